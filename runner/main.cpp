@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
     corvane::runner::MainWindow window(QDir(app.applicationDirPath()).filePath(QStringLiteral("libcorvane_app.so")),
                                        sinceStart);
     corvane::runner::TerminationSignals termination;
-    QObject::connect(&termination, &corvane::runner::TerminationSignals::terminationRequested, &window, &QWidget::close);
+    QObject::connect(&termination, &corvane::runner::TerminationSignals::terminationRequested, &window,
+                     &QWidget::close);
     window.awake();
     window.show();
     return app.exec();

@@ -2,9 +2,9 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace corvane::runner {
 namespace {
@@ -27,7 +27,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         [[maybe_unused]] const auto got = ::read(gSignalPipe[1], &byte, 1);
         emit terminationRequested();
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -14,8 +14,7 @@ bool WindowChannelHandler::readOnTop(const QVariant& arguments) {
     return it->typeId() == QMetaType::Bool && it->toBool();
 }
 
-void WindowChannelHandler::invokeMethod(const QString& method, const QVariant& arguments,
-                                        engine::MethodReply reply) {
+void WindowChannelHandler::invokeMethod(const QString& method, const QVariant& arguments, engine::MethodReply reply) {
     if (method != QLatin1String("raiseWithoutFocus")) {
         reply(engine::MethodResult::notImplemented());
         return;

@@ -58,14 +58,13 @@ QCoro::Task<bool> WindowChannelClient::raiseWithoutFocus(bool onTop) {
         co_return false;
     }
     switch (result->kind) {
-    case engine::MethodResult::Kind::success:
-        co_return true;
-    case engine::MethodResult::Kind::notImplemented:
-        qCWarning(lcWindowChannel) << "raiseWithoutFocus: not implemented by the runner";
-        co_return false;
-    case engine::MethodResult::Kind::error:
-        qCWarning(lcWindowChannel).noquote() << "raiseWithoutFocus failed:" << result->code << result->message;
-        co_return false;
+        case engine::MethodResult::Kind::success: co_return true;
+        case engine::MethodResult::Kind::notImplemented:
+            qCWarning(lcWindowChannel) << "raiseWithoutFocus: not implemented by the runner";
+            co_return false;
+        case engine::MethodResult::Kind::error:
+            qCWarning(lcWindowChannel).noquote() << "raiseWithoutFocus failed:" << result->code << result->message;
+            co_return false;
     }
     co_return false;
 }

@@ -18,9 +18,9 @@ struct MethodResult {
     enum class Kind { success, error, notImplemented };
 
     Kind kind = Kind::notImplemented;
-    QVariant value;    // success only
-    QString code;      // error only
-    QString message;   // error only
+    QVariant value;   // success only
+    QString code;     // error only
+    QString message;  // error only
 
     static MethodResult success(QVariant v = {}) { return {Kind::success, std::move(v), {}, {}}; }
     static MethodResult error(QString c, QString m) { return {Kind::error, {}, std::move(c), std::move(m)}; }
@@ -59,9 +59,9 @@ inline constexpr const char* kWindowChannel = "corvane/window";
 
 // Registrars in the order the runner calls them.
 inline constexpr const char* kRegistrarSymbols[] = {
-    "corvane_register_audio_playback", "corvane_register_device_info",  "corvane_register_file_chooser",
-    "corvane_register_notifications",  "corvane_register_app_version",  "corvane_register_displays",
-    "corvane_register_preferences",    "corvane_register_url_opener",   "corvane_register_wake_lock",
+    "corvane_register_audio_playback", "corvane_register_device_info", "corvane_register_file_chooser",
+    "corvane_register_notifications",  "corvane_register_app_version", "corvane_register_displays",
+    "corvane_register_preferences",    "corvane_register_url_opener",  "corvane_register_wake_lock",
     "corvane_register_window_control",
 };
 

@@ -26,11 +26,11 @@ public:
         lastMethod = method;
         lastArgs = args;
         switch (mode) {
-        case Mode::syncSuccess: reply(MethodResult::success()); break;
-        case Mode::laterSuccess: QTimer::singleShot(10, [reply] { reply(MethodResult::success()); }); break;
-        case Mode::error: reply(MethodResult::error("E", "broken")); break;
-        case Mode::notImplemented: reply(MethodResult::notImplemented()); break;
-        case Mode::never: held = reply; break;
+            case Mode::syncSuccess: reply(MethodResult::success()); break;
+            case Mode::laterSuccess: QTimer::singleShot(10, [reply] { reply(MethodResult::success()); }); break;
+            case Mode::error: reply(MethodResult::error("E", "broken")); break;
+            case Mode::notImplemented: reply(MethodResult::notImplemented()); break;
+            case Mode::never: held = reply; break;
         }
     }
 };

@@ -19,7 +19,8 @@ MethodResult raise(MainWindow& window, const QVariant& args) {
     MethodResult got = MethodResult::error("none", "none");
     auto* channel = window.host().channel(QStringLiteral("corvane/window"));
     EXPECT_NE(channel, nullptr);
-    if (channel) channel->invokeMethod(QStringLiteral("raiseWithoutFocus"), args, [&](const MethodResult& r) { got = r; });
+    if (channel)
+        channel->invokeMethod(QStringLiteral("raiseWithoutFocus"), args, [&](const MethodResult& r) { got = r; });
     return got;
 }
 
