@@ -36,6 +36,9 @@ bool asBool(const Json* value);
 // text (absent as empty) and parsed as an integer with optional sign and
 // surrounding white space; text that does not parse gives the fallback.
 qint64 asInt(const Json* value, qint64 fallback = 0);
+// Text parsed as a decimal integer: optional sign, white space around it ignored;
+// none when it does not parse or does not fit.
+std::optional<qint64> parseIntText(const QString& text);
 // The value's text form: a string itself, numbers in decimal, true/false as
 // "true"/"false", null/absent as `fallback`.
 QString textOf(const Json* value, const QString& fallback = {});

@@ -32,7 +32,7 @@ WindowChannelClient::WindowChannelClient(engine::MethodChannel* channel, std::ch
 
 QCoro::Task<bool> WindowChannelClient::raiseWithoutFocus(bool onTop) {
     if (!_channel) {
-        qCWarning(lcWindowChannel) << "raiseWithoutFocus: no window channel";
+        qCWarning(lcWindowChannel) << "window raise skipped (non-fatal, MissingPluginException): no window channel";
         co_return false;
     }
     auto waiter = std::make_shared<ReplyWaiter>();
@@ -54,16 +54,21 @@ QCoro::Task<bool> WindowChannelClient::raiseWithoutFocus(bool onTop) {
         if (answered) result = *answered;
     }
     if (!result) {
-        qCWarning(lcWindowChannel) << "raiseWithoutFocus: no answer within" << _bound.count() << "ms";
+        qCWarning(lcWindowChannel).noquote()
+            << QStringLiteral("window raise skipped (non-fatal, TimeoutException): no answer within %1 ms")
+                   .arg(_bound.count());
         co_return false;
     }
     switch (result->kind) {
         case engine::MethodResult::Kind::success: co_return true;
         case engine::MethodResult::Kind::notImplemented:
-            qCWarning(lcWindowChannel) << "raiseWithoutFocus: not implemented by the runner";
+            qCWarning(lcWindowChannel)
+                << "window raise skipped (non-fatal, MissingPluginException): raiseWithoutFocus is not implemented";
             co_return false;
         case engine::MethodResult::Kind::error:
-            qCWarning(lcWindowChannel).noquote() << "raiseWithoutFocus failed:" << result->code << result->message;
+            qCWarning(lcWindowChannel).noquote()
+                << QStringLiteral("window raise skipped (non-fatal, PlatformException): %1 %2")
+                       .arg(result->code, result->message);
             co_return false;
     }
     co_return false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QVariantMap>
@@ -32,6 +33,8 @@ TEST(RunnerMainWindow, HostsTheLibraryKeepsItsFrameAndServesTheChannel) {
     const QRect frame = window.geometry();
     ASSERT_TRUE(window.awake());
     EXPECT_EQ(window.geometry(), frame) << "hosting the engine keeps the window's frame";
+    // Let the application's start-up steps (queued for the next turns) finish.
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane"));
 
     auto* title = window.findChild<QLabel*>(QStringLiteral("placeholder-title"));

@@ -1,0 +1,111 @@
+#include "platform/credential_store.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace corvane::platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCredentials, "corvane.credentials")
+
+QString errorName(QKeychain::Error error) {
+    switch (error) {
+    case QKeychain::NoError: return QStringLiteral("NoError");
+    case QKeychain::EntryNotFound: return QStringLiteral("EntryNotFound");
+    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("CouldNotDeleteEntry");
+    case QKeychain::AccessDeniedByUser: return QStringLiteral("AccessDeniedByUser");
+    case QKeychain::AccessDenied: return QStringLiteral("AccessDenied");
+    case QKeychain::NoBackendAvailable: return QStringLiteral("NoBackendAvailable");
+    case QKeychain::NotImplemented: return QStringLiteral("NotImplemented");
+    case QKeychain::OtherError: return QStringLiteral("OtherError");
+    }
+    return QStringLiteral("UnknownError");
+}
+
+struct JobDeleter {
+    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+};
+
+// Starts the job once this coroutine waits on it, so a job that finishes at once
+// still reaches the waiting side.
+QCoro::Task<void> runJob(QKeychain::Job* job) {
+    QTimer::singleShot(0, job, [job] { job->start(); });
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+}  // namespace
+
+// ---- in-memory store ----
+
+QCoro::Task<CredentialRead> MemoryCredentialStore::read(QString name) {
+    ++_reads;
+    if (_failReads) co_return CredentialRead::failed(QStringLiteral("MemoryStoreFailure"));
+    const auto it = _values.constFind(name);
+    if (it == _values.constEnd()) co_return CredentialRead::none();
+    co_return CredentialRead::found(*it);
+}
+
+QCoro::Task<bool> MemoryCredentialStore::write(QString name, QString value) {
+    ++_writes;
+    if (_failWrites) co_return false;
+    _values.insert(name, value);
+    co_return true;
+}
+
+QCoro::Task<bool> MemoryCredentialStore::remove(QString name) {
+    ++_writes;
+    if (_failWrites) co_return false;
+    _values.remove(name);
+    co_return true;
+}
+
+// ---- keychain store ----
+
+KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
+
+QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name) {
+    std::unique_ptr<QKeychain::ReadPasswordJob, JobDeleter> job(new QKeychain::ReadPasswordJob(_service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(name);
+    co_await runJob(job.get());
+    const auto error = job->error();
+    if (error == QKeychain::NoError) co_return CredentialRead::found(job->textData());
+    if (error == QKeychain::EntryNotFound) co_return CredentialRead::none();
+    qCWarning(lcCredentials).noquote() << "read of" << name << "failed:" << errorName(error);
+    co_return CredentialRead::failed(errorName(error));
+}
+
+QCoro::Task<bool> KeychainCredentialStore::write(QString name, QString value) {
+    std::unique_ptr<QKeychain::WritePasswordJob, JobDeleter> job(new QKeychain::WritePasswordJob(_service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(name);
+    job->setTextData(value);
+    co_await runJob(job.get());
+    const auto error = job->error();
+    if (error == QKeychain::NoError) co_return true;
+    qCWarning(lcCredentials).noquote() << "write of" << name << "failed:" << errorName(error);
+    co_return false;
+}
+
+QCoro::Task<bool> KeychainCredentialStore::remove(QString name) {
+    std::unique_ptr<QKeychain::DeletePasswordJob, JobDeleter> job(new QKeychain::DeletePasswordJob(_service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(name);
+    co_await runJob(job.get());
+    const auto error = job->error();
+    if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) co_return true;
+    qCWarning(lcCredentials).noquote() << "remove of" << name << "failed:" << errorName(error);
+    co_return false;
+}
+
+}  // namespace corvane::platform

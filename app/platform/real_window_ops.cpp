@@ -1,0 +1,137 @@
+#include "platform/real_window_ops.h"
+
+#include "platform/qt_display_list.h"
+#include "platform/qt_window_control.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWindowChannel)
+
+namespace corvane::platform {
+
+RealWindowOps::RealWindowOps(QtWindowControl* control, QtDisplayList* displays, engine::MethodChannel* windowChannel,
+                             QObject* parent)
+    : WindowOps(parent), _control(control), _displays(displays), _channel(windowChannel) {
+    if (_control) {
+        connect(_control, &QtWindowControl::moved, this, &WindowOps::windowMoved);
+        connect(_control, &QtWindowControl::resized, this, &WindowOps::windowResized);
+        connect(_control, &QtWindowControl::closing, this, &WindowOps::windowClosing);
+    }
+}
+
+QtWindowControl& RealWindowOps::control() const {
+    if (!_control || !_control->hasWindow()) throw WindowPlatformError("window control is not available");
+    return *_control;
+}
+
+QCoro::Task<void> RealWindowOps::showAndFocus() {
+    control().showAndFocus();
+    co_return;
+}
+
+QCoro::Task<bool> RealWindowOps::isFocused() { co_return control().isFocused(); }
+
+QCoro::Task<bool> RealWindowOps::isMinimized() { co_return control().isMinimized(); }
+
+QCoro::Task<bool> RealWindowOps::isMaximized() { co_return control().isMaximized(); }
+
+QCoro::Task<bool> RealWindowOps::isFullScreen() { co_return control().isFullScreen(); }
+
+QCoro::Task<void> RealWindowOps::unmaximize() {
+    control().unmaximize();
+    co_return;
+}
+
+QCoro::Task<QRectF> RealWindowOps::getBounds() { co_return control().frameBounds(); }
+
+QCoro::Task<void> RealWindowOps::setBounds(QRectF bounds) {
+    QtWindowControl& c = control();
+    c.setOuterSize(bounds.size());
+    c.setOuterPosition(bounds.topLeft());
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::setSize(QSizeF size) {
+    control().setOuterSize(size);
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::setPosition(QPointF topLeft) {
+    control().setOuterPosition(topLeft);
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::setMinimumSize(QSizeF size) {
+    control().setMinimumSize(size);
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::setFrameless(bool frameless) {
+    control().setFrameless(frameless);
+    co_return;
+}
+
+QCoro::Task<bool> RealWindowOps::isAlwaysOnTop() { co_return control().isAlwaysOnTop(); }
+
+QCoro::Task<void> RealWindowOps::raiseWithoutFocus(bool onTop) {
+    // The client bounds the call and logs any failure itself.
+    co_await _channel.raiseWithoutFocus(onTop);
+}
+
+QCoro::Task<void> RealWindowOps::startDragging() {
+    if (!_control || !_control->hasWindow()) {
+        qCWarning(lcWindowChannel) << "window drag skipped (non-fatal, WindowPlatformError): no window";
+    } else if (!_control->startDragging()) {
+        qCWarning(lcWindowChannel)
+            << "window drag skipped (non-fatal, WindowPlatformError): the platform refused to move the window";
+    }
+    co_return;
+}
+
+QCoro::Task<QList<QRectF>> RealWindowOps::visibleDisplayAreas() {
+    if (!_displays) throw WindowPlatformError("display list is not available");
+    co_return _displays->visibleAreas();
+}
+
+QCoro::Task<void> RealWindowOps::initialize() {
+    control();
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::waitUntilReadyToShow(FirstShowOptions options) {
+    // The window is ready once the host has finished waking it: the next turn
+    // of the event loop.
+    const QPointer<RealWindowOps> self(this);
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    // The window (and these operations) may have gone meanwhile.
+    if (!self) throw WindowPlatformError("window control is not available");
+    QtWindowControl& c = control();
+    if (c.isFullScreen()) c.leaveFullScreen();
+    if (c.isMaximized()) c.unmaximize();
+    if (c.isMinimized()) c.restore();
+    c.setOuterSize(options.size);
+    if (options.center) c.centerOnScreen();
+    c.setTitle(options.title);
+}
+
+QCoro::Task<void> RealWindowOps::show() {
+    control().show();
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::focus() {
+    control().focus();
+    co_return;
+}
+
+QCoro::Task<void> RealWindowOps::setPreventClose(bool prevent) {
+    control().setPreventClose(prevent);
+    co_return;
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+
+namespace corvane::platform {
+
+// A chain of steps that run strictly one after another, in the order they
+// asked for their turn. A step holds its turn through a Turn and gives it up
+// when the Turn goes, also when the step fails.
+class TaskChain final : public QObject {
+    Q_OBJECT
+
+public:
+    class Turn {
+    public:
+        Turn(Turn&& other) noexcept : _chain(other._chain) { other._chain = nullptr; }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        Turn& operator=(Turn&&) = delete;
+        ~Turn();
+
+    private:
+        friend class TaskChain;
+        explicit Turn(TaskChain* chain) : _chain(chain) {}
+        TaskChain* _chain;
+    };
+
+    explicit TaskChain(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Completes once every step that asked before has finished.
+    QCoro::Task<Turn> enter();
+    // Completes once every step queued so far has finished.
+    QCoro::Task<void> drained();
+    bool idle() const { return _serving == _next; }
+
+signals:
+    void advanced();
+
+private:
+    void leave();
+
+    quint64 _next = 0;
+    quint64 _serving = 0;
+};
+
+}  // namespace corvane::platform

@@ -1,0 +1,113 @@
+#include "screens/app_entry.h"
+
+#include "platform/bounded_task.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "platform/qt_display_list.h"
+#include "platform/qt_window_control.h"
+#include "platform/real_window_ops.h"
+#include "screens/app_entry_shell.h"
+#include "services/device_store.h"
+#include "services/pack_stores.h"
+#include "services/window/window_restore.h"
+#include "services/window/window_service.h"
+
+#include <corvane/engine_host.h>
+
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
+
+namespace corvane::screens {
+
+namespace {
+
+// Free coroutines: their stores live in their own frames, which may outlast
+// the start-up when a bound runs out.
+QCoro::Task<void> settleSimpleMode(platform::PreferenceStore* prefs) {
+    services::DeviceStore store(*prefs);
+    co_await store.settleSimpleModeForExistingScreen();
+}
+
+QCoro::Task<models::ThemePack> readThemePack(platform::PreferenceStore* prefs) {
+    services::ThemeStore store(*prefs);
+    co_return co_await store.pack();
+}
+
+}  // namespace
+
+QCoro::Task<models::ThemePack> runStartup(StartupSteps steps) {
+    if (steps.restoreWindow) co_await steps.restoreWindow();
+    if (steps.settleSimpleMode) {
+        try {
+            // Left to finish on its own when it runs longer.
+            co_await platform::boundedBy(steps.settleSimpleMode(), steps.bound, QStringLiteral("settleSimpleMode"));
+        } catch (const std::exception& e) {
+            qCInfo(lcStartup).noquote() << "simple mode not settled in time:" << e.what();
+        }
+    }
+    models::ThemePack pack = models::ThemePack::classicDim;
+    if (steps.readThemePack) {
+        try {
+            pack = co_await platform::boundedBy(steps.readThemePack(), steps.bound, QStringLiteral("theme pack read"));
+        } catch (const std::exception& e) {
+            qCInfo(lcStartup).noquote() << "theme pack not read, starting in classicDim:" << e.what();
+        }
+    }
+    co_return pack;
+}
+
+AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
+    : QObject(host.rootContainer()), _host(&host), _options(std::move(options)) {
+    auto* prefs = qobject_cast<platform::PreferenceStore*>(host.service(QStringLiteral("preferences")));
+    if (!prefs) {
+        qCWarning(lcStartup) << "no preference store registered; this run keeps its settings in memory";
+        prefs = new platform::MemoryPreferenceStore(this);
+    }
+    auto* control = qobject_cast<platform::QtWindowControl*>(
+        host.service(QString::fromLatin1(platform::QtWindowControl::kServiceName)));
+    auto* displays = qobject_cast<platform::QtDisplayList*>(
+        host.service(QString::fromLatin1(platform::QtDisplayList::kServiceName)));
+    _windowOps = std::make_unique<platform::RealWindowOps>(control, displays,
+                                                           host.channel(QString::fromLatin1(engine::kWindowChannel)));
+    _window = std::make_unique<services::WindowService>(*_windowOps, *prefs);
+    _services = AppServices{prefs, _window.get(), &host};
+}
+
+AppEntry::~AppEntry() {
+    // The root and its screens hold the services; they go first.
+    delete _root.data();
+}
+
+QCoro::Task<void> AppEntry::run() {
+    const QPointer<AppEntry> self(this);
+    platform::PreferenceStore* prefs = _services.preferences;
+    services::WindowService* window = _window.get();
+    StartupSteps steps;
+    steps.restoreWindow = [window] { return services::initAndRestoreWindow(*window); };
+    steps.settleSimpleMode = _options.settleSimpleMode;
+    if (!steps.settleSimpleMode) steps.settleSimpleMode = [prefs] { return settleSimpleMode(prefs); };
+    steps.readThemePack = _options.readThemePack;
+    if (!steps.readThemePack) steps.readThemePack = [prefs] { return readThemePack(prefs); };
+    const models::ThemePack pack = co_await runStartup(std::move(steps));
+    if (!self) co_return;
+    QWidget* container = _host->rootContainer();
+    if (!container) co_return;
+    auto* layout = container->layout() ? container->layout() : new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _root = new CorvDemoApp(pack, _services, {}, container);
+    layout->addWidget(_root);
+    _root->show();
+    emit rootShown(_root);
+}
+
+AppEntry* startApplication(engine::EngineHost& host, AppEntryOptions options) {
+    if (!host.rootContainer()) return nullptr;
+    auto* entry = new AppEntry(host, std::move(options));
+    entry->run();
+    return entry;
+}
+
+}  // namespace corvane::screens

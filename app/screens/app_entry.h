@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/packs.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+
+namespace corvane::engine {
+class EngineHost;
+}
+
+namespace corvane::screens {
+
+class CorvDemoApp;
+
+// The start-up steps, in order; each begins once the previous one finished.
+struct StartupSteps {
+    std::function<QCoro::Task<void>()> restoreWindow;
+    std::function<QCoro::Task<void>()> settleSimpleMode;
+    std::function<QCoro::Task<models::ThemePack>()> readThemePack;
+    // The bound of the settle and of the theme read.
+    std::chrono::milliseconds bound{400};
+};
+
+// Restores the window, settles simple mode and reads the theme pack, the last
+// two bounded; answers the pack to start with (classicDim when the read failed
+// or ran out of time; a later answer is ignored). Never fails.
+QCoro::Task<models::ThemePack> runStartup(StartupSteps steps);
+
+// Test seams of the entry; production leaves them empty.
+struct AppEntryOptions {
+    std::function<QCoro::Task<models::ThemePack>()> readThemePack;
+    std::function<QCoro::Task<void>()> settleSimpleMode;
+};
+
+// The application entry: makes the run's services from the host, runs the
+// start-up and shows the root in the host's container. Returns at the first
+// wait; the rest runs on the event loop. The root is announced by rootShown.
+class AppEntry;
+AppEntry* startApplication(engine::EngineHost& host, AppEntryOptions options = {});
+
+}  // namespace corvane::screens

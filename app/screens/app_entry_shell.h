@@ -1,0 +1,42 @@
+#pragma once
+
+#include "screens/app_entry.h"
+#include "screens/corv_demo_app.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace corvane::platform {
+class WindowOps;
+}
+
+namespace corvane::screens {
+
+// The run's services, owned by the host's root container, and the root once shown.
+class AppEntry final : public QObject {
+    Q_OBJECT
+
+public:
+    AppEntry(engine::EngineHost& host, AppEntryOptions options);
+    ~AppEntry() override;
+
+    const AppServices& services() const { return _services; }
+    CorvDemoApp* root() const { return _root; }
+
+    QCoro::Task<void> run();
+
+signals:
+    void rootShown(corvane::screens::CorvDemoApp* root);
+
+private:
+    engine::EngineHost* _host;
+    AppEntryOptions _options;
+    AppServices _services;
+    std::unique_ptr<platform::WindowOps> _windowOps;
+    std::unique_ptr<services::WindowService> _window;
+    QPointer<CorvDemoApp> _root;
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,73 @@
+#include "screens/corv_demo_app.h"
+
+#include "platform/preferences/preference_store.h"
+#include "screens/placeholder_screen.h"
+#include "services/pack_stores.h"
+#include "ui/navigator.h"
+#include "ui/theme/app_theme.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+namespace {
+
+models::SoundPack soundFamilyOf(models::ThemePack pack) {
+    switch (pack) {
+        case models::ThemePack::spaDim:
+        case models::ThemePack::spaDaylight: return models::SoundPack::spa;
+        case models::ThemePack::classicDim:
+        case models::ThemePack::classicDaylight: break;
+    }
+    return models::SoundPack::classic;
+}
+
+// Started without waiting; a failure is not reported. The stores live in the
+// coroutine's own frame, so they outlast any wait.
+QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::ThemePack pack) {
+    services::ThemeStore store(*prefs);
+    co_await store.setPack(pack);
+}
+
+QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::SoundPack pack) {
+    services::SoundStore store(*prefs);
+    co_await store.setPack(pack);
+}
+
+}  // namespace
+
+QWidget* placeholderHome(const AppServices&, const BootConnectSettings&, QWidget* parent) {
+    return new PlaceholderScreen(parent);
+}
+
+CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, HomeFactory home, QWidget* parent)
+    : QWidget(parent), _pack(initialPack), _services(services) {
+    setObjectName(QStringLiteral("corv-demo-app"));
+    // US English is the application's only locale.
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QPointer<CorvDemoApp> self(this);
+    _setter = ui::PackSetter([self](models::ThemePack pack) {
+        if (self) self->_setPack(pack);
+    });
+    _scope = new ui::AppThemeScope(this, ui::themeFor(_pack), _setter);
+    _navigator = new ui::Navigator(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_navigator);
+    if (!home) home = placeholderHome;
+    _navigator->setRoot(home(_services, BootConnectSettings{}, _navigator));
+}
+
+void CorvDemoApp::_setPack(models::ThemePack pack) {
+    if (pack == _pack) return;
+    const bool familyChanged = soundFamilyOf(pack) != soundFamilyOf(_pack);
+    _pack = pack;
+    _scope->rebuild(ui::themeFor(_pack), _setter);
+    emit rebuilt(_pack);
+    if (!_services.preferences) return;
+    writeThemePack(_services.preferences, pack);
+    if (familyChanged) writeSoundPack(_services.preferences, soundFamilyOf(pack));
+}
+
+}  // namespace corvane::screens

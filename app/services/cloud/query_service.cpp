@@ -1,0 +1,152 @@
+#include "services/cloud/query_service.h"
+
+#include "platform/net_time_client.h"
+#include "services/backend_refusal.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcQuery, "corvane.query")
+
+namespace corvane::services {
+
+using models::ci;
+using models::Json;
+using models::textOf;
+using models::toUtf8;
+
+QueryService::QueryService(const QUrl& apiBase, platform::NetTimeClient& client, BackendRefusal* refusal)
+    : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/query")))), _client(client), _refusal(refusal) {}
+
+QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json message, QString accessToken) {
+    const QByteArray body = QByteArray::fromStdString(message.dump());
+    const platform::HttpHeaders headers{
+        {"Content-Type", "application/json"},
+        {"Accept", "application/json"},
+        {"Authorization", "Bearer " + accessToken.toUtf8()},
+    };
+    const platform::HttpResult result = co_await _client.post(_endpoint, headers, body, kTimeout);
+    const bool layouts = qstrcmp(operation, "queryLayouts") == 0;
+    if (!result.ok()) {
+        if (layouts)
+            qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed:" << result.error;
+        else
+            qCWarning(lcQuery).noquote() << QStringLiteral("[QueryService] %1 failed (%2)")
+                                                .arg(QLatin1String(operation), platform::httpFailureKindName(result.failure));
+        co_return std::nullopt;
+    }
+    if (_refusal) _refusal->noteBackendStatus(result.status());
+    if (result.status() != 200) {
+        qCWarning(lcQuery).noquote()
+            << QStringLiteral("[QueryService] %1 -> HTTP %2").arg(QLatin1String(operation)).arg(result.status());
+        co_return std::nullopt;
+    }
+    std::optional<Json> decoded = models::parseJson(std::string_view(result.response->body.constData(),
+                                                                     static_cast<size_t>(result.response->body.size())));
+    if (!decoded) {
+        if (layouts)
+            qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed: the answer is not JSON";
+        else
+            qCWarning(lcQuery).noquote()
+                << QStringLiteral("[QueryService] %1 failed (FormatException)").arg(QLatin1String(operation));
+        co_return std::nullopt;
+    }
+    co_return decoded;
+}
+
+QCoro::Task<std::optional<models::Layout>> QueryService::queryLayout(QString accessToken, QString layoutId) {
+    Json message = Json::object();
+    message["MessageName"] = "QueryLayout";
+    message["AggregateId"] = toUtf8(layoutId);
+    const auto answer = co_await post("queryLayout", std::move(message), accessToken);
+    if (!answer || !answer->is_object()) co_return std::nullopt;
+    models::Layout layout = models::Layout::fromJson(*answer);
+    if (layout.layoutId().isEmpty()) co_return std::nullopt;
+    co_return layout;
+}
+
+QCoro::Task<QList<models::Layout>> QueryService::queryLayouts(QString accountId, QString accessToken) {
+    Json message = Json::object();
+    message["MessageName"] = "QueryLayouts";
+    message["AccountId"] = toUtf8(accountId);
+    const auto answer = co_await post("queryLayouts", std::move(message), accessToken);
+    QList<models::Layout> layouts;
+    const Json* items = answer ? ci(*answer, "Items") : nullptr;
+    if (!items || !items->is_array()) co_return layouts;
+    for (const Json& element : *items) {
+        if (!element.is_object()) continue;
+        models::Layout layout = models::Layout::fromJson(element);
+        if (!layout.layoutId().isEmpty()) layouts.append(std::move(layout));
+    }
+    qCInfo(lcQuery).noquote() << QStringLiteral("[QueryService] queryLayouts -> %1 layouts").arg(layouts.size());
+    co_return layouts;
+}
+
+QCoro::Task<QList<models::ChannelItem>> QueryService::channelItems(QString accountId, QString accessToken) {
+    Json message = Json::object();
+    message["MessageName"] = "QueryChannelList";
+    message["AccountId"] = toUtf8(accountId);
+    const auto answer = co_await post("channelItems", std::move(message), accessToken);
+    QList<models::ChannelItem> channels;
+    if (!answer || !answer->is_object()) co_return channels;
+    if (const Json* items = ci(*answer, "Items"); items && items->is_array()) {
+        for (const Json& element : *items) {
+            if (!element.is_object()) continue;
+            models::ChannelItem channel = models::ChannelItem::fromJson(element);
+            if (!channel.channelId().isEmpty()) channels.append(std::move(channel));
+        }
+    }
+    qCInfo(lcQuery).noquote() << QStringLiteral("[QueryService] channelItems -> %1 channels").arg(channels.size());
+    co_return channels;
+}
+
+QCoro::Task<QList<models::SeededSignal>> QueryService::querySignalList(QString accountId, QString channelId,
+                                                                       int numberOfSignals, QString accessToken,
+                                                                       QString tenant) {
+    Json message = Json::object();
+    message["MessageName"] = "QuerySignalList";
+    message["AccountId"] = toUtf8(accountId);
+    message["TenantId"] = toUtf8(tenant);
+    message["ChannelId"] = toUtf8(channelId);
+    message["NumberOfLastSignals"] = numberOfSignals;
+    message["SinceCurrentTimeInSeconds"] = 0;
+    const auto answer = co_await post("querySignalList", std::move(message), accessToken);
+    if (!answer) co_return QList<models::SeededSignal>{};
+    QList<models::SeededSignal> items = models::parseSignalListItems(*answer);
+    qCInfo(lcQuery).noquote() << QStringLiteral("[QueryService] querySignalList -> %1 items").arg(items.size());
+    co_return items;
+}
+
+QCoro::Task<QString> QueryService::deviceName(QString accountId, QString deviceId, QString accessToken,
+                                              QString tenant) {
+    Json message = Json::object();
+    message["MessageName"] = "QueryDeviceName";
+    message["DeviceId"] = toUtf8(deviceId);
+    message["AccountId"] = toUtf8(accountId);
+    message["TenantId"] = toUtf8(tenant);
+    const auto answer = co_await post("deviceName", std::move(message), accessToken);
+    if (!answer || !answer->is_object()) co_return QString();
+    co_return textOf(ci(*answer, "Name"));
+}
+
+QCoro::Task<std::optional<DevicePreferences>> QueryService::device(QString accountId, QString deviceId,
+                                                                    QString accessToken, QString tenant) {
+    Json message = Json::object();
+    message["MessageName"] = "QueryDevice";
+    message["DeviceId"] = toUtf8(deviceId);
+    message["AccountId"] = toUtf8(accountId);
+    message["TenantId"] = toUtf8(tenant);
+    const auto answer = co_await post("device", std::move(message), accessToken);
+    if (!answer || !answer->is_object()) co_return std::nullopt;
+    if (textOf(ci(*answer, "DeviceId")).isEmpty()) {
+        qCInfo(lcQuery).noquote() << "[QueryService] device -> no row for that identity";
+        co_return std::nullopt;
+    }
+    const auto isTrue = [](const Json* v) { return v && v->is_boolean() && v->get<bool>(); };
+    DevicePreferences prefs;
+    prefs.layoutId = textOf(ci(*answer, "LayoutId"));
+    prefs.muteAllSoundsOnDevice = isTrue(ci(*answer, "MuteAllSounds"));
+    prefs.useDeviceLayout = isTrue(ci(*answer, "UseDeviceLayout"));
+    co_return prefs;
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/channel_item.h"
+#include "models/json_read.h"
+#include "models/layout.h"
+#include "models/seeded_signal.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace corvane::platform {
+class NetTimeClient;
+}
+
+namespace corvane::services {
+
+class BackendRefusal;
+
+// The answer of "QueryDevice".
+struct DevicePreferences {
+    QString layoutId;
+    bool muteAllSoundsOnDevice = false;
+    bool useDeviceLayout = false;
+    bool operator==(const DevicePreferences&) const = default;
+};
+
+// Reads the office's shared data from the backend's query endpoint. No operation
+// throws: every failure gives the operation's empty result and a console line.
+class QueryService {
+public:
+    // Every query gives up after this long; the two the backend sets no bound for
+    // get the same, so a hung backend never holds a caller forever.
+    static constexpr std::chrono::milliseconds kTimeout{10000};
+
+    // `apiBase` is the API host; queries go to its "/query".
+    QueryService(const QUrl& apiBase, platform::NetTimeClient& client, BackendRefusal* refusal);
+
+    QCoro::Task<std::optional<models::Layout>> queryLayout(QString accessToken, QString layoutId);
+    QCoro::Task<QList<models::Layout>> queryLayouts(QString accountId, QString accessToken);
+    QCoro::Task<QList<models::ChannelItem>> channelItems(QString accountId, QString accessToken);
+    QCoro::Task<QList<models::SeededSignal>> querySignalList(QString accountId, QString channelId,
+                                                             int numberOfSignals, QString accessToken,
+                                                             QString tenant);
+    QCoro::Task<QString> deviceName(QString accountId, QString deviceId, QString accessToken, QString tenant);
+    QCoro::Task<std::optional<DevicePreferences>> device(QString accountId, QString deviceId, QString accessToken,
+                                                          QString tenant);
+
+    const QUrl& endpoint() const { return _endpoint; }
+
+private:
+    // The decoded answer of a 200, or nothing (with the console line written).
+    QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message,
+                                                  QString accessToken);
+
+    QUrl _endpoint;
+    platform::NetTimeClient& _client;
+    BackendRefusal* _refusal;
+};
+
+}  // namespace corvane::services

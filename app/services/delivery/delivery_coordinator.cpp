@@ -1,0 +1,110 @@
+#include "services/delivery/delivery_coordinator.h"
+
+#include "models/room_signals.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcDelivery, "corvane.delivery")
+
+namespace corvane::services {
+
+using models::NotifySignalAcknowledged;
+using models::NotifySignalBroadcasted;
+
+bool RecentIdWindow::seenBefore(const QString& id) {
+    if (id.isEmpty()) return false;
+    if (_set.contains(id)) return true;
+    _set.insert(id);
+    _order.append(id);
+    if (_order.size() > _capacity) _set.remove(_order.takeFirst());
+    return false;
+}
+
+DeliveryCoordinator::DeliveryCoordinator(QObject* parent) : QObject(parent) {}
+
+template <typename Emit>
+void DeliveryCoordinator::publishLater(Emit emitNow) {
+    ++_pending;
+    QTimer::singleShot(0, this, [this, emitNow = std::move(emitNow)] {
+        emitNow();
+        if (--_pending == 0 && _closed) emit drained();
+    });
+}
+
+void DeliveryCoordinator::deliverSignal(const NotifySignalBroadcasted& signal) {
+    if (_closed) {
+        ++_droppedSignals;
+        reportDrop("signal", signal.signalId());
+        return;
+    }
+    if (_recentSignalIds.seenBefore(signal.signalId())) {
+        ++_duplicates;
+        qCInfo(lcDelivery).noquote() << QStringLiteral("[DeliveryCoordinator] duplicate refused: signalId=%1 duplicates=%2")
+                                            .arg(signal.signalId())
+                                            .arg(_duplicates);
+        return;
+    }
+    if (models::isStatusSignal(signal)) {
+        publishLater([this, signal] { emit roomStates(signal); });
+        if (!models::isAlertingStatusSignal(signal)) return;
+    }
+    publishLater([this, signal] { emit pages(signal); });
+}
+
+void DeliveryCoordinator::deliverAck(const NotifySignalAcknowledged& ack) {
+    if (_closed) {
+        ++_droppedAcks;
+        reportDrop("ack", ack.signalId());
+        return;
+    }
+    if (_recentAckIds.seenBefore(ack.signalId())) {
+        ++_duplicateAcks;
+        qCInfo(lcDelivery).noquote()
+            << QStringLiteral("[DeliveryCoordinator] duplicate ack refused: signalId=%1 duplicateAcks=%2")
+                   .arg(ack.signalId())
+                   .arg(_duplicateAcks);
+        return;
+    }
+    publishLater([this, ack] { emit acks(ack); });
+}
+
+void DeliveryCoordinator::reportDrop(const char* kind, const QString& signalId) {
+    qCInfo(lcDelivery).noquote()
+        << QStringLiteral("[DeliveryCoordinator] DROPPED %1 after dispose: signalId=%2 droppedSignals=%3 droppedAcks=%4")
+               .arg(QLatin1String(kind), signalId)
+               .arg(_droppedSignals)
+               .arg(_droppedAcks);
+}
+
+void DeliveryCoordinator::sendToPeers(const NotifySignalBroadcasted& signal) {
+    if (!onSendToPeers) return;
+    try {
+        onSendToPeers(signal);
+    } catch (const std::exception& e) {
+        qCWarning(lcDelivery).noquote() << "[DeliveryCoordinator] peer send failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcDelivery).noquote() << "[DeliveryCoordinator] peer send failed: unknown error";
+    }
+}
+
+void DeliveryCoordinator::sendAckToPeers(const NotifySignalAcknowledged& ack) {
+    if (!onSendAckToPeers) return;
+    try {
+        onSendAckToPeers(ack);
+    } catch (const std::exception& e) {
+        qCWarning(lcDelivery).noquote() << "[DeliveryCoordinator] peer ack send failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcDelivery).noquote() << "[DeliveryCoordinator] peer ack send failed: unknown error";
+    }
+}
+
+QCoro::Task<void> DeliveryCoordinator::dispose() {
+    _closed = true;
+    if (_pending > 0) co_await qCoro(this, &DeliveryCoordinator::drained);
+}
+
+}  // namespace corvane::services

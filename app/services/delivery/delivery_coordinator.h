@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/signal_notification.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::services {
+
+// Keeps the last few ids seen and says whether an id is among them. Empty ids
+// are never recorded, so items without an id always pass.
+class RecentIdWindow {
+public:
+    explicit RecentIdWindow(int capacity) : _capacity(capacity) {}
+    // True when the id was seen within the window; otherwise records it.
+    bool seenBefore(const QString& id);
+    int size() const { return static_cast<int>(_order.size()); }
+
+private:
+    int _capacity;
+    QStringList _order;  // oldest first
+    QSet<QString> _set;
+};
+
+// The single entry for pages and acknowledgements arriving from the hub and from
+// peers on the local network: lets the first copy through, refuses the second,
+// and sorts status signals from alerting pages. Listeners hear of each arrival
+// in a later turn of the event loop, never inside the deliver call.
+class DeliveryCoordinator final : public QObject {
+    Q_OBJECT
+
+public:
+    // Each window covers this many ids (pages and acknowledgements apart).
+    static constexpr int kWindowSize = 30;
+
+    explicit DeliveryCoordinator(QObject* parent = nullptr);
+
+    void deliverSignal(const models::NotifySignalBroadcasted& signal);
+    void deliverAck(const models::NotifySignalAcknowledged& ack);
+
+    void sendToPeers(const models::NotifySignalBroadcasted& signal);
+    void sendAckToPeers(const models::NotifySignalAcknowledged& ack);
+
+    // Closes the three streams; completes once what was already accepted has
+    // reached the listeners. Later arrivals are counted and dropped.
+    QCoro::Task<void> dispose();
+    bool isDisposed() const { return _closed; }
+
+    int duplicates() const { return _duplicates; }
+    int duplicateAcks() const { return _duplicateAcks; }
+    int droppedSignals() const { return _droppedSignals; }
+    int droppedAcks() const { return _droppedAcks; }
+
+    // Bound by the start-up screens to the transport; absent when none runs.
+    std::function<void(const models::NotifySignalBroadcasted&)> onSendToPeers;
+    std::function<void(const models::NotifySignalAcknowledged&)> onSendAckToPeers;
+
+signals:
+    void pages(const corvane::models::NotifySignalBroadcasted& signal);
+    void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
+    void acks(const corvane::models::NotifySignalAcknowledged& ack);
+    void drained();
+
+private:
+    template <typename Emit>
+    void publishLater(Emit emitNow);
+    void reportDrop(const char* kind, const QString& signalId);
+
+    bool _closed = false;
+    int _pending = 0;
+    int _droppedSignals = 0;
+    int _droppedAcks = 0;
+    RecentIdWindow _recentSignalIds{kWindowSize};
+    int _duplicates = 0;
+    RecentIdWindow _recentAckIds{kWindowSize};
+    int _duplicateAcks = 0;
+};
+
+}  // namespace corvane::services

@@ -1,0 +1,133 @@
+#include "services/delivery/signal_store.h"
+
+#include "models/room_signals.h"
+#include "services/delivery/delivery_coordinator.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace corvane::services {
+
+using models::NotifySignalAcknowledged;
+using models::NotifySignalBroadcasted;
+
+SignalStore::SignalStore(DeliveryCoordinator* coordinator, EmergencyChannelId emergencyChannelId, QObject* parent)
+    : QObject(parent), _emergencyChannelId(std::move(emergencyChannelId)) {
+    if (!coordinator) return;
+    _pagesSubscription = connect(coordinator, &DeliveryCoordinator::pages, this, &SignalStore::onSignal);
+    _acksSubscription = connect(coordinator, &DeliveryCoordinator::acks, this, &SignalStore::onAck);
+}
+
+QStringList SignalStore::file(const NotifySignalBroadcasted& signal, const QString& emergency) {
+    QStringList taken;
+    if (models::isStatusSignal(signal) && !models::isAlertingStatusSignal(signal)) return taken;
+    for (const QString& channelId : signal.channels()) {
+        if (channelId.isEmpty() || (!emergency.isEmpty() && channelId == emergency)) continue;
+        if (!_byChannel.contains(channelId)) _channelOrder.append(channelId);
+        QList<NotifySignalBroadcasted>& list = _byChannel[channelId];
+        const bool held = std::any_of(list.cbegin(), list.cend(), [&](const NotifySignalBroadcasted& s) {
+            return s.signalId() == signal.signalId();
+        });
+        if (held) continue;
+        list.prepend(signal);
+        if (!_arrivalOrder.contains(signal.signalId())) _arrivalOrder.insert(signal.signalId(), _arrivalCounter++);
+        taken.append(channelId);
+    }
+    return taken;
+}
+
+void SignalStore::capChannel(const QString& channelId) {
+    auto it = _byChannel.find(channelId);
+    if (it != _byChannel.end() && it->size() > kCapPerChannel) it->resize(kCapPerChannel);
+}
+
+bool SignalStore::createdDescLess(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) const {
+    const auto& ca = a.created();
+    const auto& cb = b.created();
+    if (ca && cb && *ca != *cb) return *cb < *ca;
+    if (ca.has_value() != cb.has_value()) return ca.has_value();
+    return _arrivalOrder.value(a.signalId(), -1) > _arrivalOrder.value(b.signalId(), -1);
+}
+
+void SignalStore::sortChannel(const QString& channelId) {
+    auto it = _byChannel.find(channelId);
+    if (it == _byChannel.end()) return;
+    std::stable_sort(it->begin(), it->end(),
+                     [this](const auto& a, const auto& b) { return createdDescLess(a, b); });
+}
+
+void SignalStore::onSignal(const NotifySignalBroadcasted& signal) {
+    if (_disposed) return;
+    const QStringList taken = file(signal, _emergencyChannelId ? _emergencyChannelId() : QString());
+    if (taken.isEmpty()) return;
+    for (const QString& channelId : taken) capChannel(channelId);
+    emit changed();
+}
+
+void SignalStore::seed(const QList<models::SeededSignal>& entries) {
+    if (_disposed) return;
+    const QString emergency = _emergencyChannelId ? _emergencyChannelId() : QString();
+    QSet<QString> touched;
+    bool didChange = false;
+    for (const models::SeededSignal& entry : entries) {
+        const NotifySignalBroadcasted& signal = entry.signal();
+        if (signal.channels().isEmpty()) continue;
+        if (!emergency.isEmpty() && signal.channels().contains(emergency)) continue;
+        const QStringList taken = file(signal, emergency);
+        for (const QString& channelId : taken) touched.insert(channelId);
+        if (!taken.isEmpty()) didChange = true;
+        if (entry.acknowledged() && !signal.signalId().isEmpty() && !_ackedBy.contains(signal.signalId())) {
+            _ackedBy.insert(signal.signalId(), entry.ackedBy());
+            didChange = true;
+        }
+    }
+    for (const QString& channelId : std::as_const(touched)) {
+        sortChannel(channelId);
+        capChannel(channelId);
+    }
+    if (didChange) emit changed();
+}
+
+void SignalStore::onAck(const NotifySignalAcknowledged& ack) {
+    if (_disposed || ack.signalId().isEmpty() || _ackedBy.contains(ack.signalId())) return;
+    _ackedBy.insert(ack.signalId(), ack.acknowledgedFromDeviceName());
+    emit changed();
+}
+
+QList<NotifySignalBroadcasted> SignalStore::recent(std::optional<int> limit) const {
+    QList<NotifySignalBroadcasted> result;
+    QSet<QString> seen;
+    for (const QString& channelId : _channelOrder) {
+        for (const NotifySignalBroadcasted& signal : _byChannel.value(channelId)) {
+            if (seen.contains(signal.signalId())) continue;
+            seen.insert(signal.signalId());
+            result.append(signal);
+        }
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [this](const auto& a, const auto& b) { return createdDescLess(a, b); });
+    if (limit && result.size() > *limit) result.resize(std::max(0, *limit));
+    return result;
+}
+
+QList<NotifySignalBroadcasted> SignalStore::signalsFor(const QString& channelId) const {
+    return _byChannel.value(channelId);
+}
+
+bool SignalStore::isAcked(const QString& signalId) const { return _ackedBy.contains(signalId); }
+
+std::optional<QString> SignalStore::ackerName(const QString& signalId) const {
+    const auto it = _ackedBy.constFind(signalId);
+    if (it == _ackedBy.constEnd() || it->isEmpty()) return std::nullopt;
+    return *it;
+}
+
+void SignalStore::dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    disconnect(_pagesSubscription);
+    disconnect(_acksSubscription);
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,23 @@
+#pragma once
+
+// Random identifiers of the system and the hashed device identity by which the
+// hub names a device.
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::services {
+
+// A new identifier: 36 characters, 8-4-4-4-12 lower-case hexadecimal digits,
+// version digit "4", variant digit one of "8", "9", "a", "b".
+QString newGuid();
+
+// Lower-case hexadecimal SHA-256 of the UTF-8 text deviceId + "." + accountId + "." + tenant.
+QString deviceSelfHash(const QString& accountId, const QString& deviceId, const QString& tenant);
+
+// Whether a device id reported by the server names this device: the hash is
+// present, the server's text is not empty and equals the hash once lower-cased.
+bool isSelfEcho(const QString& serverDeviceId, const std::optional<QString>& selfHash);
+
+}  // namespace corvane::services

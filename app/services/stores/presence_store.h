@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/presence.h"
+#include "models/presence_map.h"
+#include "models/timestamp.h"
+#include "platform/preferences/preference_store.h"
+
+#include <functional>
+
+namespace corvane::services {
+
+// Everyone's presence as this computer last heard of it. Holds nothing itself:
+// every call reads the preference store anew.
+class PresenceStore {
+public:
+    static constexpr const char* kKey = "presence_v1";
+    using Clock = std::function<models::Timestamp()>;
+
+    explicit PresenceStore(platform::PreferenceStore& prefs, Clock now = {});
+
+    // Keyed by each presence's own key; people gone long ago are pruned.
+    models::PresenceMap all() const;
+    platform::PrefStatus put(const models::Presence& presence);
+    // Stores a move heard from another computer when it is newer than what is
+    // held (and, for a patient, after any numbers reset). Whether it stored.
+    platform::PrefResult<bool> apply(const models::Presence& presence);
+    platform::PrefStatus clear();
+
+private:
+    platform::PrefStatus write(const models::PresenceMap& map);
+
+    platform::PreferenceStore& _prefs;
+    Clock _now;
+};
+
+}  // namespace corvane::services

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/net_time_client.h"
+
+#include "app_build_info.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::platform {
+class CredentialStore;
+class PreferenceStore;
+}  // namespace corvane::platform
+
+namespace corvane::services {
+
+namespace detail {
+// Wakes the callers that share one request in flight.
+class FlightSignal : public QObject {
+    Q_OBJECT
+signals:
+    void landed();
+};
+}  // namespace detail
+
+// Keeps the access token fresh: refreshes the pair before it runs out, trades a
+// membership-service token for a refreshable session, revokes at sign-out. One
+// instance for the whole run, made by the application root and handed to its users.
+class TokenRefresher : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    using ClientFactory = std::function<std::unique_ptr<platform::NetTimeClient>()>;
+
+    static constexpr std::chrono::seconds kRefreshTimeout{8};
+    static constexpr std::chrono::seconds kRevokeTimeout{5};
+    // A token with less than this left is refreshed.
+    static constexpr std::chrono::hours kRefreshWindow{48};
+    // After a failed refresh or exchange no request goes out for this long.
+    static constexpr std::chrono::seconds kBackOff{60};
+
+    TokenRefresher(platform::CredentialStore& credentials, platform::PreferenceStore& prefs,
+                   std::shared_ptr<platform::NetTime> netTime,
+                   QString baseUrl = QString::fromLatin1(build::kAccountHost), QObject* parent = nullptr);
+    ~TokenRefresher() override;
+
+    const QString& baseUrl() const { return _baseUrl; }
+    void setClock(Clock clock) { _clock = std::move(clock); }
+    void setClientFactory(ClientFactory factory) { _clientFactory = std::move(factory); }
+
+    // The access token after the last refresh or exchange; null at start and after forget().
+    const std::optional<QString>& current() const { return _current; }
+    bool canRefresh() const { return _canRefresh; }
+    std::optional<QDateTime> lastFailure() const { return _lastFailure; }
+
+    // The access token to use (null without one or when the store is unreadable). Never fails.
+    QCoro::Task<std::optional<QString>> ensureFresh(bool force = false);
+    QCoro::Task<void> exchangeIfNeeded(QString deviceId);
+    QCoro::Task<void> revoke(std::optional<QString> refreshToken);
+    void forget();
+    QCoro::Task<void> load();
+
+    // Whether a token is due for refresh at the given time.
+    static bool isDue(const QString& token, const QDateTime& now);
+
+signals:
+    // A new access token (empty text when it became null).
+    void currentChanged(const QString& token);
+
+private:
+    template <typename T>
+    struct Flight {
+        T result{};
+        bool done = false;
+        detail::FlightSignal signal;
+    };
+
+    QCoro::Task<void> runRefresh(std::shared_ptr<Flight<std::optional<QString>>> flight, bool force);
+    QCoro::Task<std::optional<QString>> refreshRun(bool force);
+    QCoro::Task<void> runExchange(std::shared_ptr<Flight<bool>> flight, QString deviceId);
+    QCoro::Task<void> exchangeRun(QString deviceId);
+    bool inBackOff() const;
+    void setCurrent(const QString& token);
+    std::unique_ptr<platform::NetTimeClient> makeClient() const;
+    QUrl endpoint(const char* path) const;
+
+    platform::CredentialStore& _credentials;
+    platform::PreferenceStore& _prefs;
+    std::shared_ptr<platform::NetTime> _netTime;
+    QString _baseUrl;
+    Clock _clock;
+    ClientFactory _clientFactory;
+    std::optional<QString> _current;
+    bool _canRefresh = false;
+    std::optional<QDateTime> _lastFailure;
+    std::shared_ptr<Flight<std::optional<QString>>> _refreshFlight;
+    std::shared_ptr<Flight<bool>> _exchangeFlight;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace corvane::services

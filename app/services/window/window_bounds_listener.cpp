@@ -1,0 +1,129 @@
+#include "services/window/window_bounds_listener.h"
+
+#include "platform/window_ops.h"
+#include "services/window/window_errors.h"
+#include "services/window/window_geometry.h"
+#include "services/window/window_service.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWindowBounds, "corvane.window")
+
+namespace corvane::services {
+
+WindowBoundsListener::WindowBoundsListener(WindowService& service, WindowStore store, QObject* parent)
+    : QObject(parent), _service(&service), _store(store) {
+    _checkTimer.setInterval(_service->timings().checkInterval);
+    _saveTimer.setSingleShot(true);
+    _saveTimer.setInterval(_service->timings().saveDebounce);
+    connect(&_checkTimer, &QTimer::timeout, this, &WindowBoundsListener::tick);
+    connect(&_saveTimer, &QTimer::timeout, this, [this] { saveIfChanged(false); });
+}
+
+WindowBoundsListener::~WindowBoundsListener() { *_alive = false; }
+
+void WindowBoundsListener::start() { _checkTimer.start(); }
+
+void WindowBoundsListener::tick() {
+    saveIfChanged(true);
+    reassertAlwaysOnTop();
+}
+
+void WindowBoundsListener::onWindowMoved() { scheduleSave(); }
+
+void WindowBoundsListener::onWindowResized() { scheduleSave(); }
+
+void WindowBoundsListener::scheduleSave() {
+    _saveTimer.stop();
+    // Moves and resizes made by a mode change are not saved this way.
+    if (_service->windowState().isSettled()) _saveTimer.start();
+}
+
+void WindowBoundsListener::onWindowClose() {
+    _checkTimer.stop();
+    _saveTimer.stop();
+}
+
+void WindowBoundsListener::forgetLastSaved() {
+    _lastSaved.reset();
+    _lastSeen.reset();
+}
+
+void WindowBoundsListener::pauseGeometry() {
+    _saveTimer.stop();
+    forgetLastSaved();
+}
+
+QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
+    if (_saving || !_service->windowState().isSettled()) co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    WindowService* service = _service;
+    const int generation = service->geometryGeneration();
+    const WindowMode mode = service->windowState().mode();
+    _saving = true;
+    std::exception_ptr failure;
+    try {
+        do {
+            platform::WindowOps& ops = service->ops();
+            // These reads have no bound: while one is out, no other save starts.
+            if (co_await ops.isMinimized() || co_await ops.isMaximized() || co_await ops.isFullScreen()) break;
+            const QRectF bounds = co_await ops.getBounds();
+            if (co_await ops.isMinimized()) break;
+            if (!*alive) co_return;
+            if (service->geometryGeneration() != generation || !service->windowState().isSettled()) break;
+            if (bounds.width() <= 0 || bounds.height() <= 0) break;
+            const std::optional<QRectF> previousSeen = _lastSeen;
+            _lastSeen = bounds;
+            if (requireSettled && (!previousSeen || !rectsClose(*previousSeen, bounds))) break;
+            if (_lastSaved && rectsClose(*_lastSaved, bounds)) break;
+            co_await write(generation, mode, bounds);
+        } while (false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (failure)
+        qCWarning(lcWindowBounds).noquote() << "window save skipped (non-fatal):" << describeError(failure).message;
+    _saving = false;
+}
+
+QCoro::Task<void> WindowBoundsListener::write(int generation, WindowMode mode, QRectF bounds) {
+    const std::shared_ptr<bool> alive = _alive;
+    WindowService* service = _service;
+    // Writes run strictly one after another; a mode change waits for them.
+    auto turn = co_await service->geometryWrites().enter();
+    if (!*alive) co_return;
+    auto stillSettled = [&] {
+        return service->geometryGeneration() == generation && service->windowState().isSettledIn(mode);
+    };
+    if (!stillSettled()) co_return;
+    const platform::PrefStatus status = _store.storeBounds(mode, bounds);
+    if (!status) {
+        qCWarning(lcWindowBounds).noquote() << "window save skipped (non-fatal):" << status.error().message;
+        co_return;
+    }
+    if (stillSettled()) _lastSaved = bounds;
+    emit boundsSaved(mode, bounds);
+}
+
+QCoro::Task<void> WindowBoundsListener::reassertAlwaysOnTop() {
+    const std::shared_ptr<bool> alive = _alive;
+    WindowService* service = _service;
+    const int generation = service->geometryGeneration();
+    if (!service->windowState().isSettledIn(WindowMode::mini)) co_return;
+    auto stillMini = [&] {
+        return service->geometryGeneration() == generation && service->windowState().isSettledIn(WindowMode::mini);
+    };
+    try {
+        if (co_await service->bounded(service->ops().isMinimized(), "isMinimized")) co_return;
+        if (!*alive || !stillMini()) co_return;
+        if (co_await service->bounded(service->ops().isAlwaysOnTop(), "isAlwaysOnTop")) co_return;
+        if (!*alive || !stillMini()) co_return;
+        qCInfo(lcWindowBounds) << "window mode: always-on-top was dropped by the platform, re-asserting";
+        co_await service->raiseWithoutFocus(true);
+    } catch (...) {
+        // The next tick tries again.
+    }
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,58 @@
+#include "ui/app_dialog.h"
+
+#include <QCloseEvent>
+#include <QCoroSignal>
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <memory>
+
+namespace corvane::ui {
+namespace {
+
+// Turns "finished" and "destroyed" into one answer.
+class DialogWatch final : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogWatch(QDialog* dialog) {
+        connect(dialog, &QDialog::finished, this, [this](int code) { emit done(code); });
+        connect(dialog, &QObject::destroyed, this, [this] { emit done(std::nullopt); });
+    }
+signals:
+    void done(std::optional<int> result);
+};
+
+}  // namespace
+
+AppDialog::AppDialog(QWidget* parent, bool dismissible) : QDialog(parent), _dismissible(dismissible) {}
+
+void AppDialog::keyPressEvent(QKeyEvent* event) {
+    if (!_dismissible && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AppDialog::closeEvent(QCloseEvent* event) {
+    // Closing through the window frame counts as dismissing.
+    if (!_dismissible && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+QCoro::Task<std::optional<int>> showDialog(QDialog* dialog) {
+    if (!dialog) co_return std::nullopt;
+    QPointer<QDialog> guard(dialog);
+    auto watch = std::make_unique<DialogWatch>(dialog);
+    dialog->open();
+    const std::optional<int> result = co_await qCoro(watch.get(), &DialogWatch::done);
+    if (guard) guard->deleteLater();
+    co_return result;
+}
+
+}  // namespace corvane::ui
+
+#include "app_dialog.moc"

@@ -1,0 +1,196 @@
+#include "ui/navigator.h"
+
+#include "ui/app_route.h"
+
+#include <QCoroSignal>
+#include <QResizeEvent>
+
+#include <tuple>
+
+namespace corvane::ui {
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+    _animation.setStartValue(0.0);
+    _animation.setEndValue(1.0);
+    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!_moving) return;
+        const double progress = value.toDouble();
+        _moving->move(int(appRouteOffset(_slidingOut ? 1.0 - progress : progress, width())), 0);
+    });
+    connect(&_animation, &QVariantAnimation::finished, this, &Navigator::finishTransition);
+}
+
+Navigator::~Navigator() {
+    _animation.stop();
+    // Whoever awaits a screen's result learns that it will not come.
+    const auto stack = _stack;
+    for (const QPointer<QWidget>& screen : stack)
+        if (screen) emit popped(screen, {});
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (const QObject* o = widget; o; o = o->parent())
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QObject*>(o))) return nav;
+    return nullptr;
+}
+
+QWidget* Navigator::current() const {
+    for (qsizetype i = _stack.size() - 1; i >= 0; --i)
+        if (_stack[i]) return _stack[i];
+    return nullptr;
+}
+
+void Navigator::install(QWidget* screen) {
+    screen->setParent(this);
+    screen->setGeometry(rect());
+    screen->show();
+    screen->raise();
+}
+
+void Navigator::setRoot(QWidget* screen) {
+    if (!screen) return;
+    if (isAnimating()) _animation.stop(), finishTransition();
+    while (QWidget* top = current()) {
+        _stack.removeLast();
+        retire(top, {});
+    }
+    _stack.append(screen);
+    install(screen);
+    finishTransition();
+    emit currentChanged(screen);
+}
+
+void Navigator::push(QWidget* screen) {
+    if (!screen) return;
+    if (isAnimating()) _animation.stop(), finishTransition();
+    QWidget* below = current();
+    _stack.append(screen);
+    install(screen);
+    slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
+    emit currentChanged(screen);
+}
+
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
+    const QPointer<QWidget> pushed(screen);
+    const QPointer<Navigator> self(this);
+    push(screen);
+    while (self) {
+        const auto [who, result] = co_await qCoro(this, &Navigator::popped);
+        if (who == pushed.data() || !pushed) co_return result;
+    }
+    co_return QVariant();
+}
+
+void Navigator::pushReplacement(QWidget* screen) {
+    if (!screen) return;
+    if (isAnimating()) _animation.stop(), finishTransition();
+    QWidget* old = current();
+    if (old) {
+        _stack.removeLast();
+        retire(old, {});
+    }
+    _stack.append(screen);
+    install(screen);
+    slideIn(screen, {});
+    emit currentChanged(screen);
+}
+
+void Navigator::pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep) {
+    if (!screen) return;
+    if (isAnimating()) _animation.stop(), finishTransition();
+    while (QWidget* top = current()) {
+        if (keep && keep(top)) break;
+        _stack.removeLast();
+        retire(top, {});
+    }
+    QWidget* below = current();
+    _stack.append(screen);
+    install(screen);
+    slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
+    emit currentChanged(screen);
+}
+
+bool Navigator::pop(const QVariant& result) {
+    if (depth() <= 1) return false;
+    if (isAnimating()) _animation.stop(), finishTransition();
+    QWidget* outgoing = current();
+    _stack.removeLast();
+    QWidget* revealed = current();
+    if (revealed) {
+        revealed->setGeometry(rect());
+        revealed->show();
+    }
+    if (outgoing) {
+        outgoing->raise();
+        retire(outgoing, result);
+        slideOut(outgoing, revealed);
+    }
+    emit currentChanged(revealed);
+    return true;
+}
+
+void Navigator::popUntil(const std::function<bool(QWidget*)>& predicate) {
+    qsizetype keepIndex = 0;
+    for (qsizetype i = _stack.size() - 1; i > 0; --i) {
+        if (_stack[i] && predicate && predicate(_stack[i])) {
+            keepIndex = i;
+            break;
+        }
+    }
+    // Screens between the kept one and the top leave at once; the top one slides.
+    while (_stack.size() - 1 > keepIndex + 1) {
+        QWidget* middle = _stack.takeAt(keepIndex + 1);
+        if (middle) retire(middle, {});
+    }
+    if (_stack.size() - 1 > keepIndex) pop();
+}
+
+void Navigator::slideIn(QWidget* incoming, QList<QWidget*> leaving) {
+    for (QWidget* w : leaving) _toHide.append(w);
+    _moving = incoming;
+    _slidingOut = false;
+    _animation.setDuration(int(kAppRouteInDuration.count()));
+    _animation.setEasingCurve(QEasingCurve::Linear);  // the offset applies the curve
+    incoming->move(width(), 0);
+    _animation.start();
+}
+
+void Navigator::slideOut(QWidget* outgoing, QWidget*) {
+    _moving = outgoing;
+    _slidingOut = true;
+    _animation.setDuration(int(kAppRouteOutDuration.count()));
+    _animation.setEasingCurve(QEasingCurve::Linear);
+    _animation.start();
+}
+
+void Navigator::retire(QWidget* screen, const QVariant& result) {
+    _toDelete.append(screen);
+    emit popped(screen, result);
+}
+
+void Navigator::finishTransition() {
+    QWidget* top = current();
+    if (top) top->move(0, 0);
+    for (const QPointer<QWidget>& w : std::as_const(_toHide))
+        if (w && w != top) w->hide();
+    _toHide.clear();
+    const auto leaving = _toDelete;
+    _toDelete.clear();
+    for (const QPointer<QWidget>& w : leaving) {
+        if (!w) continue;
+        w->hide();
+        w->deleteLater();
+    }
+    _moving = nullptr;
+    emit transitionFinished();
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (const QPointer<QWidget>& screen : std::as_const(_stack))
+        if (screen && screen != _moving) screen->setGeometry(rect());
+    if (_moving) _moving->resize(size());
+}
+
+}  // namespace corvane::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+
+namespace corvane::ui {
+
+// The stack of screens inside the root container. Every push and replacement
+// uses the app route (a slide); a popped or replaced screen is deleted once it
+// has left. Screens find their navigator with Navigator::of.
+class Navigator final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The nearest navigator at or above the widget; null without one.
+    static Navigator* of(const QWidget* widget);
+
+    // Shows the first screen at once, without a transition. Takes ownership.
+    void setRoot(QWidget* screen);
+    // Takes ownership of the screen.
+    void push(QWidget* screen);
+    // The screen's result once it is popped (null when it was replaced or
+    // removed without a result, or the navigator went away).
+    QCoro::Task<QVariant> pushForResult(QWidget* screen);
+    // Puts the screen in place of the current one.
+    void pushReplacement(QWidget* screen);
+    // Pushes the screen and removes every screen below it until the predicate
+    // holds for one (none left when it never holds).
+    void pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep);
+    // Pops the current screen; the root screen is never popped.
+    bool pop(const QVariant& result = {});
+    // Pops until the predicate holds for the current screen.
+    void popUntil(const std::function<bool(QWidget*)>& predicate);
+
+    QWidget* current() const;
+    int depth() const { return int(_stack.size()); }
+    // Whether the screen is the one shown on top ("still shown").
+    bool isCurrent(const QWidget* screen) const { return screen && current() == screen; }
+    bool isAnimating() const { return _animation.state() == QAbstractAnimation::Running; }
+
+signals:
+    void currentChanged(QWidget* screen);
+    // A screen left the stack, with its result.
+    void popped(QWidget* screen, const QVariant& result);
+    void transitionFinished();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void install(QWidget* screen);
+    void slideIn(QWidget* incoming, QList<QWidget*> leaving);
+    void slideOut(QWidget* outgoing, QWidget* revealed);
+    void finishTransition();
+    void retire(QWidget* screen, const QVariant& result);
+
+    QList<QPointer<QWidget>> _stack;
+    QVariantAnimation _animation;
+    QPointer<QWidget> _moving;
+    bool _slidingOut = false;
+    QList<QPointer<QWidget>> _toDelete;
+    QList<QPointer<QWidget>> _toHide;
+};
+
+}  // namespace corvane::ui

@@ -1,0 +1,225 @@
+#include "backend/account_routes.h"
+
+#include "backend/activity_routes.h"
+#include "backend/assistant_routes.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBackendAccount, "corvane.backend.account")
+
+namespace corvane::backend {
+
+namespace {
+
+HttpResponse ok(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
+
+// Activity uploads hold at most 200 events; anything far beyond is not our client.
+constexpr size_t maxActivityEvents = 500;
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+std::optional<HttpResponse> AccountRoutes::handle(const HttpRequest& r) {
+    const QString& p = r.path;
+    const bool post = r.method == "POST";
+    const bool get = r.method == "GET";
+    if (post && p == u"/v1/login") return login(r);
+    if (post && p == u"/api/v1/authentication/signin") return brokerSignIn(r);
+    if (get && p == u"/v1/account") return account(r);
+    if (get && p == u"/v1/me/accounts") return myAccounts(r);
+    if (post && p == u"/v1/token/refresh") return refresh(r);
+    if (post && p == u"/v1/token/exchange") return exchange(r);
+    if (post && p == u"/v1/token/revoke") return revoke(r);
+    if (post && p == u"/v1/device/heartbeat") return heartbeat(r);
+    if (post && p == u"/v1/device/activity") return deviceActivity(r);
+    if (get && p == u"/v1/account/lan-key") return lanKey(r);
+    if (auto answer = ActivityRoutes(_ctx).handle(r)) return answer;
+    if (auto answer = AssistantRoutes(_ctx).handle(r)) return answer;
+    return std::nullopt;
+}
+
+bool AccountRoutes::passwordMatches(const Login& login, const QString& given) const {
+    // A login without a configured password cannot sign in.
+    return !login.password.isEmpty() && constantTimeEqual(login.password.toUtf8(), given.toUtf8());
+}
+
+Json AccountRoutes::tokenPair(const QString& email, const QString& accountUid) {
+    Json j = Json::object();
+    j["accessToken"] = toStd(_ctx.tokens.issueAccess(email, accountUid, _ctx.accountBase()));
+    j["refreshToken"] = toStd(_ctx.tokens.issueRefresh({email, accountUid}));
+    return j;
+}
+
+HttpResponse AccountRoutes::login(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    Login* login = _ctx.state.login(textOf(*body, "email"));
+    if (!login || !passwordMatches(*login, textOf(*body, "password"))) {
+        qCInfo(lcBackendAccount) << "login refused";
+        return HttpResponse::error(401, QStringLiteral("invalid_credentials"));
+    }
+    const auto accounts = _ctx.state.accountsOf(login->email);
+    if (accounts.isEmpty()) return HttpResponse::error(403, QStringLiteral("no_account"));
+    // A login of several accounts names none; the client lets the user choose.
+    const Account* only = accounts.size() == 1 ? accounts.first() : nullptr;
+    const QString uid = only ? only->uid : QString();
+    Json j = Json::object();
+    j["accessToken"] = toStd(_ctx.tokens.issueAccess(login->email, uid, _ctx.accountBase()));
+    j["accountUid"] = toStd(uid);
+    j["email"] = toStd(login->email);
+    if (only) j["role"] = toStd(only->member(login->email)->role);
+    if (boolOf(*body, "refreshable")) j["refreshToken"] = toStd(_ctx.tokens.issueRefresh({login->email, uid}));
+    return ok(j);
+}
+
+HttpResponse AccountRoutes::brokerSignIn(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    Login* login = _ctx.state.login(textOf(*body, "Email"));
+    if (!login || !passwordMatches(*login, textOf(*body, "Password")))
+        return HttpResponse::text(401, "Invalid e-mail or password.");
+    const auto accounts = _ctx.state.accountsOf(login->email);
+    const QString uid = accounts.isEmpty() ? QString() : accounts.first()->uid;
+    Json j = Json::object();
+    j["item1"] = toStd(uid);
+    j["item2"] = toStd(_ctx.tokens.issueAccess(login->email, uid, _ctx.brokerIssuer()));
+    return ok(j);
+}
+
+HttpResponse AccountRoutes::account(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(r, &refusal);
+    if (!caller) return refusal;
+    Account* a = _ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), &refusal);
+    if (!a) return refusal;
+    const Membership* me = a->member(caller->login->email);
+    Json meJson = Json::object();
+    meJson["email"] = toStd(caller->login->email);
+    meJson["name"] = toStd(caller->login->name);
+    meJson["role"] = toStd(me->role);
+    Json owner = Json::object();
+    const QString ownerEmail = a->ownerEmail();
+    const Login* ownerLogin = _ctx.state.login(ownerEmail);
+    owner["email"] = toStd(ownerEmail);
+    owner["name"] = ownerLogin ? toStd(ownerLogin->name) : std::string();
+    Json j = Json::object();
+    j["accountUid"] = toStd(a->uid);
+    j["name"] = toStd(a->name);
+    j["me"] = meJson;
+    j["owner"] = owner;
+    return ok(j);
+}
+
+HttpResponse AccountRoutes::myAccounts(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(r, &refusal);
+    if (!caller) return refusal;
+    Json list = Json::array();
+    for (const Account& a : _ctx.state.accounts) {
+        const Membership* m = a.member(caller->login->email);
+        if (!m) continue;
+        Json e = Json::object();
+        e["uid"] = toStd(a.uid);
+        e["role"] = toStd(m->role);
+        e["status"] = toStd(m->status);
+        list.push_back(e);
+    }
+    Json j = Json::object();
+    j["accounts"] = list;
+    return ok(j);
+}
+
+HttpResponse AccountRoutes::refresh(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    // Refresh tokens rotate: the one presented is spent.
+    const auto grant = _ctx.tokens.redeemRefresh(textOf(*body, "refreshToken"));
+    if (!grant || !_ctx.state.login(grant->email))
+        return HttpResponse::error(401, QStringLiteral("invalid_refresh_token"));
+    return ok(tokenPair(grant->email, grant->accountUid));
+}
+
+HttpResponse AccountRoutes::exchange(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(r, &refusal);
+    if (!caller) return refusal;
+    if (!parseJson(r.body)) return HttpResponse::error(400, QStringLiteral("body is not JSON"));
+    return ok(tokenPair(caller->login->email, caller->claims.accountUid));
+}
+
+HttpResponse AccountRoutes::revoke(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    _ctx.tokens.revokeRefresh(textOf(*body, "refreshToken"));
+    return ok(Json::object());
+}
+
+HttpResponse AccountRoutes::heartbeat(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(r, &refusal);
+    if (!caller) return refusal;
+    if (!_ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), &refusal)) return refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    const QString hash = textOf(*body, "deviceHash");
+    if (hash.isEmpty()) return HttpResponse::error(400, QStringLiteral("deviceHash missing"));
+    _heartbeats.insert(hash, *body);
+    Json j = Json::object();
+    if (const auto& u = _ctx.state.update) {
+        Json update = Json::object();
+        if (!u->latest.isEmpty()) update["latest"] = toStd(u->latest);
+        if (!u->minimum.isEmpty()) update["minimum"] = toStd(u->minimum);
+        j["update"] = update;
+    }
+    return ok(j);
+}
+
+HttpResponse AccountRoutes::deviceActivity(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(r, &refusal);
+    if (!caller) return refusal;
+    Account* a = _ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), &refusal);
+    if (!a) return refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    if (!body->contains("events") || !(*body)["events"].is_array())
+        return HttpResponse::error(400, QStringLiteral("events missing"));
+    const Json& events = (*body)["events"];
+    if (events.size() > maxActivityEvents) return HttpResponse::error(400, QStringLiteral("too many events"));
+    int accepted = 0;
+    for (const auto& e : events) {
+        const QString id = textOf(e, "id").trimmed();
+        if (id.isEmpty() || !intOf(e, "t")) continue;
+        // An event sent again (a late acknowledgement) replaces the earlier copy.
+        a->activity.removeIf([&id](const Json& x) { return textOf(x, "id") == id; });
+        a->activity << e;
+        ++accepted;
+    }
+    _ctx.changed();
+    Json j = Json::object();
+    j["accepted"] = accepted;
+    return ok(j);
+}
+
+HttpResponse AccountRoutes::lanKey(const HttpRequest& r) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(r, &refusal);
+    if (!caller) return refusal;
+    Account* a = _ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), &refusal);
+    if (!a) return refusal;
+    Json j = Json::object();
+    j["keyId"] = a->lanKey.keyId;
+    j["key"] = a->lanKey.key.toBase64().toStdString();
+    return ok(j);
+}
+
+}  // namespace corvane::backend

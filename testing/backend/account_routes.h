@@ -1,0 +1,38 @@
+// The account service ("/v1/...") and the authentication broker's sign-in.
+#pragma once
+
+#include "backend/backend_context.h"
+
+#include <QHash>
+
+namespace corvane::backend {
+
+class AccountRoutes {
+public:
+    explicit AccountRoutes(BackendContext& context) : _ctx(context) {}
+    // The answer when the route is one of these, else nullopt.
+    std::optional<HttpResponse> handle(const HttpRequest& request);
+
+    // The most recent heartbeat body per device hash, for tests.
+    const QHash<QString, Json>& heartbeats() const { return _heartbeats; }
+
+private:
+    HttpResponse login(const HttpRequest& request);
+    HttpResponse brokerSignIn(const HttpRequest& request);
+    HttpResponse account(const HttpRequest& request);
+    HttpResponse myAccounts(const HttpRequest& request);
+    HttpResponse refresh(const HttpRequest& request);
+    HttpResponse exchange(const HttpRequest& request);
+    HttpResponse revoke(const HttpRequest& request);
+    HttpResponse heartbeat(const HttpRequest& request);
+    HttpResponse deviceActivity(const HttpRequest& request);
+    HttpResponse lanKey(const HttpRequest& request);
+
+    Json tokenPair(const QString& email, const QString& accountUid);
+    bool passwordMatches(const Login& login, const QString& given) const;
+
+    BackendContext& _ctx;
+    QHash<QString, Json> _heartbeats;
+};
+
+}  // namespace corvane::backend

@@ -1,0 +1,208 @@
+#include "backend/activity_routes.h"
+
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::backend {
+
+namespace {
+
+HttpResponse ok(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
+
+struct Event {
+    QDate day;
+    int hour = 0;
+    std::optional<qint64> answerSec;
+    bool typed = false;
+    QString who, what, where;
+};
+
+Json median(QList<qint64> values) {
+    if (values.isEmpty()) return nullptr;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Json percentile90(QList<qint64> values) {
+    if (values.isEmpty()) return nullptr;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<qsizetype>(std::ceil(0.9 * static_cast<double>(values.size()))) - 1;
+    return values[std::clamp<qsizetype>(index, 0, values.size() - 1)];
+}
+
+QList<Event> eventsOf(const Account& account, int offMinutes) {
+    QList<Event> out;
+    for (const Json& e : account.activity) {
+        const auto t = intOf(e, "t");
+        if (!t) continue;
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(*t, Qt::UTC).addSecs(qint64(offMinutes) * 60);
+        Event ev;
+        ev.day = local.date();
+        ev.hour = local.time().hour();
+        if (const auto ack = intOf(e, "ack"); ack && *ack >= *t) ev.answerSec = (*ack - *t) / 1000;
+        ev.typed = boolOf(e, "typed");
+        ev.who = textOf(e, "who").trimmed();
+        ev.what = textOf(e, "what").trimmed();
+        ev.where = textOf(e, "where").trimmed();
+        out << ev;
+    }
+    return out;
+}
+
+Json counts(const QList<const Event*>& events, QString Event::*field) {
+    QMap<QString, QList<qint64>> answers;
+    QMap<QString, int> n;
+    for (const Event* e : events) {
+        const QString& label = e->*field;
+        if (label.isEmpty()) continue;
+        ++n[label];
+        if (e->answerSec) answers[label] << *e->answerSec;
+    }
+    QStringList labels = n.keys();
+    std::stable_sort(labels.begin(), labels.end(), [&n](const QString& a, const QString& b) { return n[a] > n[b]; });
+    Json out = Json::array();
+    for (const QString& label : labels) {
+        Json c = Json::object();
+        c["label"] = toStd(label);
+        c["n"] = n[label];
+        c["med"] = median(answers.value(label));
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+Json ActivityRoutes::statistics(const Account& account, int days, const QDate& today, int offMinutes) {
+    const QDate first = today.addDays(1 - days);
+    const QDate firstBefore = first.addDays(-days);
+    const QList<Event> all = eventsOf(account, offMinutes);
+    QList<const Event*> now, before;
+    std::optional<QDate> firstDay;
+    for (const Event& e : all) {
+        if (!firstDay || e.day < *firstDay) firstDay = e.day;
+        if (e.day >= first && e.day <= today)
+            now << &e;
+        else if (e.day >= firstBefore && e.day < first)
+            before << &e;
+    }
+    auto answers = [](const QList<const Event*>& list) {
+        QList<qint64> out;
+        for (const Event* e : list)
+            if (e->answerSec) out << *e->answerSec;
+        return out;
+    };
+    auto share = [](const QList<const Event*>& list, auto pred) -> Json {
+        if (list.isEmpty()) return nullptr;
+        const auto hits = std::count_if(list.begin(), list.end(), pred);
+        return static_cast<double>(hits) / static_cast<double>(list.size());
+    };
+    const auto unacked = [](const Event* e) { return !e->answerSec; };
+
+    Json tiles = Json::object();
+    tiles["pages"] = now.size();
+    tiles["pagesBefore"] = before.size();
+    tiles["medianAnswerSec"] = median(answers(now));
+    tiles["medianAnswerSecBefore"] = median(answers(before));
+    tiles["unackedShare"] = share(now, unacked);
+    tiles["unackedShareBefore"] = share(before, unacked);
+    tiles["typedShare"] = share(now, [](const Event* e) { return e->typed; });
+
+    Json perDay = Json::array();
+    for (QDate d = first; d <= today; d = d.addDays(1)) {
+        Json day = Json::object();
+        day["day"] = toStd(d.toString(Qt::ISODate));
+        day["n"] = std::count_if(now.begin(), now.end(), [&d](const Event* e) { return e->day == d; });
+        perDay.push_back(day);
+    }
+    Json perHour = Json::array();
+    Json slowest = nullptr;
+    for (int h = 0; h < 24; ++h) {
+        QList<qint64> hourAnswers;
+        for (const Event* e : now)
+            if (e->hour == h && e->answerSec) hourAnswers << *e->answerSec;
+        if (hourAnswers.isEmpty()) continue;
+        Json hour = Json::object();
+        hour["h"] = h;
+        hour["med"] = median(hourAnswers);
+        hour["p90"] = percentile90(hourAnswers);
+        if (slowest.is_null() || hour["med"].get<qint64>() > slowest["med"].get<qint64>())
+            slowest = Json{{"h", h}, {"med", hour["med"]}};
+        perHour.push_back(hour);
+    }
+
+    Json j = Json::object();
+    j["period"] = Json{{"days", days}};
+    j["firstDay"] = firstDay ? Json(toStd(firstDay->toString(Qt::ISODate))) : Json(nullptr);
+    j["tiles"] = tiles;
+    j["perDay"] = perDay;
+    j["perHour"] = perHour;
+    j["rooms"] = counts(now, &Event::where);
+    j["people"] = counts(now, &Event::who);
+    j["actions"] = counts(now, &Event::what);
+    j["slowestHour"] = slowest;
+    return j;
+}
+
+Account* ActivityRoutes::ownerOrAdminAccount(const HttpRequest& r, HttpResponse* refusal) {
+    const auto caller = _ctx.authenticate(r, refusal);
+    if (!caller) return nullptr;
+    Account* a = _ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), refusal);
+    if (!a) return nullptr;
+    const QString role = a->member(caller->login->email)->role;
+    if (role != u"owner" && role != u"admin") {
+        *refusal = HttpResponse::error(403, QStringLiteral("owners and admins only"));
+        return nullptr;
+    }
+    return a;
+}
+
+std::optional<HttpResponse> ActivityRoutes::handle(const HttpRequest& r) {
+    if (r.method == "GET" && r.path == u"/v1/account/activity") return activity(r);
+    if (r.method == "POST" && r.path == u"/v1/account/activity/summary") return summary(r);
+    return std::nullopt;
+}
+
+HttpResponse ActivityRoutes::activity(const HttpRequest& r) {
+    HttpResponse refusal;
+    Account* a = ownerOrAdminAccount(r, &refusal);
+    if (!a) return refusal;
+    bool daysOk = false, offOk = false;
+    const int days = r.queryValue(QStringLiteral("days")).toInt(&daysOk);
+    const QDate today = QDate::fromString(r.queryValue(QStringLiteral("today")), Qt::ISODate);
+    const int off = r.queryValue(QStringLiteral("off")).toInt(&offOk);
+    if (!daysOk || days < 1 || days > 366 || !today.isValid() || !offOk || std::abs(off) > 18 * 60)
+        return HttpResponse::error(400, QStringLiteral("days, today and off are required"));
+    Json j = statistics(*a, days, today, off);
+    const bool haveSummary = a->summaryDay == today.toString(Qt::ISODate) && !a->summaryText.isEmpty();
+    j["summary"] = haveSummary ? Json{{"text", toStd(a->summaryText)}} : Json(nullptr);
+    j["summaryDue"] = !haveSummary && j["tiles"]["pages"].get<qint64>() > 0;
+    return ok(j);
+}
+
+HttpResponse ActivityRoutes::summary(const HttpRequest& r) {
+    HttpResponse refusal;
+    Account* a = ownerOrAdminAccount(r, &refusal);
+    if (!a) return refusal;
+    const auto body = jsonObjectBody(r, &refusal);
+    if (!body) return refusal;
+    const QDate today = QDate::fromString(textOf(*body, "today"), Qt::ISODate);
+    const auto off = intOf(*body, "off");
+    if (!today.isValid() || !off) return HttpResponse::error(400, QStringLiteral("today and off are required"));
+    // Deterministic wording from the week's figures; no model is involved.
+    const Json week = statistics(*a, 7, today, static_cast<int>(*off));
+    const qint64 pages = week["tiles"]["pages"].get<qint64>();
+    QString text = QStringLiteral("%1 pages in the last 7 days.").arg(pages);
+    if (const Json& med = week["tiles"]["medianAnswerSec"]; med.is_number())
+        text += QStringLiteral(" Half were answered within %1 s.").arg(med.get<qint64>());
+    if (const Json& slow = week["slowestHour"]; slow.is_object())
+        text += QStringLiteral(" Answers were slowest around %1:00.").arg(slow["h"].get<int>());
+    a->summaryDay = today.toString(Qt::ISODate);
+    a->summaryText = text;
+    Json j = Json::object();
+    j["summary"] = Json{{"text", toStd(text)}};
+    return ok(j);
+}
+
+}  // namespace corvane::backend

@@ -1,0 +1,44 @@
+// What the route handlers of the local backend share: the state, the tokens, the
+// hub, the public addresses, and the caller checks every route starts with.
+#pragma once
+
+#include "backend/http_message.h"
+#include "backend/hub.h"
+#include "backend/office_state.h"
+#include "backend/token_service.h"
+
+#include <functional>
+#include <optional>
+
+namespace corvane::backend {
+
+struct Caller {
+    TokenClaims claims;
+    Login* login = nullptr;
+};
+
+struct BackendContext {
+    OfficeState& state;
+    TokenService& tokens;
+    Hub& hub;
+    // The account service's base address: the issuer of its tokens.
+    std::function<QString()> accountBase;
+    // Called after every change of the state, so it can be persisted.
+    std::function<void()> changed;
+
+    QString brokerIssuer() const { return accountBase() + QStringLiteral("/api/v1/authentication"); }
+
+    // The caller of a bearer-authenticated request, or the refusal to answer.
+    std::optional<Caller> authenticate(const HttpRequest& request, HttpResponse* refusal) const;
+    // The account a request acts for (the given id, else the token's account, else the
+    // login's only account) when the caller is an active member of it.
+    Account* accountFor(const Caller& caller, const QString& requested, HttpResponse* refusal) const;
+};
+
+// The device's self hash as the hub's device messages carry it.
+QString deviceSelfHash(const QString& deviceId, const QString& accountId, const QString& tenant);
+
+// The body of a JSON POST as an object, or the 400 refusal.
+std::optional<Json> jsonObjectBody(const HttpRequest& request, HttpResponse* refusal);
+
+}  // namespace corvane::backend

@@ -1,0 +1,396 @@
+#include "backend/command_handler.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBackendCommand, "corvane.backend.command")
+
+namespace corvane::backend {
+
+namespace {
+
+std::optional<HttpResponse> bad(const QString& reason) { return HttpResponse::error(400, reason); }
+
+QDateTime readCreated(const QString& text) {
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
+    return t.isValid() ? t.toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+// Sound ids run from 1 to 5; anything else is the first sound, as the channel reader has it.
+int soundId(const Json& body, const char* key) {
+    const qint64 v = intOf(body, key).value_or(1);
+    return v < 1 || v > 5 ? 1 : static_cast<int>(v);
+}
+
+QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+Json composedItems(const Json& list) {
+    Json out = Json::array();
+    if (!list.is_array()) return out;
+    for (const auto& item : list) {
+        if (!item.is_object()) continue;
+        Json o = Json::object();
+        o["SortOrder"] = intOf(item, "SortOrder").value_or(0);
+        o["Value"] = toStd(textOf(item, "Value"));
+        o["Sound"] = toStd(textOf(item, "Sound"));
+        o["Tag"] = toStd(textOf(item, "Tag"));
+        out.push_back(o);
+    }
+    return out;
+}
+
+Json ackEntries(const Signal& s) {
+    Json out = Json::array();
+    for (const Ack& a : s.acks) {
+        Json o = Json::object();
+        o["SignalId"] = toStd(s.id);
+        o["ChannelId"] = toStd(a.channelId);
+        o["UserId"] = toStd(a.userId);
+        o["DeviceId"] = toStd(a.deviceId);
+        out.push_back(o);
+    }
+    return out;
+}
+
+}  // namespace
+
+Json CommandHandler::broadcastMessage(const Account& account, const Signal& s) {
+    Json m = Json::object();
+    m["Id"] = toStd(s.id);
+    m["MessageName"] = "NotifySignalBroadcasted";
+    m["OriginAccountId"] = toStd(account.uid);
+    m["OriginTenantId"] = defaultTenant;
+    m["OriginDeviceId"] = toStd(s.deviceId);
+    m["Created"] = toStd(s.created);
+    m["Version"] = s.version;
+    m["SignalId"] = toStd(s.id);
+    m["CreatedByUser"] = toStd(s.createdBy);
+    m["CreatedOnDevice"] = toStd(s.deviceId);
+    m["Message"] = toStd(s.message);
+    m["ComposedMessage"] = s.composed;
+    m["Channels"] = jsonList(s.channels);
+    m["Acknowledgments"] = ackEntries(s);
+    return m;
+}
+
+Json CommandHandler::deviceMessage(const char* name, const Account& account, const Device& d) {
+    auto idOfType = [&account](int type) {
+        const Channel* c = account.firstOfType(type);
+        return c ? toStd(c->id) : std::string();
+    };
+    Json m = Json::object();
+    m["MessageName"] = name;
+    m["OriginAccountId"] = toStd(account.uid);
+    m["OriginTenantId"] = defaultTenant;
+    m["DeviceId"] = toStd(deviceSelfHash(d.id, account.uid, QString::fromLatin1(defaultTenant)));
+    m["OriginDeviceId"] = toStd(d.id);
+    m["Name"] = toStd(d.name);
+    m["SelectedChannels"] = jsonList(d.selected);
+    m["AssignedChannels"] = jsonList(d.assigned);
+    m["ActiveChannelId"] = toStd(d.activeChannelId);
+    m["EmergencyChannelId"] = idOfType(3);
+    m["MasterChannelId"] = idOfType(2);
+    m["AccountChannelId"] = idOfType(1);
+    return m;
+}
+
+HttpResponse CommandHandler::handle(const HttpRequest& request) {
+    HttpResponse refusal;
+    const auto caller = _ctx.authenticate(request, &refusal);
+    if (!caller) return refusal;
+    const auto body = jsonObjectBody(request, &refusal);
+    if (!body) return refusal;
+    const QString name = textOf(*body, "MessageName");
+    Command c;
+    c.body = *body;
+    c.caller = *caller;
+    c.account = _ctx.accountFor(*caller, textOf(*body, "AccountId"), &refusal);
+    if (!c.account) return refusal;
+    c.deviceId = textOf(*body, "DeviceId");
+    c.userId = textOf(*body, "UserId");
+    if (c.userId.isEmpty()) c.userId = caller->login->userId;
+    c.created = textOf(*body, "Created");
+    if (c.created.isEmpty()) c.created = nowIso();
+
+    Result result;
+    if (name == u"BroadcastSignal")
+        result = broadcastSignal(c);
+    else if (name == u"AcknowledgeSignal")
+        result = acknowledgeSignal(c);
+    else if (name == u"RegisterDevice")
+        result = registerDevice(c, false);
+    else if (name == u"SignInDevice")
+        result = registerDevice(c, true);
+    else if (name == u"LogMessage")
+        result = logMessage(c);
+    else if (name == u"SelectDeviceChannels")
+        result = selectDeviceChannels(c);
+    else if (name == u"SetActiveChannel")
+        result = setActiveChannel(c);
+    else if (name == u"CreateLayout")
+        result = createLayout(c);
+    else if (name == u"ReplaceLayoutItemSets")
+        result = replaceLayoutItemSets(c);
+    else if (name == u"AssignLayoutToChannel")
+        result = assignLayoutToChannel(c);
+    else if (name == u"CreateChannel")
+        result = createChannel(c);
+    else if (name == u"RenameChannel")
+        result = renameChannel(c);
+    else if (name == u"DeleteChannel")
+        result = deleteChannel(c);
+    else if (name == u"SetChannelPreferences")
+        result = setChannelPreferences(c);
+    else if (name == u"SetDevicePreferences")
+        result = setDevicePreferences(c);
+    else
+        result = bad(name.isEmpty() ? QStringLiteral("MessageName missing") : QStringLiteral("unknown command"));
+
+    if (result) {
+        qCInfo(lcBackendCommand) << "refused" << name << result->status;
+        return *result;
+    }
+    qCInfo(lcBackendCommand) << "applied" << name << "for account" << c.account->uid;
+    _ctx.changed();
+    return HttpResponse::json(200, "{}");
+}
+
+Device& CommandHandler::ensureDevice(Account& account, const QString& deviceId) {
+    if (Device* d = account.device(deviceId)) return *d;
+    Device d;
+    d.id = deviceId;
+    // A new device listens on the pinned system channels and sends on the master channel.
+    if (const Channel* master = account.firstOfType(2)) {
+        d.selected << master->id;
+        d.activeChannelId = master->id;
+    }
+    if (const Channel* emergency = account.firstOfType(3)) d.selected << emergency->id;
+    account.devices << d;
+    return account.devices.last();
+}
+
+void CommandHandler::pushDevice(const Command& c, const char* name, const Device& device) {
+    _ctx.hub.pushToAccount(c.account->uid, deviceMessage(name, *c.account, device));
+}
+
+void CommandHandler::pushLayoutChanged(const Command& c, const QString& layoutId) {
+    Json m = Json::object();
+    m["MessageName"] = "NotifyLayoutChanged";
+    m["OriginAccountId"] = toStd(c.account->uid);
+    m["OriginDeviceId"] = toStd(c.deviceId);
+    m["LayoutId"] = toStd(layoutId);
+    _ctx.hub.pushToAccount(c.account->uid, m);
+}
+
+void CommandHandler::pushChannelChanged(const Command& c, const QString& channelId, const QString& layoutId) {
+    Json m = Json::object();
+    m["MessageName"] = "NotifyChannelChanged";
+    m["OriginAccountId"] = toStd(c.account->uid);
+    m["ChannelId"] = toStd(channelId);
+    m["LayoutId"] = toStd(layoutId);
+    m["OriginDeviceId"] = toStd(c.deviceId);
+    _ctx.hub.pushToAccount(c.account->uid, m);
+}
+
+CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
+    const QString signalId = textOf(c.body, "SignalId").trimmed();
+    if (signalId.isEmpty()) return bad(QStringLiteral("SignalId missing"));
+    const QStringList channels = textListOf(c.body, "ChannelIds");
+    if (channels.isEmpty()) return bad(QStringLiteral("ChannelIds missing"));
+    for (const QString& id : channels)
+        if (!c.account->channel(id)) return bad(QStringLiteral("unknown channel"));
+    // A retry of a page already taken changes nothing and pushes nothing again.
+    if (c.account->signal(signalId)) return std::nullopt;
+    Signal s;
+    s.id = signalId;
+    s.created = c.created;
+    s.createdAt = readCreated(c.created);
+    s.createdBy = c.caller.login->email;
+    s.userId = c.userId;
+    s.deviceId = c.deviceId;
+    s.message = textOf(c.body, "Message");
+    s.composed = composedItems(c.body.value("ComposedMessage", Json::array()));
+    s.channels = channels;
+    c.account->pages << s;
+    _ctx.hub.pushToAccount(c.account->uid, broadcastMessage(*c.account, s));
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
+    Signal* s = c.account->signal(textOf(c.body, "SignalId").trimmed());
+    if (!s) return bad(QStringLiteral("unknown signal"));
+    for (const Ack& a : s->acks)
+        if (!c.deviceId.isEmpty() && a.deviceId.compare(c.deviceId, Qt::CaseInsensitive) == 0) return std::nullopt;
+    QString channelId = textOf(c.body, "ChannelId");
+    if (channelId.isEmpty() && !s->channels.isEmpty()) channelId = s->channels.first();
+    const Device* device = c.account->device(c.deviceId);
+    const QString deviceName = device ? device->name : QString();
+    s->acks << Ack{c.userId, c.deviceId, deviceName, channelId, QDateTime::currentDateTimeUtc()};
+    ++s->version;
+
+    Json m = Json::object();
+    m["MessageName"] = "NotifySignalAcknowledged";
+    m["OriginAccountId"] = toStd(c.account->uid);
+    m["OriginTenantId"] = defaultTenant;
+    m["OriginDeviceId"] = toStd(c.deviceId);
+    m["Created"] = toStd(c.created);
+    m["Version"] = s->version;
+    m["SignalId"] = toStd(s->id);
+    m["CreatedByUser"] = toStd(c.caller.login->email);
+    m["CreatedOnDevice"] = toStd(c.deviceId);
+    m["Message"] = "";
+    m["ComposedMessage"] = Json::array();
+    m["Channels"] = Json::array({toStd(channelId)});
+    m["Acknowledgments"] = ackEntries(*s);
+    m["AcknowledgedFromDeviceName"] = toStd(deviceName);
+    _ctx.hub.pushToAccount(c.account->uid, m);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::registerDevice(const Command& c, bool signIn) {
+    if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
+    Device& d = ensureDevice(*c.account, c.deviceId);
+    if (const QString connection = textOf(c.body, "ConnectionId"); !connection.isEmpty()) d.connectionId = connection;
+    if (!signIn) {
+        if (const QString name = textOf(c.body, "Name").trimmed(); !name.isEmpty()) d.name = name;
+        // Registration sends empty lists; they do not clear what the device already chose.
+        if (const QStringList sel = textListOf(c.body, "SelectedChannels"); !sel.isEmpty()) d.selected = sel;
+        if (const QStringList as = textListOf(c.body, "AssignedChannels"); !as.isEmpty()) d.assigned = as;
+        if (const QString a = textOf(c.body, "ActiveChannelId"); !a.isEmpty()) d.activeChannelId = a;
+        if (const QString l = textOf(c.body, "LayoutId"); !l.isEmpty()) d.layoutId = l;
+    }
+    pushDevice(c, "NotifyDeviceSignedIn", d);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::logMessage(const Command& c) {
+    if (c.deviceId.isEmpty()) return std::nullopt;
+    ensureDevice(*c.account, c.deviceId).telemetry = textOf(c.body, "Message");
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::selectDeviceChannels(const Command& c) {
+    if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
+    if (!c.body.contains("Channels") || !c.body["Channels"].is_array()) return bad(QStringLiteral("Channels missing"));
+    Device& d = ensureDevice(*c.account, c.deviceId);
+    d.selected = textListOf(c.body, "Channels");
+    pushDevice(c, "NotifyDeviceChanged", d);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::setActiveChannel(const Command& c) {
+    if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
+    const QString channel = textOf(c.body, "NewChannel");
+    if (!c.account->channel(channel)) return bad(QStringLiteral("unknown channel"));
+    Device& d = ensureDevice(*c.account, c.deviceId);
+    d.activeChannelId = channel;
+    pushDevice(c, "NotifyDeviceChanged", d);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::createLayout(const Command& c) {
+    Layout l;
+    l.id = textOf(c.body, "LayoutId").trimmed();
+    if (l.id.isEmpty()) return bad(QStringLiteral("LayoutId missing"));
+    for (const Account& other : _ctx.state.accounts)
+        for (const Layout& existing : other.layouts)
+            if (existing.id == l.id) return HttpResponse::error(409, QStringLiteral("layout exists"));
+    l.name = textOf(c.body, "Name");
+    l.isDefault = boolOf(c.body, "IsDefault");
+    if (c.body.contains("ItemSets") && c.body["ItemSets"].is_array()) l.itemSets = c.body["ItemSets"];
+    c.account->layouts << l;
+    pushLayoutChanged(c, l.id);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::replaceLayoutItemSets(const Command& c) {
+    Layout* l = c.account->layout(textOf(c.body, "LayoutId"));
+    if (!l) return bad(QStringLiteral("unknown layout"));
+    if (!c.body.contains("LayoutItemSets") || !c.body["LayoutItemSets"].is_array())
+        return bad(QStringLiteral("LayoutItemSets missing"));
+    l->itemSets = c.body["LayoutItemSets"];
+    pushLayoutChanged(c, l->id);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::assignLayoutToChannel(const Command& c) {
+    Channel* ch = c.account->channel(textOf(c.body, "ChannelId"));
+    if (!ch) return bad(QStringLiteral("unknown channel"));
+    const QString layoutId = textOf(c.body, "LayoutId");
+    if (!c.account->layout(layoutId)) return bad(QStringLiteral("unknown layout"));
+    ch->layoutId = layoutId;
+    pushChannelChanged(c, ch->id, layoutId);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::createChannel(const Command& c) {
+    Channel ch = Channel::fromJson(c.body);
+    ch.name = textOf(c.body, "ChannelName").trimmed();
+    ch.signalSound = soundId(c.body, "SignalSound");
+    ch.emergencySound = soundId(c.body, "EmergencySound");
+    ch.expiryMinutes = std::clamp<int>(static_cast<int>(intOf(c.body, "SignalExpirationInMinutes").value_or(1)), 1, 5);
+    ch.readOnlySignals = boolOf(c.body, "ReadOnlySignals");
+    ch.active = true;
+    if (ch.id.isEmpty() || ch.name.isEmpty()) return bad(QStringLiteral("ChannelId or ChannelName missing"));
+    if (c.account->channel(ch.id)) return HttpResponse::error(409, QStringLiteral("channel exists"));
+    c.account->channels << ch;
+    Json m = Json::object();
+    m["MessageName"] = "NotifyChannelCreated";
+    m["OriginAccountId"] = toStd(c.account->uid);
+    m["OriginDeviceId"] = toStd(c.deviceId);
+    m["ChannelId"] = toStd(ch.id);
+    _ctx.hub.pushToAccount(c.account->uid, m);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::renameChannel(const Command& c) {
+    Channel* ch = c.account->channel(textOf(c.body, "ChannelId"));
+    if (!ch) return bad(QStringLiteral("unknown channel"));
+    const QString name = textOf(c.body, "NewChannelName").trimmed();
+    if (name.isEmpty()) return bad(QStringLiteral("NewChannelName missing"));
+    ch->name = name;
+    pushChannelChanged(c, ch->id, ch->layoutId);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::deleteChannel(const Command& c) {
+    const QString id = textOf(c.body, "ChannelId");
+    Channel* ch = c.account->channel(id);
+    if (!ch) return bad(QStringLiteral("unknown channel"));
+    if (ch->type != 5) return bad(QStringLiteral("system channels cannot be deleted"));
+    const QString layoutId = ch->layoutId;
+    c.account->channels.removeIf([&id](const Channel& x) { return x.id == id; });
+    for (Device& d : c.account->devices) {
+        d.selected.removeAll(id);
+        if (d.activeChannelId == id) d.activeChannelId.clear();
+    }
+    pushChannelChanged(c, id, layoutId);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::setChannelPreferences(const Command& c) {
+    Channel* ch = c.account->channel(textOf(c.body, "ChannelId"));
+    if (!ch) return bad(QStringLiteral("unknown channel"));
+    ch->active = boolOf(c.body, "Active", ch->active);
+    ch->emergencySound = soundId(c.body, "EmergencySound");
+    ch->expiryMinutes = std::clamp<int>(static_cast<int>(intOf(c.body, "SignalExpirationInMinutes").value_or(1)), 1, 5);
+    ch->signalSound = soundId(c.body, "SignalSound");
+    ch->readOnlySignals = boolOf(c.body, "ReadOnlySignals");
+    pushChannelChanged(c, ch->id, ch->layoutId);
+    return std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::setDevicePreferences(const Command& c) {
+    if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
+    const QString name = textOf(c.body, "DeviceName").trimmed();
+    if (name.isEmpty()) return bad(QStringLiteral("DeviceName missing"));
+    Device& d = ensureDevice(*c.account, c.deviceId);
+    d.name = name;
+    d.muteAllSounds = boolOf(c.body, "MuteAllSoundsOnDevice");
+    d.useDeviceLayout = boolOf(c.body, "UseDeviceLayout");
+    d.layoutId = textOf(c.body, "LayoutId");
+    pushDevice(c, "NotifyDeviceChanged", d);
+    return std::nullopt;
+}
+
+}  // namespace corvane::backend

@@ -1,0 +1,53 @@
+// POST "/command": the commands the application sends, applied to the account's
+// state, each followed by the hub pushes other devices learn the change from.
+#pragma once
+
+#include "backend/backend_context.h"
+
+namespace corvane::backend {
+
+class CommandHandler {
+public:
+    explicit CommandHandler(BackendContext& context) : _ctx(context) {}
+
+    HttpResponse handle(const HttpRequest& request);
+
+    // The hub messages, also used by tests to build expectations.
+    static Json broadcastMessage(const Account& account, const Signal& signal);
+    static Json deviceMessage(const char* name, const Account& account, const Device& device);
+
+private:
+    struct Command {
+        Json body;
+        Caller caller;
+        Account* account = nullptr;
+        QString deviceId;
+        QString userId;
+        QString created;
+    };
+    using Result = std::optional<HttpResponse>;  // nullopt = applied, else the refusal
+
+    Result broadcastSignal(const Command& c);
+    Result acknowledgeSignal(const Command& c);
+    Result registerDevice(const Command& c, bool signIn);
+    Result logMessage(const Command& c);
+    Result selectDeviceChannels(const Command& c);
+    Result setActiveChannel(const Command& c);
+    Result createLayout(const Command& c);
+    Result replaceLayoutItemSets(const Command& c);
+    Result assignLayoutToChannel(const Command& c);
+    Result createChannel(const Command& c);
+    Result renameChannel(const Command& c);
+    Result deleteChannel(const Command& c);
+    Result setChannelPreferences(const Command& c);
+    Result setDevicePreferences(const Command& c);
+
+    Device& ensureDevice(Account& account, const QString& deviceId);
+    void pushLayoutChanged(const Command& c, const QString& layoutId);
+    void pushChannelChanged(const Command& c, const QString& channelId, const QString& layoutId);
+    void pushDevice(const Command& c, const char* name, const Device& device);
+
+    BackendContext& _ctx;
+};
+
+}  // namespace corvane::backend

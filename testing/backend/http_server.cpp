@@ -1,0 +1,206 @@
+#include "backend/http_server.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+Q_LOGGING_CATEGORY(lcBackendHttp, "corvane.backend.http")
+
+namespace corvane::backend {
+
+namespace {
+
+bool isWebSocketUpgrade(const HttpRequest& req) {
+    const auto upgrade = req.header("Upgrade");
+    return req.method == "GET" && upgrade && upgrade->trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray httpDate(const QDateTime& when) {
+    return QLocale::c().toString(when.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
+}
+
+}  // namespace
+
+HttpReply::HttpReply(HttpConnection* connection) : _state(std::make_shared<State>()) {
+    _state->connection = connection;
+}
+
+void HttpReply::send(const HttpResponse& response) const {
+    if (!_state || _state->done) return;
+    _state->done = true;
+    if (_state->connection) _state->connection->answer(response);
+}
+
+void HttpReply::drop() const {
+    if (!_state || _state->done) return;
+    _state->done = true;
+    if (_state->connection) _state->connection->abort();
+}
+
+HttpServer::HttpServer(QObject* parent)
+    : QObject(parent),
+      _tcp(new QTcpServer(this)),
+      _ws(new QWebSocketServer(QStringLiteral("corvane-backend"), QWebSocketServer::NonSecureMode, this)) {
+    connect(_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    connect(_ws, &QWebSocketServer::newConnection, this, &HttpServer::onNewWebSocket);
+}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::listen(const QHostAddress& address, quint16 port, QString* error) {
+    if (_tcp->listen(address, port)) return true;
+    if (error) *error = _tcp->errorString();
+    return false;
+}
+
+quint16 HttpServer::port() const { return _tcp->serverPort(); }
+
+void HttpServer::close() { _tcp->close(); }
+
+void HttpServer::onNewConnection() {
+    while (QTcpSocket* socket = _tcp->nextPendingConnection()) new HttpConnection(socket, this);
+}
+
+void HttpServer::onNewWebSocket() {
+    while (QWebSocket* socket = _ws->nextPendingConnection()) emit webSocketAccepted(socket);
+}
+
+QByteArray HttpServer::serialize(const HttpResponse& response, bool headRequest, bool keepAlive) const {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    out += "Date: " + (_date ? httpDate(*_date) : httpDate(QDateTime::currentDateTimeUtc())) + "\r\n";
+    if (_age) out += "Age: " + *_age + "\r\n";
+    if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto& [key, value] : response.extraHeaders) out += key + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    out += "\r\n";
+    if (!headRequest) out += response.body;
+    return out;
+}
+
+void HttpServer::dispatch(const HttpRequest& request, const HttpReply& reply) {
+    if (_handler)
+        _handler(request, reply);
+    else
+        reply.send(HttpResponse::error(404, QStringLiteral("no handler")));
+}
+
+std::optional<HttpResponse> HttpServer::checkUpgrade(const HttpRequest& request) const {
+    if (!_upgradeCheck) return HttpResponse::error(404, QStringLiteral("no WebSocket here"));
+    return _upgradeCheck(request);
+}
+
+void HttpServer::handOver(QTcpSocket* socket) {
+    // The request is still unread in the socket's buffer; the WebSocket server reads the handshake from there.
+    socket->disconnect();
+    socket->setParent(this);
+    _ws->handleConnection(socket);
+    emit socket->readyRead();
+}
+
+HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)
+    : QObject(server), _socket(socket), _server(server) {
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        _phase = Phase::closed;
+        deleteLater();
+    });
+    if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
+}
+
+void HttpConnection::process() {
+    while (_phase == Phase::head || _phase == Phase::body) {
+        if (_phase == Phase::head) {
+            const QByteArray seen = _socket->peek(std::min<qint64>(_socket->bytesAvailable(), maxHeadBytes + 4));
+            const qsizetype end = seen.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (seen.size() > maxHeadBytes) fail(431, QStringLiteral("request head too large"));
+                return;
+            }
+            auto parsed = parseRequestHead(seen.left(end + 2));
+            if (!parsed) {
+                fail(400, QStringLiteral("malformed request"));
+                return;
+            }
+            parsed->receivedAt = QDateTime::currentDateTimeUtc();
+            if (isWebSocketUpgrade(*parsed)) {
+                emit _server->requestReceived(*parsed);
+                if (auto refusal = _server->checkUpgrade(*parsed)) {
+                    _socket->read(end + 4);
+                    _closeAfter = true;
+                    _phase = Phase::waiting;
+                    answer(*refusal);
+                    return;
+                }
+                QTcpSocket* socket = _socket;
+                _phase = Phase::closed;
+                socket->disconnect(this);
+                _server->handOver(socket);
+                deleteLater();
+                return;
+            }
+            _socket->read(end + 4);
+            _current = *parsed;
+            const auto connection = _current.header("Connection");
+            _closeAfter = connection && connection->trimmed().compare("close", Qt::CaseInsensitive) == 0;
+            if (_current.header("Transfer-Encoding")) {
+                fail(411, QStringLiteral("chunked bodies are not accepted; send Content-Length"));
+                return;
+            }
+            _expected = 0;
+            if (const auto length = _current.header("Content-Length")) {
+                bool ok = false;
+                _expected = length->trimmed().toLongLong(&ok);
+                if (!ok || _expected < 0) {
+                    fail(400, QStringLiteral("bad Content-Length"));
+                    return;
+                }
+            }
+            if (_expected > _server->maxBodyBytes()) {
+                fail(413, QStringLiteral("body too large"));
+                return;
+            }
+            _phase = Phase::body;
+        }
+        if (_phase == Phase::body) {
+            if (_current.body.size() < _expected) _current.body += _socket->read(_expected - _current.body.size());
+            if (_current.body.size() < _expected) return;
+            _phase = Phase::waiting;
+            emit _server->requestReceived(_current);
+            _server->dispatch(_current, HttpReply(this));
+        }
+    }
+}
+
+void HttpConnection::answer(const HttpResponse& response) {
+    if (_phase != Phase::waiting) return;
+    const bool head = _current.method == "HEAD";
+    _socket->write(_server->serialize(response, head, !_closeAfter));
+    _current = HttpRequest();
+    if (_closeAfter) {
+        _phase = Phase::closed;
+        _socket->disconnectFromHost();
+        return;
+    }
+    _phase = Phase::head;
+    if (_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
+}
+
+void HttpConnection::abort() {
+    _phase = Phase::closed;
+    _socket->abort();
+}
+
+void HttpConnection::fail(int status, const QString& reason) {
+    qCInfo(lcBackendHttp) << "refused a request:" << status << reason;
+    _closeAfter = true;
+    _phase = Phase::waiting;
+    answer(HttpResponse::error(status, reason));
+}
+
+}  // namespace corvane::backend

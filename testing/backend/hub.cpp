@@ -1,0 +1,246 @@
+#include "backend/hub.h"
+
+#include "backend/office_state.h"
+
+#include <QLoggingCategory>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcBackendHub, "corvane.backend.hub")
+
+namespace corvane::backend {
+
+namespace {
+
+// A client that sends more than this without a record separator is broken.
+constexpr qsizetype maxInboxBytes = 1024 * 1024;
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+}  // namespace
+
+Hub::Hub(QObject* parent) : QObject(parent) {
+    // The client drops a link that stays silent for 90 s; 15 s keeps well inside that.
+    _pingTimer.setInterval(15000);
+    connect(&_pingTimer, &QTimer::timeout, this, &Hub::onPingTick);
+    _pingTimer.start();
+}
+
+Hub::~Hub() {
+    for (auto& c : _connections)
+        if (c.socket) c.socket->disconnect(this);
+}
+
+void Hub::setPingIntervalMs(int ms) { _pingTimer.start(std::max(10, ms)); }
+
+Json Hub::negotiate(const Peer& peer) {
+    const QString connectionId = newId();
+    const QString token = newId();
+    _pending.insert(token, {connectionId, peer});
+    Json answer = Json::object();
+    answer["negotiateVersion"] = 1;
+    answer["connectionId"] = toStd(connectionId);
+    answer["connectionToken"] = toStd(token);
+    Json transport = Json::object();
+    transport["transport"] = "WebSockets";
+    transport["transferFormats"] = Json::array({"Text", "Binary"});
+    answer["availableTransports"] = Json::array({transport});
+    return answer;
+}
+
+std::optional<HttpResponse> Hub::checkUpgrade(const HttpRequest& request) const {
+    if (request.path != u"/messagehub") return HttpResponse::error(404, QStringLiteral("no WebSocket here"));
+    if (!_pending.contains(request.queryValue(QStringLiteral("id"))))
+        return HttpResponse::error(404, QStringLiteral("No Connection with that ID"));
+    return std::nullopt;
+}
+
+void Hub::adopt(QWebSocket* socket) {
+    const QString token = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const auto pending = _pending.take(token);
+    if (pending.connectionId.isEmpty()) {
+        // Negotiated connections only; the upgrade check lets nothing else through.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    Connection c;
+    c.id = pending.connectionId;
+    c.peer = pending.peer;
+    c.socket = socket;
+    c.lastHeard.start();
+    const QString id = c.id;
+    _connections.insert(id, c);
+    socket->setParent(this);
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, id](const QString& text) { onText(id, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, id] {
+        auto it = _connections.find(id);
+        if (it == _connections.end()) return;
+        if (it->socket) it->socket->deleteLater();
+        _connections.erase(it);
+        qCInfo(lcBackendHub) << "connection closed" << id;
+        emit clientDisconnected(id);
+    });
+}
+
+void Hub::onText(const QString& connectionId, const QString& text) {
+    auto it = _connections.find(connectionId);
+    if (it == _connections.end()) return;
+    Connection& c = *it;
+    c.lastHeard.restart();
+    c.inbox += text.toUtf8();
+    while (true) {
+        const qsizetype end = c.inbox.indexOf(recordSeparator);
+        if (end < 0) break;
+        const QByteArray record = c.inbox.left(end);
+        c.inbox.remove(0, end + 1);
+        handleRecord(c, record);
+        // The handler may have closed and removed the connection.
+        if (!_connections.contains(connectionId)) return;
+    }
+    if (c.inbox.size() > maxInboxBytes) closeWithError(c, QStringLiteral("Message too large."));
+}
+
+void Hub::handleRecord(Connection& c, const QByteArray& record) {
+    const auto parsed = parseJson(record);
+    if (!c.handshaken) {
+        if (!parsed || !parsed->is_object() || textOf(*parsed, "protocol") != u"json" ||
+            intOf(*parsed, "version").value_or(0) != 1) {
+            Json refusal = Json::object();
+            refusal["error"] = "Handshake was canceled: the json protocol of version 1 is required.";
+            sendRecord(c, dumpJson(refusal));
+            if (c.socket) c.socket->close();
+            return;
+        }
+        c.handshaken = true;
+        sendRecord(c, "{}");
+        // The first message after every handshake tells the device its server-side ids.
+        Json entry = Json::object();
+        entry["DeviceId"] = toStd(c.peer.deviceId);
+        entry["AccountId"] = toStd(c.peer.account);
+        entry["OriginTenantId"] = defaultTenant;
+        entry["UserId"] = toStd(c.peer.userId);
+        entry["ConnectionId"] = toStd(c.id);
+        Json created = Json::object();
+        created["MessageName"] = "NotifyConnectionCreated";
+        created["OriginAccountId"] = toStd(c.peer.account);
+        created["OriginTenantId"] = defaultTenant;
+        created["Connections"] = Json::array({entry});
+        Json frame = Json::object();
+        frame["type"] = 1;
+        frame["target"] = "ReceiveMessage";
+        frame["arguments"] = Json::array({dumpJson(created).toStdString()});
+        sendRecord(c, dumpJson(frame));
+        qCInfo(lcBackendHub) << "connected" << c.id << "account" << c.peer.account << "device" << c.peer.deviceId;
+        emit clientConnected(c.id, c.peer.account, c.peer.deviceId);
+        return;
+    }
+    emit recordReceived(c.id, record);
+    if (!parsed || !parsed->is_object()) {
+        closeWithError(c, QStringLiteral("Connection closed with an error: unreadable message."));
+        return;
+    }
+    switch (intOf(*parsed, "type").value_or(0)) {
+        case 6: return;  // ping
+        case 7:
+            if (c.socket) c.socket->close();
+            return;
+        case 1:
+        case 4: {
+            // The application calls no hub method; answer an invocation that waits for a result.
+            const QString invocationId = textOf(*parsed, "invocationId");
+            if (invocationId.isEmpty()) return;
+            Json completion = Json::object();
+            completion["type"] = 3;
+            completion["invocationId"] = toStd(invocationId);
+            completion["error"] = "Unknown hub method.";
+            sendRecord(c, dumpJson(completion));
+            return;
+        }
+        default: return;
+    }
+}
+
+void Hub::sendRecord(Connection& c, const QByteArray& record) {
+    if (!c.socket) return;
+    c.socket->sendTextMessage(QString::fromUtf8(record + recordSeparator));
+}
+
+void Hub::closeWithError(Connection& c, const QString& error) {
+    Json close = Json::object();
+    close["type"] = 7;
+    close["error"] = toStd(error);
+    close["allowReconnect"] = false;
+    sendRecord(c, dumpJson(close));
+    if (c.socket) c.socket->close();
+}
+
+void Hub::pushToAccount(const QString& account, const Json& message) {
+    sendReceiveMessage(account, QString::fromUtf8(dumpJson(message)));
+}
+
+int Hub::connectionCount(const QString& account) const { return static_cast<int>(connectionIds(account).size()); }
+
+QStringList Hub::connectionIds(const QString& account) const {
+    QStringList out;
+    for (const auto& c : _connections)
+        if (c.handshaken && (account.isEmpty() || c.peer.account == account)) out << c.id;
+    return out;
+}
+
+// Closing a socket may remove its connection at once, so every loop below walks a copy of the ids.
+void Hub::forEach(const QString& account, const std::function<void(Connection&)>& action, bool handshakenOnly) {
+    QStringList ids;
+    for (const auto& c : _connections)
+        if ((c.handshaken || !handshakenOnly) && (account.isEmpty() || c.peer.account == account)) ids << c.id;
+    for (const QString& id : ids) {
+        auto it = _connections.find(id);
+        if (it != _connections.end()) action(*it);
+    }
+}
+
+void Hub::onPingTick() {
+    const int timeout = _clientTimeoutMs;
+    forEach(QString(), [this, timeout](Connection& c) {
+        if (timeout > 0 && c.lastHeard.elapsed() > timeout) {
+            closeWithError(c, QStringLiteral("Server timeout elapsed without receiving a message from the client."));
+            return;
+        }
+        if (_pinging) sendRecord(c, R"({"type":6})");
+    });
+}
+
+void Hub::dropConnections(const QString& account) {
+    forEach(
+        account,
+        [](Connection& c) {
+            if (c.socket) c.socket->abort();
+        },
+        false);
+}
+
+void Hub::sendClose(const QString& account, const QString& error, bool allowReconnect) {
+    Json close = Json::object();
+    close["type"] = 7;
+    if (!error.isEmpty()) close["error"] = toStd(error);
+    close["allowReconnect"] = allowReconnect;
+    forEach(account, [this, &close](Connection& c) {
+        sendRecord(c, dumpJson(close));
+        if (c.socket) c.socket->close();
+    });
+}
+
+void Hub::sendReceiveMessage(const QString& account, const QString& text) {
+    Json frame = Json::object();
+    frame["type"] = 1;
+    frame["target"] = "ReceiveMessage";
+    frame["arguments"] = Json::array({toStd(text)});
+    sendRawRecord(account, dumpJson(frame));
+}
+
+void Hub::sendRawRecord(const QString& account, const QByteArray& record) {
+    forEach(account, [this, &record](Connection& c) { sendRecord(c, record); });
+}
+
+}  // namespace corvane::backend

@@ -1,0 +1,96 @@
+// The real-time hub of the local backend: the JSON hub protocol over WebSocket
+// (handshake, record separator, pings, close messages) and the connections of
+// each account, to which "ReceiveMessage" pushes go.
+#pragma once
+
+#include "backend/http_message.h"
+#include "backend/json_util.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QWebSocket;
+
+namespace corvane::backend {
+
+class Hub : public QObject {
+    Q_OBJECT
+public:
+    // Who a negotiated connection belongs to.
+    struct Peer {
+        QString account;
+        QString deviceId;
+        QString email;
+        QString userId;
+    };
+
+    explicit Hub(QObject* parent = nullptr);
+    ~Hub() override;
+
+    // Registers a negotiation and answers the negotiate body.
+    Json negotiate(const Peer& peer);
+    // Refusal of a WebSocket upgrade to "/messagehub", or nullopt to accept it.
+    std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
+    // Takes a WebSocket whose upgrade was accepted.
+    void adopt(QWebSocket* socket);
+
+    // One "ReceiveMessage" with the message as its JSON text, to every connection of the account.
+    void pushToAccount(const QString& account, const Json& message);
+    int connectionCount(const QString& account = QString()) const;
+    QStringList connectionIds(const QString& account = QString()) const;
+
+    void setPingIntervalMs(int ms);
+    int pingIntervalMs() const { return _pingTimer.interval(); }
+    // Closes a connection that has sent nothing for this long; 0 never.
+    void setClientTimeoutMs(int ms) { _clientTimeoutMs = ms; }
+    void setPinging(bool on) { _pinging = on; }
+
+    // Test controls. An empty account means every connection.
+    void dropConnections(const QString& account = QString());
+    void sendClose(const QString& account, const QString& error, bool allowReconnect);
+    void sendReceiveMessage(const QString& account, const QString& text);
+    // Writes one record as given (the record separator is appended).
+    void sendRawRecord(const QString& account, const QByteArray& record);
+
+    static constexpr char recordSeparator = '\x1e';
+
+signals:
+    void clientConnected(const QString& connectionId, const QString& account, const QString& deviceId);
+    void clientDisconnected(const QString& connectionId);
+    // Every record a client sent after its handshake (pings included).
+    void recordReceived(const QString& connectionId, const QByteArray& record);
+
+private:
+    struct Connection {
+        QString id;
+        Peer peer;
+        QPointer<QWebSocket> socket;
+        bool handshaken = false;
+        QByteArray inbox;
+        QElapsedTimer lastHeard;
+    };
+
+    void onText(const QString& connectionId, const QString& text);
+    void handleRecord(Connection& c, const QByteArray& record);
+    void sendRecord(Connection& c, const QByteArray& record);
+    void closeWithError(Connection& c, const QString& error);
+    void onPingTick();
+    void forEach(const QString& account, const std::function<void(Connection&)>& action, bool handshakenOnly = true);
+
+    struct Pending {
+        QString connectionId;
+        Peer peer;
+    };
+    QHash<QString, Pending> _pending;  // by connection token
+    QHash<QString, Connection> _connections;
+    QTimer _pingTimer;
+    bool _pinging = true;
+    int _clientTimeoutMs = 30000;
+};
+
+}  // namespace corvane::backend

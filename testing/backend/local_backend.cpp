@@ -1,0 +1,207 @@
+#include "backend/local_backend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcBackend, "corvane.backend")
+
+namespace corvane::backend {
+
+std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return std::nullopt;
+}
+
+QString RecordedRequest::messageName() const {
+    const auto j = parseJson(body);
+    return j ? textOf(*j, "MessageName") : QString();
+}
+
+LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
+    : QObject(parent),
+      _settings(std::move(settings)),
+      _tokens(_settings.tokenSecret.isEmpty() ? TokenService::randomSecret() : _settings.tokenSecret),
+      _context{_state, _tokens, _hub, [this] { return baseUrl(); }, [this] { persist(); }},
+      _commands(_context),
+      _queries(_context),
+      _accountRoutes(_context) {
+    _clock.start();
+    _tokens.setAccessTtlSeconds(_settings.accessTokenTtlSeconds);
+    _hub.setPingIntervalMs(_settings.pingIntervalMs);
+    _hub.setClientTimeoutMs(_settings.clientTimeoutMs);
+    _server.setMaxBodyBytes(_settings.maxBodyBytes);
+    _server.setHandler([this](const HttpRequest& r, const HttpReply& reply) { onRequest(r, reply); });
+    _server.setUpgradeCheck([this](const HttpRequest& r) -> std::optional<HttpResponse> {
+        // The WebSocket request carries the token again; it is checked like every other request.
+        QString why;
+        if (r.path == u"/messagehub" && !_tokens.verify(r.queryValue(QStringLiteral("access_token")), &why))
+            return HttpResponse::error(401, why);
+        return _hub.checkUpgrade(r);
+    });
+    connect(&_server, &HttpServer::requestReceived, this, &LocalBackend::record);
+    connect(&_server, &HttpServer::webSocketAccepted, &_hub, &Hub::adopt);
+}
+
+LocalBackend::~LocalBackend() { _server.close(); }
+
+bool LocalBackend::loadSeed(const Json& seed, QString* error) {
+    OfficeState loaded;
+    if (!loaded.load(seed, error)) return false;
+    _state = loaded;
+    if (!_settings.statePath.isEmpty() && QFileInfo::exists(_settings.statePath)) {
+        QFile file(_settings.statePath);
+        const auto saved = file.open(QIODevice::ReadOnly) ? parseJson(file.readAll()) : std::nullopt;
+        OfficeState restored;
+        if (!saved || !restored.load(*saved, error)) {
+            if (error) *error = QStringLiteral("state file unreadable: ") + _settings.statePath;
+            return false;
+        }
+        _state = restored;
+        applyPasswords(loaded);  // the state file holds no passwords
+    }
+    if (!_settings.passwordOverride.isEmpty())
+        for (Login& l : _state.logins) l.password = _settings.passwordOverride;
+    return true;
+}
+
+void LocalBackend::applyPasswords(const OfficeState& seed) {
+    for (Login& l : _state.logins)
+        for (const Login& s : seed.logins)
+            if (s.email.compare(l.email, Qt::CaseInsensitive) == 0) l.password = s.password;
+    // Logins only the seed knows are added, so a newer seed can bring new people.
+    for (const Login& s : seed.logins)
+        if (!_state.login(s.email)) _state.logins << s;
+}
+
+bool LocalBackend::loadSeedFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    const auto seed = parseJson(file.readAll());
+    if (!seed) {
+        if (error) *error = path + QStringLiteral(" is not JSON");
+        return false;
+    }
+    return loadSeed(*seed, error);
+}
+
+bool LocalBackend::start(QString* error) {
+    if (!_server.listen(_settings.host, _settings.port, error)) return false;
+    qCInfo(lcBackend) << "serving on" << baseUrl();
+    return true;
+}
+
+quint16 LocalBackend::port() const { return _server.port(); }
+
+QString LocalBackend::baseUrl() const {
+    if (!_settings.publicBase.isEmpty()) return _settings.publicBase;
+    QString host = _settings.host.toString();
+    if (_settings.host.protocol() == QAbstractSocket::IPv6Protocol) host = u'[' + host + u']';
+    return QStringLiteral("http://%1:%2").arg(host).arg(port());
+}
+
+QString LocalBackend::issueAccessToken(const QString& email, const QString& accountUid,
+                                       std::optional<qint64> ttlSeconds) {
+    return _tokens.issueAccess(email, accountUid, baseUrl(), ttlSeconds);
+}
+
+void LocalBackend::setRouteRule(const QString& route, const RouteRule& rule) { _rules.insert(route, rule); }
+void LocalBackend::clearRouteRules() { _rules.clear(); }
+void LocalBackend::setDateHeader(std::optional<QDateTime> date) { _server.setDateHeader(std::move(date)); }
+void LocalBackend::setAgeHeader(std::optional<QByteArray> age) { _server.setAgeHeader(std::move(age)); }
+
+QList<RecordedRequest> LocalBackend::requestsTo(const QString& path) const {
+    QList<RecordedRequest> out;
+    for (const auto& r : _recorded)
+        if (r.path == path) out << r;
+    return out;
+}
+
+void LocalBackend::record(const HttpRequest& r) {
+    RecordedRequest rec{r.method, r.target, r.path, r.headers, r.body, r.receivedAt, _clock.elapsed()};
+    _recorded << rec;
+    emit requestRecorded(rec);
+}
+
+std::optional<RouteRule> LocalBackend::takeRule(const HttpRequest& r) {
+    QStringList keys;
+    if (r.method == "POST" && (r.path == u"/command" || r.path == u"/query"))
+        if (const auto body = parseJson(r.body)) keys << r.path + u'#' + textOf(*body, "MessageName");
+    keys << r.path;
+    for (const QString& key : keys) {
+        auto it = _rules.find(key);
+        if (it == _rules.end()) continue;
+        RouteRule rule = *it;
+        if (it->times > 0 && --it->times == 0) _rules.erase(it);
+        return rule;
+    }
+    return std::nullopt;
+}
+
+void LocalBackend::onRequest(const HttpRequest& r, const HttpReply& reply) {
+    const auto rule = takeRule(r);
+    if (rule && rule->hang) return;  // the client waits until it gives up
+    if (rule && rule->drop) {
+        reply.drop();
+        return;
+    }
+    if (rule && rule->delayMs > 0) {
+        QTimer::singleShot(rule->delayMs, this, [this, r, reply, rule] { answer(r, reply, rule); });
+        return;
+    }
+    answer(r, reply, rule);
+}
+
+void LocalBackend::answer(const HttpRequest& r, const HttpReply& reply, const std::optional<RouteRule>& rule) {
+    if (rule && rule->status != 0) {
+        reply.send(
+            HttpResponse::json(rule->status, rule->body.isEmpty() ? QByteArray(R"({"error":"forced"})") : rule->body));
+        return;
+    }
+    reply.send(route(r));
+}
+
+HttpResponse LocalBackend::route(const HttpRequest& r) {
+    if (r.path == u"/messagehub") {
+        if (r.method == "HEAD") return HttpResponse::text(200, {});
+        return HttpResponse::error(400, QStringLiteral("Connection ID required"));
+    }
+    if (r.path == u"/messagehub/negotiate" && r.method == "POST") return negotiate(r);
+    if (r.path == u"/command" && r.method == "POST") return _commands.handle(r);
+    if (r.path == u"/query" && r.method == "POST") return _queries.handle(r);
+    if (auto answer = _accountRoutes.handle(r)) return *answer;
+    return HttpResponse::error(404, QStringLiteral("no such route"));
+}
+
+HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
+    QString why;
+    const auto claims = _tokens.verify(r.queryValue(QStringLiteral("access_token")), &why);
+    if (!claims) return HttpResponse::error(401, why);
+    const Login* login = _state.login(claims->email);
+    if (!login) return HttpResponse::error(401, QStringLiteral("unknown login"));
+    const auto identityBytes = QByteArray::fromBase64Encoding(r.queryValue(QStringLiteral("identity")).toLatin1(),
+                                                              QByteArray::AbortOnBase64DecodingErrors);
+    const auto identity = identityBytes ? parseJson(*identityBytes) : std::nullopt;
+    if (!identity || !identity->is_object()) return HttpResponse::error(400, QStringLiteral("identity unreadable"));
+    const QString account = textOf(*identity, "Account");
+    const QString device = textOf(*identity, "DeviceId");
+    if (account.isEmpty() || device.isEmpty()) return HttpResponse::error(400, QStringLiteral("identity incomplete"));
+    if (!_state.membership(login->email, account))
+        return HttpResponse::error(403, QStringLiteral("not a member of this account"));
+    return HttpResponse::json(200, dumpJson(_hub.negotiate({account, device, login->email, login->userId})));
+}
+
+void LocalBackend::persist() {
+    if (_settings.statePath.isEmpty()) return;
+    QSaveFile file(_settings.statePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(dumpJson(_state.toJson())) < 0 || !file.commit())
+        qCWarning(lcBackend) << "could not write the state file" << _settings.statePath << file.errorString();
+}
+
+}  // namespace corvane::backend

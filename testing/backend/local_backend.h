@@ -1,0 +1,145 @@
+// The local backend: API host (hub, "/command", "/query"), account service and
+// authentication broker on one address, with the controls tests drive it by.
+// Tests start it in-process on 127.0.0.1, port 0; the corvane-backend program wraps it.
+#pragma once
+
+#include "backend/account_routes.h"
+#include "backend/backend_context.h"
+#include "backend/command_handler.h"
+#include "backend/http_server.h"
+#include "backend/hub.h"
+#include "backend/office_state.h"
+#include "backend/query_handler.h"
+#include "backend/token_service.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QWebSocket>
+
+namespace corvane::backend {
+
+struct BackendSettings {
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 0;  // 0: any free port
+    // The base address clients use; empty: "http://<host>:<port>". Tokens name it as their issuer.
+    QString publicBase;
+    // Signs the access tokens; empty: a random secret for this run.
+    QByteArray tokenSecret;
+    qint64 accessTokenTtlSeconds = 7 * 24 * 3600;
+    // When set, the password of every login (instead of the seed's demonstration values).
+    QString passwordOverride;
+    // When set, the state is read from and written to this JSON file.
+    QString statePath;
+    int pingIntervalMs = 15000;
+    int clientTimeoutMs = 30000;
+    qint64 maxBodyBytes = 16 * 1024 * 1024;
+};
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;  // path and query as sent
+    QString path;
+    HeaderList headers;
+    QByteArray body;  // raw bytes, as sent
+    QDateTime receivedAt;
+    qint64 elapsedMs = 0;  // since the backend was made (a monotonic clock)
+
+    std::optional<QByteArray> header(const QByteArray& name) const;
+    // The body's "MessageName", for commands and queries.
+    QString messageName() const;
+};
+
+// What a route answers instead of its real answer. Routes are named by path
+// ("/command"), optionally narrowed to one command or query ("/command#BroadcastSignal").
+struct RouteRule {
+    int status = 0;     // 0: the real answer
+    QByteArray body;    // with `status`; empty: {"error":"forced"}
+    int delayMs = 0;    // wait before answering
+    bool hang = false;  // never answer
+    bool drop = false;  // close the connection without an answer
+    int times = -1;     // how many requests it applies to; -1 for all
+
+    static RouteRule forceStatus(int status, int times = -1, QByteArray body = {}) {
+        RouteRule r;
+        r.status = status;
+        r.times = times;
+        r.body = std::move(body);
+        return r;
+    }
+    static RouteRule delayBy(int ms) {
+        RouteRule r;
+        r.delayMs = ms;
+        return r;
+    }
+    static RouteRule hangUp() {
+        RouteRule r;
+        r.hang = true;
+        return r;
+    }
+    static RouteRule dropConnection() {
+        RouteRule r;
+        r.drop = true;
+        return r;
+    }
+};
+
+class LocalBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit LocalBackend(BackendSettings settings = {}, QObject* parent = nullptr);
+    ~LocalBackend() override;
+
+    bool loadSeed(const Json& seed, QString* error);
+    bool loadSeedFile(const QString& path, QString* error);
+    bool start(QString* error);
+    quint16 port() const;
+    QString baseUrl() const;
+
+    OfficeState& state() { return _state; }
+    TokenService& tokens() { return _tokens; }
+    Hub& hub() { return _hub; }
+    const AccountRoutes& accountRoutes() const { return _accountRoutes; }
+    QString issueAccessToken(const QString& email, const QString& accountUid,
+                             std::optional<qint64> ttlSeconds = std::nullopt);
+
+    // Test controls.
+    void setRouteRule(const QString& route, const RouteRule& rule);
+    void clearRouteRules();
+    void setDateHeader(std::optional<QDateTime> date);
+    void setAgeHeader(std::optional<QByteArray> age);
+
+    // The request recorder.
+    QList<RecordedRequest> requests() const { return _recorded; }
+    QList<RecordedRequest> requestsTo(const QString& path) const;
+    void clearRequests() { _recorded.clear(); }
+
+signals:
+    void requestRecorded(const corvane::backend::RecordedRequest& request);
+
+private:
+    void onRequest(const HttpRequest& request, const HttpReply& reply);
+    void answer(const HttpRequest& request, const HttpReply& reply, const std::optional<RouteRule>& rule);
+    HttpResponse route(const HttpRequest& request);
+    HttpResponse negotiate(const HttpRequest& request);
+    std::optional<RouteRule> takeRule(const HttpRequest& request);
+    void record(const HttpRequest& request);
+    void persist();
+    void applyPasswords(const OfficeState& seed);
+
+    BackendSettings _settings;
+    OfficeState _state;
+    TokenService _tokens;
+    HttpServer _server;
+    Hub _hub;
+    BackendContext _context;
+    CommandHandler _commands;
+    QueryHandler _queries;
+    AccountRoutes _accountRoutes;
+    QHash<QString, RouteRule> _rules;
+    QList<RecordedRequest> _recorded;
+    QElapsedTimer _clock;
+};
+
+}  // namespace corvane::backend

@@ -1,0 +1,146 @@
+// The local backend's in-memory model of offices: logins, accounts with their
+// members, channels, layouts, devices, pages with acknowledgements and activity.
+// Its JSON form is the seed file's form, also used for the optional state file.
+#pragma once
+
+#include "backend/json_util.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace corvane::backend {
+
+inline constexpr const char* defaultTenant = "corvane";
+
+struct Login {
+    QString email;
+    QString name;
+    QString userId;
+    QString password;  // never written to the state file
+};
+
+struct Membership {
+    QString email;
+    QString role;    // "owner", "admin" or "member"
+    QString status;  // "active", "removed", …
+};
+
+struct Channel {
+    QString id;
+    QString name;
+    int type = 5;  // 1 account, 2 master, 3 emergency, 5 user
+    QString layoutId;
+    bool active = true;
+    int signalSound = 1;
+    int emergencySound = 1;
+    int expiryMinutes = 1;
+    bool readOnlySignals = false;
+    Json toJson() const;
+    static Channel fromJson(const Json& j);
+};
+
+struct Layout {
+    QString id;
+    QString name;
+    bool isDefault = false;
+    bool horizontalControlButtons = false;
+    Json itemSets = Json::array();  // kept as the client wrote them
+    Json toJson(const QString& accountId) const;
+    static Layout fromJson(const Json& j);
+};
+
+struct Device {
+    QString id;  // as the client sends it
+    QString name;
+    QString connectionId;
+    QString layoutId;
+    QString activeChannelId;
+    QStringList selected;
+    QStringList assigned;
+    bool muteAllSounds = false;
+    bool useDeviceLayout = false;
+    QString telemetry;
+    Json toJson() const;
+    static Device fromJson(const Json& j);
+};
+
+struct Ack {
+    QString userId;
+    QString deviceId;
+    QString deviceName;
+    QString channelId;
+    QDateTime at;
+};
+
+struct Signal {
+    QString id;
+    QString created;  // as the command's "Created"
+    QDateTime createdAt;
+    int version = 1;
+    QString createdBy;  // sender's e-mail
+    QString userId;
+    QString deviceId;
+    QString message;
+    Json composed = Json::array();  // [{"SortOrder","Value","Sound","Tag"}]
+    QStringList channels;
+    QList<Ack> acks;
+    Json toJson() const;
+    static Signal fromJson(const Json& j);
+};
+
+struct LanKey {
+    int keyId = 2;
+    QByteArray key;  // 32 bytes
+};
+
+struct Account {
+    QString uid;
+    QString name;
+    QList<Membership> members;
+    QList<Channel> channels;
+    QList<Layout> layouts;
+    QList<Device> devices;
+    QList<Signal> pages;   // oldest first
+    QList<Json> activity;  // events, oldest first, unique by "id"
+    LanKey lanKey;
+    // The last written activity summary and the day it was asked for (memory only).
+    QString summaryDay;
+    QString summaryText;
+
+    const Membership* member(const QString& email) const;
+    Channel* channel(const QString& id);
+    const Channel* firstOfType(int type) const;
+    Layout* layout(const QString& id);
+    Device* device(const QString& id);  // compared without regard to case
+    Signal* signal(const QString& id);
+    QString ownerEmail() const;
+};
+
+struct UpdateNotice {
+    QString latest;
+    QString minimum;
+};
+
+class OfficeState {
+public:
+    QList<Login> logins;
+    QList<Account> accounts;
+    std::optional<UpdateNotice> update;
+
+    Login* login(const QString& email);  // trimmed, without regard to case
+    Account* account(const QString& uid);
+    // The accounts in which this login is an active member, in seed order.
+    QList<Account*> accountsOf(const QString& email);
+    // The active membership of this login in that account, or null.
+    const Membership* membership(const QString& email, const QString& accountUid);
+
+    // Reads the seed / state form. Answers false with a reason when it is not usable.
+    bool load(const Json& root, QString* error);
+    // Without passwords.
+    Json toJson() const;
+};
+
+}  // namespace corvane::backend

@@ -1,0 +1,94 @@
+#include "backend/token_service.h"
+
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+namespace corvane::backend {
+
+namespace {
+
+constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+constexpr auto decodeOptions = QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors;
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QByteArray randomBytes(int n) {
+    QByteArray out(n, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(out.data()), n / 4);
+    return out;
+}
+
+}  // namespace
+
+TokenService::TokenService(QByteArray secret)
+    : _secret(std::move(secret)), _clock([] { return QDateTime::currentSecsSinceEpoch(); }) {}
+
+QByteArray TokenService::randomSecret() { return randomBytes(32).toBase64(); }
+
+QByteArray TokenService::sign(const QByteArray& signingInput) const {
+    return QMessageAuthenticationCode::hash(signingInput, _secret, QCryptographicHash::Sha256);
+}
+
+QString TokenService::issueAccess(const QString& email, const QString& accountUid, const QString& issuer,
+                                  std::optional<qint64> ttlSeconds, bool legacy) const {
+    const qint64 iat = now();
+    Json payload = Json::object();
+    payload["sub"] = toStd(email.toLower());
+    payload["email"] = toStd(email);
+    if (!accountUid.isEmpty()) payload[accountUidClaim] = toStd(accountUid);
+    payload["iss"] = toStd(issuer);
+    payload["iat"] = iat;
+    payload["exp"] = iat + ttlSeconds.value_or(_ttl);
+    if (legacy) payload["corv:legacy"] = true;
+    const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(base64Url);
+    const QByteArray input = header + '.' + dumpJson(payload).toBase64(base64Url);
+    return QString::fromLatin1(input + '.' + sign(input).toBase64(base64Url));
+}
+
+std::optional<TokenClaims> TokenService::verify(const QString& token, QString* why) const {
+    auto refuse = [why](const char* reason) -> std::optional<TokenClaims> {
+        if (why) *why = QString::fromLatin1(reason);
+        return std::nullopt;
+    };
+    const QList<QByteArray> parts = token.toLatin1().split('.');
+    if (token.isEmpty() || parts.size() != 3) return refuse("malformed token");
+    const QByteArray expected = sign(parts[0] + '.' + parts[1]);
+    const auto given = QByteArray::fromBase64Encoding(parts[2], decodeOptions);
+    if (!given || !constantTimeEqual(*given, expected)) return refuse("bad signature");
+    const auto payloadBytes = QByteArray::fromBase64Encoding(parts[1], decodeOptions);
+    if (!payloadBytes) return refuse("malformed token");
+    const auto payload = parseJson(*payloadBytes);
+    if (!payload || !payload->is_object()) return refuse("malformed token");
+    TokenClaims claims;
+    claims.raw = *payload;
+    claims.email = textOf(*payload, "email");
+    claims.accountUid = textOf(*payload, accountUidClaim);
+    claims.issuer = textOf(*payload, "iss");
+    claims.issuedAt = intOf(*payload, "iat").value_or(0);
+    claims.expiresAt = intOf(*payload, "exp").value_or(0);
+    claims.legacy = payload->contains("corv:legacy") && (*payload)["corv:legacy"] == true;
+    if (now() >= claims.expiresAt) return refuse("token expired");
+    return claims;
+}
+
+QString TokenService::issueRefresh(const RefreshGrant& grant) {
+    const QString token = QString::fromLatin1(randomBytes(32).toBase64(base64Url));
+    _refresh.insert(token, grant);
+    return token;
+}
+
+std::optional<TokenService::RefreshGrant> TokenService::redeemRefresh(const QString& token) {
+    auto it = _refresh.find(token);
+    if (it == _refresh.end()) return std::nullopt;
+    RefreshGrant grant = *it;
+    _refresh.erase(it);
+    return grant;
+}
+
+}  // namespace corvane::backend

@@ -1,0 +1,64 @@
+// Access tokens (HS256 JWTs) and opaque refresh tokens of the local backend.
+#pragma once
+
+#include "backend/json_util.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace corvane::backend {
+
+// Claims name of the account uid, as the client reads it.
+inline constexpr const char* accountUidClaim = "outseta:accountUid";
+
+struct TokenClaims {
+    QString email;
+    QString accountUid;  // may be empty: a login of several accounts
+    QString issuer;
+    qint64 issuedAt = 0;
+    qint64 expiresAt = 0;
+    bool legacy = false;
+    Json raw;
+};
+
+class TokenService {
+public:
+    // The secret signs every access token; an empty one is refused by the caller.
+    explicit TokenService(QByteArray secret);
+
+    void setAccessTtlSeconds(qint64 seconds) { _ttl = seconds; }
+    qint64 accessTtlSeconds() const { return _ttl; }
+    // Source of "now" in seconds since the epoch; the wall clock by default.
+    void setClock(std::function<qint64()> clock) { _clock = std::move(clock); }
+    qint64 now() const { return _clock(); }
+
+    QString issueAccess(const QString& email, const QString& accountUid, const QString& issuer,
+                        std::optional<qint64> ttlSeconds = std::nullopt, bool legacy = false) const;
+    // Verifies the signature and the expiry; the reason of a refusal goes to *why.
+    std::optional<TokenClaims> verify(const QString& token, QString* why = nullptr) const;
+
+    struct RefreshGrant {
+        QString email;
+        QString accountUid;
+    };
+    QString issueRefresh(const RefreshGrant& grant);
+    // Takes a refresh token: the grant when it is live; the token is spent either way.
+    std::optional<RefreshGrant> redeemRefresh(const QString& token);
+    void revokeRefresh(const QString& token) { _refresh.remove(token); }
+    bool isLiveRefresh(const QString& token) const { return _refresh.contains(token); }
+
+    static QByteArray randomSecret();
+
+private:
+    QByteArray sign(const QByteArray& signingInput) const;
+
+    QByteArray _secret;
+    qint64 _ttl = 7 * 24 * 3600;
+    std::function<qint64()> _clock;
+    QHash<QString, RefreshGrant> _refresh;
+};
+
+}  // namespace corvane::backend

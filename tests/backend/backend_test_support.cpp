@@ -1,0 +1,219 @@
+#include "backend/backend_test_support.h"
+
+#include <QSignalSpy>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace corvane::backend::testing {
+
+namespace {
+
+Json channel(const char* id, const char* name, int type, const char* layout) {
+    return Json{{"ChannelId", id},
+                {"Name", name},
+                {"Type", type},
+                {"LayoutId", layout},
+                {"Active", true},
+                {"signalSoundReceived", 2},
+                {"emergencySound", 1},
+                {"signalExpirationInMinutes", 3},
+                {"readOnlySignals", false}};
+}
+
+}  // namespace
+
+Json TestOffice::seed() {
+    Json logins = Json::array();
+    for (const char* email : {ownerA, memberA, ownerB, both})
+        logins.push_back(Json{{"email", email}, {"name", std::string("Name of ") + email}, {"password", password}});
+    Json a =
+        Json{{"accountUid", accountA},
+             {"name", "Office A"},
+             {"members",
+              Json::array({Json{{"email", ownerA}, {"role", "owner"}}, Json{{"email", memberA}, {"role", "member"}},
+                           Json{{"email", both}, {"role", "admin"}}})},
+             {"channels",
+              Json::array({channel(accountChannelA, "Everyone", 1, layoutA), channel(masterA, "Front Desk", 2, layoutA),
+                           channel(emergencyA, "Emergency", 3, ""), channel(userChannelA, "Hygiene", 5, "")})},
+             {"layouts", Json::array({Json{{"LayoutId", layoutA},
+                                           {"Name", "Main Board"},
+                                           {"IsDefault", true},
+                                           {"HorizontalControlButtons", false},
+                                           {"ItemSets", Json::array()}}})}};
+    Json b = Json{{"accountUid", accountB},
+                  {"name", "Office B"},
+                  {"members", Json::array({Json{{"email", ownerB}, {"role", "owner"}},
+                                           Json{{"email", both}, {"role", "member"}, {"status", "removed"}}})},
+                  {"channels", Json::array({channel(masterB, "Main", 2, "")})}};
+    return Json{{"logins", logins}, {"accounts", Json::array({a, b})}};
+}
+
+QByteArray HttpResult::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+std::unique_ptr<LocalBackend> startBackend(BackendSettings settings) {
+    settings.host = QHostAddress::LocalHost;
+    settings.port = 0;
+    if (settings.tokenSecret.isEmpty()) settings.tokenSecret = "test-secret";
+    auto backend = std::make_unique<LocalBackend>(settings);
+    QString error;
+    if (!backend->loadSeed(TestOffice::seed(), &error) || !backend->start(&error)) {
+        qWarning() << "backend did not start:" << error;
+        return nullptr;
+    }
+    return backend;
+}
+
+HttpResult Http::send(const QByteArray& method, const QString& path, const QByteArray& body,
+                      const QList<QPair<QByteArray, QByteArray>>& headers, int transferTimeoutMs) {
+    QNetworkRequest request(QUrl(_base + path));
+    for (const auto& [key, value] : headers) request.setRawHeader(key, value);
+    if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply* reply = _nam.sendCustomRequest(request, method, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    HttpResult result;
+    if (!reply->isFinished() && !finished.wait(15000)) {
+        result.error = QNetworkReply::TimeoutError;
+        reply->abort();
+    } else {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        result.error = reply->error();
+        result.headers = reply->rawHeaderPairs();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+HttpResult Http::postJson(const QString& path, const Json& body, const QString& token, const QString& account) {
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+    if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toLatin1()});
+    if (!account.isEmpty()) headers.append({"X-Corv-Account", account.toLatin1()});
+    return send("POST", path, dumpJson(body), headers);
+}
+
+HttpResult Http::get(const QString& path, const QString& token, const QString& account) {
+    QList<QPair<QByteArray, QByteArray>> headers{{"Accept", "application/json"}};
+    if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toLatin1()});
+    if (!account.isEmpty()) headers.append({"X-Corv-Account", account.toLatin1()});
+    return send("GET", path, {}, headers);
+}
+
+Json command(const Json& own, const QString& account, const QString& device, const QString& userId) {
+    Json c = own;
+    const std::string id = "cmd_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    c["Created"] = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    c["MessageId"] = id;
+    c["CorrelationId"] = id;
+    c["CausationId"] = id;
+    c["TenantId"] = "corvane";
+    c["AccountId"] = toStd(account);
+    c["UserId"] = toStd(userId);
+    c["DeviceId"] = toStd(device);
+    c["Application"] = 0;
+    c["Active"] = true;
+    c["MessageType"] = 0;
+    c["DeviceIdentity"] =
+        Json{{"DeviceId", toStd(device)}, {"Account", Json{{"AccountId", toStd(account)}, {"TenantId", "corvane"}}}};
+    return c;
+}
+
+QString identityFor(const QString& email, const QString& account, const QString& device) {
+    Json id = Json{{"Email", toStd(email)},
+                   {"Account", toStd(account)},
+                   {"DeviceId", toStd(device)},
+                   {"TenantId", "corvane"},
+                   {"AppType", 0},
+                   {"ConnectionId", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                   {"IsAccountId", true}};
+    return QString::fromLatin1(dumpJson(id).toBase64());
+}
+
+HubClient::HubClient(QString base, QString token, QString identity)
+    : _base(std::move(base)), _token(std::move(token)), _identity(std::move(identity)) {
+    connect(&_socket, &QWebSocket::textMessageReceived, this, &HubClient::onText);
+}
+
+bool HubClient::connectToHub(QString* why) {
+    auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // Query values encoded as URI query components: "+", "/" and "=" percent-encoded.
+    const QString query = QStringLiteral("access_token=%1&identity=%2")
+                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(_token)),
+                                   QString::fromLatin1(QUrl::toPercentEncoding(_identity)));
+    Http http(_base);
+    const HttpResult negotiated = http.send("POST", QStringLiteral("/messagehub/negotiate?negotiateVersion=1&") + query,
+                                            {}, {{"Content-Type", "text/plain;charset=UTF-8"}});
+    if (negotiated.status != 200) return fail(QStringLiteral("negotiate HTTP %1").arg(negotiated.status));
+    const auto answer = negotiated.json();
+    if (!answer) return fail(QStringLiteral("negotiate answer not JSON"));
+    _connectionId = textOf(*answer, "connectionId");
+    QString ws = _base;
+    ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+    const QString token = textOf(*answer, "connectionToken");
+    _socket.open(QUrl(ws + QStringLiteral("/messagehub?id=") + QString::fromLatin1(QUrl::toPercentEncoding(token)) +
+                      u'&' + query));
+    QSignalSpy opened(&_socket, &QWebSocket::connected);
+    if (!opened.wait(5000)) return fail(QStringLiteral("WebSocket did not open: ") + _socket.errorString());
+    _socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
+    if (!waitForRecord([](const QByteArray& r) { return r == "{}"; }))
+        return fail(QStringLiteral("no handshake answer"));
+    return true;
+}
+
+void HubClient::onText(const QString& text) {
+    _inbox += text.toUtf8();
+    qsizetype end;
+    while ((end = _inbox.indexOf('\x1e')) >= 0) {
+        const QByteArray record = _inbox.left(end);
+        _inbox.remove(0, end + 1);
+        _records << record;
+        const auto frame = parseJson(record);
+        if (frame && intOf(*frame, "type") == 1 && textOf(*frame, "target") == u"ReceiveMessage") {
+            const auto& args = (*frame)["arguments"];
+            if (args.is_array() && !args.empty() && args[0].is_string())
+                if (auto payload = parseJson(QByteArray::fromStdString(args[0].get<std::string>())))
+                    _messages << *payload;
+        }
+        emit recordArrived();
+    }
+}
+
+std::optional<Json> HubClient::waitForMessage(const QString& name, int timeoutMs, int from) {
+    QElapsedTimer timer;
+    timer.start();
+    QSignalSpy spy(this, &HubClient::recordArrived);
+    while (true) {
+        for (qsizetype i = from; i < _messages.size(); ++i)
+            if (textOf(_messages[i], "MessageName") == name) return _messages[i];
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || !spy.wait(static_cast<int>(left))) return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> HubClient::waitForRecord(const std::function<bool(const QByteArray&)>& test, int timeoutMs,
+                                                   qsizetype from) {
+    QElapsedTimer timer;
+    timer.start();
+    QSignalSpy spy(this, &HubClient::recordArrived);
+    qsizetype seen = from;
+    while (true) {
+        for (; seen < _records.size(); ++seen)
+            if (test(_records[seen])) return _records[seen];
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || !spy.wait(static_cast<int>(left))) return std::nullopt;
+    }
+}
+
+bool HubClient::waitForDisconnect(int timeoutMs) {
+    if (_socket.state() == QAbstractSocket::UnconnectedState) return true;
+    QSignalSpy spy(&_socket, &QWebSocket::disconnected);
+    return spy.wait(timeoutMs);
+}
+
+}  // namespace corvane::backend::testing

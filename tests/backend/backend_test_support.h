@@ -1,0 +1,92 @@
+// Helpers for driving the local backend over real HTTP and WebSocket on 127.0.0.1.
+#pragma once
+
+#include "backend/local_backend.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+#include <QWebSocket>
+#include <memory>
+
+namespace corvane::backend::testing {
+
+// Test logins and their passwords (test values, not the sample office's).
+struct TestOffice {
+    static constexpr const char* accountA = "aaaaaaaa-0000-4000-8000-00000000000a";
+    static constexpr const char* accountB = "bbbbbbbb-0000-4000-8000-00000000000b";
+    static constexpr const char* masterA = "c0000000-0000-4000-8000-0000000000a2";
+    static constexpr const char* emergencyA = "c0000000-0000-4000-8000-0000000000a3";
+    static constexpr const char* userChannelA = "c0000000-0000-4000-8000-0000000000a5";
+    static constexpr const char* accountChannelA = "c0000000-0000-4000-8000-0000000000a1";
+    static constexpr const char* masterB = "c0000000-0000-4000-8000-0000000000b2";
+    static constexpr const char* layoutA = "10000000-0000-4000-8000-0000000000a0";
+    static constexpr const char* ownerA = "owner@a.test";
+    static constexpr const char* memberA = "member@a.test";
+    static constexpr const char* ownerB = "owner@b.test";
+    static constexpr const char* both = "both@ab.test";
+    static constexpr const char* password = "test-password";
+    static Json seed();
+};
+
+struct HttpResult {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    std::optional<Json> json() const { return parseJson(body); }
+    QByteArray header(const QByteArray& name) const;
+};
+
+// Starts a backend on 127.0.0.1:0 with the test office.
+std::unique_ptr<LocalBackend> startBackend(BackendSettings settings = {});
+
+class Http {
+public:
+    explicit Http(QString base) : _base(std::move(base)) {}
+    HttpResult send(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                    const QList<QPair<QByteArray, QByteArray>>& headers = {}, int transferTimeoutMs = 0);
+    HttpResult postJson(const QString& path, const Json& body, const QString& token = {}, const QString& account = {});
+    HttpResult get(const QString& path, const QString& token = {}, const QString& account = {});
+
+private:
+    QString _base;
+    QNetworkAccessManager _nam;
+};
+
+// A command body: own keys, then the envelope keys the client adds.
+Json command(const Json& own, const QString& account, const QString& device, const QString& userId = {});
+QString identityFor(const QString& email, const QString& account, const QString& device);
+
+// A raw hub client: negotiate, WebSocket, handshake; collects every record and every
+// "ReceiveMessage" payload.
+class HubClient : public QObject {
+    Q_OBJECT
+public:
+    HubClient(QString base, QString token, QString identity);
+    // Negotiates and completes the handshake; false with a reason on failure.
+    bool connectToHub(QString* why = nullptr);
+    // Waits until a "ReceiveMessage" of that name arrived (at or after `from`); its payload.
+    std::optional<Json> waitForMessage(const QString& name, int timeoutMs = 5000, int from = 0);
+    // Waits for a record that satisfies the test.
+    std::optional<QByteArray> waitForRecord(const std::function<bool(const QByteArray&)>& test, int timeoutMs = 5000,
+                                            qsizetype from = 0);
+    bool waitForDisconnect(int timeoutMs = 5000);
+    QList<Json> messages() const { return _messages; }
+    QList<QByteArray> records() const { return _records; }
+    QWebSocket& socket() { return _socket; }
+    QString connectionId() const { return _connectionId; }
+
+signals:
+    void recordArrived();
+
+private:
+    void onText(const QString& text);
+    QString _base, _token, _identity, _connectionId;
+    QWebSocket _socket;
+    QByteArray _inbox;
+    QList<QByteArray> _records;
+    QList<Json> _messages;
+};
+
+}  // namespace corvane::backend::testing

@@ -1,0 +1,89 @@
+// Runs the real Secret Service path. Inside a private session bus (the test script
+// uses dbus-run-session) it starts its own gnome-keyring-daemon with a throw-away
+// keyring directory; without a bus or a daemon it skips.
+#include "platform/credential_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using corvane::platform::CredentialRead;
+using corvane::platform::KeychainCredentialStore;
+
+namespace {
+
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+
+bool secretsOnBus() {
+    auto bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kSecrets).value();
+}
+
+class KeychainCredentialStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+        if (secretsOnBus()) return;
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (daemon.isEmpty() || !_dir.isValid()) GTEST_SKIP() << "no gnome-keyring-daemon";
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), _dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _dir.path());
+        _daemon.setProcessEnvironment(env);
+        _daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _daemon.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                               QStringLiteral("--components=secrets")});
+        if (!_daemon.waitForStarted(5000)) GTEST_SKIP() << "gnome-keyring-daemon did not start";
+        // The unlock password of the throw-away keyring comes on stdin.
+        _daemon.write("corvane-test");
+        _daemon.closeWriteChannel();
+        QDeadlineTimer deadline(10000);
+        while (!secretsOnBus() && !deadline.hasExpired() && _daemon.state() == QProcess::Running) QTest::qWait(50);
+        if (!secretsOnBus()) GTEST_SKIP() << "no Secret Service answered";
+    }
+
+    void TearDown() override {
+        if (_daemon.state() != QProcess::NotRunning) {
+            _daemon.terminate();
+            if (!_daemon.waitForFinished(5000)) {
+                _daemon.kill();
+                _daemon.waitForFinished(2000);
+            }
+        }
+    }
+
+    QTemporaryDir _dir;
+    QProcess _daemon;
+};
+
+TEST_F(KeychainCredentialStoreTest, WritesReadsAndRemoves) {
+    KeychainCredentialStore store(QStringLiteral("corvane-test"));
+    const QString name = QStringLiteral("probe_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+    const auto before = QCoro::waitFor(store.read(name));
+    if (before.status == CredentialRead::Status::unreadable) GTEST_SKIP() << "keyring unreadable: "
+                                                                           << before.errorKind.toStdString();
+    EXPECT_EQ(before.status, CredentialRead::Status::absent);
+
+    ASSERT_TRUE(QCoro::waitFor(store.write(name, QStringLiteral("t\u00f6ken-1"))));
+    const auto after = QCoro::waitFor(store.read(name));
+    ASSERT_EQ(after.status, CredentialRead::Status::value);
+    EXPECT_EQ(after.value, QStringLiteral("t\u00f6ken-1"));
+
+    ASSERT_TRUE(QCoro::waitFor(store.write(name, QStringLiteral("token-2"))));
+    EXPECT_EQ(QCoro::waitFor(store.read(name)).value, QStringLiteral("token-2"));
+
+    EXPECT_TRUE(QCoro::waitFor(store.remove(name)));
+    EXPECT_EQ(QCoro::waitFor(store.read(name)).status, CredentialRead::Status::absent);
+    EXPECT_TRUE(QCoro::waitFor(store.remove(name)));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "platform/net_time.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+using namespace std::chrono;
+using corvane::platform::NetTime;
+using corvane::platform::parseHttpDate;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+NetTime::TimePoint at(const QDateTime& t) { return NetTime::TimePoint(milliseconds(t.toMSecsSinceEpoch())); }
+
+TEST(HttpDateTest, ReadsTheThreeForms) {
+    const QDateTime expected = utc(1994, 11, 6, 8, 49, 37);
+    EXPECT_EQ(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), expected);
+    EXPECT_EQ(parseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), expected);
+    EXPECT_EQ(parseHttpDate("Sun Nov  6 08:49:37 1994"), expected);
+    EXPECT_EQ(parseHttpDate("Sun Nov 16 08:49:37 1994"), utc(1994, 11, 16, 8, 49, 37));
+}
+
+TEST(HttpDateTest, RefusesWhatIsNoHttpDate) {
+    for (const char* text : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 CET", "Sun, 31 Feb 1994 08:49:37 GMT",
+                             "Sun, 06 Nov 1994 25:49:37 GMT", "2024-01-01T00:00:00Z", "Sun, 06 Foo 1994 08:49:37 GMT",
+                             "Sun, 6 Nov 1994 08:49:37 GMT"}) {
+        EXPECT_FALSE(parseHttpDate(text).has_value()) << text;
+    }
+}
+
+struct ObserveCase {
+    const char* name;
+    std::optional<QByteArray> age;
+    std::optional<QByteArray> date;
+    milliseconds roundTrip;
+    bool taken;
+};
+
+class NetTimeObserveTest : public ::testing::TestWithParam<ObserveCase> {};
+
+TEST_P(NetTimeObserveTest, TakesTheOffsetOnlyUnderItsConditions) {
+    const auto& c = GetParam();
+    NetTime time;
+    const auto sent = at(utc(2026, 3, 1, 12, 0, 0));
+    time.observe(c.age, c.date, sent + c.roundTrip, sent);
+    EXPECT_EQ(time.observed(), c.taken) << c.name;
+    if (c.taken) {
+        // Server says 12:00:10, local midpoint is sent + half the round trip.
+        EXPECT_EQ(time.offset(), duration_cast<microseconds>(seconds(10) - c.roundTrip / 2)) << c.name;
+    } else {
+        EXPECT_EQ(time.offset(), microseconds(0)) << c.name;
+    }
+}
+
+const QByteArray kDate = "Sun, 01 Mar 2026 12:00:10 GMT";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetTimeObserveTest,
+    ::testing::Values(ObserveCase{"plain", std::nullopt, kDate, milliseconds(200), true},
+                      ObserveCase{"age zero", QByteArray("0"), kDate, milliseconds(200), true},
+                      ObserveCase{"age blank", QByteArray(" 0 "), kDate, milliseconds(200), true},
+                      ObserveCase{"age one", QByteArray("1"), kDate, milliseconds(200), false},
+                      ObserveCase{"age five", QByteArray("5"), kDate, milliseconds(200), false},
+                      ObserveCase{"age not a number", QByteArray("soon"), kDate, milliseconds(200), true},
+                      ObserveCase{"no date", std::nullopt, std::nullopt, milliseconds(200), false},
+                      ObserveCase{"empty date", std::nullopt, QByteArray(""), milliseconds(200), false},
+                      ObserveCase{"bad date", std::nullopt, QByteArray("tomorrow"), milliseconds(200), false},
+                      ObserveCase{"round trip 10 s", std::nullopt, kDate, milliseconds(10000), true},
+                      ObserveCase{"round trip over 10 s", std::nullopt, kDate, milliseconds(10001), false},
+                      ObserveCase{"negative round trip", std::nullopt, kDate, milliseconds(-1), false}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(NetTimeTest, NowAddsTheOffsetAndLaterAnswersReplaceIt) {
+    NetTime::TimePoint local = at(utc(2026, 3, 1, 12, 0, 0));
+    NetTime time([&local] { return local; });
+    EXPECT_EQ(time.now(), local);  // no answer yet: the local clock
+
+    time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 12:00:30 GMT"), local, local);
+    EXPECT_EQ(time.offset(), seconds(30));
+    EXPECT_EQ(time.now(), local + seconds(30));
+
+    time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 11:59:55 GMT"), local, local);
+    EXPECT_EQ(time.offset(), seconds(-5));
+    EXPECT_EQ(time.nowDateTime().toMSecsSinceEpoch(), utc(2026, 3, 1, 11, 59, 55).toMSecsSinceEpoch());
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "platform/preferences/memory_preference_store.h"
+#include "platform/qt_window_control.h"
+#include "screens/app_entry.h"
+#include "screens/app_entry_shell.h"
+#include "screens/corv_demo_app.h"
+#include "services/window/window_service.h"
+#include "ui/navigator.h"
+
+#include <corvane/engine_host.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+using corvane::models::ThemePack;
+using corvane::platform::MemoryPreferenceStore;
+using namespace corvane::screens;
+
+namespace {
+
+class FakeHost final : public corvane::engine::EngineHost {
+public:
+    QWidget window;
+    QWidget* root = new QWidget(&window);
+    QHash<QString, QPointer<QObject>> services;
+
+    QWidget* rootContainer() override { return root; }
+    corvane::engine::MethodChannel* channel(const QString&) override { return nullptr; }
+    void registerService(const QString& name, QObject* service) override { services.insert(name, service); }
+    QObject* service(const QString& name) const override { return services.value(name); }
+};
+
+QCoro::Task<ThemePack> lateAnswer(std::chrono::milliseconds after, ThemePack pack) {
+    co_await QCoro::sleepFor(after);
+    co_return pack;
+}
+
+QCoro::Task<void> slowSettle(bool* done) {
+    co_await QCoro::sleepFor(450ms);
+    *done = true;
+}
+
+}  // namespace
+
+TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
+    FakeHost host;
+    host.window.winId();
+    auto* prefs = new MemoryPreferenceStore(host.root);
+    ASSERT_TRUE(prefs->writeText(QStringLiteral("theme_pack_v1"), QStringLiteral("spaDim")));
+    host.registerService(QStringLiteral("preferences"), prefs);
+    host.registerService(QStringLiteral("window_control"),
+                         new corvane::platform::QtWindowControl(host.window.windowHandle(), host.root, &host.window));
+
+    AppEntry* entry = startApplication(host);
+    ASSERT_NE(entry, nullptr);
+    if (!entry->root()) {
+        QSignalSpy shown(entry, &AppEntry::rootShown);
+        ASSERT_TRUE(shown.wait(2000));
+    }
+    CorvDemoApp* root = entry->root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->pack(), ThemePack::spaDim);
+    EXPECT_NE(host.root->findChild<QLabel*>(QStringLiteral("placeholder-title")), nullptr);
+    ASSERT_NE(root->navigator(), nullptr);
+    EXPECT_EQ(root->navigator()->depth(), 1);
+    EXPECT_TRUE(entry->services().window->windowState().isSettledIn(corvane::services::WindowMode::normal));
+
+    // The ready sequence names the window once it is ready.
+    QSignalSpy titled(host.window.windowHandle(), &QWindow::windowTitleChanged);
+    if (host.window.windowHandle()->title() != QLatin1String("Corvane")) ASSERT_TRUE(titled.wait(2000));
+    EXPECT_EQ(host.window.windowHandle()->title(), QStringLiteral("Corvane"));
+    // The platform applies the start size a little later.
+    QSignalSpy resized(host.window.windowHandle(), &QWindow::widthChanged);
+    if (host.window.windowHandle()->frameGeometry().width() != 1280) resized.wait(1000);
+    EXPECT_EQ(host.window.windowHandle()->frameGeometry().size(), QSize(1280, 800));
+    EXPECT_EQ(host.window.frameGeometry().size(), QSize(1280, 800));
+}
+
+TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
+    FakeHost host;
+    auto* prefs = new MemoryPreferenceStore(host.root);
+    host.registerService(QStringLiteral("preferences"), prefs);
+    AppEntryOptions options;
+    options.readThemePack = [] { return lateAnswer(450ms, ThemePack::spaDaylight); };
+    AppEntry* entry = startApplication(host, options);
+    ASSERT_NE(entry, nullptr);
+    QSignalSpy shown(entry, &AppEntry::rootShown);
+    if (!entry->root()) ASSERT_TRUE(shown.wait(2000));
+    EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
+    // The late answer changes nothing for this run.
+    QCoro::waitFor(QCoro::sleepFor(150ms));
+    EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
+}
+
+TEST(AppStartup, EachBoundedStepGivesUpAfterItsBound) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds themeAfter;
+        ThemePack expected;
+    };
+    const Case cases[] = {
+        {"answers in time", 0ms, ThemePack::spaDaylight},
+        {"answers late", 450ms, ThemePack::classicDim},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList order;
+        bool settled = false;
+        StartupSteps steps;
+        steps.restoreWindow = [&order]() -> QCoro::Task<void> {
+            order << "restore";
+            co_return;
+        };
+        steps.settleSimpleMode = [&order, &settled] {
+            order << "settle";
+            return slowSettle(&settled);
+        };
+        steps.readThemePack = [&order, c] {
+            order << "theme";
+            return lateAnswer(c.themeAfter, ThemePack::spaDaylight);
+        };
+        EXPECT_EQ(QCoro::waitFor(runStartup(std::move(steps))), c.expected);
+        EXPECT_EQ(order, (QStringList{"restore", "settle", "theme"}));
+        // A settle that ran past its bound still finishes on its own.
+        QCoro::waitFor(QCoro::sleepFor(500ms));
+        EXPECT_TRUE(settled);
+    }
+}
+
+TEST(CorvDemoApp, SwitchingThePackWritesOnlyWhatChanged) {
+    struct Case {
+        const char* name;
+        ThemePack from;
+        ThemePack to;
+        QStringList writes;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"same pack: nothing", ThemePack::spaDim, ThemePack::spaDim, {}, false},
+        {"other family: theme and sound", ThemePack::classicDaylight, ThemePack::spaDim,
+         {"set theme_pack_v1", "set sound_pack_v1"}, true},
+        {"same family: theme only", ThemePack::spaDim, ThemePack::spaDaylight, {"set theme_pack_v1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferenceStore prefs;
+        CorvDemoApp app(c.from, AppServices{&prefs, nullptr, nullptr});
+        QSignalSpy rebuilt(&app, &CorvDemoApp::rebuilt);
+        // Screens switch it through the theme scope.
+        app.themeScope()->setPack()(c.to);
+        EXPECT_EQ(app.pack(), c.to);
+        EXPECT_EQ(rebuilt.size(), c.rebuilt ? 1 : 0);
+        EXPECT_EQ(prefs.writeLog(), c.writes);
+    }
+}

@@ -1,0 +1,139 @@
+#include "services/cloud/query_service.h"
+
+#include "backend/local_backend.h"
+#include "platform/net_time_client.h"
+#include "services/backend_refusal.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+using corvane::backend::LocalBackend;
+using corvane::backend::RouteRule;
+using corvane::models::Json;
+using corvane::services::BackendRefusal;
+using corvane::services::QueryService;
+
+namespace {
+
+const QString kAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
+const QString kOwner = QStringLiteral("owner@sample-office.test");
+
+struct QueryFixture : ::testing::Test {
+    LocalBackend backend;
+    std::unique_ptr<corvane::platform::NetTimeClient> client;
+    BackendRefusal refusal;
+    std::unique_ptr<QueryService> queries;
+    QString token;
+
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(backend.loadSeedFile(QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json"), &error))
+            << error.toStdString();
+        ASSERT_TRUE(backend.start(&error)) << error.toStdString();
+        client = std::make_unique<corvane::platform::NetTimeClient>(std::make_shared<corvane::platform::NetTime>());
+        queries = std::make_unique<QueryService>(QUrl(backend.baseUrl()), *client, &refusal);
+        token = backend.issueAccessToken(kOwner, kAccount);
+    }
+
+    // The last query's body as the backend received it, raw.
+    std::string lastBody() const {
+        const auto sent = backend.requestsTo(QStringLiteral("/query"));
+        return sent.isEmpty() ? std::string() : sent.last().body.toStdString();
+    }
+    void answerQueriesWith(int status, const QByteArray& body) {
+        backend.setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(status, -1, body));
+    }
+};
+
+}  // namespace
+
+TEST_F(QueryFixture, SendsEachQueryWithItsKeysInOrderAndTheBearerToken) {
+    QCoro::waitFor(queries->channelItems(kAccount, token));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryChannelList","AccountId":")" + kAccount.toStdString() + R"("})");
+    const auto sent = backend.requestsTo(QStringLiteral("/query")).last();
+    EXPECT_EQ(sent.header("Authorization").value_or(""), "Bearer " + token.toUtf8());
+    EXPECT_EQ(sent.header("Content-Type").value_or(""), "application/json");
+    EXPECT_EQ(sent.header("Accept").value_or(""), "application/json");
+
+    QCoro::waitFor(queries->querySignalList(kAccount, "ch", 20, token, "corvane"));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QuerySignalList","AccountId":")" + kAccount.toStdString() +
+                              R"(","TenantId":"corvane","ChannelId":"ch","NumberOfLastSignals":20,"SinceCurrentTimeInSeconds":0})");
+
+    QCoro::waitFor(queries->device(kAccount, "dev", token, "corvane"));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDevice","DeviceId":"dev","AccountId":")" + kAccount.toStdString() +
+                              R"(","TenantId":"corvane"})");
+
+    QCoro::waitFor(queries->deviceName(kAccount, "dev", token, "corvane"));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDeviceName","DeviceId":"dev","AccountId":")" +
+                              kAccount.toStdString() + R"(","TenantId":"corvane"})");
+
+    QCoro::waitFor(queries->queryLayout(token, "L1"));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayout","AggregateId":"L1"})");
+
+    QCoro::waitFor(queries->queryLayouts(kAccount, token));
+    EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayouts","AccountId":")" + kAccount.toStdString() + R"("})");
+}
+
+TEST_F(QueryFixture, ReadsTheSampleOfficeFromTheBackend) {
+    const auto channels = QCoro::waitFor(queries->channelItems(kAccount, token));
+    ASSERT_FALSE(channels.isEmpty());
+    EXPECT_EQ(channels.first().name(), QStringLiteral("Everyone"));
+    const auto layouts = QCoro::waitFor(queries->queryLayouts(kAccount, token));
+    ASSERT_FALSE(layouts.isEmpty());
+    const auto one = QCoro::waitFor(queries->queryLayout(token, layouts.first().layoutId()));
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->layoutId(), layouts.first().layoutId());
+}
+
+TEST_F(QueryFixture, ReadsAnswersLeniently) {
+    struct Case {
+        const char* answer;
+        int channels;
+        int layouts;
+    };
+    for (const Case& c : {
+             Case{R"({"items":[{"ChannelId":"a"},{"Id":"b"},{"channelid":"c"},7]})", 2, 1},
+             Case{R"({"Items":{"ChannelId":"a"}})", 0, 0},
+             Case{R"({})", 0, 0},
+             Case{R"([{"ChannelId":"a"}])", 0, 0},
+             Case{R"({"Items":[{"LayoutId":"x","ChannelId":"y"},{"Id":"z"},{"Name":"none"}]})", 1, 2},
+         }) {
+        SCOPED_TRACE(c.answer);
+        answerQueriesWith(200, c.answer);
+        EXPECT_EQ(QCoro::waitFor(queries->channelItems(kAccount, token)).size(), c.channels);
+        EXPECT_EQ(QCoro::waitFor(queries->queryLayouts(kAccount, token)).size(), c.layouts);
+    }
+}
+
+TEST_F(QueryFixture, DeviceNeedsARowAndRealBooleans) {
+    answerQueriesWith(200, R"({"deviceid":"d","LayoutId":"L","MuteAllSounds":"true","UseDeviceLayout":true})");
+    const auto prefs = QCoro::waitFor(queries->device(kAccount, "d", token, "corvane"));
+    ASSERT_TRUE(prefs.has_value());
+    EXPECT_EQ(*prefs, (corvane::services::DevicePreferences{"L", false, true}));
+
+    answerQueriesWith(200, R"({"LayoutId":"L"})");
+    EXPECT_FALSE(QCoro::waitFor(queries->device(kAccount, "d", token, "corvane")).has_value());
+
+    answerQueriesWith(200, R"({"name":"Front desk"})");
+    EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QStringLiteral("Front desk"));
+    answerQueriesWith(200, R"(["Front desk"])");
+    EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QString());
+}
+
+TEST_F(QueryFixture, FailuresGiveEmptyResultsAndStatusesDriveTheRefusalFlag) {
+    answerQueriesWith(403, {});
+    EXPECT_TRUE(QCoro::waitFor(queries->channelItems(kAccount, token)).isEmpty());
+    EXPECT_TRUE(refusal.backendRefusesThisLogin());
+
+    answerQueriesWith(500, {});
+    EXPECT_FALSE(QCoro::waitFor(queries->queryLayout(token, "x")).has_value());
+    EXPECT_TRUE(refusal.backendRefusesThisLogin()) << "other statuses leave the flag";
+
+    answerQueriesWith(200, "not json");
+    EXPECT_TRUE(QCoro::waitFor(queries->querySignalList(kAccount, "c", 20, token, "corvane")).isEmpty());
+    EXPECT_FALSE(refusal.backendRefusesThisLogin()) << "a 200 clears it, even with a broken body";
+
+    backend.setRouteRule(QStringLiteral("/query"), RouteRule::dropConnection());
+    EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QString());
+}

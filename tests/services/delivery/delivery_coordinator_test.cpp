@@ -1,0 +1,123 @@
+#include "services/delivery/delivery_coordinator.h"
+
+#include "signal_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QSignalSpy>
+
+#include <stdexcept>
+
+using corvane::services::DeliveryCoordinator;
+using corvane::services::RecentIdWindow;
+using namespace corvane::testing;
+
+namespace {
+
+// Lets the queued publications of one turn reach their listeners.
+void drain(DeliveryCoordinator& c) {
+    QSignalSpy spy(&c, &DeliveryCoordinator::drained);
+    QCoro::waitFor(c.dispose());
+}
+
+}  // namespace
+
+TEST(RecentIdWindow, EvictsTheOldestAndNeverRecordsEmptyIds) {
+    RecentIdWindow window(3);
+    EXPECT_FALSE(window.seenBefore("a"));
+    EXPECT_TRUE(window.seenBefore("a"));
+    EXPECT_FALSE(window.seenBefore(""));
+    EXPECT_FALSE(window.seenBefore(""));
+    EXPECT_EQ(window.size(), 1);
+    EXPECT_FALSE(window.seenBefore("b"));
+    EXPECT_FALSE(window.seenBefore("c"));
+    EXPECT_FALSE(window.seenBefore("d"));  // pushes "a" out
+    EXPECT_FALSE(window.seenBefore("a"));
+    EXPECT_TRUE(window.seenBefore("d"));
+}
+
+TEST(DeliveryCoordinator, FirstCopyPassesSecondIsRefusedAndListenersHearLater) {
+    DeliveryCoordinator c;
+    QSignalSpy pages(&c, &DeliveryCoordinator::pages);
+    c.deliverSignal(page("s1", {"c1"}));
+    c.deliverSignal(page("s1", {"c1"}));  // the peer's copy
+    EXPECT_EQ(pages.count(), 0) << "never delivered inside the deliver call";
+    EXPECT_EQ(c.duplicates(), 1);
+    ASSERT_TRUE(pages.wait(1000));
+    EXPECT_EQ(pages.count(), 1);
+}
+
+TEST(DeliveryCoordinator, WindowOfThirtyAndEmptyIds) {
+    DeliveryCoordinator c;
+    QSignalSpy pages(&c, &DeliveryCoordinator::pages);
+    c.deliverSignal(page("first", {"c1"}));
+    for (int i = 0; i < DeliveryCoordinator::kWindowSize; ++i) c.deliverSignal(page(QString::number(i), {"c1"}));
+    c.deliverSignal(page("first", {"c1"}));  // its id has left the window
+    c.deliverSignal(page("", {"c1"}));
+    c.deliverSignal(page("", {"c1"}));  // pages without an id are never refused
+    c.deliverSignal(page("29", {"c1"}));  // still inside
+    drain(c);
+    EXPECT_EQ(pages.count(), DeliveryCoordinator::kWindowSize + 4);
+    EXPECT_EQ(c.duplicates(), 1);
+}
+
+TEST(DeliveryCoordinator, RoutesStatusSignals) {
+    struct Case {
+        const char* name;
+        corvane::models::NotifySignalBroadcasted signal;
+        int pages;
+        int roomStates;
+    };
+    for (const Case& k : {Case{"plain page", page("p", {"c1"}), 1, 0},
+                          Case{"quiet status", statusPage("q", false), 0, 1},
+                          Case{"alerting status", statusPage("a", true), 1, 1}}) {
+        SCOPED_TRACE(k.name);
+        DeliveryCoordinator c;
+        QSignalSpy pages(&c, &DeliveryCoordinator::pages);
+        QSignalSpy roomStates(&c, &DeliveryCoordinator::roomStates);
+        c.deliverSignal(k.signal);
+        drain(c);
+        EXPECT_EQ(pages.count(), k.pages);
+        EXPECT_EQ(roomStates.count(), k.roomStates);
+    }
+}
+
+TEST(DeliveryCoordinator, OnlyTheFirstAcknowledgementOfASignalPasses) {
+    DeliveryCoordinator c;
+    QSignalSpy acks(&c, &DeliveryCoordinator::acks);
+    c.deliverAck(ack("s1", "Front desk"));
+    c.deliverAck(ack("s1", "Room 2"));
+    c.deliverSignal(page("s1", {"c1"}));  // pages and acks have separate windows
+    drain(c);
+    ASSERT_EQ(acks.count(), 1);
+    EXPECT_EQ(acks.at(0).at(0).value<corvane::models::NotifySignalAcknowledged>().ackedBy(), "Front desk");
+    EXPECT_EQ(c.duplicateAcks(), 1);
+    EXPECT_EQ(c.duplicates(), 0);
+}
+
+TEST(DeliveryCoordinator, AfterDisposeArrivalsAreCountedAndDropped) {
+    DeliveryCoordinator c;
+    QSignalSpy pages(&c, &DeliveryCoordinator::pages);
+    c.deliverSignal(page("before", {"c1"}));
+    QCoro::waitFor(c.dispose());
+    EXPECT_EQ(pages.count(), 1) << "what was accepted before dispose still reaches listeners";
+    c.deliverSignal(page("after", {"c1"}));
+    c.deliverAck(ack("after", "x"));
+    c.deliverAck(ack("after2", "x"));
+    EXPECT_EQ(c.droppedSignals(), 1);
+    EXPECT_EQ(c.droppedAcks(), 2);
+    EXPECT_FALSE(pages.wait(20));
+    EXPECT_EQ(pages.count(), 1);
+}
+
+TEST(DeliveryCoordinator, PeerHooksAreOptionalAndTheirFailuresStayInside) {
+    DeliveryCoordinator c;
+    c.sendToPeers(page("s", {"c1"}));  // no hook: nothing happens
+    int sent = 0;
+    c.onSendToPeers = [&](const auto&) { ++sent; };
+    c.onSendAckToPeers = [](const auto&) { throw std::runtime_error("socket closed"); };
+    c.sendToPeers(page("s", {"c1"}));
+    EXPECT_NO_THROW(c.sendAckToPeers(ack("s", "x")));
+    EXPECT_EQ(sent, 1);
+}

@@ -1,0 +1,97 @@
+#include "ui/app_route.h"
+#include "ui/navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QSignalSpy>
+
+using corvane::ui::Navigator;
+
+namespace {
+
+QWidget* screen(const char* name) {
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+void settle(Navigator& nav) {
+    if (!nav.isAnimating()) return;
+    QSignalSpy done(&nav, &Navigator::transitionFinished);
+    ASSERT_TRUE(done.wait(2000));
+}
+
+}  // namespace
+
+TEST(AppRoute, SlidesFromTheRightEdgeAlongAnEaseOut) {
+    EXPECT_EQ(corvane::ui::kAppRouteInDuration.count(), 220);
+    EXPECT_EQ(corvane::ui::kAppRouteOutDuration.count(), 280);
+    EXPECT_DOUBLE_EQ(corvane::ui::appRouteOffset(0, 800), 800);
+    EXPECT_DOUBLE_EQ(corvane::ui::appRouteOffset(1, 800), 0);
+    double previous = 800;
+    for (double t = 0.1; t <= 1.0; t += 0.1) {
+        const double x = corvane::ui::appRouteOffset(t, 800);
+        EXPECT_LT(x, previous);
+        previous = x;
+    }
+    EXPECT_LT(corvane::ui::appRouteOffset(0.5, 800), 400) << "ease out: more than half the way at half time";
+}
+
+TEST(Navigator, PushPopReplaceAndPopUntil) {
+    Navigator nav;
+    nav.resize(800, 600);
+    nav.show();
+    QPointer<QWidget> home = screen("home");
+    nav.setRoot(home);
+    EXPECT_TRUE(nav.isCurrent(home));
+    EXPECT_FALSE(nav.pop()) << "the root stays";
+
+    QPointer<QWidget> a = screen("a");
+    nav.push(a);
+    EXPECT_TRUE(nav.isCurrent(a));
+    EXPECT_TRUE(nav.isAnimating());
+    EXPECT_GT(a->x(), 0) << "starts off to the right";
+    settle(nav);
+    EXPECT_EQ(a->x(), 0);
+    EXPECT_FALSE(home->isVisible()) << "covered screens are hidden";
+    EXPECT_EQ(Navigator::of(a), &nav);
+
+    QPointer<QWidget> b = screen("b");
+    nav.pushReplacement(b);
+    settle(nav);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull()) << "a replaced screen is deleted";
+    EXPECT_EQ(nav.depth(), 2);
+
+    nav.push(screen("c"));
+    nav.push(screen("d"));
+    settle(nav);
+    nav.popUntil([&](QWidget* w) { return w == home; });
+    settle(nav);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_TRUE(nav.isCurrent(home));
+    EXPECT_TRUE(b.isNull());
+    EXPECT_TRUE(home->isVisible());
+}
+
+TEST(Navigator, APushedScreensResultIsAwaited) {
+    Navigator nav;
+    nav.resize(400, 300);
+    nav.setRoot(screen("home"));
+    QWidget* chooser = screen("chooser");
+    auto result = nav.pushForResult(chooser);
+    settle(nav);
+    nav.pop(QStringLiteral("acc-2"));
+    EXPECT_EQ(QCoro::waitFor(std::move(result)), QVariant(QStringLiteral("acc-2")));
+}
+
+TEST(Navigator, AnAwaitedScreenThatIsReplacedAnswersNothing) {
+    Navigator nav;
+    nav.setRoot(screen("home"));
+    auto result = nav.pushForResult(screen("x"));
+    nav.pushReplacement(screen("y"));
+    EXPECT_FALSE(QCoro::waitFor(std::move(result)).isValid());
+    settle(nav);
+}
