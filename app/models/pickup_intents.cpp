@@ -3,6 +3,7 @@
 #include "models/layout.h"
 #include "models/reply_intents.h"
 #include "models/signal_notification.h"
+#include "models/phrase_rules.h"
 #include "models/signal_rules.h"
 
 #include <QList>
@@ -14,14 +15,8 @@ namespace corvane::models {
 
 namespace {
 
-QList<QRegularExpression> compileAll(std::initializer_list<const char*> patterns) {
-    QList<QRegularExpression> out;
-    for (const char* p : patterns) out.append(QRegularExpression(QString::fromLatin1(p)));
-    return out;
-}
-
 const QList<QRegularExpression>& pickupPatterns() {
-    static const QList<QRegularExpression> patterns = compileAll({
+    static const QList<QRegularExpression> patterns = compilePatterns({
         R"(\bpatient ready\b)",
         R"(\bclient ready\b)",
         R"(\bguest ready\b)",
@@ -39,16 +34,11 @@ const QList<QRegularExpression>& pickupPatterns() {
 }
 
 const QList<QRegularExpression>& notPickupPatterns() {
-    static const QList<QRegularExpression> patterns = compileAll({
+    static const QList<QRegularExpression> patterns = compilePatterns({
         R"(\broom ready\b)",
         R"(\bnot ready\b)",
     });
     return patterns;
-}
-
-bool anyMatches(const QList<QRegularExpression>& patterns, const QString& text) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&text](const QRegularExpression& re) { return re.match(text).hasMatch(); });
 }
 
 QStringList nonBlank(const QStringList& values) {
@@ -62,30 +52,14 @@ QStringList nonBlank(const QStringList& values) {
 }  // namespace
 
 QString normalizeRequest(const QString& text) {
-    QString lower = text.toLower();
-    lower.replace(QChar(0x2019), u'\'');
-    QString kept;
-    kept.reserve(lower.size());
-    bool inRun = false;
-    for (QChar c : lower) {
-        const char16_t u = c.unicode();
-        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'#' || u == u' ';
-        if (keep) {
-            kept.append(c);
-            inRun = false;
-        } else if (!inRun) {
-            kept.append(u' ');
-            inRun = true;
-        }
-    }
-    return u' ' + kept.simplified() + u' ';
+    return normalizeKeeping(text, u'#');
 }
 
 bool inferRequestMeansPickup(const QString& text) {
     const QString normalized = normalizeRequest(text);
     if (normalized.trimmed().isEmpty()) return false;
-    if (anyMatches(notPickupPatterns(), normalized)) return false;
-    return anyMatches(pickupPatterns(), normalized);
+    if (anyPatternMatches(notPickupPatterns(), normalized)) return false;
+    return anyPatternMatches(pickupPatterns(), normalized);
 }
 
 bool valuesMeanPickup(const QString& message, const QStringList& values, const PickupOverrides& overrides) {

@@ -2,6 +2,7 @@
 
 #include "models/quick_reply_set.h"
 #include "models/signal_notification.h"
+#include "models/phrase_rules.h"
 #include "models/signal_rules.h"
 
 #include <QList>
@@ -17,14 +18,8 @@ namespace {
 // A typed answer longer than this is a message, not a reply.
 constexpr qsizetype kMaxReplyLength = 40;
 
-QList<QRegularExpression> compileAll(std::initializer_list<const char*> patterns) {
-    QList<QRegularExpression> out;
-    for (const char* p : patterns) out.append(QRegularExpression(QString::fromLatin1(p)));
-    return out;
-}
-
 const QList<QRegularExpression>& goingPatterns() {
-    static const QList<QRegularExpression> patterns = compileAll({
+    static const QList<QRegularExpression> patterns = compilePatterns({
         R"(\bon my way\b)",
         R"(\bomw\b)",
         R"(\bon the way\b)",
@@ -47,7 +42,7 @@ const QList<QRegularExpression>& goingPatterns() {
 }
 
 const QList<QRegularExpression>& notGoingPatterns() {
-    static const QList<QRegularExpression> patterns = compileAll({
+    static const QList<QRegularExpression> patterns = compilePatterns({
         R"(\bcan'?t\b)",
         R"(\bcannot\b)",
         R"(\bcan not\b)",
@@ -72,11 +67,6 @@ const QList<QRegularExpression>& notGoingPatterns() {
     return patterns;
 }
 
-bool anyMatches(const QList<QRegularExpression>& patterns, const QString& text) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&text](const QRegularExpression& re) { return re.match(text).hasMatch(); });
-}
-
 bool isAsciiAlnum(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
@@ -85,30 +75,14 @@ bool isAsciiAlnum(QChar c) {
 }  // namespace
 
 QString normalizeReply(const QString& text) {
-    QString lower = text.toLower();
-    lower.replace(QChar(0x2019), u'\'');
-    QString kept;
-    kept.reserve(lower.size());
-    bool inRun = false;
-    for (QChar c : lower) {
-        const char16_t u = c.unicode();
-        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'\'' || u == u' ';
-        if (keep) {
-            kept.append(c);
-            inRun = false;
-        } else if (!inRun) {
-            kept.append(u' ');
-            inRun = true;
-        }
-    }
-    return u' ' + kept.simplified() + u' ';
+    return normalizeKeeping(text, u'\'');
 }
 
 bool inferReplyMeansGoing(const QString& text) {
     const QString normalized = normalizeReply(text);
     if (normalized.trimmed().isEmpty()) return false;
-    if (anyMatches(notGoingPatterns(), normalized)) return false;
-    return anyMatches(goingPatterns(), normalized);
+    if (anyPatternMatches(notGoingPatterns(), normalized)) return false;
+    return anyPatternMatches(goingPatterns(), normalized);
 }
 
 bool isTypedGoingAnswer(const QString& text, const QuickReplySet& set) {
