@@ -4,6 +4,7 @@
 #include "screens/placeholder_screen.h"
 #include "services/pack_stores.h"
 #include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
 
 #include <QLocale>
@@ -55,6 +56,8 @@ CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, Ho
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_navigator);
+    // Over the navigator, so bars stay while screens come and go.
+    _messenger = new ui::SnackBarMessenger(this);
     if (!home) home = placeholderHome;
     _navigator->setRoot(home(_services, BootConnectSettings{}, _navigator));
 }

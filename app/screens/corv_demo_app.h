@@ -19,7 +19,8 @@ class EngineHost;
 }
 namespace corvane::ui {
 class Navigator;
-}
+class SnackBarMessenger;
+}  // namespace corvane::ui
 
 namespace corvane::screens {
 
@@ -51,6 +52,8 @@ public:
     models::ThemePack pack() const { return _pack; }
     ui::Navigator* navigator() const { return _navigator; }
     ui::AppThemeScope* themeScope() const { return _scope; }
+    // The window's snack bars, shared by every screen.
+    ui::SnackBarMessenger* messenger() const { return _messenger; }
 
     // Switches the theme pack for the whole application; also reached by every
     // screen as the theme scope's setPack.
@@ -66,6 +69,7 @@ private:
     ui::PackSetter _setter;
     ui::AppThemeScope* _scope = nullptr;
     ui::Navigator* _navigator = nullptr;
+    ui::SnackBarMessenger* _messenger = nullptr;
 };
 
 // The placeholder home until the start-up screens exist.

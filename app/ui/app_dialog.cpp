@@ -1,5 +1,8 @@
 #include "ui/app_dialog.h"
 
+#include "ui/theme/app_theme_data.h"
+#include "ui/theme/app_theme_scope.h"
+
 #include <QCloseEvent>
 #include <QCoroSignal>
 #include <QKeyEvent>
@@ -24,7 +27,16 @@ signals:
 
 }  // namespace
 
-AppDialog::AppDialog(QWidget* parent, bool dismissible) : QDialog(parent), _dismissible(dismissible) {}
+AppDialog::AppDialog(QWidget* parent, bool dismissible) : QDialog(parent), _dismissible(dismissible) {
+    // A dialog is a window of its own: it takes the theme of the screen that
+    // opened it, on the theme's dialog background.
+    if (parent) {
+        const AppThemeData data = appThemeData(AppThemeLookup::of(parent));
+        QPalette palette = data.palette();
+        palette.setColor(QPalette::Window, data.dialogBackground);
+        setPalette(palette);
+    }
+}
 
 void AppDialog::keyPressEvent(QKeyEvent* event) {
     if (!_dismissible && event->key() == Qt::Key_Escape) {

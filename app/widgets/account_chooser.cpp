@@ -1,10 +1,15 @@
 #include "widgets/account_chooser.h"
 
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace corvane::widgets {
 namespace {
@@ -33,7 +38,13 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     setWindowTitle(QStringLiteral("Choose an account"));
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Choose an account"), this);
+    title->setObjectName(QStringLiteral("account-chooser-title"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
     outer->addWidget(title);
+    const ui::AppTheme theme = ui::AppThemeLookup::of(parent);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -49,27 +60,37 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     QFont small = text->font();
     small.setPixelSize(13);
     text->setFont(small);
+    QPalette secondary = text->palette();
+    secondary.setColor(QPalette::WindowText, theme.surfaces().textSecondary);
+    text->setPalette(secondary);
     column->addWidget(text);
     for (const models::AccountChoice& choice : choices) {
-        auto* button = new QPushButton(accountChoiceLabel(choice), content);
+        auto* button = new ui::ThemedButton(accountChoiceLabel(choice), ui::accentStyle, 22, 12, content);
         button->setObjectName(QStringLiteral("account-choice-") + choice.uid());
         button->setMinimumHeight(56);
         const QString uid = choice.uid();
-        connect(button, &QPushButton::clicked, this, [this, uid] {
+        connect(button, &QAbstractButton::clicked, this, [this, uid] {
             _chosen = uid;
             accept();
         });
         column->addWidget(button);
     }
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    auto* cancel = new ui::ThemedButton(QStringLiteral("Cancel"), ui::neutralStyle, 16, 12, content);
     cancel->setObjectName(QStringLiteral("account-chooser-cancel"));
-    connect(cancel, &QPushButton::clicked, this, [this] {
+    cancel->setMinimumHeight(44);
+    connect(cancel, &QAbstractButton::clicked, this, [this] {
         _chosen.reset();
         reject();
     });
     column->addWidget(cancel);
     column->addStretch();
     scroll->setWidget(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tall enough for a few accounts; longer lists scroll.
+    scroll->setFixedWidth(320 + scroll->verticalScrollBar()->sizeHint().width());
+    const int contentHeight =
+        column->hasHeightForWidth() ? column->totalHeightForWidth(320) : content->sizeHint().height();
+    scroll->setMinimumHeight(std::min(contentHeight, 420));
     outer->addWidget(scroll);
 }
 
@@ -78,15 +99,11 @@ AccountChooserDialog* accountChooserDialog(QWidget* context, const QList<models:
 }
 
 QCoro::Task<std::optional<QString>> showAccountChooser(QWidget* context, QList<models::AccountChoice> choices) {
-    QPointer<AccountChooserDialog> dialog = accountChooserDialog(context, choices);
-    // Read the choice when it finishes, before the dialog is deleted.
-    std::optional<QString> chosen;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&chosen, dialog] {
-        if (dialog) chosen = dialog->chosen();
-    });
+    const QPointer<AccountChooserDialog> dialog = accountChooserDialog(context, choices);
     const std::optional<int> result = co_await ui::showDialog(dialog);
-    if (!result) co_return std::nullopt;
-    co_return chosen;
+    // showDialog only schedules the deletion, so the dialog is still there to ask.
+    if (!result || !dialog) co_return std::nullopt;
+    co_return dialog->chosen();
 }
 
 }  // namespace corvane::widgets

@@ -1,12 +1,14 @@
+#include "screens/app_entry.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/qt_window_control.h"
-#include "screens/app_entry.h"
 #include "screens/app_entry_shell.h"
 #include "screens/corv_demo_app.h"
 #include "services/window/window_service.h"
 #include "ui/navigator.h"
 
 #include <corvane/engine_host.h>
+
+#include "ui/snack_bar_messenger.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +71,16 @@ TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
     EXPECT_NE(host.root->findChild<QLabel*>(QStringLiteral("placeholder-title")), nullptr);
     ASSERT_NE(root->navigator(), nullptr);
     EXPECT_EQ(root->navigator()->depth(), 1);
+    // One messenger for the window, reached from the home screen.
+    ASSERT_NE(root->messenger(), nullptr);
+    EXPECT_EQ(corvane::ui::SnackBarMessenger::of(root->navigator()->current()), root->messenger());
     EXPECT_TRUE(entry->services().window->windowState().isSettledIn(corvane::services::WindowMode::normal));
 
     // The ready sequence names the window once it is ready.
     QSignalSpy titled(host.window.windowHandle(), &QWindow::windowTitleChanged);
-    if (host.window.windowHandle()->title() != QLatin1String("Corvane")) ASSERT_TRUE(titled.wait(2000));
+    if (host.window.windowHandle()->title() != QLatin1String("Corvane")) {
+        ASSERT_TRUE(titled.wait(2000));
+    }
     EXPECT_EQ(host.window.windowHandle()->title(), QStringLiteral("Corvane"));
     // The platform applies the start size a little later.
     QSignalSpy resized(host.window.windowHandle(), &QWindow::widthChanged);
@@ -91,7 +98,9 @@ TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
     AppEntry* entry = startApplication(host, options);
     ASSERT_NE(entry, nullptr);
     QSignalSpy shown(entry, &AppEntry::rootShown);
-    if (!entry->root()) ASSERT_TRUE(shown.wait(2000));
+    if (!entry->root()) {
+        ASSERT_TRUE(shown.wait(2000));
+    }
     EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
     // The late answer changes nothing for this run.
     QCoro::waitFor(QCoro::sleepFor(150ms));
@@ -143,8 +152,11 @@ TEST(CorvDemoApp, SwitchingThePackWritesOnlyWhatChanged) {
     };
     const Case cases[] = {
         {"same pack: nothing", ThemePack::spaDim, ThemePack::spaDim, {}, false},
-        {"other family: theme and sound", ThemePack::classicDaylight, ThemePack::spaDim,
-         {"set theme_pack_v1", "set sound_pack_v1"}, true},
+        {"other family: theme and sound",
+         ThemePack::classicDaylight,
+         ThemePack::spaDim,
+         {"set theme_pack_v1", "set sound_pack_v1"},
+         true},
         {"same family: theme only", ThemePack::spaDim, ThemePack::spaDaylight, {"set theme_pack_v1"}, true},
     };
     for (const Case& c : cases) {

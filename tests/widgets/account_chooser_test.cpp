@@ -1,9 +1,12 @@
 #include "widgets/account_chooser.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 
 using corvane::models::AccountChoice;
@@ -39,4 +42,31 @@ TEST(AccountChooser, AnswersTheChosenUidOrNothingAndIgnoresEscape) {
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST(AccountChooser, ListsTheAccountsInOrderInTheThemesStylesAndAnswersNothingWhenItsScreenGoes) {
+    using namespace corvane;
+    auto* context = new QWidget;
+    new ui::AppThemeScope(context, ui::themeFor(models::ThemePack::classicDim), {});
+    QList<AccountChoice> choices;
+    for (int i = 0; i < 30; ++i)
+        choices.append(
+            AccountChoice(QStringLiteral("u%1").arg(i), Role::member, "active", QStringLiteral("Practice %1").arg(i)));
+    auto task = showAccountChooser(context, choices);
+    auto* dialog = context->findChild<AccountChooserDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const auto buttons = dialog->findChildren<ui::ThemedButton*>();
+    ASSERT_EQ(buttons.size(), 31);
+    EXPECT_EQ(buttons.first()->text(), QStringLiteral("Practice 0 (Member)"));
+    EXPECT_EQ(buttons.at(29)->objectName(), QStringLiteral("account-choice-u29"));
+    EXPECT_EQ(buttons.first()->style().top, ui::themeFor(models::ThemePack::classicDim).buttons().accent.top);
+    EXPECT_EQ(buttons.last()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(buttons.last()->style().top, ui::themeFor(models::ThemePack::classicDim).buttons().neutral.top);
+    EXPECT_GE(buttons.first()->minimumHeight(), 56);
+    EXPECT_EQ(buttons.first()->parentWidget()->width(), 320);
+    EXPECT_NE(dialog->findChild<QScrollArea*>(), nullptr) << "a long list scrolls";
+
+    // The screen behind it goes: the chooser goes with it and answers nothing.
+    QTimer::singleShot(0, context, [context] { delete context; });
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
 }

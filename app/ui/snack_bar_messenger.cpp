@@ -1,0 +1,151 @@
+#include "ui/snack_bar_messenger.h"
+
+#include "ui/snack_bar_view.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace corvane::ui {
+
+SnackBarMessenger::SnackBarMessenger(QWidget* host, SnackBarTimings timings)
+    : QObject(host), _host(host), _timings(timings) {
+    setObjectName(QStringLiteral("snack-bar-messenger"));
+    if (host) host->installEventFilter(this);
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, [this] { hideCurrent(SnackBarClosedReason::timeout); });
+}
+
+void SnackBarMessenger::slideFinished(quint64 id) {
+    if (!_current || _current->id != id) return;
+    if (_phase == Phase::entering) {
+        _phase = Phase::shown;
+        const SnackBar& bar = _current->bar;
+        if (!bar.stays()) _timer.start(bar.duration);
+        emit shown(id);
+    } else if (_phase == Phase::leaving) {
+        finishCurrent(_leavingReason);
+    }
+}
+
+double SnackBarMessenger::shownFraction() const {
+    if (!_slide) return 0.0;
+    const QVariant value = _slide->currentValue();
+    return value.isValid() ? value.toDouble() : 0.0;
+}
+
+SnackBarMessenger::~SnackBarMessenger() {
+    // The window is going: nobody is left to tell.
+    _timer.stop();
+    if (_view) delete _view.data();
+}
+
+SnackBarMessenger* SnackBarMessenger::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* messenger = w->findChild<SnackBarMessenger*>(QString(), Qt::FindDirectChildrenOnly)) return messenger;
+    return nullptr;
+}
+
+quint64 SnackBarMessenger::show(SnackBar bar) {
+    const quint64 id = _nextId++;
+    _queue.append(Entry{id, std::move(bar)});
+    if (!_current) showNext();
+    return id;
+}
+
+quint64 SnackBarMessenger::currentId() const { return _current ? _current->id : 0; }
+
+QString SnackBarMessenger::currentText() const { return _current ? _current->bar.text : QString(); }
+
+void SnackBarMessenger::showNext() {
+    if (_current || _queue.isEmpty() || !_host) return;
+    _current = std::make_unique<Entry>(_queue.takeFirst());
+    _view = new SnackBarView(_current->bar, _host);
+    connect(_view, &SnackBarView::actionPressed, this, [this, id = _current->id] {
+        if (currentId() != id) return;
+        // Copy: the callback may show or hide bars itself.
+        const std::function<void()> onPressed = _current->bar.action->onPressed;
+        hideCurrent(SnackBarClosedReason::action);
+        if (onPressed) onPressed();
+    });
+    connect(_view, &SnackBarView::closePressed, this, [this, id = _current->id] {
+        if (currentId() == id) hideCurrent(SnackBarClosedReason::dismiss);
+    });
+    _phase = Phase::entering;
+    _slide = new QVariantAnimation(_view);
+    _slide->setStartValue(0.0);
+    _slide->setEndValue(1.0);
+    _slide->setEasingCurve(QEasingCurve::OutCubic);
+    _slide->setDuration(std::max(1, int(_timings.enter.count())));
+    connect(_slide, &QVariantAnimation::valueChanged, this, [this] { place(); });
+    connect(_slide, &QVariantAnimation::finished, this, [this, id = _current->id] { slideFinished(id); });
+    place();
+    _view->show();
+    _view->raise();
+    _slide->start();
+}
+
+void SnackBarMessenger::hideCurrent(SnackBarClosedReason reason) {
+    if (!_current || _phase == Phase::leaving) return;
+    _timer.stop();
+    if (!_slide) return removeCurrent(reason);
+    const double at = _phase == Phase::shown ? 1.0 : shownFraction();
+    _slide->stop();
+    _phase = Phase::leaving;
+    _leavingReason = reason;
+    _slide->setStartValue(at);
+    _slide->setEndValue(0.0);
+    _slide->setEasingCurve(QEasingCurve::InCubic);
+    // Never at once: a caller can rely on the bar still being there on return.
+    _slide->setDuration(std::max(1, int(double(_timings.exit.count()) * at)));
+    _slide->start();
+}
+
+void SnackBarMessenger::removeCurrent(SnackBarClosedReason reason) {
+    if (!_current) return;
+    if (_slide) _slide->stop();
+    _timer.stop();
+    finishCurrent(reason);
+}
+
+void SnackBarMessenger::clear() {
+    const QList<Entry> dropped = std::exchange(_queue, {});
+    for (const Entry& entry : dropped) notifyClosed(entry, SnackBarClosedReason::remove, this);
+    hideCurrent(SnackBarClosedReason::hide);
+}
+
+void SnackBarMessenger::finishCurrent(SnackBarClosedReason reason) {
+    std::unique_ptr<Entry> done = std::move(_current);
+    if (_view) {
+        _view->hide();
+        _view->deleteLater();
+        _view = nullptr;
+    }
+    const QPointer<SnackBarMessenger> self(this);
+    // The next bar is up before anyone hears of this one, so a listener sees
+    // the queue as it now is.
+    showNext();
+    if (done) notifyClosed(std::move(*done), reason, self);
+}
+
+void SnackBarMessenger::notifyClosed(Entry entry, SnackBarClosedReason reason, SnackBarMessenger* self) {
+    const QPointer<SnackBarMessenger> guard(self);
+    if (entry.bar.onClosed) entry.bar.onClosed(reason);
+    if (guard) emit guard->closed(entry.id, reason);
+}
+
+void SnackBarMessenger::place() {
+    if (!_view || !_host) return;
+    const int height = _view->heightForWidth(snackBarWidth(_host->width()));
+    const double shown = _phase == Phase::shown ? 1.0 : shownFraction();
+    _view->setGeometry(snackBarRect(_host->size(), height, shown));
+}
+
+bool SnackBarMessenger::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _host && event->type() == QEvent::Resize) place();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace corvane::ui
