@@ -31,6 +31,7 @@ QStringList SignalStore::file(const NotifySignalBroadcasted& signal, const QStri
         });
         if (held) continue;
         list.prepend(signal);
+        ++_heldIn[signal.signalId()];
         if (!_arrivalOrder.contains(signal.signalId())) _arrivalOrder.insert(signal.signalId(), _arrivalCounter++);
         taken.append(channelId);
     }
@@ -39,7 +40,40 @@ QStringList SignalStore::file(const NotifySignalBroadcasted& signal, const QStri
 
 void SignalStore::capChannel(const QString& channelId) {
     auto it = _byChannel.find(channelId);
-    if (it != _byChannel.end() && it->size() > kCapPerChannel) it->resize(kCapPerChannel);
+    if (it == _byChannel.end() || it->size() <= kCapPerChannel) return;
+    for (qsizetype i = kCapPerChannel; i < it->size(); ++i) release(it->at(i).signalId());
+    it->resize(kCapPerChannel);
+}
+
+void SignalStore::release(const QString& signalId) {
+    auto held = _heldIn.find(signalId);
+    if (held == _heldIn.end()) return;
+    if (--*held > 0) return;
+    _heldIn.erase(held);
+    // Without this the numbers of every page ever seen pile up; a page that is
+    // filed again later simply counts as a new arrival.
+    _arrivalOrder.remove(signalId);
+}
+
+void SignalStore::rememberAck(const QString& signalId, const QString& name) {
+    _ackedBy.insert(signalId, name);
+    _ackOrder.append(signalId);
+    if (_ackedBy.size() > 2 * kAckMemory) pruneAcks();
+}
+
+void SignalStore::pruneAcks() {
+    // The oldest acknowledgements of pages no longer (or never) held go first.
+    QStringList kept;
+    qsizetype excess = _ackedBy.size() - kAckMemory;
+    for (const QString& id : std::as_const(_ackOrder)) {
+        if (excess > 0 && !_heldIn.contains(id)) {
+            _ackedBy.remove(id);
+            --excess;
+        } else {
+            kept.append(id);
+        }
+    }
+    _ackOrder = std::move(kept);
 }
 
 bool SignalStore::createdDescLess(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) const {
@@ -53,8 +87,7 @@ bool SignalStore::createdDescLess(const NotifySignalBroadcasted& a, const Notify
 void SignalStore::sortChannel(const QString& channelId) {
     auto it = _byChannel.find(channelId);
     if (it == _byChannel.end()) return;
-    std::stable_sort(it->begin(), it->end(),
-                     [this](const auto& a, const auto& b) { return createdDescLess(a, b); });
+    std::stable_sort(it->begin(), it->end(), [this](const auto& a, const auto& b) { return createdDescLess(a, b); });
 }
 
 void SignalStore::onSignal(const NotifySignalBroadcasted& signal) {
@@ -78,7 +111,7 @@ void SignalStore::seed(const QList<models::SeededSignal>& entries) {
         for (const QString& channelId : taken) touched.insert(channelId);
         if (!taken.isEmpty()) didChange = true;
         if (entry.acknowledged() && !signal.signalId().isEmpty() && !_ackedBy.contains(signal.signalId())) {
-            _ackedBy.insert(signal.signalId(), entry.ackedBy());
+            rememberAck(signal.signalId(), entry.ackedBy());
             didChange = true;
         }
     }
@@ -91,7 +124,7 @@ void SignalStore::seed(const QList<models::SeededSignal>& entries) {
 
 void SignalStore::onAck(const NotifySignalAcknowledged& ack) {
     if (_disposed || ack.signalId().isEmpty() || _ackedBy.contains(ack.signalId())) return;
-    _ackedBy.insert(ack.signalId(), ack.acknowledgedFromDeviceName());
+    rememberAck(ack.signalId(), ack.acknowledgedFromDeviceName());
     emit changed();
 }
 

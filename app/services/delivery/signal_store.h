@@ -26,6 +26,9 @@ class SignalStore final : public QObject {
 public:
     // Pages kept per channel.
     static constexpr int kCapPerChannel = 30;
+    // Acknowledgements of pages the store no longer holds (or not yet) are
+    // remembered for the newest this many; held pages keep theirs.
+    static constexpr int kAckMemory = 1000;
     using EmergencyChannelId = std::function<QString()>;
 
     // Listens to the coordinator's pages and acknowledgements. The emergency
@@ -40,6 +43,11 @@ public:
     std::optional<QString> ackerName(const QString& signalId) const;
     void dispose();
 
+    // How many signals have an arrival number, and how many acknowledgements
+    // are remembered: both stay bounded however long the store runs.
+    int trackedSignals() const { return int(_arrivalOrder.size()); }
+    int rememberedAcks() const { return int(_ackedBy.size()); }
+
 signals:
     void changed();
 
@@ -49,6 +57,11 @@ private:
     // Files a page under its channels; gives the channels that took it.
     QStringList file(const models::NotifySignalBroadcasted& signal, const QString& emergency);
     void capChannel(const QString& channelId);
+    // One channel list no longer holds the signal; forgets its arrival number
+    // when none does.
+    void release(const QString& signalId);
+    void rememberAck(const QString& signalId, const QString& name);
+    void pruneAcks();
     void sortChannel(const QString& channelId);
     bool createdDescLess(const models::NotifySignalBroadcasted& a, const models::NotifySignalBroadcasted& b) const;
 
@@ -58,6 +71,8 @@ private:
     QHash<QString, QString> _ackedBy;
     qint64 _arrivalCounter = 0;
     QHash<QString, qint64> _arrivalOrder;
+    QHash<QString, int> _heldIn;  // signal id -> channel lists holding it
+    QStringList _ackOrder;        // _ackedBy's ids, oldest first
     QMetaObject::Connection _pagesSubscription;
     QMetaObject::Connection _acksSubscription;
     bool _disposed = false;

@@ -115,3 +115,31 @@ TEST(SignalStore, DisposeStopsFilling) {
     EXPECT_TRUE(f.store.recent().isEmpty());
     EXPECT_FALSE(f.store.isAcked("s2"));
 }
+
+TEST(SignalStore, ALongRunKeepsItsBookkeepingBounded) {
+    Fixture f;
+    // A page on two channels keeps its arrival number while either holds it.
+    f.arrive(page("both", {"a", "b"}));
+    for (int i = 0; i < 2000; ++i) f.arrive(page(QString("a%1").arg(i), {"a"}));
+    // Acknowledgements of pages this store never held, and one of a held page.
+    for (int i = 0; i < 5000; ++i) f.coordinator.deliverAck(ack(QString("gone%1").arg(i), "Desk"));
+    f.coordinator.deliverAck(ack("both", "Room 1"));
+    for (int i = 0; i < 3000; ++i) f.coordinator.deliverAck(ack(QString("late%1").arg(i), "Desk"));
+    f.settle();
+
+    EXPECT_EQ(f.store.trackedSignals(), SignalStore::kCapPerChannel + 1) << "channel a's 30 and the page b holds";
+    EXPECT_EQ(ids(f.store.recent()).last(), "both") << "its arrival number still orders it";
+    EXPECT_LE(f.store.rememberedAcks(), 2 * SignalStore::kAckMemory);
+    EXPECT_TRUE(f.store.isAcked("both")) << "a held page keeps its acknowledgement";
+    EXPECT_EQ(f.store.ackerName("both"), QString("Room 1"));
+    EXPECT_TRUE(f.store.isAcked("late2999")) << "the newest are remembered";
+    EXPECT_FALSE(f.store.isAcked("gone0")) << "the oldest of pages never held are forgotten";
+
+    // An acknowledgement that came early, among the newest, still counts when its page comes.
+    Fixture g;
+    g.coordinator.deliverAck(ack("early", "Room 3"));
+    for (int i = 0; i < SignalStore::kAckMemory - 1; ++i) g.coordinator.deliverAck(ack(QString("x%1").arg(i), ""));
+    g.arrive(page("early", {"c"}));
+    g.settle();
+    EXPECT_EQ(g.store.ackerName("early"), QString("Room 3"));
+}
