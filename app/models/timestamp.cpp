@@ -8,6 +8,10 @@ namespace {
 
 constexpr qint64 kMicrosPerSecond = 1000000;
 constexpr qint64 kMicrosPerDay = 86400 * kMicrosPerSecond;
+// Times beyond 100 million days from the epoch are not date-times; six-digit
+// years reach past them, and their microseconds would not fit in 64 bits.
+constexpr qint64 kMaxEpochSeconds = 100'000'000LL * 86400;
+constexpr qint64 kMaxEpochMicros = kMaxEpochSeconds * kMicrosPerSecond;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 constexpr qint64 daysFromCivil(qint64 y, int m, int d) {
@@ -44,7 +48,8 @@ int daysInMonth(qint64 y, int m) {
     return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
 }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// For b > 0; no negation, so the smallest qint64 is fine too.
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 }  // namespace
 
@@ -56,10 +61,10 @@ Timestamp Timestamp::fromDateTime(const QDateTime& dateTime) {
 Timestamp Timestamp::now() { return fromMSecs(QDateTime::currentMSecsSinceEpoch()); }
 
 std::optional<Timestamp> Timestamp::parse(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                      // date
-        R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"  // time
-        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));          // zone
+    static const QRegularExpression re(
+        QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                        // date
+                       R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"  // time
+                       R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));            // zone
     const auto m = re.match(text);
     if (!m.hasMatch()) return std::nullopt;
 
@@ -84,7 +89,11 @@ std::optional<Timestamp> Timestamp::parse(const QString& text) {
         if (!date.isValid()) return std::nullopt;
         const QDateTime local(date, QTime(hour, minute, second), Qt::LocalTime);
         if (!local.isValid()) return std::nullopt;
-        return fromMicros(local.toMSecsSinceEpoch() * 1000 + fraction);
+        const qint64 ms = local.toMSecsSinceEpoch();
+        if (ms > kMaxEpochSeconds * 1000 || ms < -kMaxEpochSeconds * 1000) return std::nullopt;
+        const qint64 micros = ms * 1000 + fraction;
+        if (micros > kMaxEpochMicros) return std::nullopt;
+        return fromMicros(micros);
     }
     qint64 offsetSeconds = 0;
     if (!m.captured(9).isEmpty()) {
@@ -94,7 +103,10 @@ std::optional<Timestamp> Timestamp::parse(const QString& text) {
         offsetSeconds = (oh * 60 + om) * 60 * (m.captured(9) == QLatin1String("-") ? -1 : 1);
     }
     const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
-    return fromMicros(seconds * kMicrosPerSecond + fraction);
+    if (seconds > kMaxEpochSeconds || seconds < -kMaxEpochSeconds) return std::nullopt;
+    const qint64 micros = seconds * kMicrosPerSecond + fraction;
+    if (micros > kMaxEpochMicros) return std::nullopt;
+    return fromMicros(micros);
 }
 
 QDateTime Timestamp::toDateTime() const { return QDateTime::fromMSecsSinceEpoch(msecs(), Qt::UTC); }
@@ -109,9 +121,11 @@ QString Timestamp::toIsoUtc() const {
     const qint64 fraction = inDay % kMicrosPerSecond;
 
     QString year;
-    if (c.year >= 0 && c.year <= 9999) year = QStringLiteral("%1").arg(c.year, 4, 10, QLatin1Char('0'));
-    else year = (c.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
-                QStringLiteral("%1").arg(c.year < 0 ? -c.year : c.year, 6, 10, QLatin1Char('0'));
+    if (c.year >= 0 && c.year <= 9999)
+        year = QStringLiteral("%1").arg(c.year, 4, 10, QLatin1Char('0'));
+    else
+        year = (c.year < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+               QStringLiteral("%1").arg(c.year < 0 ? -c.year : c.year, 6, 10, QLatin1Char('0'));
 
     QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                       .arg(year)

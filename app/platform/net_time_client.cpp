@@ -18,11 +18,11 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
 
 QString httpFailureKindName(HttpFailureKind kind) {
     switch (kind) {
-    case HttpFailureKind::none: return QStringLiteral("None");
-    case HttpFailureKind::socket: return QStringLiteral("SocketException");
-    case HttpFailureKind::timeout: return QStringLiteral("TimeoutException");
-    case HttpFailureKind::aborted: return QStringLiteral("RequestAborted");
-    case HttpFailureKind::other: return QStringLiteral("ClientException");
+        case HttpFailureKind::none: return QStringLiteral("None");
+        case HttpFailureKind::socket: return QStringLiteral("SocketException");
+        case HttpFailureKind::timeout: return QStringLiteral("TimeoutException");
+        case HttpFailureKind::aborted: return QStringLiteral("RequestAborted");
+        case HttpFailureKind::other: return QStringLiteral("ClientException");
     }
     return QStringLiteral("ClientException");
 }
@@ -31,24 +31,20 @@ namespace {
 
 HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return HttpFailureKind::socket;
-    case QNetworkReply::TimeoutError:
-        return HttpFailureKind::timeout;
-    case QNetworkReply::OperationCanceledError:
-        return HttpFailureKind::aborted;
-    default:
-        return HttpFailureKind::other;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::SslHandshakeFailedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError: return HttpFailureKind::socket;
+        case QNetworkReply::TimeoutError: return HttpFailureKind::timeout;
+        case QNetworkReply::OperationCanceledError: return HttpFailureKind::aborted;
+        default: return HttpFailureKind::other;
     }
 }
 
@@ -133,10 +129,17 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
         co_return result;
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
-                                                                    [](QNetworkReply* r) { r->deleteLater(); });
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!*timedOut && statusAttr.isValid()) {
+    // The status arrives with the headers: a connection lost or aborted after them
+    // leaves a cut-off body, which is no answer. Errors the status itself causes
+    // (404, 500, ...) are of another kind and keep the answer.
+    const HttpFailureKind lost =
+        reply->error() == QNetworkReply::NoError ? HttpFailureKind::none : kindOf(reply->error());
+    const bool cutOff =
+        lost == HttpFailureKind::socket || lost == HttpFailureKind::timeout || lost == HttpFailureKind::aborted;
+    if (!*timedOut && statusAttr.isValid() && !cutOff) {
         HttpResponse response;
         response.status = statusAttr.toInt();
         for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);

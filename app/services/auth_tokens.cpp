@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QStringDecoder>
+#include <QtNumeric>
 
 #include <cmath>
 
@@ -88,12 +89,13 @@ std::optional<qint64> AuthService::expSeconds(const QString& token) {
 bool AuthService::isExpired(const QString& token, qint64 nowSeconds) {
     const auto exp = expSeconds(token);
     if (!exp) return false;
-    return nowSeconds >= *exp - kExpirySkewSeconds;
+    // An expiry near the lowest integer must not wrap round to the far future.
+    qint64 judgedAt = 0;
+    if (qSubOverflow(*exp, kExpirySkewSeconds, &judgedAt)) return true;
+    return nowSeconds >= judgedAt;
 }
 
-bool AuthService::isExpired(const QString& token) {
-    return isExpired(token, QDateTime::currentSecsSinceEpoch());
-}
+bool AuthService::isExpired(const QString& token) { return isExpired(token, QDateTime::currentSecsSinceEpoch()); }
 
 std::optional<QString> AuthService::extractAccountUid(const QString& token) {
     return claimText(token, "outseta:accountUid");

@@ -1,5 +1,6 @@
 #include "services/device_store.h"
 
+#include "models/json_read.h"
 #include "services/ids.h"
 
 #include <nlohmann/json.hpp>
@@ -215,9 +216,11 @@ QCoro::Task<DeviceStore::Result<QMap<QString, QString>>> DeviceStore::channelNam
     if (!read) co_return read.error();
     QMap<QString, QString> names;
     if (!read.value() || read.value()->isEmpty()) co_return names;
-    const std::string text = read.value()->toStdString();
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) co_return names;
+    // The shared reader bounds the nesting: printing a value nested deeper would
+    // exhaust the stack.
+    const auto parsed = models::parseJson(*read.value());
+    if (!parsed || !parsed->is_object()) co_return names;
+    const nlohmann::json doc(*parsed);
     for (const auto& [key, value] : doc.items()) names.insert(QString::fromStdString(key), jsonText(value));
     co_return names;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
+#include <QtNumeric>
 
 namespace corvane::services {
 
@@ -60,7 +61,12 @@ QUrl TokenRefresher::endpoint(const char* path) const { return QUrl(_baseUrl + Q
 bool TokenRefresher::isDue(const QString& token, const QDateTime& now) {
     const auto exp = AuthService::expSeconds(token);
     if (!exp) return false;
-    return *exp - now.toSecsSinceEpoch() < std::chrono::seconds(kRefreshWindow).count();
+    const qint64 nowSeconds = now.toSecsSinceEpoch();
+    qint64 left = 0;
+    // The claim can be any 64-bit integer; a difference that does not fit is far
+    // in the past (due) or far in the future (not due).
+    if (qSubOverflow(*exp, nowSeconds, &left)) return *exp < nowSeconds;
+    return left < std::chrono::seconds(kRefreshWindow).count();
 }
 
 bool TokenRefresher::inBackOff() const {
@@ -127,7 +133,8 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
     const auto refreshRead = co_await store.refreshToken();
     if (!*alive) co_return std::nullopt;
     if (!refreshRead) {
-        qCWarning(lcToken).noquote() << QStringLiteral("[Token] store unreadable (%1)").arg(refreshRead.error().message);
+        qCWarning(lcToken).noquote()
+            << QStringLiteral("[Token] store unreadable (%1)").arg(refreshRead.error().message);
         co_return std::nullopt;
     }
     const std::optional<QString> jwt = jwtRead.value();
@@ -289,9 +296,9 @@ QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
         _canRefresh = true;
         _lastFailure.reset();
         setCurrent(pair->access);
-        qCInfo(lcToken).noquote()
-            << QStringLiteral("[Token] exchanged the provider token for a Worker session (expires %1)")
-                   .arg(expText(pair->access));
+        qCInfo(lcToken).noquote() << QStringLiteral(
+                                         "[Token] exchanged the provider token for a Worker session (expires %1)")
+                                         .arg(expText(pair->access));
         co_return;
     }
     if (status == 401 || status == 403 || status == 409) {

@@ -40,7 +40,10 @@ QList<Event> eventsOf(const Account& account, int offMinutes) {
         Event ev;
         ev.day = local.date();
         ev.hour = local.time().hour();
-        if (const auto ack = intOf(e, "ack"); ack && *ack >= *t) ev.answerSec = (*ack - *t) / 1000;
+        // Uploaded numbers can be anything; a span that does not fit is no answer time.
+        qint64 span = 0;
+        if (const auto ack = intOf(e, "ack"); ack && *ack >= *t && !__builtin_sub_overflow(*ack, *t, &span))
+            ev.answerSec = span / 1000;
         ev.typed = boolOf(e, "typed");
         ev.who = textOf(e, "who").trimmed();
         ev.what = textOf(e, "what").trimmed();

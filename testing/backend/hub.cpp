@@ -16,6 +16,10 @@ namespace {
 // A client that sends more than this without a record separator is broken.
 constexpr qsizetype maxInboxBytes = 1024 * 1024;
 
+// A client connects within seconds of negotiating; one that never does (its
+// WebSocket failed) must not leave its negotiation behind for good.
+constexpr qsizetype maxPendingNegotiations = 256;
+
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 }  // namespace
@@ -38,6 +42,8 @@ Json Hub::negotiate(const Peer& peer) {
     const QString connectionId = newId();
     const QString token = newId();
     _pending.insert(token, {connectionId, peer});
+    _pendingOrder.append(token);
+    while (_pendingOrder.size() > maxPendingNegotiations) _pending.remove(_pendingOrder.takeFirst());
     Json answer = Json::object();
     answer["negotiateVersion"] = 1;
     answer["connectionId"] = toStd(connectionId);
@@ -59,6 +65,7 @@ std::optional<HttpResponse> Hub::checkUpgrade(const HttpRequest& request) const 
 void Hub::adopt(QWebSocket* socket) {
     const QString token = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     const auto pending = _pending.take(token);
+    _pendingOrder.removeOne(token);
     if (pending.connectionId.isEmpty()) {
         // Negotiated connections only; the upgrade check lets nothing else through.
         socket->abort();
@@ -202,13 +209,22 @@ void Hub::forEach(const QString& account, const std::function<void(Connection&)>
 
 void Hub::onPingTick() {
     const int timeout = _clientTimeoutMs;
-    forEach(QString(), [this, timeout](Connection& c) {
-        if (timeout > 0 && c.lastHeard.elapsed() > timeout) {
-            closeWithError(c, QStringLiteral("Server timeout elapsed without receiving a message from the client."));
-            return;
-        }
-        if (_pinging) sendRecord(c, R"({"type":6})");
-    });
+    forEach(
+        QString(),
+        [this, timeout](Connection& c) {
+            if (timeout > 0 && c.lastHeard.elapsed() > timeout) {
+                // A socket that never completed the handshake speaks no hub protocol yet: just close it.
+                if (!c.handshaken) {
+                    if (c.socket) c.socket->close();
+                    return;
+                }
+                closeWithError(c,
+                               QStringLiteral("Server timeout elapsed without receiving a message from the client."));
+                return;
+            }
+            if (_pinging && c.handshaken) sendRecord(c, R"({"type":6})");
+        },
+        false);
 }
 
 void Hub::dropConnections(const QString& account) {

@@ -42,6 +42,8 @@ public:
     // One "ReceiveMessage" with the message as its JSON text, to every connection of the account.
     void pushToAccount(const QString& account, const Json& message);
     int connectionCount(const QString& account = QString()) const;
+    // Negotiations whose WebSocket has not come yet.
+    int pendingCount() const { return static_cast<int>(_pending.size()); }
     QStringList connectionIds(const QString& account = QString()) const;
 
     void setPingIntervalMs(int ms);
@@ -87,6 +89,7 @@ private:
         Peer peer;
     };
     QHash<QString, Pending> _pending;  // by connection token
+    QList<QString> _pendingOrder;      // the same tokens, oldest first
     QHash<QString, Connection> _connections;
     QTimer _pingTimer;
     bool _pinging = true;

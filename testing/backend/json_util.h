@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <optional>
 
 namespace corvane::backend {
@@ -42,7 +43,12 @@ inline std::optional<qint64> intOf(const Json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end()) return std::nullopt;
     if (it->is_number_integer()) return it->get<qint64>();
-    if (it->is_number_float()) return static_cast<qint64>(it->get<double>());
+    if (it->is_number_float()) {
+        // Beyond the 64-bit range the conversion is undefined: such a number is no usable integer.
+        const double d = std::trunc(it->get<double>());
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;
+        return static_cast<qint64>(d);
+    }
     if (it->is_string()) {
         bool ok = false;
         const qint64 v = fromStd(it->get<std::string>()).trimmed().toLongLong(&ok);

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcBackend, "corvane.backend")
 
 namespace corvane::backend {
@@ -126,6 +128,8 @@ QList<RecordedRequest> LocalBackend::requestsTo(const QString& path) const {
 void LocalBackend::record(const HttpRequest& r) {
     RecordedRequest rec{r.method, r.target, r.path, r.headers, r.body, r.receivedAt, _clock.elapsed()};
     _recorded << rec;
+    const qsizetype keep = std::max<qsizetype>(1, _settings.maxRecordedRequests);
+    if (_recorded.size() > keep) _recorded.remove(0, _recorded.size() - keep);
     emit requestRecorded(rec);
 }
 

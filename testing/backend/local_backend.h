@@ -35,6 +35,9 @@ struct BackendSettings {
     int pingIntervalMs = 15000;
     int clientTimeoutMs = 30000;
     qint64 maxBodyBytes = 16 * 1024 * 1024;
+    // The recorder keeps this many latest requests, so a backend left running for
+    // weeks does not keep every request it ever served.
+    qsizetype maxRecordedRequests = 4096;
 };
 
 struct RecordedRequest {

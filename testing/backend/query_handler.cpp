@@ -78,7 +78,8 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
         const QString channelId = textOf(*body, "ChannelId");
         const qint64 count = std::clamp<qint64>(intOf(*body, "NumberOfLastSignals").value_or(20), 0, 500);
         const qint64 since = intOf(*body, "SinceCurrentTimeInSeconds").value_or(0);
-        const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-since);
+        // Only a positive span filters; negating the smallest qint64 would overflow.
+        const QDateTime cutoff = since > 0 ? QDateTime::currentDateTimeUtc().addSecs(-since) : QDateTime();
         QList<const Signal*> picked;
         for (const Signal& s : account->pages) {
             if (!channelId.isEmpty() && !s.channels.contains(channelId)) continue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace corvane::backend::testing {
 namespace {
 
@@ -256,6 +258,28 @@ TEST_F(BackendAccountTest, ActivityUploadsBecomeStatisticsAndASummary) {
     const QString member = backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA);
     EXPECT_EQ(http->get(QStringLiteral("/v1/account/activity?days=7&today=2026-03-10&off=0"), member).status, 403);
     EXPECT_EQ(http->get(QStringLiteral("/v1/account/activity?days=x"), token).status, 400);
+}
+
+TEST_F(BackendAccountTest, ExtremeNumbersInUploadsAndQueriesAreAnsweredNormally) {
+    // Spans between the ends of the 64-bit range overflow when subtracted or negated.
+    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    const Json events = Json::array({Json{{"id", "far"}, {"t", lowest}, {"ack", highest}}});
+    ASSERT_EQ(
+        http->postJson(QStringLiteral("/v1/device/activity"), Json{{"deviceHash", "abc"}, {"events", events}}, token)
+            .status,
+        200);
+    const auto stats =
+        http->get(QStringLiteral("/v1/account/activity?days=7&today=2026-03-10&off=0"), token, TestOffice::accountA);
+    EXPECT_EQ(stats.status, 200) << stats.body.toStdString();
+    const auto list = http->postJson(QStringLiteral("/query"),
+                                     Json{{"MessageName", "QuerySignalList"},
+                                          {"AccountId", TestOffice::accountA},
+                                          {"SinceCurrentTimeInSeconds", lowest},
+                                          {"NumberOfLastSignals", 1e300}},
+                                     token);
+    EXPECT_EQ(list.status, 200) << list.body.toStdString();
 }
 
 TEST_F(BackendAccountTest, AssistantAndReplyIntentAnswerDeterministically) {

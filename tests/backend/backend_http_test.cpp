@@ -204,6 +204,23 @@ TEST_F(BackendHttpTest, RecorderKeepsRawBodiesHeadersInOrderAndTimes) {
     EXPECT_TRUE(backend->requests().isEmpty());
 }
 
+TEST_F(BackendHttpTest, RecorderKeepsOnlyTheLatestRequests) {
+    // A backend left running keeps a bounded tail of what it served, not everything.
+    EXPECT_GT(BackendSettings{}.maxRecordedRequests, 0);
+    BackendSettings settings;
+    settings.maxRecordedRequests = 3;
+    auto small = startBackend(settings);
+    ASSERT_TRUE(small);
+    Http h(small->baseUrl());
+    QSignalSpy recorded(small.get(), &LocalBackend::requestRecorded);
+    for (int i = 0; i < 5; ++i) h.send("GET", QStringLiteral("/nowhere/%1").arg(i));
+    EXPECT_EQ(recorded.count(), 5);
+    const auto kept = small->requests();
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(kept[0].path, QStringLiteral("/nowhere/2"));
+    EXPECT_EQ(kept[2].path, QStringLiteral("/nowhere/4"));
+}
+
 TEST_F(BackendHttpTest, StateFileKeepsChangesAcrossRestartsWithoutPasswords) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -34,6 +34,30 @@ protected:
                              backend->issueAccessToken(QString::fromLatin1(email), QString::fromLatin1(account)));
     }
 
+    // Negotiates as the owner of account A; the connection token and the
+    // identity the upgrade must carry.
+    struct Negotiated {
+        QString token;
+        QString connectionToken;
+        QString identity;
+    };
+    Negotiated negotiateOwner() {
+        Negotiated n;
+        n.token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+        n.identity = QString::fromLatin1(
+            QUrl::toPercentEncoding(identityFor(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("d"))));
+        Http http(base);
+        const auto negotiated = http.send(
+            "POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2").arg(n.token, n.identity));
+        EXPECT_EQ(negotiated.status, 200);
+        if (const auto json = negotiated.json()) n.connectionToken = textOf(*json, "connectionToken");
+        return n;
+    }
+    QString wsBase() const {
+        QString ws = base;
+        return ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+    }
+
     std::unique_ptr<LocalBackend> backend;
     QString base;
 };
@@ -147,21 +171,51 @@ TEST_F(BackendHubTest, AnUpgradeWithoutANegotiatedIdIsRefused) {
 }
 
 TEST_F(BackendHubTest, TheWebSocketRequestsTokenIsCheckedToo) {
-    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    const QString identity = QString::fromLatin1(
-        QUrl::toPercentEncoding(identityFor(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("d"))));
-    Http http(base);
-    const auto negotiated =
-        http.send("POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2").arg(token, identity));
-    ASSERT_EQ(negotiated.status, 200);
-    QString ws = base;
-    ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+    const Negotiated n = negotiateOwner();
     QWebSocket socket;
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
-    socket.open(QUrl(ws + QStringLiteral("/messagehub?id=%1&access_token=expired&identity=%2")
-                              .arg(textOf(*negotiated.json(), "connectionToken"), identity)));
+    socket.open(
+        QUrl(wsBase() +
+             QStringLiteral("/messagehub?id=%1&access_token=expired&identity=%2").arg(n.connectionToken, n.identity)));
     ASSERT_TRUE(disconnected.wait(5000));
     EXPECT_EQ(backend->hub().connectionCount(), 0);
+}
+
+TEST_F(BackendHubTest, NegotiationsThatNeverConnectAreNotKeptForever) {
+    // A client whose WebSocket keeps failing negotiates again and again.
+    Hub& hub = backend->hub();
+    const Hub::Peer peer{QString::fromLatin1(TestOffice::accountA), QStringLiteral("dev-retry"),
+                         QString::fromLatin1(TestOffice::ownerA), QStringLiteral("u")};
+    auto upgradeFor = [](const QString& token) {
+        HttpRequest r;
+        r.method = "GET";
+        r.path = QStringLiteral("/messagehub");
+        r.target = "/messagehub?id=" + QUrl::toPercentEncoding(token);
+        return r;
+    };
+    const QString first = textOf(hub.negotiate(peer), "connectionToken");
+    QString last;
+    for (int i = 0; i < 5000; ++i) last = textOf(hub.negotiate(peer), "connectionToken");
+    EXPECT_LE(hub.pendingCount(), 1000);
+    // The newest negotiation still connects; the oldest was let go.
+    EXPECT_FALSE(hub.checkUpgrade(upgradeFor(last)).has_value());
+    const auto refusal = hub.checkUpgrade(upgradeFor(first));
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->status, 404);
+}
+
+TEST_F(BackendHubTest, ASocketThatNeverShakesHandsIsClosedByTheClientTimeOut) {
+    backend->hub().setClientTimeoutMs(100);
+    backend->hub().setPingIntervalMs(20);
+    const Negotiated n = negotiateOwner();
+    QWebSocket socket;
+    QSignalSpy connected(&socket, &QWebSocket::connected);
+    QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
+    socket.open(QUrl(wsBase() + QStringLiteral("/messagehub?id=%1&access_token=%2").arg(n.connectionToken, n.token)));
+    ASSERT_TRUE(connected.wait(5000));
+    // Silent from here on: no handshake, nothing at all.
+    EXPECT_TRUE(disconnected.wait(5000));
+    EXPECT_TRUE(socket.state() != QAbstractSocket::ConnectedState);
 }
 
 TEST_F(BackendHubTest, BroadcastReachesEveryConnectionOfTheAccountAndNoneOfAnother) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using corvane::models::Timestamp;
 
 namespace {
@@ -45,11 +47,41 @@ TEST(TimestampTest, ZoneLessInputIsLocalTime) {
 }
 
 TEST(TimestampTest, RejectsWhatIsNoDate) {
-    for (const char* text : {"", "now", "2024-13-01", "2024-02-30T00:00:00Z", "2023-02-29", "2024-05-01T24:00:00Z",
-                             "2024-05-01T10:60:00Z", "2024-05-01T10:30:05+02:99", "2024-05-01X10:30", "12345",
-                             "2024-05-01T10:30:05Zjunk", " 2024-05-01"}) {
+    for (const char* text :
+         {"", "now", "2024-13-01", "2024-02-30T00:00:00Z", "2023-02-29", "2024-05-01T24:00:00Z", "2024-05-01T10:60:00Z",
+          "2024-05-01T10:30:05+02:99", "2024-05-01X10:30", "12345", "2024-05-01T10:30:05Zjunk", " 2024-05-01"}) {
         EXPECT_FALSE(Timestamp::parse(QString::fromLatin1(text)).has_value()) << text;
     }
+}
+
+TEST(TimestampTest, SixDigitYearsBeyondTheDateTimeRangeAreRefused) {
+    // 100 million days either side of the epoch is the last date-time; further out the
+    // microseconds would not fit in 64 bits and used to wrap round to some other time.
+    constexpr qint64 kLastSecond = 8'640'000'000'000;
+    struct Case {
+        const char* text;
+        std::optional<qint64> micros;
+    };
+    const Case cases[] = {
+        {"+275760-09-13T00:00:00Z", kLastSecond * 1000000},
+        {"-271821-04-20T00:00:00Z", -kLastSecond * 1000000},
+        {"+275760-09-13T00:00:00.000001Z", std::nullopt},
+        {"-271821-04-19T23:59:59Z", std::nullopt},
+        {"+300000-01-01T00:00:00Z", std::nullopt},
+        {"-300000-01-01T00:00:00Z", std::nullopt},
+        {"+999999-12-31T23:59:59.999999Z", std::nullopt},
+        {"+300000-01-01T00:00:00", std::nullopt},  // local time goes the same way
+        {"-999999-01-01", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto t = Timestamp::parse(QString::fromLatin1(c.text));
+        ASSERT_EQ(t.has_value(), c.micros.has_value()) << c.text;
+        if (t) {
+            EXPECT_EQ(t->micros(), *c.micros) << c.text;
+        }
+    }
+    EXPECT_EQ(Timestamp::fromMicros(kLastSecond * 1000000).toIsoUtc(), "+275760-09-13T00:00:00.000Z");
+    EXPECT_EQ(Timestamp::fromMicros(-kLastSecond * 1000000).toIsoUtc(), "-271821-04-20T00:00:00.000Z");
 }
 
 TEST(TimestampTest, WritesMillisecondsAlwaysAndMicrosecondsWhenPresent) {

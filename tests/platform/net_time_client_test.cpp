@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -110,6 +112,28 @@ TEST(NetTimeClientTest, ClosedClientRefusesAndAbortsRunningRequests) {
     const auto result = QCoro::waitFor(std::move(pending));
     EXPECT_EQ(result.failure, HttpFailureKind::aborted);
     EXPECT_EQ(QCoro::waitFor(client.get(server.baseUrl(), {}, seconds(1))).failure, HttpFailureKind::aborted);
+}
+
+TEST(NetTimeClientTest, AnAnswerCutOffMidBodyIsASocketFailureNotAnAnswer) {
+    // Announces a longer body than it sends, then hangs up.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+                "{\"accessToken\":\"a\"}");
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+    });
+    NetTimeClient client(std::make_shared<NetTime>());
+    const auto result = QCoro::waitFor(
+        client.get(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/account").arg(server.serverPort())), {}, seconds(5)));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failure, HttpFailureKind::socket);
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using corvane::services::AuthService;
 using corvane::testing::makeJwt;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-QString withPayload(const QByteArray& payloadB64) { return QStringLiteral("eyJhbGciOiJub25lIn0.%1.sig").arg(QString::fromLatin1(payloadB64)); }
+QString withPayload(const QByteArray& payloadB64) {
+    return QStringLiteral("eyJhbGciOiJub25lIn0.%1.sig").arg(QString::fromLatin1(payloadB64));
+}
 
 TEST(AuthTokensTest, PartsOtherThanThreeHaveNoClaims) {
     const QString good = makeJwt({{"exp", 4102444800}});
@@ -59,6 +63,16 @@ TEST(AuthTokensTest, ExpiredThirtySecondsEarly) {
     EXPECT_FALSE(AuthService::isExpired(makeJwt({{"exp", now + 31}}), now));
     EXPECT_TRUE(AuthService::isExpired(makeJwt({{"exp", now - 100}}), now));
     EXPECT_FALSE(AuthService::isExpired(makeJwt({{"sub", "x"}}), now));
+}
+
+TEST(AuthTokensTest, ExpiriesAtTheEdgesOfTheIntegerRangeDoNotWrapRound) {
+    const qint64 now = 1'800'000'000;
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    EXPECT_TRUE(AuthService::isExpired(makeJwt({{"exp", lowest}}), now));
+    EXPECT_TRUE(AuthService::isExpired(makeJwt({{"exp", lowest + 29}}), now));
+    EXPECT_TRUE(AuthService::isExpired(makeJwt({{"exp", "-9223372036854775808"}}), now));
+    EXPECT_FALSE(AuthService::isExpired(makeJwt({{"exp", highest}}), now));
 }
 
 TEST(AuthTokensTest, AccountAndEmailClaims) {

@@ -268,6 +268,16 @@ TEST_F(DeviceStoreTest, ChannelNamesReadBadContentAsTheEmptyMap) {
     EXPECT_FALSE(QCoro::waitFor(store.channelNames()).ok());  // the store's failure, not bad content
 }
 
+TEST_F(DeviceStoreTest, ChannelNamesNestedTooDeepReadAsTheEmptyMap) {
+    // Printing a value this deep would recurse once per level and overflow the stack.
+    const int depth = 200000;
+    const QString stored = QStringLiteral("{\"c1\":") + QString(depth, u'[') + QString(depth, u']') + u'}';
+    ASSERT_TRUE(prefs.writeText(K("channel_names_v1"), stored));
+    auto names = QCoro::waitFor(store.channelNames());
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(names.value(), (QMap<QString, QString>()));
+}
+
 TEST_F(DeviceStoreTest, ChannelNamesRoundTrip) {
     const QMap<QString, QString> names{{"a", "Äußere \"Halle\""}, {"b", ""}};
     ASSERT_TRUE(QCoro::waitFor(store.setChannelNames(names)));

@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 
+#include <limits>
+
 using corvane::platform::MemoryCredentialStore;
 using corvane::platform::MemoryPreferenceStore;
 using corvane::platform::NetTime;
@@ -25,8 +27,8 @@ constexpr qint64 kHour = 3600;
 class TokenRefresherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        refresher = std::make_unique<TokenRefresher>(creds, prefs, std::make_shared<NetTime>(),
-                                                     server.baseUrl().toString());
+        refresher =
+            std::make_unique<TokenRefresher>(creds, prefs, std::make_shared<NetTime>(), server.baseUrl().toString());
         refresher->setClock([this] { return now; });
         server.setHandler([this](const Server::Request& r) { return handler(r); });
     }
@@ -80,12 +82,27 @@ TEST_F(TokenRefresherTest, RefreshesOnlyWithinFortyEightHoursUnlessForced) {
     const QString longLived = jwtExpiringIn(49 * kHour);
     creds.put("jwt_v1", longLived);
     creds.put("refresh_v1", "r1");
-    handler = [&](const Server::Request&) { return Server::Response::json(200, pair(jwtExpiringIn(99 * kHour), "r2")); };
+    handler = [&](const Server::Request&) {
+        return Server::Response::json(200, pair(jwtExpiringIn(99 * kHour), "r2"));
+    };
     EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh()), longLived);
     EXPECT_EQ(server.count("/v1/token/refresh"), 0);
     EXPECT_TRUE(refresher->canRefresh());
     EXPECT_NE(QCoro::waitFor(refresher->ensureFresh(true)), longLived);
     EXPECT_EQ(server.count("/v1/token/refresh"), 1);
+}
+
+TEST(TokenRefresherDueTest, ExpiriesAtTheEdgesOfTheIntegerRangeDoNotWrapRound) {
+    using corvane::testing::makeJwt;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    EXPECT_TRUE(TokenRefresher::isDue(makeJwt({{"exp", lowest}}), now));
+    EXPECT_TRUE(TokenRefresher::isDue(makeJwt({{"exp", "-9223372036854775808"}}), now));
+    EXPECT_FALSE(TokenRefresher::isDue(makeJwt({{"exp", highest}}), now));
+    EXPECT_FALSE(TokenRefresher::isDue(makeJwt({{"exp", highest}}), QDateTime::fromSecsSinceEpoch(-1'000'000)));
+    EXPECT_TRUE(TokenRefresher::isDue(makeJwt({{"exp", 1'800'000'000 + 47 * kHour}}), now));
+    EXPECT_FALSE(TokenRefresher::isDue(makeJwt({{"exp", 1'800'000'000 + 49 * kHour}}), now));
 }
 
 TEST_F(TokenRefresherTest, Refused401DropsOnlyTheRefreshToken) {
@@ -116,7 +133,12 @@ TEST_F(TokenRefresherTest, FailureBacksOffSixtySecondsEvenWhenForced) {
         {"500", Server::Response::json(500, "{}")},
         {"200 without pair", Server::Response::json(200, R"({"accessToken":"x"})")},
         {"200 not an object", Server::Response::json(200, "[1]")},
-        {"dropped", [] { Server::Response r; r.drop = true; return r; }()},
+        {"dropped",
+         [] {
+             Server::Response r;
+             r.drop = true;
+             return r;
+         }()},
     };
     for (const auto& c : cases) {
         refresher->forget();

@@ -124,8 +124,10 @@ void FilePreferenceStore::load() {
     }
     file.close();
 
-    const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    const bool usable = !doc.is_discarded() && doc.is_object() && doc.contains("values") && doc["values"].is_object();
+    // The shared reader refuses nesting too deep to copy or write back without
+    // exhausting the stack; such a file is damaged like one that does not parse.
+    const std::optional<Json> parsed = models::parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
+    const bool usable = parsed && parsed->is_object() && parsed->contains("values") && (*parsed)["values"].is_object();
     if (!usable) {
         // Keep the damaged file for inspection; only then is it safe to start afresh.
         const QString aside = _filePath + QStringLiteral(".unreadable-") +
@@ -138,7 +140,7 @@ void FilePreferenceStore::load() {
         qCWarning(lcPreferences).noquote() << "preferences file did not parse; kept as" << aside << "and started empty";
         return;
     }
-    for (const auto& [key, entry] : doc["values"].items()) {
+    for (const auto& [key, entry] : (*parsed)["values"].items()) {
         if (auto value = decode(entry)) {
             _values.insert(toQString(key), *value);
         } else {

@@ -3,6 +3,7 @@
 #include "services/stores/stored_json.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace corvane::services {
 
@@ -29,7 +30,7 @@ std::optional<RefusalEntry> RefusalEntry::fromJson(const Json& json) {
     const auto at = models::Timestamp::parse(models::textOf(models::exact(json, "at")));
     if (!at) return std::nullopt;
     const auto text = [&](const char* key) { return models::textOf(models::exact(json, key)); };
-    return RefusalEntry{text("kind"), *at, text("accountId"), text("expectedChannelId"), text("actualChannelId"),
+    return RefusalEntry{text("kind"),    *at, text("accountId"), text("expectedChannelId"), text("actualChannelId"),
                         text("signalId")};
 }
 
@@ -67,7 +68,8 @@ bool RefusalRecordStore::record(const QString& accountId, const QString& actualC
     Json recent = Json::array();
     for (const RefusalEntry& e : stored.recent) recent.push_back(e.toJson());
     Json json = Json::object();
-    json["total"] = stored.total + 1;
+    // A stored total at the top of the range stays there instead of wrapping round.
+    json["total"] = stored.total < std::numeric_limits<qint64>::max() ? stored.total + 1 : stored.total;
     json["recent"] = std::move(recent);
     return writeStoredJson(_prefs, QString::fromLatin1(kKey), json).ok();
 }

@@ -173,18 +173,32 @@ TEST_F(FilePreferenceStoreTest, ACrashMidWriteKeepsThePreviousFileAndMemory) {
     EXPECT_EQ(*reopened.readText(QStringLiteral("device_id_v1")).value(), QStringLiteral("keep-me"));
 }
 
-TEST_F(FilePreferenceStoreTest, AnUnparsableFileIsKeptAsideAndTheStoreStartsEmpty) {
-    QDir().mkpath(QFileInfo(path()).absolutePath());
-    writeAll(path(), "{\"format\":1,\"values\":{\"a\":");
-    FilePreferenceStore store(path());
-    EXPECT_FALSE(store.loadError().has_value());
-    EXPECT_EQ(store.keys().value(), QStringList());
-    const QStringList aside =
-        QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("preferences.json.unreadable-*")});
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readAll(QFileInfo(path()).absolutePath() + QLatin1Char('/') + aside.first()),
-              QByteArray("{\"format\":1,\"values\":{\"a\":"));
-    EXPECT_TRUE(store.writeFlag(QStringLiteral("a"), true).ok());
+TEST_F(FilePreferenceStoreTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    // An entry nested this deep is well-formed JSON, but copying or writing it
+    // back would recurse once per level and overflow the stack at every start.
+    const int depth = 200000;
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"cut off", "{\"format\":1,\"values\":{\"a\":"},
+        {"nested too deep", "{\"format\":1,\"values\":{\"odd_v1\":{\"kind\":\"blob\",\"value\":" +
+                                QByteArray(depth, '[') + QByteArray(depth, ']') + "}}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = QFileInfo(path()).absolutePath();
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        writeAll(path(), c.text);
+        FilePreferenceStore store(path());
+        EXPECT_FALSE(store.loadError().has_value());
+        EXPECT_EQ(store.keys().value(), QStringList());
+        const QStringList aside = QDir(dir).entryList({QStringLiteral("preferences.json.unreadable-*")});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(dir + QLatin1Char('/') + aside.first()), c.text);
+        EXPECT_TRUE(store.writeFlag(QStringLiteral("a"), true).ok());
+    }
 }
 
 TEST_F(FilePreferenceStoreTest, AFileThatCannotBeReadFailsEveryOperationAndIsNotOverwritten) {

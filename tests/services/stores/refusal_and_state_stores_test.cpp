@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using corvane::models::Presence;
 using corvane::models::PresenceKind;
 using corvane::models::RoomStateButton;
@@ -69,6 +71,16 @@ TEST(RefusalRecordStore, ReadsStoredTextLeniently) {
         EXPECT_EQ(r.total, c.total);
         EXPECT_EQ(r.recent.size(), c.entries);
     }
+}
+
+TEST(RefusalRecordStore, ATotalAtTheTopOfTheRangeDoesNotWrapRound) {
+    MemoryPreferenceStore prefs;
+    ASSERT_TRUE(prefs.writeText(RefusalRecordStore::kKey, R"({"total":9223372036854775807,"recent":[]})"));
+    RefusalRecordStore store(prefs);
+    ASSERT_TRUE(store.record("a", "x", "y", RefusalKind::mismatch, "s"));
+    const RefusalRecord r = store.read();
+    EXPECT_EQ(r.total, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(r.recent.size(), 1);
 }
 
 TEST(RefusalRecordStore, AFailingStoreRecordsNothing) {
