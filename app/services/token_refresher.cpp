@@ -70,7 +70,11 @@ bool TokenRefresher::isDue(const QString& token, const QDateTime& now) {
 }
 
 bool TokenRefresher::inBackOff() const {
-    return _lastFailure && _lastFailure->msecsTo(_clock()) < std::chrono::milliseconds(kBackOff).count();
+    if (!_lastFailure) return false;
+    // A clock set back since the failure ends the back-off instead of
+    // stretching it until the clock catches up (the token may expire by then).
+    const qint64 since = _lastFailure->msecsTo(_clock());
+    return since >= 0 && since < std::chrono::milliseconds(kBackOff).count();
 }
 
 void TokenRefresher::setCurrent(const QString& token) {

@@ -157,6 +157,13 @@ TEST_F(TokenRefresherTest, FailureBacksOffSixtySecondsEvenWhenForced) {
         EXPECT_GT(server.count("/v1/token/refresh"), first) << c.name;
         EXPECT_EQ(creds.value("refresh_v1"), QStringLiteral("r1")) << c.name;
     }
+
+    // A clock corrected backwards after a failure ends the back-off rather than
+    // stretching it until the clock catches up.
+    const int before = server.count("/v1/token/refresh");
+    now = now.addDays(-1);
+    QCoro::waitFor(refresher->ensureFresh(true));
+    EXPECT_GT(server.count("/v1/token/refresh"), before);
 }
 
 TEST_F(TokenRefresherTest, AnswerAfterSignOutStoresNothing) {
