@@ -220,6 +220,7 @@ QCoro::Task<DeviceStore::Result<QMap<QString, QString>>> DeviceStore::channelNam
     // exhaust the stack.
     const auto parsed = models::parseJson(*read.value());
     if (!parsed || !parsed->is_object()) co_return names;
+    // Plain json, so nested values print with sorted keys as they always have.
     const nlohmann::json doc(*parsed);
     for (const auto& [key, value] : doc.items()) names.insert(QString::fromStdString(key), jsonText(value));
     co_return names;
