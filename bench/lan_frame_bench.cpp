@@ -1,8 +1,8 @@
 // Sealing and opening local-network frames: a typical page and a full 64 KiB frame.
 
-#include "services/lan_crypto.h"
-#include "services/lan_frame.h"
-#include "services/lan_key_ring.h"
+#include "services/lan/lan_crypto.h"
+#include "services/lan/lan_frame.h"
+#include "services/lan/lan_key_ring.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The board's data model: reading and writing a realistic layout, the grid
 // arithmetic and the tag operations.
 
-#include "models/grid_arrangement.h"
-#include "models/layout.h"
-#include "models/layout_purposes.h"
-#include "models/tag_grammar.h"
+#include "models/board/grid_arrangement.h"
+#include "models/layout/layout.h"
+#include "models/layout/layout_purposes.h"
+#include "models/layout/tag_grammar.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,16 +26,30 @@ std::string realisticLayoutText() {
             std::string tag = "bid=" + std::to_string(10000000 + c * 100 + i) + ";";
             if (i % 5 == 0) tag += "is=detail;";
             if (i % 7 == 0) tag += "hidden;";
-            items.push_back(Json{{"MessageName", "LayoutItem"}, {"Value", "Button " + std::to_string(i)},
-                                 {"SortOrder", kButtonsPerColumn - i}, {"Sound", std::to_string(i % 6)},
-                                 {"Tag", tag}, {"Active", true}, {"MessageType", 5}});
+            items.push_back(Json{{"MessageName", "LayoutItem"},
+                                 {"Value", "Button " + std::to_string(i)},
+                                 {"SortOrder", kButtonsPerColumn - i},
+                                 {"Sound", std::to_string(i % 6)},
+                                 {"Tag", tag},
+                                 {"Active", true},
+                                 {"MessageType", 5}});
         }
-        sets.push_back(Json{{"MessageName", "LayoutItemSet"}, {"Name", c == 0 ? "Who" : (c == 11 ? "Where" : "What")},
-                            {"Size", 1 + c % 3}, {"ForegroundColor", "white"}, {"BackgroundColor", "black"},
-                            {"Tag", ""}, {"Items", items}, {"Active", true}, {"MessageType", 5}});
+        sets.push_back(Json{{"MessageName", "LayoutItemSet"},
+                            {"Name", c == 0 ? "Who" : (c == 11 ? "Where" : "What")},
+                            {"Size", 1 + c % 3},
+                            {"ForegroundColor", "white"},
+                            {"BackgroundColor", "black"},
+                            {"Tag", ""},
+                            {"Items", items},
+                            {"Active", true},
+                            {"MessageType", 5}});
     }
-    Json layout{{"LayoutId", "0f8fad5b-d9cb-469f-a165-70867728950e"}, {"AccountId", "acc"}, {"Name", "Board"},
-                {"IsDefault", true}, {"HorizontalControlButtons", false}, {"ItemSets", sets}};
+    Json layout{{"LayoutId", "0f8fad5b-d9cb-469f-a165-70867728950e"},
+                {"AccountId", "acc"},
+                {"Name", "Board"},
+                {"IsDefault", true},
+                {"HorizontalControlButtons", false},
+                {"ItemSets", sets}};
     return layout.dump();
 }
 

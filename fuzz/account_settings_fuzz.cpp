@@ -2,8 +2,8 @@
 // with the unknown items carried along.
 
 #include "fuzz_input.h"
-#include "models/account_settings_items.h"
-#include "models/layout.h"
+#include "models/layout/account_settings_items.h"
+#include "models/layout/layout.h"
 
 using namespace corvane::models;
 

@@ -1,7 +1,7 @@
 // Reads any bytes as a channel list.
 
 #include "fuzz_input.h"
-#include "models/channel_item.h"
+#include "models/signals/channel_item.h"
 
 using namespace corvane::models;
 

@@ -2,10 +2,10 @@
 // the plan's geometry over every element it read.
 
 #include "fuzz_input.h"
-#include "models/floor_auto_layout.h"
-#include "models/floor_geometry.h"
-#include "models/floor_hallways.h"
-#include "models/floor_plan_layout.h"
+#include "models/floor/floor_auto_layout.h"
+#include "models/floor/floor_geometry.h"
+#include "models/floor/floor_hallways.h"
+#include "models/floor/floor_plan_layout.h"
 
 using namespace corvane::models;
 

@@ -2,7 +2,7 @@
 
 // Shared helpers of the fuzz targets.
 
-#include "models/json_read.h"
+#include "models/core/json_read.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,7 @@
 
 namespace corvane::fuzz {
 
-inline std::string_view asText(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view asText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // Writing must never throw, whatever text the record holds.
 inline void dumpAll(const models::Json& json) {

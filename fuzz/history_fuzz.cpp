@@ -1,8 +1,8 @@
 // Reads any bytes as a signal-list (history) answer.
 
 #include "fuzz_input.h"
-#include "models/seeded_signal.h"
-#include "models/signal_rules.h"
+#include "models/signals/seeded_signal.h"
+#include "models/signals/signal_rules.h"
 
 using namespace corvane::models;
 

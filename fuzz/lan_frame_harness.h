@@ -4,10 +4,10 @@
 // (chunked as the first byte says), opening, decoding and the receive pipeline.
 // Shared by the libFuzzer target and the smoke test of the test program.
 
-#include "services/lan_crypto.h"
-#include "services/lan_frame.h"
-#include "services/lan_frame_reader.h"
-#include "services/lan_key_ring.h"
+#include "services/lan/lan_crypto.h"
+#include "services/lan/lan_frame.h"
+#include "services/lan/lan_frame_reader.h"
+#include "services/lan/lan_key_ring.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

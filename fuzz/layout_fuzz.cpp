@@ -1,8 +1,8 @@
 // Reads any bytes as a layout document and writes it back.
 
 #include "fuzz_input.h"
-#include "models/layout.h"
-#include "models/layout_purposes.h"
+#include "models/layout/layout.h"
+#include "models/layout/layout_purposes.h"
 
 using namespace corvane::models;
 

@@ -2,10 +2,10 @@
 // tagged item's tag and value), as a stored presence and as trail codes.
 
 #include "fuzz_input.h"
-#include "models/presence.h"
-#include "models/presence_map.h"
-#include "models/presence_page.h"
-#include "models/room_signals.h"
+#include "models/people/presence.h"
+#include "models/people/presence_map.h"
+#include "models/people/presence_page.h"
+#include "models/rooms/room_signals.h"
 
 using namespace corvane::models;
 

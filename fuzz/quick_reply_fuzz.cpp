@@ -2,9 +2,9 @@
 // runs the reply and pickup word rules over every label it read.
 
 #include "fuzz_input.h"
-#include "models/pickup_intents.h"
-#include "models/quick_reply_layout.h"
-#include "models/reply_intents.h"
+#include "models/board/quick_reply_layout.h"
+#include "models/signals/pickup_intents.h"
+#include "models/signals/reply_intents.h"
 
 using namespace corvane::models;
 

@@ -2,10 +2,10 @@
 // status-lists settings layout, and writes what it read back.
 
 #include "fuzz_input.h"
-#include "models/layout.h"
-#include "models/room_state.h"
-#include "models/room_state_layout.h"
-#include "models/status_list.h"
+#include "models/layout/layout.h"
+#include "models/people/status_list.h"
+#include "models/rooms/room_state.h"
+#include "models/rooms/room_state_layout.h"
 
 using namespace corvane::models;
 

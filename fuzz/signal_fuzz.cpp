@@ -1,8 +1,8 @@
 // Reads any bytes as a hub page and as an acknowledgement.
 
 #include "fuzz_input.h"
-#include "models/signal_notification.h"
-#include "models/signal_rules.h"
+#include "models/signals/signal_notification.h"
+#include "models/signals/signal_rules.h"
 
 using namespace corvane::models;
 

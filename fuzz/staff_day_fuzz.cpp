@@ -2,8 +2,8 @@
 // item's tag, then works the register and writes it back.
 
 #include "fuzz_input.h"
-#include "models/layout.h"
-#include "models/staff_day.h"
+#include "models/layout/layout.h"
+#include "models/people/staff_day.h"
 
 using namespace corvane::models;
 

@@ -2,9 +2,9 @@
 // into a tag and a key.
 
 #include "fuzz_input.h"
-#include "models/layout_item.h"
-#include "models/sound_ids.h"
-#include "models/tag_grammar.h"
+#include "models/core/sound_ids.h"
+#include "models/layout/layout_item.h"
+#include "models/layout/tag_grammar.h"
 
 using namespace corvane::models;
 

@@ -4,15 +4,16 @@ namespace corvane::platform {
 
 QString connectFailureName(ConnectFailure failure) {
     switch (failure) {
-    case ConnectFailure::unreachable: return QStringLiteral("unreachable");
-    case ConnectFailure::rejected: return QStringLiteral("rejected");
-    case ConnectFailure::unknown: return QStringLiteral("unknown");
+        case ConnectFailure::unreachable: return QStringLiteral("unreachable");
+        case ConnectFailure::rejected: return QStringLiteral("rejected");
+        case ConnectFailure::unknown: return QStringLiteral("unknown");
     }
     return QStringLiteral("unknown");
 }
 
 const char* MissingAccountConnectException::what() const noexcept {
-    return "MissingAccountConnectException: connect refused \xE2\x80\x94 no account (no outseta:accountUid claim and no "
+    return "MissingAccountConnectException: connect refused \xE2\x80\x94 no account (no outseta:accountUid claim and "
+           "no "
            "fallback account)";
 }
 

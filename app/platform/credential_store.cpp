@@ -17,14 +17,14 @@ Q_LOGGING_CATEGORY(lcCredentials, "corvane.credentials")
 
 QString errorName(QKeychain::Error error) {
     switch (error) {
-    case QKeychain::NoError: return QStringLiteral("NoError");
-    case QKeychain::EntryNotFound: return QStringLiteral("EntryNotFound");
-    case QKeychain::CouldNotDeleteEntry: return QStringLiteral("CouldNotDeleteEntry");
-    case QKeychain::AccessDeniedByUser: return QStringLiteral("AccessDeniedByUser");
-    case QKeychain::AccessDenied: return QStringLiteral("AccessDenied");
-    case QKeychain::NoBackendAvailable: return QStringLiteral("NoBackendAvailable");
-    case QKeychain::NotImplemented: return QStringLiteral("NotImplemented");
-    case QKeychain::OtherError: return QStringLiteral("OtherError");
+        case QKeychain::NoError: return QStringLiteral("NoError");
+        case QKeychain::EntryNotFound: return QStringLiteral("EntryNotFound");
+        case QKeychain::CouldNotDeleteEntry: return QStringLiteral("CouldNotDeleteEntry");
+        case QKeychain::AccessDeniedByUser: return QStringLiteral("AccessDeniedByUser");
+        case QKeychain::AccessDenied: return QStringLiteral("AccessDenied");
+        case QKeychain::NoBackendAvailable: return QStringLiteral("NoBackendAvailable");
+        case QKeychain::NotImplemented: return QStringLiteral("NotImplemented");
+        case QKeychain::OtherError: return QStringLiteral("OtherError");
     }
     return QStringLiteral("UnknownError");
 }

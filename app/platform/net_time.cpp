@@ -71,8 +71,7 @@ std::optional<QDateTime> imfFixdate(const QList<QByteArray>& p) {
 
 // Sunday, 06-Nov-94 08:49:37 GMT
 std::optional<QDateTime> rfc850(const QList<QByteArray>& p) {
-    if (p.size() != 4 || !p[0].endsWith(',') || !isWeekday(p[0].chopped(1), true) || p[3] != "GMT")
-        return std::nullopt;
+    if (p.size() != 4 || !p[0].endsWith(',') || !isWeekday(p[0].chopped(1), true) || p[3] != "GMT") return std::nullopt;
     const QList<QByteArray> d = p[1].split('-');
     if (d.size() != 3) return std::nullopt;
     const auto day = number(d[0], 2), yy = number(d[2], 2);

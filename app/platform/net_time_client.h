@@ -41,9 +41,9 @@ struct HttpResponse {
 // Why a request did not produce an answer.
 enum class HttpFailureKind {
     none,
-    socket,    // no connection: refused, host not found, reset, TLS
-    timeout,   // the bound ran out
-    aborted,   // the client was closed or the request was cancelled
+    socket,   // no connection: refused, host not found, reset, TLS
+    timeout,  // the bound ran out
+    aborted,  // the client was closed or the request was cancelled
     other,
 };
 

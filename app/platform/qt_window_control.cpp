@@ -27,9 +27,7 @@ bool QtWindowControl::isFocused() const { return _window && _window->isActive();
 
 bool QtWindowControl::isMaximized() const { return _window && _window->windowStates().testFlag(Qt::WindowMaximized); }
 
-bool QtWindowControl::isFullScreen() const {
-    return _window && _window->windowStates().testFlag(Qt::WindowFullScreen);
-}
+bool QtWindowControl::isFullScreen() const { return _window && _window->windowStates().testFlag(Qt::WindowFullScreen); }
 
 QRectF QtWindowControl::frameBounds() const {
     if (!_window) return {};
@@ -99,8 +97,8 @@ void QtWindowControl::centerOnScreen() {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     const QRectF frame = frameBounds();
-    setOuterPosition(QPointF(area.left() + (area.width() - frame.width()) / 2,
-                             area.top() + (area.height() - frame.height()) / 2));
+    setOuterPosition(
+        QPointF(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2));
 }
 
 void QtWindowControl::show() {

@@ -6,8 +6,8 @@
 #include "platform/qt_window_control.h"
 #include "platform/real_window_ops.h"
 #include "screens/app_entry_shell.h"
-#include "services/device_store.h"
-#include "services/pack_stores.h"
+#include "services/device/device_store.h"
+#include "services/device/pack_stores.h"
 #include "services/window/window_restore.h"
 #include "services/window/window_service.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/preferences/preference_store.h"
 #include "screens/placeholder_screen.h"
-#include "services/pack_stores.h"
+#include "services/device/pack_stores.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"

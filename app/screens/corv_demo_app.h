@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/packs.h"
+#include "models/layout/packs.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <QWidget>

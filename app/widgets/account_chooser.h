@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/account_me.h"
+#include "models/layout/account_me.h"
 #include "ui/app_dialog.h"
 
 #include <QCoroTask>

@@ -69,8 +69,8 @@ TEST_F(KeychainCredentialStoreTest, WritesReadsAndRemoves) {
     const QString name = QStringLiteral("probe_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 
     const auto before = QCoro::waitFor(store.read(name));
-    if (before.status == CredentialRead::Status::unreadable) GTEST_SKIP() << "keyring unreadable: "
-                                                                           << before.errorKind.toStdString();
+    if (before.status == CredentialRead::Status::unreadable)
+        GTEST_SKIP() << "keyring unreadable: " << before.errorKind.toStdString();
     EXPECT_EQ(before.status, CredentialRead::Status::absent);
 
     ASSERT_TRUE(QCoro::waitFor(store.write(name, QStringLiteral("t\u00f6ken-1"))));

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ObserveCase{"negative round trip", std::nullopt, kDate, milliseconds(-1), false}),
     [](const auto& info) {
         std::string n = info.param.name;
-        for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
 

@@ -75,8 +75,9 @@ QCoro::Task<QRectF> FakeWindowOps::getBounds() {
 }
 
 QCoro::Task<void> FakeWindowOps::setBounds(QRectF rect) {
-    co_await enter(QStringLiteral("setBounds"),
-                   QStringLiteral("%1,%2 %3x%4").arg(num(rect.x()), num(rect.y()), num(rect.width()), num(rect.height())));
+    co_await enter(
+        QStringLiteral("setBounds"),
+        QStringLiteral("%1,%2 %3x%4").arg(num(rect.x()), num(rect.y()), num(rect.width()), num(rect.height())));
     bounds = rect;
 }
 
@@ -97,7 +98,8 @@ QCoro::Task<void> FakeWindowOps::setPosition(QPointF topLeft) {
 }
 
 QCoro::Task<void> FakeWindowOps::setMinimumSize(QSizeF size) {
-    co_await enter(QStringLiteral("setMinimumSize"), QStringLiteral("%1x%2").arg(num(size.width()), num(size.height())));
+    co_await enter(QStringLiteral("setMinimumSize"),
+                   QStringLiteral("%1x%2").arg(num(size.width()), num(size.height())));
     minimumSize = size;
 }
 

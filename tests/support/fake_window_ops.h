@@ -34,12 +34,12 @@ public:
     QList<QRectF> areas{QRectF(0, 25, 1440, 875)};
 
     // Platform behaviour.
-    int sizeLagReads = 0;        // reads that still report the old size after setSize
-    QPointF positionDrift;       // where the platform keeps the window off the wanted place
+    int sizeLagReads = 0;   // reads that still report the old size after setSize
+    QPointF positionDrift;  // where the platform keeps the window off the wanted place
     bool neverReachesSize = false;
-    bool refusesPin = false;     // raiseWithoutFocus(true) does not float the window
-    QSet<QString> failing;       // operations that fail
-    QSet<QString> stalled;       // operations that answer only on release()
+    bool refusesPin = false;  // raiseWithoutFocus(true) does not float the window
+    QSet<QString> failing;    // operations that fail
+    QSet<QString> stalled;    // operations that answer only on release()
 
     // Every call, in order, e.g. "setSize 360x340", "raise true", "isMinimized".
     QStringList calls;

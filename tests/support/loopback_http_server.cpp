@@ -23,7 +23,7 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::json(int status, cons
 }
 
 LoopbackHttpServer::Response& LoopbackHttpServer::Response::withHeader(const QByteArray& name,
-                                                                      const QByteArray& value) {
+                                                                       const QByteArray& value) {
     headers.append(qMakePair(name, value));
     return *this;
 }
@@ -65,8 +65,8 @@ void LoopbackHttpServer::tryParse(QTcpSocket* socket) {
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     request.method = first.value(0);
     request.target = first.value(1);
-    request.path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
-                                                                        : request.target.indexOf('?'));
+    request.path =
+        request.target.left(request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?'));
     qsizetype length = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();

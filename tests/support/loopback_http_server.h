@@ -34,9 +34,9 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;       // answer later
-        bool hang = false;     // never answer
-        bool drop = false;     // close without an answer
+        int delayMs = 0;    // answer later
+        bool hang = false;  // never answer
+        bool drop = false;  // close without an answer
 
         static Response json(int status, const QByteArray& body);
         Response& withHeader(const QByteArray& name, const QByteArray& value);

@@ -1,5 +1,5 @@
-#include "ui/app_route.h"
 #include "ui/navigator.h"
+#include "ui/app_route.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/preferences/file_preference_store.h"
 
-#include "models/json_read.h"
+#include "models/core/json_read.h"
 
 #include <QDateTime>
 #include <QDir>

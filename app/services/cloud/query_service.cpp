@@ -1,7 +1,7 @@
 #include "services/cloud/query_service.h"
 
 #include "platform/net_time_client.h"
-#include "services/backend_refusal.h"
+#include "services/cloud/backend_refusal.h"
 
 #include <QLoggingCategory>
 
@@ -31,7 +31,8 @@ QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json 
             qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed:" << result.error;
         else
             qCWarning(lcQuery).noquote() << QStringLiteral("[QueryService] %1 failed (%2)")
-                                                .arg(QLatin1String(operation), platform::httpFailureKindName(result.failure));
+                                                .arg(QLatin1String(operation),
+                                                     platform::httpFailureKindName(result.failure));
         co_return std::nullopt;
     }
     if (_refusal) _refusal->noteBackendStatus(result.status());
@@ -40,8 +41,8 @@ QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json 
             << QStringLiteral("[QueryService] %1 -> HTTP %2").arg(QLatin1String(operation)).arg(result.status());
         co_return std::nullopt;
     }
-    std::optional<Json> decoded = models::parseJson(std::string_view(result.response->body.constData(),
-                                                                     static_cast<size_t>(result.response->body.size())));
+    std::optional<Json> decoded = models::parseJson(
+        std::string_view(result.response->body.constData(), static_cast<size_t>(result.response->body.size())));
     if (!decoded) {
         if (layouts)
             qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed: the answer is not JSON";
@@ -129,7 +130,7 @@ QCoro::Task<QString> QueryService::deviceName(QString accountId, QString deviceI
 }
 
 QCoro::Task<std::optional<DevicePreferences>> QueryService::device(QString accountId, QString deviceId,
-                                                                    QString accessToken, QString tenant) {
+                                                                   QString accessToken, QString tenant) {
     Json message = Json::object();
     message["MessageName"] = "QueryDevice";
     message["DeviceId"] = toUtf8(deviceId);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/channel_item.h"
-#include "models/json_read.h"
-#include "models/layout.h"
-#include "models/seeded_signal.h"
+#include "models/core/json_read.h"
+#include "models/layout/layout.h"
+#include "models/signals/channel_item.h"
+#include "models/signals/seeded_signal.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -42,19 +42,17 @@ public:
     QCoro::Task<std::optional<models::Layout>> queryLayout(QString accessToken, QString layoutId);
     QCoro::Task<QList<models::Layout>> queryLayouts(QString accountId, QString accessToken);
     QCoro::Task<QList<models::ChannelItem>> channelItems(QString accountId, QString accessToken);
-    QCoro::Task<QList<models::SeededSignal>> querySignalList(QString accountId, QString channelId,
-                                                             int numberOfSignals, QString accessToken,
-                                                             QString tenant);
+    QCoro::Task<QList<models::SeededSignal>> querySignalList(QString accountId, QString channelId, int numberOfSignals,
+                                                             QString accessToken, QString tenant);
     QCoro::Task<QString> deviceName(QString accountId, QString deviceId, QString accessToken, QString tenant);
     QCoro::Task<std::optional<DevicePreferences>> device(QString accountId, QString deviceId, QString accessToken,
-                                                          QString tenant);
+                                                         QString tenant);
 
     const QUrl& endpoint() const { return _endpoint; }
 
 private:
     // The decoded answer of a 200, or nothing (with the console line written).
-    QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message,
-                                                  QString accessToken);
+    QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message, QString accessToken);
 
     QUrl _endpoint;
     platform::NetTimeClient& _client;

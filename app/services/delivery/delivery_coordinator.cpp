@@ -1,6 +1,6 @@
 #include "services/delivery/delivery_coordinator.h"
 
-#include "models/room_signals.h"
+#include "models/rooms/room_signals.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -43,7 +43,8 @@ void DeliveryCoordinator::deliverSignal(const NotifySignalBroadcasted& signal) {
     }
     if (_recentSignalIds.seenBefore(signal.signalId())) {
         ++_duplicates;
-        qCInfo(lcDelivery).noquote() << QStringLiteral("[DeliveryCoordinator] duplicate refused: signalId=%1 duplicates=%2")
+        qCInfo(lcDelivery).noquote() << QStringLiteral(
+                                            "[DeliveryCoordinator] duplicate refused: signalId=%1 duplicates=%2")
                                             .arg(signal.signalId())
                                             .arg(_duplicates);
         return;
@@ -63,10 +64,10 @@ void DeliveryCoordinator::deliverAck(const NotifySignalAcknowledged& ack) {
     }
     if (_recentAckIds.seenBefore(ack.signalId())) {
         ++_duplicateAcks;
-        qCInfo(lcDelivery).noquote()
-            << QStringLiteral("[DeliveryCoordinator] duplicate ack refused: signalId=%1 duplicateAcks=%2")
-                   .arg(ack.signalId())
-                   .arg(_duplicateAcks);
+        qCInfo(lcDelivery).noquote() << QStringLiteral(
+                                            "[DeliveryCoordinator] duplicate ack refused: signalId=%1 duplicateAcks=%2")
+                                            .arg(ack.signalId())
+                                            .arg(_duplicateAcks);
         return;
     }
     publishLater([this, ack] { emit acks(ack); });
@@ -74,7 +75,8 @@ void DeliveryCoordinator::deliverAck(const NotifySignalAcknowledged& ack) {
 
 void DeliveryCoordinator::reportDrop(const char* kind, const QString& signalId) {
     qCInfo(lcDelivery).noquote()
-        << QStringLiteral("[DeliveryCoordinator] DROPPED %1 after dispose: signalId=%2 droppedSignals=%3 droppedAcks=%4")
+        << QStringLiteral(
+               "[DeliveryCoordinator] DROPPED %1 after dispose: signalId=%2 droppedSignals=%3 droppedAcks=%4")
                .arg(QLatin1String(kind), signalId)
                .arg(_droppedSignals)
                .arg(_droppedAcks);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/signal_notification.h"
+#include "models/signals/signal_notification.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "services/delivery/signal_store.h"
 
-#include "models/room_signals.h"
+#include "models/rooms/room_signals.h"
 #include "services/delivery/delivery_coordinator.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/seeded_signal.h"
-#include "models/signal_notification.h"
+#include "models/signals/seeded_signal.h"
+#include "models/signals/signal_notification.h"
 
 #include <QHash>
 #include <QList>

@@ -3,9 +3,9 @@
 // Small per-device stores: the emergency channel ids already seen, the account's
 // quick replies, and this device's board preset and arrangement per channel.
 
-#include "models/button_arrangement.h"
-#include "models/layout_preset.h"
-#include "models/quick_reply_set.h"
+#include "models/board/button_arrangement.h"
+#include "models/board/layout_preset.h"
+#include "models/board/quick_reply_set.h"
 #include "platform/preferences/preference_store.h"
 
 #include <QMap>

@@ -33,7 +33,9 @@ QString LayoutCacheStore::encode(const models::Layout& layout, const QString& se
     return models::toQString(json.dump());
 }
 
-std::optional<QString> LayoutCacheStore::payloadJson() const { return readStoredText(_prefs, QString::fromLatin1(kKey)); }
+std::optional<QString> LayoutCacheStore::payloadJson() const {
+    return readStoredText(_prefs, QString::fromLatin1(kKey));
+}
 
 std::optional<models::Timestamp> LayoutCacheStore::confirmedAt() const { return readConfirmed(_prefs, kConfirmedKey); }
 

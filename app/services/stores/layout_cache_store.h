@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/layout.h"
-#include "models/timestamp.h"
+#include "models/core/timestamp.h"
+#include "models/layout/layout.h"
 #include "platform/preferences/preference_store.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/presence.h"
-#include "models/presence_map.h"
-#include "models/timestamp.h"
+#include "models/core/timestamp.h"
+#include "models/people/presence.h"
+#include "models/people/presence_map.h"
 #include "platform/preferences/preference_store.h"
 
 #include <functional>

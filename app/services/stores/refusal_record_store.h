@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/json_read.h"
-#include "models/timestamp.h"
+#include "models/core/json_read.h"
+#include "models/core/timestamp.h"
 #include "platform/preferences/preference_store.h"
 
 #include <QList>

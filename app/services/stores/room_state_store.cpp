@@ -1,6 +1,6 @@
 #include "services/stores/room_state_store.h"
 
-#include "models/whole_number.h"
+#include "models/core/whole_number.h"
 #include "services/stores/stored_json.h"
 
 namespace corvane::services {

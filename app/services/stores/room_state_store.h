@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/room_state.h"
-#include "models/timestamp.h"
+#include "models/core/timestamp.h"
+#include "models/rooms/room_state.h"
 #include "platform/preferences/preference_store.h"
 
 #include <QMap>

@@ -3,7 +3,7 @@
 // Reading and writing JSON text kept under one preference key. Undecodable or
 // missing text reads as nothing; a failing store reads as nothing too.
 
-#include "models/json_read.h"
+#include "models/core/json_read.h"
 #include "platform/preferences/preference_store.h"
 
 #include <optional>

@@ -13,13 +13,9 @@ inline QString windowModeName(WindowMode mode) {
 }
 
 // The smallest size the user can resize each mode to.
-inline QSizeF minimumSizeOf(WindowMode mode) {
-    return mode == WindowMode::mini ? QSizeF(160, 280) : QSizeF(560, 420);
-}
+inline QSizeF minimumSizeOf(WindowMode mode) { return mode == WindowMode::mini ? QSizeF(160, 280) : QSizeF(560, 420); }
 
 // The size a mode takes when nothing is stored for it.
-inline QSizeF defaultSizeOf(WindowMode mode) {
-    return mode == WindowMode::mini ? QSizeF(360, 340) : QSizeF(1280, 800);
-}
+inline QSizeF defaultSizeOf(WindowMode mode) { return mode == WindowMode::mini ? QSizeF(360, 340) : QSizeF(1280, 800); }
 
 }  // namespace corvane::services

@@ -57,7 +57,6 @@ QCoro::Task<void> readySequence(QPointer<WindowService> service, std::optional<Q
 
 }  // namespace
 
-
 QCoro::Task<void> initAndRestoreWindow(WindowService& service) {
     QPointer<WindowService> guard(&service);
     std::exception_ptr failure;

@@ -22,8 +22,8 @@ constexpr int kApplyAttempts = 2;
 constexpr int kReadsPerStep = 6;
 
 bool usable(const QRectF& r) {
-    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) &&
-           std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height()) &&
+           r.width() > 0 && r.height() > 0;
 }
 
 template <typename T>
@@ -160,8 +160,8 @@ QCoro::Task<bool> WindowService::runChange(Change& c) {
 
     if (_geometryGeneration != c.generation) co_return false;
     setState(SettledWindow{target});
-    qCInfo(lcWindow).noquote() << QStringLiteral("window mode: %1 applied=%2").arg(windowModeName(target),
-                                                                                   describe(applied));
+    qCInfo(lcWindow).noquote()
+        << QStringLiteral("window mode: %1 applied=%2").arg(windowModeName(target), describe(applied));
     co_return true;
 }
 
@@ -188,8 +188,8 @@ QCoro::Task<bool> WindowService::recover(Change& c, const QString& failure) {
         setState(SettledWindow{back});
         co_return false;
     }
-    qCWarning(lcWindow).noquote() << QStringLiteral("window recovery failed: %1")
-                                         .arg(describeError(recoveryFailure).message);
+    qCWarning(lcWindow).noquote()
+        << QStringLiteral("window recovery failed: %1").arg(describeError(recoveryFailure).message);
     setState(RecoveringWindow{back});
     co_return false;
 }
@@ -254,7 +254,8 @@ QCoro::Task<void> WindowService::bringToFrontWithoutFocus() {
         failure = std::current_exception();
     }
     const ErrorDescription e = describeError(failure);
-    qCWarning(lcWindow).noquote() << QStringLiteral("bring to front skipped (non-fatal, %1): %2").arg(e.type, e.message);
+    qCWarning(lcWindow).noquote()
+        << QStringLiteral("bring to front skipped (non-fatal, %1): %2").arg(e.type, e.message);
 }
 
 }  // namespace corvane::services

@@ -1,6 +1,6 @@
 #include "services/window/window_store.h"
 
-#include "models/json_read.h"
+#include "models/core/json_read.h"
 #include "platform/preferences/preference_store.h"
 
 #include <cmath>

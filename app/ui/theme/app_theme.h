@@ -4,7 +4,7 @@
 // colours, card colours, status colours and room-state tones. Colours are the
 // source of truth; the toolkit palette is derived from them.
 
-#include "models/packs.h"
+#include "models/layout/packs.h"
 
 #include <QBrush>
 #include <QColor>

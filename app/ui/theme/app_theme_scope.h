@@ -5,7 +5,7 @@
 // nearest scope. Widgets that look the theme up are repainted when it changes;
 // others may connect to `changed`.
 
-#include "models/packs.h"
+#include "models/layout/packs.h"
 #include "ui/theme/app_theme.h"
 
 #include <QObject>

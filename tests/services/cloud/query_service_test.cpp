@@ -2,7 +2,7 @@
 
 #include "backend/local_backend.h"
 #include "platform/net_time_client.h"
-#include "services/backend_refusal.h"
+#include "services/cloud/backend_refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ struct QueryFixture : ::testing::Test {
 
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(backend.loadSeedFile(QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json"), &error))
+        ASSERT_TRUE(
+            backend.loadSeedFile(QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json"), &error))
             << error.toStdString();
         ASSERT_TRUE(backend.start(&error)) << error.toStdString();
         client = std::make_unique<corvane::platform::NetTimeClient>(std::make_shared<corvane::platform::NetTime>());
@@ -57,8 +58,9 @@ TEST_F(QueryFixture, SendsEachQueryWithItsKeysInOrderAndTheBearerToken) {
     EXPECT_EQ(sent.header("Accept").value_or(""), "application/json");
 
     QCoro::waitFor(queries->querySignalList(kAccount, "ch", 20, token, "corvane"));
-    EXPECT_EQ(lastBody(), R"({"MessageName":"QuerySignalList","AccountId":")" + kAccount.toStdString() +
-                              R"(","TenantId":"corvane","ChannelId":"ch","NumberOfLastSignals":20,"SinceCurrentTimeInSeconds":0})");
+    EXPECT_EQ(lastBody(),
+              R"({"MessageName":"QuerySignalList","AccountId":")" + kAccount.toStdString() +
+                  R"(","TenantId":"corvane","ChannelId":"ch","NumberOfLastSignals":20,"SinceCurrentTimeInSeconds":0})");
 
     QCoro::waitFor(queries->device(kAccount, "dev", token, "corvane"));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDevice","DeviceId":"dev","AccountId":")" + kAccount.toStdString() +

@@ -55,7 +55,7 @@ TEST(DeliveryCoordinator, WindowOfThirtyAndEmptyIds) {
     for (int i = 0; i < DeliveryCoordinator::kWindowSize; ++i) c.deliverSignal(page(QString::number(i), {"c1"}));
     c.deliverSignal(page("first", {"c1"}));  // its id has left the window
     c.deliverSignal(page("", {"c1"}));
-    c.deliverSignal(page("", {"c1"}));  // pages without an id are never refused
+    c.deliverSignal(page("", {"c1"}));    // pages without an id are never refused
     c.deliverSignal(page("29", {"c1"}));  // still inside
     drain(c);
     EXPECT_EQ(pages.count(), DeliveryCoordinator::kWindowSize + 4);
@@ -69,9 +69,9 @@ TEST(DeliveryCoordinator, RoutesStatusSignals) {
         int pages;
         int roomStates;
     };
-    for (const Case& k : {Case{"plain page", page("p", {"c1"}), 1, 0},
-                          Case{"quiet status", statusPage("q", false), 0, 1},
-                          Case{"alerting status", statusPage("a", true), 1, 1}}) {
+    for (const Case& k :
+         {Case{"plain page", page("p", {"c1"}), 1, 0}, Case{"quiet status", statusPage("q", false), 0, 1},
+          Case{"alerting status", statusPage("a", true), 1, 1}}) {
         SCOPED_TRACE(k.name);
         DeliveryCoordinator c;
         QSignalSpy pages(&c, &DeliveryCoordinator::pages);

@@ -2,7 +2,7 @@
 
 // Small builders for pages and acknowledgements in delivery tests.
 
-#include "models/signal_notification.h"
+#include "models/signals/signal_notification.h"
 
 #include <optional>
 

@@ -118,7 +118,8 @@ TEST(LayoutPresetStore, PresetsAndArrangementsPerChannel) {
     EXPECT_EQ(store.presetFor("c1"), LayoutPreset::bigGrid);
     EXPECT_EQ(store.all().size(), 1);
 
-    ASSERT_TRUE(prefs.writeText(LayoutPresetStore::kPresetsKey, R"({"c1":"noSuchPreset","c2":"rows","":"rows","c3":4})"));
+    ASSERT_TRUE(
+        prefs.writeText(LayoutPresetStore::kPresetsKey, R"({"c1":"noSuchPreset","c2":"rows","":"rows","c3":4})"));
     EXPECT_EQ(store.presetFor("c1"), LayoutPreset::classic);
     EXPECT_EQ(store.presetFor("c2"), LayoutPreset::rows);
     EXPECT_EQ(store.all().size(), 2);

@@ -1,5 +1,5 @@
-#include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_bounds_listener.h"
+#include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_service.h"
 #include "support/fake_window_ops.h"
 #include "window_log_capture.h"

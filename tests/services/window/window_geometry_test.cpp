@@ -25,18 +25,30 @@ TEST(WindowGeometry, FitToVisibleArea) {
     const Case cases[] = {
         {"no areas: unchanged", QRectF(3000, 100, 1200, 700), {}, QRectF(3000, 100, 1200, 700)},
         {"inside: unchanged", QRectF(100, 100, 800, 600), {kMac}, QRectF(100, 100, 800, 600)},
-        {"grab point inside, too big: shrunk, not moved", QRectF(100, 100, 2000, 1000), {kMac},
+        {"grab point inside, too big: shrunk, not moved",
+         QRectF(100, 100, 2000, 1000),
+         {kMac},
          QRectF(100, 100, 1440, 875)},
         {"off every area: centred on the first", QRectF(3000, 100, 1200, 700), {kMac}, QRectF(120, 112.5, 1200, 700)},
-        {"grab point on the second display: kept, shrunk to it", QRectF(1500, 50, 2500, 700), {kMac, second},
+        {"grab point on the second display: kept, shrunk to it",
+         QRectF(1500, 50, 2500, 700),
+         {kMac, second},
          QRectF(1500, 50, 1920, 700)},
-        {"grab point above the top: moved into the overlapping area", QRectF(200, -300, 800, 600), {kMac},
+        {"grab point above the top: moved into the overlapping area",
+         QRectF(200, -300, 800, 600),
+         {kMac},
          QRectF(200, 25, 800, 600)},
-        {"overlapping most wins, moved into it", QRectF(1000, 890, 600, 300), {kMac, second},
+        {"overlapping most wins, moved into it",
+         QRectF(1000, 890, 600, 300),
+         {kMac, second},
          QRectF(1440, 780, 600, 300)},
-        {"grab point on the left and top edges counts (inclusive)", QRectF(-400, 13, 800, 600), {kMac},
+        {"grab point on the left and top edges counts (inclusive)",
+         QRectF(-400, 13, 800, 600),
+         {kMac},
          QRectF(-400, 13, 800, 600)},
-        {"grab point on the right edge does not count (exclusive)", QRectF(1040, 100, 800, 600), {kMac},
+        {"grab point on the right edge does not count (exclusive)",
+         QRectF(1040, 100, 800, 600),
+         {kMac},
          QRectF(640, 100, 800, 600)},
     };
     for (const Case& c : cases) {
@@ -105,9 +117,9 @@ TEST(WindowGeometry, OnePixelIsNotClose) {
         bool sameSz;
     };
     const Case cases[] = {
-        {QRectF(100.99, 100, 800, 600), true, true},  {QRectF(101, 100, 800, 600), false, true},
-        {QRectF(100, 99, 800, 600), false, true},     {QRectF(100, 100, 801, 600), false, false},
-        {QRectF(100, 100, 800, 600.5), true, true},   {QRectF(100, 100, 799, 600), false, false},
+        {QRectF(100.99, 100, 800, 600), true, true}, {QRectF(101, 100, 800, 600), false, true},
+        {QRectF(100, 99, 800, 600), false, true},    {QRectF(100, 100, 801, 600), false, false},
+        {QRectF(100, 100, 800, 600.5), true, true},  {QRectF(100, 100, 799, 600), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(str(c.other));

@@ -90,7 +90,8 @@ TEST(WindowModes, ANewerRequestBeforeTheWindowIsTouchedWinsWithoutTouchingIt) {
     Harness h;
     std::optional<QCoro::Task<bool>> second;
     h.ops.onCall = [&](const QString& call) {
-        if (call == QLatin1String("visibleDisplayAreas") && !second) second = h.service.setWindowMode(WindowMode::normal);
+        if (call == QLatin1String("visibleDisplayAreas") && !second)
+            second = h.service.setWindowMode(WindowMode::normal);
     };
     EXPECT_FALSE(h.set(WindowMode::mini));
     ASSERT_TRUE(second);
@@ -169,9 +170,10 @@ TEST(WindowModes, ASizeNeverReachedFailsAndPutsThePreviousGeometryBack) {
     Harness h;
     h.ops.neverReachesSize = true;
     EXPECT_FALSE(h.set(WindowMode::mini));
-    EXPECT_TRUE(log.contains(QStringLiteral("window mode failed: Window bounds did not settle at the requested size: "
-                                            "wanted (100.0, 100.0) 360.0x340.0, last read (100.0, 100.0) "
-                                            "1280.0x800.0")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("window mode failed: Window bounds did not settle at the requested size: "
+                                    "wanted (100.0, 100.0) 360.0x340.0, last read (100.0, 100.0) "
+                                    "1280.0x800.0")));
     EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
     EXPECT_FALSE(h.ops.frameless);
     EXPECT_EQ(h.ops.bounds, kFull);
@@ -284,7 +286,7 @@ TEST(BringToFront, AChannelThatNeverAnswersIsLoggedAndSkipped) {
     Harness h;
     h.ops.stalled.insert(QStringLiteral("raise"));
     QCoro::waitFor(h.service.bringToFrontWithoutFocus());
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("window raise skipped (non-fatal, TimeoutException): raiseWithoutFocus timed out after 300 ms")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "window raise skipped (non-fatal, TimeoutException): raiseWithoutFocus timed out after 300 ms")));
     h.ops.release();
 }

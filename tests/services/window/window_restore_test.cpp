@@ -1,6 +1,6 @@
+#include "services/window/window_restore.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_bounds_listener.h"
-#include "services/window/window_restore.h"
 #include "services/window/window_service.h"
 #include "support/fake_window_ops.h"
 #include "window_log_capture.h"
@@ -31,9 +31,7 @@ struct Harness {
         }
         QCoro::waitFor(QCoro::sleepFor(1ms));  // lets the last read and log line run
     }
-    void storeText(const QString& text) {
-        ASSERT_TRUE(prefs.writeText(QStringLiteral("window_bounds_v1"), text));
-    }
+    void storeText(const QString& text) { ASSERT_TRUE(prefs.writeText(QStringLiteral("window_bounds_v1"), text)); }
 };
 
 }  // namespace
@@ -49,24 +47,48 @@ TEST(WindowRestore, PlacesTheWindowFromWhatIsStored) {
     };
     const QRectF mac(0, 25, 1440, 875);
     const Case cases[] = {
-        {"first run", nullptr, {mac}, "waitUntilReadyToShow 1280x800 centred", "setBounds 80,62.5 1280x800",
+        {"first run",
+         nullptr,
+         {mac},
+         "waitUntilReadyToShow 1280x800 centred",
+         "setBounds 80,62.5 1280x800",
          "window restore: requested=nothing applied=(80.0, 62.5) 1280.0x800.0"},
-        {"empty object counts as nothing", "{}", {mac}, "waitUntilReadyToShow 1280x800 centred",
-         "setBounds 80,62.5 1280x800", "window restore: requested=nothing applied=(80.0, 62.5) 1280.0x800.0"},
-        {"zero width counts as nothing", R"({"x":1,"y":2,"width":0,"height":600})", {QRectF(0, 0, 500, 400)},
-         "waitUntilReadyToShow 1280x800 centred", "setBounds 0,0 560x420",
+        {"empty object counts as nothing",
+         "{}",
+         {mac},
+         "waitUntilReadyToShow 1280x800 centred",
+         "setBounds 80,62.5 1280x800",
+         "window restore: requested=nothing applied=(80.0, 62.5) 1280.0x800.0"},
+        {"zero width counts as nothing",
+         R"({"x":1,"y":2,"width":0,"height":600})",
+         {QRectF(0, 0, 500, 400)},
+         "waitUntilReadyToShow 1280x800 centred",
+         "setBounds 0,0 560x420",
          "window restore: requested=nothing applied=(0.0, 0.0) 560.0x420.0"},
-        {"stored off every display: centred", R"({"x":3000,"y":100,"width":1200,"height":700})", {mac},
-         "waitUntilReadyToShow 1200x700", "setBounds 120,112.5 1200x700",
+        {"stored off every display: centred",
+         R"({"x":3000,"y":100,"width":1200,"height":700})",
+         {mac},
+         "waitUntilReadyToShow 1200x700",
+         "setBounds 120,112.5 1200x700",
          "window restore: requested=(3000.0, 100.0) 1200.0x700.0 applied=(120.0, 112.5) 1200.0x700.0"},
-        {"stored and visible: kept", R"({"x":50,"y":60,"width":900,"height":600})", {mac},
-         "waitUntilReadyToShow 900x600", "setBounds 50,60 900x600",
+        {"stored and visible: kept",
+         R"({"x":50,"y":60,"width":900,"height":600})",
+         {mac},
+         "waitUntilReadyToShow 900x600",
+         "setBounds 50,60 900x600",
          "window restore: requested=(50.0, 60.0) 900.0x600.0 applied=(50.0, 60.0) 900.0x600.0"},
-        {"no displays: stored applied grown to the minimum", R"({"x":3000,"y":100,"width":300,"height":200})", {},
-         "waitUntilReadyToShow 300x200", "setBounds 3000,100 560x420",
+        {"no displays: stored applied grown to the minimum",
+         R"({"x":3000,"y":100,"width":300,"height":200})",
+         {},
+         "waitUntilReadyToShow 300x200",
+         "setBounds 3000,100 560x420",
          "window restore: requested=(3000.0, 100.0) 300.0x200.0 applied=(3000.0, 100.0) 560.0x420.0"},
-        {"no displays on a first run: the centred start size stays", nullptr, {},
-         "waitUntilReadyToShow 1280x800 centred", nullptr, nullptr},
+        {"no displays on a first run: the centred start size stays",
+         nullptr,
+         {},
+         "waitUntilReadyToShow 1280x800 centred",
+         nullptr,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,30 @@
+#include "models/core/main_view.h"
+
+#include <array>
+
+namespace corvane::services {
+
+namespace {
+constexpr std::array kViews = {MainView::classic, MainView::plan, MainView::list, MainView::history, MainView::cards};
+}
+
+QString mainViewId(MainView view) {
+    switch (view) {
+        case MainView::classic: return QStringLiteral("classic");
+        case MainView::plan: return QStringLiteral("plan");
+        case MainView::list: return QStringLiteral("list");
+        case MainView::history: return QStringLiteral("history");
+        case MainView::cards: return QStringLiteral("cards");
+    }
+    return QStringLiteral("classic");
+}
+
+MainView parseMainView(const QString& text) {
+    const QString id = text.trimmed().toLower();
+    for (MainView view : kViews) {
+        if (mainViewId(view) == id) return view;
+    }
+    return MainView::classic;
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "models/layout/account_me.h"
+#include "platform/net_time_client.h"
+
+#include "app_build_info.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace corvane::platform {
+class PreferenceStore;
+}
+
+namespace corvane::services {
+
+// The signed-in profile for the whole application: one instance made by the
+// application root; screens read it and rebuild on `changed`.
+class AccountCurrent : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    const std::optional<models::AccountMe>& current() const { return _current; }
+    void set(std::optional<models::AccountMe> me);
+
+signals:
+    void changed();
+
+private:
+    std::optional<models::AccountMe> _current;
+};
+
+// Asks the account service who the signed-in member is and which accounts a login
+// belongs to. Made for one task and disposed after it.
+class AccountService {
+public:
+    static constexpr const char* kProfileKey = "account_me_v1";
+    static constexpr std::chrono::seconds kDefaultTimeout{8};
+
+    AccountService(AccountCurrent& current, platform::PreferenceStore& prefs,
+                   std::shared_ptr<platform::NetTime> netTime,
+                   QString baseUrl = QString::fromLatin1(build::kAccountHost),
+                   std::chrono::milliseconds timeout = kDefaultTimeout);
+    ~AccountService();
+
+    // True when a new profile was stored.
+    QCoro::Task<bool> fetch(std::optional<QString> accountId, QString accessToken);
+    // Null when the list is unavailable.
+    QCoro::Task<std::optional<QList<models::AccountChoice>>> listAccounts(QString accessToken);
+    QCoro::Task<std::optional<QString>> nameOf(QString accountId, QString accessToken);
+    void dispose();
+    bool isDisposed() const { return _disposed; }
+
+    // Runs fetch on the service and disposes it afterwards, whatever the outcome.
+    static QCoro::Task<bool> refresh(std::optional<QString> accountId, QString accessToken,
+                                     std::unique_ptr<AccountService> service);
+    static QCoro::Task<void> restore(AccountCurrent& current, platform::PreferenceStore& prefs);
+    static QCoro::Task<void> write(AccountCurrent& current, platform::PreferenceStore& prefs, models::AccountMe me);
+    static QCoro::Task<void> clear(AccountCurrent& current, platform::PreferenceStore& prefs);
+
+    static platform::HttpHeaders headers(const QString& accessToken, const std::optional<QString>& accountId);
+
+private:
+    QUrl endpoint(const char* path) const;
+
+    AccountCurrent& _current;
+    platform::PreferenceStore& _prefs;
+    QString _baseUrl;
+    std::chrono::milliseconds _timeout;
+    std::unique_ptr<platform::NetTimeClient> _client;
+    bool _disposed = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace corvane::services

@@ -1,0 +1,181 @@
+#include "services/auth/auth_service.h"
+
+#include "platform/connect_failure.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSignIn, "corvane.signin")
+
+using models::Json;
+
+// Text form of a value, or null when the value is null or its text is empty (not trimmed).
+std::optional<QString> nonEmpty(const Json* value) {
+    if (!value || value->is_null()) return std::nullopt;
+    const QString text = models::textOf(value);
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+QUrl endpoint(const QString& base, const char* path) {
+    QString b = base;
+    while (b.endsWith(QLatin1Char('/'))) b.chop(1);
+    return QUrl(b + QString::fromLatin1(path));
+}
+
+}  // namespace
+
+AuthException::AuthException(QString message) : _message(std::move(message)), _what(toString().toStdString()) {}
+
+AuthService::AuthService(std::shared_ptr<platform::NetTime> netTime, QString brokerUrl, QString workerUrl,
+                         std::chrono::milliseconds timeout)
+    : _brokerUrl(std::move(brokerUrl)),
+      _workerUrl(std::move(workerUrl)),
+      _timeout(timeout),
+      _client(std::make_unique<platform::NetTimeClient>(std::move(netTime))) {}
+
+AuthService::~AuthService() = default;
+
+std::optional<QString> AuthService::errorCode(const QByteArray& body) {
+    const auto parsed = models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return nonEmpty(models::exact(*parsed, "error"));
+}
+
+QString AuthService::echoSafe(const QByteArray& body) {
+    // JWTs and long opaque runs look like credentials; neither belongs in a log.
+    static const QRegularExpression jwtLike(QStringLiteral("[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]*"));
+    static const QRegularExpression opaque(QStringLiteral("[A-Za-z0-9_+/=-]{32,}"));
+    QString text = QString::fromUtf8(body);
+    text.replace(jwtLike, QStringLiteral("[redacted]"));
+    text.replace(opaque, QStringLiteral("[redacted]"));
+    if (text.size() > kMaxEchoedBody) text = text.left(kMaxEchoedBody) + QStringLiteral("…");
+    return text;
+}
+
+QCoro::Task<SignInResult> AuthService::signIn(QString email, QString password, QString deviceId) {
+    std::optional<SignInResult> worker = co_await signInViaWorker(email, password, deviceId);
+    if (worker) {
+        qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] path=worker role=%1 account=%2")
+                                          .arg(models::RoleLabel::name(worker->role),
+                                               worker->accountUid.value_or(QStringLiteral("-")));
+        co_return std::move(*worker);
+    }
+    SignInResult broker = co_await signInViaBroker(email, password);
+    qCInfo(lcSignIn).noquote()
+        << QStringLiteral("[SignIn] path=broker account=%1").arg(broker.accountUid.value_or(QStringLiteral("-")));
+    co_return broker;
+}
+
+QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString email, QString password,
+                                                                      QString deviceId) {
+    const QString typedEmail = email.trimmed();
+    Json body = Json::object();
+    body["email"] = models::toUtf8(typedEmail);
+    body["password"] = models::toUtf8(password);
+    body["refreshable"] = true;
+    if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
+
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint(_workerUrl, "/v1/login");
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    request.body = QByteArray::fromStdString(body.dump());
+    request.timeout = _timeout;
+    const platform::HttpResult result = co_await _client->send(std::move(request));
+
+    if (!result.ok()) {
+        qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] worker unreachable (%1); trying the broker")
+                                          .arg(platform::httpFailureKindName(result.failure));
+        co_return std::nullopt;
+    }
+    const auto& response = *result.response;
+    if (response.status == 401) {
+        const auto reason = errorCode(response.body);
+        throw AuthException(QStringLiteral("login refused: ") +
+                            (reason ? echoSafe(reason->toUtf8()) : QStringLiteral("HTTP 401")));
+    }
+    if (response.status != 200) {
+        const auto reason = errorCode(response.body);
+        qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] worker HTTP %1 %2; trying the broker")
+                                          .arg(response.status)
+                                          .arg(reason ? echoSafe(reason->toUtf8()) : QString());
+        co_return std::nullopt;
+    }
+    const auto parsed =
+        models::parseJson(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
+    if (!parsed || !parsed->is_object()) {
+        qCInfo(lcSignIn).noquote() << "[SignIn] worker 200 with a non-JSON body; trying the broker";
+        co_return std::nullopt;
+    }
+    const Json& answer = *parsed;
+    const QString jwt = models::textOf(models::exact(answer, "accessToken"));
+    if (jwt.isEmpty()) {
+        qCInfo(lcSignIn).noquote() << "[SignIn] worker 200 without a token; trying the broker";
+        co_return std::nullopt;
+    }
+    SignInResult out;
+    out.jwt = jwt;
+    out.accountUid = nonEmpty(models::exact(answer, "accountUid"));
+    if (!out.accountUid) {
+        const auto claim = extractAccountUid(jwt);
+        if (claim && !claim->isEmpty()) out.accountUid = claim;
+    }
+    auto mail = nonEmpty(models::exact(answer, "email"));
+    if (!mail) mail = extractEmail(jwt);
+    out.email = mail.value_or(typedEmail);
+    out.role = models::parseRole(models::exact(answer, "role"));
+    out.refreshToken = nonEmpty(models::exact(answer, "refreshToken"));
+    out.path = SignInPath::worker;
+    co_return out;
+}
+
+QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString password) {
+    const QString typedEmail = email.trimmed();
+    Json body = Json::object();
+    body["Email"] = models::toUtf8(typedEmail);
+    body["Password"] = models::toUtf8(password);
+
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint(_brokerUrl, "/signin");
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QByteArray::fromStdString(body.dump());
+    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kBrokerTimeout);
+    const platform::HttpResult result = co_await _client->send(std::move(request));
+
+    if (!result.ok()) {
+        // The request's own failure reaches the caller, worded by its kind.
+        throw platform::NetworkFailureException(result.failure, result.error.toStdString());
+    }
+    const auto& response = *result.response;
+    if (response.status != 200) {
+        throw AuthException(
+            QStringLiteral("signin returned HTTP %1: %2").arg(response.status).arg(echoSafe(response.body)));
+    }
+    const auto parsed =
+        models::parseJson(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
+    if (!parsed || !parsed->is_object()) {
+        throw AuthException(QStringLiteral("signin returned non-JSON body: ") + echoSafe(response.body));
+    }
+    SignInResult out;
+    out.legacyAccount = models::textOf(models::exact(*parsed, "item1"));
+    const QString token = models::textOf(models::exact(*parsed, "item2"));
+    if (token.isEmpty()) {
+        throw AuthException(QStringLiteral("signin returned an empty token (item2) \u2014 authentication failed"));
+    }
+    out.jwt = token;
+    const auto claim = extractAccountUid(token);
+    if (claim && !claim->isEmpty()) out.accountUid = claim;
+    out.email = extractEmail(token).value_or(typedEmail);
+    out.role = models::Role::unknown;
+    out.path = SignInPath::broker;
+    out.refreshToken = std::nullopt;
+    co_return out;
+}
+
+}  // namespace corvane::services

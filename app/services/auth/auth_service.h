@@ -1,0 +1,96 @@
+#pragma once
+
+#include "models/core/json_read.h"
+#include "models/core/role.h"
+#include "platform/net_time_client.h"
+
+#include "app_build_info.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace corvane::services {
+
+enum class SignInPath { worker, broker };
+
+struct SignInResult {
+    QString legacyAccount;  // the broker's account id; empty on the worker path
+    QString jwt;
+    std::optional<QString> accountUid;
+    QString email;
+    models::Role role = models::Role::unknown;
+    SignInPath path = SignInPath::worker;
+    std::optional<QString> refreshToken;
+};
+
+// A refused or unusable sign-in.
+class AuthException : public std::exception {
+public:
+    explicit AuthException(QString message);
+    const QString& message() const { return _message; }
+    QString toString() const { return QStringLiteral("AuthException: ") + _message; }
+    const char* what() const noexcept override { return _what.c_str(); }
+
+private:
+    QString _message;
+    std::string _what;
+};
+
+// Sign-in (worker, then broker) and the reading of access-token claims.
+class AuthService {
+public:
+    static constexpr std::chrono::seconds kWorkerTimeout{12};
+    // The broker has no bound of its own upstream; a stuck sign-in screen is worse than a retry.
+    static constexpr std::chrono::seconds kBrokerTimeout{20};
+    // Expiry is judged this much early so a token is not sent in its last seconds.
+    static constexpr qint64 kExpirySkewSeconds = 30;
+    // Texts built from a server's answer are cut to this length before they reach a log or an error.
+    static constexpr int kMaxEchoedBody = 300;
+
+    // `brokerUrl`: the authentication host followed by "/api/v1/authentication";
+    // `workerUrl`: the account service's base address.
+    explicit AuthService(std::shared_ptr<platform::NetTime> netTime,
+                         QString brokerUrl = QString::fromLatin1(build::kBrokerHost),
+                         QString workerUrl = QString::fromLatin1(build::kAccountHost),
+                         std::chrono::milliseconds timeout = kWorkerTimeout);
+    ~AuthService();
+
+    const QString& brokerUrl() const { return _brokerUrl; }
+    const QString& workerUrl() const { return _workerUrl; }
+
+    // Throws AuthException when a service refuses or answers unusably, and
+    // platform::NetworkFailureException when the broker cannot be reached.
+    QCoro::Task<SignInResult> signIn(QString email, QString password, QString deviceId);
+
+    // ---- token functions (never throw) ----
+    static models::Json decodeJwtPayload(const QString& token);
+    static std::optional<qint64> expSeconds(const QString& token);
+    static bool isExpired(const QString& token);
+    static bool isExpired(const QString& token, qint64 nowSeconds);
+    static std::optional<QString> extractAccountUid(const QString& token);
+    static std::optional<QString> extractEmail(const QString& token);
+    static void logTokenLifetime(const QString& token);
+    static QString lifetimeLine(const QString& token);
+
+    // Answers the "error" of a JSON object body, or null.
+    static std::optional<QString> errorCode(const QByteArray& body);
+    // A server text made safe for logs and messages: cut, and token-looking runs masked.
+    static QString echoSafe(const QByteArray& body);
+
+private:
+    QCoro::Task<std::optional<SignInResult>> signInViaWorker(QString email, QString password, QString deviceId);
+    QCoro::Task<SignInResult> signInViaBroker(QString email, QString password);
+
+    QString _brokerUrl;
+    QString _workerUrl;
+    std::chrono::milliseconds _timeout;
+    std::unique_ptr<platform::NetTimeClient> _client;
+};
+
+}  // namespace corvane::services

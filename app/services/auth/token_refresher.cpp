@@ -1,0 +1,341 @@
+#include "services/auth/token_refresher.h"
+
+#include "services/auth/auth_service.h"
+#include "services/auth/token_store.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QtNumeric>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcToken, "corvane.token")
+
+using models::Json;
+
+struct Pair {
+    QString access;
+    QString refresh;
+};
+
+// Both tokens of an answer, when both are there and non-empty.
+std::optional<Pair> readPair(const QByteArray& body) {
+    const auto parsed = models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const Json* a = models::exact(*parsed, "accessToken");
+    const Json* r = models::exact(*parsed, "refreshToken");
+    Pair pair{a && !a->is_null() ? models::textOf(a) : QString(), r && !r->is_null() ? models::textOf(r) : QString()};
+    if (pair.access.isEmpty() || pair.refresh.isEmpty()) return std::nullopt;
+    return pair;
+}
+
+QString expText(const QString& token) {
+    const auto exp = AuthService::expSeconds(token);
+    return exp ? QString::number(*exp) : QStringLiteral("?");
+}
+
+}  // namespace
+
+TokenRefresher::TokenRefresher(platform::CredentialStore& credentials, platform::PreferenceStore& prefs,
+                               std::shared_ptr<platform::NetTime> netTime, QString baseUrl, QObject* parent)
+    : QObject(parent),
+      _credentials(credentials),
+      _prefs(prefs),
+      _netTime(netTime ? std::move(netTime) : std::make_shared<platform::NetTime>()),
+      _baseUrl(std::move(baseUrl)) {
+    while (_baseUrl.endsWith(QLatin1Char('/'))) _baseUrl.chop(1);
+    _clock = [] { return QDateTime::currentDateTime(); };
+}
+
+TokenRefresher::~TokenRefresher() { *_alive = false; }
+
+std::unique_ptr<platform::NetTimeClient> TokenRefresher::makeClient() const {
+    if (_clientFactory) return _clientFactory();
+    return std::make_unique<platform::NetTimeClient>(_netTime);
+}
+
+QUrl TokenRefresher::endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
+
+bool TokenRefresher::isDue(const QString& token, const QDateTime& now) {
+    const auto exp = AuthService::expSeconds(token);
+    if (!exp) return false;
+    const qint64 nowSeconds = now.toSecsSinceEpoch();
+    qint64 left = 0;
+    // The claim can be any 64-bit integer; a difference that does not fit is far
+    // in the past (due) or far in the future (not due).
+    if (qSubOverflow(*exp, nowSeconds, &left)) return *exp < nowSeconds;
+    return left < std::chrono::seconds(kRefreshWindow).count();
+}
+
+bool TokenRefresher::inBackOff() const {
+    if (!_lastFailure) return false;
+    // A clock set back since the failure ends the back-off instead of
+    // stretching it until the clock catches up (the token may expire by then).
+    const qint64 since = _lastFailure->msecsTo(_clock());
+    return since >= 0 && since < std::chrono::milliseconds(kBackOff).count();
+}
+
+void TokenRefresher::setCurrent(const QString& token) {
+    _current = token;
+    emit currentChanged(token);
+}
+
+void TokenRefresher::forget() {
+    _canRefresh = false;
+    _lastFailure.reset();
+    if (_current) {
+        _current.reset();
+        emit currentChanged(QString());
+    }
+}
+
+QCoro::Task<void> TokenRefresher::load() {
+    TokenStore store(_credentials, _prefs);
+    const auto alive = _alive;
+    const auto refresh = co_await store.refreshToken();
+    if (!*alive) co_return;
+    _canRefresh = refresh.ok() && refresh.value().has_value();
+}
+
+// ---- refresh ----
+
+QCoro::Task<std::optional<QString>> TokenRefresher::ensureFresh(bool force) {
+    auto flight = _refreshFlight;
+    if (!flight) {
+        flight = std::make_shared<Flight<std::optional<QString>>>();
+        _refreshFlight = flight;
+        runRefresh(flight, force);  // runs on its own; callers wait on the flight
+    }
+    if (!flight->done) {
+        auto landed = qCoro(&flight->signal, &detail::FlightSignal::landed);
+        co_await landed;
+    }
+    std::optional<QString> result = flight->result;
+    co_return result;
+}
+
+QCoro::Task<void> TokenRefresher::runRefresh(std::shared_ptr<Flight<std::optional<QString>>> flight, bool force) {
+    const auto alive = _alive;
+    std::optional<QString> result = co_await refreshRun(force);
+    if (*alive && _refreshFlight == flight) _refreshFlight.reset();
+    flight->result = std::move(result);
+    flight->done = true;
+    emit flight->signal.landed();
+}
+
+QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
+    const auto alive = _alive;
+    TokenStore store(_credentials, _prefs);
+    const auto jwtRead = co_await store.jwt();
+    if (!*alive) co_return std::nullopt;
+    if (!jwtRead) {
+        qCWarning(lcToken).noquote() << QStringLiteral("[Token] store unreadable (%1)").arg(jwtRead.error().message);
+        co_return std::nullopt;
+    }
+    const auto refreshRead = co_await store.refreshToken();
+    if (!*alive) co_return std::nullopt;
+    if (!refreshRead) {
+        qCWarning(lcToken).noquote()
+            << QStringLiteral("[Token] store unreadable (%1)").arg(refreshRead.error().message);
+        co_return std::nullopt;
+    }
+    const std::optional<QString> jwt = jwtRead.value();
+    const std::optional<QString> refresh = refreshRead.value();
+    _canRefresh = refresh.has_value();
+    if (!jwt || !refresh) co_return jwt;
+    if (!force && !isDue(*jwt, _clock())) co_return jwt;
+    if (inBackOff()) co_return jwt;
+
+    Json body = Json::object();
+    body["refreshToken"] = models::toUtf8(*refresh);
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint("/v1/token/refresh");
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    request.body = QByteArray::fromStdString(body.dump());
+    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshTimeout);
+    auto client = makeClient();
+    const platform::HttpResult result = co_await client->send(std::move(request));
+    client->close();
+    client.reset();
+    if (!*alive) co_return jwt;
+
+    // The session changed while we waited: a newer one must not be overwritten.
+    const auto nowRefresh = co_await store.refreshToken();
+    if (!*alive) co_return jwt;
+    if (!nowRefresh || nowRefresh.value() != refresh) {
+        const auto nowJwt = co_await store.jwt();
+        if (!*alive || !nowJwt) co_return std::nullopt;
+        co_return nowJwt.value();
+    }
+
+    if (!result.ok()) {
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote() << QStringLiteral("[Token] refresh failed (%1); keeping the current token")
+                                            .arg(platform::httpFailureKindName(result.failure));
+        co_return jwt;
+    }
+    const int status = result.status();
+    if (status == 401) {
+        const auto dropped = co_await store.dropRefreshToken();
+        if (!*alive) co_return jwt;
+        if (!dropped) qCWarning(lcToken).noquote() << "[Token] could not remove the refused refresh token";
+        _canRefresh = false;
+        qCWarning(lcToken).noquote() << "[Token] refresh refused; the session ends when its token expires";
+        co_return jwt;
+    }
+    if (status == 200) {
+        const auto pair = readPair(result.response->body);
+        if (!pair) {
+            _lastFailure = _clock();
+            qCWarning(lcToken).noquote() << "[Token] refresh 200 without a pair; keeping the current token";
+            co_return jwt;
+        }
+        const auto stored = co_await store.setSession(pair->access, pair->refresh);
+        if (!*alive) co_return pair->access;
+        if (!stored) {
+            // Not stored: the old pair stays valid on the device only if the server kept it;
+            // answer the new token for this run and try again after the back-off.
+            _lastFailure = _clock();
+            qCWarning(lcToken).noquote()
+                << QStringLiteral("[Token] refreshed but could not store the pair (%1)").arg(stored.error().message);
+        } else {
+            _lastFailure.reset();
+        }
+        _canRefresh = true;
+        setCurrent(pair->access);
+        qCInfo(lcToken).noquote() << QStringLiteral("[Token] refreshed (expires %1)").arg(expText(pair->access));
+        co_return pair->access;
+    }
+    _lastFailure = _clock();
+    qCWarning(lcToken).noquote() << QStringLiteral("[Token] refresh HTTP %1; keeping the current token").arg(status);
+    co_return jwt;
+}
+
+// ---- exchange ----
+
+QCoro::Task<void> TokenRefresher::exchangeIfNeeded(QString deviceId) {
+    auto flight = _exchangeFlight;
+    if (!flight) {
+        flight = std::make_shared<Flight<bool>>();
+        _exchangeFlight = flight;
+        runExchange(flight, deviceId);
+    }
+    if (!flight->done) {
+        auto landed = qCoro(&flight->signal, &detail::FlightSignal::landed);
+        co_await landed;
+    }
+}
+
+QCoro::Task<void> TokenRefresher::runExchange(std::shared_ptr<Flight<bool>> flight, QString deviceId) {
+    const auto alive = _alive;
+    co_await exchangeRun(deviceId);
+    if (*alive && _exchangeFlight == flight) _exchangeFlight.reset();
+    flight->done = true;
+    emit flight->signal.landed();
+}
+
+QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
+    const auto alive = _alive;
+    TokenStore store(_credentials, _prefs);
+    const auto jwtRead = co_await store.jwt();
+    if (!*alive || !jwtRead || !jwtRead.value()) co_return;
+    const auto refreshRead = co_await store.refreshToken();
+    if (!*alive || !refreshRead || refreshRead.value()) co_return;
+    const auto settled = co_await store.exchangeSettled();
+    if (!*alive || !settled || settled.value()) co_return;
+    const QString jwt = *jwtRead.value();
+
+    const Json claims = AuthService::decodeJwtPayload(jwt);
+    const Json* iss = models::exact(claims, "iss");
+    const QString issuer = iss && !iss->is_null() ? models::textOf(iss) : QString();
+    const Json* legacy = models::exact(claims, "corv:legacy");
+    const bool legacyFlag = legacy && legacy->is_boolean() && legacy->get<bool>();
+    if (issuer == _baseUrl && !legacyFlag) co_return;
+    if (AuthService::isExpired(jwt, _clock().toSecsSinceEpoch())) co_return;
+    if (inBackOff()) co_return;
+
+    Json body = Json::object();
+    if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint("/v1/token/exchange");
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Accept", "application/json"},
+                       {"Authorization", "Bearer " + jwt.toUtf8()}};
+    request.body = QByteArray::fromStdString(body.dump());
+    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshTimeout);
+    auto client = makeClient();
+    const platform::HttpResult result = co_await client->send(std::move(request));
+    client->close();
+    client.reset();
+    if (!*alive) co_return;
+
+    const auto nowJwt = co_await store.jwt();
+    if (!*alive || !nowJwt || nowJwt.value() != std::optional<QString>(jwt)) co_return;
+
+    if (!result.ok()) {
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote() << QStringLiteral("[Token] exchange failed (%1); will ask again")
+                                            .arg(platform::httpFailureKindName(result.failure));
+        co_return;
+    }
+    const int status = result.status();
+    if (status == 200) {
+        const auto pair = readPair(result.response->body);
+        if (!pair) {
+            _lastFailure = _clock();
+            co_return;
+        }
+        const auto stored = co_await store.setSession(pair->access, pair->refresh);
+        if (!*alive) co_return;
+        if (!stored) {
+            _lastFailure = _clock();
+            qCWarning(lcToken).noquote()
+                << QStringLiteral("[Token] exchanged but could not store the pair (%1)").arg(stored.error().message);
+            co_return;
+        }
+        _canRefresh = true;
+        _lastFailure.reset();
+        setCurrent(pair->access);
+        qCInfo(lcToken).noquote() << QStringLiteral(
+                                         "[Token] exchanged the provider token for a Worker session (expires %1)")
+                                         .arg(expText(pair->access));
+        co_return;
+    }
+    if (status == 401 || status == 403 || status == 409) {
+        const auto marked = co_await store.markExchangeSettled();
+        if (!*alive) co_return;
+        if (!marked) qCWarning(lcToken).noquote() << "[Token] could not record the refused exchange";
+        qCWarning(lcToken).noquote()
+            << QStringLiteral("[Token] exchange refused (HTTP %1); staying on the current token").arg(status);
+        co_return;
+    }
+    _lastFailure = _clock();
+    qCWarning(lcToken).noquote() << QStringLiteral("[Token] exchange HTTP %1; will ask again").arg(status);
+}
+
+// ---- revoke ----
+
+QCoro::Task<void> TokenRefresher::revoke(std::optional<QString> refreshToken) {
+    if (!refreshToken || refreshToken->isEmpty()) co_return;
+    Json body = Json::object();
+    body["refreshToken"] = models::toUtf8(*refreshToken);
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint("/v1/token/revoke");
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = QByteArray::fromStdString(body.dump());
+    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRevokeTimeout);
+    auto client = makeClient();
+    const platform::HttpResult result = co_await client->send(std::move(request));
+    client->close();
+    if (!result.ok()) {
+        qCWarning(lcToken).noquote() << QStringLiteral("[Token] revoke failed (%1); the session lapses on its own")
+                                            .arg(platform::httpFailureKindName(result.failure));
+    }
+}
+
+}  // namespace corvane::services

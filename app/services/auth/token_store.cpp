@@ -1,0 +1,118 @@
+#include "services/auth/token_store.h"
+
+#include "platform/preferences/preference_store.h"
+
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcToken, "corvane.token")
+
+platform::PreferenceError failure(const QString& what) { return platform::PreferenceError{what}; }
+
+}  // namespace
+
+TokenStore::TokenStore(platform::CredentialStore& credentials, platform::PreferenceStore& prefs)
+    : _credentials(credentials), _prefs(prefs) {}
+
+QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::readToken(QString key) {
+    const platform::CredentialRead read = co_await _credentials.read(key);
+    if (!read.ok()) co_return failure(QStringLiteral("CredentialStoreUnreadable: ") + read.errorKind);
+
+    if (read.hasValue() && !read.value.isEmpty()) {
+        // A copy left in the preference store by an interrupted move must not linger in the clear.
+        const auto legacy = _prefs.readText(key);
+        if (legacy.ok() && legacy.value().has_value()) {
+            if (!_prefs.remove(key)) qCWarning(lcToken).noquote() << "[Token] could not remove the old copy of" << key;
+        }
+        co_return std::optional<QString>(read.value);
+    }
+
+    // One-time move out of the preference store.
+    const auto legacy = _prefs.readText(key);
+    if (!legacy.ok()) co_return failure(QStringLiteral("PreferenceStoreError: ") + legacy.error().message);
+    if (!legacy.value().has_value()) co_return std::optional<QString>();
+    const QString token = *legacy.value();
+    if (token.isEmpty()) {
+        (void)_prefs.remove(key);
+        co_return std::optional<QString>();
+    }
+    if (co_await _credentials.write(key, token)) {
+        if (!_prefs.remove(key))
+            qCWarning(lcToken).noquote() << "[Token] moved" << key << "but could not remove the old copy";
+        else
+            qCInfo(lcToken).noquote() << "[Token] moved" << key << "into the credential storage";
+    } else {
+        // Keep the only copy where it is; the move is tried again on the next read.
+        qCWarning(lcToken).noquote() << "[Token] could not move" << key << "into the credential storage";
+    }
+    co_return std::optional<QString>(token);
+}
+
+QCoro::Task<TokenStatus> TokenStore::removeToken(QString key) {
+    if (!co_await _credentials.remove(key)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
+    // A stale copy in the preference store would come back through the move on the next read.
+    const auto removed = _prefs.remove(key);
+    if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
+    co_return TokenStatus();
+}
+
+QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::jwt() {
+    auto result = co_await readToken(QString::fromLatin1(kJwtKey));
+    co_return result;
+}
+
+QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::refreshToken() {
+    auto result = co_await readToken(QString::fromLatin1(kRefreshKey));
+    co_return result;
+}
+
+QCoro::Task<TokenStatus> TokenStore::setSession(QString jwt, std::optional<QString> refreshToken) {
+    const QString jwtKey = QString::fromLatin1(kJwtKey);
+    if (!co_await _credentials.write(jwtKey, jwt)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
+    const auto oldCopy = _prefs.remove(jwtKey);
+    if (!oldCopy) co_return failure(QStringLiteral("PreferenceStoreError: ") + oldCopy.error().message);
+    const auto settled = _prefs.remove(QString::fromLatin1(kExchangeSettledKey));
+    if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);
+    const QString refreshKey = QString::fromLatin1(kRefreshKey);
+    if (refreshToken && !refreshToken->isEmpty()) {
+        if (!co_await _credentials.write(refreshKey, *refreshToken))
+            co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
+        const auto removed = _prefs.remove(refreshKey);
+        if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
+        co_return TokenStatus();
+    }
+    auto status = co_await removeToken(refreshKey);
+    co_return status;
+}
+
+QCoro::Task<TokenStatus> TokenStore::dropRefreshToken() {
+    auto status = co_await removeToken(QString::fromLatin1(kRefreshKey));
+    co_return status;
+}
+
+QCoro::Task<TokenResult<bool>> TokenStore::exchangeSettled() {
+    const auto flag = _prefs.readFlag(QString::fromLatin1(kExchangeSettledKey));
+    if (!flag) co_return failure(QStringLiteral("PreferenceStoreError: ") + flag.error().message);
+    co_return flag.value().value_or(false);
+}
+
+QCoro::Task<TokenStatus> TokenStore::markExchangeSettled() {
+    const auto written = _prefs.writeFlag(QString::fromLatin1(kExchangeSettledKey), true);
+    if (!written) co_return failure(QStringLiteral("PreferenceStoreError: ") + written.error().message);
+    co_return TokenStatus();
+}
+
+QCoro::Task<TokenStatus> TokenStore::clear() {
+    auto jwtStatus = co_await removeToken(QString::fromLatin1(kJwtKey));
+    if (!jwtStatus) co_return jwtStatus;
+    auto refreshStatus = co_await removeToken(QString::fromLatin1(kRefreshKey));
+    if (!refreshStatus) co_return refreshStatus;
+    const auto settled = _prefs.remove(QString::fromLatin1(kExchangeSettledKey));
+    if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);
+    co_return TokenStatus();
+}
+
+}  // namespace corvane::services

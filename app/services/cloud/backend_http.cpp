@@ -1,0 +1,89 @@
+#include "services/cloud/backend_http.h"
+
+#include <QRegularExpression>
+
+namespace corvane::services {
+
+namespace {
+
+const QByteArray kEmpty;
+
+}  // namespace
+
+const QByteArray& JsonAnswer::body() const { return http.response ? http.response->body : kEmpty; }
+
+QString JsonAnswer::failureText(int maxBody) const {
+    if (!reached()) {
+        return QStringLiteral("%1: %2").arg(platform::httpFailureKindName(http.failure), http.error);
+    }
+    const QString cut = redactedBody(body(), maxBody);
+    if (cut.isEmpty()) return QStringLiteral("HTTP %1").arg(status());
+    return QStringLiteral("HTTP %1: %2").arg(status()).arg(cut);
+}
+
+platform::HttpHeaders jsonHeaders(const QString& accessToken) {
+    platform::HttpHeaders headers{{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+    if (!accessToken.isEmpty()) headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
+    return headers;
+}
+
+std::optional<models::Json> parseJsonBody(const QByteArray& body) {
+    if (body.isEmpty()) return std::nullopt;
+    return models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+}
+
+QByteArray jsonBytes(const models::Json& message) { return QByteArray::fromStdString(message.dump()); }
+
+QString redactedBody(const QByteArray& body, int max) {
+    QString text = QString::fromUtf8(body.left(std::max(0, max) * 4));
+    // Three dot-separated base64url runs: a JWT. Long opaque runs: other tokens or keys.
+    static const QRegularExpression jwt(QStringLiteral(R"([A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{4,})"));
+    static const QRegularExpression secretField(
+        QStringLiteral(R"re(("(?:[A-Za-z_]*(?:token|password|secret|key)[A-Za-z_]*)"\s*:\s*)"[^"]*")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression opaque(QStringLiteral(R"([A-Za-z0-9+/_=-]{40,})"));
+    text.replace(jwt, QStringLiteral("[redacted]"));
+    text.replace(secretField, QStringLiteral(R"(\1"[redacted]")"));
+    text.replace(opaque, QStringLiteral("[redacted]"));
+    text = text.simplified();
+    if (text.size() > max) text = text.left(max) + QStringLiteral("…");
+    return text;
+}
+
+std::optional<QByteArray> decodeBase64Url(QByteArray text) {
+    text.replace('+', '-').replace('/', '_');
+    while (text.endsWith('=')) text.chop(1);
+    if (text.size() % 4 == 1) return std::nullopt;
+    while (text.size() % 4 != 0) text.append('=');
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return decoded.decoded;
+}
+
+QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
+                                 QString accessToken, std::chrono::milliseconds timeout) {
+    platform::HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers = jsonHeaders(accessToken);
+    request.body = std::move(body);
+    request.timeout = timeout;
+    JsonAnswer answer;
+    answer.http = co_await client.send(std::move(request));
+    if (answer.http.response) answer.json = parseJsonBody(answer.http.response->body);
+    co_return answer;
+}
+
+QCoro::Task<JsonAnswer> postJson(platform::NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
+                                 std::chrono::milliseconds timeout) {
+    return sendJson(client, QByteArrayLiteral("POST"), std::move(url), std::move(body), std::move(accessToken),
+                    timeout);
+}
+
+QCoro::Task<JsonAnswer> getJson(platform::NetTimeClient& client, QUrl url, QString accessToken,
+                                std::chrono::milliseconds timeout) {
+    return sendJson(client, QByteArrayLiteral("GET"), std::move(url), {}, std::move(accessToken), timeout);
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/core/json_read.h"
+#include "platform/net_time_client.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace corvane::services {
+
+// How every backend client holds the application's HTTP client: shared, so a client
+// object can be handed to several services and outlive none of them.
+using HttpClientPtr = std::shared_ptr<platform::NetTimeClient>;
+
+// The answer of one JSON call to the backend: reached or not, the status, and the
+// body read leniently (no value when the body is empty or not JSON).
+struct JsonAnswer {
+    platform::HttpResult http;
+    std::optional<models::Json> json;
+
+    // The backend answered with some status.
+    bool reached() const { return http.ok(); }
+    int status() const { return http.status(); }
+    bool success() const { return reached() && status() >= 200 && status() < 300; }
+    const QByteArray& body() const;
+    // One line for logs: the status and at most `maxBody` characters of the body with
+    // anything that looks like a token or a password replaced, or the transport
+    // failure's text. Never the request's query or body.
+    QString failureText(int maxBody = 200) const;
+};
+
+// "Accept" and "Content-Type" for JSON, then the bearer when `accessToken` is not empty.
+platform::HttpHeaders jsonHeaders(const QString& accessToken = {});
+
+// The body read with the models' depth-limited reader; nothing for empty or broken bodies.
+std::optional<models::Json> parseJsonBody(const QByteArray& body);
+
+// The serialised form of `message`, the same bytes for the same value.
+QByteArray jsonBytes(const models::Json& message);
+
+// Body text safe for a log line: token-like values and password fields redacted, cut to `max`.
+QString redactedBody(const QByteArray& body, int max = 200);
+
+// base64url (padding optional; the standard alphabet accepted too), or nothing when invalid.
+std::optional<QByteArray> decodeBase64Url(QByteArray text);
+
+// One JSON request; the client's own bound applies when `timeout` is zero.
+QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
+                                 QString accessToken, std::chrono::milliseconds timeout);
+QCoro::Task<JsonAnswer> postJson(platform::NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
+                                 std::chrono::milliseconds timeout);
+QCoro::Task<JsonAnswer> getJson(platform::NetTimeClient& client, QUrl url, QString accessToken,
+                                std::chrono::milliseconds timeout);
+
+}  // namespace corvane::services

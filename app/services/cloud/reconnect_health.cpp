@@ -1,0 +1,115 @@
+#include "services/cloud/reconnect_health.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace corvane::services {
+
+ReconnectHealth::ReconnectHealth(Clock clock, Random random, TimerFactory timers, QObject* parent)
+    : QObject(parent), _clock(std::move(clock)), _random(std::move(random)), _timers(std::move(timers)) {
+    if (!_clock) _clock = [] { return QDateTime::currentDateTime(); };
+    if (!_random) _random = [](int bound) { return static_cast<int>(QRandomGenerator::global()->bounded(bound)); };
+    if (!_timers) {
+        _timers = [this](std::chrono::milliseconds delay, std::function<void()> fire) -> std::function<void()> {
+            auto* timer = new QTimer(this);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, this, [timer, fire = std::move(fire)] {
+                timer->deleteLater();
+                fire();
+            });
+            timer->start(delay);
+            QPointer<QTimer> guard(timer);
+            return [guard] {
+                if (guard) {
+                    guard->stop();
+                    guard->deleteLater();
+                }
+            };
+        };
+    }
+}
+
+ReconnectHealth::~ReconnectHealth() { cancelOutageTimer(); }
+
+int ReconnectHealth::episodeStarted() {
+    const QDateTime now = _clock();
+    const int before = _level;
+    if (_lastConnectAt) {
+        const qint64 gapMs = _lastConnectAt->msecsTo(now);
+        if (gapMs >= 60'000) {
+            _level -= static_cast<int>(std::min<qint64>(gapMs / 60'000, kMaxLevel + 1));
+        } else {
+            _level += 1;
+        }
+        _level = std::clamp(_level, 0, kMaxLevel);
+    }
+    ++_episodeCount;
+    _episodes.append(now);
+    while (_episodes.size() > kEpisodeMemory) _episodes.removeFirst();
+
+    cancelOutageTimer();
+    if (!_disposed) {
+        _cancelOutageTimer =
+            _timers(std::chrono::duration_cast<std::chrono::milliseconds>(kLongOutage), [this] { markLongOutage(); });
+    }
+    if (_level != before) emit levelChanged(_level);
+    return _level;
+}
+
+void ReconnectHealth::markLongOutage() {
+    _cancelOutageTimer = nullptr;
+    if (_longOutage) return;
+    _longOutage = true;
+    emit longOutageChanged(true);
+}
+
+void ReconnectHealth::connectSucceeded() {
+    _lastConnectAt = _clock();
+    cancelOutageTimer();
+    if (_longOutage) {
+        _longOutage = false;
+        emit longOutageChanged(false);
+    }
+}
+
+int ReconnectHealth::delayMillis(int retries) const {
+    const int base = _level * 1000 + 500;
+    int tier = base;
+    if (retries <= 0)
+        tier = base;
+    else if (retries == 1)
+        tier = 2000;
+    else if (retries == 2)
+        tier = 5000;
+    else if (retries <= 5)
+        tier = 10000;
+    else
+        tier = 30000;
+    const int wait = std::min(std::max(tier, base), kMaxWaitMs);
+    return wait + _random(1001);
+}
+
+std::optional<qint64> ReconnectHealth::currentUptimeMs() const {
+    if (!_lastConnectAt) return std::nullopt;
+    return _lastConnectAt->msecsTo(_clock());
+}
+
+void ReconnectHealth::cancelOutageTimer() {
+    if (_cancelOutageTimer) {
+        auto cancel = std::move(_cancelOutageTimer);
+        _cancelOutageTimer = nullptr;
+        cancel();
+    }
+}
+
+void ReconnectHealth::dispose() {
+    cancelOutageTimer();
+    _disposed = true;
+    disconnect(this, &ReconnectHealth::levelChanged, nullptr, nullptr);
+    disconnect(this, &ReconnectHealth::longOutageChanged, nullptr, nullptr);
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,93 @@
+#include "services/cloud/backend_http.h"
+
+#include "support/loopback_http_server.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+TEST(BackendHttp, HeadersCarryTheBearerOnlyWhenGiven) {
+    const auto plain = services::jsonHeaders();
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain[0].first, "Accept");
+    EXPECT_EQ(plain[1].first, "Content-Type");
+    const auto bearer = services::jsonHeaders(QStringLiteral("abc"));
+    ASSERT_EQ(bearer.size(), 3);
+    EXPECT_EQ(bearer[2].second, "Bearer abc");
+}
+
+TEST(BackendHttp, RedactsTokensAndSecretFieldsAndCuts) {
+    struct Case {
+        QByteArray body;
+        QString mustNotContain;
+    };
+    const Case cases[] = {
+        {R"({"error":"bad","token":"s3cr3t-value"})", "s3cr3t-value"},
+        {R"({"Password":"hunter2"})", "hunter2"},
+        {"expired eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.c2lnbmF0dXJl here", "eyJzdWIi"},
+        {"key " + QByteArray(64, 'A'), QString(64, 'A')},
+    };
+    for (const Case& c : cases) {
+        const QString text = services::redactedBody(c.body);
+        EXPECT_FALSE(text.contains(c.mustNotContain)) << text.toStdString();
+        EXPECT_TRUE(text.contains("[redacted]")) << text.toStdString();
+    }
+    EXPECT_LE(services::redactedBody(QByteArray(5000, 'x') + " y").size(), 201);
+    EXPECT_EQ(services::redactedBody("plain failure"), "plain failure");
+}
+
+TEST(BackendHttp, Base64UrlAcceptsBothAlphabetsAndRefusesGarbage) {
+    EXPECT_EQ(services::decodeBase64Url("aGk"), QByteArray("hi"));
+    EXPECT_EQ(services::decodeBase64Url("aGk="), QByteArray("hi"));
+    EXPECT_EQ(services::decodeBase64Url("-_8"), services::decodeBase64Url("+/8"));
+    EXPECT_FALSE(services::decodeBase64Url("a"));
+    EXPECT_FALSE(services::decodeBase64Url("a$b!"));
+}
+
+TEST(BackendHttp, ParsesLenientlyAndNeverThrows) {
+    EXPECT_FALSE(services::parseJsonBody(""));
+    EXPECT_FALSE(services::parseJsonBody("<html>"));
+    EXPECT_FALSE(services::parseJsonBody(QByteArray(100000, '[')));
+    const auto ok = services::parseJsonBody(R"({"a":1})");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*ok)["a"], 1);
+}
+
+TEST(BackendHttp, RoundTripAgainstALoopbackServer) {
+    corvane::testing::LoopbackHttpServer server;
+    server.setHandler([](const corvane::testing::LoopbackHttpServer::Request& r) {
+        if (r.path == "/fail")
+            return corvane::testing::LoopbackHttpServer::Response::json(500,
+                                                                        R"({"message":"boom","refreshToken":"r-123"})");
+        if (r.path == "/drop") {
+            corvane::testing::LoopbackHttpServer::Response dropped;
+            dropped.drop = true;
+            return dropped;
+        }
+        return corvane::testing::LoopbackHttpServer::Response::json(200, R"({"echo":true})");
+    });
+    platform::NetTimeClient client(std::make_shared<platform::NetTime>());
+    const QUrl base = server.baseUrl();
+
+    auto ok = QCoro::waitFor(services::postJson(client, base.resolved(QUrl("/ok")), R"({"x":1})", QStringLiteral("tok"),
+                                                std::chrono::seconds(5)));
+    ASSERT_TRUE(ok.success());
+    EXPECT_EQ((*ok.json)["echo"], true);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].header("Authorization"), QByteArray("Bearer tok"));
+    EXPECT_EQ(server.requests()[0].body, QByteArray(R"({"x":1})"));
+
+    auto failed = QCoro::waitFor(
+        services::getJson(client, base.resolved(QUrl("/fail")), QStringLiteral("tok"), std::chrono::seconds(5)));
+    EXPECT_TRUE(failed.reached());
+    EXPECT_FALSE(failed.success());
+    EXPECT_TRUE(failed.failureText().startsWith("HTTP 500"));
+    EXPECT_FALSE(failed.failureText().contains("r-123"));
+
+    auto dropped =
+        QCoro::waitFor(services::getJson(client, base.resolved(QUrl("/drop")), QString(), std::chrono::seconds(5)));
+    EXPECT_FALSE(dropped.reached());
+    EXPECT_FALSE(dropped.failureText().isEmpty());
+}

@@ -1,0 +1,59 @@
+#include "services/lan/lan_key_ring.h"
+#include "services/lan/lan_crypto.h"
+
+#include <gtest/gtest.h>
+
+using corvane::services::LanCrypto;
+using corvane::services::LanKey;
+using corvane::services::LanKeyRing;
+
+namespace {
+
+LanKey keyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
+
+QList<int> idsOf(const QList<LanKey>& keys) {
+    QList<int> ids;
+    for (const auto& k : keys) ids.append(k.keyId());
+    return ids;
+}
+
+}  // namespace
+
+TEST(LanKeyRing, EmptyRingHoldsNothing) {
+    const LanKeyRing ring = LanKeyRing::empty();
+    EXPECT_TRUE(ring.isEmpty());
+    EXPECT_FALSE(ring.isNotEmpty());
+    EXPECT_FALSE(ring.hasIssuedKey());
+    EXPECT_FALSE(ring.keyFor(1).has_value());
+    EXPECT_TRUE(ring.keyIds().isEmpty());
+    EXPECT_TRUE(ring.sendKeys().isEmpty());
+}
+
+TEST(LanKeyRing, KeepsRingOrderAndSendsHighestFirst) {
+    const LanKeyRing ring({keyWith(1, 'a'), keyWith(5, 'b'), keyWith(3, 'c')});
+    EXPECT_EQ(ring.keyIds(), QList<int>({1, 5, 3}));
+    EXPECT_EQ(idsOf(ring.sendKeys()), QList<int>({5, 3, 1}));
+    EXPECT_TRUE(ring.hasIssuedKey());
+    EXPECT_TRUE(ring.holds(5));
+    EXPECT_FALSE(ring.holds(2));
+    EXPECT_EQ(ring.keyFor(3)->material(), QByteArray(32, 'c'));
+}
+
+TEST(LanKeyRing, OnlyKeyIdsAboveOneCountAsIssued) {
+    EXPECT_FALSE(LanKeyRing({keyWith(1, 'a')}).hasIssuedKey());
+    EXPECT_FALSE(LanKeyRing({keyWith(0, 'a'), keyWith(1, 'b')}).hasIssuedKey());
+    EXPECT_TRUE(LanKeyRing({keyWith(2, 'a')}).hasIssuedKey());
+}
+
+TEST(LanKeyRing, ARepeatedIdReplacesMaterialInPlace) {
+    const LanKeyRing ring({keyWith(4, 'a'), keyWith(1, 'b'), keyWith(4, 'c')});
+    EXPECT_EQ(ring.keyIds(), QList<int>({4, 1}));
+    EXPECT_EQ(ring.keyFor(4)->material(), QByteArray(32, 'c'));
+}
+
+TEST(LanKeyRing, CopiesShareTheirPayload) {
+    const LanKeyRing ring({keyWith(1, 'a')});
+    const LanKeyRing copy = ring;
+    EXPECT_TRUE(copy.isSameAs(ring));
+    EXPECT_FALSE(LanKeyRing({keyWith(1, 'a')}).isSameAs(ring));
+}
