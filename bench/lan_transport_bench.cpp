@@ -118,7 +118,7 @@ void BM_LanPageToDelivery(benchmark::State& state) {
             const int before = pair.receiver->published;
             QElapsedTimer timer;
             timer.start();
-            pair.sender->coordinator.sendToPeers(page);
+            pair.sender->transport->sendToPeers(page);
             if (!spinUntil([&] { return pair.receiver->published > before; }, 2000)) {
                 state.SkipWithError("page not delivered");
                 return;
