@@ -21,6 +21,7 @@ using corvane::services::DeliveryCoordinator;
 using corvane::services::LanCrypto;
 using corvane::services::LanFrameReader;
 using corvane::services::LanKey;
+using corvane::services::LanSender;
 using corvane::services::LanTransport;
 using corvane::testing::lanKey;
 using corvane::testing::LanLog;
@@ -178,6 +179,12 @@ TEST_F(LanTransportTest, WrongKeyIsRefusedAndCountedUntrusted) {
                                "and cannot decrypt is the §11.8 key split, not an absent peer.")));
     ASSERT_TRUE(waitUntil([&] { return !intruder.transport->senderFor(a.address); }));
     EXPECT_EQ(intruder.transport->sendToPeers(accountPage(QStringLiteral("forged"))), 0);
+    // Counts only grow.
+    QCoro::waitFor(intruder.transport->activate());
+    ASSERT_TRUE(waitUntil([&] { return a.transport->authFailures(intruder.address) == 2; }));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("[LanTransport] AUTH FAILURE from 127.0.0.4 (count=2). A peer that connects "
+                               "and cannot decrypt is the §11.8 key split, not an absent peer.")));
 
     b.coordinator.sendToPeers(accountPage(QStringLiteral("p1")));
     ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1; }));
@@ -312,9 +319,12 @@ TEST_F(LanTransportTest, PeerThatStopsReadingIsDropped) {
            [](LanTransport::Options& o) { o.maxUnsentBytes = 64 * 1024; });
     a.sweep();
     ASSERT_TRUE(a.transport->senderFor(QStringLiteral("127.0.0.6")));
+    // It reaches a peer that never reached it.
+    EXPECT_TRUE(a.transport->inboundNeverAccepted());
     const NotifySignalBroadcasted big = accountPage(QStringLiteral("bulk"), QString(60000, QLatin1Char('y')));
     for (int i = 0; i < 2000 && a.transport->senderFor(QStringLiteral("127.0.0.6")); ++i) a.transport->sendToPeers(big);
     EXPECT_FALSE(a.transport->senderFor(QStringLiteral("127.0.0.6")));
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=253 skipped=0 found=1")));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] send failed to 127.0.0.6: peer is not reading (")),
               1);
 }
@@ -346,6 +356,60 @@ TEST_F(LanTransportTest, SendWithKeysButNoSendersNamesZeroPeers) {
     log.clear();
     EXPECT_EQ(keyless.transport->sendToPeers(accountPage(QStringLiteral("none"))), 0);
     EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(LanTransportTest, TwoSendersAndTwoKeysTakeTwoCountersEach) {
+    const QList<LanKey> ring{lanKey(1, 'a'), lanKey(5, 'e')};
+    Node a(QStringLiteral("127.0.0.2"), ring, port);
+    Node b(QStringLiteral("127.0.0.3"), ring, port);
+    Node c(QStringLiteral("127.0.0.4"), ring, port);
+    EXPECT_EQ(a.sweep(), 2);
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=253 skipped=0 found=2")));
+    ASSERT_TRUE(
+        waitUntil([&] { return b.inboundAuthenticatedFrom(a.address) && c.inboundAuthenticatedFrom(a.address); }));
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p1"))), 2);
+    EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan signalId=p1 channels=[c1] peers=2 keys=5,1")));
+    EXPECT_EQ(a.transport->senderFor(b.address)->counter(), 2);
+    EXPECT_EQ(a.transport->senderFor(c.address)->counter(), 2);
+    ASSERT_TRUE(waitUntil([&] { return b.pages.size() == 1 && c.pages.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return b.transport->inbound().first()->lastCounter() == 2; }));
+    EXPECT_EQ(b.transport->inbound().first()->gaps(), 0);
+}
+
+TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    const LanSender* before = a.transport->senderFor(b.address);
+    auto peerB = [&]() -> std::optional<corvane::services::LanPeer> {
+        for (const auto& peer : a.transport->peers())
+            if (peer.address == b.address) return peer;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(peerB());
+    EXPECT_FALSE(peerB()->deviceId);  // found by the sweep
+    QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
+    b.beaconTo(a, port);
+    ASSERT_TRUE(discovered.wait(3000));
+    QTest::qWait(50);
+    EXPECT_EQ(a.transport->senderFor(b.address), before);
+    EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] dial failed")), 0);
+    // A later sweep skips it and keeps the device id.
+    QCoro::waitFor(a.transport->activate());
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=252 skipped=1 found=0")));
+    EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
+    EXPECT_EQ(a.transport->connectedAddresses(), QStringList{b.address});
+}
+
+TEST_F(LanTransportTest, ConnectionsWithoutAReadableAddressBothStay) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
+    EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
+    ASSERT_EQ(a.transport->inboundCount(), 2);
+    for (const auto* connection : a.transport->inbound()) EXPECT_EQ(connection->label(), QStringLiteral("unknown"));
+    EXPECT_EQ(a.transport->acceptedCount(), 2);
+    EXPECT_EQ(a.transport->connectedAddresses(), QStringList{QStringLiteral("unknown")});
 }
 
 }  // namespace
