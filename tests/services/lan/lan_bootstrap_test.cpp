@@ -108,6 +108,11 @@ TEST_F(LanBootstrapTest, StartsListeningAndSweepingWithTheSharedRing) {
     // With a key and no peers a page reaches nobody, under the key in force now.
     EXPECT_EQ(transport->sendToPeers(corvane::models::NotifySignalBroadcasted()), 0);
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[send] transport=lan signalId= channels=[] peers=0 keys=1")), 1);
+    // A key issued while it runs is used for the next send, without a restart.
+    QCoro::waitFor(
+        LanKeyStore(credentials, nullptr, shared, QStringLiteral("acct-1")).putIssued(4, QByteArray(32, 'i')));
+    EXPECT_EQ(transport->sendToPeers(corvane::models::NotifySignalBroadcasted()), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[send] transport=lan signalId= channels=[] peers=0 keys=4,1")), 1);
     QCoro::waitFor(transport->dispose());
 }
 

@@ -1,6 +1,7 @@
 #include "services/lan/lan_transport.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_fixtures.h"
+#include "services/lan/lan_beacon.h"
 #include "services/lan/lan_hello.h"
 #include "services/lan/lan_test_support.h"
 
@@ -404,12 +405,53 @@ TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
 
 TEST_F(LanTransportTest, ConnectionsWithoutAReadableAddressBothStay) {
     Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    QSignalSpy changed(a.transport.get(), &LanTransport::peersChanged);
     EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
     EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
+    EXPECT_EQ(changed.size(), 0);  // listeners hear of it later, never inside the call
+    ASSERT_TRUE(changed.wait(1000));
     ASSERT_EQ(a.transport->inboundCount(), 2);
     for (const auto* connection : a.transport->inbound()) EXPECT_EQ(connection->label(), QStringLiteral("unknown"));
     EXPECT_EQ(a.transport->acceptedCount(), 2);
     EXPECT_EQ(a.transport->connectedAddresses(), QStringList{QStringLiteral("unknown")});
+}
+
+TEST_F(LanTransportTest, BeaconDialsAreCapped) {
+    // 127.0.0.6 accepts and never sends a challenge, so its dial stays in flight until the time-out.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.6")), quint16(port)));
+    QTcpServer counted;
+    ASSERT_TRUE(counted.listen(QHostAddress(QStringLiteral("127.0.0.7")), quint16(port)));
+    int countedConnections = 0;
+    QObject::connect(&counted, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = counted.nextPendingConnection()) {
+            ++countedConnections;
+            s->write(QByteArray(16, '\x01'));
+        }
+    });
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, [](LanTransport::Options& o) {
+        o.maxBeaconDials = 1;
+        o.dialTimeout = std::chrono::milliseconds(400);
+    });
+    const auto beaconFrom = [&](const QString& from, const QString& device) {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(from), 0);
+        socket.writeDatagram(corvane::services::LanBeacon::payload(kAccount, device, port), QHostAddress(a.address),
+                             quint16(port));
+    };
+    QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
+    beaconFrom(QStringLiteral("127.0.0.6"), QStringLiteral("dev-6"));
+    ASSERT_TRUE(discovered.wait(2000));
+    ASSERT_TRUE(waitUntil([&] { return a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.6")); }));
+    beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
+    ASSERT_TRUE(discovered.wait(2000));
+    QTest::qWait(100);
+    EXPECT_EQ(countedConnections, 0);
+    ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("[LanTransport] dial failed: 127.0.0.6")); }));
+    // Once the slot is free the next beacon is dialled.
+    beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
+    ASSERT_TRUE(waitUntil([&] { return a.transport->senderFor(QStringLiteral("127.0.0.7")) != nullptr; }));
+    EXPECT_EQ(countedConnections, 1);
 }
 
 }  // namespace
