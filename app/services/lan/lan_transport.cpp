@@ -118,9 +118,11 @@ LanConnection* LanTransport::adopt(QTcpSocket* socket) {
     ++_acceptedCount;
     _notifyPeersChanged();
 
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket->write(connection->challenge());
-    socket->flush();
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->write(connection->challenge());
+        socket->flush();
+    }
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { _onInboundData(id); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id] { _drop(id); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { _drop(id); });

@@ -16,18 +16,18 @@ using corvane::services::LanTransport;
 
 namespace {
 
-// A listener on 127.0.0.6 that answers each connection with the given pieces,
+// A listener on 127.0.0.6 that answers each connection with the given chunks,
 // a short while apart, and then closes or stays open.
 class ScriptedListener {
 public:
-    ScriptedListener(int port, QList<QByteArray> pieces, bool closeAfter) {
+    ScriptedListener(int port, QList<QByteArray> chunks, bool closeAfter) {
         _server.listen(QHostAddress(QStringLiteral("127.0.0.6")), quint16(port));
-        QObject::connect(&_server, &QTcpServer::newConnection, [this, pieces, closeAfter] {
+        QObject::connect(&_server, &QTcpServer::newConnection, [this, chunks, closeAfter] {
             while (QTcpSocket* socket = _server.nextPendingConnection()) {
                 int delay = 0;
-                for (const QByteArray& piece : pieces) {
-                    QTimer::singleShot(delay, socket, [socket, piece] {
-                        socket->write(piece);
+                for (const QByteArray& chunk : chunks) {
+                    QTimer::singleShot(delay, socket, [socket, chunk] {
+                        socket->write(chunk);
                         socket->flush();
                     });
                     delay += 30;
@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<LanTransport> transport;
 };
 
-TEST_F(LanDialTest, ChallengeInTwoPiecesIsAccepted) {
+TEST_F(LanDialTest, ChallengeInTwoChunksIsAccepted) {
     ScriptedListener listener(port, {QByteArray(10, 'a'), QByteArray(6, 'b')}, false);
     ASSERT_TRUE(listener.listening());
     const auto sender = dial();
