@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QUdpSocket>
 
@@ -61,6 +62,18 @@ TEST(LanBeaconTest, HostileAndValidDatagrams) {
     }
     // With no account signed in nothing is a peer, not even a beacon naming the empty account.
     EXPECT_FALSE(LanBeacon::parse(beaconBytes("|dev-2|1"), QStringLiteral("127.0.0.9"), at, QString(), kOwnDevice));
+}
+
+TEST(LanBeaconTest, RandomBytesNeverMakeAPeer) {
+    QRandomGenerator random(20261214);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray bytes(int(random.bounded(64)), Qt::Uninitialized);
+        for (char& c : bytes) c = char(random.bounded(256));
+        // Half of them carry the right header, so the text rules are reached too.
+        if (i % 2 == 0) bytes = beaconBytes(bytes);
+        EXPECT_FALSE(LanBeacon::parse(bytes, QStringLiteral("127.0.0.9"), at, kAccount, kOwnDevice));
+    }
 }
 
 TEST(LanBeaconTest, PayloadRoundTripsThroughParse) {
