@@ -1,0 +1,115 @@
+#include "services/lan/lan_bootstrap.h"
+
+#include "services/device/device_store.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+#include <stdexcept>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLanBootstrap, "corvane.lan")
+
+void line(const QString& text) { qCInfo(lcLanBootstrap).noquote() << text; }
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
+    std::function<QString()> accountIdNow, models::AccountSettings settings, LanFrame::DeliverSignal deliverFromLan,
+    LanFrame::DeliverAck deliverAckFromLan, std::function<std::optional<QString>()> emergencyChannelIdNow,
+    std::function<QSet<QString>()> selectionNow, LanStartContext context) {
+    std::exception_ptr unexpected;
+    std::unique_ptr<LanTransport> transport;
+    try {
+        if (!context.deviceStore || !context.keyStore) throw std::logic_error("the start needs its stores");
+        DeviceStore& devices = *context.deviceStore;
+        const platform::PrefResult<bool> deviceSwitch = co_await devices.lanEnabled();
+        if (!deviceSwitch.ok()) throw std::runtime_error(deviceSwitch.error().message.toStdString());
+        const bool accountOn = settings.lanEnabled().value_or(true);
+        if (!accountOn || !deviceSwitch.value()) {
+            line(QStringLiteral("[LanBootstrap] LAN path OFF: local delivery is turned off %1. Pages still arrive "
+                                "over the internet. Network Health says so, and must, or this is indistinguishable "
+                                "from a fault.")
+                     .arg(!accountOn ? QStringLiteral("FOR THIS ACCOUNT, on every device")
+                                     : QStringLiteral("on this device")));
+            co_return std::unique_ptr<LanTransport>();
+        }
+        const LanKeyStore keys = *context.keyStore;
+        const LanKeyRing ring = co_await keys.readRing();
+        if (ring.isEmpty()) {
+            line(
+                QStringLiteral("[LanBootstrap] LAN path absent: NO KEY on this device. A key is minted at sign-in "
+                               "from the account password, or issued by the account at sign-in and on the next "
+                               "check-in."));
+            co_return std::unique_ptr<LanTransport>();
+        }
+        const QString accountId = accountIdNow ? accountIdNow() : QString();
+        if (accountId.isEmpty()) {
+            line(
+                QStringLiteral("[LanBootstrap] LAN path absent: NO ACCOUNT on the session. prepareSession() sets "
+                               "assertedAccountId on both the connect and the resume path, so this means it was "
+                               "called too early or neither ran."));
+            co_return std::unique_ptr<LanTransport>();
+        }
+        const platform::PrefResult<QString> deviceId = co_await devices.deviceId();
+        if (!deviceId.ok()) throw std::runtime_error(deviceId.error().message.toStdString());
+
+        LanTransport::Hooks hooks;
+        hooks.accountIdNow = accountIdNow;
+        hooks.deliverFromLan = deliverFromLan;
+        hooks.deliverAckFromLan = deliverAckFromLan;
+        hooks.deviceId = deviceId.value();
+        hooks.emergencyChannelIdNow = emergencyChannelIdNow;
+        // The ring is looked up at every frame and send, so a key added while running is used at once.
+        hooks.keyFor = [keys](int keyId) { return keys.shared().keyFor(keyId); };
+        hooks.selectionNow = selectionNow;
+        hooks.sendKeys = [keys] { return keys.shared().sendKeys(); };
+        transport = LanTransport::maybeCreate(std::move(hooks), context.options);
+
+        std::exception_ptr bindError;
+        try {
+            transport->listen();
+            transport->startBeacon();
+        } catch (...) {
+            bindError = std::current_exception();
+        }
+        if (bindError) {
+            const QString why = errorText(bindError);
+            line(QStringLiteral("[LanBootstrap] LAN path absent: BIND FAILED on port %1: %2")
+                     .arg(transport->options().port)
+                     .arg(why));
+            co_await transport->dispose();
+            transport.reset();
+            throw std::runtime_error(why.toStdString());
+        }
+        line(QStringLiteral("[LanBootstrap] LAN transport listening on %1.").arg(transport->boundPort().value_or(0)));
+        transport->useRealSweep();
+        auto sweep = transport->activate();
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (unexpected) {
+        line(QStringLiteral("[LanBootstrap] LAN path absent: UNEXPECTED ") + errorText(unexpected));
+        if (transport) {
+            co_await transport->dispose();
+            transport.reset();
+        }
+        co_return std::unique_ptr<LanTransport>();
+    }
+    co_return std::move(transport);
+}
+
+}  // namespace corvane::services

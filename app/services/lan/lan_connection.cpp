@@ -1,0 +1,112 @@
+#include "services/lan/lan_connection.h"
+
+#include "services/lan/lan_hello.h"
+
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLanConnection, "corvane.lan")
+
+QString bracketed(const QStringList& items) {
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+void line(const QString& text) { qCInfo(lcLanConnection).noquote() << text; }
+
+}  // namespace
+
+LanConnection::LanConnection(QTcpSocket* socket, QByteArray challenge, QString label)
+    : _socket(socket), _challenge(std::move(challenge)), _label(std::move(label)) {}
+
+QString LanConnection::_conn() const { return QStringLiteral("[LanConnection] ") + _label + QStringLiteral(": "); }
+
+bool LanConnection::_isHello(QByteArrayView frame, const LanCrypto::KeyLookup& keyFor) const {
+    if (frame.size() != lanHelloFrameLength()) return false;
+    const LanOpenResult opened = LanCrypto::open(_challenge, frame, keyFor);
+    return opened.ok() && *opened.plaintext == lanHelloPlaintext();
+}
+
+void LanConnection::_markAuthenticated() {
+    if (_authenticated) return;
+    _authenticated = true;
+    if (onAuthenticated) onAuthenticated();
+}
+
+std::optional<LanCloseReason> LanConnection::consume(QByteArrayView chunk, const Context& context) {
+    const QList<QByteArray> frames = _reader.addChunk(chunk);
+    if (_reader.poisoned()) return LanCloseReason::oversizedFrame;
+    for (const QByteArray& frame : frames) {
+        if (_isHello(frame, context.keyFor)) {
+            _markAuthenticated();
+            continue;
+        }
+        LanFrame::Receive receive;
+        receive.accountId = context.accountId;
+        receive.challenge = _challenge;
+        receive.deliverSignal = context.deliverFromLan;
+        receive.deliverAck = context.deliverAckFromLan;
+        receive.emergencyChannelId = context.emergencyChannelId;
+        receive.frame = frame;
+        receive.keyFor = context.keyFor;
+        receive.lastCounter = _lastCounter;
+        receive.selection = context.selection;
+        const LanReceiveOutcome outcome = LanFrame::receiveFrame(receive);
+        if (outcome.status() != LanReceiveStatus::refusedByCrypto) _markAuthenticated();
+        switch (outcome.status()) {
+            case LanReceiveStatus::refusedByCrypto: {
+                const LanOpenFailure failure = outcome.failure().value_or(LanOpenFailure::authenticationFailed);
+                switch (failure) {
+                    case LanOpenFailure::authenticationFailed: return LanCloseReason::authenticationFailed;
+                    case LanOpenFailure::badMagic:
+                    case LanOpenFailure::tooShort: return LanCloseReason::notAPeer;
+                    case LanOpenFailure::unknownKeyId:
+                        line(_conn() + QStringLiteral("dropped frame: ") + toText(failure));
+                        ++_unknownKeys;
+                        if (onUnknownKey) onUnknownKey();
+                        break;
+                    case LanOpenFailure::unknownWireVersion:
+                        line(_conn() + QStringLiteral("dropped frame: ") + toText(failure));
+                        break;
+                }
+                break;
+            }
+            case LanReceiveStatus::delivered: {
+                const qint64 counter = outcome.counter().value_or(_lastCounter);
+                line(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=") +
+                     outcome.page()->signalId() + QStringLiteral(" channels=") + bracketed(outcome.page()->channels()));
+                if (outcome.gap()) {
+                    line(_conn() +
+                         QStringLiteral("COUNTER GAP: expected %1, got %2").arg(_lastCounter + 1).arg(counter));
+                    ++_gaps;
+                }
+                _lastCounter = counter;
+                break;
+            }
+            case LanReceiveStatus::ackDelivered:
+                line(QStringLiteral("[arrival] transport=lan outcome=ack signalId=") + outcome.ack()->signalId());
+                _lastCounter = outcome.counter().value_or(_lastCounter);
+                break;
+            case LanReceiveStatus::filtered:
+                line(QStringLiteral("[arrival] transport=lan outcome=filtered signalId=") + outcome.page()->signalId() +
+                     QStringLiteral(" channels=") + bracketed(outcome.page()->channels()));
+                _lastCounter = outcome.counter().value_or(_lastCounter);
+                break;
+            case LanReceiveStatus::replayed:
+                line(_conn() +
+                     QStringLiteral("dropped frame: replay at counter %1").arg(outcome.counter().value_or(0)));
+                break;
+            case LanReceiveStatus::wrongAccount: line(_conn() + QStringLiteral("dropped frame: wrong account")); break;
+            case LanReceiveStatus::malformedPlaintext:
+            case LanReceiveStatus::missingField:
+                line(_conn() + QStringLiteral("dropped frame: ") + toText(outcome.status()) +
+                     QStringLiteral(", peer running different code"));
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane::services

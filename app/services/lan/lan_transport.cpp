@@ -1,0 +1,395 @@
+#include "services/lan/lan_transport.h"
+
+#include "services/lan/lan_hello.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLanTransport, "corvane.lan")
+
+void line(const QString& text) { qCInfo(lcLanTransport).noquote() << text; }
+
+QString bracketed(const QStringList& items) {
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString joinedIds(const QList<int>& ids) {
+    QStringList parts;
+    for (int id : ids) parts.append(QString::number(id));
+    return parts.join(QLatin1Char(','));
+}
+
+// Plain dotted IPv4 text, also for an IPv4 address seen through an IPv6 socket.
+QString addressText(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
+
+std::unique_ptr<LanTransport> LanTransport::maybeCreate(Hooks hooks, Options options) {
+    return std::unique_ptr<LanTransport>(new LanTransport(std::move(hooks), std::move(options)));
+}
+
+LanTransport::LanTransport(Hooks hooks, Options options) : _h(std::move(hooks)), _options(std::move(options)) {
+    _beaconTimer.setInterval(_options.beaconInterval);
+    connect(&_beaconTimer, &QTimer::timeout, this, &LanTransport::beaconTick);
+}
+
+LanTransport::~LanTransport() {
+    if (!_disposed) {
+        // Closes what dispose would, without waiting: the owner is going away.
+        auto task = dispose();
+    }
+}
+
+void LanTransport::listen() {
+    if (_server) return;
+    auto* server = new QTcpServer(this);
+    connect(server, &QTcpServer::newConnection, this, &LanTransport::_onAccepted);
+    connect(server, &QTcpServer::acceptError, this, [server](QAbstractSocket::SocketError) {
+        line(QStringLiteral("[LanTransport] accept error: ") + server->errorString());
+    });
+    if (!server->listen(_options.bindAddress, quint16(_options.port))) {
+        const QString error = server->errorString();
+        delete server;
+        throw LanBindError(error.toStdString());
+    }
+    _server = server;
+}
+
+QByteArray LanTransport::mintChallenge() {
+    QByteArray challenge(LanCrypto::challengeLength, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
+                                          LanCrypto::challengeLength / int(sizeof(quint32)));
+    return challenge;
+}
+
+void LanTransport::_onAccepted() {
+    while (_server && _server->hasPendingConnections()) {
+        QTcpSocket* socket = _server->nextPendingConnection();
+        if (socket) adopt(socket);
+    }
+}
+
+int LanTransport::_unauthenticatedFrom(const QString& label) const {
+    int n = 0;
+    for (const auto& entry : _inbound)
+        if (!entry.connection->authenticated() && (label.isEmpty() || entry.connection->label() == label)) ++n;
+    return n;
+}
+
+LanConnection* LanTransport::adopt(QTcpSocket* socket) {
+    socket->setParent(this);
+    const QHostAddress peer = socket->peerAddress();
+    const QString label = peer.isNull() ? QStringLiteral("unknown") : addressText(peer);
+    if (_disposed || _unauthenticatedFrom({}) >= _options.maxUnauthenticatedInbound ||
+        _unauthenticatedFrom(label) >= _options.maxUnauthenticatedPerAddress) {
+        ++_refusedInbound;
+        // A flood would write a line per connection; every power of two is enough.
+        if (isPowerOfTwo(_refusedInbound))
+            line(QStringLiteral("[LanTransport] refusing inbound connection from %1: too many unauthenticated "
+                                "connections (refused=%2)")
+                     .arg(label)
+                     .arg(_refusedInbound));
+        socket->abort();
+        socket->deleteLater();
+        return nullptr;
+    }
+    const quint64 id = ++_nextInboundId;
+    auto connection = std::make_shared<LanConnection>(socket, mintChallenge(), label);
+    connection->onUnknownKey = [this] {
+        ++_unknownKeyDrops;
+        _notifyPeersChanged();
+    };
+    connection->onAuthenticated = [this, id] { _onInboundAuthenticated(id); };
+    _inbound.push_back({id, connection});
+    ++_acceptedCount;
+    _notifyPeersChanged();
+
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->write(connection->challenge());
+        socket->flush();
+    }
+    connect(socket, &QTcpSocket::readyRead, this, [this, id] { _onInboundData(id); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, id] { _drop(id); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { _drop(id); });
+    QTimer::singleShot(_options.challengeTimeout, socket, [this, id] {
+        const auto connection = _find(id);
+        if (!connection || connection->authenticated()) return;
+        line(QStringLiteral("[LanTransport] closing: no valid frame from %1 within the challenge time-out")
+                 .arg(connection->label()));
+        _drop(id);
+    });
+    if (socket->bytesAvailable() > 0) QTimer::singleShot(0, socket, [this, id] { _onInboundData(id); });
+    return connection.get();
+}
+
+std::shared_ptr<LanConnection> LanTransport::_find(quint64 id) const {
+    for (const auto& entry : _inbound)
+        if (entry.id == id) return entry.connection;
+    return nullptr;
+}
+
+void LanTransport::_onInboundData(quint64 id) {
+    // Held here: a delivery callback may drop the connection while it consumes.
+    const std::shared_ptr<LanConnection> connection = _find(id);
+    if (!connection || _disposed || !connection->socket()) return;
+    const QByteArray chunk = connection->socket()->readAll();
+    if (chunk.isEmpty()) return;
+    LanConnection::Context context;
+    context.accountId = _h.accountIdNow ? _h.accountIdNow() : QString();
+    context.deliverFromLan = _h.deliverFromLan;
+    context.deliverAckFromLan = _h.deliverAckFromLan;
+    context.emergencyChannelId = _h.emergencyChannelIdNow ? _h.emergencyChannelIdNow() : std::nullopt;
+    context.keyFor = _h.keyFor;
+    context.selection = _h.selectionNow ? _h.selectionNow() : QSet<QString>();
+    const std::optional<LanCloseReason> reason = connection->consume(chunk, context);
+    if (!reason) return;
+    line(QStringLiteral("[LanTransport] closing: ") + toText(*reason));
+    if (*reason == LanCloseReason::authenticationFailed) _recordAuthFailure(connection->label());
+    _drop(id);
+}
+
+void LanTransport::_onInboundAuthenticated(quint64 id) {
+    const auto connection = _find(id);
+    if (!connection) return;
+    const QString label = connection->label();
+    if (label != QLatin1String("unknown")) {
+        // Only a newcomer that proved a key may push an older connection from its address out.
+        std::vector<quint64> older;
+        for (const auto& entry : _inbound) {
+            if (entry.id == id) break;
+            if (entry.connection->label() == label) older.push_back(entry.id);
+        }
+        for (quint64 olderId : older) {
+            line(QStringLiteral("[LanTransport] replacing inbound connection from ") + label);
+            _drop(olderId);
+        }
+    }
+    _peerTable.seen(LanPeer{label, std::nullopt, _options.clock()});
+    _notifyPeersChanged();
+}
+
+void LanTransport::_drop(quint64 id) {
+    const auto it = std::find_if(_inbound.begin(), _inbound.end(), [id](const Inbound& e) { return e.id == id; });
+    if (it == _inbound.end()) return;
+    const std::shared_ptr<LanConnection> connection = it->connection;
+    _inbound.erase(it);
+    _notifyPeersChanged();
+    if (QTcpSocket* socket = connection->socket()) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void LanTransport::_notifyPeersChanged() {
+    if (_disposed || _peersChangedPending) return;
+    // Listeners hear of it on a later turn of the event loop, never inside the cause.
+    _peersChangedPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _peersChangedPending = false;
+        if (!_disposed) emit peersChanged();
+    });
+}
+
+void LanTransport::_recordAuthFailure(const QString& address) {
+    const int count = ++_authFailures[address];
+    line(QStringLiteral("[LanTransport] AUTH FAILURE from %1 (count=%2). A peer that connects and cannot decrypt is "
+                        "the §11.8 key split, not an absent peer.")
+             .arg(address)
+             .arg(count));
+    _notifyPeersChanged();
+}
+
+QCoro::Task<LanSender*> LanTransport::dial(QString address, std::chrono::milliseconds timeout) {
+    QPointer<LanTransport> self(this);
+    const int port = _options.port;
+    const QHostAddress source = _options.bindAddress;
+    auto attempt = std::make_unique<LanDial>(address, port, source, timeout);
+    attempt->start();
+    if (!attempt->isDone()) co_await qCoro(attempt.get(), &LanDial::finished);
+    if (!self || self->_disposed || !attempt->succeeded()) co_return nullptr;
+    QTcpSocket* socket = attempt->takeSocket();
+    LanSender* sender = new LanSender(address, socket, attempt->challenge());
+    self->_sendHello(sender);
+    co_return sender;
+}
+
+void LanTransport::_sendHello(LanSender* sender) {
+    const QList<LanKey> keys = _h.sendKeys ? _h.sendKeys() : QList<LanKey>();
+    for (const LanKey& key : keys) {
+        const QByteArray frame = LanCrypto::seal(sender->challenge(), key, lanHelloPlaintext());
+        if (sender->writeFrame(frame, _options.maxUnsentBytes)) return;
+    }
+}
+
+void LanTransport::_storeSender(const QString& address, LanSender* sender) {
+    if (LanSender* old = senderFor(address); old && old != sender) {
+        _removeSender(old);
+        old->close();
+    }
+    sender->setParent(this);
+    QPointer<LanSender> guarded(sender);
+    connect(sender, &LanSender::ended, this, [this, guarded] {
+        if (!guarded) return;
+        _removeSender(guarded);
+        guarded->abort();
+    });
+    _senders.emplace_back(address, sender);
+    _notifyPeersChanged();
+}
+
+void LanTransport::_removeSender(LanSender* sender) {
+    const auto it =
+        std::find_if(_senders.begin(), _senders.end(), [sender](const auto& e) { return e.second == sender; });
+    if (it == _senders.end()) return;
+    _senders.erase(it);
+    _notifyPeersChanged();
+}
+
+LanSender* LanTransport::senderFor(const QString& address) const {
+    for (const auto& [known, sender] : _senders)
+        if (known == address) return sender;
+    return nullptr;
+}
+
+template <typename Seal>
+int LanTransport::_sendFrames(const Seal& seal, const QString& failurePrefix, const QString& signalId,
+                              QList<int>* keyIds) {
+    const QList<LanKey> keys = _h.sendKeys ? _h.sendKeys() : QList<LanKey>();
+    if (keys.isEmpty()) return -1;
+    for (const LanKey& key : keys) keyIds->append(key.keyId());
+    std::vector<std::pair<QString, QPointer<LanSender>>> snapshot;
+    for (const auto& [address, sender] : _senders) snapshot.emplace_back(address, sender);
+    int reached = 0;
+    qsizetype tooLarge = 0;
+    for (const auto& [address, sender] : snapshot) {
+        if (!sender || senderFor(address) != sender) continue;
+        bool written = true;
+        for (const LanKey& key : keys) {
+            const qint64 counter = sender->nextCounter();
+            const QByteArray frame = seal(sender->challenge(), counter, key);
+            if (frame.size() > qsizetype(LanFrameReader::maxFrameLength)) {
+                // The receiver would close the connection on it; the cloud path still carries it.
+                sender->undoCounter();
+                tooLarge = frame.size();
+                written = false;
+                break;
+            }
+            if (const auto error = sender->writeFrame(frame, _options.maxUnsentBytes)) {
+                line(failurePrefix + address + QStringLiteral(": ") + *error);
+                _removeSender(sender);
+                sender->abort();
+                written = false;
+                break;
+            }
+        }
+        if (written) ++reached;
+    }
+    if (tooLarge > 0)
+        line(QStringLiteral("[LanTransport] frame too large for peers, not sent: signalId=%1 bytes=%2 limit=%3")
+                 .arg(signalId)
+                 .arg(tooLarge)
+                 .arg(LanFrameReader::maxFrameLength));
+    return reached;
+}
+
+int LanTransport::sendToPeers(const models::NotifySignalBroadcasted& page) {
+    if (_disposed) return 0;
+    QList<int> keyIds;
+    const int reached =
+        _sendFrames([&page](const QByteArray& challenge, qint64 counter,
+                            const LanKey& key) { return LanFrame::sealSignal(challenge, counter, key, page); },
+                    QStringLiteral("[LanTransport] send failed to "), page.signalId(), &keyIds);
+    if (reached < 0) return 0;
+    line(QStringLiteral("[send] transport=lan signalId=%1 channels=%2 peers=%3 keys=%4")
+             .arg(page.signalId(), bracketed(page.channels()))
+             .arg(reached)
+             .arg(joinedIds(keyIds)));
+    return reached;
+}
+
+int LanTransport::sendAckToPeers(const models::NotifySignalAcknowledged& ack) {
+    if (_disposed) return 0;
+    QList<int> keyIds;
+    const int reached =
+        _sendFrames([&ack](const QByteArray& challenge, qint64 counter,
+                           const LanKey& key) { return LanFrame::sealAck(ack, challenge, counter, key); },
+                    QStringLiteral("[LanTransport] ack send failed to "), ack.signalId(), &keyIds);
+    if (reached < 0) return 0;
+    line(QStringLiteral("[send] transport=lan kind=ack signalId=%1 peers=%2").arg(ack.signalId()).arg(reached));
+    return reached;
+}
+
+QSet<QString> LanTransport::_liveAddresses() const {
+    QSet<QString> live;
+    for (const auto& entry : _inbound) live.insert(entry.connection->label());
+    for (const auto& [address, sender] : _senders) live.insert(address);
+    return live;
+}
+
+QStringList LanTransport::connectedAddresses() const {
+    QStringList addresses;
+    for (const auto& entry : _inbound)
+        if (!addresses.contains(entry.connection->label())) addresses.append(entry.connection->label());
+    for (const auto& [address, sender] : _senders)
+        if (!addresses.contains(address)) addresses.append(address);
+    return addresses;
+}
+
+QSet<QString> LanTransport::untrustedAddresses() const {
+    QSet<QString> result;
+    for (auto it = _authFailures.cbegin(); it != _authFailures.cend(); ++it) result.insert(it.key());
+    return result;
+}
+
+std::optional<int> LanTransport::boundPort() const {
+    if (!_server || !_server->isListening()) return std::nullopt;
+    return int(_server->serverPort());
+}
+
+QList<const LanConnection*> LanTransport::inbound() const {
+    QList<const LanConnection*> result;
+    for (const auto& entry : _inbound) result.append(entry.connection.get());
+    return result;
+}
+
+QCoro::Task<void> LanTransport::dispose() {
+    if (_disposed) co_return;
+    _disposed = true;
+    while (!_inbound.empty()) _drop(_inbound.front().id);
+    const auto senders = std::move(_senders);
+    _senders.clear();
+    for (const auto& [address, sender] : senders) sender->close();
+    _dialling.clear();
+    _beaconTimer.stop();
+    disconnect(this, &LanTransport::discoveredPeers, this, nullptr);
+    _discoverySubscribed = false;
+    if (_beaconSocket) {
+        _beaconSocket->close();
+        _beaconSocket->deleteLater();
+        _beaconSocket = nullptr;
+    }
+    if (_server) {
+        _server->close();
+        _server->deleteLater();
+        _server = nullptr;
+    }
+    co_return;
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,200 @@
+#pragma once
+
+// Carries pages and acknowledgements between the computers of one account on the
+// local network. Each pair of computers holds two TCP connections, one each way:
+// an accepted one (LanConnection) writes its challenge and then only reads
+// frames; a dialled one (LanSender) reads the peer's challenge and then only
+// writes frames sealed for it. Peers are found by UDP beacons and by /24 sweeps.
+//
+// Hosts that have not proved a key get bounded resources: a cap on such inbound
+// connections (in all and per address), a time-out within which they must send a
+// frame that opens, a cap on dials started by beacons, and a bound on the bytes
+// waiting for a peer that does not read. Lines name addresses, ids and counts
+// only, never keys, challenges or page text.
+
+#include "models/signals/signal_notification.h"
+#include "services/lan/lan_connection.h"
+#include "services/lan/lan_dial.h"
+#include "services/lan/lan_interfaces.h"
+#include "services/lan/lan_key.h"
+#include "services/lan/lan_peer_table.h"
+#include "services/lan/lan_sender.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace corvane::services {
+
+// The listener or the beacon socket could not be bound.
+class LanBindError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What tests and the start inject; the defaults are the product's.
+struct LanTransportOptions {
+    int port = 49374;  // TCP listener, every dial and the beacons
+    QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+    LanInterfaces::ListFn interfaces = &LanInterfaces::systemInterfaces;
+    LanInterfaces::RouteTextFn routeText = &LanInterfaces::systemRouteText;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    std::chrono::milliseconds dialTimeout{3000};
+    std::chrono::milliseconds sweepDialTimeout{300};
+    std::chrono::milliseconds beaconInterval{20000};
+    // An accepted connection must send a frame that opens within this time.
+    std::chrono::milliseconds challengeTimeout{3000};
+    // Room for every computer of a large office at once, not for a flood.
+    int maxUnauthenticatedInbound = 64;
+    int maxUnauthenticatedPerAddress = 8;
+    int maxBeaconDials = 8;
+    // Thousands of pages; a peer further behind has stopped reading.
+    qint64 maxUnsentBytes = 1 << 20;
+    int sweepBatch = 32;
+};
+
+class LanTransport final : public QObject {
+    Q_OBJECT
+
+public:
+    // TCP listener, every dial and the beacons.
+    static constexpr int kDefaultPort = 49374;
+
+    using Options = LanTransportOptions;
+
+    struct Hooks {
+        std::function<QString()> accountIdNow;
+        LanFrame::DeliverSignal deliverFromLan;
+        LanFrame::DeliverAck deliverAckFromLan;
+        QString deviceId;
+        std::function<std::optional<QString>()> emergencyChannelIdNow;
+        LanCrypto::KeyLookup keyFor;
+        std::function<QSet<QString>()> selectionNow;
+        std::function<QList<LanKey>()> sendKeys;
+    };
+
+    // Always creates a transport; binds nothing.
+    static std::unique_ptr<LanTransport> maybeCreate(Hooks hooks, Options options = {});
+    ~LanTransport() override;
+
+    // Binds the listener; LanBindError when that fails.
+    void listen();
+    LanConnection* adopt(QTcpSocket* socket);
+    static QByteArray mintChallenge();
+    // Connects and reads the challenge; the caller owns the answer (stores or deletes it).
+    QCoro::Task<LanSender*> dial(QString address, std::chrono::milliseconds timeout);
+    QCoro::Task<LanSender*> dial(QString address) { return dial(std::move(address), _options.dialTimeout); }
+
+    // Number of peers written to.
+    int sendToPeers(const models::NotifySignalBroadcasted& page);
+    int sendAckToPeers(const models::NotifySignalAcknowledged& ack);
+
+    QStringList connectedAddresses() const;
+    QSet<QString> untrustedAddresses() const;
+    int authFailures(const QString& address) const { return _authFailures.value(address); }
+    bool inboundNeverAccepted() const { return !_senders.empty() && _acceptedCount == 0; }
+    int unknownKeyDrops() const { return _unknownKeyDrops; }
+    int acceptedCount() const { return _acceptedCount; }
+    int refusedInbound() const { return _refusedInbound; }
+    std::optional<int> boundPort() const;
+    bool isDisposed() const { return _disposed; }
+    int inboundCount() const { return int(_inbound.size()); }
+    QList<const LanConnection*> inbound() const;
+    LanSender* senderFor(const QString& address) const;
+    const QList<LanPeer>& peers() const { return _peerTable.peers(); }
+    const Options& options() const { return _options; }
+
+    QCoro::Task<void> dispose();
+
+    // Discovery.
+    void startBeacon();
+    void beaconTick();
+    void sendBeacon();
+    QByteArray beaconPayload() const;
+    std::optional<LanPeer> parseBeacon(QByteArrayView datagram, const QString& address, const QDateTime& at) const;
+    static bool shouldDial(const QString& ownDeviceId, const QString& peerDeviceId) {
+        return ownDeviceId != peerDeviceId;
+    }
+    // One sweep of the local /24 networks; never throws.
+    QCoro::Task<void> activate();
+    QStringList sweepCandidates();
+    void useRealSweep();
+    QSet<QString> dialledAddresses() const;
+    const QStringList& broadcastTargets() const { return _broadcastTargets; }
+    void refreshBroadcastTargets();
+    QStringList localIPv4();
+    LanInterfaceChoice sweepInterfaces();
+
+signals:
+    void peersChanged();
+    void discoveredPeers(const corvane::services::LanPeer& peer);
+
+private:
+    LanTransport(Hooks hooks, Options options);
+
+    struct Inbound {
+        quint64 id;
+        std::shared_ptr<LanConnection> connection;
+    };
+
+    void _onAccepted();
+    std::shared_ptr<LanConnection> _find(quint64 id) const;
+    void _onInboundData(quint64 id);
+    void _onInboundAuthenticated(quint64 id);
+    void _drop(quint64 id);
+    void _notifyPeersChanged();
+    void _recordAuthFailure(const QString& address);
+    void _storeSender(const QString& address, LanSender* sender);
+    void _removeSender(LanSender* sender);
+    void _sendHello(LanSender* sender);
+    QSet<QString> _liveAddresses() const;
+    int _unauthenticatedFrom(const QString& label) const;
+    template <typename Seal>
+    int _sendFrames(const Seal& seal, const QString& failurePrefix, const QString& signalId, QList<int>* keyIds);
+    QCoro::Task<void> _onDiscovered(LanPeer peer);
+    QCoro::Task<bool> _sweepDial(QString address);
+    void _onBeaconReadable();
+    void _logInterfaceOnce(const QString& line);
+
+    Hooks _h;
+    Options _options;
+    int _unknownKeyDrops = 0;
+    bool _disposed = false;
+    LanPeerTable _peerTable;
+    QSet<QString> _dialling;
+    int _beaconDials = 0;
+    QHash<QString, int> _authFailures;
+    QStringList _authFailureOrder;
+    int _acceptedCount = 0;
+    int _refusedInbound = 0;
+    std::vector<Inbound> _inbound;
+    quint64 _nextInboundId = 0;
+    QTcpServer* _server = nullptr;
+    QUdpSocket* _beaconSocket = nullptr;
+    QTimer _beaconTimer;
+    bool _discoverySubscribed = false;
+    std::function<QStringList()> _sweepCandidatesFn = [] { return QStringList(); };
+    bool _realSweep = false;
+    std::vector<std::pair<QString, LanSender*>> _senders;
+    QString _lastInterfaceLine;
+    QStringList _broadcastTargets;
+    bool _peersChangedPending = false;
+};
+
+}  // namespace corvane::services

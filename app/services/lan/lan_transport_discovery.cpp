@@ -1,0 +1,231 @@
+// Discovery of LanTransport: beacons, the peer table, interface choice and sweeps.
+
+#include "services/lan/lan_beacon.h"
+#include "services/lan/lan_transport.h"
+
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QPointer>
+
+#include <exception>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLanDiscovery, "corvane.lan")
+
+void line(const QString& text) { qCInfo(lcLanDiscovery).noquote() << text; }
+
+QString bracketed(const QStringList& items) {
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+}  // namespace
+
+void LanTransport::startBeacon() {
+    if (_disposed) throw LanBindError("transport disposed");
+    if (!_beaconSocket) {
+        auto* socket = new QUdpSocket(this);
+        if (!socket->bind(_options.bindAddress, quint16(_options.port), QAbstractSocket::DefaultForPlatform)) {
+            const QString error = socket->errorString();
+            delete socket;
+            throw LanBindError(error.toStdString());
+        }
+        connect(socket, &QUdpSocket::readyRead, this, &LanTransport::_onBeaconReadable);
+        connect(socket, &QUdpSocket::errorOccurred, this,
+                [socket] { line(QStringLiteral("[LanTransport] beacon socket error: ") + socket->errorString()); });
+        _beaconSocket = socket;
+    }
+    if (!_discoverySubscribed) {
+        _discoverySubscribed = true;
+        // Each peer is dialled on a later turn, as a stream listener would hear it.
+        connect(this, &LanTransport::discoveredPeers, this, [this](const LanPeer& peer) {
+            QTimer::singleShot(0, this, [this, peer] { auto task = _onDiscovered(peer); });
+        });
+    }
+    _beaconTimer.start(_options.beaconInterval);
+    beaconTick();
+}
+
+void LanTransport::_onBeaconReadable() {
+    while (_beaconSocket && _beaconSocket->hasPendingDatagrams()) {
+        // One byte more than a beacon may hold, so an overlong datagram is seen as such.
+        const QNetworkDatagram datagram = _beaconSocket->receiveDatagram(LanBeacon::kMaxLength + 1);
+        if (_disposed) return;
+        const QString address = datagram.senderAddress().isNull()
+                                    ? QString()
+                                    : QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
+        const std::optional<LanPeer> peer = parseBeacon(datagram.data(), address, _options.clock());
+        if (!peer || address.isEmpty()) continue;
+        _peerTable.seen(*peer);
+        _notifyPeersChanged();
+        emit discoveredPeers(*peer);
+    }
+}
+
+void LanTransport::beaconTick() {
+    if (_disposed) return;
+    refreshBroadcastTargets();
+    sendBeacon();
+}
+
+QByteArray LanTransport::beaconPayload() const {
+    return LanBeacon::payload(_h.accountIdNow ? _h.accountIdNow() : QString(), _h.deviceId, _options.port);
+}
+
+std::optional<LanPeer> LanTransport::parseBeacon(QByteArrayView datagram, const QString& address,
+                                                 const QDateTime& at) const {
+    return LanBeacon::parse(datagram, address, at, _h.accountIdNow ? _h.accountIdNow() : QString(), _h.deviceId);
+}
+
+void LanTransport::sendBeacon() {
+    if (_disposed) return;
+    if (_peerTable.ageOut(_options.clock(), _liveAddresses())) _notifyPeersChanged();
+    if (!_beaconSocket) return;
+    const QByteArray payload = beaconPayload();
+    for (const QString& target : _broadcastTargets) {
+        if (_beaconSocket->writeDatagram(payload, QHostAddress(target), quint16(_options.port)) < 0) {
+            line(QStringLiteral("[LanTransport] beacon send skipped: ") + _beaconSocket->errorString());
+            return;
+        }
+    }
+}
+
+QCoro::Task<void> LanTransport::_onDiscovered(LanPeer peer) {
+    QPointer<LanTransport> self(this);
+    if (_disposed || dialledAddresses().contains(peer.address) || !peer.deviceId ||
+        !shouldDial(_h.deviceId, *peer.deviceId))
+        co_return;
+    // Beacons are not authenticated: a forger may name many addresses, so only a few dials run at once.
+    if (_beaconDials >= _options.maxBeaconDials) co_return;
+    if (_dialling.contains(peer.address)) co_return;
+    _dialling.insert(peer.address);
+    ++_beaconDials;
+    const QString address = peer.address;
+    LanSender* sender = co_await dial(address);
+    if (!self) {
+        delete sender;
+        co_return;
+    }
+    --_beaconDials;
+    _dialling.remove(address);
+    if (_disposed) {
+        delete sender;
+        co_return;
+    }
+    if (!sender) {
+        line(QStringLiteral("[LanTransport] dial failed: ") + address);
+        co_return;
+    }
+    _storeSender(address, sender);
+    _peerTable.seen(LanPeer{address, peer.deviceId, _options.clock()});
+    _notifyPeersChanged();
+}
+
+QSet<QString> LanTransport::dialledAddresses() const {
+    QSet<QString> addresses;
+    for (const auto& [address, sender] : _senders) addresses.insert(address);
+    for (const QString& address : _dialling) addresses.insert(address);
+    return addresses;
+}
+
+LanInterfaceChoice LanTransport::sweepInterfaces() {
+    const QList<LanInterface> listed = _options.interfaces ? _options.interfaces() : QList<LanInterface>();
+    const std::optional<QString> route =
+        LanInterfaces::defaultRouteInterface(_options.routeText ? _options.routeText() : std::nullopt);
+    LanInterfaceChoice choice = LanInterfaces::choose(listed, route);
+    _logInterfaceOnce(choice.line);
+    return choice;
+}
+
+void LanTransport::_logInterfaceOnce(const QString& text) {
+    if (text == _lastInterfaceLine) return;
+    _lastInterfaceLine = text;
+    line(QStringLiteral("[LanTransport] ") + text);
+}
+
+QStringList LanTransport::localIPv4() {
+    QStringList addresses;
+    for (const LanInterface& iface : sweepInterfaces().interfaces) addresses.append(iface.ipv4);
+    return addresses;
+}
+
+QStringList LanTransport::sweepCandidates() { return LanInterfaces::sweepCandidates(localIPv4()); }
+
+void LanTransport::refreshBroadcastTargets() {
+    QStringList targets;
+    if (_realSweep) {
+        try {
+            targets = LanInterfaces::broadcastTargets(localIPv4());
+        } catch (...) {
+            targets.clear();
+        }
+    }
+    bool changed = targets.size() != _broadcastTargets.size();
+    for (const QString& target : targets)
+        if (!_broadcastTargets.contains(target)) changed = true;
+    _broadcastTargets = targets;
+    if (changed) line(QStringLiteral("[LanTransport] beacon targets: ") + bracketed(targets));
+}
+
+void LanTransport::useRealSweep() {
+    _realSweep = true;
+    _sweepCandidatesFn = [this] { return sweepCandidates(); };
+    beaconTick();
+}
+
+QCoro::Task<bool> LanTransport::_sweepDial(QString address) {
+    QPointer<LanTransport> self(this);
+    if (_disposed || _dialling.contains(address)) co_return false;
+    _dialling.insert(address);
+    const std::chrono::milliseconds timeout = _options.sweepDialTimeout;
+    LanSender* sender = co_await dial(address, timeout);
+    if (!self) {
+        delete sender;
+        co_return false;
+    }
+    _dialling.remove(address);
+    if (!sender) co_return false;
+    if (_disposed) {
+        delete sender;
+        co_return false;
+    }
+    _storeSender(address, sender);
+    _peerTable.seen(LanPeer{address, std::nullopt, _options.clock()});
+    _notifyPeersChanged();
+    co_return true;
+}
+
+QCoro::Task<void> LanTransport::activate() {
+    QPointer<LanTransport> self(this);
+    try {
+        const QStringList candidates = _sweepCandidatesFn();
+        const QSet<QString> dialled = dialledAddresses();
+        QStringList toDial;
+        for (const QString& candidate : candidates)
+            if (!dialled.contains(candidate)) toDial.append(candidate);
+        const int batch = std::max(1, _options.sweepBatch);
+        int found = 0;
+        for (qsizetype start = 0; start < toDial.size(); start += batch) {
+            // A batch's dials run at once; the next batch waits for all of them.
+            std::vector<QCoro::Task<bool>> dials;
+            for (qsizetype i = start; i < std::min(toDial.size(), start + batch); ++i)
+                dials.push_back(_sweepDial(toDial[i]));
+            for (auto& task : dials) {
+                const bool gained = co_await std::move(task);
+                if (gained) ++found;
+            }
+            if (!self || self->_disposed) co_return;
+        }
+        line(QStringLiteral("[LanTransport] sweep done: candidates=%1 dialled=%2 skipped=%3 found=%4")
+                 .arg(candidates.size())
+                 .arg(toDial.size())
+                 .arg(candidates.size() - toDial.size())
+                 .arg(found));
+    } catch (const std::exception& e) {
+        line(QStringLiteral("[LanTransport] activation skipped: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace corvane::services

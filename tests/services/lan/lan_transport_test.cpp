@@ -1,0 +1,457 @@
+#include "services/lan/lan_transport.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/delivery/signal_fixtures.h"
+#include "services/lan/lan_beacon.h"
+#include "services/lan/lan_hello.h"
+#include "services/lan/lan_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+using corvane::models::NotifySignalAcknowledged;
+using corvane::models::NotifySignalBroadcasted;
+using corvane::services::DeliveryCoordinator;
+using corvane::services::LanCrypto;
+using corvane::services::LanFrameReader;
+using corvane::services::LanKey;
+using corvane::services::LanSender;
+using corvane::services::LanTransport;
+using corvane::testing::lanKey;
+using corvane::testing::LanLog;
+using corvane::testing::LanTestKeys;
+
+namespace {
+
+const QString kAccount = QStringLiteral("acct-1");
+
+NotifySignalBroadcasted accountPage(const QString& id, const QString& message = {}) {
+    auto fields = corvane::testing::page(id, {QStringLiteral("c1")}).fields();
+    fields.originAccountId = kAccount;
+    if (!message.isEmpty()) fields.message = message;
+    return NotifySignalBroadcasted(fields, id);
+}
+
+NotifySignalAcknowledged accountAck(const QString& id) {
+    auto fields = corvane::testing::ack(id, QStringLiteral("Desk")).fields();
+    fields.originAccountId = kAccount;
+    return NotifySignalAcknowledged(fields, QStringLiteral("Desk"));
+}
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// One computer: its keys, its delivery coordinator and its transport.
+struct Node {
+    QString address;
+    LanTestKeys keys;
+    DeliveryCoordinator coordinator;
+    std::unique_ptr<LanTransport> transport;
+    QStringList pages;
+    QStringList acks;
+
+    Node(QString at, QList<LanKey> ring, int port, const std::function<void(LanTransport::Options&)>& tweak = {})
+        : address(std::move(at)) {
+        keys.ring = std::move(ring);
+        LanTransport::Hooks hooks;
+        hooks.accountIdNow = [] { return kAccount; };
+        hooks.deliverFromLan = [this](const NotifySignalBroadcasted& p) { coordinator.deliverSignal(p); };
+        hooks.deliverAckFromLan = [this](const NotifySignalAcknowledged& a) { coordinator.deliverAck(a); };
+        hooks.deviceId = QStringLiteral("dev-") + address;
+        hooks.emergencyChannelIdNow = [] { return std::optional<QString>(); };
+        hooks.keyFor = keys.lookup();
+        hooks.selectionNow = [] { return QSet<QString>{QStringLiteral("c1")}; };
+        hooks.sendKeys = keys.sendKeys();
+        auto options = corvane::testing::loopbackOptions(address, port);
+        if (tweak) tweak(options);
+        transport = LanTransport::maybeCreate(std::move(hooks), options);
+        LanTransport* t = transport.get();
+        coordinator.onSendToPeers = [t](const NotifySignalBroadcasted& p) { t->sendToPeers(p); };
+        coordinator.onSendAckToPeers = [t](const NotifySignalAcknowledged& a) { t->sendAckToPeers(a); };
+        QObject::connect(&coordinator, &DeliveryCoordinator::pages,
+                         [this](const NotifySignalBroadcasted& p) { pages.append(p.signalId()); });
+        QObject::connect(&coordinator, &DeliveryCoordinator::acks,
+                         [this](const NotifySignalAcknowledged& a) { acks.append(a.signalId()); });
+        transport->listen();
+        transport->startBeacon();
+    }
+    ~Node() {
+        if (transport) QCoro::waitFor(transport->dispose());
+    }
+    bool inboundAuthenticatedFrom(const QString& label) const {
+        for (const auto* connection : transport->inbound())
+            if (connection->label() == label && connection->authenticated()) return true;
+        return false;
+    }
+    // Sweeps this node's /24 on loopback, as the start does.
+    int sweep() {
+        transport->useRealSweep();
+        QCoro::waitFor(transport->activate());
+        return int(transport->connectedAddresses().size());
+    }
+    // Tells `other` of this node with a beacon from this node's address.
+    void beaconTo(const Node& other, int port) const {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(address), 0);
+        socket.writeDatagram(transport->beaconPayload(), QHostAddress(other.address), quint16(port));
+    }
+};
+
+class LanTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = corvane::testing::freeLoopbackPort({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+                                                   QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.6")});
+        ASSERT_NE(port, 0);
+    }
+    // a dials b by its sweep, b dials a on hearing a's beacon; both prove their keys.
+    static void pair(Node& a, Node& b, int port) {
+        a.sweep();
+        a.beaconTo(b, port);
+        ASSERT_TRUE(waitUntil([&] {
+            return a.transport->senderFor(b.address) && b.transport->senderFor(a.address) &&
+                   a.inboundAuthenticatedFrom(b.address) && b.inboundAuthenticatedFrom(a.address);
+        }));
+    }
+
+    int port = 0;
+    LanLog log;
+};
+
+TEST_F(LanTransportTest, TwoTransportsExchangePagesAndAcksExactlyOnceUnderTwoKeys) {
+    const QList<LanKey> ring{lanKey(1, 'a'), lanKey(5, 'e')};
+    Node a(QStringLiteral("127.0.0.2"), ring, port);
+    Node b(QStringLiteral("127.0.0.3"), ring, port);
+    pair(a, b, port);
+    EXPECT_TRUE(a.transport->peers().size() >= 1);
+
+    a.coordinator.sendToPeers(accountPage(QStringLiteral("p-from-a")));
+    ASSERT_TRUE(waitUntil([&] { return b.coordinator.duplicates() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return b.pages.size() == 1; }));
+    EXPECT_EQ(b.pages, QStringList{QStringLiteral("p-from-a")});
+    EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan signalId=p-from-a channels=[c1] peers=1 keys=5,1")));
+
+    b.coordinator.sendToPeers(accountPage(QStringLiteral("p-from-b")));
+    b.coordinator.sendAckToPeers(accountAck(QStringLiteral("p-from-a")));
+    a.coordinator.sendAckToPeers(accountAck(QStringLiteral("p-from-b")));
+    ASSERT_TRUE(waitUntil([&] {
+        return a.pages.size() == 1 && a.acks.size() == 1 && b.acks.size() == 1 && a.coordinator.duplicateAcks() == 1 &&
+               b.coordinator.duplicateAcks() == 1 && a.coordinator.duplicates() == 1;
+    }));
+    QTest::qWait(50);  // a third copy would have landed by now
+    EXPECT_EQ(a.pages, QStringList{QStringLiteral("p-from-b")});
+    EXPECT_EQ(a.acks, QStringList{QStringLiteral("p-from-a")});
+    EXPECT_EQ(b.acks, QStringList{QStringLiteral("p-from-b")});
+    EXPECT_EQ(b.pages.size(), 1);
+    EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan kind=ack signalId=p-from-a peers=1")));
+    EXPECT_TRUE(log.has(QStringLiteral("[arrival] transport=lan outcome=ack signalId=p-from-b")));
+    EXPECT_FALSE(a.transport->inboundNeverAccepted());
+    EXPECT_TRUE(a.transport->untrustedAddresses().isEmpty());
+
+    // Nothing secret or private reaches a line.
+    for (const QString& line : log.lines()) {
+        for (const LanKey& key : ring) EXPECT_FALSE(line.contains(QString::fromLatin1(key.material().toHex())));
+        EXPECT_FALSE(line.contains(QStringLiteral("aaaaaaaa")));
+        EXPECT_FALSE(line.contains(QStringLiteral("Page p-from"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("Room 1"))) << line.toStdString();
+    }
+}
+
+TEST_F(LanTransportTest, WrongKeyIsRefusedAndCountedUntrusted) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    Node intruder(QStringLiteral("127.0.0.4"), {lanKey(1, 'z')}, port);
+    intruder.sweep();
+    ASSERT_TRUE(waitUntil([&] {
+        return a.transport->untrustedAddresses().contains(intruder.address) &&
+               b.transport->untrustedAddresses().contains(intruder.address);
+    }));
+    EXPECT_EQ(a.transport->authFailures(intruder.address), 1);
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] closing: LanCloseReason.authenticationFailed")));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("[LanTransport] AUTH FAILURE from 127.0.0.4 (count=1). A peer that connects "
+                               "and cannot decrypt is the §11.8 key split, not an absent peer.")));
+    ASSERT_TRUE(waitUntil([&] { return !intruder.transport->senderFor(a.address); }));
+    EXPECT_EQ(intruder.transport->sendToPeers(accountPage(QStringLiteral("forged"))), 0);
+    // Counts only grow.
+    QCoro::waitFor(intruder.transport->activate());
+    ASSERT_TRUE(waitUntil([&] { return a.transport->authFailures(intruder.address) == 2; }));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("[LanTransport] AUTH FAILURE from 127.0.0.4 (count=2). A peer that connects "
+                               "and cannot decrypt is the §11.8 key split, not an absent peer.")));
+
+    b.coordinator.sendToPeers(accountPage(QStringLiteral("p1")));
+    ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1; }));
+    EXPECT_EQ(a.pages, QStringList{QStringLiteral("p1")});
+    EXPECT_FALSE(a.transport->untrustedAddresses().contains(b.address));
+}
+
+TEST_F(LanTransportTest, PeerHoldingOnlyKeyOneDropsTheNewerKeyAndNotesTheGap) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a'), lanKey(5, 'e')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    const int dropsBefore = b.transport->unknownKeyDrops();
+    log.clear();
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p1"))), 1);
+    ASSERT_TRUE(waitUntil([&] { return b.pages.size() == 1; }));
+    EXPECT_EQ(b.transport->unknownKeyDrops() - dropsBefore, 1);
+    EXPECT_EQ(log.count(QStringLiteral("[LanConnection] 127.0.0.2: dropped frame: LanOpenFailure.unknownKeyId")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanConnection] 127.0.0.2: COUNTER GAP: expected ")), 1);
+
+    // A key issued while running is used at once, without a restart.
+    b.keys.ring.append(lanKey(5, 'e'));
+    log.clear();
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p2"))), 1);
+    ASSERT_TRUE(waitUntil([&] { return b.pages.size() == 2 && b.coordinator.duplicates() == 1; }));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanConnection] 127.0.0.2: dropped frame")), 0);
+}
+
+TEST_F(LanTransportTest, HalfOpenFloodDoesNotStopDeliveryAndIsClosed) {
+    const auto shortChallenge = [](LanTransport::Options& o) { o.challengeTimeout = std::chrono::milliseconds(400); };
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, shortChallenge);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (const char* from : {"127.0.0.5", "127.0.0.6", "127.0.0.7"}) {
+        for (int i = 0; i < 30; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QString::fromLatin1(from)), 0);
+            socket->connectToHost(QHostAddress(a.address), quint16(port));
+            flood.push_back(std::move(socket));
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return a.transport->acceptedCount() + a.transport->refusedInbound() == 90; }));
+    // At most 8 per address wait at once; slow arrivals may find slots freed by the time-out.
+    EXPECT_LE(a.transport->inboundCount(), 24);
+    EXPECT_GE(a.transport->refusedInbound(), 30);
+
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port, shortChallenge);
+    pair(a, b, port);
+    b.coordinator.sendToPeers(accountPage(QStringLiteral("p-b")));
+    a.coordinator.sendToPeers(accountPage(QStringLiteral("p-a")));
+    ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1 && b.pages.size() == 1; }));
+
+    // The half-open ones are closed once their time is up; the good connection stays.
+    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 1; }));
+    EXPECT_TRUE(a.inboundAuthenticatedFrom(b.address));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("[LanTransport] closing: no valid frame from 127.0.0.5 within the challenge time-out")));
+    EXPECT_TRUE(a.transport->untrustedAddresses().isEmpty());
+    b.coordinator.sendToPeers(accountPage(QStringLiteral("p-b2")));
+    ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 2; }));
+}
+
+TEST_F(LanTransportTest, GarbageIsClosedAsNotAPeerOrOversized) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    QTcpSocket http;
+    http.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0);
+    http.connectToHost(QHostAddress(a.address), quint16(port));
+    ASSERT_TRUE(waitUntil([&] { return http.state() == QAbstractSocket::ConnectedState; }));
+    http.write("GET / HTTP/1.1\r\n\r\n");
+    QTcpSocket short_;
+    short_.bind(QHostAddress(QStringLiteral("127.0.0.6")), 0);
+    short_.connectToHost(QHostAddress(a.address), quint16(port));
+    ASSERT_TRUE(waitUntil([&] { return short_.state() == QAbstractSocket::ConnectedState; }));
+    short_.write(LanFrameReader::lengthPrefix(40) + QByteArray(40, 'x'));
+    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 0 && a.transport->acceptedCount() == 2; }));
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] closing: LanCloseReason.oversizedFrame")));
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] closing: LanCloseReason.notAPeer")));
+    EXPECT_TRUE(a.transport->untrustedAddresses().isEmpty());
+}
+
+TEST_F(LanTransportTest, OversizedPageIsNotWrittenAndThePeerNotCounted) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("big"), QString(70000, QLatin1Char('x')))), 0);
+    EXPECT_EQ(log.countStartingWith(
+                  QStringLiteral("[LanTransport] frame too large for peers, not sent: signalId=big bytes=")),
+              1);
+    EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan signalId=big channels=[c1] peers=0 keys=1")));
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("small"))), 1);
+    ASSERT_TRUE(waitUntil([&] { return b.pages.size() == 1; }));
+    EXPECT_EQ(b.pages, QStringList{QStringLiteral("small")});
+    EXPECT_EQ(b.transport->inbound().first()->gaps(), 0);
+    EXPECT_EQ(b.transport->inbound().first()->lastCounter(), 1);
+}
+
+TEST_F(LanTransportTest, InboundIsReplacedOnlyByANewcomerThatProvedAKey) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    // A second connection from b's address that proves nothing replaces nothing.
+    QTcpSocket idle;
+    idle.bind(QHostAddress(b.address), 0);
+    idle.connectToHost(QHostAddress(a.address), quint16(port));
+    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 2; }));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] replacing inbound connection")), 0);
+    b.coordinator.sendToPeers(accountPage(QStringLiteral("still-here")));
+    ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1; }));
+
+    // One that reads its challenge and proves the key replaces both older ones.
+    QTcpSocket proven;
+    proven.bind(QHostAddress(b.address), 0);
+    proven.connectToHost(QHostAddress(a.address), quint16(port));
+    ASSERT_TRUE(waitUntil([&] { return proven.bytesAvailable() >= 16; }));
+    const QByteArray challenge = proven.read(16);
+    const QByteArray hello = LanCrypto::seal(challenge, lanKey(1, 'a'), corvane::services::lanHelloPlaintext());
+    proven.write(LanFrameReader::lengthPrefix(quint32(hello.size())) + hello);
+    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 1; }));
+    EXPECT_EQ(log.count(QStringLiteral("[LanTransport] replacing inbound connection from 127.0.0.3")), 2);
+}
+
+TEST_F(LanTransportTest, PeerThatStopsReadingIsDropped) {
+    QTcpServer stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress(QStringLiteral("127.0.0.6")), quint16(port)));
+    std::vector<QTcpSocket*> accepted;
+    QObject::connect(&stalled, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = stalled.nextPendingConnection()) {
+            s->setReadBufferSize(1);  // stops reading from the system
+            s->write(QByteArray(16, '\x07'));
+            accepted.push_back(s);
+        }
+    });
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port,
+           [](LanTransport::Options& o) { o.maxUnsentBytes = 64 * 1024; });
+    a.sweep();
+    ASSERT_TRUE(a.transport->senderFor(QStringLiteral("127.0.0.6")));
+    // It reaches a peer that never reached it.
+    EXPECT_TRUE(a.transport->inboundNeverAccepted());
+    const NotifySignalBroadcasted big = accountPage(QStringLiteral("bulk"), QString(60000, QLatin1Char('y')));
+    for (int i = 0; i < 2000 && a.transport->senderFor(QStringLiteral("127.0.0.6")); ++i) a.transport->sendToPeers(big);
+    EXPECT_FALSE(a.transport->senderFor(QStringLiteral("127.0.0.6")));
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=253 skipped=0 found=1")));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] send failed to 127.0.0.6: peer is not reading (")),
+              1);
+}
+
+TEST_F(LanTransportTest, DisposeStopsSendingAndEvents) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    EXPECT_EQ(a.transport->boundPort(), port);
+    QSignalSpy changed(a.transport.get(), &LanTransport::peersChanged);
+    QCoro::waitFor(a.transport->dispose());
+    log.clear();
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("late"))), 0);
+    EXPECT_EQ(a.transport->sendAckToPeers(accountAck(QStringLiteral("late"))), 0);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_FALSE(a.transport->boundPort());
+    EXPECT_TRUE(a.transport->connectedAddresses().isEmpty());
+    // b notices that a went away.
+    ASSERT_TRUE(waitUntil([&] { return !b.transport->senderFor(a.address) && b.transport->inboundCount() == 0; }));
+    EXPECT_EQ(changed.size(), 0);
+}
+
+TEST_F(LanTransportTest, SendWithKeysButNoSendersNamesZeroPeers) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("alone"))), 0);
+    EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan signalId=alone channels=[c1] peers=0 keys=1")));
+    EXPECT_FALSE(a.transport->inboundNeverAccepted());
+    Node keyless(QStringLiteral("127.0.0.3"), {}, port);
+    log.clear();
+    EXPECT_EQ(keyless.transport->sendToPeers(accountPage(QStringLiteral("none"))), 0);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(LanTransportTest, TwoSendersAndTwoKeysTakeTwoCountersEach) {
+    const QList<LanKey> ring{lanKey(1, 'a'), lanKey(5, 'e')};
+    Node a(QStringLiteral("127.0.0.2"), ring, port);
+    Node b(QStringLiteral("127.0.0.3"), ring, port);
+    Node c(QStringLiteral("127.0.0.4"), ring, port);
+    EXPECT_EQ(a.sweep(), 2);
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=253 skipped=0 found=2")));
+    ASSERT_TRUE(
+        waitUntil([&] { return b.inboundAuthenticatedFrom(a.address) && c.inboundAuthenticatedFrom(a.address); }));
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p1"))), 2);
+    EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan signalId=p1 channels=[c1] peers=2 keys=5,1")));
+    EXPECT_EQ(a.transport->senderFor(b.address)->counter(), 2);
+    EXPECT_EQ(a.transport->senderFor(c.address)->counter(), 2);
+    ASSERT_TRUE(waitUntil([&] { return b.pages.size() == 1 && c.pages.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return b.transport->inbound().first()->lastCounter() == 2; }));
+    EXPECT_EQ(b.transport->inbound().first()->gaps(), 0);
+}
+
+TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port);
+    pair(a, b, port);
+    const LanSender* before = a.transport->senderFor(b.address);
+    auto peerB = [&]() -> std::optional<corvane::services::LanPeer> {
+        for (const auto& peer : a.transport->peers())
+            if (peer.address == b.address) return peer;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(peerB());
+    EXPECT_FALSE(peerB()->deviceId);  // found by the sweep
+    QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
+    b.beaconTo(a, port);
+    ASSERT_TRUE(discovered.wait(3000));
+    QTest::qWait(50);
+    EXPECT_EQ(a.transport->senderFor(b.address), before);
+    EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] dial failed")), 0);
+    // A later sweep skips it and keeps the device id.
+    QCoro::waitFor(a.transport->activate());
+    EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=252 skipped=1 found=0")));
+    EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
+    EXPECT_EQ(a.transport->connectedAddresses(), QStringList{b.address});
+}
+
+TEST_F(LanTransportTest, ConnectionsWithoutAReadableAddressBothStay) {
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port);
+    QSignalSpy changed(a.transport.get(), &LanTransport::peersChanged);
+    EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
+    EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
+    EXPECT_EQ(changed.size(), 0);  // listeners hear of it later, never inside the call
+    ASSERT_TRUE(changed.wait(1000));
+    ASSERT_EQ(a.transport->inboundCount(), 2);
+    for (const auto* connection : a.transport->inbound()) EXPECT_EQ(connection->label(), QStringLiteral("unknown"));
+    EXPECT_EQ(a.transport->acceptedCount(), 2);
+    EXPECT_EQ(a.transport->connectedAddresses(), QStringList{QStringLiteral("unknown")});
+}
+
+TEST_F(LanTransportTest, BeaconDialsAreCapped) {
+    // 127.0.0.6 accepts and never sends a challenge, so its dial stays in flight until the time-out.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.6")), quint16(port)));
+    QTcpServer counted;
+    ASSERT_TRUE(counted.listen(QHostAddress(QStringLiteral("127.0.0.7")), quint16(port)));
+    int countedConnections = 0;
+    QObject::connect(&counted, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = counted.nextPendingConnection()) {
+            ++countedConnections;
+            s->write(QByteArray(16, '\x01'));
+        }
+    });
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, [](LanTransport::Options& o) {
+        o.maxBeaconDials = 1;
+        o.dialTimeout = std::chrono::milliseconds(400);
+    });
+    const auto beaconFrom = [&](const QString& from, const QString& device) {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(from), 0);
+        socket.writeDatagram(corvane::services::LanBeacon::payload(kAccount, device, port), QHostAddress(a.address),
+                             quint16(port));
+    };
+    QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
+    beaconFrom(QStringLiteral("127.0.0.6"), QStringLiteral("dev-6"));
+    ASSERT_TRUE(discovered.wait(2000));
+    ASSERT_TRUE(waitUntil([&] { return a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.6")); }));
+    beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
+    ASSERT_TRUE(discovered.wait(2000));
+    QTest::qWait(100);
+    EXPECT_EQ(countedConnections, 0);
+    ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("[LanTransport] dial failed: 127.0.0.6")); }));
+    // Once the slot is free the next beacon is dialled.
+    beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
+    ASSERT_TRUE(waitUntil([&] { return a.transport->senderFor(QStringLiteral("127.0.0.7")) != nullptr; }));
+    EXPECT_EQ(countedConnections, 1);
+}
+
+}  // namespace
