@@ -1,5 +1,6 @@
 #include "backend/backend_test_support.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QUuid>
@@ -52,6 +53,14 @@ QByteArray HttpResult::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return {};
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
 }
 
 std::unique_ptr<LocalBackend> startBackend(BackendSettings settings) {

@@ -38,6 +38,9 @@ struct HttpResult {
     QByteArray header(const QByteArray& name) const;
 };
 
+// The resident memory of this process, for bounds on what an attack may make the backend hold.
+qint64 residentBytes();
+
 // Starts a backend on 127.0.0.1:0 with the test office.
 std::unique_ptr<LocalBackend> startBackend(BackendSettings settings = {});
 
