@@ -18,7 +18,10 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-QByteArray deeplyNested() { return QByteArray(65000, '[') + QByteArray(65000, ']'); }
+// About 65,000 levels (131 KB) under the member a route reads first.
+QByteArray deeplyNested(const char* key) {
+    return "{\"" + QByteArray(key) + "\":" + QByteArray(65000, '[') + QByteArray(65000, ']') + "}";
+}
 
 // A raw client: connects (optionally from another loopback address), writes, reads.
 class RawClient {
@@ -92,20 +95,22 @@ protected:
 TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
     struct Case {
         const char* path;
+        const char* key;
         bool withToken;
         int status;
     };
     const Case cases[] = {
-        {"/query", false, 401},
-        {"/command", false, 401},
-        {"/query", true, 400},
-        {"/command", true, 400},
-        {"/v1/login", false, 400},
-        {"/v1/token/refresh", false, 400},
-        {"/api/v1/authentication/signin", false, 400},
+        {"/query", "MessageName", false, 401},
+        {"/command", "MessageName", false, 401},
+        {"/query", "MessageName", true, 400},
+        {"/command", "MessageName", true, 400},
+        {"/command", "AccountId", true, 400},
+        {"/v1/login", "email", false, 400},
+        {"/v1/token/refresh", "refreshToken", false, 400},
+        {"/api/v1/authentication/signin", "Email", false, 400},
     };
-    const QByteArray body = deeplyNested();
     for (const auto& c : cases) {
+        const QByteArray body = deeplyNested(c.key);
         QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
         if (c.withToken) headers.append({"Authorization", "Bearer " + token.toLatin1()});
         const auto r = http->send("POST", QString::fromLatin1(c.path), body, headers);
@@ -114,7 +119,7 @@ TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
     }
     // A route rule looks at the body's name too.
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(503));
-    EXPECT_EQ(http->send("POST", QStringLiteral("/command"), body).status, 401);
+    EXPECT_EQ(http->send("POST", QStringLiteral("/command"), deeplyNested("MessageName")).status, 401);
     EXPECT_TRUE(servesNormalClients());
 }
 

@@ -128,13 +128,13 @@ protected:
 };
 
 TEST_F(BackendHostileHubTest, DeeplyNestedRecordsAreRefusedInHandshakesAndInvocations) {
-    const QByteArray deep = QByteArray(65000, '[') + QByteArray(65000, ']') + '\x1e';
+    const QByteArray nested = QByteArray(65000, '[') + QByteArray(65000, ']');
     // In the handshake.
     {
         const Negotiated n = negotiate(TestOffice::ownerA, TestOffice::accountA);
         RawHubSocket raw;
         ASSERT_TRUE(raw.open(backend->port(), upgradeTarget(n.connectionToken, n.token)));
-        raw.sendText(deep);
+        raw.sendText("{\"protocol\":" + nested + ",\"version\":1}\x1e");
         EXPECT_TRUE(raw.closedWithin(5000));
     }
     EXPECT_TRUE(servesNormalClients());
@@ -144,14 +144,14 @@ TEST_F(BackendHostileHubTest, DeeplyNestedRecordsAreRefusedInHandshakesAndInvoca
         RawHubSocket raw;
         ASSERT_TRUE(raw.open(backend->port(), upgradeTarget(n.connectionToken, n.token)));
         ASSERT_TRUE(raw.shakeHands());
-        raw.sendText(deep);
+        raw.sendText("{\"type\":1,\"invocationId\":" + nested + ",\"target\":\"X\"}\x1e");
         EXPECT_TRUE(raw.closedWithin(5000));
     }
     EXPECT_TRUE(servesNormalClients());
     // In the negotiation's identity.
     Http http(base);
     const QString identity =
-        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(deep.chopped(1).toBase64())));
+        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(("{\"Account\":" + nested + "}").toBase64())));
     const auto r =
         http.send("POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2")
                               .arg(backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA), identity));
