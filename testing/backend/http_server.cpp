@@ -155,6 +155,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (_phase == Phase::head && _socket->bytesAvailable() > 0) process();
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         _phase = Phase::closed;
         _timer->stop();
@@ -184,17 +187,13 @@ void HttpConnection::onTimeout() {
     switch (_phase) {
         case Phase::head:
             if (!_headStarted) {
-                _phase = Phase::closed;
-                _socket->disconnectFromHost();
+                close();
                 return;
             }
             fail(408, QStringLiteral("request head not received in time"));
             return;
         case Phase::body: fail(408, QStringLiteral("request body not received in time")); return;
-        case Phase::draining:
-            _phase = Phase::closed;
-            _socket->disconnectFromHost();
-            return;
+        case Phase::draining: close(); return;
         case Phase::waiting:
         case Phase::closed: return;
     }
@@ -207,7 +206,8 @@ void HttpConnection::process() {
     }
     while (_phase == Phase::head || _phase == Phase::body) {
         if (_phase == Phase::head) {
-            if (_socket->bytesAvailable() == 0) return;
+            // Answers the client has not read yet hold back its next request.
+            if (_socket->bytesAvailable() == 0 || _socket->bytesToWrite() > maxUnsentBytes) return;
             if (!_headStarted) {
                 // The head's clock starts with its first byte, not when the connection went idle.
                 _headStarted = true;
@@ -291,12 +291,20 @@ void HttpConnection::answer(const HttpResponse& response) {
     _current = HttpRequest();
     releaseBody();
     if (_closeAfter) {
-        _phase = Phase::closed;
-        _socket->disconnectFromHost();
+        close();
         return;
     }
     enterHead();
     if (_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
+}
+
+void HttpConnection::close() {
+    _phase = Phase::closed;
+    _timer->stop();
+    _socket->disconnectFromHost();
+    // A client that reads nothing would keep the answer unsent, and the connection, for good.
+    if (_socket->state() != QAbstractSocket::UnconnectedState)
+        QTimer::singleShot(_server->limits().drainTotalMs, _socket, &QTcpSocket::abort);
 }
 
 void HttpConnection::abort() {
@@ -318,8 +326,7 @@ void HttpConnection::fail(int status, const QString& reason, qint64 unread) {
     const qint64 cap = _server->limits().maxDrainBytes;
     _drainLeft = unread < 0 ? cap : std::min(unread, cap + 1);
     if (_drainLeft > cap && unread >= 0) {
-        _phase = Phase::closed;
-        _socket->disconnectFromHost();
+        close();
         return;
     }
     _phase = Phase::draining;
@@ -332,9 +339,7 @@ void HttpConnection::drain() {
         _drainLeft -= _socket->skip(std::min<qint64>(_drainLeft, _socket->bytesAvailable()));
     if (_phase != Phase::draining) return;
     if (_drainLeft <= 0) {
-        _phase = Phase::closed;
-        _timer->stop();
-        _socket->disconnectFromHost();
+        close();
         return;
     }
     // Quiet for a moment, or dripping past the total bound: the rest is not waited for.

@@ -139,12 +139,15 @@ private:
     // first (-1: unknown, until the client is quiet).
     void fail(int status, const QString& reason, qint64 unread = -1);
     void drain();
+    void close();
     void onTimeout();
     void enterHead();
     void releaseBody();
 
     // A head larger than this is refused: no client of ours sends one.
     static constexpr qsizetype maxHeadBytes = 32 * 1024;
+    // Answers left unread beyond this stop the reading of further requests.
+    static constexpr qint64 maxUnsentBytes = 4 * 1024 * 1024;
 
     QTcpSocket* _socket;
     HttpServer* _server;

@@ -118,6 +118,9 @@ public:
     QString issueAccessToken(const QString& email, const QString& accountUid,
                              std::optional<qint64> ttlSeconds = std::nullopt);
 
+    // Answers a request as the network would, without route rules or the recorder (for benchmarks).
+    HttpResponse serve(const HttpRequest& request) { return route(request); }
+
     // Test controls.
     void setRouteRule(const QString& route, const RouteRule& rule);
     void clearRouteRules();

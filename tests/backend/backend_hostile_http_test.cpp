@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace corvane::backend::testing {
 namespace {
@@ -194,6 +195,39 @@ TEST_F(BackendHostileHttpTest, SlowIdleAndExcessConnectionsAreClosedWhileOthersA
     idle.write("HEAD /messagehub HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(idle.answer().startsWith("HTTP/1.1 200"));
     EXPECT_TRUE(idle.waitForClose(3000));
+}
+
+TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBound) {
+    BackendSettings settings;
+    settings.httpLimits.idleTimeoutMs = 300;
+    settings.httpLimits.drainTotalMs = 300;
+    start(settings);
+    Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    for (int i = 0; i < Account::maxPagesPerChannel; ++i) {
+        Signal s;
+        s.id = QStringLiteral("listed-%1").arg(i);
+        s.channels = {QString::fromLatin1(TestOffice::masterA)};
+        s.message = QString(200, u'm');
+        s.createdAt = QDateTime::currentDateTimeUtc();
+        a->addPage(s);
+    }
+    // Each answer is about 250 KB; 160 of them are asked for at once and none is read.
+    const QByteArray body = dumpJson(
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}});
+    const QByteArray request =
+        "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const qint64 before = residentBytes();
+    RawClient silent(backend->port());
+    ASSERT_TRUE(silent.connected);
+    silent.socket.setReadBufferSize(1);
+    for (int i = 0; i < 160; ++i) silent.write(request);
+    EXPECT_TRUE(servesNormalClients());
+    // It reads nothing, so it cannot see the close; the backend's count tells.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend->httpConnectionCount() == 0; }, 5000))
+        << "closed once it stayed silent";
+    EXPECT_LT(residentBytes() - before, 24 * kMiB);
+    EXPECT_TRUE(servesNormalClients());
 }
 
 TEST_F(BackendHostileHttpTest, TheAnswerToARefusedRequestReachesTheClient) {
