@@ -126,10 +126,11 @@ TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
 
 TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
     // Unauthenticated posts of large bodies: the recorder keeps heads only, within its budget.
-    const qint64 before = residentBytes();
     const QByteArray big(8 * kMiB, 'x');
+    resetResidentPeak();
+    const qint64 before = residentBytes();
     for (int i = 0; i < 24; ++i) EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big).status, 401);
-    EXPECT_LT(residentBytes() - before, 96 * kMiB) << "24 bodies of 8 MiB were not kept";
+    EXPECT_LT(residentPeakBytes() - before, 96 * kMiB) << "24 bodies of 8 MiB were not kept";
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), 24);
     EXPECT_TRUE(backend->requests().last().body.isEmpty()) << "no test asked for bodies";
     EXPECT_LE(backend->recordedBytes(), BackendSettings{}.maxRecordedBytes);
@@ -217,6 +218,7 @@ TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBou
     const QByteArray request =
         "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    resetResidentPeak();
     const qint64 before = residentBytes();
     RawClient silent(backend->port());
     ASSERT_TRUE(silent.connected);
@@ -226,7 +228,7 @@ TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBou
     // It reads nothing, so it cannot see the close; the backend's count tells.
     EXPECT_TRUE(QTest::qWaitFor([this] { return backend->httpConnectionCount() == 0; }, 5000))
         << "closed once it stayed silent";
-    EXPECT_LT(residentBytes() - before, 24 * kMiB);
+    EXPECT_LT(residentPeakBytes() - before, 24 * kMiB) << "40 MB of answers were not kept waiting";
     EXPECT_TRUE(servesNormalClients());
 }
 

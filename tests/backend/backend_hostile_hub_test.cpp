@@ -200,6 +200,7 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
         ASSERT_TRUE(raw.open(backend->port(), upgradeTarget(n.connectionToken, n.token))) << c.name;
         ASSERT_TRUE(raw.shakeHands()) << c.name;
         QSignalSpy records(&backend->hub(), &Hub::recordReceived);
+        resetResidentPeak();
         const qint64 before = residentBytes();
         // Announces 50 MiB and streams it; the hub refuses long before the end.
         const quint64 total = 50 * kMiB;
@@ -213,7 +214,7 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
         }
         EXPECT_TRUE(raw.closedWithin(5000)) << c.name;
         EXPECT_LT(sent, total) << c.name << ": closed while the frame was still coming";
-        EXPECT_LT(residentBytes() - before, 24 * kMiB) << c.name;
+        EXPECT_LT(residentPeakBytes() - before, 24 * kMiB) << c.name;
         EXPECT_EQ(records.count(), 0) << c.name;
         EXPECT_TRUE(servesNormalClients()) << c.name;
     }
@@ -232,6 +233,7 @@ TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedF
     }
     ASSERT_EQ(backend->hub().connectionCount(), 6);
     QSignalSpy dropped(&backend->hub(), &Hub::clientDisconnected);
+    resetResidentPeak();
     const qint64 before = residentBytes();
     const QString record =
         QStringLiteral(R"({"type":1,"target":"ReceiveMessage","arguments":["%1"]})").arg(QString(kMiB, u'r'));
@@ -244,7 +246,7 @@ TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedF
     while (dropped.count() < 6 && timer.elapsed() < 10000) dropped.wait(200);
     EXPECT_EQ(dropped.count(), 6);
     EXPECT_EQ(backend->hub().connectionCount(), 0);
-    EXPECT_LT(residentBytes() - before, 160 * kMiB) << "6 silent connections were sent 48 MiB each";
+    EXPECT_LT(residentPeakBytes() - before, 160 * kMiB) << "6 silent connections were sent 48 MiB each";
     EXPECT_TRUE(servesNormalClients());
 }
 
