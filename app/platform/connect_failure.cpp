@@ -1,5 +1,9 @@
 #include "platform/connect_failure.h"
 
+#include "platform/bounded_task.h"
+
+#include <system_error>
+
 namespace corvane::platform {
 
 QString connectFailureName(ConnectFailure failure) {
@@ -33,6 +37,11 @@ ConnectFailure classifyConnectFailure(const std::exception& error) {
     if (const auto* http = dynamic_cast<const HttpStatusException*>(&error)) return classifyHttpStatus(http->status());
     if (dynamic_cast<const NetworkFailureException*>(&error)) return ConnectFailure::unreachable;
     if (dynamic_cast<const HubProtocolException*>(&error)) return ConnectFailure::unreachable;
+    // A wait that ran out of time never heard the backend: out of reach, whoever bounded it.
+    if (dynamic_cast<const TimeoutError*>(&error)) return ConnectFailure::unreachable;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error);
+        system && system->code() == std::errc::timed_out)
+        return ConnectFailure::unreachable;
     return ConnectFailure::unknown;
 }
 

@@ -51,7 +51,8 @@ public:
 
 // Classifies a failed connect. Only 401 and 403 (and a missing account) reject the
 // session: any other status, a socket error, a time-out or a protocol failure means
-// the backend is out of reach, so a proxy hiccup never signs the device out.
+// the backend is out of reach, so a proxy hiccup never signs the device out. Every
+// time-out (of a request, of a bounded wait, of the system) is out of reach too.
 ConnectFailure classifyConnectFailure(const std::exception& error);
 ConnectFailure classifyConnectFailure(const std::exception_ptr& error);
 ConnectFailure classifyHttpStatus(int status);

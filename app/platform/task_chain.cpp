@@ -1,6 +1,7 @@
 #include "platform/task_chain.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 
 namespace corvane::platform {
 
@@ -8,8 +9,10 @@ TaskChain::Turn::~Turn() {
     if (_chain) _chain->leave();
 }
 
-QCoro::Task<TaskChain::Turn> TaskChain::enter() {
+QCoro::Task<TaskChain::Turn> TaskChain::enter(Start start) {
     const quint64 ticket = _next++;
+    // The ticket is taken first: a later request queues behind this one while it waits.
+    if (start == Start::nextTurn) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     while (_serving != ticket) co_await qCoro(this, &TaskChain::advanced);
     co_return Turn(this);
 }

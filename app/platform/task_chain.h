@@ -28,8 +28,17 @@ public:
 
     explicit TaskChain(QObject* parent = nullptr) : QObject(parent) {}
 
+    // When a step may start on an idle chain.
+    enum class Start {
+        // At once, in the caller's stack.
+        now,
+        // After the caller's turn of the event loop, so that requests made in the
+        // same turn have all queued before the first one runs.
+        nextTurn,
+    };
+
     // Completes once every step that asked before has finished.
-    QCoro::Task<Turn> enter();
+    QCoro::Task<Turn> enter(Start start = Start::now);
     // Completes once every step queued so far has finished.
     QCoro::Task<void> drained();
     bool idle() const { return _serving == _next; }

@@ -48,7 +48,8 @@ QString deviceSelfHash(const QString& deviceId, const QString& accountId, const 
 }
 
 std::optional<Json> jsonObjectBody(const HttpRequest& request, HttpResponse* refusal) {
-    const auto body = parseJson(request.body);
+    // Not const: the value is moved out, never copied.
+    auto body = parseJson(request.body);
     if (!body) {
         *refusal = HttpResponse::error(400, QStringLiteral("body is not JSON"));
         return std::nullopt;

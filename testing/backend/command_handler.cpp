@@ -98,18 +98,20 @@ HttpResponse CommandHandler::handle(const HttpRequest& request) {
     HttpResponse refusal;
     const auto caller = _ctx.authenticate(request, &refusal);
     if (!caller) return refusal;
-    const auto body = jsonObjectBody(request, &refusal);
+    if (request.body.size() > maxCommandBytes)
+        return HttpResponse::error(413, QStringLiteral("command too large: at most %1 bytes").arg(maxCommandBytes));
+    auto body = jsonObjectBody(request, &refusal);
     if (!body) return refusal;
-    const QString name = textOf(*body, "MessageName");
     Command c;
-    c.body = *body;
+    c.body = std::move(*body);
+    const QString name = textOf(c.body, "MessageName");
     c.caller = *caller;
-    c.account = _ctx.accountFor(*caller, textOf(*body, "AccountId"), &refusal);
+    c.account = _ctx.accountFor(*caller, textOf(c.body, "AccountId"), &refusal);
     if (!c.account) return refusal;
-    c.deviceId = textOf(*body, "DeviceId");
-    c.userId = textOf(*body, "UserId");
+    c.deviceId = textOf(c.body, "DeviceId");
+    c.userId = textOf(c.body, "UserId");
     if (c.userId.isEmpty()) c.userId = caller->login->userId;
-    c.created = textOf(*body, "Created");
+    c.created = textOf(c.body, "Created");
     if (c.created.isEmpty()) c.created = nowIso();
 
     Result result;
@@ -200,7 +202,12 @@ CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
     for (const QString& id : channels)
         if (!c.account->channel(id)) return bad(QStringLiteral("unknown channel"));
     // A retry of a page already taken changes nothing and pushes nothing again.
-    if (c.account->signal(signalId)) return std::nullopt;
+    if (c.account->hasPage(signalId)) return std::nullopt;
+    const QString message = textOf(c.body, "Message");
+    Json composed = composedItems(c.body.value("ComposedMessage", Json::array()));
+    // Every device of the account gets the page pushed and keeps it: its size is bounded.
+    if (message.size() + static_cast<qsizetype>(dumpJson(composed).size()) > maxPageBytes)
+        return HttpResponse::error(413, QStringLiteral("page too large: at most %1 bytes").arg(maxPageBytes));
     Signal s;
     s.id = signalId;
     s.created = c.created;
@@ -208,11 +215,11 @@ CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
     s.createdBy = c.caller.login->email;
     s.userId = c.userId;
     s.deviceId = c.deviceId;
-    s.message = textOf(c.body, "Message");
-    s.composed = composedItems(c.body.value("ComposedMessage", Json::array()));
+    s.message = message;
+    s.composed = std::move(composed);
     s.channels = channels;
-    c.account->pages << s;
     _ctx.hub.pushToAccount(c.account->uid, broadcastMessage(*c.account, s));
+    c.account->addPage(std::move(s));
     return std::nullopt;
 }
 
@@ -292,9 +299,8 @@ CommandHandler::Result CommandHandler::createLayout(const Command& c) {
     Layout l;
     l.id = textOf(c.body, "LayoutId").trimmed();
     if (l.id.isEmpty()) return bad(QStringLiteral("LayoutId missing"));
-    for (const Account& other : _ctx.state.accounts)
-        for (const Layout& existing : other.layouts)
-            if (existing.id == l.id) return HttpResponse::error(409, QStringLiteral("layout exists"));
+    // Ids are the caller's own space: another account's layouts are neither seen nor told of.
+    if (c.account->layout(l.id)) return HttpResponse::error(409, QStringLiteral("layout exists"));
     l.name = textOf(c.body, "Name");
     l.isDefault = boolOf(c.body, "IsDefault");
     if (c.body.contains("ItemSets") && c.body["ItemSets"].is_array()) l.itemSets = c.body["ItemSets"];

@@ -12,6 +12,12 @@ public:
 
     HttpResponse handle(const HttpRequest& request);
 
+    // A command larger than this is refused with 413; the largest the application
+    // sends (a board's item sets) is far smaller.
+    static constexpr qsizetype maxCommandBytes = 2 * 1024 * 1024;
+    // A page's text and composed items together.
+    static constexpr qsizetype maxPageBytes = 64 * 1024;
+
     // The hub messages, also used by tests to build expectations.
     static Json broadcastMessage(const Account& account, const Signal& signal);
     static Json deviceMessage(const char* name, const Account& account, const Device& device);

@@ -1,12 +1,14 @@
 #include "backend/http_server.h"
 
 #include <QLocale>
+
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcBackendHttp, "corvane.backend.http")
 
@@ -46,10 +48,16 @@ HttpServer::HttpServer(QObject* parent)
       _tcp(new QTcpServer(this)),
       _ws(new QWebSocketServer(QStringLiteral("corvane-backend"), QWebSocketServer::NonSecureMode, this)) {
     connect(_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    connect(_tcp, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
     connect(_ws, &QWebSocketServer::newConnection, this, &HttpServer::onNewWebSocket);
+    // A client that upgrades but never completes the opening handshake is let go soon.
+    _ws->setHandshakeTimeout(std::chrono::milliseconds(10000));
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+    // Connections report their end to the server: they go while it is still whole.
+    qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
+}
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port, QString* error) {
     if (_tcp->listen(address, port)) return true;
@@ -62,7 +70,40 @@ quint16 HttpServer::port() const { return _tcp->serverPort(); }
 void HttpServer::close() { _tcp->close(); }
 
 void HttpServer::onNewConnection() {
-    while (QTcpSocket* socket = _tcp->nextPendingConnection()) new HttpConnection(socket, this);
+    while (QTcpSocket* socket = _tcp->nextPendingConnection()) {
+        const QString address = socket->peerAddress().toString();
+        if (_connectionCount >= _limits.maxConnections ||
+            _connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) {
+            // Taken and closed at once: left in the queue it would keep the accept loop busy.
+            qCInfo(lcBackendHttp) << "refused a connection from" << address << "at the connection limit";
+            socket->write(serialize(HttpResponse::error(503, QStringLiteral("too many connections")), false, false));
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++_connectionCount;
+        ++_connectionsByAddress[address];
+        new HttpConnection(socket, this);
+    }
+}
+
+void HttpServer::onAcceptError() {
+    // Out of descriptors: accepting again at once would only spin. Try again a little later.
+    qCWarning(lcBackendHttp) << "cannot accept connections:" << _tcp->errorString();
+    _tcp->pauseAccepting();
+    QTimer::singleShot(200, _tcp, &QTcpServer::resumeAccepting);
+}
+
+void HttpServer::connectionClosed(const QString& address) {
+    --_connectionCount;
+    auto it = _connectionsByAddress.find(address);
+    if (it != _connectionsByAddress.end() && --*it <= 0) _connectionsByAddress.erase(it);
+}
+
+bool HttpServer::reserveBody(qint64 bytes) {
+    if (bytes > _limits.maxBufferedBodyBytes - _bufferedBodyBytes) return false;
+    _bufferedBodyBytes += bytes;
+    return true;
 }
 
 void HttpServer::onNewWebSocket() {
@@ -103,19 +144,75 @@ void HttpServer::handOver(QTcpSocket* socket) {
 }
 
 HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)
-    : QObject(server), _socket(socket), _server(server) {
+    : QObject(server),
+      _socket(socket),
+      _server(server),
+      _address(socket->peerAddress().toString()),
+      _timer(new QTimer(this)) {
     socket->setParent(this);
+    // Bytes wait in the kernel, not here, while a request is being answered.
+    socket->setReadBufferSize(maxHeadBytes * 2);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (_phase == Phase::head && _socket->bytesAvailable() > 0) process();
+    });
     connect(socket, &QTcpSocket::disconnected, this, [this] {
         _phase = Phase::closed;
+        _timer->stop();
         deleteLater();
     });
+    enterHead();
     if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
 }
 
+HttpConnection::~HttpConnection() {
+    releaseBody();
+    _server->connectionClosed(_address);
+}
+
+void HttpConnection::enterHead() {
+    _phase = Phase::head;
+    _headStarted = false;
+    _timer->start(_server->limits().idleTimeoutMs);
+}
+
+void HttpConnection::releaseBody() {
+    _server->releaseBody(_reserved);
+    _reserved = 0;
+}
+
+void HttpConnection::onTimeout() {
+    switch (_phase) {
+        case Phase::head:
+            if (!_headStarted) {
+                close();
+                return;
+            }
+            fail(408, QStringLiteral("request head not received in time"));
+            return;
+        case Phase::body: fail(408, QStringLiteral("request body not received in time")); return;
+        case Phase::draining: close(); return;
+        case Phase::waiting:
+        case Phase::closed: return;
+    }
+}
+
 void HttpConnection::process() {
+    if (_phase == Phase::draining) {
+        drain();
+        return;
+    }
     while (_phase == Phase::head || _phase == Phase::body) {
         if (_phase == Phase::head) {
+            // Answers the client has not read yet hold back its next request.
+            if (_socket->bytesAvailable() == 0 || _socket->bytesToWrite() > maxUnsentBytes) return;
+            if (!_headStarted) {
+                // The head's clock starts with its first byte, not when the connection went idle.
+                _headStarted = true;
+                _timer->start(_server->limits().headTimeoutMs);
+            }
             const QByteArray seen = _socket->peek(std::min<qint64>(_socket->bytesAvailable(), maxHeadBytes + 4));
             const qsizetype end = seen.indexOf("\r\n\r\n");
             if (end < 0) {
@@ -139,7 +236,9 @@ void HttpConnection::process() {
                 }
                 QTcpSocket* socket = _socket;
                 _phase = Phase::closed;
+                _timer->stop();
                 socket->disconnect(this);
+                socket->setReadBufferSize(0);
                 _server->handOver(socket);
                 deleteLater();
                 return;
@@ -162,15 +261,23 @@ void HttpConnection::process() {
                 }
             }
             if (_expected > _server->maxBodyBytes()) {
-                fail(413, QStringLiteral("body too large"));
+                fail(413, QStringLiteral("body too large"), _expected);
                 return;
             }
+            if (!_server->reserveBody(_expected)) {
+                fail(503, QStringLiteral("too many bodies in flight; try again"), _expected);
+                return;
+            }
+            _reserved = _expected;
+            _current.body.reserve(_expected);
             _phase = Phase::body;
+            _timer->start(_server->limits().bodyTimeoutMs);
         }
         if (_phase == Phase::body) {
             if (_current.body.size() < _expected) _current.body += _socket->read(_expected - _current.body.size());
             if (_current.body.size() < _expected) return;
             _phase = Phase::waiting;
+            _timer->stop();
             emit _server->requestReceived(_current);
             _server->dispatch(_current, HttpReply(this));
         }
@@ -182,25 +289,61 @@ void HttpConnection::answer(const HttpResponse& response) {
     const bool head = _current.method == "HEAD";
     _socket->write(_server->serialize(response, head, !_closeAfter));
     _current = HttpRequest();
+    releaseBody();
     if (_closeAfter) {
-        _phase = Phase::closed;
-        _socket->disconnectFromHost();
+        close();
         return;
     }
-    _phase = Phase::head;
+    enterHead();
     if (_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
+}
+
+void HttpConnection::close() {
+    _phase = Phase::closed;
+    _timer->stop();
+    _socket->disconnectFromHost();
+    // A client that reads nothing would keep the answer unsent, and the connection, for good.
+    if (_socket->state() != QAbstractSocket::UnconnectedState)
+        QTimer::singleShot(_server->limits().drainTotalMs, _socket, &QTcpSocket::abort);
 }
 
 void HttpConnection::abort() {
     _phase = Phase::closed;
+    _timer->stop();
     _socket->abort();
 }
 
-void HttpConnection::fail(int status, const QString& reason) {
+void HttpConnection::fail(int status, const QString& reason, qint64 unread) {
     qCInfo(lcBackendHttp) << "refused a request:" << status << reason;
     _closeAfter = true;
     _phase = Phase::waiting;
-    answer(HttpResponse::error(status, reason));
+    const bool head = _current.method == "HEAD";
+    _socket->write(_server->serialize(HttpResponse::error(status, reason), head, false));
+    _current = HttpRequest();
+    releaseBody();
+    // Closing with unread bytes would reset the connection, and the client would lose the
+    // answer: what is left of the request is read and dropped first, within bounds.
+    const qint64 cap = _server->limits().maxDrainBytes;
+    _drainLeft = unread < 0 ? cap : std::min(unread, cap + 1);
+    if (_drainLeft > cap && unread >= 0) {
+        close();
+        return;
+    }
+    _phase = Phase::draining;
+    _drainUntil = QDeadlineTimer(_server->limits().drainTotalMs);
+    drain();
+}
+
+void HttpConnection::drain() {
+    while (_phase == Phase::draining && _socket->bytesAvailable() > 0 && _drainLeft > 0)
+        _drainLeft -= _socket->skip(std::min<qint64>(_drainLeft, _socket->bytesAvailable()));
+    if (_phase != Phase::draining) return;
+    if (_drainLeft <= 0) {
+        close();
+        return;
+    }
+    // Quiet for a moment, or dripping past the total bound: the rest is not waited for.
+    _timer->start(std::clamp<qint64>(_drainUntil.remainingTime(), 0, _server->limits().drainQuietMs));
 }
 
 }  // namespace corvane::backend

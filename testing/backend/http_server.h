@@ -6,6 +6,8 @@
 
 #include "backend/http_message.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <optional>
 
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
@@ -21,6 +24,26 @@ class QWebSocketServer;
 namespace corvane::backend {
 
 class HttpConnection;
+
+// What keeps slow, silent or too many clients from starving the others.
+struct HttpLimits {
+    // From a connection's first byte of a request to the blank line ending its head.
+    int headTimeoutMs = 10000;
+    // For the whole body once the head was read.
+    int bodyTimeoutMs = 30000;
+    // A kept-alive connection that starts no request for this long is closed.
+    int idleTimeoutMs = 60000;
+    // Open HTTP connections, in all and from one address; more are refused with 503.
+    int maxConnections = 512;
+    int maxConnectionsPerAddress = 256;
+    // Bodies being read by all connections together; a request beyond it gets 503.
+    qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
+    // After a refusal the rest of the request is read and dropped, so the client sees the
+    // answer instead of a reset: up to this many bytes, until it is quiet for drainQuietMs.
+    qint64 maxDrainBytes = 64 * 1024 * 1024;
+    int drainQuietMs = 500;
+    int drainTotalMs = 5000;
+};
 
 // One-shot answer to one request. Copies share the same request; only the first
 // send or drop counts, and nothing happens once the client has gone.
@@ -58,6 +81,10 @@ public:
     void setUpgradeCheck(UpgradeCheck check) { _upgradeCheck = std::move(check); }
     void setMaxBodyBytes(qint64 bytes) { _maxBodyBytes = bytes; }
     qint64 maxBodyBytes() const { return _maxBodyBytes; }
+    void setLimits(const HttpLimits& limits) { _limits = limits; }
+    const HttpLimits& limits() const { return _limits; }
+    // Open HTTP connections (WebSockets once handed over are not counted).
+    int connectionCount() const { return _connectionCount; }
     // Overrides of the "Date" and "Age" answer headers; nullopt = the real date / no "Age".
     void setDateHeader(std::optional<QDateTime> date) { _date = std::move(date); }
     void setAgeHeader(std::optional<QByteArray> age) { _age = std::move(age); }
@@ -67,6 +94,10 @@ public:
     void dispatch(const HttpRequest& request, const HttpReply& reply);
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
     void handOver(QTcpSocket* socket);
+    // Body bytes all connections may still buffer; false when `bytes` do not fit.
+    bool reserveBody(qint64 bytes);
+    void releaseBody(qint64 bytes) { _bufferedBodyBytes -= bytes; }
+    void connectionClosed(const QString& address);
 
 signals:
     // Every request whose head was read, upgrades included, before it is handled.
@@ -77,12 +108,17 @@ signals:
 private:
     void onNewConnection();
     void onNewWebSocket();
+    void onAcceptError();
 
     QTcpServer* _tcp;
     QWebSocketServer* _ws;
     Handler _handler;
     UpgradeCheck _upgradeCheck;
     qint64 _maxBodyBytes = 16 * 1024 * 1024;
+    HttpLimits _limits;
+    int _connectionCount = 0;
+    QHash<QString, int> _connectionsByAddress;
+    qint64 _bufferedBodyBytes = 0;
     std::optional<QDateTime> _date;
     std::optional<QByteArray> _age;
 };
@@ -92,23 +128,39 @@ class HttpConnection : public QObject {
     Q_OBJECT
 public:
     HttpConnection(QTcpSocket* socket, HttpServer* server);
+    ~HttpConnection() override;
     void answer(const HttpResponse& response);
     void abort();
 
 private:
-    enum class Phase { head, body, waiting, closed };
+    enum class Phase { head, body, waiting, draining, closed };
     void process();
-    void fail(int status, const QString& reason);
+    // Answers with the status and closes; `unread` more bytes of the request are dropped
+    // first (-1: unknown, until the client is quiet).
+    void fail(int status, const QString& reason, qint64 unread = -1);
+    void drain();
+    void close();
+    void onTimeout();
+    void enterHead();
+    void releaseBody();
 
     // A head larger than this is refused: no client of ours sends one.
     static constexpr qsizetype maxHeadBytes = 32 * 1024;
+    // Answers left unread beyond this stop the reading of further requests.
+    static constexpr qint64 maxUnsentBytes = 4 * 1024 * 1024;
 
     QTcpSocket* _socket;
     HttpServer* _server;
+    QString _address;
     Phase _phase = Phase::head;
     HttpRequest _current;
     qint64 _expected = 0;
+    qint64 _reserved = 0;
     bool _closeAfter = false;
+    bool _headStarted = false;
+    qint64 _drainLeft = 0;
+    QDeadlineTimer _drainUntil;
+    QTimer* _timer;
 };
 
 }  // namespace corvane::backend

@@ -3,6 +3,7 @@
 #include "backend/office_state.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
@@ -12,9 +13,6 @@ Q_LOGGING_CATEGORY(lcBackendHub, "corvane.backend.hub")
 namespace corvane::backend {
 
 namespace {
-
-// A client that sends more than this without a record separator is broken.
-constexpr qsizetype maxInboxBytes = 1024 * 1024;
 
 // A client connects within seconds of negotiating; one that never does (its
 // WebSocket failed) must not leave its negotiation behind for good.
@@ -62,7 +60,18 @@ std::optional<HttpResponse> Hub::checkUpgrade(const HttpRequest& request) const 
     return std::nullopt;
 }
 
+std::optional<Hub::Peer> Hub::pendingPeer(const QString& connectionToken) const {
+    const auto it = _pending.constFind(connectionToken);
+    if (it == _pending.constEnd()) return std::nullopt;
+    return it->peer;
+}
+
 void Hub::adopt(QWebSocket* socket) {
+    // Set before the first message is read: a larger one is refused by the library
+    // instead of being buffered whole. Binary messages are never used, so their size is bounded the same way.
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
+    socket->setReadBufferSize(maxIncomingBytes);
     const QString token = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     const auto pending = _pending.take(token);
     _pendingOrder.removeOne(token);
@@ -106,7 +115,7 @@ void Hub::onText(const QString& connectionId, const QString& text) {
         // The handler may have closed and removed the connection.
         if (!_connections.contains(connectionId)) return;
     }
-    if (c.inbox.size() > maxInboxBytes) closeWithError(c, QStringLiteral("Message too large."));
+    if (c.inbox.size() > maxIncomingBytes) closeWithError(c, QStringLiteral("Message too large."));
 }
 
 void Hub::handleRecord(Connection& c, const QByteArray& record) {
@@ -170,8 +179,16 @@ void Hub::handleRecord(Connection& c, const QByteArray& record) {
 }
 
 void Hub::sendRecord(Connection& c, const QByteArray& record) {
-    if (!c.socket) return;
+    if (!c.socket || c.dropping) return;
     c.socket->sendTextMessage(QString::fromUtf8(record + recordSeparator));
+    // A client that does not read would make every push pile up here for good. The
+    // socket goes after this turn: callers still hold the connection.
+    if (c.socket->bytesToWrite() > maxUnsentBytes) {
+        qCInfo(lcBackendHub) << "dropping connection" << c.id << "that leaves" << c.socket->bytesToWrite()
+                             << "bytes unread";
+        c.dropping = true;
+        QTimer::singleShot(0, c.socket.data(), &QWebSocket::abort);
+    }
 }
 
 void Hub::closeWithError(Connection& c, const QString& error) {

@@ -36,6 +36,8 @@ public:
     Json negotiate(const Peer& peer);
     // Refusal of a WebSocket upgrade to "/messagehub", or nullopt to accept it.
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
+    // Who negotiated the connection token, while its WebSocket has not come.
+    std::optional<Peer> pendingPeer(const QString& connectionToken) const;
     // Takes a WebSocket whose upgrade was accepted.
     void adopt(QWebSocket* socket);
 
@@ -60,6 +62,10 @@ public:
     void sendRawRecord(const QString& account, const QByteArray& record);
 
     static constexpr char recordSeparator = '\x1e';
+    // The largest message a client may send; the application's are a few hundred bytes.
+    static constexpr qsizetype maxIncomingBytes = 1024 * 1024;
+    // A connection that leaves more than this unread is dropped instead of being queued for.
+    static constexpr qint64 maxUnsentBytes = 4 * 1024 * 1024;
 
 signals:
     void clientConnected(const QString& connectionId, const QString& account, const QString& deviceId);
@@ -73,6 +79,7 @@ private:
         Peer peer;
         QPointer<QWebSocket> socket;
         bool handshaken = false;
+        bool dropping = false;  // left too much unread; closed after this turn
         QByteArray inbox;
         QElapsedTimer lastHeard;
     };

@@ -17,8 +17,40 @@ using Json = nlohmann::ordered_json;
 inline std::string toStd(const QString& s) { return s.toStdString(); }
 inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
-// Parses without throwing; nullopt for anything that is not JSON.
-inline std::optional<Json> parseJson(const QByteArray& bytes) {
+// Requests nest a few levels; the limit keeps every later copy, print and
+// comparison of a parsed value far from the end of the stack.
+inline constexpr int maxRequestDepth = 512;
+// The state file holds request values a few levels further in.
+inline constexpr int maxStateDepth = 1024;
+
+// True when brackets outside strings nest deeper than `limit`; reads the text without recursion.
+inline bool nestedDeeperThan(const QByteArray& bytes, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+// Parses without throwing; nullopt for anything that is not JSON or nests deeper than `maxDepth`.
+inline std::optional<Json> parseJson(const QByteArray& bytes, int maxDepth = maxRequestDepth) {
+    if (nestedDeeperThan(bytes, maxDepth)) return std::nullopt;
     Json j = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;

@@ -1,5 +1,6 @@
 #include "backend/local_backend.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -37,18 +38,40 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
     _hub.setClientTimeoutMs(_settings.clientTimeoutMs);
     _server.setMaxBodyBytes(_settings.maxBodyBytes);
     _server.setHandler([this](const HttpRequest& r, const HttpReply& reply) { onRequest(r, reply); });
-    _server.setUpgradeCheck([this](const HttpRequest& r) -> std::optional<HttpResponse> {
-        // The WebSocket request carries the token again; it is checked like every other request.
-        QString why;
-        if (r.path == u"/messagehub" && !_tokens.verify(r.queryValue(QStringLiteral("access_token")), &why))
-            return HttpResponse::error(401, why);
-        return _hub.checkUpgrade(r);
-    });
+    _server.setLimits(_settings.httpLimits);
+    _server.setUpgradeCheck([this](const HttpRequest& r) { return checkUpgrade(r); });
     connect(&_server, &HttpServer::requestReceived, this, &LocalBackend::record);
     connect(&_server, &HttpServer::webSocketAccepted, &_hub, &Hub::adopt);
+    _persistTimer.setSingleShot(true);
+    _persistTimer.setInterval(_settings.stateWriteDelayMs);
+    connect(&_persistTimer, &QTimer::timeout, this, &LocalBackend::writeState);
+    // The program ends through the application's quit; the last changes are written then too.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LocalBackend::flushState);
 }
 
-LocalBackend::~LocalBackend() { _server.close(); }
+LocalBackend::~LocalBackend() {
+    _server.close();
+    flushState();
+}
+
+std::optional<HttpResponse> LocalBackend::checkUpgrade(const HttpRequest& r) {
+    if (r.path != u"/messagehub") return _hub.checkUpgrade(r);
+    // The WebSocket request carries the token again; it is checked like every other request.
+    QString why;
+    const auto claims = _tokens.verify(r.queryValue(QStringLiteral("access_token")), &why);
+    if (!claims) return HttpResponse::error(401, why);
+    if (auto refusal = _hub.checkUpgrade(r)) return refusal;
+    // Only the login that negotiated, for the account it negotiated, may take the connection.
+    const auto peer = _hub.pendingPeer(r.queryValue(QStringLiteral("id")));
+    const bool sameLogin = peer && claims->email.trimmed().compare(peer->email, Qt::CaseInsensitive) == 0;
+    const bool sameAccount =
+        peer && (claims->accountUid.isEmpty() ? _state.membership(claims->email, peer->account) != nullptr
+                                              : claims->accountUid == peer->account);
+    if (!sameLogin || !sameAccount)
+        return HttpResponse::error(403, QStringLiteral("the connection was negotiated by another login"));
+    return std::nullopt;
+}
 
 bool LocalBackend::loadSeed(const Json& seed, QString* error) {
     OfficeState loaded;
@@ -56,7 +79,7 @@ bool LocalBackend::loadSeed(const Json& seed, QString* error) {
     _state = loaded;
     if (!_settings.statePath.isEmpty() && QFileInfo::exists(_settings.statePath)) {
         QFile file(_settings.statePath);
-        const auto saved = file.open(QIODevice::ReadOnly) ? parseJson(file.readAll()) : std::nullopt;
+        const auto saved = file.open(QIODevice::ReadOnly) ? parseJson(file.readAll(), maxStateDepth) : std::nullopt;
         OfficeState restored;
         if (!saved || !restored.load(*saved, error)) {
             if (error) *error = QStringLiteral("state file unreadable: ") + _settings.statePath;
@@ -85,7 +108,7 @@ bool LocalBackend::loadSeedFile(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("cannot read ") + path;
         return false;
     }
-    const auto seed = parseJson(file.readAll());
+    const auto seed = parseJson(file.readAll(), maxStateDepth);
     if (!seed) {
         if (error) *error = path + QStringLiteral(" is not JSON");
         return false;
@@ -125,11 +148,33 @@ QList<RecordedRequest> LocalBackend::requestsTo(const QString& path) const {
     return out;
 }
 
+qsizetype LocalBackend::recordedSize(const RecordedRequest& r) {
+    qsizetype n = r.method.size() + r.target.size() + r.path.size() * 2 + r.body.size();
+    for (const auto& [key, value] : r.headers) n += key.size() + value.size();
+    return n;
+}
+
+void LocalBackend::setRecording(bool on) { _settings.recordRequests = on; }
+
+void LocalBackend::setRecordBodies(bool on) { _settings.recordBodies = on; }
+
+void LocalBackend::clearRequests() {
+    _recorded.clear();
+    _recordedBytes = 0;
+}
+
 void LocalBackend::record(const HttpRequest& r) {
-    RecordedRequest rec{r.method, r.target, r.path, r.headers, r.body, r.receivedAt, _clock.elapsed()};
+    if (!_settings.recordRequests) return;
+    RecordedRequest rec{
+        r.method,     r.target,        r.path, r.headers, _settings.recordBodies ? r.body : QByteArray(),
+        r.receivedAt, _clock.elapsed()};
+    // A single request larger than the whole budget is kept without its body.
+    if (recordedSize(rec) > _settings.maxRecordedBytes) rec.body.clear();
+    _recordedBytes += recordedSize(rec);
     _recorded << rec;
     const qsizetype keep = std::max<qsizetype>(1, _settings.maxRecordedRequests);
-    if (_recorded.size() > keep) _recorded.remove(0, _recorded.size() - keep);
+    while (_recorded.size() > 1 && (_recorded.size() > keep || _recordedBytes > _settings.maxRecordedBytes))
+        _recordedBytes -= recordedSize(_recorded.takeFirst());
     emit requestRecorded(rec);
 }
 
@@ -203,9 +248,28 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
 
 void LocalBackend::persist() {
     if (_settings.statePath.isEmpty()) return;
+    // Every change schedules a write; changes in a burst share one.
+    _stateDirty = true;
+    if (_settings.stateWriteDelayMs <= 0) {
+        writeState();
+        return;
+    }
+    if (!_persistTimer.isActive()) _persistTimer.start();
+}
+
+void LocalBackend::flushState() {
+    _persistTimer.stop();
+    if (_stateDirty) writeState();
+}
+
+void LocalBackend::writeState() {
+    if (_settings.statePath.isEmpty()) return;
+    _stateDirty = false;
+    ++_stateWrites;
     QSaveFile file(_settings.statePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(dumpJson(_state.toJson())) < 0 || !file.commit())
         qCWarning(lcBackend) << "could not write the state file" << _settings.statePath << file.errorString();
+    emit stateWritten();
 }
 
 }  // namespace corvane::backend

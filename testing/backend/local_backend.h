@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace corvane::backend {
@@ -35,9 +36,19 @@ struct BackendSettings {
     int pingIntervalMs = 15000;
     int clientTimeoutMs = 30000;
     qint64 maxBodyBytes = 16 * 1024 * 1024;
-    // The recorder keeps this many latest requests, so a backend left running for
-    // weeks does not keep every request it ever served.
+    // Limits of the HTTP layer: time-outs and open connections.
+    HttpLimits httpLimits;
+    // When set, the state file is written this long after a change, once for a burst of
+    // changes (and on shutdown); 0 writes after every change.
+    int stateWriteDelayMs = 250;
+    // Whether requests are recorded at all, and with their bodies. Bodies are kept
+    // only for the tests that read them.
+    bool recordRequests = true;
+    bool recordBodies = false;
+    // The recorder keeps this many latest requests and this many bytes of them, so a
+    // backend left running does not keep every request it ever served.
     qsizetype maxRecordedRequests = 4096;
+    qsizetype maxRecordedBytes = 8 * 1024 * 1024;
 };
 
 struct RecordedRequest {
@@ -107,6 +118,9 @@ public:
     QString issueAccessToken(const QString& email, const QString& accountUid,
                              std::optional<qint64> ttlSeconds = std::nullopt);
 
+    // Answers a request as the network would, without route rules or the recorder (for benchmarks).
+    HttpResponse serve(const HttpRequest& request) { return route(request); }
+
     // Test controls.
     void setRouteRule(const QString& route, const RouteRule& rule);
     void clearRouteRules();
@@ -116,10 +130,21 @@ public:
     // The request recorder.
     QList<RecordedRequest> requests() const { return _recorded; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
-    void clearRequests() { _recorded.clear(); }
+    void clearRequests();
+    void setRecording(bool on);
+    void setRecordBodies(bool on);
+    qsizetype recordedBytes() const { return _recordedBytes; }
+
+    // Writes pending changes of the state file now.
+    void flushState();
+    // How often the state file was written.
+    int stateWrites() const { return _stateWrites; }
+    // Open HTTP connections.
+    int httpConnectionCount() const { return _server.connectionCount(); }
 
 signals:
     void requestRecorded(const corvane::backend::RecordedRequest& request);
+    void stateWritten();
 
 private:
     void onRequest(const HttpRequest& request, const HttpReply& reply);
@@ -128,7 +153,10 @@ private:
     HttpResponse negotiate(const HttpRequest& request);
     std::optional<RouteRule> takeRule(const HttpRequest& request);
     void record(const HttpRequest& request);
+    static qsizetype recordedSize(const RecordedRequest& request);
+    std::optional<HttpResponse> checkUpgrade(const HttpRequest& request);
     void persist();
+    void writeState();
     void applyPasswords(const OfficeState& seed);
 
     BackendSettings _settings;
@@ -142,7 +170,11 @@ private:
     AccountRoutes _accountRoutes;
     QHash<QString, RouteRule> _rules;
     QList<RecordedRequest> _recorded;
+    qsizetype _recordedBytes = 0;
     QElapsedTimer _clock;
+    QTimer _persistTimer;
+    bool _stateDirty = false;
+    int _stateWrites = 0;
 };
 
 }  // namespace corvane::backend

@@ -5,10 +5,38 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <unistd.h>
+#include <csignal>
 
 using corvane::backend::BackendSettings;
 using corvane::backend::LocalBackend;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe work here; the event loop does the rest.
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void quitOnTerminationSignals() {
+    if (::pipe(signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -42,7 +70,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption base(QStringLiteral("public-base"),
                                   QStringLiteral("Base address the clients use (default http://host:port)."),
                                   QStringLiteral("url"));
-    parser.addOptions({port, host, seed, state, secret, password, ttl, base});
+    const QCommandLineOption record(
+        QStringLiteral("record"), QStringLiteral("Keep the latest requests (without bodies) in memory, as tests do."));
+    parser.addOptions({port, host, seed, state, secret, password, ttl, base, record});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -69,6 +99,8 @@ int main(int argc, char** argv) {
         parser.isSet(secret) ? parser.value(secret).toUtf8() : qgetenv("CORVANE_BACKEND_TOKEN_SECRET");
     settings.passwordOverride =
         parser.isSet(password) ? parser.value(password) : qEnvironmentVariable("CORVANE_BACKEND_PASSWORD");
+    // Nobody reads the recorder of a program left running: it records only when told to.
+    settings.recordRequests = parser.isSet(record);
 
     LocalBackend backend(settings);
     QString error;
@@ -77,8 +109,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (settings.tokenSecret.isEmpty())
-        err << "corvane-backend: tokens are signed with a random secret; they end with this run\n";
+        err << "corvane-backend: tokens are signed with a random secret; they end with this run" << Qt::endl;
     QTextStream(stdout) << "corvane-backend listening on " << backend.baseUrl() << " port " << backend.port()
                         << Qt::endl;
+    // A stop by signal ends the event loop, so the last changes reach the state file.
+    quitOnTerminationSignals();
     return app.exec();
 }

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <utility>
+
 namespace corvane::backend {
 
 namespace {
@@ -185,6 +187,38 @@ Signal* Account::signal(const QString& id) {
     return nullptr;
 }
 
+void Account::addPage(Signal page) {
+    _pageIds.insert(page.id.toCaseFolded());
+    for (const QString& channel : page.channels) ++_channelPages[channel];
+    const QStringList channels = page.channels;
+    pages.append(std::move(page));
+    for (const QString& channel : channels) {
+        // The oldest pages come first, so the scan ends early for a busy channel.
+        for (qsizetype i = 0; i < pages.size() - 1 && _channelPages.value(channel) > maxPagesPerChannel;) {
+            if (pages[i].channels.contains(channel))
+                forgetPage(i);
+            else
+                ++i;
+        }
+    }
+    while (pages.size() > maxPages) forgetPage(0);
+}
+
+void Account::forgetPage(qsizetype index) {
+    const Signal& gone = pages[index];
+    _pageIds.remove(gone.id.toCaseFolded());
+    for (const QString& channel : gone.channels)
+        if (--_channelPages[channel] <= 0) _channelPages.remove(channel);
+    pages.removeAt(index);
+}
+
+void Account::reindexPages() {
+    _pageIds.clear();
+    _channelPages.clear();
+    const QList<Signal> all = std::exchange(pages, {});
+    for (const Signal& s : all) addPage(s);
+}
+
 QString Account::ownerEmail() const {
     for (const auto& m : members)
         if (m.role == u"owner") return m.email;
@@ -262,6 +296,7 @@ bool OfficeState::load(const Json& root, QString* error) {
                         a.activity << e;
                 }
             }
+            a.reindexPages();
             const Json lan = aj.value("lanKey", Json::object());
             a.lanKey.keyId = static_cast<int>(intOf(lan, "keyId").value_or(2));
             // Either Base64 alphabet, padding optional.

@@ -6,7 +6,9 @@
 #include "backend/json_util.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -103,7 +105,7 @@ struct Account {
     QList<Channel> channels;
     QList<Layout> layouts;
     QList<Device> devices;
-    QList<Signal> pages;   // oldest first
+    QList<Signal> pages;   // oldest first; changed only through addPage and load
     QList<Json> activity;  // events, oldest first, unique by "id"
     LanKey lanKey;
     // The last written activity summary and the day it was asked for (memory only).
@@ -116,7 +118,25 @@ struct Account {
     Layout* layout(const QString& id);
     Device* device(const QString& id);  // compared without regard to case
     Signal* signal(const QString& id);
+    // Whether a page of this id is kept, compared without regard to case; constant time.
+    bool hasPage(const QString& id) const { return _pageIds.contains(id.toCaseFolded()); }
+    // Keeps the page, dropping the oldest pages of its channels beyond what the
+    // application ever reads back, so the cost of a page does not grow with time.
+    void addPage(Signal page);
+    // Rebuilds the page index after `pages` was replaced.
+    void reindexPages();
     QString ownerEmail() const;
+
+    // The newest this many pages of each channel are kept (the most a signal list query answers).
+    static constexpr int maxPagesPerChannel = 500;
+    // And this many of the whole account, whatever their channels.
+    static constexpr int maxPages = 5000;
+
+private:
+    void forgetPage(qsizetype index);
+
+    QSet<QString> _pageIds;             // case-folded
+    QHash<QString, int> _channelPages;  // pages kept per channel id
 };
 
 struct UpdateNotice {

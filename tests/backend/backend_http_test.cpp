@@ -180,6 +180,7 @@ TEST_F(BackendHttpTest, DateAndAgeHeadersCanBeSet) {
 }
 
 TEST_F(BackendHttpTest, RecorderKeepsRawBodiesHeadersInOrderAndTimes) {
+    backend->setRecordBodies(true);
     QSignalSpy recorded(backend.get(), &LocalBackend::requestRecorded);
     const QByteArray body = R"({"MessageName":"QueryChannelList","AccountId":"aaaaaaaa-0000-4000-8000-00000000000a"})";
     http->send("POST", QStringLiteral("/query"), body,

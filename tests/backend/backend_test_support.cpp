@@ -1,5 +1,6 @@
 #include "backend/backend_test_support.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QUuid>
@@ -52,6 +53,27 @@ QByteArray HttpResult::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return {};
+}
+
+namespace {
+
+qint64 statusValue(const QByteArray& key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+}  // namespace
+
+qint64 residentBytes() { return statusValue("VmRSS:"); }
+
+qint64 residentPeakBytes() { return statusValue("VmHWM:"); }
+
+void resetResidentPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
 std::unique_ptr<LocalBackend> startBackend(BackendSettings settings) {

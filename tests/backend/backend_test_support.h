@@ -38,6 +38,12 @@ struct HttpResult {
     QByteArray header(const QByteArray& name) const;
 };
 
+// The resident memory of this process, for bounds on what an attack may make the backend hold.
+qint64 residentBytes();
+// The most resident memory since the last resetResidentPeak() (memory freed again still counts).
+qint64 residentPeakBytes();
+void resetResidentPeak();
+
 // Starts a backend on 127.0.0.1:0 with the test office.
 std::unique_ptr<LocalBackend> startBackend(BackendSettings settings = {});
 

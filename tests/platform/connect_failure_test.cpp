@@ -1,10 +1,33 @@
 #include "platform/connect_failure.h"
 
+#include "platform/bounded_task.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoroTimer>
+
+#include <system_error>
 
 using namespace corvane::platform;
 
 namespace {
+
+// waitFor does not come back from a throwing task, so the failure is caught inside.
+struct Caught {
+    std::exception_ptr error;
+};
+
+QCoro::Task<Caught> boundedWaitThatRunsOut() {
+    using namespace std::chrono_literals;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> slow = QCoro::sleepFor(200ms);
+        co_await boundedBy(std::move(slow), 1ms, QStringLiteral("negotiate"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Caught{failure};
+}
 
 TEST(ConnectFailureTest, ClassifiesByKind) {
     struct Case {
@@ -36,6 +59,37 @@ TEST(ConnectFailureTest, ClassifiesByKind) {
         {std::exception_ptr(), ConnectFailure::unknown, "null"},
     };
     for (const auto& c : cases) EXPECT_EQ(classifyConnectFailure(c.error), c.expected) << c.name;
+}
+
+// A connect that runs out of time is out of reach, whichever bound ran out.
+TEST(ConnectFailureTest, EveryTimeOutIsUnreachable) {
+    const std::exception_ptr bounded = QCoro::waitFor(boundedWaitThatRunsOut()).error;
+    ASSERT_TRUE(bounded) << "the bound runs out first";
+    struct Case {
+        std::exception_ptr error;
+        const char* name;
+    };
+    const Case cases[] = {
+        {bounded, "bounded wait that ran out"},
+        {std::make_exception_ptr(TimeoutError("getBounds timed out after 2000 ms")), "bounded-task time-out"},
+        {std::make_exception_ptr(NetworkFailureException(HttpFailureKind::timeout, "Operation canceled")),
+         "request time-out"},
+        {std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::timed_out))), "system time-out"},
+        {std::make_exception_ptr(HttpStatusException(408)), "408"},
+        {std::make_exception_ptr(HttpStatusException(504)), "504"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classifyConnectFailure(c.error), ConnectFailure::unreachable) << c.name;
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(classifyConnectFailure(e), ConnectFailure::unreachable) << c.name;
+        }
+    }
+    // Other system errors stay unknown.
+    EXPECT_EQ(classifyConnectFailure(
+                  std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::permission_denied)))),
+              ConnectFailure::unknown);
 }
 
 TEST(ConnectFailureTest, MissingAccountText) {

@@ -89,9 +89,11 @@ QCoro::Task<void> WindowService::raiseWithoutFocus(bool onTop) {
 
 QCoro::Task<bool> WindowService::setWindowMode(WindowMode mode) {
     // Set before anything waits: queued and running changes learn from it that
-    // they are superseded.
+    // they are superseded. Even on an idle queue the change starts only after the
+    // caller's turn, so a request made right after this one supersedes it before
+    // it touches the window.
     _requestedMode = mode;
-    auto turn = co_await _modeQueue.enter();
+    auto turn = co_await _modeQueue.enter(platform::TaskChain::Start::nextTurn);
     co_return co_await changeWindowMode(mode);
 }
 

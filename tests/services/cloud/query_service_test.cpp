@@ -32,6 +32,7 @@ struct QueryFixture : ::testing::Test {
             backend.loadSeedFile(QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json"), &error))
             << error.toStdString();
         ASSERT_TRUE(backend.start(&error)) << error.toStdString();
+        backend.setRecordBodies(true);
         client = std::make_unique<corvane::platform::NetTimeClient>(std::make_shared<corvane::platform::NetTime>());
         queries = std::make_unique<QueryService>(QUrl(backend.baseUrl()), *client, &refusal);
         token = backend.issueAccessToken(kOwner, kAccount);

@@ -114,7 +114,10 @@ TEST(WindowBoundsListener, TheMiniPanelIsSavedUnderItsOwnKey) {
 TEST(WindowBoundsListener, MovesDuringAModeChangeAreNotScheduled) {
     Harness h;
     h.ops.stalled.insert(QStringLiteral("isMinimized"));
+    QSignalSpy firstCall(&h.ops, &FakeWindowOps::called);
     auto change = h.service.setWindowMode(WindowMode::mini);
+    // The change starts once the caller's turn is over, and stalls at its first read.
+    ASSERT_TRUE(firstCall.wait(5000));
     ASSERT_FALSE(h.service.windowState().isSettled());
     h.ops.userMoveTo(QRectF(5, 5, 800, 600));
     EXPECT_FALSE(h.listener->savePending());

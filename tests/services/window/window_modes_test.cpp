@@ -253,6 +253,22 @@ TEST(WindowModes, RequestsAreServedInOrder) {
     EXPECT_EQ(h.ops.countOf(QStringLiteral("setSize")), 1) << "the window was placed once";
 }
 
+TEST(WindowModes, ARequestSupersededInTheSameTurnNeverTouchesTheWindow) {
+    WindowLogCapture log;
+    Harness h;
+    // Both asked before the event loop runs again: the first must not start on its own.
+    auto first = h.service.setWindowMode(WindowMode::mini);
+    auto second = h.service.setWindowMode(WindowMode::normal);
+    EXPECT_FALSE(QCoro::waitFor(std::move(first)));
+    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+    EXPECT_TRUE(h.ops.calls.isEmpty()) << h.ops.calls.join(", ").toStdString();
+    EXPECT_TRUE(h.states.isEmpty()) << "the window never left its settled state";
+    EXPECT_FALSE(h.stored(WindowMode::normal)) << "no bounds were written";
+    EXPECT_FALSE(h.stored(WindowMode::mini));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("window mode failed")), 0);
+    EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
+}
+
 TEST(BringToFront, RaisesOnTopThenDropsBackOutsideMiniMode) {
     Harness h;
     QCoro::waitFor(h.service.bringToFrontWithoutFocus());

@@ -1,0 +1,93 @@
+// The local backend's cost of one page against the number of pages it already
+// stores, with and without a state file. Pages per channel are bounded, the
+// duplicate check is indexed and the state file is written off the page's path,
+// so the time per page must stay flat as stored pages grow.
+
+#ifdef CORVANE_BENCH_WITH_BACKEND
+
+#include "backend/local_backend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+using corvane::backend::Account;
+using corvane::backend::BackendSettings;
+using corvane::backend::HttpRequest;
+using corvane::backend::Json;
+using corvane::backend::LocalBackend;
+using corvane::backend::Signal;
+
+constexpr const char* kAccount = "aaaaaaaa-0000-4000-8000-00000000000a";
+constexpr const char* kOwner = "owner@bench.test";
+const char* const kChannels[] = {"c0000000-0000-4000-8000-0000000000a1", "c0000000-0000-4000-8000-0000000000a2",
+                                 "c0000000-0000-4000-8000-0000000000a3", "c0000000-0000-4000-8000-0000000000a5"};
+
+Json seed() {
+    Json channels = Json::array();
+    int type = 1;
+    for (const char* id : kChannels) {
+        channels.push_back(Json{{"ChannelId", id}, {"Name", id}, {"Type", type}, {"Active", true}});
+        type = type == 3 ? 5 : type + 1;
+    }
+    return Json{{"logins", Json::array({Json{{"email", kOwner}, {"password", "bench"}}})},
+                {"accounts", Json::array({Json{{"accountUid", kAccount},
+                                               {"name", "Bench"},
+                                               {"members", Json::array({Json{{"email", kOwner}, {"role", "owner"}}})},
+                                               {"channels", channels}}})}};
+}
+
+void BM_BackendPageCost(benchmark::State& state) {
+    const int stored = static_cast<int>(state.range(0));
+    const bool withStateFile = state.range(1) != 0;
+    QTemporaryDir dir;
+    BackendSettings settings;
+    settings.tokenSecret = "bench-secret";
+    if (withStateFile) settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    LocalBackend backend(settings);
+    QString error;
+    if (!backend.loadSeed(seed(), &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    Account* account = backend.state().account(QString::fromLatin1(kAccount));
+    for (int i = 0; i < stored; ++i) {
+        Signal s;
+        s.id = QStringLiteral("stored-%1").arg(i);
+        s.channels = {QString::fromLatin1(kChannels[i % 4])};
+        s.message = QStringLiteral("Doctor · Room %1").arg(i % 9);
+        s.createdAt = QDateTime::currentDateTimeUtc();
+        account->addPage(s);
+    }
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/command");
+    request.headers = {{"Authorization", "Bearer " + backend.issueAccessToken(kOwner, kAccount).toLatin1()},
+                       {"Content-Type", "application/json"}};
+    int n = 0;
+    for (auto _ : state) {
+        Json body{{"MessageName", "BroadcastSignal"},
+                  {"SignalId", "bench-" + std::to_string(n)},
+                  {"Message", "Doctor · Room 2"},
+                  {"ChannelIds", Json::array({kChannels[n % 4]})},
+                  {"AccountId", kAccount},
+                  {"DeviceId", "bench-device"}};
+        ++n;
+        request.body = QByteArray::fromStdString(body.dump());
+        const auto answer = backend.serve(request);
+        if (answer.status != 200) {
+            state.SkipWithError("page refused");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["stored"] = static_cast<double>(stored);
+    state.counters["kept"] = static_cast<double>(account->pages.size());
+}
+BENCHMARK(BM_BackendPageCost)->ArgsProduct({{50, 5000, 40000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#endif

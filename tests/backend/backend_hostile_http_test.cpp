@@ -1,0 +1,359 @@
+// The local backend under hostile HTTP clients on the same machine: deep JSON,
+// oversized and refused bodies, slow and silent connections, too many connections,
+// foreign ids. Each attack runs over real sockets and a normal client is served
+// throughout.
+
+#include "backend/backend_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace corvane::backend::testing {
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// About 65,000 levels (131 KB) under the member a route reads first.
+QByteArray deeplyNested(const char* key) {
+    return "{\"" + QByteArray(key) + "\":" + QByteArray(65000, '[') + QByteArray(65000, ']') + "}";
+}
+
+// A raw client: connects (optionally from another loopback address), writes, reads.
+class RawClient {
+public:
+    explicit RawClient(quint16 port, const QHostAddress& from = QHostAddress::LocalHost) {
+        if (from != QHostAddress::LocalHost) socket.bind(from);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        connected = socket.waitForConnected(5000);
+    }
+    void write(const QByteArray& bytes) {
+        socket.write(bytes);
+        socket.flush();
+    }
+    // Reads until a whole answer head arrived or the server closed.
+    QByteArray answer(int timeoutMs = 5000) {
+        QSignalSpy readable(&socket, &QTcpSocket::readyRead);
+        QElapsedTimer timer;
+        timer.start();
+        while (!received.contains("\r\n\r\n") && socket.state() == QAbstractSocket::ConnectedState &&
+               timer.elapsed() < timeoutMs) {
+            if (socket.bytesAvailable() == 0) readable.wait(50);
+            received += socket.readAll();
+        }
+        received += socket.readAll();
+        return received;
+    }
+    bool waitForClose(int timeoutMs) {
+        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        return closed.wait(timeoutMs) || socket.state() == QAbstractSocket::UnconnectedState;
+    }
+
+    QTcpSocket socket;
+    QByteArray received;
+    bool connected = false;
+};
+
+class BackendHostileHttpTest : public ::testing::Test {
+protected:
+    void start(BackendSettings settings = {}) {
+        backend = startBackend(settings);
+        ASSERT_TRUE(backend);
+        http = std::make_unique<Http>(backend->baseUrl());
+        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    }
+    void SetUp() override { start(); }
+
+    // A normal client's query, answered in full.
+    bool servesNormalClients() {
+        const auto r =
+            http->postJson(QStringLiteral("/query"),
+                           Json{{"MessageName", "QueryChannelList"}, {"AccountId", TestOffice::accountA}}, token);
+        return r.status == 200 && r.json() && (*r.json())["Items"].size() == 4u;
+    }
+    HttpResult page(const QString& id, const QString& message, const char* channel = TestOffice::masterA) {
+        return http->postJson(QStringLiteral("/command"),
+                              command({{"MessageName", "BroadcastSignal"},
+                                       {"SignalId", toStd(id)},
+                                       {"Message", toStd(message)},
+                                       {"ComposedMessage", Json::array()},
+                                       {"ChannelIds", Json::array({channel})}},
+                                      TestOffice::accountA, QStringLiteral("dev-1")),
+                              token);
+    }
+
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<Http> http;
+    QString token;
+};
+
+TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
+    struct Case {
+        const char* path;
+        const char* key;
+        bool withToken;
+        int status;
+    };
+    const Case cases[] = {
+        {"/query", "MessageName", false, 401},
+        {"/command", "MessageName", false, 401},
+        {"/query", "MessageName", true, 400},
+        {"/command", "MessageName", true, 400},
+        {"/command", "AccountId", true, 400},
+        {"/v1/login", "email", false, 400},
+        {"/v1/token/refresh", "refreshToken", false, 400},
+        {"/api/v1/authentication/signin", "Email", false, 400},
+    };
+    for (const auto& c : cases) {
+        const QByteArray body = deeplyNested(c.key);
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+        if (c.withToken) headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        const auto r = http->send("POST", QString::fromLatin1(c.path), body, headers);
+        EXPECT_EQ(r.status, c.status) << c.path;
+        EXPECT_TRUE(servesNormalClients()) << c.path;
+    }
+    // A route rule looks at the body's name too.
+    backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(503));
+    EXPECT_EQ(http->send("POST", QStringLiteral("/command"), deeplyNested("MessageName")).status, 401);
+    EXPECT_TRUE(servesNormalClients());
+}
+
+TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
+    // Unauthenticated posts of large bodies: the recorder keeps heads only, within its budget.
+    const QByteArray big(8 * kMiB, 'x');
+    resetResidentPeak();
+    const qint64 before = residentBytes();
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big).status, 401);
+    EXPECT_LT(residentPeakBytes() - before, 96 * kMiB) << "24 bodies of 8 MiB were not kept";
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), 24);
+    EXPECT_TRUE(backend->requests().last().body.isEmpty()) << "no test asked for bodies";
+    EXPECT_LE(backend->recordedBytes(), BackendSettings{}.maxRecordedBytes);
+
+    // A test that asks for bodies gets them, still within the byte budget.
+    BackendSettings settings;
+    settings.recordBodies = true;
+    settings.maxRecordedBytes = kMiB;
+    auto small = startBackend(settings);
+    ASSERT_TRUE(small);
+    Http h(small->baseUrl());
+    const QByteArray part(300 * 1024, 'y');
+    for (int i = 0; i < 6; ++i) h.send("POST", QStringLiteral("/nowhere/%1").arg(i), part);
+    const auto kept = small->requests();
+    EXPECT_LE(small->recordedBytes(), kMiB);
+    ASSERT_GE(kept.size(), 1);
+    EXPECT_LE(kept.size(), 3);
+    EXPECT_EQ(kept.last().path, QStringLiteral("/nowhere/5"));
+    EXPECT_EQ(kept.last().body, part);
+    // Bigger than the whole budget: kept without its body.
+    h.send("POST", QStringLiteral("/huge"), QByteArray(2 * kMiB, 'z'));
+    EXPECT_EQ(small->requests().last().path, QStringLiteral("/huge"));
+    EXPECT_TRUE(small->requests().last().body.isEmpty());
+    EXPECT_TRUE(servesNormalClients());
+}
+
+TEST_F(BackendHostileHttpTest, SlowIdleAndExcessConnectionsAreClosedWhileOthersAreServed) {
+    BackendSettings settings;
+    settings.httpLimits.headTimeoutMs = 300;
+    settings.httpLimits.bodyTimeoutMs = 300;
+    settings.httpLimits.idleTimeoutMs = 300;
+    settings.httpLimits.maxConnectionsPerAddress = 20;
+    settings.httpLimits.maxConnections = 60;
+    start(settings);
+    const QHostAddress attacker(QStringLiteral("127.0.0.2"));
+
+    // Dripped heads, a dripped body and silent connections, all from one address, more than it may hold.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 30; ++i) {
+        auto c = std::make_unique<RawClient>(backend->port(), attacker);
+        ASSERT_TRUE(c->connected);
+        if (i % 3 == 0) c->write("POST /query HTTP/1.1\r\nHost: x\r\n");
+        if (i % 3 == 1) c->write("POST /query HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
+        slow.push_back(std::move(c));
+    }
+    EXPECT_TRUE(servesNormalClients()) << "another address is served beside them";
+    for (int round = 0; round < 3; ++round) {
+        for (auto& c : slow) c->write("X");
+        EXPECT_TRUE(servesNormalClients());
+    }
+    // Each is closed by its time-out; those over the address's share were refused at once.
+    int refused = 0;
+    for (auto& c : slow) {
+        EXPECT_TRUE(c->waitForClose(3000));
+        if (c->answer(0).startsWith("HTTP/1.1 503")) ++refused;
+    }
+    EXPECT_GE(refused, 10);
+    EXPECT_TRUE(servesNormalClients());
+    EXPECT_LE(backend->httpConnectionCount(), 2);
+
+    // A kept-alive connection that goes quiet is closed too.
+    RawClient idle(backend->port());
+    idle.write("HEAD /messagehub HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(idle.answer().startsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(idle.waitForClose(3000));
+}
+
+TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBound) {
+    BackendSettings settings;
+    settings.httpLimits.idleTimeoutMs = 300;
+    settings.httpLimits.drainTotalMs = 300;
+    start(settings);
+    Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    for (int i = 0; i < Account::maxPagesPerChannel; ++i) {
+        Signal s;
+        s.id = QStringLiteral("listed-%1").arg(i);
+        s.channels = {QString::fromLatin1(TestOffice::masterA)};
+        s.message = QString(200, u'm');
+        s.createdAt = QDateTime::currentDateTimeUtc();
+        a->addPage(s);
+    }
+    // Each answer is about 250 KB; 160 of them are asked for at once and none is read.
+    const QByteArray body = dumpJson(
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}});
+    const QByteArray request =
+        "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    resetResidentPeak();
+    const qint64 before = residentBytes();
+    RawClient silent(backend->port());
+    ASSERT_TRUE(silent.connected);
+    silent.socket.setReadBufferSize(1);
+    for (int i = 0; i < 160; ++i) silent.write(request);
+    EXPECT_TRUE(servesNormalClients());
+    // It reads nothing, so it cannot see the close; the backend's count tells.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend->httpConnectionCount() == 0; }, 5000))
+        << "closed once it stayed silent";
+    EXPECT_LT(residentPeakBytes() - before, 24 * kMiB) << "40 MB of answers were not kept waiting";
+    EXPECT_TRUE(servesNormalClients());
+}
+
+TEST_F(BackendHostileHttpTest, TheAnswerToARefusedRequestReachesTheClient) {
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray status;
+    };
+    const Case cases[] = {
+        {"body over the limit",
+         "POST /command HTTP/1.1\r\nHost: x\r\nContent-Length: 20971520\r\n\r\n" + QByteArray(20 * kMiB, 'x'),
+         "HTTP/1.1 413"},
+        {"head over the limit", "GET / HTTP/1.1\r\nX-Junk: " + QByteArray(200 * 1024, 'j'), "HTTP/1.1 431"},
+    };
+    for (const auto& c : cases) {
+        RawClient client(backend->port());
+        ASSERT_TRUE(client.connected);
+        client.write(c.request);
+        EXPECT_TRUE(client.answer().startsWith(c.status)) << c.name << ": " << client.received.left(60).toStdString();
+        EXPECT_TRUE(servesNormalClients()) << c.name;
+    }
+}
+
+TEST_F(BackendHostileHttpTest, PagesAndCommandsHaveABoundedSize) {
+    const auto big = page(QStringLiteral("big-page"), QString(100 * 1024, u'p'));
+    EXPECT_EQ(big.status, 413);
+    EXPECT_TRUE(textOf(*big.json(), "error").startsWith(u"page too large"));
+    const auto huge = http->postJson(QStringLiteral("/command"),
+                                     command({{"MessageName", "LogMessage"}, {"Message", std::string(3 * kMiB, 'l')}},
+                                             TestOffice::accountA, QStringLiteral("dev-1")),
+                                     token);
+    EXPECT_EQ(huge.status, 413);
+    EXPECT_TRUE(textOf(*huge.json(), "error").startsWith(u"command too large"));
+    EXPECT_EQ(page(QStringLiteral("fine-page"), QString(1000, u'p')).status, 200);
+    EXPECT_TRUE(servesNormalClients());
+}
+
+TEST_F(BackendHostileHttpTest, PagesKeptPerChannelAreBoundedAndTheDuplicateCheckHolds) {
+    Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    ASSERT_TRUE(a);
+    const int extra = 40;
+    for (int i = 0; i < Account::maxPagesPerChannel + extra; ++i) {
+        Signal s;
+        s.id = QStringLiteral("Page-%1").arg(i);
+        s.channels = {QString::fromLatin1(i % 2 ? TestOffice::masterA : TestOffice::userChannelA)};
+        s.createdAt = QDateTime::currentDateTimeUtc();
+        a->addPage(s);
+    }
+    for (int i = 0; i < Account::maxPagesPerChannel + extra; ++i) {
+        Signal s;
+        s.id = QStringLiteral("Master-%1").arg(i);
+        s.channels = {QString::fromLatin1(TestOffice::masterA)};
+        a->addPage(s);
+    }
+    int master = 0;
+    for (const Signal& s : a->pages) master += s.channels.contains(QString::fromLatin1(TestOffice::masterA));
+    EXPECT_EQ(master, Account::maxPagesPerChannel);
+    EXPECT_EQ(a->pages.size(), Account::maxPagesPerChannel + (Account::maxPagesPerChannel + extra) / 2)
+        << "the other channel keeps its own";
+    EXPECT_TRUE(a->hasPage(QStringLiteral("master-") + QString::number(Account::maxPagesPerChannel + extra - 1)));
+    EXPECT_FALSE(a->hasPage(QStringLiteral("Master-0"))) << "the oldest went";
+    // A retry of a kept page (any case) is taken without a second page.
+    const qsizetype kept = a->pages.size();
+    EXPECT_EQ(page(QStringLiteral("MASTER-100"), QStringLiteral("again")).status, 200);
+    EXPECT_EQ(backend->state().account(QString::fromLatin1(TestOffice::accountA))->pages.size(), kept);
+}
+
+TEST_F(BackendHostileHttpTest, TheStateFileIsWrittenOnceForABurstAndNothingIsLostOnShutdown) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BackendSettings settings;
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    settings.stateWriteDelayMs = 60000;  // nothing is written before the shutdown
+    start(settings);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(page(QStringLiteral("burst-%1").arg(i), QStringLiteral("m")).status, 200);
+    EXPECT_EQ(backend->stateWrites(), 0);
+    backend.reset();
+    QFile file(settings.statePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(saved.contains(QStringLiteral("burst-%1\"").arg(i).toUtf8())) << i;
+
+    settings.stateWriteDelayMs = 20;
+    start(settings);
+    QSignalSpy written(backend.get(), &LocalBackend::stateWritten);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(page(QStringLiteral("more-%1").arg(i), QStringLiteral("m")).status, 200);
+    EXPECT_LT(backend->stateWrites(), 10) << "a burst shares writes";
+    ASSERT_TRUE(written.count() > 0 || written.wait(5000)) << "written soon after the burst";
+    if (backend->stateWrites() < 2 || !QFile(settings.statePath).exists()) written.wait(5000);
+    QFile again(settings.statePath);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().contains("more-9\""));
+}
+
+TEST_F(BackendHostileHttpTest, ALayoutIdOfAnotherAccountIsAFreshIdForTheCaller) {
+    const QString tokenB = backend->issueAccessToken(TestOffice::ownerB, TestOffice::accountB);
+    const auto created = http->postJson(QStringLiteral("/command"),
+                                        command({{"MessageName", "CreateLayout"},
+                                                 {"LayoutId", TestOffice::layoutA},
+                                                 {"Name", "B's board"},
+                                                 {"IsDefault", false},
+                                                 {"ItemSets", Json::array()}},
+                                                TestOffice::accountB, QStringLiteral("dev-b")),
+                                        tokenB);
+    EXPECT_EQ(created.status, 200) << "answered as for a fresh id: " << created.body.toStdString();
+    const auto mine = http->postJson(
+        QStringLiteral("/query"), Json{{"MessageName", "QueryLayout"}, {"AggregateId", TestOffice::layoutA}}, tokenB);
+    ASSERT_EQ(mine.status, 200);
+    EXPECT_EQ((*mine.json())["Name"], "B's board");
+    const auto theirs = http->postJson(
+        QStringLiteral("/query"), Json{{"MessageName", "QueryLayout"}, {"AggregateId", TestOffice::layoutA}}, token);
+    ASSERT_EQ(theirs.status, 200);
+    EXPECT_EQ((*theirs.json())["Name"], "Main Board");
+    // In the caller's own space the id is taken.
+    EXPECT_EQ(http->postJson(QStringLiteral("/command"),
+                             command({{"MessageName", "CreateLayout"},
+                                      {"LayoutId", TestOffice::layoutA},
+                                      {"Name", "again"},
+                                      {"ItemSets", Json::array()}},
+                                     TestOffice::accountB, QStringLiteral("dev-b")),
+                             tokenB)
+                  .status,
+              409);
+}
+
+}  // namespace
+}  // namespace corvane::backend::testing
