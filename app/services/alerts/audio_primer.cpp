@@ -29,7 +29,7 @@ void ProbeRace::close(std::exception_ptr failure) {
     if (!_open) return;
     _open = false;
     _failure = failure;
-    deadline.stop();
+    _deadline.stop();
     emit closed();
 }
 
@@ -51,20 +51,20 @@ QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chro
     const auto race = std::make_shared<ProbeRace>();
     _race = race;
     if (timeout) {
-        race->deadline.setSingleShot(true);
+        race->deadline().setSingleShot(true);
         const std::weak_ptr<ProbeRace> weak = race;
-        QObject::connect(&race->deadline, &QTimer::timeout, race.get(), [weak] {
+        QObject::connect(&race->deadline(), &QTimer::timeout, race.get(), [weak] {
             if (const auto r = weak.lock())
                 r->close(std::make_exception_ptr(platform::TimeoutError("audio probe did not resolve")));
         });
-        race->deadline.start(_deadline);
+        race->deadline().start(_deadline);
     }
     runProbe(probe(), race);
     if (race->open()) co_await qCoro(race.get(), &ProbeRace::closed);
 
     // The race is over whatever its outcome; a primer disposed meanwhile still
     // exists here, since disposal is what closed the race.
-    race->deadline.stop();
+    race->deadline().stop();
     if (_race == race) _race.reset();
     const std::exception_ptr failure = race->failure();
     if (!failure) {
@@ -86,7 +86,7 @@ void AudioPrimer::dispose() {
     if (_disposed) return;
     _disposed = true;
     if (const auto race = std::exchange(_race, nullptr)) {
-        race->deadline.stop();
+        race->deadline().stop();
         race->close(std::make_exception_ptr(PrimerDisposedError("audio primer disposed mid-probe")));
     }
 }

@@ -24,12 +24,13 @@ public:
     void close(std::exception_ptr failure);
     bool open() const { return _open; }
     std::exception_ptr failure() const { return _failure; }
-    QTimer deadline;
+    QTimer& deadline() { return _deadline; }
 
 signals:
     void closed();
 
 private:
+    QTimer _deadline;
     bool _open = true;
     std::exception_ptr _failure;
 };

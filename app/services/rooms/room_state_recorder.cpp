@@ -69,6 +69,7 @@ QCoro::Task<void> RoomStateRecorder::resolveFromStream(bool refreshConfig) {
 }
 
 QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
+    if (_disposed) co_return;
     if (_resolving) {
         _rerunRequested = true;
         if (refreshConfig) _rerunNeedsConfig = true;
@@ -90,7 +91,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
                 } catch (...) {
                     configFailed = true;
                 }
-                if (stopped(alive)) co_return;
+                if ((!*alive || _disposed)) co_return;
                 if (configFailed) {
                     // Left unloaded, so the next resolution tries again.
                     _roomColumn.reset();
@@ -101,19 +102,19 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
                     _configLoaded = true;
                 }
             }
-            if (stopped(alive)) co_return;
+            if ((!*alive || _disposed)) co_return;
             QCoro::Task<std::optional<models::Layout>> layoutRead = _source.mainLayout();
             const std::optional<models::Layout> layout = co_await std::move(layoutRead);
-            if (stopped(alive)) co_return;
+            if ((!*alive || _disposed)) co_return;
             _rooms = roomNamesOf(layout);
             co_await refreshStatusLists(readConfig);
-            if (stopped(alive)) co_return;
+            if ((!*alive || _disposed)) co_return;
             _ready = true;
             drain();
             if (!_caughtUp) {
                 _caughtUp = true;
                 co_await catchUp();
-                if (stopped(alive)) co_return;
+                if ((!*alive || _disposed)) co_return;
             }
             emit changed();
             readConfig = std::exchange(_rerunNeedsConfig, false);
@@ -164,7 +165,7 @@ QCoro::Task<void> RoomStateRecorder::refreshStatusLists(bool force) {
     } catch (...) {
         // A failed read keeps what was there.
     }
-    if (stopped(alive) || !lists) co_return;
+    if ((!*alive || _disposed) || !lists) co_return;
     _statusLists = *lists;
     _statusListsLoaded = true;
     models::setPersonNounOverride(models::personNounFromListName(models::patientListNameFrom(_statusLists)));
@@ -214,7 +215,7 @@ QCoro::Task<void> RoomStateRecorder::catchUp() {
     try {
         QCoro::Task<QList<NotifySignalBroadcasted>> reading = _source.roomStateHistory(_roomStateChannelId);
         const QList<NotifySignalBroadcasted> history = co_await std::move(reading);
-        if (stopped(alive) || history.isEmpty()) co_return;
+        if ((!*alive || _disposed) || history.isEmpty()) co_return;
         const QMap<QString, RoomStateEntry> stored = _roomStateStore.all();
         const QStringList names = _rooms + _staffNames;
         QSet<QString> decidedRooms;

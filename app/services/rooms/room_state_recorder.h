@@ -85,7 +85,6 @@ private:
     QCoro::Task<void> catchUp();
     void setRoomEntry(const QString& room, const models::RoomStateEntry& entry);
     void setPresence(const models::Presence& presence);
-    bool stopped(const std::shared_ptr<bool>& alive) const { return !*alive || _disposed; }
 
     RoomStateSource& _source;
     Clock _wallNow;

@@ -108,3 +108,18 @@ TEST(AudioPrimerTest, DisposeFailsTheRunningProbeAtOnceAndFreezesTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioPrimerTest, APrimerDestroyedMidProbeEndsItsAttempt) {
+    FakeAlertPlayer player;
+    player.mode = FakeAlertPlayer::Mode::holds;
+    auto primer = std::make_unique<AudioPrimer>(player, 10s);
+    QCoro::Task<void> running = primer->attempt(false, 8000ms);
+    primer.reset();
+    QCoro::waitFor(std::move(running));
+    emit player.release({});
+    SUCCEED();
+}
+
+}  // namespace

@@ -217,3 +217,18 @@ TEST_F(RoomStateRecorderTest, FailedReadsAndDisposal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomStateRecorderTest, ARecorderDestroyedMidResolutionDropsTheLateResult) {
+    source.holdLayout = true;
+    auto recorder = std::make_unique<RoomStateRecorder>(source, prefs);
+    QCoro::Task<void> starting = recorder->start();
+    recorder.reset();
+    source.holdLayout = false;
+    emit source.releaseLayout();
+    QCoro::waitFor(std::move(starting));
+    EXPECT_EQ(source.historyReads, 0);
+}
+
+}  // namespace
