@@ -1,0 +1,33 @@
+#pragma once
+
+// The one player of alert sounds, as the alert code and the audio primer see
+// it. Sounds are asset names such as "sounds/silence.mp3".
+
+#include <QCoroTask>
+#include <QString>
+
+#include <stdexcept>
+
+namespace corvane::platform {
+
+// The sound could not be played: no output device, a missing file, a decoder failure.
+class AudioError : public std::runtime_error {
+public:
+    explicit AudioError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+class AlertPlayer {
+public:
+    virtual ~AlertPlayer() = default;
+
+    // Starts the asset from its beginning, in place of whatever plays; completes
+    // once it plays and fails with AudioError when it cannot.
+    virtual QCoro::Task<void> play(QString asset) = 0;
+    virtual void stop() = 0;
+    // Loop the next sounds until stopped, or play them once.
+    virtual void setLooping(bool looping) = 0;
+    // From 0.0 to 1.0.
+    virtual void setVolume(double volume) = 0;
+};
+
+}  // namespace corvane::platform

@@ -1,0 +1,107 @@
+#include "platform/notify/plugin_toast_ops.h"
+
+#include <QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QPointer>
+#include <QVariantMap>
+
+namespace corvane::platform {
+
+namespace {
+
+QString replyError(const QDBusMessage& reply) {
+    return reply.errorName().isEmpty() ? reply.errorMessage() : reply.errorName() + ": " + reply.errorMessage();
+}
+
+void requireBus(const QDBusConnection& bus) {
+    if (!bus.isConnected()) throw NotificationError(QStringLiteral("no D-Bus session bus"));
+}
+
+}  // namespace
+
+PluginToastOps::PluginToastOps(QDBusConnection bus, QString service, QString appName, QObject* parent)
+    : QObject(parent), _bus(std::move(bus)), _service(std::move(service)), _appName(std::move(appName)) {}
+
+QDBusMessage PluginToastOps::call(const QString& method) const {
+    return QDBusMessage::createMethodCall(_service, kPath, kInterface, method);
+}
+
+QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
+    requireBus(_bus);
+    QPointer<PluginToastOps> self(this);
+    const QDBusPendingCall pending = _bus.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs);
+    const QDBusMessage reply = co_await pending;
+    if (!self) co_return false;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw NotificationError(QStringLiteral("no notification service: ") + replyError(reply));
+    const QStringList capabilities = reply.arguments().value(0).toStringList();
+    _bodyMarkup = capabilities.contains(QStringLiteral("body-markup"));
+    _onTap = std::move(onTap);
+    if (!_subscribed) {
+        // Signals are matched on the bus name, so only our service's taps arrive.
+        _bus.connect(_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                     SLOT(onActionInvoked(uint, QString)));
+        _bus.connect(_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                     SLOT(onNotificationClosed(uint, uint)));
+        _subscribed = true;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
+    requireBus(_bus);
+    QPointer<PluginToastOps> self(this);
+    QDBusMessage message = call(QStringLiteral("Notify"));
+    QVariantMap hints;
+    // Toasts are silent: the alert sound is the app's own.
+    hints.insert(QStringLiteral("suppress-sound"), true);
+    hints.insert(QStringLiteral("desktop-entry"), _appName.toLower());
+    // A page's text is plain text, never markup for the notification server.
+    const QString shownBody = _bodyMarkup ? body.toHtmlEscaped() : body;
+    message << _appName << _shown.value(id, 0u) << QString() << title << shownBody
+            << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+    const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
+    const QDBusMessage reply = co_await pending;
+    if (!self) co_return;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw NotificationError(QStringLiteral("notification not shown: ") + replyError(reply));
+    const uint serverId = reply.arguments().value(0).toUInt();
+    if (serverId != 0) _shown.insert(id, serverId);
+}
+
+QCoro::Task<void> PluginToastOps::cancelAll() {
+    requireBus(_bus);
+    QPointer<PluginToastOps> self(this);
+    const QList<uint> ids = _shown.values();
+    _shown.clear();
+    QString failure;
+    for (const uint serverId : ids) {
+        QDBusMessage message = call(QStringLiteral("CloseNotification"));
+        message << serverId;
+        const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
+        const QDBusMessage reply = co_await pending;
+        if (!self) co_return;
+        if (reply.type() != QDBusMessage::ReplyMessage && failure.isEmpty()) failure = replyError(reply);
+    }
+    if (!failure.isEmpty()) throw NotificationError(QStringLiteral("notification not closed: ") + failure);
+}
+
+void PluginToastOps::onActionInvoked(uint serverId, const QString&) {
+    // Other applications' notifications share the service; only ours count.
+    bool ours = false;
+    for (auto it = _shown.cbegin(); it != _shown.cend(); ++it)
+        if (it.value() == serverId) ours = true;
+    if (ours && _onTap) _onTap();
+}
+
+void PluginToastOps::onNotificationClosed(uint serverId, uint) {
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        if (it.value() == serverId)
+            it = _shown.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace corvane::platform

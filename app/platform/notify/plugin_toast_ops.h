@@ -1,0 +1,60 @@
+#pragma once
+
+// Desktop notifications over the freedesktop Notifications service on the
+// session bus: Notify with a replace id, CloseNotification, and ActionInvoked
+// for taps.
+
+#include "platform/notify/toast_ops.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::platform {
+
+class PluginToastOps final : public QObject, public ToastOps {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kService = "org.freedesktop.Notifications";
+    static constexpr const char* kPath = "/org/freedesktop/Notifications";
+    static constexpr const char* kInterface = "org.freedesktop.Notifications";
+    // A notification service that does not answer within this long counts as
+    // missing: toasts are a courtesy and must never hold up an alert.
+    static constexpr int kCallTimeoutMs = 3000;
+
+    // `service` is the bus name of the notification service; tests pass the
+    // name of their own fake so parallel test processes never meet.
+    explicit PluginToastOps(QDBusConnection bus = QDBusConnection::sessionBus(), QString service = kService,
+                            QString appName = QStringLiteral("Corvane"), QObject* parent = nullptr);
+
+    QCoro::Task<bool> initialise(std::function<void()> onTap) override;
+    QCoro::Task<void> show(int id, QString title, QString body) override;
+    QCoro::Task<void> cancelAll() override;
+
+    // The service's id of the notification shown under our id, 0 when none.
+    uint serverIdOf(int id) const { return _shown.value(id, 0); }
+
+private slots:
+    void onActionInvoked(uint serverId, const QString& actionKey);
+    void onNotificationClosed(uint serverId, uint reason);
+
+private:
+    QDBusMessage call(const QString& method) const;
+
+    QDBusConnection _bus;
+    QString _service;
+    QString _appName;
+    std::function<void()> _onTap;
+    // Our id -> the id the service gave the notification on screen.
+    QHash<int, uint> _shown;
+    bool _subscribed = false;
+    // The service renders markup in bodies; page texts are then escaped.
+    bool _bodyMarkup = false;
+};
+
+}  // namespace corvane::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+// Makes the main board's room column (its Where buttons) follow a list of
+// room names, so the board's rooms follow the floor plan.
+
+#include "models/layout/layout.h"
+#include "models/layout/layout_item_set.h"
+#include "services/boards/board_ops.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvane::services {
+
+// The board's sets with the room column rebuilt: with `replace` the rooms are
+// exactly the names (other rooms also leave other columns), else the missing
+// names are added. None when there is no room column or nothing to hold.
+std::optional<QList<models::LayoutItemSet>> roomColumnWith(const models::Layout& board, int roomColumn,
+                                                           const QStringList& names, bool replace);
+
+// True when the main board was rewritten; never throws.
+QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace);
+
+}  // namespace corvane::services

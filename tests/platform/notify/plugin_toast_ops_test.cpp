@@ -1,0 +1,121 @@
+#include "platform/notify/plugin_toast_ops.h"
+
+#include "models/signals/signal_notification.h"
+#include "services/alerts/desktop_toast_service.h"
+#include "services/window/window_log_capture.h"
+#include "support/fake_notification_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QTest>
+
+using corvane::platform::PluginToastOps;
+using corvane::services::DesktopToastService;
+using corvane::testing::FakeNotificationServer;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+class PluginToastOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString reason;
+        if (!server.start(&reason)) GTEST_SKIP() << reason.toStdString();
+    }
+
+    std::unique_ptr<PluginToastOps> opsForServer() {
+        return std::make_unique<PluginToastOps>(QDBusConnection::sessionBus(), server.serviceName());
+    }
+
+    FakeNotificationServer server;
+};
+
+corvane::models::NotifySignalBroadcasted pageWith(const QString& id, const QString& message) {
+    corvane::models::SignalFields f;
+    f.signalId = id;
+    f.message = message;
+    f.channels = {QStringLiteral("c1")};
+    return corvane::models::NotifySignalBroadcasted(f, id);
+}
+
+TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBack) {
+    auto owned = opsForServer();
+    PluginToastOps* ops = owned.get();
+    DesktopToastService toasts(std::move(owned));
+    int taps = 0;
+    toasts.onTap = [&] { ++taps; };
+    ASSERT_TRUE(QCoro::waitFor(toasts.init()));
+    ASSERT_TRUE(toasts.ready());
+
+    const QMap<QString, QString> names{{QStringLiteral("c1"), QStringLiteral("Front desk")}};
+    QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("a"), QStringLiteral("Room 2")), names, false, true));
+    QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("b"), QStringLiteral("Room 3")), names, false, true));
+
+    ASSERT_EQ(server.requests().size(), 2);
+    const auto& first = server.requests().at(0);
+    const auto& second = server.requests().at(1);
+    EXPECT_EQ(first.appName, QStringLiteral("Corvane"));
+    EXPECT_EQ(first.replacesId, 0u);
+    EXPECT_EQ(first.summary, QStringLiteral("Corvane"));
+    EXPECT_EQ(first.body, QStringLiteral("New signal on Front desk — Room 2"));
+    EXPECT_TRUE(first.hints.value(QStringLiteral("suppress-sound")).toBool());
+    EXPECT_TRUE(first.actions.contains(QStringLiteral("default")));
+    EXPECT_EQ(second.replacesId, first.givenId);
+    ASSERT_EQ(server.onScreen().size(), 1);
+    EXPECT_EQ(server.onScreen().first().body, QStringLiteral("New signal on Front desk — Room 3"));
+
+    // A click on another application's notification is not ours.
+    server.click(first.givenId + 100);
+    server.click(ops->serverIdOf(DesktopToastService::kToastId));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return taps > 0; }, kWaitMs));
+    EXPECT_EQ(taps, 1);
+
+    QCoro::waitFor(toasts.clearAll());
+    EXPECT_EQ(server.closeRequests(), QList<uint>{first.givenId});
+    EXPECT_TRUE(server.onScreen().isEmpty());
+    EXPECT_EQ(ops->serverIdOf(DesktopToastService::kToastId), 0u);
+}
+
+TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {
+    FakeNotificationServer markup({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")});
+    QString reason;
+    ASSERT_TRUE(markup.start(&reason)) << reason.toStdString();
+    PluginToastOps ops(QDBusConnection::sessionBus(), markup.serviceName());
+    ASSERT_TRUE(QCoro::waitFor(ops.initialise([] {})));
+    QCoro::waitFor(ops.show(1, QStringLiteral("Corvane"), QStringLiteral("<b>Room</b> & co")));
+    ASSERT_EQ(markup.requests().size(), 1);
+    EXPECT_EQ(markup.requests().first().body, QStringLiteral("&lt;b&gt;Room&lt;/b&gt; &amp; co"));
+}
+
+TEST_F(PluginToastOpsTest, NoNotificationServiceIsSaidOnceAndToastsStayOff) {
+    corvane::testing::WindowLogCapture log;
+    DesktopToastService toasts(std::make_unique<PluginToastOps>(QDBusConnection::sessionBus(),
+                                                                server.serviceName() + QStringLiteral(".nobody")));
+    EXPECT_FALSE(QCoro::waitFor(toasts.init()));
+    EXPECT_FALSE(toasts.ready());
+    QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("a"), {}), {}, false, true));
+    QCoro::waitFor(toasts.clearAll());
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("Corvane: toast init failed (NotificationError): no notification "
+                                                   "service: org.freedesktop.DBus.Error.ServiceUnknown")),
+              1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("Corvane: toast")), 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(PluginToastOpsNoBusTest, ADisconnectedBusIsAFailureNotACrash) {
+    PluginToastOps ops(QDBusConnection(QStringLiteral("corvane-never-connected")));
+    QString failure;
+    QCoro::Task<void> caught = [](PluginToastOps& o, QString& out) -> QCoro::Task<void> {
+        try {
+            co_await o.initialise([] {});
+        } catch (const corvane::platform::NotificationError& e) {
+            out = QString::fromUtf8(e.what());
+        }
+    }(ops, failure);
+    QCoro::waitFor(std::move(caught));
+    EXPECT_EQ(failure, QStringLiteral("no D-Bus session bus"));
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+// An alert player that plays, fails or holds its start until the test lets go.
+
+#include "platform/audio/alert_player.h"
+
+#include <QCoroSignal>
+#include <QObject>
+#include <QStringList>
+
+namespace corvane::testing {
+
+class FakeAlertPlayer final : public QObject, public platform::AlertPlayer {
+    Q_OBJECT
+
+public:
+    enum class Mode { plays, fails, holds };
+
+    Mode mode = Mode::plays;
+    QStringList played;
+    bool looping = true;
+    double volume = 0.0;
+    int stops = 0;
+
+    QCoro::Task<void> play(QString asset) override {
+        played.append(asset);
+        if (mode == Mode::fails) throw platform::AudioError(QStringLiteral("no audio output device"));
+        if (mode == Mode::holds) {
+            const QString error = co_await qCoro(this, &FakeAlertPlayer::release);
+            if (!error.isEmpty()) throw platform::AudioError(error);
+        }
+    }
+    void stop() override { ++stops; }
+    void setLooping(bool value) override { looping = value; }
+    void setVolume(double value) override { volume = value; }
+
+signals:
+    // Ends a held start: empty plays, anything else fails with that text.
+    void release(const QString& error);
+};
+
+}  // namespace corvane::testing
