@@ -187,6 +187,7 @@ QCoro::Task<void> ActivityRecorder::flush() {
                 _sentOrder.removeOne(id);
                 _sentOrder << id;
                 _sent.insert(id, std::move(copy));
+                while (_sentOrder.size() > kSentCap) _sent.remove(_sentOrder.takeFirst());
             }
         }
         pruneSent(now);

@@ -46,6 +46,8 @@ public:
     static constexpr int kQueueCap = 2000;
     // How long an event uploaded without acknowledgement can still take a late one.
     static constexpr std::chrono::hours kSentKeep{3};
+    // Uploaded events remembered for a late acknowledgement; a busy office forgets the oldest first.
+    static constexpr int kSentCap = 2000;
     static constexpr std::chrono::seconds kFirstFlush{60};
     static constexpr std::chrono::seconds kFlushInterval{300};
 

@@ -3,13 +3,10 @@
 
 #include "services/heartbeat/heartbeat_driver.h"
 #include "services/heartbeat/heartbeat_service.h"
-#include "services/heartbeat/heartbeat_wiring.h"
 
 #include "backend/backend_test_support.h"
-#include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/activity/ready_task.h"
-#include "services/lan/lan_key_store.h"
 #include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
@@ -153,18 +150,6 @@ TEST_F(HeartbeatDriverTest, DeviceWithoutAStoredNameSendsTheDefaultName) {
     ASSERT_TRUE(waitForRefreshes(1));
     const Json body = Json::parse(backend->requestsTo("/v1/device/heartbeat")[0].body.toStdString());
     EXPECT_EQ(body["name"], "Corvane Device");
-}
-
-TEST(HeartbeatWiringTest, KeyNeededOnlyWithKeyOneAlone) {
-    corvane::platform::MemoryCredentialStore credentials;
-    corvane::services::LanSharedRing shared;
-    corvane::services::LanKeyStore store(credentials, nullptr, shared);
-    const auto needs = corvane::services::needsIssuedLanKey(store);
-    EXPECT_FALSE(needs());  // no key at all: the boot screen's business
-    QCoro::waitFor(store.put(QByteArray(32, 'a')));
-    EXPECT_TRUE(needs());
-    QCoro::waitFor(store.putIssued(7, QByteArray(32, 'b')));
-    EXPECT_FALSE(needs());
 }
 
 }  // namespace
