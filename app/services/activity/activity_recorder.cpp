@@ -158,7 +158,8 @@ QCoro::Task<void> ActivityRecorder::flush() {
         bool posted = false;
         try {
             QList<Event> sending = batch;
-            posted = co_await post(std::move(sending));
+            QCoro::Task<bool> uploading = post(std::move(sending));
+            posted = co_await std::move(uploading);
         } catch (const std::exception& e) {
             qCWarning(lcActivity).noquote() << QStringLiteral("[Activity] upload threw (%1), kept for the next try")
                                                    .arg(QString::fromUtf8(e.what()).left(120));

@@ -1,5 +1,6 @@
 #include "services/activity/activity_upload.h"
 
+#include "platform/net_time.h"
 #include "services/activity/account_request.h"
 #include "services/device/device_store.h"
 
@@ -65,6 +66,12 @@ std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(HttpC
     return [client = std::move(client), baseUrl = std::move(baseUrl), identity = std::move(identity),
             store](QList<models::Json> events) {
         return postWithIdentity(client, baseUrl, identity, store, std::move(events));
+    };
+}
+
+std::function<qint64()> netClockMillis(std::shared_ptr<platform::NetTime> netTime) {
+    return [netTime = std::move(netTime)] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(netTime->now().time_since_epoch()).count();
     };
 }
 

@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::platform {
+class NetTime;
 class PreferenceStore;
-}
+}  // namespace corvane::platform
 
 namespace corvane::services {
 
@@ -38,5 +40,8 @@ struct ActivityIdentity {
 std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(HttpClientPtr client, QString baseUrl,
                                                                            ActivityIdentity identity,
                                                                            platform::PreferenceStore& prefs);
+
+// Milliseconds since the epoch of the network-corrected clock: the recorder's clock.
+std::function<qint64()> netClockMillis(std::shared_ptr<platform::NetTime> netTime);
 
 }  // namespace corvane::services

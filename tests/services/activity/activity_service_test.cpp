@@ -156,4 +156,9 @@ TEST_F(ActivityServiceTest, FailuresPerStatus) {
     }
 }
 
+TEST(ActivityClockTest, NetClockFollowsTheCorrectedTime) {
+    auto netTime = std::make_shared<NetTime>([] { return NetTime::TimePoint(std::chrono::milliseconds(5'000)); });
+    EXPECT_EQ(corvane::services::netClockMillis(netTime)(), 5'000);
+}
+
 }  // namespace
