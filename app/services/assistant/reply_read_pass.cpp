@@ -1,0 +1,127 @@
+#include "services/assistant/reply_read_pass.h"
+
+#include "models/signals/reply_intents.h"
+
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReplyReadPass, "corvane.assist")
+
+struct Remembered {
+    QString label;
+    ReplyReading reading;
+};
+
+}  // namespace
+
+ReplyReadPass::ReplyReadPass(Access access, Factory factory)
+    : _access(std::move(access)), _factory(std::move(factory)) {}
+
+const QStringList& ReplyReadPass::defaults() {
+    static const QStringList list = {
+        QStringLiteral("On My Way"),      QStringLiteral("Be There Soon"),     QStringLiteral("Finishing Up"),
+        QStringLiteral("Can't Make It"),  QStringLiteral("Send Someone Else"), QStringLiteral("Finishing up"),
+        QStringLiteral("Running 5 over"), QStringLiteral("Can't right now"),
+    };
+    return list;
+}
+
+QStringList ReplyReadPass::candidates(const models::QuickReplySet& set) {
+    QStringList out;
+    for (const QString& reply : set.replies()) {
+        if (defaults().contains(reply)) continue;
+        const QString key = reply.trimmed();
+        if (set.goingOverrides().contains(key) || set.read().contains(key) || set.read().contains(reply)) continue;
+        out << reply;
+    }
+    return out;
+}
+
+namespace {
+
+// Disposes the service however the reading ends.
+struct DisposeAfter {
+    ReplyIntentService* service;
+    ~DisposeAfter() {
+        if (service) service->dispose();
+    }
+};
+
+// The first labels, one after another; `failed` tells whether any must be asked again.
+QCoro::Task<QList<Remembered>> readLabels(ReplyReadPass::Factory factory, QStringList labels,
+                                          std::shared_ptr<bool> failed) {
+    QList<Remembered> remembered;
+    std::unique_ptr<ReplyIntentService> service = factory();
+    if (!service) {
+        *failed = true;
+        co_return remembered;
+    }
+    const DisposeAfter guard{service.get()};
+    for (int i = 0; i < labels.size() && i < ReplyReadPass::kPerPass; ++i) {
+        const QString label = labels[i];
+        QCoro::Task<ReplyReading> asking = service->read(label, ReplyIntentKind::going);
+        const ReplyReading reading = co_await std::move(asking);
+        if (reading.ok)
+            remembered.append(Remembered{label, reading});
+        else
+            *failed = true;
+    }
+    co_return remembered;
+}
+
+}  // namespace
+
+QCoro::Task<bool> ReplyReadPass::run() {
+    Access access = _access;
+    Factory factory = _factory;
+    if (!access.load) co_return false;
+    QCoro::Task<models::QuickReplySet> loading = access.load();
+    const models::QuickReplySet set = co_await std::move(loading);
+    const QStringList labels = candidates(set);
+    bool done = labels.size() <= kPerPass;
+
+    QList<Remembered> remembered;
+    if (!labels.isEmpty() && factory) {
+        const auto failed = std::make_shared<bool>(false);
+        QCoro::Task<QList<Remembered>> reading = readLabels(factory, labels, failed);
+        remembered = co_await std::move(reading);
+        if (*failed) done = false;
+    }
+
+    if (!remembered.isEmpty()) {
+        // Read again: another computer may have saved marks while this pass ran.
+        QCoro::Task<models::QuickReplySet> reloading = access.load();
+        const models::QuickReplySet fresh = co_await std::move(reloading);
+        const QStringList replies = fresh.replies();
+        QMap<QString, bool> overrides = fresh.goingOverrides();
+        QSet<QString> read = fresh.read();
+        bool changed = false;
+        for (const Remembered& r : remembered) {
+            const QString key = r.label.trimmed();
+            if (!replies.contains(r.label) || overrides.contains(key) || read.contains(key)) continue;
+            if (!r.reading.going || *r.reading.going == models::inferReplyMeansGoing(r.label))
+                read.insert(key);
+            else
+                overrides.insert(key, *r.reading.going);
+            changed = true;
+        }
+        if (changed) {
+            bool saved = false;
+            if (access.save) {
+                QCoro::Task<bool> saving = access.save(replies, overrides, read);
+                saved = co_await std::move(saving);
+            }
+            if (!saved) done = false;
+        }
+    }
+    qCInfo(lcReplyReadPass).noquote() << QStringLiteral("[ReplyReadPass] read %1 of %2; %3")
+                                             .arg(remembered.size())
+                                             .arg(labels.size())
+                                             .arg(done ? QStringLiteral("done") : QStringLiteral("more next start"));
+    co_return done;
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,48 @@
+#pragma once
+
+// Works through the account's own quick replies that no one has classified yet, a
+// few per start of the main screen, and stores what the service says about each:
+// a going override when it disagrees with the word list, a read mark otherwise.
+
+#include "models/board/quick_reply_set.h"
+#include "services/assistant/reply_intent_service.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::services {
+
+class ReplyReadPass {
+public:
+    // How many labels one pass reads at most.
+    static constexpr int kPerPass = 8;
+
+    // The account's quick replies, read and saved through the page service.
+    struct Access {
+        std::function<QCoro::Task<models::QuickReplySet>()> load;
+        std::function<QCoro::Task<bool>(QStringList replies, QMap<QString, bool> goingOverrides, QSet<QString> read)>
+            save;
+    };
+    using Factory = std::function<std::unique_ptr<ReplyIntentService>()>;
+
+    ReplyReadPass(Access access, Factory factory);
+
+    // True when no reply is left to read.
+    QCoro::Task<bool> run();
+
+    // Replies, in order, that are not built in and have neither an override nor a read mark.
+    static QStringList candidates(const models::QuickReplySet& set);
+    // The built-in replies, never sent for reading.
+    static const QStringList& defaults();
+
+private:
+    Access _access;
+    Factory _factory;
+};
+
+}  // namespace corvane::services

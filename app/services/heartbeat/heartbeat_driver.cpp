@@ -1,0 +1,124 @@
+#include "services/heartbeat/heartbeat_driver.h"
+
+#include "platform/timers/timer_source.h"
+#include "services/device/device_store.h"
+#include "services/heartbeat/heartbeat_service.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHeartbeatDriver, "corvane.heartbeat")
+
+}  // namespace
+
+HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::PreferenceStore& prefs, Hooks hooks, Clock clock,
+                                 std::shared_ptr<platform::TimerSource> timers, QObject* parent)
+    : QObject(parent),
+      _service(service),
+      _prefs(prefs),
+      _hooks(std::move(hooks)),
+      _clock(std::move(clock)),
+      _timers(platform::timerSourceOr(std::move(timers))) {
+    if (!_clock) {
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        _clock = [started] { return started->elapsed(); };
+    }
+}
+
+HeartbeatDriver::~HeartbeatDriver() {
+    *_alive = false;
+    dispose();
+}
+
+void HeartbeatDriver::dispose() {
+    _disposed = true;
+    stopInterval();
+}
+
+void HeartbeatDriver::stopInterval() {
+    if (_cancelInterval) std::exchange(_cancelInterval, nullptr)();
+}
+
+void HeartbeatDriver::log(const QString& line) const {
+    if (_hooks.log)
+        _hooks.log(line);
+    else
+        qCInfo(lcHeartbeatDriver).noquote() << line;
+}
+
+void HeartbeatDriver::onConnected() {
+    if (_disposed) return;
+    stopInterval();
+    _cancelInterval = _timers->start(kInterval, true, [this] { auto report = sendHeartbeat(); });
+    auto report = sendHeartbeat();
+}
+
+void HeartbeatDriver::onReconnected() {
+    if (_disposed) return;
+    auto report = sendHeartbeat();
+}
+
+void HeartbeatDriver::onDisconnected() { stopInterval(); }
+
+QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
+    if (_disposed) co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    const Hooks hooks = _hooks;
+
+    std::optional<QString> token;
+    if (hooks.freshToken) {
+        try {
+            token = co_await hooks.freshToken();
+        } catch (...) {
+            // The refresh is best effort; the token held stays in use.
+        }
+        if (!*alive || _disposed) co_return;
+    }
+    const std::optional<QString> hash = hooks.selfHash ? hooks.selfHash() : std::nullopt;
+    if (!token || token->isEmpty() || !hash || hash->isEmpty()) {
+        log(QStringLiteral("heartbeat skipped: identity incomplete."));
+        co_return;
+    }
+    const qint64 now = _clock();
+    const qint64 spacing = std::chrono::duration_cast<std::chrono::milliseconds>(kMinSpacing).count();
+    if (_lastHeartbeatAt && now - *_lastHeartbeatAt < spacing) {
+        log(QStringLiteral("heartbeat skipped: within 60s of the last."));
+        co_return;
+    }
+    // Also when the attempt then fails: the next heartbeat is the retry.
+    _lastHeartbeatAt = now;
+
+    try {
+        models::Json telemetry = models::Json::object();
+        if (hooks.telemetry) telemetry = co_await hooks.telemetry();
+        if (!*alive || _disposed) co_return;
+        const QString platformWord = heartbeatPlatformFor(telemetry);
+        const QString version = models::textOf(models::exact(telemetry, "appVersion")).trimmed();
+        DeviceStore device(_prefs);
+        const auto storedName = co_await device.deviceName();
+        const auto chosen = co_await device.chosenAccount();
+        if (!*alive || _disposed) co_return;
+        const QString name = storedName.ok() ? storedName.value().trimmed() : QString();
+        const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
+
+        log(QStringLiteral("heartbeat POST (platform=%1, appVersion=%2)").arg(platformWord, version));
+        const QString sentVersion = version.isEmpty() ? QStringLiteral("unknown") : version;
+        const QString sentName = name.isEmpty() ? platformWord : name;
+        const QString jwt = *token;
+        const QString selfHash = *hash;
+        co_await _service.send(account, sentVersion, selfHash, jwt, sentName, platformWord);
+        if (!*alive || _disposed) co_return;
+
+        if (hooks.refreshAccount) hooks.refreshAccount(account, jwt);
+        if (hooks.needsIssuedKey && hooks.provisionKey && hooks.needsIssuedKey()) hooks.provisionKey(account, jwt);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("heartbeat skipped (error): %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,77 @@
+#include "services/heartbeat/heartbeat_wiring.h"
+
+#include "platform/net_time_client.h"
+#include "services/auth/account_service.h"
+#include "services/auth/token_refresher.h"
+#include "services/device/device_store.h"
+#include "services/lan/lan_key_provisioner.h"
+
+namespace corvane::services {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> freshen(TokenRefresher* refresher, platform::PreferenceStore* prefs,
+                                            std::function<std::optional<QString>()> currentJwt,
+                                            std::function<void(const QString&)> setJwt) {
+    const std::optional<QString> jwt = currentJwt ? currentJwt() : std::nullopt;
+    if (jwt && refresher->canRefresh()) {
+        const std::optional<QString> fresh = co_await refresher->ensureFresh(false);
+        if (fresh && !fresh->isEmpty() && setJwt) setJwt(*fresh);
+    } else if (jwt) {
+        DeviceStore device(*prefs);
+        const auto id = co_await device.deviceId();
+        if (id.ok()) {
+            const QString deviceId = id.value();
+            co_await refresher->exchangeIfNeeded(deviceId);
+        }
+    }
+    co_return currentJwt ? currentJwt() : std::nullopt;
+}
+
+}  // namespace
+
+std::function<QCoro::Task<std::optional<QString>>()> refresherTokenProvider(
+    TokenRefresher& refresher, platform::PreferenceStore& prefs, std::function<std::optional<QString>()> currentJwt,
+    std::function<void(const QString&)> setJwt) {
+    return [r = &refresher, p = &prefs, currentJwt = std::move(currentJwt), setJwt = std::move(setJwt)] {
+        return freshen(r, p, currentJwt, setJwt);
+    };
+}
+
+std::function<void()> forcedRefreshOnUnauthorized(TokenRefresher& refresher) {
+    return [r = &refresher] {
+        if (!r->canRefresh()) return;
+        auto refresh = r->ensureFresh(true);
+    };
+}
+
+std::function<void(std::optional<QString>, QString)> accountRefreshStarter(AccountCurrent& current,
+                                                                           platform::PreferenceStore& prefs,
+                                                                           std::shared_ptr<platform::NetTime> netTime,
+                                                                           QString baseUrl) {
+    return [c = &current, p = &prefs, netTime = std::move(netTime), baseUrl = std::move(baseUrl)](
+               std::optional<QString> account, QString token) {
+        auto service = std::make_unique<AccountService>(*c, *p, netTime, baseUrl, AccountService::kDefaultTimeout);
+        auto refresh = AccountService::refresh(std::move(account), std::move(token), std::move(service));
+    };
+}
+
+std::function<bool()> needsIssuedLanKey(LanKeyStore store) {
+    return [store = std::move(store)] {
+        const LanKeyRing& ring = store.shared();
+        return ring.isNotEmpty() && !ring.hasIssuedKey();
+    };
+}
+
+std::function<void(std::optional<QString>, QString)> lanKeyProvisionStarter(LanKeyStore store,
+                                                                            std::shared_ptr<platform::NetTime> netTime,
+                                                                            QString baseUrl) {
+    return [store = std::move(store), netTime = std::move(netTime), baseUrl = std::move(baseUrl)](
+               std::optional<QString> account, QString token) {
+        const LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(netTime), store, baseUrl,
+                                            LanKeyProvisioner::defaultTimeout);
+        auto ensure = provisioner.ensure(std::move(account), std::move(token));
+    };
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,42 @@
+// Qt timers behind the timer source: one-shot, repeating and cancelled.
+
+#include "platform/timers/timer_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+using corvane::platform::QtTimerSource;
+
+namespace {
+
+TEST(QtTimerSourceTest, FiresOnceRepeatsAndCancels) {
+    QtTimerSource timers;
+    int once = 0, repeated = 0, cancelled = 0;
+    timers.start(std::chrono::milliseconds(1), false, [&] { ++once; });
+    auto stopRepeat = timers.start(std::chrono::milliseconds(1), true, [&] { ++repeated; });
+    auto stopOther = timers.start(std::chrono::milliseconds(1), true, [&] { ++cancelled; });
+    stopOther();
+    stopOther();  // twice is harmless
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repeated >= 3; }, 2000));
+    stopRepeat();
+    const int seen = repeated;
+    QTest::qWait(20);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(repeated, seen);
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST(QtTimerSourceTest, NoTimerOutlivesItsSource) {
+    int fired = 0;
+    std::function<void()> cancel;
+    {
+        QtTimerSource timers;
+        cancel = timers.start(std::chrono::milliseconds(1), true, [&] { ++fired; });
+    }
+    QTest::qWait(20);
+    cancel();  // after the source went away
+    EXPECT_EQ(fired, 0);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Reply intents: the acceptance rule, each failure, and the read pass.
+
+#include "services/assistant/reply_intent_service.h"
+#include "services/assistant/reply_read_pass.h"
+
+#include "backend/backend_test_support.h"
+#include "models/signals/reply_intents.h"
+#include "services/activity/category_lines.h"
+#include "services/activity/ready_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+using corvane::backend::LocalBackend;
+using corvane::backend::RouteRule;
+using corvane::backend::testing::TestOffice;
+using corvane::models::Json;
+using corvane::models::QuickReplySet;
+using corvane::platform::NetTime;
+using corvane::platform::NetTimeClient;
+using corvane::services::ReplyIntentKind;
+using corvane::services::ReplyIntentService;
+using corvane::services::ReplyReading;
+using corvane::services::ReplyReadPass;
+using corvane::services::SessionLookup;
+using corvane::services::StoredSession;
+using corvane::testing::CategoryLines;
+
+namespace {
+
+const ReplyReading kNoMeaningRead{std::nullopt, true};
+
+// A finished task with the set; lambdas stay plain functions (coroutine lambdas that
+// capture are unsafe on this compiler once the caller has been suspended).
+QCoro::Task<QuickReplySet> readySet(QuickReplySet set) { co_return set; }
+QCoro::Task<bool> readyBool(bool value) { co_return value; }
+const ReplyReading kAskAgain{std::nullopt, false};
+
+TEST(ReplyIntentRuleTest, OnlyAConfidentAnswerCarriesAMeaning) {
+    struct Case {
+        const char* answer;
+        ReplyIntentKind kind;
+        ReplyReading expected;
+    };
+    const Case cases[] = {
+        {R"({"going":true,"source":"claude","confidence":"high"})", ReplyIntentKind::going, {true, true}},
+        {R"({"going":false,"source":"claude","confidence":"high"})", ReplyIntentKind::going, {false, true}},
+        {R"({"going":true,"source":"claude","confidence":"low"})", ReplyIntentKind::going, kNoMeaningRead},
+        {R"({"going":true,"source":"rules","confidence":"high"})", ReplyIntentKind::going, kNoMeaningRead},
+        {R"({"going":"true","source":"claude","confidence":"high"})", ReplyIntentKind::going, kNoMeaningRead},
+        {R"({"source":"claude","confidence":"high"})", ReplyIntentKind::going, kNoMeaningRead},
+        {R"({"going":true,"kind":"pickup","source":"claude","confidence":"high"})",
+         ReplyIntentKind::pickup,
+         {true, true}},
+        {R"({"going":true,"kind":"going","source":"claude","confidence":"high"})", ReplyIntentKind::pickup,
+         kNoMeaningRead},
+        {R"({"going":true,"source":"claude","confidence":"high"})", ReplyIntentKind::pickup, kNoMeaningRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(ReplyIntentService::readingOf(Json::parse(c.answer), c.kind), c.expected);
+    }
+}
+
+class ReplyIntentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = corvane::backend::testing::startBackend();
+        ASSERT_TRUE(backend);
+        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    }
+    std::unique_ptr<ReplyIntentService> service(std::optional<QString> jwt) {
+        SessionLookup session = [jwt] {
+            return corvane::testing::ready(StoredSession{QString(TestOffice::accountA), jwt});
+        };
+        return std::make_unique<ReplyIntentService>(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()),
+                                                    session, backend->baseUrl());
+    }
+    ReplyReading read(const QString& label, std::optional<QString> jwt, ReplyIntentKind kind = ReplyIntentKind::going) {
+        auto s = service(jwt);
+        return QCoro::waitFor(s->read(label, kind));
+    }
+
+    std::unique_ptr<LocalBackend> backend;
+    QString token;
+};
+
+TEST_F(ReplyIntentTest, ReadsAgainstTheBackend) {
+    EXPECT_EQ(read(" Heading over ", token), (ReplyReading{true, true}));
+    EXPECT_EQ(read("Busy with a client", token), (ReplyReading{false, true}));
+    EXPECT_EQ(read("Hmm", token), kNoMeaningRead);
+    EXPECT_EQ(read("Collect the tray", token, ReplyIntentKind::pickup), (ReplyReading{true, true}));
+    const auto sent = backend->requestsTo("/v1/account/reply-intent");
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[0].body, QByteArray(R"({"label":"Heading over"})"));
+    EXPECT_EQ(sent[3].body, QByteArray(R"({"label":"Collect the tray","kind":"pickup"})"));
+}
+
+TEST_F(ReplyIntentTest, FailuresAndTheirLines) {
+    CategoryLines lines("corvane.assist");
+    const QString member = backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA);
+    EXPECT_EQ(read("Mr Smith", token), kNoMeaningRead);  // never sent, counts as read
+    EXPECT_EQ(read("Coming", std::nullopt), kAskAgain);
+    EXPECT_EQ(read("Coming", member), kNoMeaningRead);  // 403: counts as read
+    backend->setRouteRule("/v1/account/reply-intent", RouteRule::forceStatus(500, 1));
+    EXPECT_EQ(read("Coming", token), kAskAgain);
+    backend->setRouteRule("/v1/account/reply-intent", RouteRule::forceStatus(200, 1, "not json"));
+    EXPECT_EQ(read("Coming", token), kAskAgain);
+    backend->setRouteRule("/v1/account/reply-intent", RouteRule::dropConnection());
+    EXPECT_EQ(read("Coming", token), kAskAgain);
+    EXPECT_EQ(lines.lines(), (QStringList{"[ReplyIntent] not sent (name)", "[ReplyIntent] HTTP 403",
+                                          "[ReplyIntent] HTTP 500", "[ReplyIntent] failed (SocketException)"}));
+}
+
+TEST_F(ReplyIntentTest, ReadPassReadsEightPerStartAndStoresWhatDiffers) {
+    // Ten custom replies and the built-in ones.
+    QStringList replies = ReplyReadPass::defaults();
+    const QStringList custom = {"Heading over", "Busy with a client", "Hmm",  "Sure",    "On it", "Later",
+                                "Ok",           "Coming now",         "Wait", "En route"};
+    replies += custom;
+    QuickReplySet stored(replies);
+    int saves = 0;
+    bool saveWorks = true;
+    ReplyReadPass::Access access;
+    access.load = [&] { return readySet(stored); };
+    access.save = [&](QStringList r, QMap<QString, bool> overrides, QSet<QString> read) {
+        ++saves;
+        if (saveWorks) stored = QuickReplySet(r, overrides, read, true);
+        return readyBool(saveWorks);
+    };
+    int made = 0;
+    ReplyReadPass pass(access, [&] {
+        ++made;
+        return service(token);
+    });
+    EXPECT_EQ(ReplyReadPass::candidates(stored), custom);
+
+    CategoryLines lines("corvane.assist");
+    EXPECT_FALSE(QCoro::waitFor(pass.run()));
+    EXPECT_EQ(lines.lines().last(), "[ReplyReadPass] read 8 of 10; more next start");
+    EXPECT_EQ(backend->requestsTo("/v1/account/reply-intent").size(), 8);
+    // "Busy with a client": the service and the word list agree (not going): only read.
+    // "Heading over": the service says going; the word list may not; either way it is settled.
+    EXPECT_EQ(ReplyReadPass::candidates(stored), (QStringList{"Wait", "En route"}));
+    for (const QString& label : custom.mid(0, 8)) {
+        const bool settled = stored.read().contains(label) || stored.goingOverrides().contains(label);
+        EXPECT_TRUE(settled) << label.toStdString();
+        if (stored.goingOverrides().contains(label)) {
+            EXPECT_NE(stored.goingOverrides()[label], corvane::models::inferReplyMeansGoing(label));
+        }
+    }
+
+    EXPECT_TRUE(QCoro::waitFor(pass.run()));
+    EXPECT_EQ(lines.lines().last(), "[ReplyReadPass] read 2 of 2; done");
+    EXPECT_TRUE(ReplyReadPass::candidates(stored).isEmpty());
+
+    // Nothing to read: no service made, no request.
+    const int before = made;
+    EXPECT_TRUE(QCoro::waitFor(pass.run()));
+    EXPECT_EQ(lines.lines().last(), "[ReplyReadPass] read 0 of 0; done");
+    EXPECT_EQ(made, before);
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(ReplyIntentTest, ReadPassKeepsWhatChangedMeanwhileAndReportsFailedSaves) {
+    QuickReplySet stored(QStringList{"Heading over", "Gone soon"});
+    bool deleteDuringPass = true;
+    QList<QuickReplySet> saved;
+    ReplyReadPass::Access access;
+    int loads = 0;
+    access.load = [&] {
+        // The second read sees another computer's change: one reply deleted.
+        if (++loads == 2 && deleteDuringPass) stored = QuickReplySet(QStringList{"Gone soon"});
+        return readySet(stored);
+    };
+    access.save = [&](QStringList r, QMap<QString, bool> overrides, QSet<QString> read) {
+        saved << QuickReplySet(r, overrides, read, true);
+        return readyBool(false);
+    };
+    ReplyReadPass pass(access, [&] { return service(token); });
+    EXPECT_FALSE(QCoro::waitFor(pass.run()));  // the save failed
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].replies(), QStringList{"Gone soon"});
+    EXPECT_FALSE(saved[0].read().contains("Heading over"));
+    EXPECT_FALSE(saved[0].goingOverrides().contains("Heading over"));
+    EXPECT_TRUE(saved[0].read().contains("Gone soon") || saved[0].goingOverrides().contains("Gone soon"));
+}
+
+}  // namespace
