@@ -32,6 +32,7 @@ class ActivityServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = corvane::backend::testing::startBackend();
+        backend->setRecordBodies(true);
         ASSERT_TRUE(backend);
         ownerToken = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
     }

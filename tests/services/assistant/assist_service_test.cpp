@@ -32,6 +32,7 @@ class AssistServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = corvane::backend::testing::startBackend();
+        backend->setRecordBodies(true);
         ASSERT_TRUE(backend);
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
     }

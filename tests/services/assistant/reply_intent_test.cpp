@@ -67,6 +67,7 @@ class ReplyIntentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = corvane::backend::testing::startBackend();
+        backend->setRecordBodies(true);
         ASSERT_TRUE(backend);
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
     }

@@ -61,6 +61,7 @@ class HeartbeatServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = corvane::backend::testing::startBackend();
+        backend->setRecordBodies(true);
         ASSERT_TRUE(backend);
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
         service = std::make_unique<HeartbeatService>(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()),

@@ -28,6 +28,7 @@ namespace {
 
 TEST(HeartbeatWiringTest, UnauthorizedHeartbeatForcesARefreshWhenARefreshTokenIsHeld) {
     auto backend = corvane::backend::testing::startBackend();
+    backend->setRecordBodies(true);
     ASSERT_TRUE(backend);
     corvane::backend::testing::Http http(backend->baseUrl());
     const auto login = http.postJson(
