@@ -130,7 +130,7 @@ TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
     resetResidentPeak();
     const qint64 before = residentBytes();
     for (int i = 0; i < 24; ++i) EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big).status, 401);
-    EXPECT_LT(residentPeakBytes() - before, 96 * kMiB) << "24 bodies of 8 MiB were not kept";
+    EXPECT_LT(residentPeakBytes() - before, memoryBound(96 * kMiB)) << "24 bodies of 8 MiB were not kept";
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), 24);
     EXPECT_TRUE(backend->requests().last().body.isEmpty()) << "no test asked for bodies";
     EXPECT_LE(backend->recordedBytes(), BackendSettings{}.maxRecordedBytes);
@@ -228,7 +228,7 @@ TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBou
     // It reads nothing, so it cannot see the close; the backend's count tells.
     EXPECT_TRUE(QTest::qWaitFor([this] { return backend->httpConnectionCount() == 0; }, 5000))
         << "closed once it stayed silent";
-    EXPECT_LT(residentPeakBytes() - before, 24 * kMiB) << "40 MB of answers were not kept waiting";
+    EXPECT_LT(residentPeakBytes() - before, memoryBound(24 * kMiB)) << "40 MB of answers were not kept waiting";
     EXPECT_TRUE(servesNormalClients());
 }
 

@@ -214,7 +214,7 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
         }
         EXPECT_TRUE(raw.closedWithin(5000)) << c.name;
         EXPECT_LT(sent, total) << c.name << ": closed while the frame was still coming";
-        EXPECT_LT(residentPeakBytes() - before, 24 * kMiB) << c.name;
+        EXPECT_LT(residentPeakBytes() - before, memoryBound(24 * kMiB)) << c.name;
         EXPECT_EQ(records.count(), 0) << c.name;
         EXPECT_TRUE(servesNormalClients()) << c.name;
     }
@@ -246,7 +246,7 @@ TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedF
     while (dropped.count() < 6 && timer.elapsed() < 10000) dropped.wait(200);
     EXPECT_EQ(dropped.count(), 6);
     EXPECT_EQ(backend->hub().connectionCount(), 0);
-    EXPECT_LT(residentPeakBytes() - before, 160 * kMiB) << "6 silent connections were sent 48 MiB each";
+    EXPECT_LT(residentPeakBytes() - before, memoryBound(160 * kMiB)) << "6 silent connections were sent 48 MiB each";
     EXPECT_TRUE(servesNormalClients());
 }
 

@@ -71,6 +71,14 @@ qint64 residentBytes() { return statusValue("VmRSS:"); }
 
 qint64 residentPeakBytes() { return statusValue("VmHWM:"); }
 
+qint64 memoryBound(qint64 plainBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    return plainBytes + qint64(64) * 1024 * 1024;
+#else
+    return plainBytes;
+#endif
+}
+
 void resetResidentPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");

@@ -43,6 +43,9 @@ qint64 residentBytes();
 // The most resident memory since the last resetResidentPeak() (memory freed again still counts).
 qint64 residentPeakBytes();
 void resetResidentPeak();
+// A bound on memory growth. Under AddressSanitizer freed blocks stay resident in its
+// quarantine (kept small by the test program) and its shadow, so the bound grows a little.
+qint64 memoryBound(qint64 plainBytes);
 
 // Starts a backend on 127.0.0.1:0 with the test office.
 std::unique_ptr<LocalBackend> startBackend(BackendSettings settings = {});

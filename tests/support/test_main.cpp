@@ -6,6 +6,12 @@
 #include <QApplication>
 #include <QFont>
 
+#if defined(__SANITIZE_ADDRESS__)
+// A small quarantine keeps freed memory from counting as resident in the tests that
+// bound how much a hostile client can make the local backend hold.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Berlin");
