@@ -2,7 +2,7 @@
 
 #include "models/core/json_read.h"
 #include "models/core/role.h"
-#include "platform/net_time_client.h"
+#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -90,7 +90,7 @@ private:
     QString _brokerUrl;
     QString _workerUrl;
     std::chrono::milliseconds _timeout;
-    std::unique_ptr<platform::NetTimeClient> _client;
+    HttpClientPtr _client;
 };
 
 }  // namespace corvane::services

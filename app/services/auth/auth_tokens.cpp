@@ -1,6 +1,8 @@
 // The token functions of AuthService: reading an access token's claims.
 #include "services/auth/auth_service.h"
 
+#include "models/core/base64_url.h"
+
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QStringDecoder>
@@ -15,18 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcAuth, "corvane.auth")
 
 using models::Json;
-
-// base64url with optional padding; the standard alphabet is accepted too.
-std::optional<QByteArray> decodeBase64Url(QByteArray part) {
-    part.replace('+', '-').replace('/', '_');
-    while (part.endsWith('=')) part.chop(1);
-    if (part.size() % 4 == 1) return std::nullopt;
-    while (part.size() % 4 != 0) part.append('=');
-    const auto decoded =
-        QByteArray::fromBase64Encoding(part, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    return decoded.decoded;
-}
 
 // An integer, a real cut to an integer, or a text holding an integer.
 std::optional<qint64> claimInt(const Json* value) {
@@ -70,7 +60,7 @@ QString numberText(const Json* value) {
 Json AuthService::decodeJwtPayload(const QString& token) {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3) return Json::object();
-    const auto bytes = decodeBase64Url(parts[1].toLatin1());
+    const auto bytes = models::decodeBase64Url(parts[1].toLatin1());
     if (!bytes) return Json::object();
     // Strict UTF-8: a payload with broken bytes is not a payload.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -21,8 +21,7 @@ struct Pair {
 };
 
 // Both tokens of an answer, when both are there and non-empty.
-std::optional<Pair> readPair(const QByteArray& body) {
-    const auto parsed = models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+std::optional<Pair> readPair(const std::optional<Json>& parsed) {
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const Json* a = models::exact(*parsed, "accessToken");
     const Json* r = models::exact(*parsed, "refreshToken");
@@ -51,9 +50,9 @@ TokenRefresher::TokenRefresher(platform::CredentialStore& credentials, platform:
 
 TokenRefresher::~TokenRefresher() { *_alive = false; }
 
-std::unique_ptr<platform::NetTimeClient> TokenRefresher::makeClient() const {
+HttpClientPtr TokenRefresher::makeClient() const {
     if (_clientFactory) return _clientFactory();
-    return std::make_unique<platform::NetTimeClient>(_netTime);
+    return std::make_shared<platform::NetTimeClient>(_netTime);
 }
 
 QUrl TokenRefresher::endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
@@ -150,14 +149,9 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
 
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(*refresh);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("/v1/token/refresh");
-    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshTimeout);
-    auto client = makeClient();
-    const platform::HttpResult result = co_await client->send(std::move(request));
+    HttpClientPtr client = makeClient();
+    const JsonAnswer result =
+        co_await postJson(*client, endpoint("/v1/token/refresh"), jsonBytes(body), QString(), kRefreshTimeout);
     client->close();
     client.reset();
     if (!*alive) co_return jwt;
@@ -171,10 +165,10 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
         co_return nowJwt.value();
     }
 
-    if (!result.ok()) {
+    if (!result.reached()) {
         _lastFailure = _clock();
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] refresh failed (%1); keeping the current token")
-                                            .arg(platform::httpFailureKindName(result.failure));
+                                            .arg(platform::httpFailureKindName(result.http.failure));
         co_return jwt;
     }
     const int status = result.status();
@@ -187,7 +181,7 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
         co_return jwt;
     }
     if (status == 200) {
-        const auto pair = readPair(result.response->body);
+        const auto pair = readPair(result.json);
         if (!pair) {
             _lastFailure = _clock();
             qCWarning(lcToken).noquote() << "[Token] refresh 200 without a pair; keeping the current token";
@@ -259,16 +253,9 @@ QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
 
     Json body = Json::object();
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("/v1/token/exchange");
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Accept", "application/json"},
-                       {"Authorization", "Bearer " + jwt.toUtf8()}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshTimeout);
-    auto client = makeClient();
-    const platform::HttpResult result = co_await client->send(std::move(request));
+    HttpClientPtr client = makeClient();
+    const JsonAnswer result =
+        co_await postJson(*client, endpoint("/v1/token/exchange"), jsonBytes(body), jwt, kRefreshTimeout);
     client->close();
     client.reset();
     if (!*alive) co_return;
@@ -276,15 +263,15 @@ QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
     const auto nowJwt = co_await store.jwt();
     if (!*alive || !nowJwt || nowJwt.value() != std::optional<QString>(jwt)) co_return;
 
-    if (!result.ok()) {
+    if (!result.reached()) {
         _lastFailure = _clock();
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] exchange failed (%1); will ask again")
-                                            .arg(platform::httpFailureKindName(result.failure));
+                                            .arg(platform::httpFailureKindName(result.http.failure));
         co_return;
     }
     const int status = result.status();
     if (status == 200) {
-        const auto pair = readPair(result.response->body);
+        const auto pair = readPair(result.json);
         if (!pair) {
             _lastFailure = _clock();
             co_return;
@@ -323,18 +310,13 @@ QCoro::Task<void> TokenRefresher::revoke(std::optional<QString> refreshToken) {
     if (!refreshToken || refreshToken->isEmpty()) co_return;
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(*refreshToken);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("/v1/token/revoke");
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRevokeTimeout);
-    auto client = makeClient();
-    const platform::HttpResult result = co_await client->send(std::move(request));
+    HttpClientPtr client = makeClient();
+    const JsonAnswer result = co_await postJson(*client, endpoint("/v1/token/revoke"), jsonBytes(body), QString(),
+                                                kRevokeTimeout, JsonHeaderSet::contentTypeOnly);
     client->close();
-    if (!result.ok()) {
+    if (!result.reached()) {
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] revoke failed (%1); the session lapses on its own")
-                                            .arg(platform::httpFailureKindName(result.failure));
+                                            .arg(platform::httpFailureKindName(result.http.failure));
     }
 }
 

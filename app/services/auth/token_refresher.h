@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net_time_client.h"
+#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -37,7 +37,7 @@ class TokenRefresher : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    using ClientFactory = std::function<std::unique_ptr<platform::NetTimeClient>()>;
+    using ClientFactory = std::function<HttpClientPtr()>;
 
     static constexpr std::chrono::seconds kRefreshTimeout{8};
     static constexpr std::chrono::seconds kRevokeTimeout{5};
@@ -88,7 +88,7 @@ private:
     QCoro::Task<void> exchangeRun(QString deviceId);
     bool inBackOff() const;
     void setCurrent(const QString& token);
-    std::unique_ptr<platform::NetTimeClient> makeClient() const;
+    HttpClientPtr makeClient() const;
     QUrl endpoint(const char* path) const;
 
     platform::CredentialStore& _credentials;

@@ -4,6 +4,7 @@
 // to the ring when the ring does not hold its id yet. Every failure is an outcome
 // and a "[LanKey]" line; lines name key ids only, never key material.
 
+#include "services/cloud/backend_http.h"
 #include "services/lan/lan_key_store.h"
 
 #include <QByteArray>
@@ -14,10 +15,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-
-namespace corvane::platform {
-class NetTimeClient;
-}
 
 namespace corvane::services {
 
@@ -33,8 +30,8 @@ public:
     // The account service's base address fixed in the build.
     static QString defaultBaseUrl();
 
-    LanKeyProvisioner(std::shared_ptr<platform::NetTimeClient> client, LanKeyStore store,
-                      QString baseUrl = defaultBaseUrl(), std::chrono::milliseconds timeout = defaultTimeout);
+    LanKeyProvisioner(HttpClientPtr client, LanKeyStore store, QString baseUrl = defaultBaseUrl(),
+                      std::chrono::milliseconds timeout = defaultTimeout);
 
     const QString& baseUrl() const { return _baseUrl; }
     std::chrono::milliseconds timeout() const { return _timeout; }
@@ -47,7 +44,7 @@ public:
     static std::optional<QPair<int, QByteArray>> parseKey(const QByteArray& body);
 
 private:
-    std::shared_ptr<platform::NetTimeClient> _client;
+    HttpClientPtr _client;
     LanKeyStore _store;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;
