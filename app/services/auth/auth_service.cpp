@@ -113,15 +113,16 @@ QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString em
         qCInfo(lcSignIn).noquote() << "[SignIn] worker 200 without a token; trying the broker";
         co_return std::nullopt;
     }
+    const models::JwtClaims claims = models::JwtClaims::read(jwt);
     SignInResult out;
     out.jwt = jwt;
     out.accountUid = nonEmpty(models::exact(answer, "accountUid"));
     if (!out.accountUid) {
-        const auto claim = extractAccountUid(jwt);
+        const auto claim = claims.accountUid();
         if (claim && !claim->isEmpty()) out.accountUid = claim;
     }
     auto mail = nonEmpty(models::exact(answer, "email"));
-    if (!mail) mail = extractEmail(jwt);
+    if (!mail) mail = claims.email();
     out.email = mail.value_or(typedEmail);
     out.role = models::parseRole(models::exact(answer, "role"));
     out.refreshToken = nonEmpty(models::exact(answer, "refreshToken"));
@@ -157,9 +158,10 @@ QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString pa
         throw AuthException(QStringLiteral("signin returned an empty token (item2) \u2014 authentication failed"));
     }
     out.jwt = token;
-    const auto claim = extractAccountUid(token);
+    const models::JwtClaims claims = models::JwtClaims::read(token);
+    const auto claim = claims.accountUid();
     if (claim && !claim->isEmpty()) out.accountUid = claim;
-    out.email = extractEmail(token).value_or(typedEmail);
+    out.email = claims.email().value_or(typedEmail);
     out.role = models::Role::unknown;
     out.path = SignInPath::broker;
     out.refreshToken = std::nullopt;

@@ -1,7 +1,7 @@
 #include "platform/connect_failure.h"
 #include "services/auth/auth_service.h"
 #include "support/loopback_http_server.h"
-#include "token_test_util.h"
+#include "support/token_test_util.h"
 
 #include <gtest/gtest.h>
 
