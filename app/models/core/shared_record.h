@@ -15,21 +15,21 @@ template <typename Data>
 class SharedRecord {
 public:
     // Payload identity: true for copies of the same record.
-    bool isSameAs(const SharedRecord& other) const { return d_ == other.d_; }
+    bool isSameAs(const SharedRecord& other) const { return _d == other._d; }
 
     // Field-by-field equality, for records whose payload defines it.
     friend bool operator==(const SharedRecord& a, const SharedRecord& b) requires std::equality_comparable<Data> {
-        return a.d_ == b.d_ || *a.d_ == *b.d_;
+        return a._d == b._d || *a._d == *b._d;
     }
 
 protected:
-    SharedRecord() : d_(std::make_shared<const Data>()) {}
-    explicit SharedRecord(Data data) : d_(std::make_shared<const Data>(std::move(data))) {}
+    SharedRecord() : _d(std::make_shared<const Data>()) {}
+    explicit SharedRecord(Data data) : _d(std::make_shared<const Data>(std::move(data))) {}
 
-    const Data& d() const { return *d_; }
+    const Data& d() const { return *_d; }
 
 private:
-    std::shared_ptr<const Data> d_;
+    std::shared_ptr<const Data> _d;
 };
 
 }  // namespace corvane::models

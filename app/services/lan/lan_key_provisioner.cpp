@@ -42,7 +42,7 @@ std::optional<QPair<int, QByteArray>> keyFromJson(const std::optional<models::Js
     if (text.isEmpty()) return std::nullopt;
     // Either alphabet (RFC 4648 sections 4 and 5), fill optional.
     auto decoded = decodeBase64Url(text);
-    if (!decoded || decoded->size() != LanKey::materialLength) return std::nullopt;
+    if (!decoded || decoded->size() != LanKey::kMaterialLength) return std::nullopt;
     return QPair<int, QByteArray>(int(keyId->get<std::int64_t>()), std::move(*decoded));
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
 
     JsonAnswer result;
     try {
-        result = co_await getJson(*client, QUrl(baseUrl + QLatin1String(path)), accessToken, timeout, account);
+        result = co_await getJson(*client, QUrl(baseUrl + QLatin1String(kPath)), accessToken, timeout, account);
     } catch (...) {
         result = JsonAnswer();
         result.http.failure = platform::HttpFailureKind::other;

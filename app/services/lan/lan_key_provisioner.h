@@ -25,13 +25,13 @@ QString toText(LanKeyProvisionOutcome outcome);
 
 class LanKeyProvisioner {
 public:
-    static constexpr std::chrono::milliseconds defaultTimeout{5000};
-    static constexpr const char* path = "/v1/account/lan-key";
+    static constexpr std::chrono::milliseconds kDefaultTimeout{5000};
+    static constexpr const char* kPath = "/v1/account/lan-key";
     // The account service's base address fixed in the build.
     static QString defaultBaseUrl();
 
     LanKeyProvisioner(HttpClientPtr client, LanKeyStore store, QString baseUrl = defaultBaseUrl(),
-                      std::chrono::milliseconds timeout = defaultTimeout);
+                      std::chrono::milliseconds timeout = kDefaultTimeout);
 
     const QString& baseUrl() const { return _baseUrl; }
     std::chrono::milliseconds timeout() const { return _timeout; }
