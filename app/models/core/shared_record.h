@@ -25,8 +25,11 @@ public:
 protected:
     SharedRecord() : _d(std::make_shared<const Data>()) {}
     explicit SharedRecord(Data data) : _d(std::make_shared<const Data>(std::move(data))) {}
+    // A record on the payload another record already holds.
+    explicit SharedRecord(std::shared_ptr<const Data> payload) : _d(std::move(payload)) {}
 
     const Data& d() const { return *_d; }
+    const std::shared_ptr<const Data>& payload() const { return _d; }
 
 private:
     std::shared_ptr<const Data> _d;
