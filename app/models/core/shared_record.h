@@ -5,7 +5,6 @@
 // operation changed anything (an operation that changes nothing hands back the
 // same payload).
 
-#include <concepts>
 #include <memory>
 #include <utility>
 
@@ -18,9 +17,9 @@ public:
     bool isSameAs(const SharedRecord& other) const { return _d == other._d; }
 
     // Field-by-field equality, for records whose payload defines it.
-    friend bool operator==(const SharedRecord& a, const SharedRecord& b) requires std::equality_comparable<Data> {
-        return a._d == b._d || *a._d == *b._d;
-    }
+    // (No <concepts> here: moc, which reads this through the widgets' headers, cannot parse it.)
+    friend bool operator==(const SharedRecord& a, const SharedRecord& b) requires requires(const Data& x) { x == x; }
+    { return a._d == b._d || *a._d == *b._d; }
 
 protected:
     SharedRecord() : _d(std::make_shared<const Data>()) {}

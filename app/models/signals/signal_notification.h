@@ -5,6 +5,7 @@
 
 #include "models/board/composed_item.h"
 #include "models/core/json_read.h"
+#include "models/core/shared_record.h"
 #include "models/core/timestamp.h"
 
 #include <QList>
@@ -34,32 +35,30 @@ struct SignalFields {
     bool operator==(const SignalFields&) const = default;
 };
 
-class SignalNotification {
+// Protected: the payload's identity and equality leave out what each kind adds.
+class SignalNotification : protected SharedRecord<SignalFields> {
 public:
-    const SignalFields& fields() const { return *_f; }
-    const QString& messageName() const { return _f->messageName; }
-    const QString& originAccountId() const { return _f->originAccountId; }
-    const QString& originTenantId() const { return _f->originTenantId; }
-    const QString& originDeviceId() const { return _f->originDeviceId; }
-    const std::optional<Timestamp>& created() const { return _f->created; }
-    qint64 version() const { return _f->version; }
-    const QString& signalId() const { return _f->signalId; }
-    const QString& createdByUser() const { return _f->createdByUser; }
-    const QString& createdOnDevice() const { return _f->createdOnDevice; }
-    const QString& message() const { return _f->message; }
-    const QList<notifications::LayoutItem>& composedMessage() const { return _f->composedMessage; }
-    const QStringList& channels() const { return _f->channels; }
-    const QList<Acknowledgement>& acknowledgments() const { return _f->acknowledgments; }
+    const SignalFields& fields() const { return d(); }
+    const QString& messageName() const { return d().messageName; }
+    const QString& originAccountId() const { return d().originAccountId; }
+    const QString& originTenantId() const { return d().originTenantId; }
+    const QString& originDeviceId() const { return d().originDeviceId; }
+    const std::optional<Timestamp>& created() const { return d().created; }
+    qint64 version() const { return d().version; }
+    const QString& signalId() const { return d().signalId; }
+    const QString& createdByUser() const { return d().createdByUser; }
+    const QString& createdOnDevice() const { return d().createdOnDevice; }
+    const QString& message() const { return d().message; }
+    const QList<notifications::LayoutItem>& composedMessage() const { return d().composedMessage; }
+    const QStringList& channels() const { return d().channels; }
+    const QList<Acknowledgement>& acknowledgments() const { return d().acknowledgments; }
 
 protected:
-    SignalNotification() : _f(std::make_shared<const SignalFields>()) {}
-    explicit SignalNotification(SignalFields fields) : _f(std::make_shared<const SignalFields>(std::move(fields))) {}
+    SignalNotification() = default;
+    explicit SignalNotification(SignalFields fields) : SharedRecord(std::move(fields)) {}
     // Reads the common fields of a hub message.
     static SignalFields fieldsFromJson(const Json& json);
-    bool sameFields(const SignalNotification& other) const { return _f == other._f; }
-
-private:
-    std::shared_ptr<const SignalFields> _f;
+    bool sameFields(const SignalNotification& other) const { return SharedRecord::isSameAs(other); }
 };
 
 // One page.
