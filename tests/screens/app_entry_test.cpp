@@ -168,7 +168,9 @@ TEST(AppStartup, EachBoundedStepGivesUpAfterItsBound) {
         EXPECT_FALSE(settled);
         EXPECT_TRUE(settle.open());
         EXPECT_TRUE(settled);
-        if (c.themeLate) EXPECT_TRUE(theme.open());
+        if (c.themeLate) {
+            EXPECT_TRUE(theme.open());
+        }
     }
 }
 
