@@ -91,6 +91,7 @@ QCoro::Task<void> AppEntry::run() {
     if (!steps.settleSimpleMode) steps.settleSimpleMode = [prefs] { return settleSimpleMode(prefs); };
     steps.readThemePack = _options.readThemePack;
     if (!steps.readThemePack) steps.readThemePack = [prefs] { return readThemePack(prefs); };
+    if (_options.startupBound) steps.bound = *_options.startupBound;
     const models::ThemePack pack = co_await runStartup(std::move(steps));
     if (!self) co_return;
     QWidget* container = _host->rootContainer();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace corvane::engine {
 class EngineHost;
@@ -33,6 +34,8 @@ QCoro::Task<models::ThemePack> runStartup(StartupSteps steps);
 struct AppEntryOptions {
     std::function<QCoro::Task<models::ThemePack>()> readThemePack;
     std::function<QCoro::Task<void>()> settleSimpleMode;
+    // The bound of the settle and of the theme read; the start-up's own when empty.
+    std::optional<std::chrono::milliseconds> startupBound;
 };
 
 // The application entry: makes the run's services from the host, runs the

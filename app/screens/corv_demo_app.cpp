@@ -49,7 +49,7 @@ CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, Ho
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const QPointer<CorvDemoApp> self(this);
     _setter = ui::PackSetter([self](models::ThemePack pack) {
-        if (self) self->_setPack(pack);
+        if (self) self->setPack(pack);
     });
     _scope = new ui::AppThemeScope(this, ui::themeFor(_pack), _setter);
     _navigator = new ui::Navigator(this);
@@ -62,7 +62,7 @@ CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, Ho
     _navigator->setRoot(home(_services, BootConnectSettings{}, _navigator));
 }
 
-void CorvDemoApp::_setPack(models::ThemePack pack) {
+void CorvDemoApp::setPack(models::ThemePack pack) {
     if (pack == _pack) return;
     const bool familyChanged = soundFamilyOf(pack) != soundFamilyOf(_pack);
     _pack = pack;

@@ -57,7 +57,7 @@ public:
 
     // Switches the theme pack for the whole application; also reached by every
     // screen as the theme scope's setPack.
-    void _setPack(models::ThemePack pack);
+    void setPack(models::ThemePack pack);
 
 signals:
     // The root was rebuilt with another pack.

@@ -8,11 +8,12 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using corvane::platform::CredentialRead;
@@ -33,6 +34,8 @@ protected:
         if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
         if (secretsOnBus()) return;
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        // Watched before the start, so a registration cannot slip past.
+        QDBusServiceWatcher watcher(kSecrets, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
         if (daemon.isEmpty() || !_dir.isValid()) GTEST_SKIP() << "no gnome-keyring-daemon";
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), _dir.path());
@@ -45,8 +48,12 @@ protected:
         // The unlock password of the throw-away keyring comes on stdin.
         _daemon.write("corvane-test");
         _daemon.closeWriteChannel();
-        QDeadlineTimer deadline(10000);
-        while (!secretsOnBus() && !deadline.hasExpired() && _daemon.state() == QProcess::Running) QTest::qWait(50);
+        // Woken by the registration or by the daemon's end; the bound only guards a daemon that hangs.
+        QEventLoop wait;
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &wait, &QEventLoop::quit);
+        QObject::connect(&_daemon, &QProcess::finished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+        if (!secretsOnBus() && _daemon.state() == QProcess::Running) wait.exec();
         if (!secretsOnBus()) GTEST_SKIP() << "no Secret Service answered";
     }
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -38,14 +38,36 @@ public:
     QObject* service(const QString& name) const override { return services.value(name); }
 };
 
-QCoro::Task<ThemePack> lateAnswer(std::chrono::milliseconds after, ThemePack pack) {
-    co_await QCoro::sleepFor(after);
+// Holds a step until the test opens it, so "late" means after the bound, whatever the clock.
+class Gate final : public QObject {
+    Q_OBJECT
+public:
+    // Opens the gate and waits until the step held by it went on.
+    bool open() {
+        QSignalSpy passed(this, &Gate::passed);
+        emit opened();
+        return !passed.isEmpty() || passed.wait(2000);
+    }
+    void pass() { emit passed(); }
+signals:
+    void opened();
+    void passed();
+};
+
+QCoro::Task<ThemePack> answerWhenOpen(Gate* gate, ThemePack pack) {
+    auto opened = qCoro(gate, &Gate::opened);
+    co_await opened;
+    gate->pass();
     co_return pack;
 }
 
-QCoro::Task<void> slowSettle(bool* done) {
-    co_await QCoro::sleepFor(450ms);
+QCoro::Task<ThemePack> answerNow(ThemePack pack) { co_return pack; }
+
+QCoro::Task<void> settleWhenOpen(Gate* gate, bool* done) {
+    auto opened = qCoro(gate, &Gate::opened);
+    co_await opened;
     *done = true;
+    gate->pass();
 }
 
 }  // namespace
@@ -93,8 +115,10 @@ TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
     FakeHost host;
     auto* prefs = new MemoryPreferenceStore(host.root);
     host.registerService(QStringLiteral("preferences"), prefs);
+    Gate theme;
     AppEntryOptions options;
-    options.readThemePack = [] { return lateAnswer(450ms, ThemePack::spaDaylight); };
+    options.readThemePack = [&theme] { return answerWhenOpen(&theme, ThemePack::spaDaylight); };
+    options.startupBound = 20ms;
     AppEntry* entry = startApplication(host, options);
     ASSERT_NE(entry, nullptr);
     QSignalSpy shown(entry, &AppEntry::rootShown);
@@ -103,42 +127,50 @@ TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
     }
     EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
     // The late answer changes nothing for this run.
-    QCoro::waitFor(QCoro::sleepFor(150ms));
+    ASSERT_TRUE(theme.open());
     EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
 }
 
 TEST(AppStartup, EachBoundedStepGivesUpAfterItsBound) {
     struct Case {
         const char* name;
-        std::chrono::milliseconds themeAfter;
+        bool themeLate;
         ThemePack expected;
     };
     const Case cases[] = {
-        {"answers in time", 0ms, ThemePack::spaDaylight},
-        {"answers late", 450ms, ThemePack::classicDim},
+        {"answers in time", false, ThemePack::spaDaylight},
+        {"answers late", true, ThemePack::classicDim},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList order;
         bool settled = false;
+        Gate settle;
+        Gate theme;
         StartupSteps steps;
+        steps.bound = 20ms;
         steps.restoreWindow = [&order]() -> QCoro::Task<void> {
             order << "restore";
             co_return;
         };
-        steps.settleSimpleMode = [&order, &settled] {
+        steps.settleSimpleMode = [&order, &settle, &settled] {
             order << "settle";
-            return slowSettle(&settled);
+            return settleWhenOpen(&settle, &settled);
         };
-        steps.readThemePack = [&order, c] {
+        steps.readThemePack = [&order, &theme, c]() -> QCoro::Task<ThemePack> {
             order << "theme";
-            return lateAnswer(c.themeAfter, ThemePack::spaDaylight);
+            if (c.themeLate) return answerWhenOpen(&theme, ThemePack::spaDaylight);
+            return answerNow(ThemePack::spaDaylight);
         };
         EXPECT_EQ(QCoro::waitFor(runStartup(std::move(steps))), c.expected);
         EXPECT_EQ(order, (QStringList{"restore", "settle", "theme"}));
         // A settle that ran past its bound still finishes on its own.
-        QCoro::waitFor(QCoro::sleepFor(500ms));
+        EXPECT_FALSE(settled);
+        EXPECT_TRUE(settle.open());
         EXPECT_TRUE(settled);
+        if (c.themeLate) {
+            EXPECT_TRUE(theme.open());
+        }
     }
 }
 
@@ -171,3 +203,5 @@ TEST(CorvDemoApp, SwitchingThePackWritesOnlyWhatChanged) {
         EXPECT_EQ(prefs.writeLog(), c.writes);
     }
 }
+
+#include "app_entry_test.moc"

@@ -32,7 +32,7 @@ Board boardFrom(const QList<LayoutItemSet>& itemSets, const LayoutPurposes& purp
 
     for (int c = 0; c < columns.size(); ++c) {
         for (const QString& key : columns[c].keys()) {
-            const auto [id, labelKey] = _splitKey(key);
+            const auto [id, labelKey] = splitArrangementKey(key);
             int found = -1;
             if (id) {
                 for (int e = 0; e < entries.size() && found < 0; ++e)
@@ -40,7 +40,8 @@ Board boardFrom(const QList<LayoutItemSet>& itemSets, const LayoutPurposes& purp
             }
             if (found < 0 && labelKey) {
                 for (int e = 0; e < entries.size() && found < 0; ++e)
-                    if (!entries[e].placed && _labelKey(entries[e].button, entries[e].purpose) == *labelKey) found = e;
+                    if (!entries[e].placed && arrangementLabelKey(entries[e].button, entries[e].purpose) == *labelKey)
+                        found = e;
             }
             if (found < 0) continue;
             entries[found].placed = true;

@@ -19,15 +19,15 @@ class Board {
 public:
     Board() = default;
     Board(QList<LayoutItemSet> itemSets, QList<QList<ButtonPurpose>> purposes)
-        : itemSets_(std::move(itemSets)), purposes_(std::move(purposes)) {}
+        : _itemSets(std::move(itemSets)), _purposes(std::move(purposes)) {}
 
-    const QList<LayoutItemSet>& itemSets() const { return itemSets_; }
+    const QList<LayoutItemSet>& itemSets() const { return _itemSets; }
     // One list per set, one purpose per button.
-    const QList<QList<ButtonPurpose>>& purposes() const { return purposes_; }
+    const QList<QList<ButtonPurpose>>& purposes() const { return _purposes; }
 
 private:
-    QList<LayoutItemSet> itemSets_;
-    QList<QList<ButtonPurpose>> purposes_;
+    QList<LayoutItemSet> _itemSets;
+    QList<QList<ButtonPurpose>> _purposes;
 };
 
 // The sets laid out by the arrangement: buttons placed by key (id first, then

@@ -16,9 +16,9 @@ std::optional<ArrangedColumn> ArrangedColumn::fromJson(const Json& json) {
 
 Json ArrangedColumn::toJson() const {
     Json keys = Json::array();
-    for (const QString& key : keys_) keys.push_back(toUtf8(key));
+    for (const QString& key : _keys) keys.push_back(toUtf8(key));
     Json j = Json::object();
-    j["t"] = toUtf8(title_);
+    j["t"] = toUtf8(_title);
     j["k"] = std::move(keys);
     return j;
 }
@@ -36,22 +36,23 @@ std::optional<ButtonArrangement> ButtonArrangement::fromJson(const Json& json) {
 
 Json ButtonArrangement::toJson() const {
     Json columns = Json::array();
-    for (const auto& column : columns_) columns.push_back(column.toJson());
+    for (const auto& column : _columns) columns.push_back(column.toJson());
     Json j = Json::object();
     j["c"] = std::move(columns);
     return j;
 }
 
-QString _labelKey(const LayoutItem& button, ButtonPurpose purpose) {
+QString arrangementLabelKey(const LayoutItem& button, ButtonPurpose purpose) {
     return QStringLiteral("p:") + buttonPurposeName(purpose) + u':' + button.value().trimmed();
 }
 
 QString arrangementKey(const LayoutItem& button, ButtonPurpose purpose) {
-    if (const auto id = button.buttonId()) return QStringLiteral("b:") + *id + u'|' + _labelKey(button, purpose);
-    return _labelKey(button, purpose);
+    if (const auto id = button.buttonId())
+        return QStringLiteral("b:") + *id + u'|' + arrangementLabelKey(button, purpose);
+    return arrangementLabelKey(button, purpose);
 }
 
-std::pair<std::optional<QString>, std::optional<QString>> _splitKey(const QString& key) {
+std::pair<std::optional<QString>, std::optional<QString>> splitArrangementKey(const QString& key) {
     if (!key.startsWith(QLatin1String("b:"))) return {std::nullopt, key};
     const qsizetype bar = key.indexOf(u'|');
     if (bar < 0) return {key.mid(2), std::nullopt};

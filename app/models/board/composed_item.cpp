@@ -4,21 +4,21 @@
 
 namespace corvane::models {
 
-using notifications::_int;
-using notifications::_str;
+using notifications::readInt;
+using notifications::readText;
 
 Acknowledgement Acknowledgement::fromJson(const Json& json) {
-    return Acknowledgement(_str(exact(json, "UserId")), _str(exact(json, "DeviceId")));
+    return Acknowledgement(readText(exact(json, "UserId")), readText(exact(json, "DeviceId")));
 }
 
 namespace notifications {
 
 LayoutItem LayoutItem::fromJson(const Json& json) {
-    return LayoutItem(_int(exact(json, "SortOrder")), _str(exact(json, "Value")), _str(exact(json, "Sound")),
-                      _str(exact(json, "Tag")));
+    return LayoutItem(readInt(exact(json, "SortOrder")), readText(exact(json, "Value")), readText(exact(json, "Sound")),
+                      readText(exact(json, "Tag")));
 }
 
-std::optional<Timestamp> _date(const Json* value) {
+std::optional<Timestamp> readDate(const Json* value) {
     if (!value || !value->is_string()) return std::nullopt;
     const auto& text = value->get_ref<const std::string&>();
     if (text.empty()) return std::nullopt;

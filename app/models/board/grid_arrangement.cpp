@@ -33,12 +33,12 @@ QDebug operator<<(QDebug debug, const PageColumn& column) {
     return debug;
 }
 
-qint64 _flexOf(const QList<qint64>& sizes, int setIndex) {
+qint64 flexOf(const QList<qint64>& sizes, int setIndex) {
     if (setIndex < 0 || setIndex >= sizes.size()) return 1;
     return std::clamp<qint64>(sizes[setIndex], 1, std::numeric_limits<int>::max());
 }
 
-QList<QList<int>> _contiguousRuns(const QList<qint64>& weights, int columns) {
+QList<QList<int>> contiguousRuns(const QList<qint64>& weights, int columns) {
     const int n = static_cast<int>(weights.size());
     QList<QList<int>> runs;
     if (n == 0) return runs;
@@ -99,7 +99,7 @@ namespace {
 
 QList<PageColumn> classicColumns(int n, const QList<qint64>& sizes) {
     QList<PageColumn> out;
-    for (int i = 0; i < n; ++i) out.append(PageColumn{{SetSlot{i}}, _flexOf(sizes, i), false});
+    for (int i = 0; i < n; ++i) out.append(PageColumn{{SetSlot{i}}, flexOf(sizes, i), false});
     return out;
 }
 
@@ -125,11 +125,11 @@ QList<PageColumn> arrangeGrid(LayoutPreset preset, const QList<qint64>& buttonCo
     }
     if (packInto >= n) return classicColumns(n, sizes);
     QList<PageColumn> out;
-    for (const auto& run : _contiguousRuns(buttonCounts, packInto)) {
+    for (const auto& run : contiguousRuns(buttonCounts, packInto)) {
         PageColumn column{{}, 0, false};
         for (int i : run) {
             column.setSlots.append(SetSlot{i});
-            column.flex += _flexOf(sizes, i);
+            column.flex += flexOf(sizes, i);
         }
         out.append(column);
     }

@@ -32,10 +32,10 @@ QDebug operator<<(QDebug debug, const PageColumn& column);
 
 // A set's width weight: its size, at least 1 (and at most INT_MAX, so sums
 // cannot overflow); 1 past the end of the sizes.
-qint64 _flexOf(const QList<qint64>& sizes, int setIndex);
+qint64 flexOf(const QList<qint64>& sizes, int setIndex);
 // Consecutive runs of set indexes, exactly `columns` of them when there are more
 // sets, with the largest run total as small as possible (earlier cuts win ties).
-QList<QList<int>> _contiguousRuns(const QList<qint64>& weights, int columns);
+QList<QList<int>> contiguousRuns(const QList<qint64>& weights, int columns);
 // The columns of a preset for sets with these button counts and sizes.
 // Counts and sizes are qint64 (a set's size() type); pass one count per set.
 QList<PageColumn> arrangeGrid(LayoutPreset preset, const QList<qint64>& buttonCounts, const QList<qint64>& sizes);

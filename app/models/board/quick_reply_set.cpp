@@ -4,21 +4,21 @@
 
 namespace corvane::models {
 
-QuickReplySet::QuickReplySet() : _d(std::make_shared<const Data>()) {}
+QuickReplySet::QuickReplySet() = default;
 
 QuickReplySet::QuickReplySet(const QStringList& replies, const QMap<QString, bool>& goingOverrides,
                              const QSet<QString>& read, bool customized, const std::optional<QString>& layoutId)
-    : _d(std::make_shared<const Data>(Data{replies, goingOverrides, read, customized, layoutId})) {}
+    : SharedRecord(QuickReplySetData{replies, goingOverrides, read, customized, layoutId}) {}
 
 bool QuickReplySet::meansGoing(const QString& reply) const {
-    const auto it = _d->goingOverrides.constFind(reply.trimmed());
-    if (it != _d->goingOverrides.constEnd()) return it.value();
+    const auto it = d().goingOverrides.constFind(reply.trimmed());
+    if (it != d().goingOverrides.constEnd()) return it.value();
     return inferReplyMeansGoing(reply);
 }
 
 bool operator==(const QuickReplySet& a, const QuickReplySet& b) {
-    const auto& x = *a._d;
-    const auto& y = *b._d;
+    const auto& x = a.d();
+    const auto& y = b.d();
     return x.replies == y.replies && x.goingOverrides == y.goingOverrides && x.read == y.read &&
            x.customized == y.customized && x.layoutId == y.layoutId;
 }

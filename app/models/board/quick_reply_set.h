@@ -3,6 +3,8 @@
 // The account's quick replies, with the meaning fixed for some of them and the
 // labels the classifier has already read.
 
+#include "models/core/shared_record.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -13,7 +15,15 @@
 
 namespace corvane::models {
 
-class QuickReplySet {
+struct QuickReplySetData {
+    QStringList replies;
+    QMap<QString, bool> goingOverrides;
+    QSet<QString> read;
+    bool customized = false;
+    std::optional<QString> layoutId;
+};
+
+class QuickReplySet : public SharedRecord<QuickReplySetData> {
 public:
     // The empty set: an account without a saved list.
     QuickReplySet();
@@ -21,31 +31,19 @@ public:
                   const QSet<QString>& read = {}, bool customized = false,
                   const std::optional<QString>& layoutId = std::nullopt);
 
-    const QStringList& replies() const { return _d->replies; }
+    const QStringList& replies() const { return d().replies; }
     // Keyed by the trimmed label; true = going.
-    const QMap<QString, bool>& goingOverrides() const { return _d->goingOverrides; }
-    const QSet<QString>& read() const { return _d->read; }
-    bool customized() const { return _d->customized; }
-    const std::optional<QString>& layoutId() const { return _d->layoutId; }
-
-    bool isSameAs(const QuickReplySet& other) const { return _d == other._d; }
+    const QMap<QString, bool>& goingOverrides() const { return d().goingOverrides; }
+    const QSet<QString>& read() const { return d().read; }
+    bool customized() const { return d().customized; }
+    const std::optional<QString>& layoutId() const { return d().layoutId; }
 
     // The account saved an empty list: no reply buttons at all.
-    bool offersNone() const { return _d->customized && _d->replies.isEmpty(); }
+    bool offersNone() const { return d().customized && d().replies.isEmpty(); }
     // The override for the trimmed reply, else what its words say.
     bool meansGoing(const QString& reply) const;
 
     friend bool operator==(const QuickReplySet& a, const QuickReplySet& b);
-
-private:
-    struct Data {
-        QStringList replies;
-        QMap<QString, bool> goingOverrides;
-        QSet<QString> read;
-        bool customized = false;
-        std::optional<QString> layoutId;
-    };
-    std::shared_ptr<const Data> _d;
 };
 
 }  // namespace corvane::models

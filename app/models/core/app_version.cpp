@@ -20,10 +20,10 @@ std::optional<AppVersion> AppVersion::tryParse(const QString& text) {
 }
 
 int AppVersion::compareTo(const AppVersion& other) const {
-    const qsizetype n = std::max(parts_.size(), other.parts_.size());
+    const qsizetype n = std::max(_parts.size(), other._parts.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const qint64 a = i < parts_.size() ? parts_[i] : 0;
-        const qint64 b = i < other.parts_.size() ? other.parts_[i] : 0;
+        const qint64 a = i < _parts.size() ? _parts[i] : 0;
+        const qint64 b = i < other._parts.size() ? other._parts[i] : 0;
         if (a != b) return a < b ? -1 : 1;
     }
     return 0;
@@ -31,7 +31,7 @@ int AppVersion::compareTo(const AppVersion& other) const {
 
 QString AppVersion::toString() const {
     QStringList texts;
-    for (qint64 p : parts_) texts.append(QString::number(p));
+    for (qint64 p : _parts) texts.append(QString::number(p));
     return texts.join(u'.');
 }
 

@@ -15,7 +15,7 @@ public:
     // non-negative integer.
     static std::optional<AppVersion> tryParse(const QString& text);
 
-    const QList<qint64>& parts() const { return parts_; }
+    const QList<qint64>& parts() const { return _parts; }
     // Part by part, a missing part counting as 0: -1, 0 or 1.
     int compareTo(const AppVersion& other) const;
     QString toString() const;
@@ -24,8 +24,8 @@ public:
     friend bool operator<(const AppVersion& a, const AppVersion& b) { return a.compareTo(b) < 0; }
 
 private:
-    explicit AppVersion(QList<qint64> parts) : parts_(std::move(parts)) {}
-    QList<qint64> parts_;
+    explicit AppVersion(QList<qint64> parts) : _parts(std::move(parts)) {}
+    QList<qint64> _parts;
 };
 
 // Whether the latest version is newer than the current one; false when either does not parse.

@@ -114,8 +114,8 @@ QDateTime Timestamp::toDateTime() const { return QDateTime::fromMSecsSinceEpoch(
 QDateTime Timestamp::toLocalTime() const { return QDateTime::fromMSecsSinceEpoch(msecs(), Qt::LocalTime); }
 
 QString Timestamp::toIsoUtc() const {
-    const qint64 days = floorDiv(micros_, kMicrosPerDay);
-    const qint64 inDay = micros_ - days * kMicrosPerDay;
+    const qint64 days = floorDiv(_micros, kMicrosPerDay);
+    const qint64 inDay = _micros - days * kMicrosPerDay;
     const Civil c = civilFromDays(days);
     const qint64 secs = inDay / kMicrosPerSecond;
     const qint64 fraction = inDay % kMicrosPerSecond;

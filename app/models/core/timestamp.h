@@ -27,11 +27,11 @@ public:
     // local time; digits beyond microseconds are dropped. Anything else gives none.
     static std::optional<Timestamp> parse(const QString& text);
 
-    constexpr qint64 micros() const { return micros_; }
+    constexpr qint64 micros() const { return _micros; }
     // Milliseconds, rounded toward the past.
-    constexpr qint64 msecs() const { return micros_ >= 0 ? micros_ / 1000 : -((-micros_ + 999) / 1000); }
+    constexpr qint64 msecs() const { return _micros >= 0 ? _micros / 1000 : -((-_micros + 999) / 1000); }
     // The microseconds within the millisecond, 0 to 999.
-    constexpr int subMsecMicros() const { return static_cast<int>(micros_ - msecs() * 1000); }
+    constexpr int subMsecMicros() const { return static_cast<int>(_micros - msecs() * 1000); }
 
     // UTC date-time (the sub-millisecond part is dropped).
     QDateTime toDateTime() const;
@@ -40,18 +40,18 @@ public:
     // "2024-05-01T10:30:05.123Z", or "...05.123456Z" when the microseconds are not zero.
     QString toIsoUtc() const;
 
-    constexpr Timestamp addMicros(qint64 us) const { return Timestamp(micros_ + us); }
-    constexpr Timestamp addMSecs(qint64 ms) const { return Timestamp(micros_ + ms * 1000); }
-    constexpr Timestamp addSecs(qint64 s) const { return Timestamp(micros_ + s * 1000000); }
+    constexpr Timestamp addMicros(qint64 us) const { return Timestamp(_micros + us); }
+    constexpr Timestamp addMSecs(qint64 ms) const { return Timestamp(_micros + ms * 1000); }
+    constexpr Timestamp addSecs(qint64 s) const { return Timestamp(_micros + s * 1000000); }
     // Microseconds from this to other (positive when other is later).
-    constexpr qint64 microsTo(Timestamp other) const { return other.micros_ - micros_; }
+    constexpr qint64 microsTo(Timestamp other) const { return other._micros - _micros; }
 
     friend constexpr bool operator==(Timestamp, Timestamp) = default;
     friend constexpr auto operator<=>(Timestamp, Timestamp) = default;
 
 private:
-    constexpr explicit Timestamp(qint64 micros) : micros_(micros) {}
-    qint64 micros_ = 0;
+    constexpr explicit Timestamp(qint64 micros) : _micros(micros) {}
+    qint64 _micros = 0;
 };
 
 }  // namespace corvane::models

@@ -92,39 +92,40 @@ size_t qHash(const FloorCut& cut, size_t seed) {
 
 FloorElement::FloorElement(const QString& name, FloorElementKind kind, double x, double y, double w, double h,
                            FloorDoorSide door, double doorAt, const QList<FloorDoorSpot>& extraDoors, bool waiting)
-    : _d(std::make_shared<const Data>(Data{name, kind, x, y, w, h, door, doorAt, extraDoors, waiting})) {}
+    : SharedRecord(FloorElementData{name, kind, x, y, w, h, door, doorAt, extraDoors, waiting}) {}
 
 FloorElement FloorElement::copyWith(const Changes& c) const {
-    const Data& d = *_d;
-    Data n{c.name.value_or(d.name),
-           d.kind,
-           c.x.value_or(d.x),
-           c.y.value_or(d.y),
-           c.w.value_or(d.w),
-           c.h.value_or(d.h),
-           c.door.value_or(d.door),
-           c.doorAt.value_or(d.doorAt),
-           c.extraDoors.value_or(d.extraDoors),
-           c.waiting.value_or(d.waiting)};
-    if (n.name == d.name && n.x == d.x && n.y == d.y && n.w == d.w && n.h == d.h && n.door == d.door &&
-        n.doorAt == d.doorAt && n.extraDoors == d.extraDoors && n.waiting == d.waiting) {
+    const FloorElementData& data = d();
+    FloorElementData n{c.name.value_or(data.name),
+                       data.kind,
+                       c.x.value_or(data.x),
+                       c.y.value_or(data.y),
+                       c.w.value_or(data.w),
+                       c.h.value_or(data.h),
+                       c.door.value_or(data.door),
+                       c.doorAt.value_or(data.doorAt),
+                       c.extraDoors.value_or(data.extraDoors),
+                       c.waiting.value_or(data.waiting)};
+    if (n.name == data.name && n.x == data.x && n.y == data.y && n.w == data.w && n.h == data.h &&
+        n.door == data.door && n.doorAt == data.doorAt && n.extraDoors == data.extraDoors &&
+        n.waiting == data.waiting) {
         return *this;
     }
-    return FloorElement(std::make_shared<const Data>(std::move(n)));
+    return FloorElement(std::make_shared<const FloorElementData>(std::move(n)));
 }
 
 QList<FloorDoorSpot> FloorElement::doors() const {
     QList<FloorDoorSpot> out;
-    out.reserve(_d->extraDoors.size() + 1);
-    out.append(FloorDoorSpot{_d->door, _d->doorAt});
-    out.append(_d->extraDoors);
+    out.reserve(d().extraDoors.size() + 1);
+    out.append(FloorDoorSpot{d().door, d().doorAt});
+    out.append(d().extraDoors);
     return out;
 }
 
 FloorElement FloorElement::withDoor(int index, FloorDoorSide side, double at) const {
     if (index == 0) return copyWith({.door = side, .doorAt = at});
-    if (index < 0 || index > _d->extraDoors.size()) return *this;
-    QList<FloorDoorSpot> extra = _d->extraDoors;
+    if (index < 0 || index > d().extraDoors.size()) return *this;
+    QList<FloorDoorSpot> extra = d().extraDoors;
     extra[index - 1] = FloorDoorSpot{side, at};
     return copyWith({.extraDoors = extra});
 }
@@ -141,10 +142,10 @@ FloorElement FloorElement::withAddedDoor() const {
             break;
         }
     }
-    QList<FloorDoorSpot> extra = _d->extraDoors;
+    QList<FloorDoorSpot> extra = d().extraDoors;
     extra.append(added);
-    return FloorElement(std::make_shared<const Data>(
-        Data{_d->name, _d->kind, _d->x, _d->y, _d->w, _d->h, _d->door, _d->doorAt, extra, _d->waiting}));
+    return FloorElement(std::make_shared<const FloorElementData>(
+        FloorElementData{d().name, d().kind, d().x, d().y, d().w, d().h, d().door, d().doorAt, extra, d().waiting}));
 }
 
 FloorElement FloorElement::withoutDoor(int index) const {
@@ -152,42 +153,42 @@ FloorElement FloorElement::withoutDoor(int index) const {
     if (all.size() < 2 || index < 0 || index >= all.size()) return *this;
     all.removeAt(index);
     const FloorDoorSpot main = all.takeFirst();
-    return FloorElement(std::make_shared<const Data>(
-        Data{_d->name, _d->kind, _d->x, _d->y, _d->w, _d->h, main.side, main.at, all, _d->waiting}));
+    return FloorElement(std::make_shared<const FloorElementData>(
+        FloorElementData{d().name, d().kind, d().x, d().y, d().w, d().h, main.side, main.at, all, d().waiting}));
 }
 
 QString FloorElement::tag() const {
-    const Data& d = *_d;
-    if (d.kind == FloorElementKind::staff) return QStringLiteral("floor;kind=staff;");
+    const FloorElementData& data = d();
+    if (data.kind == FloorElementKind::staff) return QStringLiteral("floor;kind=staff;");
     QString t = QStringLiteral("floor;");
-    t += QStringLiteral("x=") + wholeText(d.x) + u';';
-    t += QStringLiteral("y=") + wholeText(d.y) + u';';
-    t += QStringLiteral("w=") + wholeText(d.w) + u';';
-    t += QStringLiteral("h=") + wholeText(d.h) + u';';
-    t += QStringLiteral("door=") + floorDoorSideCode(d.door) + u';';
-    if (d.doorAt < 1) t += QStringLiteral("at=") + QString::number(d.doorAt, 'f', 2) + u';';
-    if (!d.extraDoors.isEmpty()) {
+    t += QStringLiteral("x=") + wholeText(data.x) + u';';
+    t += QStringLiteral("y=") + wholeText(data.y) + u';';
+    t += QStringLiteral("w=") + wholeText(data.w) + u';';
+    t += QStringLiteral("h=") + wholeText(data.h) + u';';
+    t += QStringLiteral("door=") + floorDoorSideCode(data.door) + u';';
+    if (data.doorAt < 1) t += QStringLiteral("at=") + QString::number(data.doorAt, 'f', 2) + u';';
+    if (!data.extraDoors.isEmpty()) {
         QStringList codes;
-        for (const FloorDoorSpot& spot : d.extraDoors) codes.append(spot.code());
+        for (const FloorDoorSpot& spot : data.extraDoors) codes.append(spot.code());
         t += QStringLiteral("doors=") + codes.join(u',') + u';';
     }
-    if (d.kind == FloorElementKind::hall) t += QStringLiteral("kind=hall;");
-    if (d.waiting) t += QStringLiteral("waiting;");
+    if (data.kind == FloorElementKind::hall) t += QStringLiteral("kind=hall;");
+    if (data.waiting) t += QStringLiteral("waiting;");
     return t;
 }
 
 QString FloorElement::toString() const {
-    const Data& d = *_d;
-    QString out = QStringLiteral("FloorElement(") + d.name + u' ' + floorElementKindName(d.kind) + u' ' +
-                  floorRealText(d.x) + u',' + floorRealText(d.y) + u' ' + floorRealText(d.w) + u'x' +
-                  floorRealText(d.h) + QStringLiteral(" door=") + floorDoorSideCode(d.door);
-    if (d.waiting) out += QStringLiteral(" waiting");
+    const FloorElementData& data = d();
+    QString out = QStringLiteral("FloorElement(") + data.name + u' ' + floorElementKindName(data.kind) + u' ' +
+                  floorRealText(data.x) + u',' + floorRealText(data.y) + u' ' + floorRealText(data.w) + u'x' +
+                  floorRealText(data.h) + QStringLiteral(" door=") + floorDoorSideCode(data.door);
+    if (data.waiting) out += QStringLiteral(" waiting");
     return out + u')';
 }
 
 bool operator==(const FloorElement& a, const FloorElement& b) {
-    const auto& x = *a._d;
-    const auto& y = *b._d;
+    const auto& x = a.d();
+    const auto& y = b.d();
     if (!(x.name == y.name && x.kind == y.kind && x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h &&
           x.door == y.door && x.doorAt == y.doorAt && x.waiting == y.waiting &&
           x.extraDoors.size() == y.extraDoors.size())) {
@@ -204,34 +205,34 @@ size_t qHash(const FloorElement& e, size_t seed) {
                       static_cast<int>(e.door()), e.doorAt(), e.extraDoors().size(), e.waiting());
 }
 
-FloorPlan::FloorPlan() : _d(std::make_shared<const Data>()) {}
+FloorPlan::FloorPlan() = default;
 
 FloorPlan::FloorPlan(const QList<FloorElement>& elements, bool locked, const QStringList& staff, int patientColor,
                      int staffColor)
-    : _d(std::make_shared<const Data>(Data{elements, locked, uniqueNames(staff), patientColor, staffColor})) {}
+    : SharedRecord(FloorPlanData{elements, locked, uniqueNames(staff), patientColor, staffColor}) {}
 
 bool FloorPlan::sameContentAs(const FloorPlan& other) const {
-    if (_d == other._d) return true;
-    return _d->locked == other._d->locked && _d->patientColor == other._d->patientColor &&
-           _d->staffColor == other._d->staffColor && _d->staff == other._d->staff && _d->elements == other._d->elements;
+    if (isSameAs(other)) return true;
+    return d().locked == other.d().locked && d().patientColor == other.d().patientColor &&
+           d().staffColor == other.d().staffColor && d().staff == other.d().staff && d().elements == other.d().elements;
 }
 
 std::optional<FloorElement> FloorPlan::byName(const QString& name) const {
-    for (const FloorElement& e : _d->elements) {
+    for (const FloorElement& e : d().elements) {
         if (e.name() == name) return e;
     }
     return std::nullopt;
 }
 
 std::optional<FloorElement> FloorPlan::waitingArea() const {
-    for (const FloorElement& e : _d->elements) {
+    for (const FloorElement& e : d().elements) {
         if (e.isRoom() && e.waiting()) return e;
     }
     return std::nullopt;
 }
 
 FloorPlan FloorPlan::withElement(const FloorElement& element) const {
-    QList<FloorElement> out = _d->elements;
+    QList<FloorElement> out = d().elements;
     bool found = false;
     for (FloorElement& e : out) {
         if (e.name() == element.name()) {
@@ -244,15 +245,15 @@ FloorPlan FloorPlan::withElement(const FloorElement& element) const {
 }
 
 FloorPlan FloorPlan::without(const QString& name) const {
-    QList<FloorElement> out = _d->elements;
+    QList<FloorElement> out = d().elements;
     const auto removed = out.removeIf([&name](const FloorElement& e) { return e.name() == name; });
     if (removed == 0) return *this;
     return copyWith({.elements = out});
 }
 
 FloorPlan FloorPlan::withStaff(const QString& name) const {
-    if (!_d->staff.contains(name)) return *this;
-    QStringList out = _d->staff;
+    if (!d().staff.contains(name)) return *this;
+    QStringList out = d().staff;
     out.removeAll(name);
     return copyWith({.staff = out});
 }
@@ -260,7 +261,7 @@ FloorPlan FloorPlan::withStaff(const QString& name) const {
 FloorPlan FloorPlan::renamed(const QString& oldName, const QString& newName) const {
     const QString name = newName.trimmed();
     if (name.isEmpty() || name == oldName || byName(name)) return *this;
-    QList<FloorElement> out = _d->elements;
+    QList<FloorElement> out = d().elements;
     bool any = false;
     for (FloorElement& e : out) {
         if (e.name() == oldName) {
@@ -273,10 +274,11 @@ FloorPlan FloorPlan::renamed(const QString& oldName, const QString& newName) con
 }
 
 FloorPlan FloorPlan::copyWith(const Changes& c) const {
-    const Data& d = *_d;
-    Data n{c.elements.value_or(d.elements), c.locked.value_or(d.locked), c.staff ? uniqueNames(*c.staff) : d.staff,
-           c.patientColor.value_or(d.patientColor), c.staffColor.value_or(d.staffColor)};
-    return FloorPlan(std::make_shared<const Data>(std::move(n)));
+    const FloorPlanData& data = d();
+    FloorPlanData n{c.elements.value_or(data.elements), c.locked.value_or(data.locked),
+                    c.staff ? uniqueNames(*c.staff) : data.staff, c.patientColor.value_or(data.patientColor),
+                    c.staffColor.value_or(data.staffColor)};
+    return FloorPlan(std::make_shared<const FloorPlanData>(std::move(n)));
 }
 
 }  // namespace corvane::models

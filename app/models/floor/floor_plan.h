@@ -4,6 +4,8 @@
 // logical pixel at zoom 1, x to the right, y downwards, positions are top-left
 // corners), the names the plan treats as staff, its lock and token colours.
 
+#include "models/core/shared_record.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -81,8 +83,18 @@ struct FloorCut {
 
 size_t qHash(const FloorCut& cut, size_t seed = 0);
 
+struct FloorElementData {
+    QString name;
+    FloorElementKind kind;
+    double x, y, w, h;
+    FloorDoorSide door;
+    double doorAt;
+    QList<FloorDoorSpot> extraDoors;
+    bool waiting;
+};
+
 // A room, hallway or (in the stored form only) staff entry of the plan.
-class FloorElement {
+class FloorElement : public SharedRecord<FloorElementData> {
 public:
     // Smallest sizes a stored element reads back with.
     static constexpr double kMinRoomSize = 96;
@@ -105,21 +117,19 @@ public:
                  FloorDoorSide door = FloorDoorSide::south, double doorAt = 1.0,
                  const QList<FloorDoorSpot>& extraDoors = {}, bool waiting = false);
 
-    const QString& name() const { return _d->name; }
-    FloorElementKind kind() const { return _d->kind; }
-    double x() const { return _d->x; }
-    double y() const { return _d->y; }
-    double w() const { return _d->w; }
-    double h() const { return _d->h; }
-    FloorDoorSide door() const { return _d->door; }
-    double doorAt() const { return _d->doorAt; }
-    const QList<FloorDoorSpot>& extraDoors() const { return _d->extraDoors; }
-    bool waiting() const { return _d->waiting; }
+    const QString& name() const { return d().name; }
+    FloorElementKind kind() const { return d().kind; }
+    double x() const { return d().x; }
+    double y() const { return d().y; }
+    double w() const { return d().w; }
+    double h() const { return d().h; }
+    FloorDoorSide door() const { return d().door; }
+    double doorAt() const { return d().doorAt; }
+    const QList<FloorDoorSpot>& extraDoors() const { return d().extraDoors; }
+    bool waiting() const { return d().waiting; }
 
-    bool isRoom() const { return _d->kind == FloorElementKind::room; }
-    bool isHall() const { return _d->kind == FloorElementKind::hall; }
-
-    bool isSameAs(const FloorElement& other) const { return _d == other._d; }
+    bool isRoom() const { return d().kind == FloorElementKind::room; }
+    bool isHall() const { return d().kind == FloorElementKind::hall; }
 
     FloorElement copyWith(const Changes& changes) const;
 
@@ -146,27 +156,27 @@ public:
     friend bool operator==(const FloorElement& a, const FloorElement& b);
 
 private:
-    struct Data {
-        QString name;
-        FloorElementKind kind;
-        double x, y, w, h;
-        FloorDoorSide door;
-        double doorAt;
-        QList<FloorDoorSpot> extraDoors;
-        bool waiting;
-    };
-    explicit FloorElement(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
-
-    std::shared_ptr<const Data> _d;
+    explicit FloorElement(std::shared_ptr<const FloorElementData> d) : SharedRecord(std::move(d)) {}
 };
 
 size_t qHash(const FloorElement& element, size_t seed = 0);
 
-class FloorPlan {
-public:
+struct FloorPlanData {
     // Palette indexes of the token colours when the plan sets none.
     static constexpr int kDefaultPatientColor = 6;
     static constexpr int kDefaultStaffColor = 5;
+
+    QList<FloorElement> elements;
+    bool locked = false;
+    QStringList staff;
+    int patientColor = kDefaultPatientColor;
+    int staffColor = kDefaultStaffColor;
+};
+
+class FloorPlan : public SharedRecord<FloorPlanData> {
+public:
+    static constexpr int kDefaultPatientColor = FloorPlanData::kDefaultPatientColor;
+    static constexpr int kDefaultStaffColor = FloorPlanData::kDefaultStaffColor;
 
     struct Changes {
         std::optional<QList<FloorElement>> elements = std::nullopt;
@@ -182,13 +192,12 @@ public:
     explicit FloorPlan(const QList<FloorElement>& elements, bool locked = false, const QStringList& staff = {},
                        int patientColor = kDefaultPatientColor, int staffColor = kDefaultStaffColor);
 
-    const QList<FloorElement>& elements() const { return _d->elements; }
-    bool locked() const { return _d->locked; }
-    const QStringList& staff() const { return _d->staff; }
-    int patientColor() const { return _d->patientColor; }
-    int staffColor() const { return _d->staffColor; }
+    const QList<FloorElement>& elements() const { return d().elements; }
+    bool locked() const { return d().locked; }
+    const QStringList& staff() const { return d().staff; }
+    int patientColor() const { return d().patientColor; }
+    int staffColor() const { return d().staffColor; }
 
-    bool isSameAs(const FloorPlan& other) const { return _d == other._d; }
     // Whether two plans hold the same lock, colours, staff names and elements
     // (element by element, in order).
     bool sameContentAs(const FloorPlan& other) const;
@@ -198,7 +207,7 @@ public:
     // The first room marked waiting.
     std::optional<FloorElement> waitingArea() const;
     // No elements; staff names, lock and colours do not count.
-    bool isEmpty() const { return _d->elements.isEmpty(); }
+    bool isEmpty() const { return d().elements.isEmpty(); }
 
     // Replaces the elements of that name in place, or appends.
     FloorPlan withElement(const FloorElement& element) const;
@@ -210,16 +219,7 @@ public:
     FloorPlan copyWith(const Changes& changes) const;
 
 private:
-    struct Data {
-        QList<FloorElement> elements;
-        bool locked = false;
-        QStringList staff;
-        int patientColor = kDefaultPatientColor;
-        int staffColor = kDefaultStaffColor;
-    };
-    explicit FloorPlan(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
-
-    std::shared_ptr<const Data> _d;
+    explicit FloorPlan(std::shared_ptr<const FloorPlanData> d) : SharedRecord(std::move(d)) {}
 };
 
 // A real as its shortest decimal form, whole values with ".0" ("288.0", "0.25").

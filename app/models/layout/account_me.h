@@ -4,6 +4,7 @@
 
 #include "models/core/json_read.h"
 #include "models/core/role.h"
+#include "models/core/shared_record.h"
 
 #include <QString>
 
@@ -12,20 +13,27 @@
 
 namespace corvane::models {
 
-class AccountMe {
+struct AccountMeData {
+    QString accountUid;
+    QString email;
+    std::optional<QString> name;
+    Role role;
+    std::optional<QString> ownerEmail;
+    std::optional<QString> ownerName;
+};
+
+class AccountMe : public SharedRecord<AccountMeData> {
 public:
     AccountMe(const QString& accountUid, const QString& email, const std::optional<QString>& name, Role role,
               const std::optional<QString>& ownerEmail = std::nullopt,
               const std::optional<QString>& ownerName = std::nullopt);
 
-    const QString& accountUid() const { return _d->accountUid; }
-    const QString& email() const { return _d->email; }
-    const std::optional<QString>& name() const { return _d->name; }
-    Role role() const { return _d->role; }
-    const std::optional<QString>& ownerEmail() const { return _d->ownerEmail; }
-    const std::optional<QString>& ownerName() const { return _d->ownerName; }
-
-    bool isSameAs(const AccountMe& other) const { return _d == other._d; }
+    const QString& accountUid() const { return d().accountUid; }
+    const QString& email() const { return d().email; }
+    const std::optional<QString>& name() const { return d().name; }
+    Role role() const { return d().role; }
+    const std::optional<QString>& ownerEmail() const { return d().ownerEmail; }
+    const std::optional<QString>& ownerName() const { return d().ownerName; }
 
     // The account endpoint's answer ({"accountUid", "me": {...}, "owner": {...}});
     // none without a "me" object or without any account uid.
@@ -45,44 +53,30 @@ public:
     QString toString() const;
 
     friend bool operator==(const AccountMe& a, const AccountMe& b);
+};
 
-private:
-    struct Data {
-        QString accountUid;
-        QString email;
-        std::optional<QString> name;
-        Role role;
-        std::optional<QString> ownerEmail;
-        std::optional<QString> ownerName;
-    };
-    std::shared_ptr<const Data> _d;
+struct AccountChoiceData {
+    QString uid;
+    Role role;
+    QString status;
+    std::optional<QString> name;
 };
 
 // One account a login belongs to.
-class AccountChoice {
+class AccountChoice : public SharedRecord<AccountChoiceData> {
 public:
     AccountChoice(const QString& uid, Role role, const QString& status = {},
                   const std::optional<QString>& name = std::nullopt);
 
-    const QString& uid() const { return _d->uid; }
-    Role role() const { return _d->role; }
+    const QString& uid() const { return d().uid; }
+    Role role() const { return d().role; }
     // The membership status as reported; "removed" choices are not offered.
-    const QString& status() const { return _d->status; }
-    const std::optional<QString>& name() const { return _d->name; }
+    const QString& status() const { return d().status; }
+    const std::optional<QString>& name() const { return d().name; }
 
-    bool isSameAs(const AccountChoice& other) const { return _d == other._d; }
     AccountChoice withName(const std::optional<QString>& name) const;
 
     friend bool operator==(const AccountChoice& a, const AccountChoice& b);
-
-private:
-    struct Data {
-        QString uid;
-        Role role;
-        QString status;
-        std::optional<QString> name;
-    };
-    std::shared_ptr<const Data> _d;
 };
 
 // Null gives none; otherwise the value's text form trimmed, none when empty.

@@ -61,16 +61,16 @@ bool operator==(const ChannelSounds& a, const ChannelSounds& b) {
 
 bool sameChannelSounds(const ChannelSounds& a, const ChannelSounds& b) { return a == b; }
 
-AccountSettings::AccountSettings() : _d(empty()._d) {}
+AccountSettings::AccountSettings() : SharedRecord(empty().payload()) {}
 
 AccountSettings::AccountSettings(std::optional<bool> lanEnabled, ChannelSounds channelSounds, QList<int> roomTimers,
                                  std::optional<bool> pagesPlacePatients, std::optional<bool> offerReplies,
                                  std::optional<bool> multipleRooms)
-    : _d(std::make_shared<const Data>(Data{lanEnabled, std::move(channelSounds), std::move(roomTimers),
-                                           pagesPlacePatients, offerReplies, multipleRooms})) {}
+    : SharedRecord(AccountSettingsData{lanEnabled, std::move(channelSounds), std::move(roomTimers), pagesPlacePatients,
+                                       offerReplies, multipleRooms}) {}
 
 const AccountSettings& AccountSettings::empty() {
-    static const AccountSettings kEmpty(std::make_shared<const Data>());
+    static const AccountSettings kEmpty(std::make_shared<const AccountSettingsData>());
     return kEmpty;
 }
 
@@ -78,14 +78,14 @@ AccountSettings AccountSettings::copyWith(const Changes& c) const {
     if (!c.lanEnabled && !c.channelSounds && !c.roomTimers && !c.pagesPlacePatients && !c.offerReplies &&
         !c.multipleRooms)
         return *this;
-    Data d = *_d;
-    if (c.lanEnabled) d.lanEnabled = c.lanEnabled;
-    if (c.channelSounds) d.channelSounds = *c.channelSounds;
-    if (c.roomTimers) d.roomTimers = *c.roomTimers;
-    if (c.pagesPlacePatients) d.pagesPlacePatients = c.pagesPlacePatients;
-    if (c.offerReplies) d.offerReplies = c.offerReplies;
-    if (c.multipleRooms) d.multipleRooms = c.multipleRooms;
-    return AccountSettings(std::make_shared<const Data>(std::move(d)));
+    AccountSettingsData next = d();
+    if (c.lanEnabled) next.lanEnabled = c.lanEnabled;
+    if (c.channelSounds) next.channelSounds = *c.channelSounds;
+    if (c.roomTimers) next.roomTimers = *c.roomTimers;
+    if (c.pagesPlacePatients) next.pagesPlacePatients = c.pagesPlacePatients;
+    if (c.offerReplies) next.offerReplies = c.offerReplies;
+    if (c.multipleRooms) next.multipleRooms = c.multipleRooms;
+    return AccountSettings(std::make_shared<const AccountSettingsData>(std::move(next)));
 }
 
 const QList<int>& AccountSettings::defaultRoomTimers() {
@@ -94,18 +94,18 @@ const QList<int>& AccountSettings::defaultRoomTimers() {
 }
 
 QList<int> AccountSettings::roomTimersOrDefault() const {
-    return _d->roomTimers.isEmpty() ? defaultRoomTimers() : _d->roomTimers;
+    return d().roomTimers.isEmpty() ? defaultRoomTimers() : d().roomTimers;
 }
 
 QString AccountSettings::toString() const {
     QStringList sounds;
-    for (const auto& [id, sound] : _d->channelSounds) sounds << id + QStringLiteral(": ") + QString::number(sound);
-    return QStringLiteral("AccountSettings(lanEnabled: ") + optionalBoolText(_d->lanEnabled) +
+    for (const auto& [id, sound] : d().channelSounds) sounds << id + QStringLiteral(": ") + QString::number(sound);
+    return QStringLiteral("AccountSettings(lanEnabled: ") + optionalBoolText(d().lanEnabled) +
            QStringLiteral(", channelSounds: {") + sounds.join(QStringLiteral(", ")) +
-           QStringLiteral("}, roomTimers: [") + joinedTimers(_d->roomTimers, QStringLiteral(", ")) +
-           QStringLiteral("], pagesPlacePatients: ") + optionalBoolText(_d->pagesPlacePatients) +
-           QStringLiteral(", offerReplies: ") + optionalBoolText(_d->offerReplies) +
-           QStringLiteral(", multipleRooms: ") + optionalBoolText(_d->multipleRooms) + QStringLiteral(")");
+           QStringLiteral("}, roomTimers: [") + joinedTimers(d().roomTimers, QStringLiteral(", ")) +
+           QStringLiteral("], pagesPlacePatients: ") + optionalBoolText(d().pagesPlacePatients) +
+           QStringLiteral(", offerReplies: ") + optionalBoolText(d().offerReplies) +
+           QStringLiteral(", multipleRooms: ") + optionalBoolText(d().multipleRooms) + QStringLiteral(")");
 }
 
 bool operator==(const AccountSettings& a, const AccountSettings& b) {

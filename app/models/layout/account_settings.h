@@ -4,6 +4,8 @@
 // delivery, account-wide channel sounds, the offered room timers and three
 // switches of the working screens.
 
+#include "models/core/shared_record.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -47,7 +49,16 @@ private:
 // Whether the two maps hold the same entries.
 bool sameChannelSounds(const ChannelSounds& a, const ChannelSounds& b);
 
-class AccountSettings {
+struct AccountSettingsData {
+    std::optional<bool> lanEnabled;
+    ChannelSounds channelSounds;
+    QList<int> roomTimers;
+    std::optional<bool> pagesPlacePatients;
+    std::optional<bool> offerReplies;
+    std::optional<bool> multipleRooms;
+};
+
+class AccountSettings : public SharedRecord<AccountSettingsData> {
 public:
     struct Changes {
         std::optional<bool> lanEnabled{};
@@ -66,12 +77,12 @@ public:
 
     static const AccountSettings& empty();
 
-    std::optional<bool> lanEnabled() const { return _d->lanEnabled; }
-    const ChannelSounds& channelSounds() const { return _d->channelSounds; }
-    const QList<int>& roomTimers() const { return _d->roomTimers; }
-    std::optional<bool> pagesPlacePatients() const { return _d->pagesPlacePatients; }
-    std::optional<bool> offerReplies() const { return _d->offerReplies; }
-    std::optional<bool> multipleRooms() const { return _d->multipleRooms; }
+    std::optional<bool> lanEnabled() const { return d().lanEnabled; }
+    const ChannelSounds& channelSounds() const { return d().channelSounds; }
+    const QList<int>& roomTimers() const { return d().roomTimers; }
+    std::optional<bool> pagesPlacePatients() const { return d().pagesPlacePatients; }
+    std::optional<bool> offerReplies() const { return d().offerReplies; }
+    std::optional<bool> multipleRooms() const { return d().multipleRooms; }
 
     // A given value replaces its field; a switch cannot be set back to unset.
     AccountSettings copyWith(const Changes& changes) const;
@@ -80,24 +91,13 @@ public:
     QList<int> roomTimersOrDefault() const;
     static const QList<int>& defaultRoomTimers();
 
-    bool isSameAs(const AccountSettings& other) const { return _d == other._d; }
     QString toString() const;
 
     // Timers compare as their joined texts (order counts); sounds in any order.
     friend bool operator==(const AccountSettings& a, const AccountSettings& b);
 
 private:
-    struct Data {
-        std::optional<bool> lanEnabled;
-        ChannelSounds channelSounds;
-        QList<int> roomTimers;
-        std::optional<bool> pagesPlacePatients;
-        std::optional<bool> offerReplies;
-        std::optional<bool> multipleRooms;
-    };
-    explicit AccountSettings(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
-
-    std::shared_ptr<const Data> _d;
+    explicit AccountSettings(std::shared_ptr<const AccountSettingsData> d) : SharedRecord(std::move(d)) {}
 };
 
 size_t qHash(const AccountSettings& settings, size_t seed = 0);

@@ -34,7 +34,7 @@ void forEachSettingItem(const std::optional<Layout>& layout, F&& visit) {
 
 }  // namespace
 
-std::optional<QString> _field(const QString& tag, const QString& name) {
+std::optional<QString> tagField(const QString& tag, const QString& name) {
     const QString prefix = name + u'=';
     for (const QString& raw : tag.split(u';')) {
         const QString t = raw.trimmed();
@@ -43,7 +43,7 @@ std::optional<QString> _field(const QString& tag, const QString& name) {
     return std::nullopt;
 }
 
-std::optional<QString> _rawField(const QString& tag) {
+std::optional<QString> rawTagField(const QString& tag) {
     for (const QString& raw : tag.split(u';')) {
         const QString t = raw.trimmed();
         if (t.toLower().startsWith(QStringLiteral("key="))) return t.mid(4).trimmed();
@@ -51,7 +51,7 @@ std::optional<QString> _rawField(const QString& tag) {
     return std::nullopt;
 }
 
-bool _isKnownSettingKey(const QString& key) {
+bool isKnownSettingKey(const QString& key) {
     for (const char* known : {"lanEnabled", "roomTimers", "pagesPlacePatients", "offerReplies", "multipleRooms"})
         if (key.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
     return key.startsWith(kChannelSoundPrefix, Qt::CaseInsensitive);
@@ -65,11 +65,11 @@ AccountSettings accountSettingsFromLayout(const std::optional<Layout>& layout) {
     bool any = false;
     forEachSettingItem(layout, [&](const LayoutItem& item) {
         const QString lower = item.tag().toLower();
-        const auto key = _field(lower, QStringLiteral("key"));
+        const auto key = tagField(lower, QStringLiteral("key"));
         if (!key) return;
-        const auto value = _field(lower, QStringLiteral("value"));
+        const auto value = tagField(lower, QStringLiteral("value"));
         if (key->startsWith(kChannelSoundPrefix.toLower())) {
-            const QString channel = _rawField(item.tag()).value_or(QString()).mid(kChannelSoundPrefix.size());
+            const QString channel = rawTagField(item.tag()).value_or(QString()).mid(kChannelSoundPrefix.size());
             const auto sound = positiveInt(value);
             if (!channel.isEmpty() && sound) {
                 sounds.insert(channel, *sound);
@@ -127,8 +127,8 @@ QList<LayoutItem> accountSettingsToItems(const AccountSettings& s) {
 QList<LayoutItem> unknownSettingItems(const std::optional<Layout>& layout) {
     QList<LayoutItem> unknown;
     forEachSettingItem(layout, [&](const LayoutItem& item) {
-        const QString key = _rawField(item.tag()).value_or(QString());
-        if (!key.isEmpty() && !_isKnownSettingKey(key)) unknown.append(item);
+        const QString key = rawTagField(item.tag()).value_or(QString());
+        if (!key.isEmpty() && !isKnownSettingKey(key)) unknown.append(item);
     });
     return unknown;
 }
@@ -137,7 +137,7 @@ LayoutItemSet accountSettingsItemSet(const AccountSettings& settings, const QLis
     QList<LayoutItem> items = accountSettingsToItems(settings);
     for (const auto& c : carried) {
         // A setting without a key cannot be told apart from others; it is not carried.
-        if (_rawField(c.tag()).value_or(QString()).isEmpty()) continue;
+        if (rawTagField(c.tag()).value_or(QString()).isEmpty()) continue;
         items.append(c.copyWith(std::nullopt, items.size()));
     }
     return LayoutItemSet(QStringLiteral("Settings"), items.size(), QStringLiteral("white"), QStringLiteral("black"),

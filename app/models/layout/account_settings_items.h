@@ -28,11 +28,11 @@ QList<LayoutItem> unknownSettingItems(const std::optional<Layout>& layout);
 // renumbered to follow them.
 LayoutItemSet accountSettingsItemSet(const AccountSettings& settings, const QList<LayoutItem>& carried);
 
-bool _isKnownSettingKey(const QString& key);
+bool isKnownSettingKey(const QString& key);
 // The trimmed rest of the first token that begins with `name` and "=", compared
 // letter for letter; none when no token does.
-std::optional<QString> _field(const QString& tag, const QString& name);
+std::optional<QString> tagField(const QString& tag, const QString& name);
 // The key of the first "key=" token (any case) in its own letter case, trimmed.
-std::optional<QString> _rawField(const QString& tag);
+std::optional<QString> rawTagField(const QString& tag);
 
 }  // namespace corvane::models

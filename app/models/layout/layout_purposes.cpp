@@ -19,7 +19,7 @@ LayoutPurposes LayoutPurposes::of(const QList<LayoutItemSet>& itemSets, const st
                                   bool lastColumnFallback) {
     const QStringList titles = titlesOf(itemSets);
     int room = resolveRoomColumn(titles, roomColumnTitle);
-    if (!lastColumnFallback && room >= 0 && !_isNamedOrConfigured(titles[room], roomColumnTitle)) room = -1;
+    if (!lastColumnFallback && room >= 0 && !isNamedOrConfigured(titles[room], roomColumnTitle)) room = -1;
     return infer(itemSets, room);
 }
 
@@ -41,7 +41,7 @@ LayoutPurposes LayoutPurposes::infer(const QList<LayoutItemSet>& itemSets, int r
     return LayoutPurposes(std::move(d));
 }
 
-bool LayoutPurposes::_isNamedOrConfigured(const QString& title, const std::optional<QString>& configured) {
+bool LayoutPurposes::isNamedOrConfigured(const QString& title, const std::optional<QString>& configured) {
     const QString t = title.trimmed().toLower();
     if (t == QLatin1String("where")) return true;
     if (configured && !configured->trimmed().isEmpty()) return t == configured->trimmed().toLower();

@@ -38,7 +38,7 @@ public:
                              bool lastColumnFallback = true);
     static LayoutPurposes infer(const QList<LayoutItemSet>& itemSets, int roomColumn);
     // Whether a title is "where" or the configured room column title (both trimmed, any case).
-    static bool _isNamedOrConfigured(const QString& title, const std::optional<QString>& configured);
+    static bool isNamedOrConfigured(const QString& title, const std::optional<QString>& configured);
 
     const QList<LayoutItemSet>& itemSets() const { return d().itemSets; }
     int roomColumn() const { return d().roomColumn; }

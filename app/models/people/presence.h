@@ -5,6 +5,7 @@
 // marker records when the patient numbers were last reset.
 
 #include "models/core/json_read.h"
+#include "models/core/shared_record.h"
 #include "models/core/timestamp.h"
 
 #include <QList>
@@ -73,7 +74,21 @@ private:
     Timestamp _at;
 };
 
-class Presence {
+struct PresenceData {
+    PresenceKind kind = PresenceKind::patient;
+    int n = 0;
+    QString name;
+    std::optional<QString> room;
+    Timestamp since;
+    Timestamp movedAt;
+    bool gone = false;
+    std::optional<QString> state;
+    QString stateLabel;
+    QList<PresenceStop> trail;
+    QList<PresenceMark> marks;
+};
+
+class Presence : public SharedRecord<PresenceData> {
 public:
     // Trails and marks keep only this many of their newest entries.
     static constexpr int kMaxTrail = 12;
@@ -100,21 +115,21 @@ public:
     // The numbers-reset marker at the time.
     static Presence reset(Timestamp at);
 
-    PresenceKind kind() const { return _d->kind; }
-    int n() const { return _d->n; }
-    const QString& name() const { return _d->name; }
-    const std::optional<QString>& room() const { return _d->room; }
-    Timestamp since() const { return _d->since; }
-    Timestamp movedAt() const { return _d->movedAt; }
-    bool gone() const { return _d->gone; }
-    const std::optional<QString>& state() const { return _d->state; }
-    const QString& stateLabel() const { return _d->stateLabel; }
-    const QList<PresenceStop>& trail() const { return _d->trail; }
-    const QList<PresenceMark>& marks() const { return _d->marks; }
+    PresenceKind kind() const { return d().kind; }
+    int n() const { return d().n; }
+    const QString& name() const { return d().name; }
+    const std::optional<QString>& room() const { return d().room; }
+    Timestamp since() const { return d().since; }
+    Timestamp movedAt() const { return d().movedAt; }
+    bool gone() const { return d().gone; }
+    const std::optional<QString>& state() const { return d().state; }
+    const QString& stateLabel() const { return d().stateLabel; }
+    const QList<PresenceStop>& trail() const { return d().trail; }
+    const QList<PresenceMark>& marks() const { return d().marks; }
 
-    bool isPatient() const { return _d->kind == PresenceKind::patient; }
-    bool isStaff() const { return _d->kind == PresenceKind::staff; }
-    bool isReset() const { return _d->kind == PresenceKind::reset; }
+    bool isPatient() const { return d().kind == PresenceKind::patient; }
+    bool isStaff() const { return d().kind == PresenceKind::staff; }
+    bool isReset() const { return d().kind == PresenceKind::reset; }
 
     // "p12", "s:Reception" or "reset".
     QString key() const;
@@ -137,26 +152,10 @@ public:
     Json toJson() const;
     static std::optional<Presence> fromJson(const Json& value);
 
-    bool isSameAs(const Presence& other) const { return _d == other._d; }
     friend bool operator==(const Presence& a, const Presence& b);
 
 private:
-    struct Data {
-        PresenceKind kind = PresenceKind::patient;
-        int n = 0;
-        QString name;
-        std::optional<QString> room;
-        Timestamp since;
-        Timestamp movedAt;
-        bool gone = false;
-        std::optional<QString> state;
-        QString stateLabel;
-        QList<PresenceStop> trail;
-        QList<PresenceMark> marks;
-    };
-    explicit Presence(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
-
-    std::shared_ptr<const Data> _d;
+    explicit Presence(std::shared_ptr<const PresenceData> d) : SharedRecord(std::move(d)) {}
 };
 
 size_t qHash(const Presence& presence, size_t seed = 0);

@@ -72,12 +72,12 @@ QString toString(StaffDayStatus status) {
 
 // --- StaffDayEntry -----------------------------------------------------------
 
-StaffDayEntry::StaffDayEntry() : _d(std::make_shared<const Data>()) {}
+StaffDayEntry::StaffDayEntry() = default;
 
 StaffDayEntry::StaffDayEntry(QString name, StaffDayStatus status, Timestamp since, std::optional<Timestamp> until,
                              QString reason, std::optional<Timestamp> first, QList<StaffDayLogEntry> log)
-    : _d(std::make_shared<const Data>(
-          Data{std::move(name), status, since, until, std::move(reason), first, std::move(log)})) {}
+    : SharedRecord(StaffDayEntryData{std::move(name), status, since, until, std::move(reason), first, std::move(log)}) {
+}
 
 bool operator==(const StaffDayEntry& a, const StaffDayEntry& b) {
     return a.isSameAs(b) ||
@@ -94,36 +94,37 @@ const QStringList& StaffDays::defaultReasons() {
 }
 
 const StaffDays& StaffDays::defaults() {
-    static const StaffDays kDefaults(std::make_shared<const Data>(Data{true, true, 30, defaultReasons(), {}}));
+    static const StaffDays kDefaults(
+        std::make_shared<const StaffDaysData>(StaffDaysData{true, true, 30, defaultReasons(), {}}));
     return kDefaults;
 }
 
-StaffDays::StaffDays() : _d(defaults()._d) {}
+StaffDays::StaffDays() : SharedRecord(defaults().payload()) {}
 
 StaffDays::StaffDays(bool enabled, bool announce, int lunchMinutes, QStringList reasons,
                      QMap<QString, StaffDayEntry> entries)
-    : _d(std::make_shared<const Data>(Data{enabled, announce, lunchMinutes, std::move(reasons), std::move(entries)})) {}
+    : SharedRecord(StaffDaysData{enabled, announce, lunchMinutes, std::move(reasons), std::move(entries)}) {}
 
 StaffDays StaffDays::copyWith(const Changes& c) const {
     if (!c.enabled && !c.announce && !c.lunchMinutes && !c.reasons && !c.entries) return *this;
-    Data d = *_d;
-    if (c.enabled) d.enabled = *c.enabled;
-    if (c.announce) d.announce = *c.announce;
-    if (c.lunchMinutes) d.lunchMinutes = *c.lunchMinutes;
-    if (c.reasons) d.reasons = *c.reasons;
-    if (c.entries) d.entries = *c.entries;
-    return StaffDays(std::make_shared<const Data>(std::move(d)));
+    StaffDaysData next = d();
+    if (c.enabled) next.enabled = *c.enabled;
+    if (c.announce) next.announce = *c.announce;
+    if (c.lunchMinutes) next.lunchMinutes = *c.lunchMinutes;
+    if (c.reasons) next.reasons = *c.reasons;
+    if (c.entries) next.entries = *c.entries;
+    return StaffDays(std::make_shared<const StaffDaysData>(std::move(next)));
 }
 
 StaffDays StaffDays::withEntries(QMap<QString, StaffDayEntry> entries) const {
-    Data d = *_d;
-    d.entries = std::move(entries);
-    return StaffDays(std::make_shared<const Data>(std::move(d)));
+    StaffDaysData next = d();
+    next.entries = std::move(entries);
+    return StaffDays(std::make_shared<const StaffDaysData>(std::move(next)));
 }
 
 std::optional<StaffDayEntry> StaffDays::entryOf(const QString& name, Timestamp at) const {
-    const auto it = _d->entries.constFind(name);
-    if (it == _d->entries.cend() || !validAt(it.value(), at)) return std::nullopt;
+    const auto it = d().entries.constFind(name);
+    if (it == d().entries.cend() || !validAt(it.value(), at)) return std::nullopt;
     return it.value();
 }
 
@@ -140,7 +141,7 @@ StaffDays StaffDays::with(const QString& name, StaffDayStatus status, Timestamp 
     log.append({status, at});
     std::optional<Timestamp> first = continues ? valid->first() : std::nullopt;
     if (status == StaffDayStatus::here && !first) first = at;
-    QMap<QString, StaffDayEntry> entries = _d->entries;
+    QMap<QString, StaffDayEntry> entries = d().entries;
     entries.insert(name, StaffDayEntry(name, status, at, until, reason, first, std::move(log)));
     return withEntries(std::move(entries));
 }
@@ -150,7 +151,7 @@ StaffDays StaffDays::markIn(const QString& name, Timestamp at) const { return wi
 StaffDays StaffDays::out(const QString& name, Timestamp at) const { return with(name, StaffDayStatus::out, at); }
 
 StaffDays StaffDays::lunch(const QString& name, Timestamp at) const {
-    const auto end = timestampPlus(at, std::chrono::minutes(_d->lunchMinutes));
+    const auto end = timestampPlus(at, std::chrono::minutes(d().lunchMinutes));
     return with(name, StaffDayStatus::lunch, at, end);
 }
 
@@ -164,22 +165,22 @@ bool StaffDays::lunchOver(const QString& name, Timestamp at) const {
 }
 
 StaffDays StaffDays::clear(const QString& name) const {
-    if (!_d->entries.contains(name)) return *this;
-    QMap<QString, StaffDayEntry> entries = _d->entries;
+    if (!d().entries.contains(name)) return *this;
+    QMap<QString, StaffDayEntry> entries = d().entries;
     entries.remove(name);
     return withEntries(std::move(entries));
 }
 
 StaffDays StaffDays::pruned(Timestamp at) const {
     QMap<QString, StaffDayEntry> entries;
-    for (auto it = _d->entries.cbegin(); it != _d->entries.cend(); ++it)
+    for (auto it = d().entries.cbegin(); it != d().entries.cend(); ++it)
         if (validAt(it.value(), at)) entries.insert(it.key(), it.value());
     return withEntries(std::move(entries));
 }
 
 StaffDays StaffDays::newDay(Timestamp at) const {
     QMap<QString, StaffDayEntry> entries;
-    for (auto it = _d->entries.cbegin(); it != _d->entries.cend(); ++it)
+    for (auto it = d().entries.cbegin(); it != d().entries.cend(); ++it)
         if (it.value().status() == StaffDayStatus::away && validAt(it.value(), at))
             entries.insert(it.key(), it.value());
     return withEntries(std::move(entries));

@@ -4,6 +4,7 @@
 // in, at lunch, out or away until a date, with the day's changes. Times are the
 // device's local times; a calendar day is a local day.
 
+#include "models/core/shared_record.h"
 #include "models/core/timestamp.h"
 #include "models/layout/layout.h"
 #include "models/layout/layout_item.h"
@@ -41,8 +42,18 @@ struct StaffDayLogEntry {
     friend bool operator==(const StaffDayLogEntry&, const StaffDayLogEntry&) = default;
 };
 
+struct StaffDayEntryData {
+    QString name;
+    StaffDayStatus status = StaffDayStatus::notIn;
+    Timestamp since;
+    std::optional<Timestamp> until;
+    QString reason;
+    std::optional<Timestamp> first;
+    QList<StaffDayLogEntry> log;
+};
+
 // One person's day.
-class StaffDayEntry {
+class StaffDayEntry : public SharedRecord<StaffDayEntryData> {
 public:
     // An empty notIn entry at the epoch; exists so containers can hold entries.
     StaffDayEntry();
@@ -50,40 +61,35 @@ public:
                   QString reason = {}, std::optional<Timestamp> first = std::nullopt, QList<StaffDayLogEntry> log = {});
 
     // As the board names the person; the key of the entry.
-    const QString& name() const { return _d->name; }
-    StaffDayStatus status() const { return _d->status; }
+    const QString& name() const { return d().name; }
+    StaffDayStatus status() const { return d().status; }
     // When the current status was set.
-    Timestamp since() const { return _d->since; }
+    Timestamp since() const { return d().since; }
     // Lunch: when it ends. Away: local midnight of the last day away.
-    std::optional<Timestamp> until() const { return _d->until; }
-    const QString& reason() const { return _d->reason; }
+    std::optional<Timestamp> until() const { return d().until; }
+    const QString& reason() const { return d().reason; }
     // The first arrival of the day.
-    std::optional<Timestamp> first() const { return _d->first; }
+    std::optional<Timestamp> first() const { return d().first; }
     // The day's changes in order, the current one last.
-    const QList<StaffDayLogEntry>& log() const { return _d->log; }
+    const QList<StaffDayLogEntry>& log() const { return d().log; }
 
     // The entry as a register item at that position; times in whole milliseconds.
     LayoutItem toItem(int position) const;
     static std::optional<StaffDayEntry> fromItem(const LayoutItem& item);
 
-    bool isSameAs(const StaffDayEntry& other) const { return _d == other._d; }
     friend bool operator==(const StaffDayEntry& a, const StaffDayEntry& b);
+};
 
-private:
-    struct Data {
-        QString name;
-        StaffDayStatus status = StaffDayStatus::notIn;
-        Timestamp since;
-        std::optional<Timestamp> until;
-        QString reason;
-        std::optional<Timestamp> first;
-        QList<StaffDayLogEntry> log;
-    };
-    std::shared_ptr<const Data> _d;
+struct StaffDaysData {
+    bool enabled = true;
+    bool announce = true;
+    int lunchMinutes = 30;
+    QStringList reasons;
+    QMap<QString, StaffDayEntry> entries;
 };
 
 // The register: every operation returns a new register.
-class StaffDays {
+class StaffDays : public SharedRecord<StaffDaysData> {
 public:
     struct Changes {
         std::optional<bool> enabled{};
@@ -100,12 +106,12 @@ public:
     static const QStringList& defaultReasons();
 
     // The register is shown ("Show who's in today").
-    bool enabled() const { return _d->enabled; }
+    bool enabled() const { return d().enabled; }
     // Arrivals are announced to every screen ("Announce arrivals").
-    bool announce() const { return _d->announce; }
-    int lunchMinutes() const { return _d->lunchMinutes; }
-    const QStringList& reasons() const { return _d->reasons; }
-    const QMap<QString, StaffDayEntry>& entries() const { return _d->entries; }
+    bool announce() const { return d().announce; }
+    int lunchMinutes() const { return d().lunchMinutes; }
+    const QStringList& reasons() const { return d().reasons; }
+    const QMap<QString, StaffDayEntry>& entries() const { return d().entries; }
 
     StaffDays copyWith(const Changes& changes) const;
 
@@ -132,23 +138,13 @@ public:
     // No layout reads as the default register.
     static StaffDays fromLayout(const std::optional<Layout>& layout);
 
-    bool isSameAs(const StaffDays& other) const { return _d == other._d; }
     friend bool operator==(const StaffDays& a, const StaffDays& b);
 
 private:
-    struct Data {
-        bool enabled = true;
-        bool announce = true;
-        int lunchMinutes = 30;
-        QStringList reasons;
-        QMap<QString, StaffDayEntry> entries;
-    };
-    explicit StaffDays(std::shared_ptr<const Data> d) : _d(std::move(d)) {}
+    explicit StaffDays(std::shared_ptr<const StaffDaysData> d) : SharedRecord(std::move(d)) {}
     StaffDays with(const QString& name, StaffDayStatus status, Timestamp at,
                    std::optional<Timestamp> until = std::nullopt, const QString& reason = {}) const;
     StaffDays withEntries(QMap<QString, StaffDayEntry> entries) const;
-
-    std::shared_ptr<const Data> _d;
 };
 
 // Tag and log separators (";", "=", ",", "@") become spaces, white space runs

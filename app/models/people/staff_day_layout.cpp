@@ -29,17 +29,17 @@ QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 }  // namespace
 
 LayoutItem StaffDayEntry::toItem(int position) const {
-    QStringList tokens{QStringLiteral("day=") + StaffDayStatusWire::wire(_d->status),
-                       QStringLiteral("since=") + msText(_d->since)};
-    if (_d->until) tokens << QStringLiteral("until=") + msText(*_d->until);
-    if (_d->first) tokens << QStringLiteral("first=") + msText(*_d->first);
-    if (!_d->reason.isEmpty()) tokens << QStringLiteral("reason=") + cleanStaffReason(_d->reason);
-    if (!_d->log.isEmpty()) {
+    QStringList tokens{QStringLiteral("day=") + StaffDayStatusWire::wire(d().status),
+                       QStringLiteral("since=") + msText(d().since)};
+    if (d().until) tokens << QStringLiteral("until=") + msText(*d().until);
+    if (d().first) tokens << QStringLiteral("first=") + msText(*d().first);
+    if (!d().reason.isEmpty()) tokens << QStringLiteral("reason=") + cleanStaffReason(d().reason);
+    if (!d().log.isEmpty()) {
         QStringList log;
-        for (const auto& e : _d->log) log << StaffDayStatusWire::wire(e.status) + u'@' + msText(e.at);
+        for (const auto& e : d().log) log << StaffDayStatusWire::wire(e.status) + u'@' + msText(e.at);
         tokens << QStringLiteral("log=") + log.join(u',');
     }
-    return LayoutItem(_d->name, position, QStringLiteral("none"), tokens.join(u';'));
+    return LayoutItem(d().name, position, QStringLiteral("none"), tokens.join(u';'));
 }
 
 std::optional<StaffDayEntry> StaffDayEntry::fromItem(const LayoutItem& item) {
@@ -65,11 +65,11 @@ std::optional<StaffDayEntry> StaffDayEntry::fromItem(const LayoutItem& item) {
 QList<LayoutItemSet> StaffDays::toSets() const {
     QList<LayoutItem> staff;
     // QMap keeps its names in plain text order, capitals before small letters.
-    for (const auto& e : _d->entries) staff.append(e.toItem(int(staff.size())));
-    const QString tag = QStringLiteral("staffday;on=") + flag(_d->enabled) + QStringLiteral(";announce=") +
-                        flag(_d->announce) + QStringLiteral(";lunch=") + QString::number(_d->lunchMinutes);
+    for (const auto& e : d().entries) staff.append(e.toItem(int(staff.size())));
+    const QString tag = QStringLiteral("staffday;on=") + flag(d().enabled) + QStringLiteral(";announce=") +
+                        flag(d().announce) + QStringLiteral(";lunch=") + QString::number(d().lunchMinutes);
     QList<LayoutItem> reasons;
-    for (const QString& r : _d->reasons)
+    for (const QString& r : d().reasons)
         reasons.append(LayoutItem(cleanStaffReason(r), reasons.size(), QStringLiteral("none"), QString()));
     return {LayoutItemSet(QStringLiteral("Staff"), staff.size(), QStringLiteral("white"), QStringLiteral("black"), tag,
                           staff),
@@ -79,7 +79,7 @@ QList<LayoutItemSet> StaffDays::toSets() const {
 
 StaffDays StaffDays::fromLayout(const std::optional<Layout>& layout) {
     if (!layout) return defaults();
-    Data d = *defaults()._d;
+    StaffDaysData d = defaults().d();
     for (const auto& set : layout->itemSets()) {
         const QString lower = set.tag().toLower();
         if (lower.contains(QStringLiteral("staffreasons"))) {
@@ -102,7 +102,7 @@ StaffDays StaffDays::fromLayout(const std::optional<Layout>& layout) {
                 if (auto e = StaffDayEntry::fromItem(item)) d.entries.insert(e->name(), *e);
         }
     }
-    return StaffDays(std::make_shared<const Data>(std::move(d)));
+    return StaffDays(std::make_shared<const StaffDaysData>(std::move(d)));
 }
 
 }  // namespace corvane::models

@@ -33,7 +33,7 @@ const StatusList* findPatientList(const QList<StatusList>& lists) {
 }  // namespace
 
 StatusList::StatusList(QString id, QString name, QList<RoomStateButton> states)
-    : _d(std::make_shared<const Data>(Data{std::move(id), std::move(name), std::move(states)})) {}
+    : SharedRecord(StatusListData{std::move(id), std::move(name), std::move(states)}) {}
 
 bool operator==(const StatusList& a, const StatusList& b) {
     return a.isSameAs(b) || (a.id() == b.id() && a.name() == b.name() && a.states() == b.states());

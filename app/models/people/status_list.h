@@ -4,6 +4,7 @@
 // staff buttons link to the staff list unless they name another.
 
 #include "models/board/button_purpose.h"
+#include "models/core/shared_record.h"
 #include "models/layout/layout.h"
 #include "models/layout/layout_item.h"
 #include "models/layout/layout_item_set.h"
@@ -23,25 +24,22 @@ inline const QString kStatusListsLayoutName = QStringLiteral("Corvane Status Lis
 // The status lists read from the layout at most.
 constexpr int kMaxStatusLists = 4;
 
-class StatusList {
+struct StatusListData {
+    QString id;
+    QString name;
+    QList<RoomStateButton> states;
+};
+
+class StatusList : public SharedRecord<StatusListData> {
 public:
     StatusList(QString id, QString name, QList<RoomStateButton> states);
 
     // Empty: the built-in room list; "patients": the patient list; "people": the staff list.
-    const QString& id() const { return _d->id; }
-    const QString& name() const { return _d->name; }
-    const QList<RoomStateButton>& states() const { return _d->states; }
+    const QString& id() const { return d().id; }
+    const QString& name() const { return d().name; }
+    const QList<RoomStateButton>& states() const { return d().states; }
 
-    bool isSameAs(const StatusList& other) const { return _d == other._d; }
     friend bool operator==(const StatusList& a, const StatusList& b);
-
-private:
-    struct Data {
-        QString id;
-        QString name;
-        QList<RoomStateButton> states;
-    };
-    std::shared_ptr<const Data> _d;
 };
 
 // Id "patients", or a name (trimmed, any case) "Patients", "Guests" or "Clients".

@@ -23,19 +23,9 @@ std::chrono::microseconds saturatedMicros(std::chrono::seconds s) {
 
 QString twoDigits(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-}  // namespace
-
-RoomStateButton::RoomStateButton(QString id, QString label, int tone, bool alerts,
-                                 std::optional<std::chrono::seconds> countdown)
-    : _d(std::make_shared<const Data>(Data{std::move(id), std::move(label), tone, alerts, countdown})) {}
-
-bool operator==(const RoomStateButton& a, const RoomStateButton& b) {
-    return a.isSameAs(b) || (a.id() == b.id() && a.label() == b.label() && a.tone() == b.tone() &&
-                             a.alerts() == b.alerts() && a.countdown() == b.countdown());
-}
-
-RoomStateEntry::RoomStateEntry(Timestamp at, const QString& stateId, QString label,
-                               std::optional<std::chrono::seconds> timer) {
+// The state id with a timer marker split off into the timer.
+RoomStateEntryData entryData(Timestamp at, const QString& stateId, QString label,
+                             std::optional<std::chrono::seconds> timer) {
     QString id = stateId;
     const qsizetype marker = stateId.lastIndexOf(kTimerMarker);
     if (marker > 0) {
@@ -45,19 +35,34 @@ RoomStateEntry::RoomStateEntry(Timestamp at, const QString& stateId, QString lab
             timer = std::chrono::seconds(*seconds);
         }
     }
-    _d = std::make_shared<const Data>(Data{std::move(id), std::move(label), at, timer});
+    return RoomStateEntryData{std::move(id), std::move(label), at, timer};
 }
 
+}  // namespace
+
+RoomStateButton::RoomStateButton(QString id, QString label, int tone, bool alerts,
+                                 std::optional<std::chrono::seconds> countdown)
+    : SharedRecord(RoomStateButtonData{std::move(id), std::move(label), tone, alerts, countdown}) {}
+
+bool operator==(const RoomStateButton& a, const RoomStateButton& b) {
+    return a.isSameAs(b) || (a.id() == b.id() && a.label() == b.label() && a.tone() == b.tone() &&
+                             a.alerts() == b.alerts() && a.countdown() == b.countdown());
+}
+
+RoomStateEntry::RoomStateEntry(Timestamp at, const QString& stateId, QString label,
+                               std::optional<std::chrono::seconds> timer)
+    : SharedRecord(entryData(at, stateId, std::move(label), timer)) {}
+
 QString RoomStateEntry::wireId() const {
-    if (!_d->timer) return _d->stateId;
-    return _d->stateId + kTimerMarker + QString::number(_d->timer->count());
+    if (!d().timer) return d().stateId;
+    return d().stateId + kTimerMarker + QString::number(d().timer->count());
 }
 
 Json RoomStateEntry::toJson() const {
     Json j = Json::object();
     j["state"] = toUtf8(wireId());
-    j["label"] = toUtf8(_d->label);
-    j["at"] = toUtf8(_d->at.toIsoUtc());
+    j["label"] = toUtf8(d().label);
+    j["at"] = toUtf8(d().at.toIsoUtc());
     return j;
 }
 
@@ -74,22 +79,22 @@ std::optional<RoomStateEntry> RoomStateEntry::fromJson(const Json& value) {
 
 QString RoomStateEntry::labelIn(const QList<RoomStateButton>& buttons) const {
     for (const auto& b : buttons)
-        if (b.id() == _d->stateId) return b.label();
-    return _d->label.isEmpty() ? _d->stateId : _d->label;
+        if (b.id() == d().stateId) return b.label();
+    return d().label.isEmpty() ? d().stateId : d().label;
 }
 
 std::optional<int> RoomStateEntry::toneIn(const QList<RoomStateButton>& buttons) const {
     for (const auto& b : buttons)
-        if (b.id() == _d->stateId) return b.tone();
+        if (b.id() == d().stateId) return b.tone();
     return std::nullopt;
 }
 
 std::optional<Timestamp> RoomStateEntry::deadlineIn(const QList<RoomStateButton>& buttons) const {
-    if (_d->timer) return timestampPlus(_d->at, saturatedMicros(*_d->timer));
+    if (d().timer) return timestampPlus(d().at, saturatedMicros(*d().timer));
     for (const auto& b : buttons) {
-        if (b.id() != _d->stateId) continue;
+        if (b.id() != d().stateId) continue;
         if (!b.countdown()) return std::nullopt;
-        return timestampPlus(_d->at, saturatedMicros(*b.countdown()));
+        return timestampPlus(d().at, saturatedMicros(*b.countdown()));
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // user can pick and the state a room is in now, with their timers.
 
 #include "models/core/json_read.h"
+#include "models/core/shared_record.h"
 #include "models/core/timestamp.h"
 
 #include <QList>
@@ -15,37 +16,41 @@
 
 namespace corvane::models {
 
+struct RoomStateButtonData {
+    QString id;
+    QString label;
+    int tone = 0;
+    bool alerts = false;
+    std::optional<std::chrono::seconds> countdown;
+};
+
 // One selectable state.
-class RoomStateButton {
+class RoomStateButton : public SharedRecord<RoomStateButtonData> {
 public:
     RoomStateButton(QString id, QString label, int tone, bool alerts = false,
                     std::optional<std::chrono::seconds> countdown = std::nullopt);
 
-    const QString& id() const { return _d->id; }
-    const QString& label() const { return _d->label; }
+    const QString& id() const { return d().id; }
+    const QString& label() const { return d().label; }
     // Index into the theme's room-state colours (taken modulo their number).
-    int tone() const { return _d->tone; }
+    int tone() const { return d().tone; }
     // Setting this state alerts the other computers like a page.
-    bool alerts() const { return _d->alerts; }
+    bool alerts() const { return d().alerts; }
     // How long the state may last before it is overdue; none: no countdown.
-    std::optional<std::chrono::seconds> countdown() const { return _d->countdown; }
+    std::optional<std::chrono::seconds> countdown() const { return d().countdown; }
 
-    bool isSameAs(const RoomStateButton& other) const { return _d == other._d; }
     friend bool operator==(const RoomStateButton& a, const RoomStateButton& b);
+};
 
-private:
-    struct Data {
-        QString id;
-        QString label;
-        int tone = 0;
-        bool alerts = false;
-        std::optional<std::chrono::seconds> countdown;
-    };
-    std::shared_ptr<const Data> _d;
+struct RoomStateEntryData {
+    QString stateId;
+    QString label;
+    Timestamp at;
+    std::optional<std::chrono::seconds> timer;
 };
 
 // The state a room is in now.
-class RoomStateEntry {
+class RoomStateEntry : public SharedRecord<RoomStateEntryData> {
 public:
     // A state id ending in "~t" and a positive whole number (turning~t600) is cut
     // there and the number becomes the timer in seconds, replacing `timer`.
@@ -53,11 +58,11 @@ public:
                    std::optional<std::chrono::seconds> timer = std::nullopt);
 
     // Never carries a timer suffix.
-    const QString& stateId() const { return _d->stateId; }
+    const QString& stateId() const { return d().stateId; }
     // The label the state had when it was set.
-    const QString& label() const { return _d->label; }
-    Timestamp at() const { return _d->at; }
-    std::optional<std::chrono::seconds> timer() const { return _d->timer; }
+    const QString& label() const { return d().label; }
+    Timestamp at() const { return d().at; }
+    std::optional<std::chrono::seconds> timer() const { return d().timer; }
 
     // The state id, plus "~t" and the timer's seconds when there is a timer.
     QString wireId() const;
@@ -73,17 +78,7 @@ public:
     // `at` plus the own timer, else plus the matching button's countdown; else none.
     std::optional<Timestamp> deadlineIn(const QList<RoomStateButton>& buttons) const;
 
-    bool isSameAs(const RoomStateEntry& other) const { return _d == other._d; }
     friend bool operator==(const RoomStateEntry& a, const RoomStateEntry& b);
-
-private:
-    struct Data {
-        QString stateId;
-        QString label;
-        Timestamp at;
-        std::optional<std::chrono::seconds> timer;
-    };
-    std::shared_ptr<const Data> _d;
 };
 
 // The room-state setup of an account.

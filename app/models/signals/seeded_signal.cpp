@@ -6,29 +6,29 @@ namespace corvane::models {
 
 using namespace notifications;
 
-QList<notifications::LayoutItem> _composed(const Json* value) {
-    return _objList<notifications::LayoutItem>(value, [](const Json& item) {
-        return notifications::LayoutItem(_int(exact(item, "sortOrder")), _str(exact(item, "value")),
-                                         _str(exact(item, "sound")), _str(exact(item, "tag")));
+QList<notifications::LayoutItem> composedItems(const Json* value) {
+    return readObjects<notifications::LayoutItem>(value, [](const Json& item) {
+        return notifications::LayoutItem(readInt(exact(item, "sortOrder")), readText(exact(item, "value")),
+                                         readText(exact(item, "sound")), readText(exact(item, "tag")));
     });
 }
 
 SeededSignal SeededSignal::fromSignalListItem(const Json& item) {
     SignalFields f;
     f.messageName = QStringLiteral("NotifySignalBroadcasted");
-    f.signalId = _str(exact(item, "signalId"));
-    f.originAccountId = _str(exact(item, "accountId"));
-    f.created = _date(exact(item, "created"));
-    f.version = _int(exact(item, "version"));
-    f.createdByUser = _str(exact(item, "createdByUserId"));
-    f.createdOnDevice = _str(exact(item, "deviceId"));
-    f.message = _str(exact(item, "message"));
-    f.composedMessage = _composed(exact(item, "composedMessage"));
-    if (const QString channel = _str(exact(item, "channelId")); !channel.isEmpty()) f.channels = {channel};
+    f.signalId = readText(exact(item, "signalId"));
+    f.originAccountId = readText(exact(item, "accountId"));
+    f.created = readDate(exact(item, "created"));
+    f.version = readInt(exact(item, "version"));
+    f.createdByUser = readText(exact(item, "createdByUserId"));
+    f.createdOnDevice = readText(exact(item, "deviceId"));
+    f.message = readText(exact(item, "message"));
+    f.composedMessage = composedItems(exact(item, "composedMessage"));
+    if (const QString channel = readText(exact(item, "channelId")); !channel.isEmpty()) f.channels = {channel};
 
-    const QString ackDevice = _str(exact(item, "acknowledgedWithDeviceId"));
-    const QString ackName = _str(exact(item, "acknowledgedWithDeviceName"));
-    const auto ackAt = _date(exact(item, "acknowledgedWithTimestamp"));
+    const QString ackDevice = readText(exact(item, "acknowledgedWithDeviceId"));
+    const QString ackName = readText(exact(item, "acknowledgedWithDeviceName"));
+    const auto ackAt = readDate(exact(item, "acknowledgedWithTimestamp"));
     // The backend writes its minimum date (year 1) for "never".
     const bool ackedAtRealTime = ackAt && ackAt->toLocalTime().date().year() > 1;
     const bool acknowledged = !ackDevice.isEmpty() || !ackName.isEmpty() || ackedAtRealTime;

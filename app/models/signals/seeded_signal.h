@@ -15,24 +15,24 @@ class SeededSignal {
 public:
     SeededSignal() = default;
     SeededSignal(NotifySignalBroadcasted signal, bool acknowledged, QString ackedBy)
-        : signal_(std::move(signal)), acknowledged_(acknowledged), ackedBy_(std::move(ackedBy)) {}
+        : _signal(std::move(signal)), _acknowledged(acknowledged), _ackedBy(std::move(ackedBy)) {}
 
     static SeededSignal fromSignalListItem(const Json& item);
 
-    const NotifySignalBroadcasted& signal() const { return signal_; }
-    bool acknowledged() const { return acknowledged_; }
+    const NotifySignalBroadcasted& signal() const { return _signal; }
+    bool acknowledged() const { return _acknowledged; }
     // The acknowledging device's name; empty when the answer gives none.
-    const QString& ackedBy() const { return ackedBy_; }
+    const QString& ackedBy() const { return _ackedBy; }
 
 private:
-    NotifySignalBroadcasted signal_;
-    bool acknowledged_ = false;
-    QString ackedBy_;
+    NotifySignalBroadcasted _signal;
+    bool _acknowledged = false;
+    QString _ackedBy;
 };
 
 // The entries of the answer's "items" (else "Items") list; anything else gives none.
 QList<SeededSignal> parseSignalListItems(const Json& answer);
 // The composed items of a history entry ("sortOrder", "value", "sound", "tag").
-QList<notifications::LayoutItem> _composed(const Json* value);
+QList<notifications::LayoutItem> composedItems(const Json* value);
 
 }  // namespace corvane::models

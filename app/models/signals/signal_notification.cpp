@@ -8,29 +8,29 @@ using namespace notifications;
 
 SignalFields SignalNotification::fieldsFromJson(const Json& json) {
     SignalFields f;
-    f.messageName = _str(exact(json, "MessageName"));
-    f.originAccountId = _str(exact(json, "OriginAccountId"));
-    f.originTenantId = _str(exact(json, "OriginTenantId"));
-    f.originDeviceId = _str(exact(json, "OriginDeviceId"));
-    f.created = _date(exact(json, "Created"));
-    f.version = _int(exact(json, "Version"));
-    f.signalId = _str(exact(json, "SignalId"));
-    f.createdByUser = _str(exact(json, "CreatedByUser"));
-    f.createdOnDevice = _str(exact(json, "CreatedOnDevice"));
-    f.message = _str(exact(json, "Message"));
+    f.messageName = readText(exact(json, "MessageName"));
+    f.originAccountId = readText(exact(json, "OriginAccountId"));
+    f.originTenantId = readText(exact(json, "OriginTenantId"));
+    f.originDeviceId = readText(exact(json, "OriginDeviceId"));
+    f.created = readDate(exact(json, "Created"));
+    f.version = readInt(exact(json, "Version"));
+    f.signalId = readText(exact(json, "SignalId"));
+    f.createdByUser = readText(exact(json, "CreatedByUser"));
+    f.createdOnDevice = readText(exact(json, "CreatedOnDevice"));
+    f.message = readText(exact(json, "Message"));
     f.composedMessage =
-        _objList<notifications::LayoutItem>(exact(json, "ComposedMessage"), &notifications::LayoutItem::fromJson);
-    f.channels = _stringList(exact(json, "Channels"));
-    f.acknowledgments = _objList<Acknowledgement>(exact(json, "Acknowledgments"), &Acknowledgement::fromJson);
+        readObjects<notifications::LayoutItem>(exact(json, "ComposedMessage"), &notifications::LayoutItem::fromJson);
+    f.channels = readTextList(exact(json, "Channels"));
+    f.acknowledgments = readObjects<Acknowledgement>(exact(json, "Acknowledgments"), &Acknowledgement::fromJson);
     return f;
 }
 
 NotifySignalBroadcasted NotifySignalBroadcasted::fromJson(const Json& json) {
-    return NotifySignalBroadcasted(fieldsFromJson(json), _str(exact(json, "Id")));
+    return NotifySignalBroadcasted(fieldsFromJson(json), readText(exact(json, "Id")));
 }
 
 NotifySignalAcknowledged NotifySignalAcknowledged::fromJson(const Json& json) {
-    return NotifySignalAcknowledged(fieldsFromJson(json), _str(exact(json, "AcknowledgedFromDeviceName")));
+    return NotifySignalAcknowledged(fieldsFromJson(json), readText(exact(json, "AcknowledgedFromDeviceName")));
 }
 
 }  // namespace corvane::models

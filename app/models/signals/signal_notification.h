@@ -5,6 +5,7 @@
 
 #include "models/board/composed_item.h"
 #include "models/core/json_read.h"
+#include "models/core/shared_record.h"
 #include "models/core/timestamp.h"
 
 #include <QList>
@@ -34,32 +35,30 @@ struct SignalFields {
     bool operator==(const SignalFields&) const = default;
 };
 
-class SignalNotification {
+// Protected: the payload's identity and equality leave out what each kind adds.
+class SignalNotification : protected SharedRecord<SignalFields> {
 public:
-    const SignalFields& fields() const { return *f_; }
-    const QString& messageName() const { return f_->messageName; }
-    const QString& originAccountId() const { return f_->originAccountId; }
-    const QString& originTenantId() const { return f_->originTenantId; }
-    const QString& originDeviceId() const { return f_->originDeviceId; }
-    const std::optional<Timestamp>& created() const { return f_->created; }
-    qint64 version() const { return f_->version; }
-    const QString& signalId() const { return f_->signalId; }
-    const QString& createdByUser() const { return f_->createdByUser; }
-    const QString& createdOnDevice() const { return f_->createdOnDevice; }
-    const QString& message() const { return f_->message; }
-    const QList<notifications::LayoutItem>& composedMessage() const { return f_->composedMessage; }
-    const QStringList& channels() const { return f_->channels; }
-    const QList<Acknowledgement>& acknowledgments() const { return f_->acknowledgments; }
+    const SignalFields& fields() const { return d(); }
+    const QString& messageName() const { return d().messageName; }
+    const QString& originAccountId() const { return d().originAccountId; }
+    const QString& originTenantId() const { return d().originTenantId; }
+    const QString& originDeviceId() const { return d().originDeviceId; }
+    const std::optional<Timestamp>& created() const { return d().created; }
+    qint64 version() const { return d().version; }
+    const QString& signalId() const { return d().signalId; }
+    const QString& createdByUser() const { return d().createdByUser; }
+    const QString& createdOnDevice() const { return d().createdOnDevice; }
+    const QString& message() const { return d().message; }
+    const QList<notifications::LayoutItem>& composedMessage() const { return d().composedMessage; }
+    const QStringList& channels() const { return d().channels; }
+    const QList<Acknowledgement>& acknowledgments() const { return d().acknowledgments; }
 
 protected:
-    SignalNotification() : f_(std::make_shared<const SignalFields>()) {}
-    explicit SignalNotification(SignalFields fields) : f_(std::make_shared<const SignalFields>(std::move(fields))) {}
+    SignalNotification() = default;
+    explicit SignalNotification(SignalFields fields) : SharedRecord(std::move(fields)) {}
     // Reads the common fields of a hub message.
     static SignalFields fieldsFromJson(const Json& json);
-    bool sameFields(const SignalNotification& other) const { return f_ == other.f_; }
-
-private:
-    std::shared_ptr<const SignalFields> f_;
+    bool sameFields(const SignalNotification& other) const { return SharedRecord::isSameAs(other); }
 };
 
 // One page.
@@ -67,20 +66,20 @@ class NotifySignalBroadcasted : public SignalNotification {
 public:
     NotifySignalBroadcasted() = default;
     NotifySignalBroadcasted(SignalFields fields, QString id)
-        : SignalNotification(std::move(fields)), id_(std::move(id)) {}
+        : SignalNotification(std::move(fields)), _id(std::move(id)) {}
 
     static NotifySignalBroadcasted fromJson(const Json& json);
 
     // The message's own id ("Id"); equal to signalId in the pages this system makes.
-    const QString& id() const { return id_; }
+    const QString& id() const { return _id; }
 
-    bool isSameAs(const NotifySignalBroadcasted& other) const { return sameFields(other) && id_ == other.id_; }
+    bool isSameAs(const NotifySignalBroadcasted& other) const { return sameFields(other) && _id == other._id; }
     friend bool operator==(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) {
-        return a.id_ == b.id_ && a.fields() == b.fields();
+        return a._id == b._id && a.fields() == b.fields();
     }
 
 private:
-    QString id_;
+    QString _id;
 };
 
 // One acknowledgement; its signalId is the acknowledged page's id.
@@ -88,23 +87,23 @@ class NotifySignalAcknowledged : public SignalNotification {
 public:
     NotifySignalAcknowledged() = default;
     NotifySignalAcknowledged(SignalFields fields, QString ackedBy)
-        : SignalNotification(std::move(fields)), ackedBy_(std::move(ackedBy)) {}
+        : SignalNotification(std::move(fields)), _ackedBy(std::move(ackedBy)) {}
 
     static NotifySignalAcknowledged fromJson(const Json& json);
 
     // The acknowledging device's name ("AcknowledgedFromDeviceName").
-    const QString& ackedBy() const { return ackedBy_; }
-    const QString& acknowledgedFromDeviceName() const { return ackedBy_; }
+    const QString& ackedBy() const { return _ackedBy; }
+    const QString& acknowledgedFromDeviceName() const { return _ackedBy; }
 
     bool isSameAs(const NotifySignalAcknowledged& other) const {
-        return sameFields(other) && ackedBy_ == other.ackedBy_;
+        return sameFields(other) && _ackedBy == other._ackedBy;
     }
     friend bool operator==(const NotifySignalAcknowledged& a, const NotifySignalAcknowledged& b) {
-        return a.ackedBy_ == b.ackedBy_ && a.fields() == b.fields();
+        return a._ackedBy == b._ackedBy && a.fields() == b.fields();
     }
 
 private:
-    QString ackedBy_;
+    QString _ackedBy;
 };
 
 }  // namespace corvane::models

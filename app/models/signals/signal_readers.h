@@ -15,16 +15,16 @@
 namespace corvane::models::notifications {
 
 // Null gives the empty text; anything else its text form.
-inline QString _str(const Json* value) { return textOf(value); }
+inline QString readText(const Json* value) { return textOf(value); }
 // An integer, a truncated real or a parsed text; 0 otherwise.
-inline qint64 _int(const Json* value) { return asInt(value, 0); }
+inline qint64 readInt(const Json* value) { return asInt(value, 0); }
 // A non-empty text parsed as ISO-8601 (zone-less = local time); none otherwise.
-std::optional<Timestamp> _date(const Json* value);
+std::optional<Timestamp> readDate(const Json* value);
 // Elements' text forms, null elements as the empty text; not a list gives none.
-inline QStringList _stringList(const Json* value) { return textList(value); }
+inline QStringList readTextList(const Json* value) { return textList(value); }
 // The reader's record of every object element; not a list gives none.
 template <typename Record, typename Reader>
-QList<Record> _objList(const Json* value, Reader reader) {
+QList<Record> readObjects(const Json* value, Reader reader) {
     QList<Record> out;
     if (!value || !value->is_array()) return out;
     for (const auto& element : *value)

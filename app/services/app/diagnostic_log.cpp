@@ -59,7 +59,7 @@ void DiagnosticLog::offer(const QString& line) {
     if (!_filter(line)) return;
     ++_accepted;
     _entries.push_back(DiagnosticLogEntry{_clock(), line});
-    while (_entries.size() > static_cast<std::size_t>(capacity)) _entries.pop_front();
+    while (_entries.size() > static_cast<std::size_t>(kCapacity)) _entries.pop_front();
 }
 
 QList<DiagnosticLogEntry> DiagnosticLog::entries() const {

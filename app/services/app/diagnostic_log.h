@@ -31,7 +31,7 @@ public:
     using Filter = std::function<bool(const QString&)>;
 
     // Bounded so memory stays fixed however long the application runs.
-    static constexpr int capacity = 300;
+    static constexpr int kCapacity = 300;
 
     explicit DiagnosticLog(Clock clock = {}, Filter filter = {});
 

@@ -12,11 +12,13 @@ Q_LOGGING_CATEGORY(lcAccount, "corvane.account")
 
 using models::Json;
 
-std::optional<Json> objectBody(const QByteArray& body) {
-    auto parsed = models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
-    if (!parsed || !parsed->is_object()) return std::nullopt;
-    return parsed;
+// The header naming the account asked about, when there is one.
+platform::HttpHeaders accountHeader(const std::optional<QString>& accountId) {
+    if (!accountId || accountId->isEmpty()) return {};
+    return {{"X-Corv-Account", accountId->toUtf8()}};
 }
+
+bool isObject(const std::optional<Json>& body) { return body && body->is_object(); }
 
 }  // namespace
 
@@ -32,7 +34,7 @@ AccountService::AccountService(AccountCurrent& current, platform::PreferenceStor
       _prefs(prefs),
       _baseUrl(std::move(baseUrl)),
       _timeout(timeout),
-      _client(std::make_unique<platform::NetTimeClient>(std::move(netTime))) {
+      _client(std::make_shared<platform::NetTimeClient>(std::move(netTime))) {
     while (_baseUrl.endsWith(QLatin1Char('/'))) _baseUrl.chop(1);
 }
 
@@ -49,24 +51,16 @@ void AccountService::dispose() {
 
 QUrl AccountService::endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
 
-platform::HttpHeaders AccountService::headers(const QString& accessToken, const std::optional<QString>& accountId) {
-    platform::HttpHeaders h{{"Accept", "application/json"}, {"Authorization", "Bearer " + accessToken.toUtf8()}};
-    if (accountId && !accountId->isEmpty()) h.append(qMakePair(QByteArray("X-Corv-Account"), accountId->toUtf8()));
-    return h;
-}
-
 QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return false;
     const auto alive = _alive;
-    platform::HttpRequest request;
-    request.url = endpoint("/v1/account");
-    request.headers = headers(accessToken, accountId);
-    request.timeout = _timeout;
-    const platform::HttpResult result = co_await _client->send(std::move(request));
+    const JsonAnswer result =
+        co_await getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
     if (!*alive || _disposed) co_return false;
-    if (!result.ok()) {
+    if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] failed (%1): %2")
-                                              .arg(platform::httpFailureKindName(result.failure), result.error);
+                                              .arg(platform::httpFailureKindName(result.http.failure),
+                                                   result.http.error);
         co_return false;
     }
     if (result.status() != 200) {
@@ -74,12 +68,11 @@ QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QStrin
             << QStringLiteral("[Account] HTTP %1 (kept the last answer)").arg(result.status());
         co_return false;
     }
-    const auto body = objectBody(result.response->body);
-    if (!body) {
+    if (!isObject(result.json)) {
         qCWarning(lcAccount).noquote() << "[Account] failed (FormatException): the answer is not a JSON object";
         co_return false;
     }
-    const auto me = models::AccountMe::fromAccountJson(*body, accountId.value_or(QString()));
+    const auto me = models::AccountMe::fromAccountJson(*result.json, accountId.value_or(QString()));
     if (!me) {
         qCWarning(lcAccount).noquote() << "[Account] 200 without me (older Worker); kept the last answer";
         co_return false;
@@ -93,24 +86,20 @@ QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAcc
     using Answer = std::optional<QList<models::AccountChoice>>;
     if (_disposed || accessToken.isEmpty()) co_return Answer();
     const auto alive = _alive;
-    platform::HttpRequest request;
-    request.url = endpoint("/v1/me/accounts");
-    request.headers = headers(accessToken, std::nullopt);
-    request.timeout = _timeout;
-    const platform::HttpResult result = co_await _client->send(std::move(request));
+    const JsonAnswer result = co_await getJson(*_client, endpoint("/v1/me/accounts"), accessToken, _timeout);
     if (!*alive || _disposed) co_return Answer();
-    if (!result.ok()) {
+    if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] accounts failed (%1): %2")
-                                              .arg(platform::httpFailureKindName(result.failure), result.error);
+                                              .arg(platform::httpFailureKindName(result.http.failure),
+                                                   result.http.error);
         co_return Answer();
     }
     if (result.status() != 200) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] accounts HTTP %1").arg(result.status());
         co_return Answer();
     }
-    const auto body = objectBody(result.response->body);
-    if (!body) co_return Answer();
-    const Json* accounts = models::exact(*body, "accounts");
+    if (!isObject(result.json)) co_return Answer();
+    const Json* accounts = models::exact(*result.json, "accounts");
     if (!accounts || !accounts->is_array()) co_return Answer();
     QList<models::AccountChoice> choices;
     for (const Json& element : *accounts) {
@@ -126,15 +115,10 @@ QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAcc
 QCoro::Task<std::optional<QString>> AccountService::nameOf(QString accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return std::optional<QString>();
     const auto alive = _alive;
-    platform::HttpRequest request;
-    request.url = endpoint("/v1/account");
-    request.headers = headers(accessToken, accountId);
-    request.timeout = _timeout;
-    const platform::HttpResult result = co_await _client->send(std::move(request));
-    if (!*alive || _disposed || !result.ok() || result.status() != 200) co_return std::optional<QString>();
-    const auto body = objectBody(result.response->body);
-    if (!body) co_return std::optional<QString>();
-    const QString name = models::textOf(models::exact(*body, "name")).trimmed();
+    const JsonAnswer result =
+        co_await getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
+    if (!*alive || _disposed || result.status() != 200 || !isObject(result.json)) co_return std::optional<QString>();
+    const QString name = models::textOf(models::exact(*result.json, "name")).trimmed();
     if (name.isEmpty()) co_return std::optional<QString>();
     co_return std::optional<QString>(name);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/layout/account_me.h"
-#include "platform/net_time_client.h"
+#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -64,8 +64,6 @@ public:
     static QCoro::Task<void> write(AccountCurrent& current, platform::PreferenceStore& prefs, models::AccountMe me);
     static QCoro::Task<void> clear(AccountCurrent& current, platform::PreferenceStore& prefs);
 
-    static platform::HttpHeaders headers(const QString& accessToken, const std::optional<QString>& accountId);
-
 private:
     QUrl endpoint(const char* path) const;
 
@@ -73,7 +71,7 @@ private:
     platform::PreferenceStore& _prefs;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;
-    std::unique_ptr<platform::NetTimeClient> _client;
+    HttpClientPtr _client;
     bool _disposed = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

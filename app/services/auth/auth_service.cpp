@@ -21,6 +21,12 @@ std::optional<QString> nonEmpty(const Json* value) {
     return text;
 }
 
+// The "error" text of a JSON object answer, or null.
+std::optional<QString> errorText(const std::optional<Json>& parsed) {
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    return nonEmpty(models::exact(*parsed, "error"));
+}
+
 QUrl endpoint(const QString& base, const char* path) {
     QString b = base;
     while (b.endsWith(QLatin1Char('/'))) b.chop(1);
@@ -36,15 +42,11 @@ AuthService::AuthService(std::shared_ptr<platform::NetTime> netTime, QString bro
     : _brokerUrl(std::move(brokerUrl)),
       _workerUrl(std::move(workerUrl)),
       _timeout(timeout),
-      _client(std::make_unique<platform::NetTimeClient>(std::move(netTime))) {}
+      _client(std::make_shared<platform::NetTimeClient>(std::move(netTime))) {}
 
 AuthService::~AuthService() = default;
 
-std::optional<QString> AuthService::errorCode(const QByteArray& body) {
-    const auto parsed = models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
-    if (!parsed || !parsed->is_object()) return std::nullopt;
-    return nonEmpty(models::exact(*parsed, "error"));
-}
+std::optional<QString> AuthService::errorCode(const QByteArray& body) { return errorText(parseJsonBody(body)); }
 
 QString AuthService::echoSafe(const QByteArray& body) {
     // JWTs and long opaque runs look like credentials; neither belongs in a log.
@@ -80,34 +82,27 @@ QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString em
     body["refreshable"] = true;
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
 
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint(_workerUrl, "/v1/login");
-    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = _timeout;
-    const platform::HttpResult result = co_await _client->send(std::move(request));
+    const JsonAnswer result =
+        co_await postJson(*_client, endpoint(_workerUrl, "/v1/login"), jsonBytes(body), QString(), _timeout);
 
-    if (!result.ok()) {
+    if (!result.reached()) {
         qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] worker unreachable (%1); trying the broker")
-                                          .arg(platform::httpFailureKindName(result.failure));
+                                          .arg(platform::httpFailureKindName(result.http.failure));
         co_return std::nullopt;
     }
-    const auto& response = *result.response;
-    if (response.status == 401) {
-        const auto reason = errorCode(response.body);
+    if (result.status() == 401) {
+        const auto reason = errorText(result.json);
         throw AuthException(QStringLiteral("login refused: ") +
                             (reason ? echoSafe(reason->toUtf8()) : QStringLiteral("HTTP 401")));
     }
-    if (response.status != 200) {
-        const auto reason = errorCode(response.body);
+    if (result.status() != 200) {
+        const auto reason = errorText(result.json);
         qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] worker HTTP %1 %2; trying the broker")
-                                          .arg(response.status)
+                                          .arg(result.status())
                                           .arg(reason ? echoSafe(reason->toUtf8()) : QString());
         co_return std::nullopt;
     }
-    const auto parsed =
-        models::parseJson(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
+    const std::optional<Json>& parsed = result.json;
     if (!parsed || !parsed->is_object()) {
         qCInfo(lcSignIn).noquote() << "[SignIn] worker 200 with a non-JSON body; trying the broker";
         co_return std::nullopt;
@@ -118,15 +113,16 @@ QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString em
         qCInfo(lcSignIn).noquote() << "[SignIn] worker 200 without a token; trying the broker";
         co_return std::nullopt;
     }
+    const models::JwtClaims claims = models::JwtClaims::read(jwt);
     SignInResult out;
     out.jwt = jwt;
     out.accountUid = nonEmpty(models::exact(answer, "accountUid"));
     if (!out.accountUid) {
-        const auto claim = extractAccountUid(jwt);
+        const auto claim = claims.accountUid();
         if (claim && !claim->isEmpty()) out.accountUid = claim;
     }
     auto mail = nonEmpty(models::exact(answer, "email"));
-    if (!mail) mail = extractEmail(jwt);
+    if (!mail) mail = claims.email();
     out.email = mail.value_or(typedEmail);
     out.role = models::parseRole(models::exact(answer, "role"));
     out.refreshToken = nonEmpty(models::exact(answer, "refreshToken"));
@@ -140,27 +136,20 @@ QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString pa
     body["Email"] = models::toUtf8(typedEmail);
     body["Password"] = models::toUtf8(password);
 
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint(_brokerUrl, "/signin");
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kBrokerTimeout);
-    const platform::HttpResult result = co_await _client->send(std::move(request));
+    const JsonAnswer result = co_await postJson(*_client, endpoint(_brokerUrl, "/signin"), jsonBytes(body), QString(),
+                                                kBrokerTimeout, JsonHeaderSet::contentTypeOnly);
 
-    if (!result.ok()) {
+    if (!result.reached()) {
         // The request's own failure reaches the caller, worded by its kind.
-        throw platform::NetworkFailureException(result.failure, result.error.toStdString());
+        throw platform::NetworkFailureException(result.http.failure, result.http.error.toStdString());
     }
-    const auto& response = *result.response;
-    if (response.status != 200) {
+    if (result.status() != 200) {
         throw AuthException(
-            QStringLiteral("signin returned HTTP %1: %2").arg(response.status).arg(echoSafe(response.body)));
+            QStringLiteral("signin returned HTTP %1: %2").arg(result.status()).arg(echoSafe(result.body())));
     }
-    const auto parsed =
-        models::parseJson(std::string_view(response.body.constData(), static_cast<size_t>(response.body.size())));
+    const std::optional<Json>& parsed = result.json;
     if (!parsed || !parsed->is_object()) {
-        throw AuthException(QStringLiteral("signin returned non-JSON body: ") + echoSafe(response.body));
+        throw AuthException(QStringLiteral("signin returned non-JSON body: ") + echoSafe(result.body()));
     }
     SignInResult out;
     out.legacyAccount = models::textOf(models::exact(*parsed, "item1"));
@@ -169,9 +158,10 @@ QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString pa
         throw AuthException(QStringLiteral("signin returned an empty token (item2) \u2014 authentication failed"));
     }
     out.jwt = token;
-    const auto claim = extractAccountUid(token);
+    const models::JwtClaims claims = models::JwtClaims::read(token);
+    const auto claim = claims.accountUid();
     if (claim && !claim->isEmpty()) out.accountUid = claim;
-    out.email = extractEmail(token).value_or(typedEmail);
+    out.email = claims.email().value_or(typedEmail);
     out.role = models::Role::unknown;
     out.path = SignInPath::broker;
     out.refreshToken = std::nullopt;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "models/core/json_read.h"
+#include "models/core/jwt_claims.h"
 #include "models/core/role.h"
-#include "platform/net_time_client.h"
+#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -49,7 +50,7 @@ public:
     // The broker has no bound of its own upstream; a stuck sign-in screen is worse than a retry.
     static constexpr std::chrono::seconds kBrokerTimeout{20};
     // Expiry is judged this much early so a token is not sent in its last seconds.
-    static constexpr qint64 kExpirySkewSeconds = 30;
+    static constexpr qint64 kExpirySkewSeconds = models::JwtClaims::kExpirySkewSeconds;
     // Texts built from a server's answer are cut to this length before they reach a log or an error.
     static constexpr int kMaxEchoedBody = 300;
 
@@ -68,7 +69,7 @@ public:
     // platform::NetworkFailureException when the broker cannot be reached.
     QCoro::Task<SignInResult> signIn(QString email, QString password, QString deviceId);
 
-    // ---- token functions (never throw) ----
+    // ---- token functions (never throw): models::JwtClaims for the claims ----
     static models::Json decodeJwtPayload(const QString& token);
     static std::optional<qint64> expSeconds(const QString& token);
     static bool isExpired(const QString& token);
@@ -90,7 +91,7 @@ private:
     QString _brokerUrl;
     QString _workerUrl;
     std::chrono::milliseconds _timeout;
-    std::unique_ptr<platform::NetTimeClient> _client;
+    HttpClientPtr _client;
 };
 
 }  // namespace corvane::services

@@ -1,9 +1,8 @@
 #include "services/auth/token_refresher.h"
 
-#include "services/auth/auth_service.h"
+#include "models/core/jwt_claims.h"
 #include "services/auth/token_store.h"
 
-#include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QtNumeric>
 
@@ -21,8 +20,7 @@ struct Pair {
 };
 
 // Both tokens of an answer, when both are there and non-empty.
-std::optional<Pair> readPair(const QByteArray& body) {
-    const auto parsed = models::parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+std::optional<Pair> readPair(const std::optional<Json>& parsed) {
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const Json* a = models::exact(*parsed, "accessToken");
     const Json* r = models::exact(*parsed, "refreshToken");
@@ -32,7 +30,7 @@ std::optional<Pair> readPair(const QByteArray& body) {
 }
 
 QString expText(const QString& token) {
-    const auto exp = AuthService::expSeconds(token);
+    const auto exp = models::JwtClaims::read(token).expSeconds();
     return exp ? QString::number(*exp) : QStringLiteral("?");
 }
 
@@ -51,15 +49,15 @@ TokenRefresher::TokenRefresher(platform::CredentialStore& credentials, platform:
 
 TokenRefresher::~TokenRefresher() { *_alive = false; }
 
-std::unique_ptr<platform::NetTimeClient> TokenRefresher::makeClient() const {
+HttpClientPtr TokenRefresher::makeClient() const {
     if (_clientFactory) return _clientFactory();
-    return std::make_unique<platform::NetTimeClient>(_netTime);
+    return std::make_shared<platform::NetTimeClient>(_netTime);
 }
 
 QUrl TokenRefresher::endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
 
 bool TokenRefresher::isDue(const QString& token, const QDateTime& now) {
-    const auto exp = AuthService::expSeconds(token);
+    const auto exp = models::JwtClaims::read(token).expSeconds();
     if (!exp) return false;
     const qint64 nowSeconds = now.toSecsSinceEpoch();
     qint64 left = 0;
@@ -102,30 +100,27 @@ QCoro::Task<void> TokenRefresher::load() {
 // ---- refresh ----
 
 QCoro::Task<std::optional<QString>> TokenRefresher::ensureFresh(bool force) {
-    auto flight = _refreshFlight;
-    if (!flight) {
-        flight = std::make_shared<Flight<std::optional<QString>>>();
-        _refreshFlight = flight;
-        runRefresh(flight, force);  // runs on its own; callers wait on the flight
-    }
-    if (!flight->done) {
-        auto landed = qCoro(&flight->signal, &detail::FlightSignal::landed);
-        co_await landed;
-    }
-    std::optional<QString> result = flight->result;
-    co_return result;
-}
-
-QCoro::Task<void> TokenRefresher::runRefresh(std::shared_ptr<Flight<std::optional<QString>>> flight, bool force) {
-    const auto alive = _alive;
-    std::optional<QString> result = co_await refreshRun(force);
-    if (*alive && _refreshFlight == flight) _refreshFlight.reset();
-    flight->result = std::move(result);
-    flight->done = true;
-    emit flight->signal.landed();
+    return _refreshFlight.join([this, force] { return refreshRun(force); });
 }
 
 QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
+    const auto alive = _alive;
+    const std::optional<StoredSession> session = co_await readSession();
+    if (!*alive || !session) co_return std::nullopt;
+    _canRefresh = session->refresh.has_value();
+    if (!session->jwt || !session->refresh) co_return session->jwt;
+    const QString jwt = *session->jwt;
+    const QString refresh = *session->refresh;
+    if (!force && !isDue(jwt, _clock())) co_return jwt;
+    if (inBackOff()) co_return jwt;
+
+    JsonAnswer answer = co_await sendRefresh(refresh);
+    if (!*alive) co_return jwt;
+    std::optional<QString> current = co_await applyRefresh(std::move(answer), jwt, refresh);
+    co_return current;
+}
+
+QCoro::Task<std::optional<TokenRefresher::StoredSession>> TokenRefresher::readSession() {
     const auto alive = _alive;
     TokenStore store(_credentials, _prefs);
     const auto jwtRead = co_await store.jwt();
@@ -141,43 +136,38 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
             << QStringLiteral("[Token] store unreadable (%1)").arg(refreshRead.error().message);
         co_return std::nullopt;
     }
-    const std::optional<QString> jwt = jwtRead.value();
-    const std::optional<QString> refresh = refreshRead.value();
-    _canRefresh = refresh.has_value();
-    if (!jwt || !refresh) co_return jwt;
-    if (!force && !isDue(*jwt, _clock())) co_return jwt;
-    if (inBackOff()) co_return jwt;
+    co_return StoredSession{jwtRead.value(), refreshRead.value()};
+}
 
+QCoro::Task<JsonAnswer> TokenRefresher::sendRefresh(QString refreshToken) {
     Json body = Json::object();
-    body["refreshToken"] = models::toUtf8(*refresh);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("/v1/token/refresh");
-    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshTimeout);
-    auto client = makeClient();
-    const platform::HttpResult result = co_await client->send(std::move(request));
+    body["refreshToken"] = models::toUtf8(refreshToken);
+    HttpClientPtr client = makeClient();
+    JsonAnswer answer =
+        co_await postJson(*client, endpoint("/v1/token/refresh"), jsonBytes(body), QString(), kRefreshTimeout);
     client->close();
-    client.reset();
-    if (!*alive) co_return jwt;
+    co_return answer;
+}
 
+QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(JsonAnswer answer, QString jwt, QString refresh) {
+    const auto alive = _alive;
+    TokenStore store(_credentials, _prefs);
     // The session changed while we waited: a newer one must not be overwritten.
     const auto nowRefresh = co_await store.refreshToken();
     if (!*alive) co_return jwt;
-    if (!nowRefresh || nowRefresh.value() != refresh) {
+    if (!nowRefresh || nowRefresh.value() != std::optional<QString>(refresh)) {
         const auto nowJwt = co_await store.jwt();
         if (!*alive || !nowJwt) co_return std::nullopt;
         co_return nowJwt.value();
     }
 
-    if (!result.ok()) {
+    if (!answer.reached()) {
         _lastFailure = _clock();
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] refresh failed (%1); keeping the current token")
-                                            .arg(platform::httpFailureKindName(result.failure));
+                                            .arg(platform::httpFailureKindName(answer.http.failure));
         co_return jwt;
     }
-    const int status = result.status();
+    const int status = answer.status();
     if (status == 401) {
         const auto dropped = co_await store.dropRefreshToken();
         if (!*alive) co_return jwt;
@@ -186,125 +176,92 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
         qCWarning(lcToken).noquote() << "[Token] refresh refused; the session ends when its token expires";
         co_return jwt;
     }
-    if (status == 200) {
-        const auto pair = readPair(result.response->body);
-        if (!pair) {
-            _lastFailure = _clock();
-            qCWarning(lcToken).noquote() << "[Token] refresh 200 without a pair; keeping the current token";
-            co_return jwt;
-        }
-        const auto stored = co_await store.setSession(pair->access, pair->refresh);
-        if (!*alive) co_return pair->access;
-        if (!stored) {
-            // Not stored: the old pair stays valid on the device only if the server kept it;
-            // answer the new token for this run and try again after the back-off.
-            _lastFailure = _clock();
-            qCWarning(lcToken).noquote()
-                << QStringLiteral("[Token] refreshed but could not store the pair (%1)").arg(stored.error().message);
-        } else {
-            _lastFailure.reset();
-        }
-        _canRefresh = true;
-        setCurrent(pair->access);
-        qCInfo(lcToken).noquote() << QStringLiteral("[Token] refreshed (expires %1)").arg(expText(pair->access));
-        co_return pair->access;
+    if (status != 200) {
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote()
+            << QStringLiteral("[Token] refresh HTTP %1; keeping the current token").arg(status);
+        co_return jwt;
     }
-    _lastFailure = _clock();
-    qCWarning(lcToken).noquote() << QStringLiteral("[Token] refresh HTTP %1; keeping the current token").arg(status);
-    co_return jwt;
+    const auto pair = readPair(answer.json);
+    if (!pair) {
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote() << "[Token] refresh 200 without a pair; keeping the current token";
+        co_return jwt;
+    }
+    const auto stored = co_await store.setSession(pair->access, pair->refresh);
+    if (!*alive) co_return pair->access;
+    if (!stored) {
+        // Not stored: the old pair stays valid on the device only if the server kept it;
+        // answer the new token for this run and try again after the back-off.
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote()
+            << QStringLiteral("[Token] refreshed but could not store the pair (%1)").arg(stored.error().message);
+    } else {
+        _lastFailure.reset();
+    }
+    _canRefresh = true;
+    setCurrent(pair->access);
+    qCInfo(lcToken).noquote() << QStringLiteral("[Token] refreshed (expires %1)").arg(expText(pair->access));
+    co_return pair->access;
 }
 
 // ---- exchange ----
 
 QCoro::Task<void> TokenRefresher::exchangeIfNeeded(QString deviceId) {
-    auto flight = _exchangeFlight;
-    if (!flight) {
-        flight = std::make_shared<Flight<bool>>();
-        _exchangeFlight = flight;
-        runExchange(flight, deviceId);
-    }
-    if (!flight->done) {
-        auto landed = qCoro(&flight->signal, &detail::FlightSignal::landed);
-        co_await landed;
-    }
-}
-
-QCoro::Task<void> TokenRefresher::runExchange(std::shared_ptr<Flight<bool>> flight, QString deviceId) {
-    const auto alive = _alive;
-    co_await exchangeRun(deviceId);
-    if (*alive && _exchangeFlight == flight) _exchangeFlight.reset();
-    flight->done = true;
-    emit flight->signal.landed();
+    return _exchangeFlight.join([this, deviceId] { return exchangeRun(deviceId); });
 }
 
 QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
     const auto alive = _alive;
+    const std::optional<QString> due = co_await readExchangeToken();
+    if (!*alive || !due) co_return;
+    const QString jwt = *due;
+    JsonAnswer answer = co_await sendExchange(jwt, deviceId);
+    if (!*alive) co_return;
+    co_await applyExchange(std::move(answer), jwt);
+}
+
+QCoro::Task<std::optional<QString>> TokenRefresher::readExchangeToken() {
+    const auto alive = _alive;
     TokenStore store(_credentials, _prefs);
     const auto jwtRead = co_await store.jwt();
-    if (!*alive || !jwtRead || !jwtRead.value()) co_return;
+    if (!*alive || !jwtRead || !jwtRead.value()) co_return std::nullopt;
     const auto refreshRead = co_await store.refreshToken();
-    if (!*alive || !refreshRead || refreshRead.value()) co_return;
+    if (!*alive || !refreshRead || refreshRead.value()) co_return std::nullopt;
     const auto settled = co_await store.exchangeSettled();
-    if (!*alive || !settled || settled.value()) co_return;
+    if (!*alive || !settled || settled.value()) co_return std::nullopt;
     const QString jwt = *jwtRead.value();
 
-    const Json claims = AuthService::decodeJwtPayload(jwt);
-    const Json* iss = models::exact(claims, "iss");
-    const QString issuer = iss && !iss->is_null() ? models::textOf(iss) : QString();
-    const Json* legacy = models::exact(claims, "corv:legacy");
-    const bool legacyFlag = legacy && legacy->is_boolean() && legacy->get<bool>();
-    if (issuer == _baseUrl && !legacyFlag) co_return;
-    if (AuthService::isExpired(jwt, _clock().toSecsSinceEpoch())) co_return;
-    if (inBackOff()) co_return;
+    const models::JwtClaims claims = models::JwtClaims::read(jwt);
+    if (claims.text("iss").value_or(QString()) == _baseUrl && !claims.isTrue("corv:legacy")) co_return std::nullopt;
+    if (claims.isExpired(_clock().toSecsSinceEpoch())) co_return std::nullopt;
+    if (inBackOff()) co_return std::nullopt;
+    co_return jwt;
+}
 
+QCoro::Task<JsonAnswer> TokenRefresher::sendExchange(QString jwt, QString deviceId) {
     Json body = Json::object();
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("/v1/token/exchange");
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Accept", "application/json"},
-                       {"Authorization", "Bearer " + jwt.toUtf8()}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRefreshTimeout);
-    auto client = makeClient();
-    const platform::HttpResult result = co_await client->send(std::move(request));
+    HttpClientPtr client = makeClient();
+    JsonAnswer answer =
+        co_await postJson(*client, endpoint("/v1/token/exchange"), jsonBytes(body), jwt, kRefreshTimeout);
     client->close();
-    client.reset();
-    if (!*alive) co_return;
+    co_return answer;
+}
 
+QCoro::Task<void> TokenRefresher::applyExchange(JsonAnswer answer, QString jwt) {
+    const auto alive = _alive;
+    TokenStore store(_credentials, _prefs);
     const auto nowJwt = co_await store.jwt();
     if (!*alive || !nowJwt || nowJwt.value() != std::optional<QString>(jwt)) co_return;
 
-    if (!result.ok()) {
+    if (!answer.reached()) {
         _lastFailure = _clock();
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] exchange failed (%1); will ask again")
-                                            .arg(platform::httpFailureKindName(result.failure));
+                                            .arg(platform::httpFailureKindName(answer.http.failure));
         co_return;
     }
-    const int status = result.status();
-    if (status == 200) {
-        const auto pair = readPair(result.response->body);
-        if (!pair) {
-            _lastFailure = _clock();
-            co_return;
-        }
-        const auto stored = co_await store.setSession(pair->access, pair->refresh);
-        if (!*alive) co_return;
-        if (!stored) {
-            _lastFailure = _clock();
-            qCWarning(lcToken).noquote()
-                << QStringLiteral("[Token] exchanged but could not store the pair (%1)").arg(stored.error().message);
-            co_return;
-        }
-        _canRefresh = true;
-        _lastFailure.reset();
-        setCurrent(pair->access);
-        qCInfo(lcToken).noquote() << QStringLiteral(
-                                         "[Token] exchanged the provider token for a Worker session (expires %1)")
-                                         .arg(expText(pair->access));
-        co_return;
-    }
+    const int status = answer.status();
     if (status == 401 || status == 403 || status == 409) {
         const auto marked = co_await store.markExchangeSettled();
         if (!*alive) co_return;
@@ -313,8 +270,30 @@ QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
             << QStringLiteral("[Token] exchange refused (HTTP %1); staying on the current token").arg(status);
         co_return;
     }
-    _lastFailure = _clock();
-    qCWarning(lcToken).noquote() << QStringLiteral("[Token] exchange HTTP %1; will ask again").arg(status);
+    if (status != 200) {
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote() << QStringLiteral("[Token] exchange HTTP %1; will ask again").arg(status);
+        co_return;
+    }
+    const auto pair = readPair(answer.json);
+    if (!pair) {
+        _lastFailure = _clock();
+        co_return;
+    }
+    const auto stored = co_await store.setSession(pair->access, pair->refresh);
+    if (!*alive) co_return;
+    if (!stored) {
+        _lastFailure = _clock();
+        qCWarning(lcToken).noquote()
+            << QStringLiteral("[Token] exchanged but could not store the pair (%1)").arg(stored.error().message);
+        co_return;
+    }
+    _canRefresh = true;
+    _lastFailure.reset();
+    setCurrent(pair->access);
+    qCInfo(lcToken).noquote() << QStringLiteral(
+                                     "[Token] exchanged the provider token for a Worker session (expires %1)")
+                                     .arg(expText(pair->access));
 }
 
 // ---- revoke ----
@@ -323,18 +302,13 @@ QCoro::Task<void> TokenRefresher::revoke(std::optional<QString> refreshToken) {
     if (!refreshToken || refreshToken->isEmpty()) co_return;
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(*refreshToken);
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint("/v1/token/revoke");
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = QByteArray::fromStdString(body.dump());
-    request.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kRevokeTimeout);
-    auto client = makeClient();
-    const platform::HttpResult result = co_await client->send(std::move(request));
+    HttpClientPtr client = makeClient();
+    const JsonAnswer result = co_await postJson(*client, endpoint("/v1/token/revoke"), jsonBytes(body), QString(),
+                                                kRevokeTimeout, JsonHeaderSet::contentTypeOnly);
     client->close();
-    if (!result.ok()) {
+    if (!result.reached()) {
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] revoke failed (%1); the session lapses on its own")
-                                            .arg(platform::httpFailureKindName(result.failure));
+                                            .arg(platform::httpFailureKindName(result.http.failure));
     }
 }
 

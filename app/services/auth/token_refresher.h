@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/net_time_client.h"
+#include "platform/single_flight.h"
+#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -21,15 +22,6 @@ class PreferenceStore;
 
 namespace corvane::services {
 
-namespace detail {
-// Wakes the callers that share one request in flight.
-class FlightSignal : public QObject {
-    Q_OBJECT
-signals:
-    void landed();
-};
-}  // namespace detail
-
 // Keeps the access token fresh: refreshes the pair before it runs out, trades a
 // membership-service token for a refreshable session, revokes at sign-out. One
 // instance for the whole run, made by the application root and handed to its users.
@@ -37,7 +29,7 @@ class TokenRefresher : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    using ClientFactory = std::function<std::unique_ptr<platform::NetTimeClient>()>;
+    using ClientFactory = std::function<HttpClientPtr()>;
 
     static constexpr std::chrono::seconds kRefreshTimeout{8};
     static constexpr std::chrono::seconds kRevokeTimeout{5};
@@ -75,20 +67,25 @@ signals:
     void currentChanged(const QString& token);
 
 private:
-    template <typename T>
-    struct Flight {
-        T result{};
-        bool done = false;
-        detail::FlightSignal signal;
+    // What the store holds; each token null when absent.
+    struct StoredSession {
+        std::optional<QString> jwt;
+        std::optional<QString> refresh;
     };
 
-    QCoro::Task<void> runRefresh(std::shared_ptr<Flight<std::optional<QString>>> flight, bool force);
+    // Each run reads the store, sends one request, and applies the answer.
     QCoro::Task<std::optional<QString>> refreshRun(bool force);
-    QCoro::Task<void> runExchange(std::shared_ptr<Flight<bool>> flight, QString deviceId);
+    QCoro::Task<std::optional<StoredSession>> readSession();
+    QCoro::Task<JsonAnswer> sendRefresh(QString refreshToken);
+    QCoro::Task<std::optional<QString>> applyRefresh(JsonAnswer answer, QString jwt, QString refresh);
     QCoro::Task<void> exchangeRun(QString deviceId);
+    // The token to trade when an exchange is due.
+    QCoro::Task<std::optional<QString>> readExchangeToken();
+    QCoro::Task<JsonAnswer> sendExchange(QString jwt, QString deviceId);
+    QCoro::Task<void> applyExchange(JsonAnswer answer, QString jwt);
     bool inBackOff() const;
     void setCurrent(const QString& token);
-    std::unique_ptr<platform::NetTimeClient> makeClient() const;
+    HttpClientPtr makeClient() const;
     QUrl endpoint(const char* path) const;
 
     platform::CredentialStore& _credentials;
@@ -100,8 +97,8 @@ private:
     std::optional<QString> _current;
     bool _canRefresh = false;
     std::optional<QDateTime> _lastFailure;
-    std::shared_ptr<Flight<std::optional<QString>>> _refreshFlight;
-    std::shared_ptr<Flight<bool>> _exchangeFlight;
+    platform::SingleFlight<std::optional<QString>> _refreshFlight;
+    platform::SingleFlight<void> _exchangeFlight;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -21,9 +21,12 @@ QString JsonAnswer::failureText(int maxBody) const {
     return QStringLiteral("HTTP %1: %2").arg(status()).arg(cut);
 }
 
-platform::HttpHeaders jsonHeaders(const QString& accessToken) {
-    platform::HttpHeaders headers{{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+platform::HttpHeaders jsonHeaders(const QString& accessToken, JsonHeaderSet set, const platform::HttpHeaders& extra) {
+    platform::HttpHeaders headers;
+    if (set != JsonHeaderSet::contentTypeOnly) headers.emplaceBack("Accept", "application/json");
+    if (set != JsonHeaderSet::acceptOnly) headers.emplaceBack("Content-Type", "application/json");
     if (!accessToken.isEmpty()) headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
+    headers.append(extra);
     return headers;
 }
 
@@ -50,23 +53,13 @@ QString redactedBody(const QByteArray& body, int max) {
     return text;
 }
 
-std::optional<QByteArray> decodeBase64Url(QByteArray text) {
-    text.replace('+', '-').replace('/', '_');
-    while (text.endsWith('=')) text.chop(1);
-    if (text.size() % 4 == 1) return std::nullopt;
-    while (text.size() % 4 != 0) text.append('=');
-    const auto decoded =
-        QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::nullopt;
-    return decoded.decoded;
-}
-
 QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
-                                 QString accessToken, std::chrono::milliseconds timeout) {
+                                 QString accessToken, std::chrono::milliseconds timeout, JsonHeaderSet set,
+                                 platform::HttpHeaders extra) {
     platform::HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
-    request.headers = jsonHeaders(accessToken);
+    request.headers = jsonHeaders(accessToken, set, extra);
     request.body = std::move(body);
     request.timeout = timeout;
     JsonAnswer answer;
@@ -76,14 +69,15 @@ QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray met
 }
 
 QCoro::Task<JsonAnswer> postJson(platform::NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
-                                 std::chrono::milliseconds timeout) {
-    return sendJson(client, QByteArrayLiteral("POST"), std::move(url), std::move(body), std::move(accessToken),
-                    timeout);
+                                 std::chrono::milliseconds timeout, JsonHeaderSet set) {
+    return sendJson(client, QByteArrayLiteral("POST"), std::move(url), std::move(body), std::move(accessToken), timeout,
+                    set);
 }
 
 QCoro::Task<JsonAnswer> getJson(platform::NetTimeClient& client, QUrl url, QString accessToken,
-                                std::chrono::milliseconds timeout) {
-    return sendJson(client, QByteArrayLiteral("GET"), std::move(url), {}, std::move(accessToken), timeout);
+                                std::chrono::milliseconds timeout, platform::HttpHeaders extra) {
+    return sendJson(client, QByteArrayLiteral("GET"), std::move(url), {}, std::move(accessToken), timeout,
+                    JsonHeaderSet::acceptOnly, std::move(extra));
 }
 
 }  // namespace corvane::services

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/core/base64_url.h"
 #include "models/core/json_read.h"
 #include "platform/net_time_client.h"
 
@@ -35,8 +36,15 @@ struct JsonAnswer {
     QString failureText(int maxBody = 200) const;
 };
 
-// "Accept" and "Content-Type" for JSON, then the bearer when `accessToken` is not empty.
-platform::HttpHeaders jsonHeaders(const QString& accessToken = {});
+// Which of the two JSON headers a request carries: the backend's endpoints differ, and
+// a request goes out with exactly the set its endpoint is known to take.
+enum class JsonHeaderSet { acceptAndContentType, acceptOnly, contentTypeOnly };
+
+// "Accept" and "Content-Type" for JSON (as `set` says), then the bearer when
+// `accessToken` is not empty, then `extra` in its order.
+platform::HttpHeaders jsonHeaders(const QString& accessToken = {},
+                                  JsonHeaderSet set = JsonHeaderSet::acceptAndContentType,
+                                  const platform::HttpHeaders& extra = {});
 
 // The body read with the models' depth-limited reader; nothing for empty or broken bodies.
 std::optional<models::Json> parseJsonBody(const QByteArray& body);
@@ -48,14 +56,18 @@ QByteArray jsonBytes(const models::Json& message);
 QString redactedBody(const QByteArray& body, int max = 200);
 
 // base64url (padding optional; the standard alphabet accepted too), or nothing when invalid.
-std::optional<QByteArray> decodeBase64Url(QByteArray text);
+using models::decodeBase64Url;
 
-// One JSON request; the client's own bound applies when `timeout` is zero.
+// One JSON request with the headers of jsonHeaders(); no bound of our own when `timeout` is zero.
 QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
-                                 QString accessToken, std::chrono::milliseconds timeout);
+                                 QString accessToken, std::chrono::milliseconds timeout,
+                                 JsonHeaderSet set = JsonHeaderSet::acceptAndContentType,
+                                 platform::HttpHeaders extra = {});
 QCoro::Task<JsonAnswer> postJson(platform::NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
-                                 std::chrono::milliseconds timeout);
+                                 std::chrono::milliseconds timeout,
+                                 JsonHeaderSet set = JsonHeaderSet::acceptAndContentType);
+// A GET carries no body, so "Accept" only (then the bearer, then `extra`).
 QCoro::Task<JsonAnswer> getJson(platform::NetTimeClient& client, QUrl url, QString accessToken,
-                                std::chrono::milliseconds timeout);
+                                std::chrono::milliseconds timeout, platform::HttpHeaders extra = {});
 
 }  // namespace corvane::services

@@ -1,6 +1,5 @@
 #include "services/cloud/query_service.h"
 
-#include "platform/net_time_client.h"
 #include "services/cloud/backend_refusal.h"
 
 #include <QLoggingCategory>
@@ -14,25 +13,19 @@ using models::Json;
 using models::textOf;
 using models::toUtf8;
 
-QueryService::QueryService(const QUrl& apiBase, platform::NetTimeClient& client, BackendRefusal* refusal)
-    : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/query")))), _client(client), _refusal(refusal) {}
+QueryService::QueryService(const QUrl& apiBase, HttpClientPtr client, BackendRefusal* refusal)
+    : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/query")))), _client(std::move(client)), _refusal(refusal) {}
 
 QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json message, QString accessToken) {
-    const QByteArray body = QByteArray::fromStdString(message.dump());
-    const platform::HttpHeaders headers{
-        {"Content-Type", "application/json"},
-        {"Accept", "application/json"},
-        {"Authorization", "Bearer " + accessToken.toUtf8()},
-    };
-    const platform::HttpResult result = co_await _client.post(_endpoint, headers, body, kTimeout);
+    const JsonAnswer result = co_await postJson(*_client, _endpoint, jsonBytes(message), accessToken, kTimeout);
     const bool layouts = qstrcmp(operation, "queryLayouts") == 0;
-    if (!result.ok()) {
+    if (!result.reached()) {
         if (layouts)
-            qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed:" << result.error;
+            qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed:" << result.http.error;
         else
             qCWarning(lcQuery).noquote() << QStringLiteral("[QueryService] %1 failed (%2)")
                                                 .arg(QLatin1String(operation),
-                                                     platform::httpFailureKindName(result.failure));
+                                                     platform::httpFailureKindName(result.http.failure));
         co_return std::nullopt;
     }
     if (_refusal) _refusal->noteBackendStatus(result.status());
@@ -41,8 +34,7 @@ QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json 
             << QStringLiteral("[QueryService] %1 -> HTTP %2").arg(QLatin1String(operation)).arg(result.status());
         co_return std::nullopt;
     }
-    std::optional<Json> decoded = models::parseJson(
-        std::string_view(result.response->body.constData(), static_cast<size_t>(result.response->body.size())));
+    std::optional<Json> decoded = result.json;
     if (!decoded) {
         if (layouts)
             qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed: the answer is not JSON";

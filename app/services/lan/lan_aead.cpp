@@ -34,23 +34,23 @@ LanAead& LanAead::operator=(LanAead&&) noexcept = default;
 QByteArray LanAead::seal(std::span<const std::uint8_t, keyLength> key, QByteArrayView nonce, QByteArrayView aad,
                          QByteArrayView plaintext) {
     if (!_ctx) throw std::runtime_error("cipher moved away");
-    if (nonce.size() != nonceLength || !fitsInt(aad.size()) || !fitsInt(plaintext.size() + tagLength)) {
+    if (nonce.size() != kNonceLength || !fitsInt(aad.size()) || !fitsInt(plaintext.size() + kTagLength)) {
         throw std::runtime_error("cipher input out of range");
     }
     EVP_CIPHER_CTX* ctx = _ctx.get();
-    QByteArray out(plaintext.size() + tagLength, Qt::Uninitialized);
+    QByteArray out(plaintext.size() + kTagLength, Qt::Uninitialized);
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     int len = 0;
     int total = 0;
     const bool ok = EVP_CIPHER_CTX_reset(ctx) == 1 &&
                     EVP_EncryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, nullptr, nullptr) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, nonceLength, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, kNonceLength, nullptr) == 1 &&
                     EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), bytes(nonce)) == 1 &&
                     (aad.isEmpty() || EVP_EncryptUpdate(ctx, nullptr, &len, bytes(aad), int(aad.size())) == 1) &&
                     EVP_EncryptUpdate(ctx, dst, &len, bytes(plaintext), int(plaintext.size())) == 1 &&
                     (total = len, EVP_EncryptFinal_ex(ctx, dst + total, &len) == 1) &&
                     (total += len, total == plaintext.size()) &&
-                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, tagLength, dst + total) == 1;
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, kTagLength, dst + total) == 1;
     EVP_CIPHER_CTX_reset(ctx);  // drops the key schedule
     if (!ok) throw std::runtime_error("sealing failed");
     return out;
@@ -58,27 +58,27 @@ QByteArray LanAead::seal(std::span<const std::uint8_t, keyLength> key, QByteArra
 
 std::optional<QByteArray> LanAead::open(std::span<const std::uint8_t, keyLength> key, QByteArrayView nonce,
                                         QByteArrayView aad, QByteArrayView ciphertextAndTag) {
-    if (!_ctx || nonce.size() != nonceLength || ciphertextAndTag.size() < tagLength || !fitsInt(aad.size()) ||
+    if (!_ctx || nonce.size() != kNonceLength || ciphertextAndTag.size() < kTagLength || !fitsInt(aad.size()) ||
         !fitsInt(ciphertextAndTag.size())) {
         return std::nullopt;
     }
     EVP_CIPHER_CTX* ctx = _ctx.get();
-    const qsizetype n = ciphertextAndTag.size() - tagLength;
+    const qsizetype n = ciphertextAndTag.size() - kTagLength;
     const QByteArrayView ciphertext = ciphertextAndTag.first(n);
     // The library takes a writable tag buffer.
-    unsigned char tag[tagLength];
-    std::memcpy(tag, ciphertextAndTag.data() + n, tagLength);
+    unsigned char tag[kTagLength];
+    std::memcpy(tag, ciphertextAndTag.data() + n, kTagLength);
     QByteArray plain(n, Qt::Uninitialized);
     auto* dst = reinterpret_cast<unsigned char*>(plain.data());
     int len = 0;
     int total = 0;
     const bool ok = EVP_CIPHER_CTX_reset(ctx) == 1 &&
                     EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, nullptr, nullptr) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, nonceLength, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, kNonceLength, nullptr) == 1 &&
                     EVP_DecryptInit_ex(ctx, nullptr, nullptr, key.data(), bytes(nonce)) == 1 &&
                     (aad.isEmpty() || EVP_DecryptUpdate(ctx, nullptr, &len, bytes(aad), int(aad.size())) == 1) &&
                     EVP_DecryptUpdate(ctx, dst, &len, bytes(ciphertext), int(ciphertext.size())) == 1 &&
-                    (total = len, EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, tagLength, tag) == 1) &&
+                    (total = len, EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, kTagLength, tag) == 1) &&
                     EVP_DecryptFinal_ex(ctx, dst + total, &len) == 1 && (total += len, total == n);
     EVP_CIPHER_CTX_reset(ctx);
     if (!ok) {

@@ -19,8 +19,8 @@ namespace corvane::services {
 class LanAead {
 public:
     static constexpr int keyLength = 32;
-    static constexpr int nonceLength = 12;
-    static constexpr int tagLength = 16;
+    static constexpr int kNonceLength = 12;
+    static constexpr int kTagLength = 16;
 
     LanAead();
     ~LanAead();

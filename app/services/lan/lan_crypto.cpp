@@ -16,9 +16,9 @@ namespace corvane::services {
 
 namespace {
 
-constexpr int versionOffset = 4;
-constexpr int keyIdOffset = 5;
-constexpr int nonceOffset = 6;
+constexpr int kVersionOffset = 4;
+constexpr int kKeyIdOffset = 5;
+constexpr int kNonceOffset = 6;
 
 struct KdfFree {
     void operator()(EVP_KDF* kdf) const { EVP_KDF_free(kdf); }
@@ -56,12 +56,12 @@ QByteArray LanCrypto::seal(QByteArrayView challenge, const LanKey& key, QByteArr
 
 LanOpenResult LanCrypto::open(QByteArrayView challenge, QByteArrayView frame, const KeyLookup& keyFor) {
     _requireChallenge(challenge);
-    if (frame.size() < minFrameLength) return LanOpenResult::refused(LanOpenFailure::tooShort);
+    if (frame.size() < kMinFrameLength) return LanOpenResult::refused(LanOpenFailure::tooShort);
     if (frame.first(magic().size()) != QByteArrayView(magic())) return LanOpenResult::refused(LanOpenFailure::badMagic);
-    if (std::uint8_t(frame[versionOffset]) != wireVersion) {
+    if (std::uint8_t(frame[kVersionOffset]) != kWireVersion) {
         return LanOpenResult::refused(LanOpenFailure::unknownWireVersion);
     }
-    const int keyId = std::uint8_t(frame[keyIdOffset]);
+    const int keyId = std::uint8_t(frame[kKeyIdOffset]);
     std::optional<LanKey> key;
     if (keyFor) {
         try {
@@ -72,11 +72,11 @@ LanOpenResult LanCrypto::open(QByteArrayView challenge, QByteArrayView frame, co
     }
     if (!key) return LanOpenResult::refused(LanOpenFailure::unknownKeyId);
     try {
-        const QByteArrayView header = frame.first(headerLength);
-        const QByteArrayView nonce = frame.sliced(nonceOffset, nonceLength);
+        const QByteArrayView header = frame.first(kHeaderLength);
+        const QByteArrayView nonce = frame.sliced(kNonceOffset, kNonceLength);
         const QByteArray aad = _aad(header, challenge);
         LanAead cipher = cipherForKnownAnswerTest();
-        std::optional<QByteArray> plain = cipher.open(key->materialBytes(), nonce, aad, frame.sliced(headerLength));
+        std::optional<QByteArray> plain = cipher.open(key->materialBytes(), nonce, aad, frame.sliced(kHeaderLength));
         if (!plain) return LanOpenResult::refused(LanOpenFailure::authenticationFailed);
         return LanOpenResult::opened(std::move(*plain));
     } catch (const std::exception&) {
@@ -130,7 +130,7 @@ QByteArray LanCrypto::hkdfSha256(QByteArrayView inputKeyingMaterial, QByteArrayV
 QByteArray LanCrypto::exportKeyMaterialForPersistence(const LanKey& key) { return key.material(); }
 
 LanKey LanCrypto::keyFromPersistedMaterial(qint64 keyId, QByteArrayView material) {
-    if (material.size() != LanKey::materialLength) {
+    if (material.size() != LanKey::kMaterialLength) {
         throw LanArgumentError(QStringLiteral("material"), QStringLiteral("must be 32 bytes"), material.size());
     }
     if (keyId < 0 || keyId > 255)
@@ -143,25 +143,25 @@ LanKey LanCrypto::keyFromPersistedMaterial(qint64 keyId, QByteArrayView material
 }
 
 QByteArray LanCrypto::_mintNonce() {
-    QByteArray nonce(nonceLength, Qt::Uninitialized);
+    QByteArray nonce(kNonceLength, Qt::Uninitialized);
     // A repeated nonce under one key would expose plaintexts: never seal without a fresh one.
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), nonceLength) != 1) {
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceLength) != 1) {
         throw std::runtime_error("secure random source failed");
     }
     return nonce;
 }
 
 void LanCrypto::_requireChallenge(QByteArrayView challenge) {
-    if (challenge.size() != challengeLength) {
+    if (challenge.size() != kChallengeLength) {
         throw LanArgumentError(QStringLiteral("challenge"), QStringLiteral("must be 16 bytes"), challenge.size());
     }
 }
 
 QByteArray LanCrypto::_header(int keyId, QByteArrayView nonce) {
     QByteArray header;
-    header.reserve(headerLength);
+    header.reserve(kHeaderLength);
     header += magic();
-    header += char(wireVersion);
+    header += char(kWireVersion);
     header += char(std::uint8_t(keyId));
     header += nonce;
     return header;
@@ -169,7 +169,7 @@ QByteArray LanCrypto::_header(int keyId, QByteArrayView nonce) {
 
 QByteArray LanCrypto::_aad(QByteArrayView header, QByteArrayView challenge) {
     QByteArray aad;
-    aad.reserve(headerLength + challengeLength);
+    aad.reserve(kHeaderLength + kChallengeLength);
     aad += header;
     aad += challenge;
     return aad;

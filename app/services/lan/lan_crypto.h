@@ -22,13 +22,13 @@ namespace corvane::services {
 
 class LanCrypto {
 public:
-    static constexpr int challengeLength = 16;
-    static constexpr int headerLength = 18;
-    static constexpr int nonceLength = LanAead::nonceLength;
-    static constexpr int tagLength = LanAead::tagLength;
+    static constexpr int kChallengeLength = 16;
+    static constexpr int kHeaderLength = 18;
+    static constexpr int kNonceLength = LanAead::kNonceLength;
+    static constexpr int kTagLength = LanAead::kTagLength;
     // Header and tag around an empty plaintext.
-    static constexpr int minFrameLength = headerLength + tagLength;
-    static constexpr std::uint8_t wireVersion = 1;
+    static constexpr int kMinFrameLength = kHeaderLength + kTagLength;
+    static constexpr std::uint8_t kWireVersion = 1;
     static const QByteArray& magic();
     // The HKDF info of key 1: fixed for every device of the system, used nowhere else.
     static const QByteArray& lanKeyInfo();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Cuts one inbound TCP stream into frames: each frame is preceded by its length
-// as a 4-byte big-endian integer. A length of 0 or above maxFrameLength poisons
+// as a 4-byte big-endian integer. A length of 0 or above kMaxFrameLength poisons
 // the reader for good (the connection is then closed by its owner).
 
 #include <QByteArray>
@@ -13,8 +13,8 @@ namespace corvane::services {
 class LanFrameReader {
 public:
     // 64 KiB, inclusive: far above any page, small enough to bound a peer's claim on memory.
-    static constexpr quint32 maxFrameLength = 65536;
-    static constexpr int prefixLength = 4;
+    static constexpr quint32 kMaxFrameLength = 65536;
+    static constexpr int kPrefixLength = 4;
 
     // Complete frame bodies (without prefixes) now buffered, in stream order.
     QList<QByteArray> addChunk(QByteArrayView bytes);

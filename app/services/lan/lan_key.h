@@ -15,8 +15,8 @@ namespace corvane::services {
 
 class LanKey {
 public:
-    static constexpr int materialLength = 32;
-    using Material = std::array<std::uint8_t, materialLength>;
+    static constexpr int kMaterialLength = 32;
+    using Material = std::array<std::uint8_t, kMaterialLength>;
 
     LanKey(const LanKey&) = default;
     LanKey& operator=(const LanKey&) = default;
@@ -25,7 +25,7 @@ public:
     int keyId() const { return _keyId; }
     // A copy of the material.
     QByteArray material() const;
-    std::span<const std::uint8_t, materialLength> materialBytes() const { return _material; }
+    std::span<const std::uint8_t, kMaterialLength> materialBytes() const { return _material; }
 
     // Same id and same material (constant-time over the material).
     bool operator==(const LanKey& other) const;

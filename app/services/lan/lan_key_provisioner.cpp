@@ -2,7 +2,6 @@
 
 #include "app_build_info.h"
 #include "models/core/json_read.h"
-#include "platform/net_time_client.h"
 #include "services/lan/lan_argument_error.h"
 
 #include <QLoggingCategory>
@@ -30,6 +29,23 @@ QString ascendingIds(const LanKeyRing& ring) {
     return parts.join(QLatin1Char(','));
 }
 
+std::optional<QPair<int, QByteArray>> keyFromJson(const std::optional<models::Json>& json) {
+    if (!json || !json->is_object()) return std::nullopt;
+    const models::Json* keyId = models::exact(*json, "keyId");
+    const models::Json* key = models::exact(*json, "key");
+    if (!keyId || !keyId->is_number_integer() || !key || !key->is_string()) return std::nullopt;
+    if (keyId->is_number_unsigned() ? keyId->get<std::uint64_t>() > 255u
+                                    : (keyId->get<std::int64_t>() < 0 || keyId->get<std::int64_t>() > 255)) {
+        return std::nullopt;
+    }
+    const QByteArray text = QByteArray::fromStdString(key->get<std::string>());
+    if (text.isEmpty()) return std::nullopt;
+    // Either alphabet (RFC 4648 sections 4 and 5), fill optional.
+    auto decoded = decodeBase64Url(text);
+    if (!decoded || decoded->size() != LanKey::kMaterialLength) return std::nullopt;
+    return QPair<int, QByteArray>(int(keyId->get<std::int64_t>()), std::move(*decoded));
+}
+
 }  // namespace
 
 QString toText(LanKeyProvisionOutcome outcome) {
@@ -45,35 +61,18 @@ QString toText(LanKeyProvisionOutcome outcome) {
 
 QString LanKeyProvisioner::defaultBaseUrl() { return QString::fromUtf8(build::kAccountHost); }
 
-LanKeyProvisioner::LanKeyProvisioner(std::shared_ptr<platform::NetTimeClient> client, LanKeyStore store,
-                                     QString baseUrl, std::chrono::milliseconds timeout)
+LanKeyProvisioner::LanKeyProvisioner(HttpClientPtr client, LanKeyStore store, QString baseUrl,
+                                     std::chrono::milliseconds timeout)
     : _client(std::move(client)), _store(std::move(store)), _baseUrl(std::move(baseUrl)), _timeout(timeout) {}
 
 std::optional<QPair<int, QByteArray>> LanKeyProvisioner::parseKey(const QByteArray& body) {
-    const auto json = models::parseJson(std::string_view(body.constData(), size_t(body.size())));
-    if (!json || !json->is_object()) return std::nullopt;
-    const models::Json* keyId = models::exact(*json, "keyId");
-    const models::Json* key = models::exact(*json, "key");
-    if (!keyId || !keyId->is_number_integer() || !key || !key->is_string()) return std::nullopt;
-    if (keyId->is_number_unsigned() ? keyId->get<std::uint64_t>() > 255u
-                                    : (keyId->get<std::int64_t>() < 0 || keyId->get<std::int64_t>() > 255)) {
-        return std::nullopt;
-    }
-    QByteArray text = QByteArray::fromStdString(key->get<std::string>());
-    if (text.isEmpty()) return std::nullopt;
-    // Both alphabets (RFC 4648 sections 4 and 5) come to the URL-safe one, fill completed.
-    text.replace('+', '-').replace('/', '_');
-    if (text.size() % 4 != 0) text.append(4 - text.size() % 4, '=');
-    auto decoded =
-        QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != LanKey::materialLength) return std::nullopt;
-    return QPair<int, QByteArray>(int(keyId->get<std::int64_t>()), std::move(decoded.decoded));
+    return keyFromJson(parseJsonBody(body));
 }
 
 QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QString> accountId,
                                                               QString accessToken) const {
     // Everything this needs after a wait is held here, not in the provisioner.
-    const std::shared_ptr<platform::NetTimeClient> client = _client;
+    const HttpClientPtr client = _client;
     const LanKeyStore store = _store;
     const QString baseUrl = _baseUrl;
     const std::chrono::milliseconds timeout = _timeout;
@@ -84,22 +83,19 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
         co_return LanKeyProvisionOutcome::unreachable;
     }
 
-    platform::HttpHeaders headers{
-        {"Authorization", "Bearer " + accessToken.toUtf8()},
-        {"Accept", "application/json"},
-    };
-    if (accountId && !accountId->isEmpty()) headers.append({"X-Corv-Account", accountId->toUtf8()});
+    platform::HttpHeaders account;
+    if (accountId && !accountId->isEmpty()) account.append({"X-Corv-Account", accountId->toUtf8()});
 
-    platform::HttpResult result;
+    JsonAnswer result;
     try {
-        result = co_await client->get(QUrl(baseUrl + QLatin1String(path)), headers, timeout);
+        result = co_await getJson(*client, QUrl(baseUrl + QLatin1String(kPath)), accessToken, timeout, account);
     } catch (...) {
-        result.response.reset();
-        result.failure = platform::HttpFailureKind::other;
+        result = JsonAnswer();
+        result.http.failure = platform::HttpFailureKind::other;
     }
-    if (!result.ok()) {
-        qCWarning(lcLanKeyProvision).noquote()
-            << QStringLiteral("[LanKey] provision failed (%1): unreachable").arg(httpFailureKindName(result.failure));
+    if (!result.reached()) {
+        qCWarning(lcLanKeyProvision).noquote() << QStringLiteral("[LanKey] provision failed (%1): unreachable")
+                                                      .arg(platform::httpFailureKindName(result.http.failure));
         co_return LanKeyProvisionOutcome::unreachable;
     }
     const int status = result.status();
@@ -111,7 +107,7 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
         qCWarning(lcLanKeyProvision).noquote() << QStringLiteral("[LanKey] provision HTTP %1: unreachable").arg(status);
         co_return LanKeyProvisionOutcome::unreachable;
     }
-    const auto pair = parseKey(result.response->body);
+    const auto pair = keyFromJson(result.json);
     if (!pair) {
         qCWarning(lcLanKeyProvision).noquote() << "[LanKey] provision: 200 with an unusable body";
         co_return LanKeyProvisionOutcome::unreachable;

@@ -4,6 +4,7 @@
 // to the ring when the ring does not hold its id yet. Every failure is an outcome
 // and a "[LanKey]" line; lines name key ids only, never key material.
 
+#include "services/cloud/backend_http.h"
 #include "services/lan/lan_key_store.h"
 
 #include <QByteArray>
@@ -15,10 +16,6 @@
 #include <memory>
 #include <optional>
 
-namespace corvane::platform {
-class NetTimeClient;
-}
-
 namespace corvane::services {
 
 enum class LanKeyProvisionOutcome { issued, alreadyHeld, unreachable, refused, skipped };
@@ -28,13 +25,13 @@ QString toText(LanKeyProvisionOutcome outcome);
 
 class LanKeyProvisioner {
 public:
-    static constexpr std::chrono::milliseconds defaultTimeout{5000};
-    static constexpr const char* path = "/v1/account/lan-key";
+    static constexpr std::chrono::milliseconds kDefaultTimeout{5000};
+    static constexpr const char* kPath = "/v1/account/lan-key";
     // The account service's base address fixed in the build.
     static QString defaultBaseUrl();
 
-    LanKeyProvisioner(std::shared_ptr<platform::NetTimeClient> client, LanKeyStore store,
-                      QString baseUrl = defaultBaseUrl(), std::chrono::milliseconds timeout = defaultTimeout);
+    LanKeyProvisioner(HttpClientPtr client, LanKeyStore store, QString baseUrl = defaultBaseUrl(),
+                      std::chrono::milliseconds timeout = kDefaultTimeout);
 
     const QString& baseUrl() const { return _baseUrl; }
     std::chrono::milliseconds timeout() const { return _timeout; }
@@ -47,7 +44,7 @@ public:
     static std::optional<QPair<int, QByteArray>> parseKey(const QByteArray& body);
 
 private:
-    std::shared_ptr<platform::NetTimeClient> _client;
+    HttpClientPtr _client;
     LanKeyStore _store;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;

@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(lcLanKeyStore, "corvane.lan")
 
 using models::Json;
 
-const QString kRingItem = QString::fromLatin1(LanKeyStore::ringItem);
-const QString kLegacyItem = QString::fromLatin1(LanKeyStore::legacyItem);
+const QString kRingItemName = QString::fromLatin1(LanKeyStore::kRingItem);
+const QString kLegacyItemName = QString::fromLatin1(LanKeyStore::kLegacyItem);
 
 // A member name is a decimal integer with an optional sign, nothing else.
 std::optional<qint64> parseId(const std::string& name) {
@@ -75,7 +75,7 @@ LanKeyStore::Stored LanKeyStore::parseRingText(const QString& text) {
         const auto material = decodeStandardBase64(value.get<std::string>());
         // Text that is not Base64 ends the reading; what was read before it stays.
         if (!material) break;
-        if (material->size() != LanKey::materialLength) continue;
+        if (material->size() != LanKey::kMaterialLength) continue;
         setKey(stored, *id, *material);
     }
     return stored;
@@ -89,7 +89,7 @@ std::optional<QPair<qint64, QByteArray>> LanKeyStore::parseLegacyText(const QStr
     if (!keyId || !keyId->is_number_integer() || !k || !k->is_string()) return std::nullopt;
     if (keyId->is_number_unsigned() && keyId->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
     const auto material = decodeStandardBase64(k->get<std::string>());
-    if (!material || material->size() != LanKey::materialLength) return std::nullopt;
+    if (!material || material->size() != LanKey::kMaterialLength) return std::nullopt;
     return QPair<qint64, QByteArray>(keyId->get<qint64>(), *material);
 }
 
@@ -155,12 +155,12 @@ QCoro::Task<QString> LanKeyStore::_readItem(QString name) const {
 QCoro::Task<LanKeyStore::Stored> LanKeyStore::_readRaw() const {
     const LanKeyStore self = *this;
     Stored stored;
-    const QString ringText = co_await self._readItem(kRingItem);
+    const QString ringText = co_await self._readItem(kRingItemName);
     if (!ringText.isEmpty()) stored = parseRingText(ringText);
     if (self._isForeign(stored)) co_return stored;
 
     bool writeBack = false;
-    const QString legacy = co_await self._readItem(kLegacyItem);
+    const QString legacy = co_await self._readItem(kLegacyItemName);
     if (!legacy.isEmpty()) {
         const auto pair = parseLegacyText(legacy);
         if (pair && !holds(stored, pair->first)) {
@@ -184,17 +184,19 @@ QCoro::Task<void> LanKeyStore::_writeRaw(const Stored& stored) const {
     for (const auto& [id, material] : stored.keys) {
         if (id == 1) mirror = legacyText(material);
     }
-    if (!co_await credentials->write(kRingItem, ring)) throw LanKeyStorageError("credential store refused the ring");
+    if (!co_await credentials->write(kRingItemName, ring))
+        throw LanKeyStorageError("credential store refused the ring");
     if (mirror) {
-        if (!co_await credentials->write(kLegacyItem, *mirror)) {
+        if (!co_await credentials->write(kLegacyItemName, *mirror)) {
             throw LanKeyStorageError("credential store refused the mirror");
         }
         co_return;
     }
-    const platform::CredentialRead legacy = co_await credentials->read(kLegacyItem);
+    const platform::CredentialRead legacy = co_await credentials->read(kLegacyItemName);
     if (!legacy.ok()) throw LanKeyStorageError("credential store unreadable");
     if (legacy.hasValue() && parseLegacyText(legacy.value)) {
-        if (!co_await credentials->remove(kLegacyItem)) throw LanKeyStorageError("credential store refused a removal");
+        if (!co_await credentials->remove(kLegacyItemName))
+            throw LanKeyStorageError("credential store refused a removal");
     }
 }
 
@@ -218,7 +220,7 @@ QCoro::Task<LanKeyPresence> LanKeyStore::hasKey() const {
     const LanKeyStore self = *this;
     bool present = false;
     QString ringText;
-    for (const QString& name : {kRingItem, kLegacyItem}) {
+    for (const QString& name : {kRingItemName, kLegacyItemName}) {
         const platform::CredentialRead read = co_await self._credentials->read(name);
         if (!read.ok()) co_return LanKeyPresence::unreadable;
         QString text = read.hasValue() ? read.value : QString();
@@ -227,7 +229,7 @@ QCoro::Task<LanKeyPresence> LanKeyStore::hasKey() const {
             const auto old = self._preferences->readText(name);
             if (old.ok() && old.value()) text = *old.value();
         }
-        if (name == kRingItem) ringText = text;
+        if (name == kRingItemName) ringText = text;
         present = present || !text.isEmpty();
     }
     if (present && !ringText.isEmpty() && self._isForeign(parseRingText(ringText))) co_return LanKeyPresence::absent;
@@ -264,7 +266,7 @@ QCoro::Task<bool> LanKeyStore::deriveAndPut(QString accountSalt, QString passwor
 QCoro::Task<void> LanKeyStore::clear() const {
     const LanKeyStore self = *this;
     const auto turn = co_await self._shared->storeTurns().enter();
-    for (const QString& name : {kRingItem, kLegacyItem}) {
+    for (const QString& name : {kRingItemName, kLegacyItemName}) {
         bool removed = false;
         try {
             removed = co_await self._credentials->remove(name);

@@ -43,8 +43,8 @@ enum class LanKeyPresence { absent, present, unreadable };
 
 class LanKeyStore {
 public:
-    static constexpr const char* ringItem = "lan_keys_v2";
-    static constexpr const char* legacyItem = "lan_key_v1";
+    static constexpr const char* kRingItem = "lan_keys_v2";
+    static constexpr const char* kLegacyItem = "lan_key_v1";
 
     // `preferences` may be null (nothing to migrate). `accountId` is the account the
     // caller works for; empty means unknown, and then any stored ring is taken.

@@ -35,9 +35,9 @@ public:
 
     std::optional<models::QuickReplySet> read(const QString& accountId) const;
     void write(const QString& accountId, const models::QuickReplySet& set);
-    static models::Json _decode(const std::optional<QString>& text);
 
 private:
+    static models::Json _decode(const std::optional<QString>& text);
     platform::PreferenceStore& _prefs;
 };
 
@@ -54,11 +54,11 @@ public:
     std::optional<models::ButtonArrangement> arrangementFor(const QString& channelId) const;
     platform::PrefStatus setArrangement(const QString& channelId,
                                         const std::optional<models::ButtonArrangement>& arrangement);
-    QMap<QString, QString> _raw() const;
-    models::Json _rawArrangements() const;
     platform::PrefStatus clear();
 
 private:
+    QMap<QString, QString> _raw() const;
+    models::Json _rawArrangements() const;
     platform::PreferenceStore& _prefs;
 };
 

@@ -4,6 +4,7 @@
 // colours, card colours, status colours and room-state tones. Colours are the
 // source of truth; the toolkit palette is derived from them.
 
+#include "models/core/shared_record.h"
 #include "models/layout/packs.h"
 
 #include <QBrush>
@@ -150,32 +151,30 @@ struct AppRoomState {
     QColor toneAt(qint64 n) const;
 };
 
+struct AppThemePayload {
+    models::ThemePack pack;
+    AppButtons buttons;
+    AppSurfaces surfaces;
+    AppCard card;
+    AppStatus status;
+    AppRoomState roomState;
+};
+
 // One pack's theme. Copies share one payload; isSameAs tells the same theme object.
-class AppTheme {
+class AppTheme : public models::SharedRecord<AppThemePayload> {
 public:
-    struct Data {
-        models::ThemePack pack;
-        AppButtons buttons;
-        AppSurfaces surfaces;
-        AppCard card;
-        AppStatus status;
-        AppRoomState roomState;
-    };
+    using Data = AppThemePayload;
 
-    explicit AppTheme(Data data) : _d(std::make_shared<const Data>(std::move(data))) {}
+    explicit AppTheme(Data data) : SharedRecord(std::move(data)) {}
 
-    models::ThemePack pack() const { return _d->pack; }
-    const AppButtons& buttons() const { return _d->buttons; }
-    const AppSurfaces& surfaces() const { return _d->surfaces; }
-    const AppCard& card() const { return _d->card; }
-    const AppStatus& status() const { return _d->status; }
-    const AppRoomState& roomState() const { return _d->roomState; }
+    models::ThemePack pack() const { return d().pack; }
+    const AppButtons& buttons() const { return d().buttons; }
+    const AppSurfaces& surfaces() const { return d().surfaces; }
+    const AppCard& card() const { return d().card; }
+    const AppStatus& status() const { return d().status; }
+    const AppRoomState& roomState() const { return d().roomState; }
 
-    bool isSameAs(const AppTheme& other) const { return _d == other._d; }
     bool isDim() const;
-
-private:
-    std::shared_ptr<const Data> _d;
 };
 
 // The constant theme of a pack; the same object on every call.

@@ -53,7 +53,7 @@ TEST(ButtonArrangementTest, KeysAndSplitting) {
                           {"b:xyz", QString("xyz"), std::nullopt},
                           {"b:xyz|p:who:A|B", QString("xyz"), QString("p:who:A|B")}};
     for (const auto& c : cases) {
-        const auto [id, label] = _splitKey(c.key);
+        const auto [id, label] = splitArrangementKey(c.key);
         EXPECT_EQ(id, c.id) << c.key;
         EXPECT_EQ(label, c.label) << c.key;
     }

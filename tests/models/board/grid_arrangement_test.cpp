@@ -69,11 +69,11 @@ TEST(GridArrangementTest, StackedAndBigGrid) {
 }
 
 TEST(GridArrangementTest, ContiguousRunsEdges) {
-    EXPECT_TRUE(_contiguousRuns({}, 3).isEmpty());
-    EXPECT_EQ(_contiguousRuns({1, 2}, 0), (QList<QList<int>>{{0, 1}}));
-    EXPECT_EQ(_contiguousRuns({1, 2}, 5), (QList<QList<int>>{{0}, {1}}));
+    EXPECT_TRUE(contiguousRuns({}, 3).isEmpty());
+    EXPECT_EQ(contiguousRuns({1, 2}, 0), (QList<QList<int>>{{0, 1}}));
+    EXPECT_EQ(contiguousRuns({1, 2}, 5), (QList<QList<int>>{{0}, {1}}));
     const qint64 huge = std::numeric_limits<qint64>::max();
-    EXPECT_EQ(_contiguousRuns({huge, huge, huge}, 2).size(), 2);
+    EXPECT_EQ(contiguousRuns({huge, huge, huge}, 2).size(), 2);
 }
 
 TEST(GridArrangementTest, PresetColumnCountAndNames) {

@@ -138,14 +138,15 @@ TEST(AccountSettings, EqualityHashAndCopy) {
 }
 
 TEST(AccountSettings, TokenReaders) {
-    EXPECT_EQ(_field(QStringLiteral("a; key = x;key=y;"), QStringLiteral("key")), QStringLiteral("y"));
-    EXPECT_EQ(_field(QStringLiteral("key=;"), QStringLiteral("key")), QString());
-    EXPECT_FALSE(_field(QStringLiteral("KEY=x;"), QStringLiteral("key")));
-    EXPECT_EQ(_rawField(QStringLiteral("accountsetting; KEY= channelSound.AbC ;")), QStringLiteral("channelSound.AbC"));
-    EXPECT_FALSE(_rawField(QStringLiteral("accountsetting;value=1;")));
-    EXPECT_TRUE(_isKnownSettingKey(QStringLiteral("LANENABLED")));
-    EXPECT_TRUE(_isKnownSettingKey(QStringLiteral("channelsound.x")));
-    EXPECT_FALSE(_isKnownSettingKey(QStringLiteral("channelSound")));
+    EXPECT_EQ(tagField(QStringLiteral("a; key = x;key=y;"), QStringLiteral("key")), QStringLiteral("y"));
+    EXPECT_EQ(tagField(QStringLiteral("key=;"), QStringLiteral("key")), QString());
+    EXPECT_FALSE(tagField(QStringLiteral("KEY=x;"), QStringLiteral("key")));
+    EXPECT_EQ(rawTagField(QStringLiteral("accountsetting; KEY= channelSound.AbC ;")),
+              QStringLiteral("channelSound.AbC"));
+    EXPECT_FALSE(rawTagField(QStringLiteral("accountsetting;value=1;")));
+    EXPECT_TRUE(isKnownSettingKey(QStringLiteral("LANENABLED")));
+    EXPECT_TRUE(isKnownSettingKey(QStringLiteral("channelsound.x")));
+    EXPECT_FALSE(isKnownSettingKey(QStringLiteral("channelSound")));
 }
 
 TEST(RoomTimerWords, HoursMinutesOrClock) {

@@ -69,10 +69,10 @@ TEST(LayoutPurposesTest, MainColumnOf) {
 }
 
 TEST(LayoutPurposesTest, NamedOrConfigured) {
-    EXPECT_TRUE(LayoutPurposes::_isNamedOrConfigured(" Where ", std::nullopt));
-    EXPECT_TRUE(LayoutPurposes::_isNamedOrConfigured("Rooms", QString(" rooms")));
-    EXPECT_FALSE(LayoutPurposes::_isNamedOrConfigured("Rooms", QString("  ")));
-    EXPECT_FALSE(LayoutPurposes::_isNamedOrConfigured("Rooms", std::nullopt));
+    EXPECT_TRUE(LayoutPurposes::isNamedOrConfigured(" Where ", std::nullopt));
+    EXPECT_TRUE(LayoutPurposes::isNamedOrConfigured("Rooms", QString(" rooms")));
+    EXPECT_FALSE(LayoutPurposes::isNamedOrConfigured("Rooms", QString("  ")));
+    EXPECT_FALSE(LayoutPurposes::isNamedOrConfigured("Rooms", std::nullopt));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(DiagnosticLog, KeepsThe300NewestNewestFirst) {
     EXPECT_EQ(log.accepted(), 301);
     EXPECT_EQ(log.offered(), 301);
     const auto entries = log.entries();
-    ASSERT_EQ(entries.size(), DiagnosticLog::capacity);
+    ASSERT_EQ(entries.size(), DiagnosticLog::kCapacity);
     EXPECT_EQ(entries.first().text, QStringLiteral("Loaded 300"));
     EXPECT_EQ(entries.last().text, QStringLiteral("Loaded 1"));
 }

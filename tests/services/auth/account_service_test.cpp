@@ -55,6 +55,14 @@ TEST_F(AccountServiceTest, FetchStoresTheProfileAndSendsTheHeaders) {
     EXPECT_EQ(req.header("x-corv-account"), QByteArray("acc-1"));
 }
 
+TEST_F(AccountServiceTest, AReadCarriesNoContentType) {
+    auto service = make();
+    QCoro::waitFor(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok")));
+    QCoro::waitFor(service->listAccounts(QStringLiteral("tok")));
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const auto& req : server.requests()) EXPECT_FALSE(req.header("content-type").has_value()) << req.path.data();
+}
+
 TEST_F(AccountServiceTest, AccountHeaderOnlyWithAnId) {
     auto service = make();
     QCoro::waitFor(service->fetch(std::nullopt, QStringLiteral("tok")));

@@ -1,7 +1,7 @@
 #include "platform/connect_failure.h"
 #include "services/auth/auth_service.h"
 #include "support/loopback_http_server.h"
-#include "token_test_util.h"
+#include "support/token_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +118,21 @@ TEST_F(SignInTest, Worker401StopsAtTheWorker) {
         EXPECT_EQ(out.authMessage, c.message);
     }
     EXPECT_EQ(broker.requests().size(), 0);
+}
+
+TEST_F(SignInTest, EachServiceGetsItsOwnHeaders) {
+    workerAnswer = [](const Server::Request&) { return Server::Response::json(500, "{}"); };
+    brokerAnswer = [](const Server::Request&) {
+        return Server::Response::json(200, R"({"item1":"legacy-1","item2":"tok"})");
+    };
+    ASSERT_TRUE(run().result);
+    ASSERT_EQ(worker.requests().size(), 1);
+    EXPECT_EQ(worker.requests().first().header("content-type"), QByteArray("application/json"));
+    EXPECT_EQ(worker.requests().first().header("accept"), QByteArray("application/json"));
+    ASSERT_EQ(broker.requests().size(), 1);
+    EXPECT_EQ(broker.requests().first().header("content-type"), QByteArray("application/json"));
+    EXPECT_FALSE(broker.requests().first().header("accept").has_value());
+    EXPECT_FALSE(broker.requests().first().header("authorization").has_value());
 }
 
 TEST_F(SignInTest, OtherWorkerOutcomesFallToTheBroker) {

@@ -3,7 +3,7 @@
 #include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "support/loopback_http_server.h"
-#include "token_test_util.h"
+#include "support/token_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,28 @@ TEST(BackendHttp, HeadersCarryTheBearerOnlyWhenGiven) {
     EXPECT_EQ(bearer[2].second, "Bearer abc");
 }
 
+TEST(BackendHttp, EachEndpointGetsExactlyItsHeaderSet) {
+    using Set = services::JsonHeaderSet;
+    const platform::HttpHeaders account{{"X-Corv-Account", "acc"}};
+    struct Case {
+        Set set;
+        QString token;
+        platform::HttpHeaders extra;
+        QList<QByteArray> names;
+    };
+    const Case cases[] = {
+        {Set::acceptAndContentType, {}, {}, {"Accept", "Content-Type"}},
+        {Set::contentTypeOnly, {}, {}, {"Content-Type"}},
+        {Set::acceptOnly, QStringLiteral("t"), account, {"Accept", "Authorization", "X-Corv-Account"}},
+        {Set::contentTypeOnly, QStringLiteral("t"), {}, {"Content-Type", "Authorization"}},
+    };
+    for (const Case& c : cases) {
+        QList<QByteArray> names;
+        for (const auto& header : services::jsonHeaders(c.token, c.set, c.extra)) names.append(header.first);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST(BackendHttp, RedactsTokensAndSecretFieldsAndCuts) {
     struct Case {
         QByteArray body;

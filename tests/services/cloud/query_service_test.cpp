@@ -21,7 +21,7 @@ const QString kOwner = QStringLiteral("owner@sample-office.test");
 
 struct QueryFixture : ::testing::Test {
     LocalBackend backend;
-    std::unique_ptr<corvane::platform::NetTimeClient> client;
+    std::shared_ptr<corvane::platform::NetTimeClient> client;
     BackendRefusal refusal;
     std::unique_ptr<QueryService> queries;
     QString token;
@@ -33,8 +33,8 @@ struct QueryFixture : ::testing::Test {
             << error.toStdString();
         ASSERT_TRUE(backend.start(&error)) << error.toStdString();
         backend.setRecordBodies(true);
-        client = std::make_unique<corvane::platform::NetTimeClient>(std::make_shared<corvane::platform::NetTime>());
-        queries = std::make_unique<QueryService>(QUrl(backend.baseUrl()), *client, &refusal);
+        client = std::make_shared<corvane::platform::NetTimeClient>(std::make_shared<corvane::platform::NetTime>());
+        queries = std::make_unique<QueryService>(QUrl(backend.baseUrl()), client, &refusal);
         token = backend.issueAccessToken(kOwner, kAccount);
     }
 

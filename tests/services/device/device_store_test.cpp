@@ -429,6 +429,18 @@ TEST_F(DeviceStoreTest, StripTextSizeIsStoredByName) {
     EXPECT_EQ(QCoro::waitFor(store.recentStripTextSize()), StripTextSize::normal);
 }
 
+TEST_F(DeviceStoreTest, EachPartAloneReadsWhatTheWholeStoreWrote) {
+    ASSERT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("Desk"))).ok());
+    ASSERT_TRUE(QCoro::waitFor(store.setSelectedChannels({QStringLiteral("a")})).ok());
+    ASSERT_TRUE(QCoro::waitFor(store.setMainView(MainView::list)).ok());
+    ASSERT_TRUE(QCoro::waitFor(store.setAlertVolume(0.8)).ok());
+    EXPECT_EQ(QCoro::waitFor(corvane::services::DeviceIdentityStore(prefs).deviceName()).value(), "Desk");
+    EXPECT_EQ(QCoro::waitFor(corvane::services::ChannelChoiceStore(prefs).selectedChannels()).value(),
+              QStringList({"a"}));
+    EXPECT_EQ(QCoro::waitFor(corvane::services::MainScreenStore(prefs).mainView()), MainView::list);
+    EXPECT_DOUBLE_EQ(QCoro::waitFor(corvane::services::AlertStore(prefs).alertVolume()), 0.8);
+}
+
 TEST_F(DeviceStoreTest, FreshComputerDefaults) {
     EXPECT_TRUE(QCoro::waitFor(store.lanEnabled()).value());
     EXPECT_EQ(QCoro::waitFor(store.deviceName()).value(), QStringLiteral("Corvane Device"));

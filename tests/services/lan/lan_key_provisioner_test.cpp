@@ -59,7 +59,7 @@ protected:
     }
 
     LanKeyStore store() { return LanKeyStore(credentials, nullptr, shared, TestOffice::accountA); }
-    LanKeyProvisioner provisioner(std::chrono::milliseconds timeout = LanKeyProvisioner::defaultTimeout,
+    LanKeyProvisioner provisioner(std::chrono::milliseconds timeout = LanKeyProvisioner::kDefaultTimeout,
                                   QString base = {}) {
         return LanKeyProvisioner(client, store(), base.isEmpty() ? backend->baseUrl() : base, timeout);
     }
@@ -192,7 +192,7 @@ TEST_F(LanKeyProvisionerTest, NoServerIsUnreachable) {
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
     LanLines log;
-    EXPECT_EQ(QCoro::waitFor(provisioner(LanKeyProvisioner::defaultTimeout, base).ensure(QString(), token)),
+    EXPECT_EQ(QCoro::waitFor(provisioner(LanKeyProvisioner::kDefaultTimeout, base).ensure(QString(), token)),
               LanKeyProvisionOutcome::unreachable);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("[LanKey] provision failed (")) << log.lines()[0].toStdString();

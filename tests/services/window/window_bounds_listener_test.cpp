@@ -1,7 +1,6 @@
 #include "services/window/window_bounds_listener.h"
-#include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_service.h"
-#include "support/fake_window_ops.h"
+#include "support/window_harness.h"
 #include "window_log_capture.h"
 
 #include <gtest/gtest.h>
@@ -10,36 +9,15 @@
 
 using namespace corvane::services;
 using namespace std::chrono_literals;
-using corvane::platform::MemoryPreferenceStore;
 using corvane::testing::FakeWindowOps;
 using corvane::testing::WindowLogCapture;
 
 namespace {
 
-struct Harness {
-    FakeWindowOps ops;
-    MemoryPreferenceStore prefs;
-    WindowService service{ops, prefs, timings()};
-    WindowBoundsListener* listener = nullptr;
+struct Harness : corvane::testing::WindowHarness {
+    WindowBoundsListener* listener = listenToBounds();
 
-    static WindowTimings timings() {
-        WindowTimings t;
-        t.callBound = 300ms;
-        t.settlePoll = 5ms;
-        t.checkInterval = 40ms;
-        t.saveDebounce = 30ms;
-        return t;
-    }
-    Harness() {
-        service.setBoundsListener(std::make_unique<WindowBoundsListener>(service, service.newWindowStore()));
-        listener = service.boundsListener();
-        QObject::connect(&ops, &FakeWindowOps::windowMoved, listener, &WindowBoundsListener::onWindowMoved);
-        QObject::connect(&ops, &FakeWindowOps::windowResized, listener, &WindowBoundsListener::onWindowResized);
-        QObject::connect(&ops, &FakeWindowOps::windowClosing, listener, &WindowBoundsListener::onWindowClose);
-    }
     void tick() { QCoro::waitFor(listener->saveIfChanged(true)); }
-    std::optional<QRectF> stored(WindowMode mode) { return WindowStore(prefs).boundsOf(mode).value(); }
-    int writes() const { return int(prefs.writeLog().size()); }
 };
 
 const QRectF kA(100, 100, 1280, 800);

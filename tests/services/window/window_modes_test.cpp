@@ -1,42 +1,17 @@
-#include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_service.h"
 #include "services/window/window_store.h"
-#include "support/fake_window_ops.h"
+#include "support/window_harness.h"
 #include "window_log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoroTimer>
-
 using namespace corvane::services;
 using namespace std::chrono_literals;
-using corvane::platform::MemoryPreferenceStore;
-using corvane::testing::FakeWindowOps;
 using corvane::testing::WindowLogCapture;
 
 namespace {
 
-WindowTimings fastTimings() {
-    WindowTimings t;
-    t.callBound = 300ms;
-    t.settlePoll = 5ms;
-    t.dropBack = 150ms;
-    return t;
-}
-
-struct Harness {
-    FakeWindowOps ops;
-    MemoryPreferenceStore prefs;
-    WindowService service{ops, prefs, fastTimings()};
-    QList<DesktopWindowState> states;
-
-    Harness() {
-        QObject::connect(&service, &WindowService::windowStateChanged,
-                         [this](const DesktopWindowState& s) { states.append(s); });
-    }
-    bool set(WindowMode mode) { return QCoro::waitFor(service.setWindowMode(mode)); }
-    std::optional<QRectF> stored(WindowMode mode) { return WindowStore(prefs).boundsOf(mode).value(); }
-};
+using Harness = corvane::testing::WindowHarness;
 
 const QRectF kFull(100, 100, 1280, 800);
 
@@ -279,10 +254,14 @@ TEST(BringToFront, RaisesOnTopThenDropsBackOutsideMiniMode) {
 TEST(BringToFront, OnlyTheNewestRaiseDropsTheWindowBack) {
     Harness h;
     auto first = h.service.bringToFrontWithoutFocus();
-    QCoro::waitFor(QCoro::sleepFor(50ms));
+    // The newer raise is held in its call until the older one has ended its wait (the
+    // call bound outlasts the drop back), so the order does not hang on the clock.
+    h.ops.stalled.insert(QStringLiteral("raise"));
     auto second = h.service.bringToFrontWithoutFocus();
     QCoro::waitFor(std::move(first));
-    EXPECT_EQ(h.ops.raises, (QList<bool>{true, true}));
+    EXPECT_EQ(h.ops.raises, (QList<bool>{true})) << "the older raise did not drop the window back";
+    h.ops.stalled.clear();
+    h.ops.release();
     QCoro::waitFor(std::move(second));
     EXPECT_EQ(h.ops.raises, (QList<bool>{true, true, false}));
 }
@@ -291,8 +270,8 @@ TEST(BringToFront, TheMiniPanelStaysOnTop) {
     Harness h;
     ASSERT_TRUE(h.set(WindowMode::mini));
     h.ops.clearCalls();
+    // In mini mode the raise ends without a drop back to wait for.
     QCoro::waitFor(h.service.bringToFrontWithoutFocus());
-    QCoro::waitFor(QCoro::sleepFor(200ms));
     EXPECT_EQ(h.ops.raises, (QList<bool>{true}));
     EXPECT_TRUE(h.ops.alwaysOnTop);
 }

@@ -1,37 +1,22 @@
 #include "services/window/window_restore.h"
-#include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_bounds_listener.h"
 #include "services/window/window_service.h"
-#include "support/fake_window_ops.h"
+#include "support/window_harness.h"
 #include "window_log_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoroTimer>
 #include <QSignalSpy>
 
 using namespace corvane::services;
-using namespace std::chrono_literals;
-using corvane::platform::MemoryPreferenceStore;
 using corvane::testing::FakeWindowOps;
 using corvane::testing::WindowLogCapture;
 
 namespace {
 
-struct Harness {
-    FakeWindowOps ops;
-    MemoryPreferenceStore prefs;
-    WindowService service{ops, prefs};
-
-    // Runs the restore and waits for the ready sequence's last step.
-    void restore() {
-        QSignalSpy calls(&ops, &FakeWindowOps::called);
-        QCoro::waitFor(initAndRestoreWindow(service));
-        while (!ops.calls.contains(QStringLiteral("focus")) && calls.wait(2000)) {
-        }
-        QCoro::waitFor(QCoro::sleepFor(1ms));  // lets the last read and log line run
-    }
-    void storeText(const QString& text) { ASSERT_TRUE(prefs.writeText(QStringLiteral("window_bounds_v1"), text)); }
+// The restore runs with the service's own timings.
+struct Harness : corvane::testing::WindowHarness {
+    Harness() : WindowHarness(WindowTimings{}) {}
 };
 
 }  // namespace
@@ -122,9 +107,8 @@ TEST(WindowRestore, ReturnsBeforeTheFinalBoundsAreApplied) {
     QCoro::waitFor(initAndRestoreWindow(h.service));
     EXPECT_NE(h.service.boundsListener(), nullptr);
     EXPECT_EQ(h.ops.countOf(QStringLiteral("setBounds")), 0);
-    QSignalSpy calls(&h.ops, &FakeWindowOps::called);
     h.ops.release();
-    while (!h.ops.calls.contains(QStringLiteral("focus"))) ASSERT_TRUE(calls.wait(2000));
+    EXPECT_TRUE(h.waitUntil([&] { return h.ops.calls.contains(QStringLiteral("focus")); }));
 }
 
 TEST(WindowRestore, AStoreThatCannotBeReadSkipsTheRestLoudly) {
