@@ -17,15 +17,23 @@ struct Caught {
     std::exception_ptr error;
 };
 
+QCoro::Task<void> untilFired(QTimer* timer) { co_await qCoro(timer).waitForTimeout(); }
+
 QCoro::Task<Caught> boundedWaitThatRunsOut() {
     using namespace std::chrono_literals;
     std::exception_ptr failure;
+    QTimer release;
+    release.setSingleShot(true);
+    release.start(std::chrono::hours(1));  // a timer that is not running counts as fired
     try {
-        QCoro::Task<void> slow = QCoro::sleepFor(200ms);
+        QCoro::Task<void> slow = untilFired(&release);
         co_await boundedBy(std::move(slow), 1ms, QStringLiteral("negotiate"));
     } catch (...) {
         failure = std::current_exception();
     }
+    // The abandoned wait ends too, so nothing outlives the test.
+    release.start(0);
+    co_await qCoro(&release).waitForTimeout();
     co_return Caught{failure};
 }
 

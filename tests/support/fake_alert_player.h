@@ -7,6 +7,7 @@
 #include <QCoroSignal>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 
 namespace corvane::testing {
 
@@ -21,14 +22,22 @@ public:
     bool looping = true;
     double volume = 0.0;
     int stops = 0;
+    int held = 0;  // starts waiting for `release`
 
     QCoro::Task<void> play(QString asset) override {
         played.append(asset);
         if (mode == Mode::fails) throw platform::AudioError(QStringLiteral("no audio output device"));
         if (mode == Mode::holds) {
+            ++held;
             const QString error = co_await qCoro(this, &FakeAlertPlayer::release);
+            --held;
             if (!error.isEmpty()) throw platform::AudioError(error);
         }
+    }
+    // Lets every held start go and waits until each has resumed, so no wait outlives the test.
+    bool releaseHeld(const QString& error = {}) {
+        emit release(error);
+        return QTest::qWaitFor([this] { return held == 0; }, 5000);
     }
     void stop() override { ++stops; }
     void setLooping(bool value) override { looping = value; }

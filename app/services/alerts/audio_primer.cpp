@@ -1,5 +1,7 @@
 #include "services/alerts/audio_primer.h"
 
+#include <QPointer>
+
 #include "platform/bounded_task.h"
 #include "services/alerts/alert_errors.h"
 
@@ -59,12 +61,14 @@ QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chro
         });
         race->deadline().start(_deadline);
     }
+    const QPointer<AudioPrimer> self(this);
     runProbe(probe(), race);
     if (race->open()) co_await qCoro(race.get(), &ProbeRace::closed);
 
-    // The race is over whatever its outcome; a primer disposed meanwhile still
-    // exists here, since disposal is what closed the race.
+    // The race is over whatever its outcome. Disposal closes it, also from the
+    // destructor, so the primer may be gone by the time this resumes.
     race->deadline().stop();
+    if (!self) co_return;
     if (_race == race) _race.reset();
     const std::exception_ptr failure = race->failure();
     if (!failure) {

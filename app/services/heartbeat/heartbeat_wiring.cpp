@@ -69,7 +69,7 @@ std::function<void(std::optional<QString>, QString)> lanKeyProvisionStarter(LanK
     return [store = std::move(store), netTime = std::move(netTime), baseUrl = std::move(baseUrl)](
                std::optional<QString> account, QString token) {
         const LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(netTime), store, baseUrl,
-                                            LanKeyProvisioner::defaultTimeout);
+                                            LanKeyProvisioner::kDefaultTimeout);
         auto ensure = provisioner.ensure(std::move(account), std::move(token));
     };
 }

@@ -41,7 +41,7 @@ void LanDial::start() {
 void LanDial::_onReadable() {
     if (_done || !_socket || _socket->state() != QAbstractSocket::ConnectedState) return;
     _held.append(_socket->readAll());
-    if (_held.size() >= LanCrypto::challengeLength) _succeed(_held.left(LanCrypto::challengeLength));
+    if (_held.size() >= LanCrypto::kChallengeLength) _succeed(_held.left(LanCrypto::kChallengeLength));
 }
 
 void LanDial::_succeed(QByteArray challenge) {

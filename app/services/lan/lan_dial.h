@@ -27,6 +27,8 @@ public:
     const QByteArray& challenge() const { return _challenge; }
     // The connected socket, once succeeded; the caller owns it.
     QTcpSocket* takeSocket();
+    // Ends the attempt now as failed, so whoever waits for `finished` resumes.
+    void abort() { _fail(); }
 
 signals:
     void finished();

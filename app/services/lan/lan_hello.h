@@ -17,6 +17,6 @@ inline const QByteArray& lanHelloPlaintext() {
     return value;
 }
 
-inline qsizetype lanHelloFrameLength() { return LanCrypto::minFrameLength + lanHelloPlaintext().size(); }
+inline qsizetype lanHelloFrameLength() { return LanCrypto::kMinFrameLength + lanHelloPlaintext().size(); }
 
 }  // namespace corvane::services

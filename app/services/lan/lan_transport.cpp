@@ -70,9 +70,9 @@ void LanTransport::listen() {
 }
 
 QByteArray LanTransport::mintChallenge() {
-    QByteArray challenge(LanCrypto::challengeLength, Qt::Uninitialized);
+    QByteArray challenge(LanCrypto::kChallengeLength, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
-                                          LanCrypto::challengeLength / int(sizeof(quint32)));
+                                          LanCrypto::kChallengeLength / int(sizeof(quint32)));
     return challenge;
 }
 
@@ -221,7 +221,11 @@ QCoro::Task<LanSender*> LanTransport::dial(QString address, std::chrono::millise
     const QHostAddress source = _options.bindAddress;
     auto attempt = std::make_unique<LanDial>(address, port, source, timeout);
     attempt->start();
-    if (!attempt->isDone()) co_await qCoro(attempt.get(), &LanDial::finished);
+    if (!attempt->isDone()) {
+        _dials.append(QPointer<LanDial>(attempt.get()));
+        co_await qCoro(attempt.get(), &LanDial::finished);
+        if (self) self->_dials.removeAll(QPointer<LanDial>(attempt.get()));
+    }
     if (!self || self->_disposed || !attempt->succeeded()) co_return nullptr;
     QTcpSocket* socket = attempt->takeSocket();
     LanSender* sender = new LanSender(address, socket, attempt->challenge());
@@ -283,7 +287,7 @@ int LanTransport::_sendFrames(const Seal& seal, const QString& failurePrefix, co
         for (const LanKey& key : keys) {
             const qint64 counter = sender->nextCounter();
             const QByteArray frame = seal(sender->challenge(), counter, key);
-            if (frame.size() > qsizetype(LanFrameReader::maxFrameLength)) {
+            if (frame.size() > qsizetype(LanFrameReader::kMaxFrameLength)) {
                 // The receiver would close the connection on it; the cloud path still carries it.
                 sender->undoCounter();
                 tooLarge = frame.size();
@@ -304,7 +308,7 @@ int LanTransport::_sendFrames(const Seal& seal, const QString& failurePrefix, co
         line(QStringLiteral("[LanTransport] frame too large for peers, not sent: signalId=%1 bytes=%2 limit=%3")
                  .arg(signalId)
                  .arg(tooLarge)
-                 .arg(LanFrameReader::maxFrameLength));
+                 .arg(LanFrameReader::kMaxFrameLength));
     return reached;
 }
 
@@ -376,6 +380,9 @@ QCoro::Task<void> LanTransport::dispose() {
     _senders.clear();
     for (const auto& [address, sender] : senders) sender->close();
     _dialling.clear();
+    const auto dials = std::exchange(_dials, {});
+    for (const QPointer<LanDial>& dial : dials)
+        if (dial) dial->abort();
     _beaconTimer.stop();
     disconnect(this, &LanTransport::discoveredPeers, this, nullptr);
     _discoverySubscribed = false;

@@ -176,6 +176,8 @@ private:
     Options _options;
     int _unknownKeyDrops = 0;
     bool _disposed = false;
+    // Dials under way; dispose ends them so no wait outlives the transport.
+    QList<QPointer<LanDial>> _dials;
     LanPeerTable _peerTable;
     QSet<QString> _dialling;
     int _beaconDials = 0;

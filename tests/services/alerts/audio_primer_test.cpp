@@ -51,7 +51,7 @@ TEST(AudioPrimerTest, FirstAttemptOutcomes) {
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.line))) << log.lines().join('\n').toStdString();
         }
         // A probe that resolves after the deadline changes nothing.
-        emit player.release({});
+        ASSERT_TRUE(player.releaseHeld());
         EXPECT_EQ(primer.state(), c.after);
     }
 }
@@ -105,6 +105,7 @@ TEST(AudioPrimerTest, DisposeFailsTheRunningProbeAtOnceAndFreezesTheState) {
     EXPECT_EQ(primer.state(), AudioPrimerState::priming);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(player.played.size(), 1);
+    ASSERT_TRUE(player.releaseHeld());
 }
 
 }  // namespace
@@ -118,8 +119,7 @@ TEST(AudioPrimerTest, APrimerDestroyedMidProbeEndsItsAttempt) {
     QCoro::Task<void> running = primer->attempt(false, 8000ms);
     primer.reset();
     QCoro::waitFor(std::move(running));
-    emit player.release({});
-    SUCCEED();
+    ASSERT_TRUE(player.releaseHeld());
 }
 
 }  // namespace
