@@ -18,9 +18,9 @@ namespace {
 // The query client gives up after this long.
 constexpr std::chrono::milliseconds kQueryTimeout{10000};
 
-QCoro::Task<void> timerWait(std::chrono::milliseconds wait) { co_await QCoro::sleepFor(wait); }
-
 }  // namespace
+
+QCoro::Task<void> SignalRPageService::timerDelay(std::chrono::milliseconds wait) { co_await QCoro::sleepFor(wait); }
 
 std::chrono::milliseconds SignalRPageService::defaultRetryWait(int attempt) {
     return attempt == 1 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(3000);
@@ -45,7 +45,7 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
       _selection(_link(), _prefs),
       _senders(_link()) {
     static_assert(kQueryTimeout == QueryService::kTimeout);
-    delay = &timerWait;
+    delay = &SignalRPageService::timerDelay;
     connect(_coordinator.get(), &DeliveryCoordinator::roomStates, this,
             [this](const models::NotifySignalBroadcasted& signal) {
                 if (!_closed) emit roomStates(signal);

@@ -65,6 +65,8 @@ public:
 
     // Waits between page posts: 1 s after the first failure, 3 s after any later one.
     static std::chrono::milliseconds defaultRetryWait(int attempt);
+    // The production `delay`: a timer on the event loop.
+    static QCoro::Task<void> timerDelay(std::chrono::milliseconds wait);
 
     // Opens no connection, reads no preference and starts no timer. The service owns
     // the coordinator and the session; the heartbeat joins with its own issue.

@@ -85,9 +85,7 @@ struct PageFixture : ::testing::Test {
         co_return;
     }
 
-    qsizetype commandCount() const {
-        return backend ? backend->requestsTo(QStringLiteral("/command")).size() : -1;
-    }
+    qsizetype commandCount() const { return backend ? backend->requestsTo(QStringLiteral("/command")).size() : -1; }
     QList<backend::RecordedRequest> commands(const QString& name = {}) const {
         QList<backend::RecordedRequest> out;
         for (const auto& r : backend->requestsTo(QStringLiteral("/command")))

@@ -380,3 +380,29 @@ TEST_F(SenderTest, FailureLinesCarryTheStatusAndARedactedCutBodyButNeverTheToken
     EXPECT_EQ(unreachable.countStartingWith("POST failed: "), 1);
     for (const QString& line : unreachable.lines()) EXPECT_FALSE(line.contains(token)) << line.toStdString();
 }
+
+TEST_F(SenderTest, TheProductionDelayWaitsOnTheEventLoop) {
+    failCommand("BroadcastSignal", 2);
+    service->delay = &corvane::services::SignalRPageService::timerDelay;
+    service->retryWait = [](int attempt) { return milliseconds(attempt == 1 ? 30 : 60); };
+    ASSERT_TRUE(QCoro::waitFor(service->broadcast({"Room 1"}, "Room 1")));
+    const auto sent = commands("BroadcastSignal");
+    ASSERT_EQ(sent.size(), 3);
+    // Coarse timers may fire a little early: lower bounds with that slack only.
+    EXPECT_GE(sent[1].elapsedMs - sent[0].elapsedMs, 25);
+    EXPECT_GE(sent[2].elapsedMs - sent[1].elapsedMs, 55);
+}
+
+TEST_F(SenderTest, QueriesNeitherSendNorLogTheToken) {
+    backend->setRouteRule("/query", corvane::backend::RouteRule::forceStatus(
+                                        500, -1, R"({"error":"bad","accessToken":")" + token.toUtf8() + R"("})"));
+    LogCapture log;
+    const auto channels =
+        QCoro::waitFor(service->queries().channelItems(QString::fromLatin1(TestOffice::accountA), token));
+    EXPECT_TRUE(channels.isEmpty());
+    const auto sent = backend->requestsTo("/query");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0].body.contains(token.toUtf8()));
+    EXPECT_FALSE(log.lines().isEmpty());
+    for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(token)) << line.toStdString();
+}
