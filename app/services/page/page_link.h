@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace corvane::services {
 
@@ -21,6 +22,8 @@ class DeliveryCoordinator;
 class Session;
 
 struct PageLink {
+    // Expires when the page service goes: a step resumed after that touches nothing of it.
+    std::weak_ptr<const bool> alive;
     Session& session;
     ChannelBook& channels;
     CommandService& commands;

@@ -52,10 +52,14 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
             });
 }
 
-SignalRPageService::~SignalRPageService() = default;
+SignalRPageService::~SignalRPageService() {
+    // Sends still under way resume while the members go; they must find the service gone.
+    _alive.reset();
+}
 
 PageLink SignalRPageService::_link() {
     return PageLink{
+        _alive,
         *_session,
         _channels,
         _commands,

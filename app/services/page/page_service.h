@@ -155,6 +155,8 @@ public:
 
 private:
     PageLink _link();
+    // Held only by this service; collaborators hold weak copies.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     QString _token() const { return _jwt.value_or(QString()); }
     models::Timestamp _netNow() const;
     QCoro::Task<void> _retryDelay(int attempt);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTest>
 
 using corvane::models::Json;
 using corvane::models::NotifySignalBroadcasted;
@@ -405,4 +406,19 @@ TEST_F(SenderTest, QueriesNeitherSendNorLogTheToken) {
     EXPECT_FALSE(sent[0].body.contains(token.toUtf8()));
     EXPECT_FALSE(log.lines().isEmpty());
     for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(token)) << line.toStdString();
+}
+
+TEST_F(SenderTest, APageWaitingToRetryWhenTheServiceGoesEndsFalseWithoutTouchingIt) {
+    failCommand("BroadcastSignal");
+    bool waiting = false;
+    service->delay = [&waiting](milliseconds) {
+        waiting = true;
+        return corvane::services::SignalRPageService::timerDelay(milliseconds(20));
+    };
+    QCoro::Task<bool> page = service->broadcast({"Room 1"}, "Room 1");
+    ASSERT_TRUE(QTest::qWaitFor([&waiting] { return waiting; }, 5000));
+    service.reset();
+    EXPECT_FALSE(QCoro::waitFor(std::move(page)));
+    // The first post only: nothing was posted once the service was gone.
+    EXPECT_EQ(commands().size(), 1);
 }
