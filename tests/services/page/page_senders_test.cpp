@@ -106,6 +106,29 @@ TEST_F(SenderTest, TheServersIdsWinInTheEnvelope) {
     EXPECT_EQ(body["DeviceIdentity"]["Account"]["TenantId"], "tenant-x");
 }
 
+TEST_F(SenderTest, AnOverrideIsTakenOnlyWhenSelectedAndVisibleHere) {
+    struct Case {
+        const char* name;
+        QString overrideId;
+        bool select;
+        bool deleteHere;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"selected and visible", kUserChannel, true, false, kUserChannel},
+        {"not selected", kUserChannel, false, false, kMaster},
+        {"deleted here", kUserChannel, true, true, kMaster},
+        {"empty", "", true, false, kMaster},
+    };
+    for (const auto& c : cases) {
+        service->session().setSelectedChannels(c.select ? QStringList{kUserChannel} : QStringList{});
+        if (c.deleteHere) service->channels().noteDeleted(kUserChannel);
+        ASSERT_TRUE(QCoro::waitFor(service->broadcast({"a"}, "a", c.overrideId))) << c.name;
+        EXPECT_EQ(bodyOf(commands("BroadcastSignal").last())["ChannelIds"], Json::array({c.expected.toStdString()}))
+            << c.name;
+    }
+}
+
 TEST_F(SenderTest, RetriesTwiceAfterOneAndThreeSecondsWithTheSameBytes) {
     struct Case {
         const char* name;
@@ -299,6 +322,10 @@ TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
     EXPECT_EQ(twin.acknowledgedFromDeviceName(), "Front PC");
     EXPECT_EQ(twin.originDeviceId(), "dev-1");
     EXPECT_EQ(twin.created()->toIsoUtc().toStdString(), body["Created"]);
+    // The acknowledgement's story is kept for the network health screen.
+    QStringList kept;
+    for (const auto& entry : service->diagnostics.entries()) kept << entry.text;
+    EXPECT_EQ(kept, QStringList({"Ack POST FAILED ❌", "Acknowledging signal sig-9 on channel " + kMaster + " …"}));
 
     // An empty channel id is posted as it is; an empty signal id sends nothing anywhere.
     backend->clearRouteRules();

@@ -109,6 +109,22 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     EXPECT_EQ(service->coordinator().droppedSignals(), 1);
 }
 
+TEST(PageConnectionState, ValuesInTheirOrder) {
+    using S = PageConnectionState;
+    const QList<S> order = {S::idle, S::connecting, S::connected, S::reconnecting, S::disconnected, S::failed};
+    for (int i = 0; i < order.size(); ++i) EXPECT_EQ(static_cast<int>(order[i]), i);
+    EXPECT_EQ(toText(S::reconnecting), "PageConnectionState.reconnecting");
+}
+
+TEST_F(PageServiceTest, ALateListenerHearsOnlyLaterEvents) {
+    service->_setState(PageConnectionState::connecting);
+    QSignalSpy states(service.get(), &SignalRPageService::connectionState);
+    EXPECT_EQ(states.size(), 0);
+    service->_setState(PageConnectionState::connected);
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states[0][0].value<PageConnectionState>(), PageConnectionState::connected);
+}
+
 TEST_F(PageServiceTest, ConstructionReadsNothingAndStartsNothing) {
     corvane::platform::MemoryPreferenceStore empty;
     SignalRPageService fresh(nullptr, nullptr, empty);
