@@ -1,0 +1,62 @@
+#include "services/page/command_service.h"
+
+#include <QLoggingCategory>
+
+// Console lines of the command client.
+Q_LOGGING_CATEGORY(lcCommandConsole, "corvane.command")
+// The command client's named logger: failed posts at severe level.
+Q_LOGGING_CATEGORY(lcCommandService, "CommandService")
+
+namespace corvane::services {
+
+CommandService::CommandService(const QUrl& apiBase, HttpClientPtr client)
+    : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/command")))), _client(std::move(client)) {}
+
+QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken) {
+    QByteArray body = jsonBytes(command);
+    const bool ok = co_await postBody(std::move(body), std::move(accessToken));
+    co_return ok;
+}
+
+QCoro::Task<bool> CommandService::postBody(QByteArray body, QString accessToken) {
+    qCInfo(lcCommandConsole).noquote() << "[CommandService] → POST";
+    // Exactly these two headers: the command endpoint is not asked for a JSON answer.
+    platform::HttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = _endpoint;
+    request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + accessToken.toUtf8()}};
+    request.body = std::move(body);
+    request.timeout = kTimeout;
+    JsonAnswer answer;
+    if (_client)
+        answer.http = co_await _client->send(std::move(request));
+    else
+        answer.http.error = QStringLiteral("no HTTP client");
+    if (!answer.reached()) {
+        // failureText names the failure only: never the request's body or headers.
+        const QString why = answer.failureText();
+        qCInfo(lcCommandConsole).noquote() << "[CommandService] ✗ POST threw:" << why;
+        qCCritical(lcCommandService).noquote() << "POST failed:" << why;
+        co_return false;
+    }
+    qCInfo(lcCommandConsole).noquote()
+        << QStringLiteral("[CommandService] ← HTTP %1 (body len=%2)").arg(answer.status()).arg(answer.body().size());
+    if (answer.status() == 200) co_return true;
+    qCInfo(lcCommandConsole).noquote() << "[CommandService] ✗ NON-200 response";
+    qCCritical(lcCommandService).noquote() << "POST ->" << answer.failureText();
+    co_return false;
+}
+
+QCoro::Task<bool> CommandService::postWithRetry(models::Json command, Wait wait, Post post) {
+    // Encoded once: every attempt carries the same ids, "Created" and bytes.
+    const QByteArray body = jsonBytes(command);
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        QByteArray attemptBody = body;
+        const bool ok = co_await post(std::move(attemptBody));
+        if (ok) co_return true;
+        if (attempt < kMaxAttempts && wait) co_await wait(attempt);
+    }
+    co_return false;
+}
+
+}  // namespace corvane::services

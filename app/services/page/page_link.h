@@ -1,0 +1,47 @@
+#pragma once
+
+// What the page service's collaborators read from it and tell it: the session,
+// the channel knowledge, the command client, the coordinator, and the service's
+// token, device name, clock, log line and channel tick.
+
+#include "models/core/json_read.h"
+#include "models/core/timestamp.h"
+#include "services/page/command_envelope.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::services {
+
+class ChannelBook;
+class CommandService;
+class DeliveryCoordinator;
+class Session;
+
+struct PageLink {
+    // Expires when the page service goes: a step resumed after that touches nothing of it.
+    std::weak_ptr<const bool> alive;
+    Session& session;
+    ChannelBook& channels;
+    CommandService& commands;
+    DeliveryCoordinator& coordinator;
+    // The session's access token; empty while there is none.
+    std::function<QString()> accessToken;
+    // This device's name as the page service holds it.
+    std::function<QString()> deviceName;
+    // The network-corrected time now.
+    std::function<models::Timestamp()> netNow;
+    // The page service's diagnostic line.
+    std::function<void(const QString&)> log;
+    // Tells listeners that what screens show of the channels changed.
+    std::function<void()> channelTick;
+    // Awaits the wait after a failed page post (attempt 1 or 2).
+    std::function<QCoro::Task<void>(int attempt)> retryDelay;
+
+    CommandIdentity identity() const { return CommandIdentity::of(session); }
+};
+
+}  // namespace corvane::services

@@ -1,0 +1,206 @@
+#include "services/page/page_service.h"
+
+#include "platform/net_time_client.h"
+#include "services/app/attribution.h"
+#include "services/auth/account_service.h"
+#include "services/page/send_channel_rules.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+
+// The page service's named logger.
+Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
+
+namespace corvane::services {
+
+namespace {
+
+// The query client gives up after this long.
+constexpr std::chrono::milliseconds kQueryTimeout{10000};
+
+}  // namespace
+
+QCoro::Task<void> SignalRPageService::timerDelay(std::chrono::milliseconds wait) { co_await QCoro::sleepFor(wait); }
+
+std::chrono::milliseconds SignalRPageService::defaultRetryWait(int attempt) {
+    return attempt == 1 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(3000);
+}
+
+SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coordinator,
+                                       std::unique_ptr<Session> session, platform::PreferenceStore& prefs,
+                                       PageServiceEnvironment environment, QObject* parent)
+    : QObject(parent),
+      _session(session ? std::move(session) : std::make_unique<Session>()),
+      _hubUrl(environment.apiBase.resolved(QUrl(QStringLiteral("/messagehub"))).toString()),
+      _netTime(environment.netTime ? environment.netTime : std::make_shared<platform::NetTime>()),
+      _commands(environment.apiBase, std::make_shared<platform::NetTimeClient>(_netTime)),
+      _prefs(prefs),
+      _queryClient(std::make_shared<platform::NetTimeClient>(_netTime)),
+      _queries(std::make_unique<QueryService>(environment.apiBase, *_queryClient, environment.refusal)),
+      _coordinator(coordinator ? std::move(coordinator) : std::make_unique<DeliveryCoordinator>()),
+      _refusals(prefs),
+      _knownEmergencyStore(prefs),
+      _quickReplyCache(prefs),
+      _account(environment.account),
+      _selection(_link(), _prefs),
+      _senders(_link()) {
+    static_assert(kQueryTimeout == QueryService::kTimeout);
+    delay = &SignalRPageService::timerDelay;
+    connect(_coordinator.get(), &DeliveryCoordinator::roomStates, this,
+            [this](const models::NotifySignalBroadcasted& signal) {
+                if (!_closed) emit roomStates(signal);
+            });
+}
+
+SignalRPageService::~SignalRPageService() {
+    // Sends still under way resume while the members go; they must find the service gone.
+    _alive.reset();
+}
+
+PageLink SignalRPageService::_link() {
+    return PageLink{
+        _alive,
+        *_session,
+        _channels,
+        _commands,
+        *_coordinator,
+        [this] { return _token(); },
+        [this] { return _deviceName; },
+        [this] { return _netNow(); },
+        [this](const QString& line) { _emit(line); },
+        [this] { _channelTick(); },
+        [this](int attempt) { return _retryDelay(attempt); },
+    };
+}
+
+models::Timestamp SignalRPageService::_netNow() const {
+    return models::Timestamp::fromMicros(_netTime->now().time_since_epoch().count());
+}
+
+QCoro::Task<void> SignalRPageService::_retryDelay(int attempt) {
+    const std::chrono::milliseconds wait = retryWait ? retryWait(attempt) : defaultRetryWait(attempt);
+    if (delay) co_await delay(wait);
+}
+
+void SignalRPageService::adoptPreparedSession(QString accessToken, QString deviceId, QString deviceName) {
+    _jwt = std::move(accessToken);
+    _deviceId = deviceId;
+    _session->deviceId = std::move(deviceId);
+    _deviceName = std::move(deviceName);
+}
+
+void SignalRPageService::noteDeviceName(const QString& deviceId, const QString& name) {
+    if (!deviceId.isEmpty()) _deviceNames.insert(deviceId, name);
+}
+
+std::optional<QString> SignalRPageService::sendChannelId() const { return sendChannelOf(*_session, _channels); }
+
+QCoro::Task<bool> SignalRPageService::selectChannels(QStringList chosen) {
+    return _selection.selectChannels(std::move(chosen));
+}
+
+QCoro::Task<bool> SignalRPageService::setActiveChannel(QString channelId) {
+    return _selection.setActiveChannel(std::move(channelId));
+}
+
+QString SignalRPageService::senderLabel(const models::NotifySignalBroadcasted& page) const {
+    const QString device = page.originDeviceId().isEmpty() ? page.createdOnDevice() : page.originDeviceId();
+    const std::optional<models::AccountMe> me = _account ? _account->current() : std::nullopt;
+    const QString name = _deviceNames.value(device);
+    if (!device.isEmpty() && !name.isEmpty()) return attributionLabel(page.createdByUser(), name, me);
+    if (!page.createdByUser().isEmpty()) return attributionLabel(page.createdByUser(), QString(), me);
+    if (device.isEmpty()) return QStringLiteral("Unknown");
+    if (device.size() <= 8) return device;
+    return device.left(8) + QStringLiteral("…");
+}
+
+QCoro::Task<bool> SignalRPageService::broadcast(QStringList values, QString message,
+                                                std::optional<QString> channelIdOverride, QStringList composedSounds,
+                                                QStringList composedTags) {
+    return _senders.broadcast(std::move(values), std::move(message), std::move(channelIdOverride),
+                              std::move(composedSounds), std::move(composedTags));
+}
+
+QCoro::Task<PageSendResult> SignalRPageService::sendPage(PageRequest request) {
+    return _senders.sendPage(std::move(request));
+}
+
+QCoro::Task<bool> SignalRPageService::broadcastEmergency(QString text) {
+    return _senders.broadcastEmergency(std::move(text));
+}
+
+QCoro::Task<PageSendResult> SignalRPageService::sendEmergency(QString text, QString resendSignalId) {
+    return _senders.sendEmergency(std::move(text), std::move(resendSignalId));
+}
+
+QCoro::Task<bool> SignalRPageService::broadcastPresence(std::optional<QString> roomStateChannelId,
+                                                        models::Presence presence) {
+    return _senders.broadcastPresence(std::move(roomStateChannelId), std::move(presence));
+}
+
+QCoro::Task<bool> SignalRPageService::broadcastRoomState(std::optional<QString> roomStateChannelId, QString room,
+                                                         QString stateId, QString label, bool alerts) {
+    return _senders.broadcastRoomState(std::move(roomStateChannelId), std::move(room), std::move(stateId),
+                                       std::move(label), alerts);
+}
+
+QCoro::Task<bool> SignalRPageService::acknowledge(QString channelId, QString signalId, qint64 expectedVersion) {
+    return _senders.acknowledge(std::move(channelId), std::move(signalId), expectedVersion);
+}
+
+QString SignalRPageService::ackChannelFor(const models::NotifySignalBroadcasted& signal) const {
+    return _senders.ackChannelFor(signal);
+}
+
+models::Json SignalRPageService::_envelope(const QString& commandId, int messageType) const {
+    return commandEnvelope(CommandIdentity::of(*_session), commandId, _netNow(), messageType);
+}
+
+void SignalRPageService::_emit(const QString& line) {
+    qCInfo(lcPageService).noquote() << line;
+    diagnostics.offer(line);
+}
+
+void SignalRPageService::_setState(PageConnectionState state) {
+    if (!_closed) emit connectionState(state);
+}
+
+void SignalRPageService::_channelTick() {
+    if (!_closed) emit channelUpdates();
+}
+
+void SignalRPageService::_layoutChanged(const QString& layoutId) {
+    if (!_closed) emit layoutUpdates(layoutId);
+}
+
+void SignalRPageService::_sendChannelRebound(const QString& channelId) {
+    if (!_closed) emit sendChannelRebound(channelId);
+}
+
+void SignalRPageService::_sessionExpired() {
+    if (!_closed) emit sessionExpired();
+}
+
+QCoro::Task<void> SignalRPageService::disconnect() {
+    std::unique_ptr<PageHubLink> hub = std::move(_hub);
+    if (hub) {
+        try {
+            co_await hub->stop();
+        } catch (...) {
+            // A hub that cannot be stopped is dropped all the same.
+        }
+    }
+    _setState(PageConnectionState::disconnected);
+    _emit(QStringLiteral("Disconnected."));
+}
+
+QCoro::Task<void> SignalRPageService::dispose() {
+    if (_disposing) co_return;
+    _disposing = true;
+    co_await disconnect();
+    co_await _coordinator->dispose();
+    _closed = true;
+    health.dispose();
+}
+
+}  // namespace corvane::services

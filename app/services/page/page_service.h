@@ -1,0 +1,189 @@
+#pragma once
+
+// The application's single entry to the cloud backend for one signed-in session.
+// A thin owner: the session, the channel knowledge, the command and query
+// clients and the senders do the work; this class holds them, publishes what
+// they learn as Qt signals and writes the service's diagnostic lines.
+
+#include "models/signals/signal_notification.h"
+#include "platform/net_time.h"
+#include "services/app/diagnostic_log.h"
+#include "services/cloud/backend_http.h"
+#include "services/cloud/device_telemetry.h"
+#include "services/cloud/query_service.h"
+#include "services/cloud/reconnect_health.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/device/device_store.h"
+#include "services/page/channel_book.h"
+#include "services/page/channel_selection.h"
+#include "services/page/command_service.h"
+#include "services/page/page_connection_state.h"
+#include "services/page/page_hub_link.h"
+#include "services/page/page_senders.h"
+#include "services/page/session.h"
+#include "services/stores/device_choice_stores.h"
+#include "services/stores/refusal_record_store.h"
+
+#include "app_build_info.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::platform {
+class PreferenceStore;
+}
+
+namespace corvane::services {
+
+class AccountCurrent;
+class BackendRefusal;
+
+// What the page service takes from the application root besides its session objects.
+struct PageServiceEnvironment {
+    std::shared_ptr<platform::NetTime> netTime;  // null: a clock of its own
+    QUrl apiBase = QUrl(QString::fromLatin1(build::kApiHost));
+    // The signed-in profile, for sender labels; may be null.
+    const AccountCurrent* account = nullptr;
+    // Told every query status; may be null.
+    BackendRefusal* refusal = nullptr;
+};
+
+class SignalRPageService final : public QObject {
+    Q_OBJECT
+
+public:
+    using RetryWait = std::function<std::chrono::milliseconds(int attempt)>;
+    using Delay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    // Waits between page posts: 1 s after the first failure, 3 s after any later one.
+    static std::chrono::milliseconds defaultRetryWait(int attempt);
+    // The production `delay`: a timer on the event loop.
+    static QCoro::Task<void> timerDelay(std::chrono::milliseconds wait);
+
+    // Opens no connection, reads no preference and starts no timer. The service owns
+    // the coordinator and the session; the heartbeat joins with its own issue.
+    SignalRPageService(std::unique_ptr<DeliveryCoordinator> coordinator, std::unique_ptr<Session> session,
+                       platform::PreferenceStore& prefs, PageServiceEnvironment environment = {},
+                       QObject* parent = nullptr);
+    ~SignalRPageService() override;
+
+    // What a prepared session knows; filled by the connect step.
+    void adoptPreparedSession(QString accessToken, QString deviceId, QString deviceName);
+    // The sending device's name learned from the backend; "" while a lookup runs.
+    void noteDeviceName(const QString& deviceId, const QString& name);
+    // Takes the live hub connection; `disconnect` stops it.
+    void attachHub(std::unique_ptr<PageHubLink> hub) { _hub = std::move(hub); }
+    bool hasHub() const { return static_cast<bool>(_hub); }
+
+    // Session and channel selection.
+    Session& session() { return *_session; }
+    const Session& session() const { return *_session; }
+    ChannelBook& channels() { return _channels; }
+    std::optional<QString> sendChannelId() const;
+    bool isChannelVisible(const QString& channelId) const { return _channels.isChannelVisible(channelId); }
+    bool isLiveChannel(const QString& channelId) const { return _channels.isLiveChannel(channelId); }
+    QCoro::Task<bool> selectChannels(QStringList chosen);
+    QCoro::Task<bool> setActiveChannel(QString channelId);
+    QString channelName(const QString& channelId) const { return _session->nameFor(channelId); }
+    QString senderLabel(const models::NotifySignalBroadcasted& page) const;
+    QHash<QString, int> channelSounds() const { return _channels.channelSounds(); }
+    const QHash<QString, int>& channelExpiryMinutes() const { return _channels.channelExpiryMinutes(); }
+
+    // Senders.
+    QCoro::Task<bool> broadcast(QStringList values, QString message, std::optional<QString> channelIdOverride = {},
+                                QStringList composedSounds = {}, QStringList composedTags = {});
+    // The same as broadcast, answering the page's id; a request carrying the id of an
+    // earlier failed page sends that page again (RETRY).
+    QCoro::Task<PageSendResult> sendPage(PageRequest request);
+    QCoro::Task<bool> broadcastEmergency(QString text);
+    QCoro::Task<PageSendResult> sendEmergency(QString text, QString resendSignalId = {});
+    QCoro::Task<bool> broadcastPresence(std::optional<QString> roomStateChannelId, models::Presence presence);
+    QCoro::Task<bool> broadcastRoomState(std::optional<QString> roomStateChannelId, QString room, QString stateId,
+                                         QString label, bool alerts = false);
+    QCoro::Task<bool> acknowledge(QString channelId, QString signalId, qint64 expectedVersion);
+    QString ackChannelFor(const models::NotifySignalBroadcasted& signal) const;
+
+    // The envelope keys for a command of this session.
+    models::Json _envelope(const QString& commandId, int messageType = 0) const;
+
+    // Stops the hub and publishes `disconnected`; never fails.
+    QCoro::Task<void> disconnect();
+    // Disconnects, disposes the coordinator and closes the streams; later events are dropped.
+    QCoro::Task<void> dispose();
+    bool isDisposed() const { return _closed; }
+
+    DeliveryCoordinator& coordinator() { return *_coordinator; }
+    CommandService& commands() { return _commands; }
+    QueryService& queries() { return *_queries; }
+    const std::optional<QString>& deviceId() const { return _deviceId; }
+    const QString& hubUrl() const { return _hubUrl; }
+    const QUrl& queryUrl() const { return _queries->endpoint(); }
+
+    // Public parts read by screens.
+    ReconnectHealth health;
+    DiagnosticLog diagnostics;
+
+    // Replaceable for tests: the waits between page posts and how a wait is awaited.
+    RetryWait retryWait = &SignalRPageService::defaultRetryWait;
+    Delay delay;
+
+signals:
+    void connectionState(corvane::services::PageConnectionState state);
+    void channelUpdates();
+    void layoutUpdates(const QString& layoutId);
+    void sendChannelRebound(const QString& channelId);
+    void sessionExpired();
+    void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
+
+public:
+    // Emitters for the collaborators that join this service; each drops its event
+    // once the service is disposed.
+    void _emit(const QString& line);
+    void _setState(PageConnectionState state);
+    void _channelTick();
+    void _layoutChanged(const QString& layoutId);
+    void _sendChannelRebound(const QString& channelId);
+    void _sessionExpired();
+
+private:
+    PageLink _link();
+    // Held only by this service; collaborators hold weak copies.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    QString _token() const { return _jwt.value_or(QString()); }
+    models::Timestamp _netNow() const;
+    QCoro::Task<void> _retryDelay(int attempt);
+
+    std::unique_ptr<Session> _session;
+    QString _hubUrl;
+    std::shared_ptr<platform::NetTime> _netTime;
+    CommandService _commands;
+    DeviceStore _prefs;
+    HttpClientPtr _queryClient;
+    std::unique_ptr<QueryService> _queries;
+    DeviceTelemetry _telemetry;
+    std::unique_ptr<PageHubLink> _hub;
+    std::optional<QString> _jwt;
+    std::optional<QString> _deviceId;
+    QHash<QString, QString> _deviceNames;
+    ChannelBook _channels;
+    std::unique_ptr<DeliveryCoordinator> _coordinator;
+    RefusalRecordStore _refusals;
+    KnownEmergencyIdsStore _knownEmergencyStore;
+    QuickReplyCacheStore _quickReplyCache;
+    QString _deviceName;
+    const AccountCurrent* _account;
+    ChannelSelection _selection;
+    PageSenders _senders;
+    bool _closed = false;
+    bool _disposing = false;
+};
+
+}  // namespace corvane::services
