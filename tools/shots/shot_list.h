@@ -15,5 +15,7 @@ struct ShotState {
 
 // The shared controls.
 const std::vector<ShotState>& controlShots();
+// The screens.
+const std::vector<ShotState>& screenShots();
 
 }  // namespace corvane::shots

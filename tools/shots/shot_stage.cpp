@@ -15,7 +15,8 @@ namespace corvane::shots {
 
 ShotStage::ShotStage(QSize size, models::ThemePack pack) {
     setAttribute(Qt::WA_DontShowOnScreen);
-    new ui::AppThemeScope(this, ui::themeFor(pack), {});
+    // A setter that switches nothing: pack choosers show as usable, as in the app.
+    new ui::AppThemeScope(this, ui::themeFor(pack), ui::PackSetter([](models::ThemePack) {}));
     _content = new QWidget(this);
     _messenger = new ui::SnackBarMessenger(
         this, ui::SnackBarTimings{std::chrono::milliseconds(1), std::chrono::milliseconds(1)});

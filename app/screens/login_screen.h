@@ -1,0 +1,143 @@
+#pragma once
+
+#include "models/layout/account_me.h"
+#include "services/auth/auth_service.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QAction;
+
+namespace corvane::platform {
+class NetTime;
+class PreferenceStore;
+class UrlOpener;
+}  // namespace corvane::platform
+
+namespace corvane::services {
+class AccountCurrent;
+}
+
+namespace corvane::widgets {
+class CorvButton;
+}
+
+namespace corvane::screens {
+
+class LoginThemeChooser;
+
+// What a sign-in produced once the account is known.
+struct LoginSignedIn {
+    services::SignInResult result;
+    QString deviceId;
+    QString email;      // trimmed
+    QString password;   // exactly as typed, for the local-network key
+    QString accountId;  // the token's or the chosen account; empty when none
+};
+
+struct LoginScreenDeps {
+    platform::PreferenceStore* prefs = nullptr;
+    services::AccountCurrent* account = nullptr;
+    platform::UrlOpener* urlOpener = nullptr;
+    std::shared_ptr<platform::NetTime> netTime;
+    QString brokerUrl = QString::fromLatin1(build::kBrokerHost);
+    QString accountUrl = QString::fromLatin1(build::kAccountHost);
+    // The rest of the sign-in: the account reconcile, a fresh set of session
+    // services connected to the hub, the stored session and profile, the key
+    // steps, the transport and the hand-over. Throws on failure; the screen
+    // then shows the error line. Absent: the sign-in ends after the account.
+    std::function<QCoro::Task<void>(LoginSignedIn)> finishSignIn;
+    // Shows the account chooser; tests replace it.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
+};
+
+// A sign-in whose login has no account that is not removed.
+class NoAccountException : public std::exception {
+public:
+    const char* what() const noexcept override { return "no account"; }
+};
+
+// The account choice was cancelled: the sign-in ends without an error line.
+class SignInCancelledException : public std::exception {
+public:
+    const char* what() const noexcept override { return "sign-in cancelled"; }
+};
+
+// Signs a device in: e-mail, password and device name, an account choice when
+// the login belongs to several, then the rest through `finishSignIn`. Also
+// lets the user pick the theme pack before signing in.
+class LoginScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kFormWidth = 380;
+
+    LoginScreen(LoginScreenDeps deps, std::optional<QString> message = std::nullopt,
+                std::optional<QString> initialEmail = std::nullopt, QWidget* parent = nullptr);
+    ~LoginScreen() override;
+
+    void _submit();
+    void _advanceToPassword();
+    void _openSignupWeb();
+    QCoro::Task<void> _connect();
+    // The uid of the account this device is for; none when the user cancels.
+    QCoro::Task<std::optional<QString>> _chooseAccount(QString accessToken);
+    // The error line for a failed sign-in.
+    static QString _friendlyError(const std::exception_ptr& failure);
+
+    bool isBusy() const { return _busy; }
+    bool obscurePassword() const { return _obscurePassword; }
+    const std::optional<QString>& error() const { return _error; }
+    QLineEdit* emailField() const { return _email; }
+    QLineEdit* passwordField() const { return _password; }
+    QLineEdit* deviceNameField() const { return _deviceName; }
+    widgets::CorvButton* connectButton() const { return _connectButton; }
+    QAction* eyeButton() const { return _eye; }
+    QLabel* errorLabel() const { return _errorLabel; }
+    LoginThemeChooser* themeChooser() const { return _themeChooser; }
+
+signals:
+    // A sign-in ended without a hand-over (failed or cancelled), or finished.
+    void signInEnded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildForm();
+    QLineEdit* _field(const QString& label, QWidget* form, QLayout* column, const QString& key);
+    QCoro::Task<void> _loadDeviceName();
+    void setBusy(bool busy);
+    void setError(std::optional<QString> error);
+    void setObscured(bool obscured);
+    bool stillShown() const;
+    void applyTheme();
+
+    LoginScreenDeps _deps;
+    std::shared_ptr<services::AuthService> _auth;
+    bool _busy = false;
+    bool _obscurePassword = true;
+    std::optional<QString> _error;
+    bool _startOnPassword = false;
+    QLineEdit* _email = nullptr;
+    QLineEdit* _password = nullptr;
+    QLineEdit* _deviceName = nullptr;
+    QAction* _eye = nullptr;
+    widgets::CorvButton* _connectButton = nullptr;
+    QLabel* _title = nullptr;
+    QLabel* _signup = nullptr;
+    QLabel* _errorLabel = nullptr;
+    QLabel* _hint = nullptr;
+    LoginThemeChooser* _themeChooser = nullptr;
+};
+
+}  // namespace corvane::screens
