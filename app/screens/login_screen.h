@@ -41,6 +41,8 @@ struct LoginSignedIn {
     QString email;      // trimmed
     QString password;   // exactly as typed, for the local-network key
     QString accountId;  // the token's or the chosen account; empty when none
+    // The screen, to check it is still shown after each wait and to hand over from.
+    QPointer<QWidget> screen;
 };
 
 struct LoginScreenDeps {

@@ -94,7 +94,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         require(stored, "chosen account not stored");
         if (!self || !self->stillShown()) co_return;
         if (deps.finishSignIn) {
-            LoginSignedIn signedIn{result, deviceId, email, password, accountId};
+            LoginSignedIn signedIn{result, deviceId, email, password, accountId, QPointer<QWidget>(self.data())};
             co_await deps.finishSignIn(std::move(signedIn));
         }
     } catch (const SignInCancelledException&) {

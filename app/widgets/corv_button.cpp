@@ -242,10 +242,29 @@ QFont CorvButton::labelFont(int pixelSize) const {
     return f;
 }
 
+QString CorvButton::labelKey() const {
+    const QSizeF box = contentRect().size();
+    return QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8|%9")
+        .arg(_label)
+        .arg(box.width())
+        .arg(box.height())
+        .arg(_fontSize)
+        .arg(_minFontSize)
+        .arg(int(_fontWeight))
+        .arg(_wrapWords)
+        .arg(_autoSize)
+        .arg(font().key());
+}
+
 int CorvButton::ownFitSize() const {
+    // Fitting lays the text out at every size; animation ticks reuse the answer.
+    const QString key = labelKey();
+    if (_memo.key == key && _memo.ownSize > 0) return _memo.ownSize;
     const int max = int(std::lround(_fontSize));
     const int min = std::min(max, int(std::lround(_minFontSize)));
-    return fitLabelPixelSize(_label, labelFont(max), max, min, contentRect().size(), _wrapWords);
+    _memo =
+        LabelMemo{key, fitLabelPixelSize(_label, labelFont(max), max, min, contentRect().size(), _wrapWords), 0, {}};
+    return _memo.ownSize;
 }
 
 int CorvButton::labelPixelSize() const {
@@ -259,7 +278,15 @@ int CorvButton::labelPixelSize() const {
 }
 
 QStringList CorvButton::labelLinesShown() const {
-    return labelLines(_label, labelFont(labelPixelSize()), contentRect().width(), _autoSize ? _wrapWords : false);
+    const int pixel = labelPixelSize();
+    const QString key = labelKey();
+    if (_memo.key == key && _memo.linesPixel == pixel) return _memo.lines;
+    const QStringList lines =
+        labelLines(_label, labelFont(pixel), contentRect().width(), _autoSize ? _wrapWords : false);
+    if (_memo.key != key) _memo = LabelMemo{key, 0, 0, {}};
+    _memo.linesPixel = pixel;
+    _memo.lines = lines;
+    return lines;
 }
 
 QSize CorvButton::sizeHint() const {

@@ -134,6 +134,7 @@ private:
     QFont labelFont(int pixelSize) const;
     QRectF contentRect() const;
     int ownFitSize() const;
+    QString labelKey() const;
     void labelChanged();
     void placeChild();
     void syncLayer();
@@ -164,6 +165,14 @@ private:
     QPointF _pressPos;
     QTimer _longPressTimer;
     ui::ShadowPixmapCache _shadows;
+    // The label's fitted size and lines for the inputs named by `key`.
+    struct LabelMemo {
+        QString key;
+        int ownSize = 0;
+        int linesPixel = 0;
+        QStringList lines;
+    };
+    mutable LabelMemo _memo;
     QPointer<QWidget> _layer;
 };
 

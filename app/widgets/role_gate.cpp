@@ -67,6 +67,24 @@ RoleGate::RoleGate(const services::AccountCurrent& account, Capability capabilit
     rebuild();
 }
 
+void RoleGate::blockFocus(bool block) {
+    if (block && _savedFocus.isEmpty()) {
+        // Nor can the keyboard reach a dimmed section: no part of it takes focus.
+        QList<QWidget*> parts = _child->findChildren<QWidget*>();
+        parts.prepend(_child);
+        for (QWidget* part : parts) {
+            if (part->focusPolicy() == Qt::NoFocus) continue;
+            _savedFocus.append({QPointer<QWidget>(part), part->focusPolicy()});
+            part->setFocusPolicy(Qt::NoFocus);
+            if (part->hasFocus()) part->clearFocus();
+        }
+    } else if (!block) {
+        for (const auto& [part, policy] : std::as_const(_savedFocus))
+            if (part) part->setFocusPolicy(policy);
+        _savedFocus.clear();
+    }
+}
+
 void RoleGate::applyTheme() {
     QPalette secondary = _line->palette();
     secondary.setColor(QPalette::WindowText, ui::AppThemeLookup::of(this).surfaces().textSecondary);
@@ -92,6 +110,7 @@ void RoleGate::rebuild() {
     _line->setVisible(dimmed && !line.isEmpty());
     if (_child) {
         _child->setAttribute(Qt::WA_TransparentForMouseEvents, dimmed);
+        blockFocus(dimmed);
         if (dimmed) {
             auto* effect = new QGraphicsOpacityEffect(_child);
             effect->setOpacity(0.5);

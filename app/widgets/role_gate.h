@@ -54,6 +54,7 @@ protected:
 private:
     void rebuild();
     void applyTheme();
+    void blockFocus(bool block);
 
     const services::AccountCurrent& _account;
     models::Capability _capability;
@@ -63,6 +64,7 @@ private:
     QLabel* _line = nullptr;
     bool _allows = true;
     bool _hiddenByGate = false;
+    QList<QPair<QPointer<QWidget>, Qt::FocusPolicy>> _savedFocus;
 };
 
 }  // namespace corvane::widgets

@@ -154,6 +154,7 @@ TEST(LoginScreen, SignsInAgainstTheLocalBackendOrSaysWhyNot) {
     EXPECT_EQ(f.signedIn->password, QString::fromLatin1(TestOffice::password));
     EXPECT_EQ(f.signedIn->result.role, models::Role::owner);
     EXPECT_FALSE(f.signedIn->deviceId.isEmpty());
+    EXPECT_EQ(f.signedIn->screen.data(), &screen);
     EXPECT_EQ(f.chooserCalls, 0);
     EXPECT_EQ(stored(f.prefs, QStringLiteral("device_name_v1")), QStringLiteral("Corvane Device"))
         << "an empty device name stores the default";

@@ -86,6 +86,7 @@ TEST(RoleGate, AMemberSeesTheSectionDimmedAndItIgnoresClicks) {
     EXPECT_FALSE(gate->allows());
     EXPECT_EQ(gate->lineShown(), QStringLiteral("Account settings are managed by an admin. You can sign out below."));
     EXPECT_NE(section->graphicsEffect(), nullptr) << "dimmed";
+    EXPECT_EQ(section->focusPolicy(), Qt::NoFocus) << "nor reachable by keyboard";
     QSignalSpy clicked(section, &QPushButton::clicked);
     clickAt(window, section);
     EXPECT_EQ(clicked.size(), 0);
@@ -97,6 +98,7 @@ TEST(RoleGate, AMemberSeesTheSectionDimmedAndItIgnoresClicks) {
     EXPECT_TRUE(gate->allows());
     EXPECT_TRUE(gate->lineShown().isEmpty());
     EXPECT_EQ(section->graphicsEffect(), nullptr);
+    EXPECT_NE(section->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(hidden->isHidden());
     EXPECT_TRUE(hidden->isVisible());
     clickAt(window, section);
