@@ -17,6 +17,7 @@ class QLineEdit;
 class QAction;
 
 namespace corvane::platform {
+class CredentialStore;
 class NetTime;
 class PreferenceStore;
 class UrlOpener;
@@ -24,7 +25,9 @@ class UrlOpener;
 
 namespace corvane::services {
 class AccountCurrent;
-}
+class LanSharedRing;
+class TokenRefresher;
+}  // namespace corvane::services
 
 namespace corvane::widgets {
 class CorvButton;
@@ -45,18 +48,35 @@ struct LoginSignedIn {
     QPointer<QWidget> screen;
 };
 
+// The session services of one sign-in attempt, made by the application for
+// each attempt (a session, its coordinator, heartbeat, page service and signal
+// store). An attempt that does not hand over is disposed.
+class LoginSession {
+public:
+    virtual ~LoginSession() = default;
+    // Connects to the hub with the signed-in identity; throws on failure.
+    virtual QCoro::Task<void> connect(LoginSignedIn signedIn) = 0;
+    // Seeds the history, starts the local-network transport and replaces the
+    // screen with the main screen; checks that the screen is still shown.
+    virtual QCoro::Task<void> handOver(QPointer<QWidget> screen) = 0;
+    // Runs for an attempt that did not hand over, also after a failed
+    // hand-over, so it must bear being called when parts are already gone.
+    virtual QCoro::Task<void> dispose() = 0;
+};
+
 struct LoginScreenDeps {
     platform::PreferenceStore* prefs = nullptr;
+    platform::CredentialStore* credentials = nullptr;
     services::AccountCurrent* account = nullptr;
+    services::LanSharedRing* lanRing = nullptr;
+    services::TokenRefresher* refresher = nullptr;
     platform::UrlOpener* urlOpener = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
     QString brokerUrl = QString::fromLatin1(build::kBrokerHost);
     QString accountUrl = QString::fromLatin1(build::kAccountHost);
-    // The rest of the sign-in: the account reconcile, a fresh set of session
-    // services connected to the hub, the stored session and profile, the key
-    // steps, the transport and the hand-over. Throws on failure; the screen
-    // then shows the error line. Absent: the sign-in ends after the account.
-    std::function<QCoro::Task<void>(LoginSignedIn)> finishSignIn;
+    // A fresh set of session services per attempt. Absent: the sign-in stores
+    // the session and the keys but connects nothing and hands over to no one.
+    std::function<std::unique_ptr<LoginSession>()> makeSession;
     // Shows the account chooser; tests replace it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
 };
@@ -74,8 +94,9 @@ public:
 };
 
 // Signs a device in: e-mail, password and device name, an account choice when
-// the login belongs to several, then the rest through `finishSignIn`. Also
-// lets the user pick the theme pack before signing in.
+// the login belongs to several, a fresh session connected to the hub, the
+// stored session, profile and local-network key, then the hand-over. Also lets
+// the user pick the theme pack before signing in.
 class LoginScreen final : public QWidget {
     Q_OBJECT
 
@@ -107,7 +128,7 @@ public:
     LoginThemeChooser* themeChooser() const { return _themeChooser; }
 
 signals:
-    // A sign-in ended without a hand-over (failed or cancelled), or finished.
+    // A sign-in ended: failed, cancelled or handed over.
     void signInEnded();
 
 protected:

@@ -3,7 +3,12 @@
 #include "platform/connect_failure.h"
 #include "screens/login_screen.h"
 #include "services/auth/account_service.h"
+#include "services/auth/account_state.h"
+#include "services/auth/token_refresher.h"
+#include "services/auth/token_store.h"
 #include "services/device/device_store.h"
+#include "services/lan/lan_key_provisioner.h"
+#include "services/lan/lan_key_store.h"
 #include "widgets/account_chooser.h"
 
 #include <QLineEdit>
@@ -52,6 +57,55 @@ QString failureText(const std::exception_ptr& failure) {
     return QStringLiteral("unknown failure");
 }
 
+// Steps after the hub answered: the session, the profile, key 1 of the local
+// network, the issued key and the last account.
+QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::optional<QString> chosen) {
+    const services::SignInResult& result = in.result;
+    services::TokenStore tokens(*deps.credentials, *deps.prefs);
+    const services::TokenStatus stored = co_await tokens.setSession(result.jwt, result.refreshToken);
+    require(stored, "session not stored");
+    if (deps.refresher) co_await deps.refresher->load();
+
+    const std::optional<QString> account = in.accountId.isEmpty() ? std::nullopt : std::optional<QString>(in.accountId);
+    const std::optional<models::AccountMe> me =
+        models::AccountMe::fromLogin(account, result.email, models::RoleLabel::wire(result.role));
+    if (me) co_await services::AccountService::write(*deps.account, *deps.prefs, *me);
+    // Not awaited: the full profile arrives when the account service answers.
+    services::AccountService::refresh(
+        chosen, result.jwt,
+        std::make_unique<services::AccountService>(*deps.account, *deps.prefs, deps.netTime, deps.accountUrl));
+
+    const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
+    if (result.role == models::Role::owner || result.role == models::Role::unknown) {
+        const QString salt = services::AuthService::extractAccountUid(result.jwt).value_or(QString());
+        std::exception_ptr failure;
+        bool derived = false;
+        try {
+            derived = co_await keys.deriveAndPut(salt, in.password);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qCWarning(lcSignIn).noquote() << "[LanKey] not derived: " + failureText(failure);
+        } else if (!derived) {
+            qCWarning(lcSignIn).noquote()
+                << "[LanKey] not derived: account uid absent or empty. The LAN path will be absent on this device.";
+        }
+    } else {
+        qCInfo(lcSignIn).noquote() << "[LanKey] key 1 not derived: personal " + models::RoleLabel::name(result.role) +
+                                          " login";
+    }
+    const services::LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(deps.netTime), keys,
+                                                  deps.accountUrl);
+    const services::LanKeyProvisionOutcome outcome = co_await provisioner.ensure(chosen, result.jwt);
+    qCInfo(lcSignIn).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
+
+    services::DeviceStore store(*deps.prefs);
+    const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
+    if (!last.isEmpty()) require(co_await store.setLastAccount(last), "last account not stored");
+    if (!in.accountId.isEmpty()) require(co_await store.setLastAccountUid(in.accountId), "last account not stored");
+}
+
 }  // namespace
 
 QCoro::Task<void> LoginScreen::_connect() {
@@ -68,10 +122,15 @@ QCoro::Task<void> LoginScreen::_connect() {
     if (!_auth) _auth = std::make_shared<services::AuthService>(deps.netTime, deps.brokerUrl, deps.accountUrl);
     const std::shared_ptr<services::AuthService> auth = _auth;
 
+    // A fresh set of session services for this attempt.
+    std::unique_ptr<LoginSession> session = deps.makeSession ? deps.makeSession() : nullptr;
     std::exception_ptr failure;
     bool cancelled = false;
+    bool handedOver = false;
     try {
-        if (!deps.prefs) throw std::runtime_error("no preference store");
+        if (!deps.prefs || !deps.credentials || !deps.account || !deps.lanRing) {
+            throw std::runtime_error("sign-in services missing");
+        }
         services::DeviceStore store(*deps.prefs);
         const platform::PrefStatus named = co_await store.setDeviceName(deviceName);
         require(named, "device name not stored");
@@ -84,24 +143,36 @@ QCoro::Task<void> LoginScreen::_connect() {
         QString accountId = result.accountUid.value_or(QString());
         std::optional<QString> chosen;
         if (accountId.isEmpty() && result.path == services::SignInPath::worker) {
-            if (!self) co_return;
+            if (!self) throw SignInCancelledException();
             const std::optional<QString> choice = co_await self->_chooseAccount(result.jwt);
             if (!choice) throw SignInCancelledException();
             accountId = *choice;
             chosen = choice;
         }
-        const platform::PrefStatus stored = co_await store.setChosenAccount(chosen);
-        require(stored, "chosen account not stored");
-        if (!self || !self->stillShown()) co_return;
-        if (deps.finishSignIn) {
-            LoginSignedIn signedIn{result, deviceId, email, password, accountId, QPointer<QWidget>(self.data())};
-            co_await deps.finishSignIn(std::move(signedIn));
+        const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
+        require(storedChoice, "chosen account not stored");
+
+        const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
+        const std::optional<QString> reconcileId =
+            accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
+        const platform::PrefResult<bool> reconciled =
+            co_await services::reconcileAccountOnLogin(stores, result.legacyAccount, reconcileId);
+        require(reconciled, "account data not reconciled");
+
+        LoginSignedIn signedIn{result, deviceId, email, password, accountId, QPointer<QWidget>(self.data())};
+        // The connect has no time-out of its own.
+        if (session) co_await session->connect(signedIn);
+        co_await storeSession(deps, signedIn, chosen);
+        if (session && self && self->stillShown()) {
+            co_await session->handOver(QPointer<QWidget>(self.data()));
+            handedOver = true;
         }
     } catch (const SignInCancelledException&) {
         cancelled = true;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (session && !handedOver) co_await session->dispose();
 
     if (failure) {
         const QString line = QStringLiteral("sign-in failed (%1): %2").arg(failureType(failure), failureText(failure));

@@ -1,12 +1,16 @@
 #include "screens/login_screen.h"
 #include "backend/backend_test_support.h"
 #include "platform/connect_failure.h"
+#include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/url/url_opener.h"
 #include "screens/login_theme_chooser.h"
 #include "services/auth/account_service.h"
+#include "services/auth/token_store.h"
 #include "services/auth/token_test_util.h"
 #include "services/device/device_store.h"
+#include "services/lan/lan_key_store.h"
+#include "services/lan/lan_shared_ring.h"
 #include "support/loopback_http_server.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
@@ -38,11 +42,43 @@ public:
     }
 };
 
+// Records what the screen asks of the attempt's session services.
+struct SessionLog {
+    std::optional<LoginSignedIn> signedIn;
+    QStringList calls;
+    bool failConnect = false;
+};
+
+class FakeSession final : public screens::LoginSession {
+public:
+    explicit FakeSession(SessionLog& log) : _log(log) {}
+    QCoro::Task<void> connect(LoginSignedIn in) override {
+        _log.calls << QStringLiteral("connect");
+        _log.signedIn = std::move(in);
+        if (_log.failConnect) throw corvane::platform::HttpStatusException(503);
+        co_return;
+    }
+    QCoro::Task<void> handOver(QPointer<QWidget>) override {
+        _log.calls << QStringLiteral("handOver");
+        co_return;
+    }
+    QCoro::Task<void> dispose() override {
+        _log.calls << QStringLiteral("dispose");
+        co_return;
+    }
+
+private:
+    SessionLog& _log;
+};
+
 struct Fixture {
     platform::MemoryPreferenceStore prefs;
+    platform::MemoryCredentialStore credentials;
     services::AccountCurrent account;
+    services::LanSharedRing ring;
     FailingOpener opener;
-    std::optional<LoginSignedIn> signedIn;
+    SessionLog session;
+    std::optional<LoginSignedIn>& signedIn = session.signedIn;
     int chooserCalls = 0;
     std::optional<QString> chooserAnswer;
     QList<models::AccountChoice> offered;
@@ -50,15 +86,14 @@ struct Fixture {
     screens::LoginScreenDeps deps(const QString& base) {
         screens::LoginScreenDeps d;
         d.prefs = &prefs;
+        d.credentials = &credentials;
         d.account = &account;
+        d.lanRing = &ring;
         d.urlOpener = &opener;
         d.netTime = std::make_shared<platform::NetTime>();
         d.brokerUrl = base + QStringLiteral("/api/v1/authentication");
         d.accountUrl = base;
-        d.finishSignIn = [this](LoginSignedIn in) -> QCoro::Task<void> {
-            signedIn = std::move(in);
-            co_return;
-        };
+        d.makeSession = [this] { return std::make_unique<FakeSession>(session); };
         d.chooseAmong = [this](QWidget*, QList<models::AccountChoice> choices) -> QCoro::Task<std::optional<QString>> {
             ++chooserCalls;
             offered = choices;
@@ -158,6 +193,27 @@ TEST(LoginScreen, SignsInAgainstTheLocalBackendOrSaysWhyNot) {
     EXPECT_EQ(f.chooserCalls, 0);
     EXPECT_EQ(stored(f.prefs, QStringLiteral("device_name_v1")), QStringLiteral("Corvane Device"))
         << "an empty device name stores the default";
+    EXPECT_EQ(f.session.calls, (QStringList{"dispose", "connect", "handOver"}))
+        << "the failed attempt's services are disposed; the next one connects and hands over";
+    EXPECT_TRUE(f.credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey))) << "session stored";
+    ASSERT_TRUE(f.account.current().has_value());
+    EXPECT_EQ(f.account.current()->role(), models::Role::owner);
+    EXPECT_TRUE(f.credentials.contains(QString::fromLatin1(services::LanKeyStore::ringItem))) << "key 1 derived";
+    EXPECT_EQ(stored(f.prefs, QStringLiteral("last_account_uid_v1")), QString::fromLatin1(TestOffice::accountA));
+}
+
+TEST(LoginScreen, AFailedConnectDisposesTheAttemptAndStoresNoSession) {
+    auto backend = corvane::backend::testing::startBackend();
+    Fixture f;
+    f.session.failConnect = true;
+    LoginScreen screen(f.deps(backend->baseUrl()));
+    screen.resize(1280, 800);
+    screen.show();
+    signIn(screen, QString::fromLatin1(TestOffice::memberA), QString::fromLatin1(TestOffice::password));
+    EXPECT_EQ(screen.error(), QStringLiteral("Couldn’t reach Corvane. Check your internet connection and try again."));
+    EXPECT_EQ(f.session.calls, (QStringList{"connect", "dispose"}));
+    EXPECT_FALSE(f.credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)));
+    EXPECT_TRUE(screen.connectButton()->isEnabled());
 }
 
 TEST(LoginScreen, AWorkerLoginWithoutAnAccountChoosesOne) {
