@@ -1,16 +1,12 @@
 #include "ui/app_route.h"
 
-#include <QPointF>
+#include "ui/curves.h"
 
 #include <algorithm>
 
 namespace corvane::ui {
 
-QEasingCurve appRouteCurve() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
+QEasingCurve appRouteCurve() { return easeOutCurve(); }
 
 double appRouteOffset(double progress, double width) {
     const double t = std::clamp(progress, 0.0, 1.0);

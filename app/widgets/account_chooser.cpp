@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/corv_button.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +25,10 @@ QString roleWord(models::Role role) {
     return {};
 }
 
+constexpr int kContentWidth = 320;
+// Room beside and below the buttons for their shadows, which the scroll area would cut.
+constexpr int kShadowRoom = 16;
+
 }  // namespace
 
 QString accountChoiceLabel(const models::AccountChoice& choice) {
@@ -43,6 +48,7 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     titleFont.setPixelSize(20);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
+    title->setContentsMargins(kShadowRoom, 0, kShadowRoom, 0);
     outer->addWidget(title);
     const ui::AppTheme theme = ui::AppThemeLookup::of(parent);
 
@@ -50,9 +56,9 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
-    content->setFixedWidth(320);
+    content->setFixedWidth(kContentWidth + 2 * kShadowRoom);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(kShadowRoom, 0, kShadowRoom, kShadowRoom);
     column->setSpacing(8);
     auto* text = new QLabel(
         QStringLiteral("This login belongs to more than one account. Pick the one this device is for."), content);
@@ -65,20 +71,18 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     text->setPalette(secondary);
     column->addWidget(text);
     for (const models::AccountChoice& choice : choices) {
-        auto* button = new ui::ThemedButton(accountChoiceLabel(choice), ui::accentStyle, 22, 12, content);
+        auto* button = new CorvButton(accountChoiceLabel(choice), ui::accentStyle, content);
         button->setObjectName(QStringLiteral("account-choice-") + choice.uid());
-        button->setMinimumHeight(56);
         const QString uid = choice.uid();
-        connect(button, &QAbstractButton::clicked, this, [this, uid] {
+        button->setOnPressed([this, uid] {
             _chosen = uid;
             accept();
         });
         column->addWidget(button);
     }
-    auto* cancel = new ui::ThemedButton(QStringLiteral("Cancel"), ui::neutralStyle, 16, 12, content);
+    auto* cancel = new CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, content);
     cancel->setObjectName(QStringLiteral("account-chooser-cancel"));
-    cancel->setMinimumHeight(44);
-    connect(cancel, &QAbstractButton::clicked, this, [this] {
+    cancel->setOnPressed([this] {
         _chosen.reset();
         reject();
     });
@@ -87,9 +91,9 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     scroll->setWidget(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tall enough for a few accounts; longer lists scroll.
-    scroll->setFixedWidth(320 + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedWidth(content->width() + scroll->verticalScrollBar()->sizeHint().width());
     const int contentHeight =
-        column->hasHeightForWidth() ? column->totalHeightForWidth(320) : content->sizeHint().height();
+        column->hasHeightForWidth() ? column->totalHeightForWidth(content->width()) : content->sizeHint().height();
     scroll->setMinimumHeight(std::min(contentHeight, 420));
     outer->addWidget(scroll);
 }

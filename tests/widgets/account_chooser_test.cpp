@@ -1,12 +1,12 @@
 #include "widgets/account_chooser.h"
 #include "ui/theme/app_theme_scope.h"
-#include "ui/themed_button.h"
+#include "widgets/corv_button.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 
 using corvane::models::AccountChoice;
@@ -31,9 +31,11 @@ TEST(AccountChooser, AnswersTheChosenUidOrNothingAndIgnoresEscape) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(dialog, &escape);
         EXPECT_TRUE(dialog->isVisible()) << "Escape does not dismiss it";
-        auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(press));
+        auto* button = dialog->findChild<CorvButton*>(QString::fromLatin1(press));
         ASSERT_NE(button, nullptr);
-        QTimer::singleShot(0, button, &QPushButton::click);
+        QTimer::singleShot(0, button, [button] {
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->faceRect().center().toPoint());
+        });
         const auto chosen = QCoro::waitFor(std::move(task));
         if (QLatin1String(press) == QLatin1String("account-choice-u2")) {
             EXPECT_EQ(chosen, QStringLiteral("u2"));
@@ -55,15 +57,17 @@ TEST(AccountChooser, ListsTheAccountsInOrderInTheThemesStylesAndAnswersNothingWh
     auto task = showAccountChooser(context, choices);
     auto* dialog = context->findChild<AccountChooserDialog*>();
     ASSERT_NE(dialog, nullptr);
-    const auto buttons = dialog->findChildren<ui::ThemedButton*>();
+    const auto buttons = dialog->findChildren<CorvButton*>();
     ASSERT_EQ(buttons.size(), 31);
-    EXPECT_EQ(buttons.first()->text(), QStringLiteral("Practice 0 (Member)"));
+    EXPECT_EQ(buttons.first()->label(), QStringLiteral("Practice 0 (Member)"));
     EXPECT_EQ(buttons.at(29)->objectName(), QStringLiteral("account-choice-u29"));
-    EXPECT_EQ(buttons.first()->style().top, ui::themeFor(models::ThemePack::classicDim).buttons().accent.top);
-    EXPECT_EQ(buttons.last()->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(buttons.last()->style().top, ui::themeFor(models::ThemePack::classicDim).buttons().neutral.top);
-    EXPECT_GE(buttons.first()->minimumHeight(), 56);
-    EXPECT_EQ(buttons.first()->parentWidget()->width(), 320);
+    EXPECT_EQ(buttons.first()->buttonStyle().top, ui::themeFor(models::ThemePack::classicDim).buttons().accent.top);
+    EXPECT_EQ(buttons.last()->label(), QStringLiteral("Cancel"));
+    EXPECT_EQ(buttons.last()->buttonStyle().top, ui::themeFor(models::ThemePack::classicDim).buttons().neutral.top);
+    EXPECT_EQ(buttons.first()->minHeight(), 56);
+    EXPECT_EQ(buttons.first()->fontSize(), 22);
+    EXPECT_EQ(buttons.first()->minFontSize(), 12);
+    EXPECT_EQ(buttons.first()->width(), 320) << "the content is 320 wide";
     EXPECT_NE(dialog->findChild<QScrollArea*>(), nullptr) << "a long list scrolls";
 
     // The screen behind it goes: the chooser goes with it and answers nothing.

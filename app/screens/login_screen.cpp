@@ -1,0 +1,334 @@
+#include "screens/login_screen.h"
+
+#include "platform/connect_failure.h"
+#include "platform/url/url_opener.h"
+#include "screens/login_theme_chooser.h"
+#include "services/app/web_addresses.h"
+#include "services/auth/account_service.h"
+#include "services/device/device_store.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/account_chooser.h"
+#include "widgets/corv_button.h"
+
+#include <QAction>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace corvane::screens {
+namespace {
+
+Q_LOGGING_CATEGORY(lcLogin, "corvane.LoginScreen")
+
+const QString kDefaultDeviceName = QStringLiteral("Corvane Device");
+constexpr std::chrono::milliseconds kNoteDuration{4000};
+constexpr int kShadowRoom = 24;
+
+// An eye, struck through while the password is hidden.
+QIcon eyeIcon(const QColor& color, bool struck) {
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6));
+    QPainterPath lid;
+    lid.moveTo(2, 10);
+    lid.quadTo(10, 2, 18, 10);
+    lid.quadTo(10, 18, 2, 10);
+    p.drawPath(lid);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(10, 10), 2.6, 2.6);
+    if (struck) p.drawLine(QPointF(3, 17), QPointF(17, 3));
+    return QIcon(pixmap);
+}
+
+// Opens the sign-up page when the line is clicked anywhere.
+class ClickFilter final : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), _onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        _onClick();
+        return true;
+    }
+
+private:
+    std::function<void()> _onClick;
+};
+
+}  // namespace
+
+LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, std::optional<QString> initialEmail,
+                         QWidget* parent)
+    : QWidget(parent), _deps(std::move(deps)) {
+    setObjectName(QStringLiteral("login-screen"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The screen paints the theme's background; the scroll area stays see-through.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(buildForm());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    _error = std::move(message);
+    const QString email = initialEmail.value_or(QString()).trimmed();
+    if (!email.isEmpty()) {
+        _email->setText(email);
+        _startOnPassword = true;
+    }
+    setError(_error);
+    setObscured(true);
+    // First focus: the password when an e-mail was given, else the e-mail.
+    setFocusProxy(_startOnPassword ? _password : _email);
+    _loadDeviceName();
+}
+
+LoginScreen::~LoginScreen() = default;
+
+QWidget* LoginScreen::buildForm() {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(0, 32, 0, 32);
+    auto* form = new QWidget(page);
+    form->setObjectName(QStringLiteral("login-form"));
+    // The button's shadow is painted beside it, inside the form: room for it on both sides.
+    form->setMaximumWidth(kFormWidth + 2 * kShadowRoom);
+    outer->addStretch(1);
+    outer->addWidget(form, 100);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(kShadowRoom, 0, kShadowRoom, 0);
+    column->setSpacing(12);
+    column->addStretch(1);
+
+    _title = new QLabel(QStringLiteral("Corvane"), form);
+    _title->setObjectName(QStringLiteral("login-title"));
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(34);
+    titleFont.setWeight(QFont::ExtraBold);
+    _title->setFont(titleFont);
+    _title->setAlignment(Qt::AlignCenter);
+    column->addWidget(_title);
+
+    _signup = new QLabel(form);
+    _signup->setObjectName(QStringLiteral("login-signup"));
+    _signup->setWordWrap(true);
+    _signup->setAlignment(Qt::AlignCenter);
+    _signup->setTextFormat(Qt::RichText);
+    _signup->setCursor(Qt::PointingHandCursor);
+    _signup->installEventFilter(new ClickFilter(_signup, [this] { _openSignupWeb(); }));
+    column->addWidget(_signup);
+
+    _email = _field(QStringLiteral("Email"), form, column, QStringLiteral("login-email"));
+    _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    connect(_email, &QLineEdit::returnPressed, this, &LoginScreen::_advanceToPassword);
+
+    _password = _field(QStringLiteral("Password"), form, column, QStringLiteral("login-password"));
+    _eye = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    _eye->setObjectName(QStringLiteral("login-password-eye"));
+    connect(_eye, &QAction::triggered, this, [this] { setObscured(!_obscurePassword); });
+    connect(_password, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
+
+    _deviceName = _field(QStringLiteral("Device name"), form, column, QStringLiteral("login-device-name"));
+    connect(_deviceName, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
+    _hint = new QLabel(QStringLiteral("Names this device on the network."), form);
+    QFont hintFont = _hint->font();
+    hintFont.setPixelSize(12);
+    _hint->setFont(hintFont);
+    column->addWidget(_hint);
+
+    _connectButton = new widgets::CorvButton(QStringLiteral("Connect"), ui::accentStyle, form);
+    _connectButton->setObjectName(QStringLiteral("login-connect"));
+    _connectButton->setOnPressed([this] { _submit(); });
+    column->addSpacing(8);
+    column->addWidget(_connectButton);
+
+    _errorLabel = new QLabel(form);
+    _errorLabel->setObjectName(QStringLiteral("login-error"));
+    _errorLabel->setWordWrap(true);
+    _errorLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(_errorLabel);
+
+    _themeChooser = new LoginThemeChooser(form);
+    column->addSpacing(12);
+    column->addWidget(_themeChooser);
+    column->addStretch(1);
+    return page;
+}
+
+QLineEdit* LoginScreen::_field(const QString& label, QWidget* form, QLayout* column, const QString& key) {
+    auto* caption = new QLabel(label, form);
+    caption->setObjectName(QStringLiteral("login-caption"));
+    QFont captionFont = caption->font();
+    captionFont.setPixelSize(13);
+    caption->setFont(captionFont);
+    auto* field = new QLineEdit(form);
+    field->setObjectName(key);
+    field->setAccessibleName(label);
+    field->setMinimumHeight(44);
+    QFont fieldFont = field->font();
+    fieldFont.setPixelSize(16);
+    field->setFont(fieldFont);
+    caption->setBuddy(field);
+    auto* box = new QVBoxLayout;
+    box->setSpacing(4);
+    box->addWidget(caption);
+    box->addWidget(field);
+    static_cast<QVBoxLayout*>(column)->addLayout(box);
+    return field;
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (auto* scope = ui::AppThemeScope::maybeOf(this))
+        connect(scope, &ui::AppThemeScope::changed, this, &LoginScreen::applyTheme, Qt::UniqueConnection);
+    applyTheme();
+    QWidget* first = _startOnPassword ? _password : _email;
+    QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
+}
+
+void LoginScreen::applyTheme() {
+    const ui::AppTheme theme = ui::AppThemeLookup::of(this);
+    const ui::AppSurfaces& s = theme.surfaces();
+    const QString host = QUrl(services::signupWebUrlFor(theme.pack())).host();
+    _signup->setText(
+        QStringLiteral("New to Corvane? Visit <u>%1</u> to set up your account.").arg(host.toHtmlEscaped()));
+    if (s.titleShadow) {
+        auto* shadow = new QGraphicsDropShadowEffect(_title);
+        shadow->setColor(s.titleShadow->color);
+        shadow->setOffset(s.titleShadow->offset);
+        shadow->setBlurRadius(s.titleShadow->blurRadius);
+        _title->setGraphicsEffect(shadow);
+    } else {
+        _title->setGraphicsEffect(nullptr);
+    }
+    const auto colour = [](QWidget* w, const QColor& c) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, c);
+        w->setPalette(p);
+    };
+    colour(_title, s.text);
+    colour(_signup, s.textSecondary);
+    colour(_hint, s.textMuted);
+    colour(_errorLabel, theme.status().bad);
+    // Filled fields in the panel colour with the theme's border. The sheet goes on
+    // each field alone: a sheet on the screen would override every label's palette.
+    const QString sheet = QStringLiteral(
+                              "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                              " padding: 0 10px; lineedit-password-character: 8226; }"
+                              "QLineEdit:focus { border: 2px solid %4; }"
+                              "QLineEdit:disabled { color: %5; }")
+                              .arg(s.panelTop.name(), s.text.name(), s.panelBorder.name(), theme.status().accent.name(),
+                                   s.textMuted.name());
+    for (QLineEdit* field : {_email, _password, _deviceName}) field->setStyleSheet(sheet);
+    for (QLabel* caption : findChildren<QLabel*>(QStringLiteral("login-caption"))) colour(caption, s.text);
+    setObscured(_obscurePassword);
+}
+
+void LoginScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
+}
+
+QCoro::Task<void> LoginScreen::_loadDeviceName() {
+    if (!_deps.prefs) co_return;
+    const QPointer<LoginScreen> self(this);
+    services::DeviceStore store(*_deps.prefs);
+    const platform::PrefResult<QString> name = co_await store.deviceName();
+    if (!self || !stillShown()) co_return;
+    self->_deviceName->setText(name.valueOr(kDefaultDeviceName));
+}
+
+bool LoginScreen::stillShown() const {
+    const ui::Navigator* nav = ui::Navigator::of(this);
+    return !nav || nav->isCurrent(this);
+}
+
+void LoginScreen::setObscured(bool obscured) {
+    _obscurePassword = obscured;
+    _password->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    // No smart punctuation or prediction while the text is hidden.
+    _password->setInputMethodHints(obscured ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                                            : Qt::ImhNoPredictiveText);
+    _eye->setToolTip(obscured ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    _eye->setIcon(eyeIcon(ui::AppThemeLookup::of(this).surfaces().icon, obscured));
+}
+
+void LoginScreen::setBusy(bool busy) {
+    _busy = busy;
+    for (QLineEdit* field : {_email, _password, _deviceName}) field->setEnabled(!busy);
+    _eye->setEnabled(!busy);
+    _connectButton->setEnabled(!busy);
+    _connectButton->setLabel(busy ? QStringLiteral("Connecting…") : QStringLiteral("Connect"));
+}
+
+void LoginScreen::setError(std::optional<QString> error) {
+    _error = std::move(error);
+    _errorLabel->setText(_error.value_or(QString()));
+    _errorLabel->setVisible(_error.has_value() && !_error->isEmpty());
+}
+
+void LoginScreen::_submit() {
+    if (_busy) return;
+    _connect();
+}
+
+void LoginScreen::_advanceToPassword() {
+    if (_busy) return;
+    _password->setFocus(Qt::TabFocusReason);
+}
+
+void LoginScreen::_openSignupWeb() {
+    const QUrl url(services::signupWebUrlFor(ui::AppThemeLookup::of(this).pack()));
+    bool opened = false;
+    try {
+        opened = _deps.urlOpener && _deps.urlOpener->open(url);
+    } catch (const std::exception& e) {
+        qCWarning(lcLogin) << "sign-up page did not open:" << e.what();
+    }
+    if (opened || !stillShown()) return;
+    if (auto* messenger = ui::SnackBarMessenger::of(this)) {
+        ui::SnackBar note;
+        note.text = QStringLiteral("Couldn't open the link");
+        note.duration = kNoteDuration;
+        note.key = QStringLiteral("login-open-failed");
+        messenger->show(std::move(note));
+    }
+}
+
+QString LoginScreen::_friendlyError(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const services::AuthException&) {
+        return QStringLiteral("Email or password is incorrect. Please check and try again.");
+    } catch (const NoAccountException&) {
+        return QStringLiteral("This login has no Corvane account yet. Ask the account owner for an invitation.");
+    } catch (...) {
+    }
+    if (platform::classifyConnectFailure(failure) == platform::ConnectFailure::unreachable)
+        return QStringLiteral("Couldn’t reach Corvane. Check your internet connection and try again.");
+    return QStringLiteral("Sign-in failed. Please try again.");
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,70 @@
+#include "screens/sign_out.h"
+
+#include "services/auth/account_state.h"
+#include "services/auth/token_refresher.h"
+#include "services/auth/token_store.h"
+#include "ui/navigator.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+namespace corvane::screens {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSignOut, "corvane.signout")
+
+}  // namespace
+
+QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, std::optional<QString> message) {
+    if (!deps.credentials || !deps.prefs || !deps.lanRing || !deps.account) {
+        qCWarning(lcSignOut) << "sign-out skipped: services missing";
+        co_return false;
+    }
+    services::TokenStore tokens(*deps.credentials, *deps.prefs);
+    const services::TokenResult<std::optional<QString>> refresh = co_await tokens.refreshToken();
+    const std::optional<QString> refreshToken = refresh.ok() ? refresh.value() : std::nullopt;
+    const services::TokenStatus cleared = co_await tokens.clear();
+    if (!cleared.ok()) {
+        // The user asked to leave: go on, but a stored session may resume at the next start.
+        qCWarning(lcSignOut).noquote() << "stored tokens not cleared:" << cleared.error().message;
+    }
+
+    if (deps.refresher) {
+        deps.refresher->forget();
+        // Not awaited: a slow or failed revoke only lets the session lapse on its own.
+        deps.refresher->revoke(refreshToken);
+    }
+
+    const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
+    const platform::PrefStatus state = co_await services::clearAccountState(stores);
+    if (!state.ok()) {
+        qCWarning(lcSignOut).noquote() << "sign-out stopped: account data not cleared:" << state.error().message;
+        co_return false;
+    }
+
+    if (deps.releaseWakeLock) {
+        std::exception_ptr failure;
+        try {
+            co_await deps.releaseWakeLock();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                qCWarning(lcSignOut).noquote() << "Wakelock disable failed: " + QString::fromUtf8(e.what());
+            } catch (...) {
+                qCWarning(lcSignOut).noquote() << "Wakelock disable failed: unknown error";
+            }
+        }
+    }
+
+    if (!navigator || !deps.makeLoginScreen) co_return true;
+    QWidget* login = deps.makeLoginScreen(message);
+    navigator->pushAndRemoveUntil(login, [](QWidget*) { return false; });
+    co_return true;
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::platform {
+class CredentialStore;
+class PreferenceStore;
+}  // namespace corvane::platform
+
+namespace corvane::services {
+class AccountCurrent;
+class LanSharedRing;
+class TokenRefresher;
+}  // namespace corvane::services
+
+namespace corvane::ui {
+class Navigator;
+}
+
+namespace corvane::screens {
+
+struct SignOutDeps {
+    platform::CredentialStore* credentials = nullptr;
+    platform::PreferenceStore* prefs = nullptr;
+    services::TokenRefresher* refresher = nullptr;
+    services::LanSharedRing* lanRing = nullptr;
+    services::AccountCurrent* account = nullptr;
+    // Lets the display sleep again; absent where no wake lock is held. May throw.
+    std::function<QCoro::Task<void>()> releaseWakeLock;
+    // A login screen showing the message.
+    std::function<QWidget*(std::optional<QString> message)> makeLoginScreen;
+};
+
+// Ends the device's session: clears the stored tokens, makes the refresher
+// forget the session and revokes the refresh token (without waiting), clears
+// the account's data on the device, releases the wake lock and leaves the
+// login screen as the only screen. Answers false, without the login screen,
+// when the account's data could not be cleared.
+QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps,
+                          std::optional<QString> message = std::nullopt);
+
+}  // namespace corvane::screens

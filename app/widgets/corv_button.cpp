@@ -1,0 +1,332 @@
+#include "widgets/corv_button.h"
+
+#include "ui/curves.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/corv_button_layer.h"
+#include "widgets/shrink_group.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::widgets {
+
+double corvPressedAmount(double controllerValue, bool releasing) {
+    static const QEasingCurve press = ui::easeOutCurve();
+    static const QEasingCurve release = ui::easeOutBackCurve();
+    const double v = std::clamp(controllerValue, 0.0, 1.0);
+    const double curved = releasing ? release.valueForProgress(v) : press.valueForProgress(v);
+    return std::clamp(curved, 0.0, 1.0);
+}
+
+CorvButton::CorvButton(const QString& label, CorvStyleFor style, QWidget* parent)
+    : QWidget(parent), _label(label), _style(std::move(style)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(label);
+    _c.setEasingCurve(QEasingCurve::Linear);  // the curves apply to the value
+    connect(&_c, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _value = value.toDouble();
+        placeChild();
+        refreshLook();
+    });
+    connect(&_c, &QVariantAnimation::finished, this, [this] {
+        _value = _c.endValue().toDouble();
+        placeChild();
+        refreshLook();
+        emit settled();
+    });
+    _longPressTimer.setSingleShot(true);
+    _longPressTimer.setInterval(kLongPressTimeout);
+    connect(&_longPressTimer, &QTimer::timeout, this, &CorvButton::fireLongPress);
+    syncLayer();
+}
+
+CorvButton::~CorvButton() {
+    // The controller goes first so no tick reaches a half-destroyed button.
+    _c.stop();
+    delete _layer.data();
+    if (_group) _group->remove(this);
+}
+
+void CorvButton::setLabel(const QString& label) {
+    if (label == _label) return;
+    _label = label;
+    setAccessibleName(label);
+    labelChanged();
+}
+
+void CorvButton::setStyleFor(CorvStyleFor style) {
+    _style = std::move(style);
+    refreshLook();
+}
+
+ui::CorvButtonStyle CorvButton::buttonStyle() const {
+    // The lookup registers this button for repaints on a theme change.
+    const ui::AppTheme theme = ui::AppThemeLookup::of(const_cast<CorvButton*>(this));
+    return _style ? _style(theme.buttons()) : theme.buttons().neutral;
+}
+
+void CorvButton::setOnLongPress(std::function<void()> onLongPress) {
+    _onLongPress = std::move(onLongPress);
+    if (!_onLongPress) _longPressTimer.stop();
+}
+
+void CorvButton::setHighlighted(bool highlighted) {
+    if (highlighted == _highlighted) return;
+    _highlighted = highlighted;
+    refreshLook();
+}
+
+void CorvButton::setFontSize(double size) {
+    _fontSize = size;
+    labelChanged();
+}
+
+void CorvButton::setMinFontSize(double size) {
+    _minFontSize = size;
+    labelChanged();
+}
+
+void CorvButton::setFontWeight(QFont::Weight weight) {
+    _fontWeight = weight;
+    labelChanged();
+}
+
+void CorvButton::setMinHeight(double height) {
+    _minHeight = height;
+    labelChanged();
+}
+
+void CorvButton::setWrapWords(bool wrap) {
+    _wrapWords = wrap;
+    labelChanged();
+}
+
+void CorvButton::setAutoSize(bool autoSize) {
+    _autoSize = autoSize;
+    labelChanged();
+}
+
+void CorvButton::setChild(QWidget* child) {
+    if (_child == child) return;
+    if (_child) _child->deleteLater();
+    _child = child;
+    if (child) {
+        child->setParent(this);
+        // Presses on the content are presses on the button.
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        child->show();
+    }
+    labelChanged();
+}
+
+void CorvButton::setGroup(ShrinkGroup* group) {
+    if (_group == group) return;
+    if (_group) {
+        _group->remove(this);
+        disconnect(_group, nullptr, this, nullptr);
+    }
+    _group = group;
+    if (group) {
+        connect(group, &ShrinkGroup::changed, this, &CorvButton::refreshLook);
+        labelChanged();
+    }
+}
+
+void CorvButton::labelChanged() {
+    if (_group && _autoSize && !_child && faceRect().isValid()) _group->report(this, ownFitSize());
+    updateGeometry();
+    placeChild();
+    refreshLook();
+}
+
+QRectF CorvButton::faceRect() const { return QRectF(rect()); }
+
+void CorvButton::refreshLook() {
+    update();
+    if (_layer) _layer->update();
+}
+
+void CorvButton::syncLayer() {
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        delete _layer.data();
+        return;
+    }
+    if (!_layer) {
+        _layer = new CorvButtonLayer(this, parent);
+    } else if (_layer->parentWidget() != parent) {
+        _layer->setParent(parent);
+    }
+    _layer->setGeometry(geometry().marginsAdded(kPaintMargins));
+    _layer->setVisible(!isHidden());
+    _layer->stackUnder(this);
+}
+
+bool CorvButton::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange: syncLayer(); break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: refreshLook(); break;
+        default: break;
+    }
+    return handled;
+}
+
+QRectF CorvButton::contentRect() const {
+    return faceRect().adjusted(kContentMargin, kContentMargin, -kContentMargin, -kContentMargin);
+}
+
+QRectF CorvButton::pressedFaceRect() const {
+    const double t = pressedAmount();
+    const QRectF face = faceRect();
+    const double scale = 1.0 - buttonStyle().finish.pressShrink * t;
+    const QPointF c = face.center();
+    QRectF out(c.x() - face.width() * scale / 2, c.y() - face.height() * scale / 2, face.width() * scale,
+               face.height() * scale);
+    return out.translated(0, buttonStyle().finish.pressTravel * t);
+}
+
+void CorvButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_group && _autoSize && !_child && faceRect().isValid()) _group->report(this, ownFitSize());
+    placeChild();
+}
+
+void CorvButton::placeChild() {
+    if (!_child) return;
+    const QRectF box = contentRect();
+    const QSize hint = _child->sizeHint().expandedTo(_child->minimumSize()).boundedTo(box.size().toSize());
+    QRect geometry(QPoint(0, 0), hint);
+    geometry.moveCenter(box.center().toPoint());
+    // A child widget cannot be scaled; it travels down with the face.
+    const double travel = buttonStyle().finish.pressTravel * pressedAmount();
+    _child->setGeometry(geometry.translated(0, int(std::lround(travel))));
+}
+
+void CorvButton::runTo(double target) {
+    _c.stop();
+    _releasing = target < 0.5;
+    const double distance = std::abs(target - _value);
+    const auto full = target > _value ? kPressDuration : kReleaseDuration;
+    const int duration = int(std::lround(double(full.count()) * distance));
+    if (duration <= 0) {
+        _value = target;
+        placeChild();
+        refreshLook();
+        emit settled();
+        return;
+    }
+    _c.setStartValue(_value);
+    _c.setEndValue(target);
+    _c.setDuration(duration);
+    _c.start();
+}
+
+void CorvButton::_down() { runTo(1.0); }
+
+void CorvButton::_up() {
+    runTo(0.0);
+    // The callback may close the screen and so delete this button.
+    const QPointer<CorvButton> self(this);
+    if (_onPressed) _onPressed();
+    if (self) emit tapped();
+}
+
+void CorvButton::_cancel() { runTo(0.0); }
+
+void CorvButton::fireLongPress() {
+    if (!_tracking) return;
+    // The tap turns into a long press: it is cancelled and never taps.
+    _tracking = false;
+    _cancel();
+    const QPointer<CorvButton> self(this);
+    if (_onLongPress) _onLongPress();
+    if (self) emit longPressed();
+}
+
+void CorvButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || _tracking) {
+        event->ignore();
+        return;
+    }
+    _tracking = true;
+    _pressPos = event->position();
+    _down();
+    if (_onLongPress) _longPressTimer.start();
+    event->accept();
+}
+
+void CorvButton::mouseMoveEvent(QMouseEvent* event) {
+    if (!_tracking) return;
+    const QPointF delta = event->position() - _pressPos;
+    const bool dragged = std::hypot(delta.x(), delta.y()) > kTouchSlop;
+    if (dragged || !rect().contains(event->position().toPoint())) {
+        _tracking = false;
+        _longPressTimer.stop();
+        _cancel();
+    }
+}
+
+void CorvButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !_tracking) return;
+    _tracking = false;
+    _longPressTimer.stop();
+    _up();
+}
+
+void CorvButton::keyPressEvent(QKeyEvent* event) {
+    const bool activator = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                           event->key() == Qt::Key_Enter || event->key() == Qt::Key_Select;
+    if (!activator) return QWidget::keyPressEvent(event);
+    if (!event->isAutoRepeat() && !_keyDown && !_tracking) {
+        _keyDown = true;
+        _down();
+    }
+    event->accept();
+}
+
+void CorvButton::keyReleaseEvent(QKeyEvent* event) {
+    const bool activator = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                           event->key() == Qt::Key_Enter || event->key() == Qt::Key_Select;
+    if (!activator) return QWidget::keyReleaseEvent(event);
+    if (!event->isAutoRepeat() && _keyDown) {
+        _keyDown = false;
+        _up();
+    }
+    event->accept();
+}
+
+void CorvButton::focusOutEvent(QFocusEvent* event) {
+    if (_keyDown) {
+        _keyDown = false;
+        _cancel();
+    }
+    QWidget::focusOutEvent(event);
+}
+
+void CorvButton::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) labelChanged();
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        // A button disabled mid-press springs back and does not tap later.
+        _tracking = false;
+        _keyDown = false;
+        _longPressTimer.stop();
+        if (_value > 0) _cancel();
+    }
+}
+
+}  // namespace corvane::widgets

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shot_stage.h"
+
+#include <functional>
+#include <vector>
+
+namespace corvane::shots {
+
+// One named state: what the stage shows. Adding a state is one line in a list.
+struct ShotState {
+    const char* name;
+    std::function<void(ShotStage&)> build;
+};
+
+// The shared controls.
+const std::vector<ShotState>& controlShots();
+// The screens.
+const std::vector<ShotState>& screenShots();
+
+}  // namespace corvane::shots
