@@ -44,8 +44,8 @@ HubConnection::HubConnection(Options options, std::shared_ptr<NetTimeClient> htt
     _retryTimer.setSingleShot(true);
     connect(&_handshakeTimer, &QTimer::timeout, this, [this] {
         attemptFailed(std::make_exception_ptr(NetworkFailureException(
-            HttpFailureKind::timeout, "the hub handshake timed out after " +
-                                          std::to_string(_options.handshakeTimeout.count()) + " ms")));
+            HttpFailureKind::timeout,
+            "the hub handshake timed out after " + std::to_string(_options.handshakeTimeout.count()) + " ms")));
     });
     connect(&_livenessTimer, &QTimer::timeout, this, &HubConnection::onLivenessTick);
     connect(&_retryTimer, &QTimer::timeout, this, [this] {
@@ -134,8 +134,8 @@ QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString
             failure = std::make_exception_ptr(NetworkFailureException(
                 result.failure, ("hub negotiate failed: " + redacted(result.error)).toStdString()));
         } else if (result.status() != 200) {
-            failure = std::make_exception_ptr(HttpStatusException(
-                result.status(), "hub negotiate answered HTTP " + std::to_string(result.status())));
+            failure = std::make_exception_ptr(
+                HttpStatusException(result.status(), "hub negotiate answered HTTP " + std::to_string(result.status())));
         } else {
             HubNegotiateAnswer parsed = HubNegotiateAnswer::parse(result.response->body);
             if (!parsed.ok()) {
@@ -149,7 +149,8 @@ QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString
             }
         }
     }
-    if (!answer && !failure) failure = std::make_exception_ptr(HubProtocolException("hub negotiate redirected too often"));
+    if (!answer && !failure)
+        failure = std::make_exception_ptr(HubProtocolException("hub negotiate redirected too often"));
     if (failure) {
         attemptFailed(failure);
         co_return;
@@ -372,8 +373,8 @@ void HubConnection::onSocketGone() {
     if (_handshaken)
         connectionLost(why);
     else
-        attemptFailed(std::make_exception_ptr(NetworkFailureException(HttpFailureKind::socket,
-                                                                      redacted(why).toStdString())));
+        attemptFailed(
+            std::make_exception_ptr(NetworkFailureException(HttpFailureKind::socket, redacted(why).toStdString())));
 }
 
 void HubConnection::teardownSocket(bool sendClose) {

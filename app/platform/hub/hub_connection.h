@@ -111,8 +111,7 @@ private:
 
     void beginAttempt();
     QCoro::Task<void> negotiateAndOpen(int attempt, QUrl url, QString token);
-    void openSocket(const QUrl& hub, const QString& token, const QString& connectionId,
-                    const QString& connectionToken);
+    void openSocket(const QUrl& hub, const QString& token, const QString& connectionId, const QString& connectionToken);
     void onSocketConnected();
     void onBytes(const QByteArray& bytes);
     void onSocketGone();

@@ -48,8 +48,8 @@ QUrl hubWebSocketUrl(const QUrl& hub, const QString& connectionToken, const QStr
     QUrl url = hub;
     const QString scheme = hub.scheme().toLower();
     url.setScheme(scheme == u"https" || scheme == u"wss" ? QStringLiteral("wss") : QStringLiteral("ws"));
-    url.setQuery(joinedQuery(QStringLiteral("id=") + encodeQueryValue(connectionToken) + QStringLiteral("&access_token=") +
-                                 encodeQueryValue(accessToken),
+    url.setQuery(joinedQuery(QStringLiteral("id=") + encodeQueryValue(connectionToken) +
+                                 QStringLiteral("&access_token=") + encodeQueryValue(accessToken),
                              hub),
                  QUrl::StrictMode);
     url.setFragment(QString());

@@ -27,11 +27,11 @@ enum class HubMessageType {
 // "type" is not a message.
 struct HubMessage {
     int type = 0;
-    QString target;            // invocation
-    QString invocationId;      // invocation (when a result is awaited), completion
-    models::Json arguments;    // invocation: always an array
+    QString target;                      // invocation
+    QString invocationId;                // invocation (when a result is awaited), completion
+    models::Json arguments;              // invocation: always an array
     std::optional<models::Json> result;  // completion
-    QString error;             // completion, close
+    QString error;                       // completion, close
     bool hasError = false;
     bool allowReconnect = false;  // close
 

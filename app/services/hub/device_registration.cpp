@@ -110,8 +110,8 @@ QCoro::Task<void> DeviceRegistration::runRegistration() {
 QCoro::Task<void> DeviceRegistration::logTelemetry(QString token) {
     std::weak_ptr<bool> alive = _alive;
     if (token.isEmpty()) co_return;
-    if (_lastTelemetryAt &&
-        _lastTelemetryAt->secsTo(_clock()) < std::chrono::duration_cast<std::chrono::seconds>(kTelemetryCooldown).count()) {
+    if (_lastTelemetryAt && _lastTelemetryAt->secsTo(_clock()) <
+                                std::chrono::duration_cast<std::chrono::seconds>(kTelemetryCooldown).count()) {
         _log(QStringLiteral("telemetry skipped: within 6h cooldown."));
         co_return;
     }

@@ -70,8 +70,9 @@ QString HubConnectionService::prepareSession(const QString& deviceId, const QStr
     }
     const auto claim = AuthService::extractAccountUid(token);
     if (!claim || claim->isEmpty())
-        _log(QStringLiteral("⚠️ outseta:accountUid missing from JWT — using fallback account (\"%1\"). §9 defect B: "
-                            "boot supplies last_account_v1, login supplies item1.")
+        _log(QStringLiteral(
+                 "⚠️ outseta:accountUid missing from JWT — using fallback account (\"%1\"). §9 defect B: "
+                 "boot supplies last_account_v1, login supplies item1.")
                  .arg(fallbackAccount));
     const QString account = resolveGroupingAccount(claim, fallbackAccount);
     _account = account;
@@ -107,7 +108,8 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     }
     _hub = std::make_unique<platform::HubConnection>(options, _http);
     platform::HubConnection* hub = _hub.get();
-    hub->on(QStringLiteral("ReceiveMessage"), [this](const models::Json& arguments) { emit receiveMessage(arguments); });
+    hub->on(QStringLiteral("ReceiveMessage"),
+            [this](const models::Json& arguments) { emit receiveMessage(arguments); });
     QObject::connect(hub, &platform::HubConnection::closed, this, &HubConnectionService::handleClosed);
     QObject::connect(hub, &platform::HubConnection::reconnecting, this, &HubConnectionService::handleReconnecting);
     QObject::connect(hub, &platform::HubConnection::reconnected, this, &HubConnectionService::handleReconnected);
@@ -171,7 +173,8 @@ void HubConnectionService::noteEpisode(QString line) {
     const int before = _health.level();
     const int after = _health.episodeStarted();
     if (before != after)
-        line += QStringLiteral(" [instability %1 -> %2, episode %3]").arg(before).arg(after).arg(_health.episodeCount());
+        line +=
+            QStringLiteral(" [instability %1 -> %2, episode %3]").arg(before).arg(after).arg(_health.episodeCount());
     _log(line);
 }
 

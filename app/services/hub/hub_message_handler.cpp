@@ -96,8 +96,8 @@ void HubMessageHandler::dispatch(const QString& name, const Json& message) {
     }
     if (name == u"NotifyLayoutChanged") return handleLayoutChanged(message);
     if (name == u"NotifyChannelChanged") {
-        emit channelChanged({payloadStr(message, "ChannelId"), payloadStr(message, "LayoutId"),
-                             payloadStr(message, "OriginDeviceId")});
+        emit channelChanged(
+            {payloadStr(message, "ChannelId"), payloadStr(message, "LayoutId"), payloadStr(message, "OriginDeviceId")});
         return;
     }
     if (name == u"NotifyChannelCreated") return handleChannelCreated(message);
@@ -136,9 +136,11 @@ void HubMessageHandler::handleConnectionCreated(const Json& message) {
 
     const QString asserted = _session.read(_session.accountId);
     if (!asserted.isEmpty() && !ids.account.isEmpty() && asserted != ids.account) {
-        _log(QStringLiteral("⚠️⚠️⚠️ ACCOUNT MISMATCH: we asserted Account=\"%1\" but the server says AccountId=\"%2\". "
-                            "Group hashes will NOT line up — we will receive NOTHING. Fix the Account claim.")
-                 .arg(asserted, ids.account));
+        _log(
+            QStringLiteral(
+                "⚠️⚠️⚠️ ACCOUNT MISMATCH: we asserted Account=\"%1\" but the server says AccountId=\"%2\". "
+                "Group hashes will NOT line up — we will receive NOTHING. Fix the Account claim.")
+                .arg(asserted, ids.account));
         setAccountMismatch(true);
     } else if (!asserted.isEmpty() && asserted == ids.account) {
         _log(QStringLiteral("Account match OK (\"%1\") — group hash will line up. ✅").arg(ids.account));

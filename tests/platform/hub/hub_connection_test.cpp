@@ -136,7 +136,8 @@ TEST_F(HubConnectionTest, ADroppedSocketReconnectsWithTheTokenOfThatMoment) {
 
     for (const QString& line : logs.lines()) {
         if (line.startsWith(u"corvane.backend")) continue;
-        EXPECT_FALSE(line.contains(firstToken) || line.contains(token) || line.contains(u"access_token=")) << line.toStdString();
+        EXPECT_FALSE(line.contains(firstToken) || line.contains(token) || line.contains(u"access_token="))
+            << line.toStdString();
     }
 }
 
@@ -180,7 +181,8 @@ TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
         {"final close, kiosk reconnects", false, true, true},
     };
     for (const auto& c : cases) {
-        auto connection = connected([&](HubConnection::Options& o) { o.reconnectAfterServerClose = c.reconnectAfterServerClose; });
+        auto connection =
+            connected([&](HubConnection::Options& o) { o.reconnectAfterServerClose = c.reconnectAfterServerClose; });
         QSignalSpy closed(connection.get(), &HubConnection::closed);
         QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
         QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);

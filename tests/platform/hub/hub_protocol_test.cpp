@@ -1,7 +1,7 @@
 // The hub protocol's records, the negotiate answer and the hub addresses.
 
-#include "platform/hub/hub_negotiation.h"
 #include "platform/hub/hub_protocol.h"
+#include "platform/hub/hub_negotiation.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(HubProtocolTest, NegotiateAnswers) {
     EXPECT_TRUE(v0Bare.ok());
     EXPECT_EQ(v0Bare.connectionToken, "cid");
 
-    const auto redirect = HubNegotiateAnswer::parse(R"({"url":"https://hub.example/client/?hub=x","accessToken":"t2"})");
+    const auto redirect =
+        HubNegotiateAnswer::parse(R"({"url":"https://hub.example/client/?hub=x","accessToken":"t2"})");
     ASSERT_TRUE(redirect.redirectUrl);
     EXPECT_EQ(redirect.redirectUrl->host(), "hub.example");
     EXPECT_EQ(redirect.redirectToken, QString("t2"));
@@ -78,9 +79,10 @@ TEST(HubProtocolTest, NegotiateAnswers) {
     EXPECT_FALSE(HubNegotiateAnswer::parse(R"({"url":"not a url"})").ok());
     EXPECT_FALSE(HubNegotiateAnswer::parse("<html>").ok());
     EXPECT_FALSE(HubNegotiateAnswer::parse(R"({"negotiateVersion":1,"connectionId":"c"})").ok());
-    EXPECT_FALSE(HubNegotiateAnswer::parse(
-                     R"({"negotiateVersion":1,"connectionId":"c","connectionToken":"t","availableTransports":[{"transport":"LongPolling"}]})")
-                     .ok());
+    EXPECT_FALSE(
+        HubNegotiateAnswer::parse(
+            R"({"negotiateVersion":1,"connectionId":"c","connectionToken":"t","availableTransports":[{"transport":"LongPolling"}]})")
+            .ok());
 }
 
 TEST(HubProtocolTest, AddressesPutTheTokenFirstEncodedAndKeepTheHubQuery) {
@@ -89,7 +91,8 @@ TEST(HubProtocolTest, AddressesPutTheTokenFirstEncodedAndKeepTheHubQuery) {
 
     const QUrl negotiate = hubNegotiateUrl(hub, QStringLiteral("t+k/n="));
     EXPECT_EQ(negotiate.toString(QUrl::FullyEncoded),
-              "https://api.example/messagehub/negotiate?negotiateVersion=1&access_token=t%2Bk%2Fn%3D&identity=a%2Bb%2Fc%3D%3D");
+              "https://api.example/messagehub/"
+              "negotiate?negotiateVersion=1&access_token=t%2Bk%2Fn%3D&identity=a%2Bb%2Fc%3D%3D");
 
     const QUrl ws = hubWebSocketUrl(hub, QStringLiteral("conn tok"), QStringLiteral("tk"));
     EXPECT_EQ(ws.toString(QUrl::FullyEncoded),

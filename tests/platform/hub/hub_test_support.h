@@ -38,7 +38,9 @@ public:
 
 private:
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
-        if (_lines) _lines->append(QString::fromLatin1(context.category ? context.category : "default") + QStringLiteral(": ") + text);
+        if (_lines)
+            _lines->append(QString::fromLatin1(context.category ? context.category : "default") + QStringLiteral(": ") +
+                           text);
     }
     static inline QStringList* _lines = nullptr;
     QStringList _collected;
