@@ -171,6 +171,24 @@ TEST_F(HubConnectionServiceTest, AServerCloseWithoutReconnectIsFollowedByAReconn
                                       "[instability 0 -> 1, episode 1]")));
 }
 
+TEST_F(HubConnectionServiceTest, SurvivesABackendRestart) {
+    quickRetries();
+    ASSERT_FALSE(connect().error);
+    const quint16 port = backend->port();
+    backend.reset();
+    ASSERT_TRUE(waitForState(HubLinkState::reconnecting));
+
+    backend::BackendSettings settings;
+    settings.port = port;
+    settings.tokenSecret = "test-secret";  // the tokens of the first run stay valid
+    backend = std::make_unique<backend::LocalBackend>(settings);
+    QString error;
+    ASSERT_TRUE(backend->loadSeed(TestOffice::seed(), &error) && backend->start(&error)) << error.toStdString();
+    ASSERT_TRUE(waitForState(HubLinkState::connected));
+    EXPECT_EQ(backend->hub().connectionCount(TestOffice::accountA), 1);
+    EXPECT_FALSE(states.contains(HubLinkState::disconnected));
+}
+
 TEST_F(HubConnectionServiceTest, OnlyUnauthorisedAndForbiddenRejectTheConnect) {
     struct Case {
         int status;

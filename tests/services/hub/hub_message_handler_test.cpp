@@ -122,10 +122,11 @@ TEST_F(HubMessageHandlerTest, ConnectionCreatedForThisDeviceSetsTheIdsAndChecksT
     lines.clear();
     receive({{"MessageName", "NotifyConnectionCreated"},
              {"Connections", Json::array({Json{{"DeviceId", "DEV-1"}, {"AccountId", "acc-2"}}})}});
-    EXPECT_EQ(lines.last(),
-              "⚠️⚠️⚠️ ACCOUNT MISMATCH: we asserted Account=\"acc-1\" but the server says AccountId=\"acc-2\". "
-              "Group "
-              "hashes will NOT line up — we will receive NOTHING. Fix the Account claim.");
+    EXPECT_EQ(
+        lines.last(),
+        "⚠️⚠️⚠️ ACCOUNT MISMATCH: we asserted Account=\"acc-1\" but the server says AccountId=\"acc-2\". "
+        "Group "
+        "hashes will NOT line up — we will receive NOTHING. Fix the Account claim.");
     EXPECT_TRUE(handler->accountMismatch());
     ASSERT_EQ(mismatch.size(), 1);
     EXPECT_TRUE(mismatch.first().first().toBool());
