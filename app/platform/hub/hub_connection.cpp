@@ -111,7 +111,17 @@ void HubConnection::beginAttempt() {
     const int attempt = ++_attemptId;
     ++_attempts;
     // Every attempt asks for the token anew: a session outlives its first token.
-    const QString token = _options.accessTokenFactory ? _options.accessTokenFactory() : QString();
+    QString token;
+    try {
+        if (_options.accessTokenFactory) token = _options.accessTokenFactory();
+    } catch (const std::exception& e) {
+        const std::string why = std::string("the access token could not be had: ") + e.what();
+        // Reported on a later turn, like every other failed attempt.
+        QTimer::singleShot(0, this, [this, attempt, why] {
+            if (attempt == _attemptId) attemptFailed(std::make_exception_ptr(HubProtocolException(why)));
+        });
+        return;
+    }
     _attemptToken = token;
     qCInfo(lcHub).noquote() << "negotiating with" << loggableHubAddress(_options.url);
     negotiateAndOpen(attempt, _options.url, token);

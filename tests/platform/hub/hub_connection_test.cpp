@@ -249,6 +249,46 @@ TEST_F(HubConnectionTest, ARefusedStartIsClassifiedAndNotRetried) {
     }
 }
 
+TEST_F(HubConnectionTest, UnusableNegotiateAnswersFailTheStartAsUnreachable) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "<html>", "negotiate answer is not a JSON object"},
+        {"no connection id", R"({"negotiateVersion":1})", "negotiate answer holds no connection id"},
+        {"server error", R"({"error":"Negotiate refused"})", "negotiate refused: Negotiate refused"},
+        {"no WebSockets",
+         R"({"negotiateVersion":1,"connectionId":"c","connectionToken":"t","availableTransports":[{"transport":"LongPolling","transferFormats":["Text"]}]})",
+         "the server offers no WebSocket text transport"},
+    };
+    for (const auto& c : cases) {
+        backend->setRouteRule("/messagehub/negotiate", RouteRule::forceStatus(200, 1, c.body));
+        auto connection = make();
+        const auto failure = QCoro::waitFor(tryStart(*connection));
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(classifyConnectFailure(failure.error), ConnectFailure::unreachable) << c.name;
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const HubProtocolException& e) {
+            EXPECT_STREQ(e.what(), c.error) << c.name;
+        } catch (...) {
+            ADD_FAILURE() << c.name;
+        }
+    }
+}
+
+TEST_F(HubConnectionTest, ATokenFactoryThatThrowsFailsTheAttempt) {
+    auto connection = make([](HubConnection::Options& o) {
+        o.accessTokenFactory = []() -> QString { throw std::runtime_error("no token store"); };
+    });
+    const auto failure = QCoro::waitFor(tryStart(*connection));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(connection->state(), HubConnection::State::disconnected);
+    EXPECT_TRUE(negotiations().isEmpty());
+}
+
 TEST_F(HubConnectionTest, AnUnreachableHubFailsTheStart) {
     const QString base = backend->baseUrl();
     backend.reset();
