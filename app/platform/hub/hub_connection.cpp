@@ -399,10 +399,11 @@ void HubConnection::teardownSocket(bool sendClose) {
             framed.append(HubFrameReader::kRecordSeparator);
             socket->sendTextMessage(QString::fromUtf8(framed));
         }
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            socket->abort();
-        else
+        // A socket still opening has no close handshake to make.
+        if (socket->state() == QAbstractSocket::ConnectedState)
             socket->close();
+        else
+            socket->abort();
         socket->deleteLater();
     }
     _reader.reset();
