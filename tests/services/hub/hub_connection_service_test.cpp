@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace corvane::services {
 namespace {
@@ -304,6 +305,22 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
     ASSERT_EQ(posted.status, 200);
     ASSERT_TRUE(pages.wait(5000));
     EXPECT_EQ(pageIds, QStringList{"5e1f0000-0000-4000-8000-0000000000aa"});
+
+    // Its acknowledgement from a third device comes back the same way.
+    QStringList ackIds;
+    QObject::connect(&coordinator, &DeliveryCoordinator::acks,
+                     [&](const models::NotifySignalAcknowledged& a) { ackIds << a.signalId(); });
+    const auto acked = other.postJson(QStringLiteral("/command"),
+                                      backend::testing::command({{"MessageName", "AcknowledgeSignal"},
+                                                                 {"SignalId", "5e1f0000-0000-4000-8000-0000000000aa"},
+                                                                 {"ChannelId", TestOffice::masterA},
+                                                                 {"ExpectedVersion", 1}},
+                                                                TestOffice::accountA, QStringLiteral("dev-3")),
+                                      backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA));
+    ASSERT_EQ(acked.status, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ackIds.isEmpty(); }, 5000)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(ackIds, QStringList{"5e1f0000-0000-4000-8000-0000000000aa"});
+    EXPECT_TRUE(lines.filter(QStringLiteral("ACK ⇐ signal=5e1f0000-0000-4000-8000-0000000000aa")).size() == 1);
     EXPECT_TRUE(lines.contains(QStringLiteral("PAGE kept \"Room 2 ready\" channels=[%1]").arg(TestOffice::masterA)));
 }
 
