@@ -93,7 +93,7 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     report(HubLinkState::connecting);
     // The address without its query: the token and the identity stay out of every log.
     _log(QStringLiteral("Connecting to %1 (account=%2, tenant=%3, device=%4)…")
-             .arg(platform::loggableHubAddress(_hubUrl), account, QString::fromLatin1(kTenant), deviceId));
+             .arg(platform::loggableHubAddress(_hubUrl), account, QString::fromLatin1(HubIdentity::kTenant), deviceId));
 
     platform::HubConnection::Options options;
     options.url = _hubAddress;

@@ -50,7 +50,6 @@ public:
     static constexpr std::chrono::seconds kReseedCooldown{30};
     // Spreads the re-seeds of an office's devices after a backend restart.
     static constexpr int kReseedJitterMaxMs = 3000;
-    static constexpr const char* kTenant = "corvane";
 
     HubConnectionService(ReconnectHealth& health, std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl,
                          TokenRefresher* refresher, Log log, QObject* parent = nullptr);

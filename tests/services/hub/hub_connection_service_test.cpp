@@ -172,6 +172,22 @@ TEST_F(HubConnectionServiceTest, AServerCloseWithoutReconnectIsFollowedByAReconn
                                       "[instability 0 -> 1, episode 1]")));
 }
 
+TEST_F(HubConnectionServiceTest, NinetySecondsOfServerSilenceIsAnEpisode) {
+    qint64 monotonic = 0;
+    service->setHubTuning([&](platform::HubConnection::Options& o) {
+        o.retryPolicy = std::make_shared<QuickPolicy>();
+        o.clock = [&] { return monotonic; };
+        o.livenessTick = 5ms;
+    });
+    ASSERT_FALSE(connect().error);
+    monotonic += 90000;
+    ASSERT_TRUE(waitForState(HubLinkState::reconnecting));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("onreconnecting: Server timeout elapsed without receiving a message from "
+                                      "the server. [instability 0 -> 1, episode 1]")));
+    ASSERT_TRUE(waitForState(HubLinkState::connected));
+}
+
 TEST_F(HubConnectionServiceTest, SurvivesABackendRestart) {
     quickRetries();
     ASSERT_FALSE(connect().error);
