@@ -272,6 +272,12 @@ void Hub::sendReceiveMessage(const QString& account, const QString& text) {
     sendRawRecord(account, dumpJson(frame));
 }
 
+void Hub::sendRawText(const QString& account, const QByteArray& text) {
+    forEach(account, [&text](Connection& c) {
+        if (c.socket) c.socket->sendTextMessage(QString::fromUtf8(text));
+    });
+}
+
 void Hub::sendRawRecord(const QString& account, const QByteArray& record) {
     forEach(account, [this, &record](Connection& c) { sendRecord(c, record); });
 }

@@ -60,6 +60,9 @@ public:
     void sendReceiveMessage(const QString& account, const QString& text);
     // Writes one record as given (the record separator is appended).
     void sendRawRecord(const QString& account, const QByteArray& record);
+    // Writes one WebSocket text message exactly as given (no separator added), so tests
+    // can put several records in one message or split one record across two.
+    void sendRawText(const QString& account, const QByteArray& text);
 
     static constexpr char recordSeparator = '\x1e';
     // The largest message a client may send; the application's are a few hundred bytes.
