@@ -2,11 +2,14 @@
 // fitting from cold caches, from warm ones, and across window resizes.
 
 #include "widgets/board/board_grid_geometry.h"
+#include "widgets/board/board_grid_layout.h"
 #include "widgets/board/button_set_fitter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QWidget>
 
 namespace {
 
@@ -75,5 +78,26 @@ void BM_BoardLayoutPresets(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(layoutBoardGrid(input, QSizeF(1600, 900), fitter));
 }
 BENCHMARK(BM_BoardLayoutPresets)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+// The whole board widget: 240 buttons moved on every resize of the window.
+void BM_BoardWidgetResize(benchmark::State& state) {
+    const auto input = realisticBoard();
+    ButtonSetFitter fitter(QGuiApplication::font());
+    QWidget window;
+    auto* host = new QWidget(&window);
+    auto* layout = new BoardGridLayout(fitter, host);
+    layout->setBoard(input);
+    for (int s = 0; s < input.sets.size(); ++s)
+        for (int i = 0; i < input.sets[s].labels.size(); ++i)
+            layout->setButton(s, i, new QPushButton(input.sets[s].labels[i], host));
+    window.show();
+    int frame = 0;
+    for (auto _ : state) {
+        const double t = (frame++ % 64) / 63.0;
+        host->resize(int(900 + 1000 * t), int(500 + 500 * t));
+        layout->activate();
+    }
+}
+BENCHMARK(BM_BoardWidgetResize)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QFontMetricsF>
 #include <QHashFunctions>
-#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace corvane::widgets {
 
@@ -34,6 +36,49 @@ bool fitsInTwoLines(const QString& label, const QFont& font, double width) {
     return fits;
 }
 
+// A label shaped once on one line; every width is read off its caret positions.
+class OneLine {
+public:
+    OneLine(const QString& text, const QFont& font) : _layout(text, font) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        _layout.setTextOption(option);
+        _layout.beginLayout();
+        _line = _layout.createLine();
+        if (_line.isValid()) _line.setLineWidth(1e7);
+        _layout.endLayout();
+    }
+    // The width of text[from, to).
+    double width(qsizetype from, qsizetype to) const {
+        if (!_line.isValid() || to <= from) return 0;
+        return _line.cursorToX(static_cast<int>(to)) - _line.cursorToX(static_cast<int>(from));
+    }
+
+private:
+    QTextLayout _layout;
+    QTextLine _line;
+};
+
+qsizetype trimmedEnd(const QString& text, qsizetype from, qsizetype to) {
+    while (to > from && text.at(to - 1).isSpace()) --to;
+    return to;
+}
+
+// The widths of the two lines at every place the text may wrap (trailing
+// blanks take no room), so that the two-line search needs no layout per try.
+// None when the text holds a forced line break: the layout decides then.
+std::optional<QList<std::pair<double, double>>> twoLineSplits(const QString& text, const OneLine& line) {
+    QList<std::pair<double, double>> splits;
+    const qsizetype end = text.size();
+    splits.append({line.width(0, trimmedEnd(text, 0, end)), 0.0});
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < end; at = finder.toNextBoundary()) {
+        if (finder.boundaryReasons() & QTextBoundaryFinder::MandatoryBreak) return std::nullopt;
+        splits.append({line.width(0, trimmedEnd(text, 0, at)), line.width(at, trimmedEnd(text, at, end))});
+    }
+    return splits;
+}
+
 }  // namespace
 
 size_t labelsHashOf(const QStringList& labels) {
@@ -53,24 +98,38 @@ QFont _renderedLabelFont(const QFont& base, double pixelSize, double scaler) {
 
 LabelWidths _measureLabel(const QString& label, const QFont& font) {
     const QString text = label.left(kMaxMeasuredLabelLength);
-    const QFontMetricsF metrics(font);
-    const double natural = metrics.horizontalAdvance(text);
-    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
+    const OneLine line(text, font);
+    const double natural = line.width(0, text.size());
     double longestWord = 0;
-    for (const auto& word : text.split(kBlanks, Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && !text.at(j).isSpace()) ++j;
+        longestWord = std::max(longestWord, line.width(i, j));
+        i = j;
+    }
     if (natural <= longestWord) return {longestWord, natural};
-    if (fitsInTwoLines(text, font, longestWord)) return {longestWord, natural};
+    const auto splits = twoLineSplits(text, line);
+    const auto fits = [&](double width) {
+        if (!splits) return fitsInTwoLines(text, font, width);
+        for (const auto& [first, rest] : *splits)
+            if (first <= width + 0.01 && rest <= width + 0.01) return true;
+        return false;
+    };
+    if (fits(longestWord)) return {longestWord, natural};
     double tooNarrow = longestWord;
-    double fits = natural;
-    for (int step = 0; step < 9 && fits - tooNarrow > 1; ++step) {
-        const double mid = (tooNarrow + fits) / 2;
-        if (fitsInTwoLines(text, font, mid))
-            fits = mid;
+    double fitting = natural;
+    for (int step = 0; step < 9 && fitting - tooNarrow > 1; ++step) {
+        const double mid = (tooNarrow + fitting) / 2;
+        if (fits(mid))
+            fitting = mid;
         else
             tooNarrow = mid;
     }
-    return {fits, natural};
+    return {fitting, natural};
 }
 
 GridMetrics _computeMetricsAt(const QStringList& labels, double scaler, int fontSize, const QFont& base) {

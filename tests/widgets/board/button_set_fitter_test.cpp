@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -61,6 +62,31 @@ TEST(ButtonSetFitter, MeasuresOneAndTwoLineWidths) {
     EXPECT_EQ(_measureLabel(QStringLiteral("   "), font).twoLine, 0);
     const auto huge = _measureLabel(QString(100000, QLatin1Char('x')), font);
     EXPECT_NEAR(huge.natural, metrics.horizontalAdvance(QString(kMaxMeasuredLabelLength, QLatin1Char('x'))), 1e-6);
+}
+
+TEST(ButtonSetFitter, TwoLineWidthIsTheNarrowestThatWrapsIntoTwoLines) {
+    const QFont font = _renderedLabelFont(QApplication::font(), 18, 1.0);
+    const QString labels[] = {
+        QStringLiteral("Bring the patient to exam room three please"),
+        QStringLiteral("X-ray follow-up appointment"),
+        QStringLiteral("  Leading and   doubled   blanks "),
+        QStringLiteral("Zahnärztliche Untersuchung für Kinder"),
+        QStringLiteral("Line one\nline two and three"),
+        QStringLiteral("a b c d e f g h i j k l m n o p"),
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.toStdString());
+        const auto widths = _measureLabel(label, font);
+        EXPECT_LE(widths.twoLine, widths.natural);
+        EXPECT_LE(linesAt(label, font, widths.twoLine + 0.5), 2);
+        // Narrower (while every word still fits a line): more than two lines.
+        double longestWord = 0;
+        for (const auto& word : label.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longestWord = std::max(longestWord, QFontMetricsF(font).horizontalAdvance(word));
+        if (widths.twoLine - 2 > longestWord) {
+            EXPECT_GT(linesAt(label, font, widths.twoLine - 2), 2);
+        }
+    }
 }
 
 TEST(ButtonSetFitter, CachesByLabelsAndScaler) {
