@@ -121,7 +121,7 @@ void BoardGridLayout::apply(const QRect& rect) {
         if (_panes[r]) _panes[r]->hide();
     for (auto it = _buttons.cbegin(); it != _buttons.cend(); ++it)
         if (it.value() && !placed.contains(it.key())) it.value()->hide();
-    for (auto* extra : _extras) extra->setGeometry({});
+    for (auto* extra : _extras) extra->setGeometry(rect);
 }
 
 }  // namespace corvane::widgets

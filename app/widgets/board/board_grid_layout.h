@@ -43,7 +43,7 @@ public:
     // How many times the grid was computed (not reused), for tests.
     int computations() const { return _computations; }
 
-    // Other items can be added but are not placed.
+    // Other items (a card shown instead of buttons) fill the whole area.
     void addItem(QLayoutItem* item) override;
     int count() const override;
     QLayoutItem* itemAt(int index) const override;
