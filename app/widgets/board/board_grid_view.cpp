@@ -1,5 +1,6 @@
 #include "widgets/board/board_grid_view.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace corvane::widgets {
@@ -67,6 +68,13 @@ void BoardGridView::setTextScaler(double scaler) {
 
 void BoardGridView::setTouchLook(bool touchLook) {
     _fitter.setTouchLook(touchLook);
+    _layout->setBoard(_layout->board());
+}
+
+void BoardGridView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    _fitter.setBaseFont(font());
     _layout->setBoard(_layout->board());
 }
 

@@ -43,6 +43,10 @@ public:
     const ButtonSetFitter& fitter() const { return _fitter; }
     bool showsNoButtons() const;
 
+protected:
+    // A new font measures every label again.
+    void changeEvent(QEvent* event) override;
+
 private:
     ButtonFactory _factory;
     ButtonSetFitter _fitter;

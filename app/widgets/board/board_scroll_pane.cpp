@@ -1,6 +1,9 @@
 #include "widgets/board/board_scroll_pane.h"
 
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScrollPrepareEvent>
+#include <QScroller>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -25,6 +28,7 @@ QRect snappedRect(const QRectF& rect) {
 BoardScrollPane::BoardScrollPane(QWidget* parent) : QWidget(parent), _bar(new QScrollBar(Qt::Vertical, this)) {
     _bar->hide();
     connect(_bar, &QScrollBar::valueChanged, this, [this] { place(); });
+    QScroller::grabGesture(this, QScroller::TouchGesture);
 }
 
 void BoardScrollPane::setContent(QList<Placed> buttons, double contentHeight) {
@@ -46,6 +50,29 @@ int BoardScrollPane::offset() const { return _bar->value(); }
 void BoardScrollPane::setOffset(int offset) { _bar->setValue(offset); }
 
 int BoardScrollPane::maximumOffset() const { return _bar->maximum(); }
+
+bool BoardScrollPane::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ScrollPrepare: {
+            auto* prepare = static_cast<QScrollPrepareEvent*>(event);
+            if (maximumOffset() <= 0) {
+                prepare->ignore();
+                return true;
+            }
+            prepare->setViewportSize(size());
+            prepare->setContentPosRange(QRectF(0, 0, 0, maximumOffset()));
+            prepare->setContentPos(QPointF(0, offset()));
+            prepare->accept();
+            return true;
+        }
+        case QEvent::Scroll: {
+            const auto* scroll = static_cast<QScrollEvent*>(event);
+            setOffset(static_cast<int>(std::lround(scroll->contentPos().y())));
+            return true;
+        }
+        default: return QWidget::event(event);
+    }
+}
 
 void BoardScrollPane::wheelEvent(QWheelEvent* event) {
     if (maximumOffset() <= 0) return QWidget::wheelEvent(event);

@@ -37,6 +37,8 @@ public:
     QScrollBar* scrollBar() const { return _bar; }
 
 protected:
+    // Kinetic touch scrolling (QScroller) asks through these events.
+    bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScrollEvent>
+#include <QScrollPrepareEvent>
 #include <QWheelEvent>
 
 using namespace corvane::widgets;
@@ -91,6 +93,15 @@ TEST(BoardGridLayout, ScrollsARegionWhoseContentIsTaller) {
     QApplication::sendEvent(pane, &wheel);
     EXPECT_EQ(pane->offset(), BoardScrollPane::kWheelStep);
     EXPECT_EQ(host.rectOf(0, 3), before.translated(0, -BoardScrollPane::kWheelStep));
+    // Touch scrolling asks for the range and moves the content.
+    QScrollPrepareEvent prepare(QPointF(10, 10));
+    QApplication::sendEvent(pane, &prepare);
+    EXPECT_TRUE(prepare.isAccepted());
+    EXPECT_EQ(prepare.contentPosRange(), QRectF(0, 0, 0, 632 - 200));
+    EXPECT_EQ(prepare.contentPos(), QPointF(0, BoardScrollPane::kWheelStep));
+    QScrollEvent scroll(QPointF(0, 100), QPointF(), QScrollEvent::ScrollUpdated);
+    QApplication::sendEvent(pane, &scroll);
+    EXPECT_EQ(pane->offset(), 100);
     pane->setOffset(100000);
     EXPECT_EQ(pane->offset(), 632 - 200);
     // Tall enough: no scrolling.

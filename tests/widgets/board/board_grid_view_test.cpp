@@ -93,4 +93,11 @@ TEST(BoardGridView, FollowsTheTextScaler) {
     v.view->gridLayout()->activate();
     EXPECT_GT(v.view->fitter().measurements(), measured);
     EXPECT_EQ(v.view->fitter().scaler(), 1.5);
+    // A new font: measured again.
+    const int before = v.view->fitter().measurements();
+    QFont bigger = v.view->font();
+    bigger.setPixelSize(30);
+    v.view->setFont(bigger);
+    v.view->gridLayout()->activate();
+    EXPECT_GT(v.view->fitter().measurements(), before);
 }
