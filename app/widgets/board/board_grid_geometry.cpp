@@ -30,16 +30,16 @@ bool needsCap(const BoardGridInput& input) {
 // The input cut to the caps: sets past the last allowed, buttons past a set's
 // share and past the board's budget are not laid out.
 BoardGridInput capped(const BoardGridInput& input, int& dropped) {
+    QList<qsizetype> sizes;
+    for (const auto& set : input.sets) sizes.append(set.labels.size());
+    const auto keep = _buttonsLaidOut(sizes);
     BoardGridInput out = input;
-    for (qsizetype i = kMaxBoardSets; i < out.sets.size(); ++i) dropped += static_cast<int>(out.sets[i].labels.size());
+    for (qsizetype i = 0; i < out.sets.size(); ++i) dropped += static_cast<int>(sizes[i] - keep[i]);
     if (out.sets.size() > kMaxBoardSets) out.sets.resize(kMaxBoardSets);
-    qsizetype budget = kMaxBoardButtons;
-    for (auto& set : out.sets) {
-        const qsizetype keep = std::min<qsizetype>({set.labels.size(), kMaxSetButtons, budget});
-        dropped += static_cast<int>(set.labels.size() - keep);
-        set.labels.resize(keep);
-        if (set.fullWidth.size() > keep) set.fullWidth.resize(keep);
-        budget -= keep;
+    for (qsizetype i = 0; i < out.sets.size(); ++i) {
+        auto& set = out.sets[i];
+        set.labels.resize(keep[i]);
+        if (set.fullWidth.size() > keep[i]) set.fullWidth.resize(keep[i]);
     }
     return out;
 }
@@ -235,6 +235,19 @@ BoardGridInput boardGridInputFrom(const models::Board& board, LayoutPreset prese
         input.sets.append(in);
     }
     return input;
+}
+
+QList<qsizetype> _buttonsLaidOut(const QList<qsizetype>& setSizes) {
+    QList<qsizetype> keep;
+    keep.reserve(setSizes.size());
+    qsizetype budget = kMaxBoardButtons;
+    for (qsizetype i = 0; i < setSizes.size(); ++i) {
+        const qsizetype n =
+            i < kMaxBoardSets ? std::clamp<qsizetype>(std::min<qsizetype>(setSizes[i], kMaxSetButtons), 0, budget) : 0;
+        keep.append(n);
+        budget -= n;
+    }
+    return keep;
 }
 
 QList<int> _dynamicOrder(const BoardGridInput& input) {

@@ -61,6 +61,9 @@ struct BoardGridGeometry {
     int droppedButtons = 0;  // buttons beyond the caps, not laid out
 };
 
+// How many buttons of each set are laid out under the caps (0 past the last set).
+QList<qsizetype> _buttonsLaidOut(const QList<qsizetype>& setSizes);
+
 // The input of a board's sets: each item's label and full-width flag, each set's size.
 BoardGridInput boardGridInputFrom(const models::Board& board, models::LayoutPreset preset, int dynamicStep,
                                   bool compact);

@@ -70,14 +70,13 @@ QSize BoardGridLayout::sizeHint() const { return {400, 300}; }
 QSize BoardGridLayout::minimumSize() const { return {0, 0}; }
 Qt::Orientations BoardGridLayout::expandingDirections() const { return Qt::Horizontal | Qt::Vertical; }
 
-void BoardGridLayout::invalidate() { QLayout::invalidate(); }
-
 void BoardGridLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    if (_hold && _computed) return;
     const QRect area = contentsRect();
-    if (_dirty || !_computed || QSizeF(area.size()) != _computedFor) compute(area.size());
-    apply(area);
+    // Held: the content keeps the size it last had, even when the board changes.
+    const QSizeF size = _hold && _computed ? _computedFor : QSizeF(area.size());
+    if (_dirty || !_computed || size != _computedFor) compute(size);
+    apply(QRect(area.topLeft(), size.toSize()));
 }
 
 void BoardGridLayout::compute(QSizeF size) {

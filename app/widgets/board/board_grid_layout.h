@@ -33,7 +33,8 @@ public:
     void setButton(int set, int item, QWidget* button);
     QWidget* button(int set, int item) const;
 
-    // While held, resizes keep the last geometry; releasing lays out again.
+    // While held, the grid keeps the size it last had through resizes (a new
+    // board is laid out at that size); releasing lays out at the present size.
     void setHold(bool hold);
     bool hold() const { return _hold; }
 
@@ -52,7 +53,6 @@ public:
     QSize minimumSize() const override;
     Qt::Orientations expandingDirections() const override;
     void setGeometry(const QRect& rect) override;
-    void invalidate() override;
 
 private:
     void compute(QSizeF size);

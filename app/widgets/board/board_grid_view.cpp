@@ -34,9 +34,13 @@ void BoardGridView::setBoard(const models::Board& board, models::LayoutPreset pr
     auto input = boardGridInputFrom(board, preset, dynamicStep, compact);
     QHash<std::pair<int, int>, models::LayoutItem> items;
     const auto& sets = board.itemSets();
-    for (int s = 0; s < sets.size() && s < kMaxBoardSets; ++s) {
+    QList<qsizetype> sizes;
+    for (const auto& set : sets) sizes.append(set.items().size());
+    // A hostile board gets no more widgets than the grid lays out.
+    const auto laidOut = _buttonsLaidOut(sizes);
+    for (int s = 0; s < sets.size(); ++s) {
         const auto& setItems = sets[s].items();
-        for (int i = 0; i < setItems.size() && i < kMaxSetButtons; ++i) {
+        for (int i = 0; i < laidOut[s]; ++i) {
             const std::pair key{s, i};
             items.insert(key, setItems[i]);
             const auto old = _items.constFind(key);

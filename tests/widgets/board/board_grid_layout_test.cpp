@@ -119,11 +119,19 @@ TEST(BoardGridLayout, HoldKeepsTheLastLayoutUntilReleased) {
     host.layout->setHold(true);
     host.resize(640, 600);
     EXPECT_EQ(host.rectOf(2, 0), held);
+    // A new board while held: laid out at the held size.
+    BoardGridInput two;
+    two.sets = {BoardSetInput{labelsOf(4), {}, 1}, BoardSetInput{labelsOf(4), {}, 1}};
+    host.layout->setBoard(two);
+    host.layout->activate();
+    EXPECT_EQ(host.rectOf(1, 0), QRect(162, 0, 154, 56));
+    EXPECT_TRUE(host.layout->button(2, 0)->isHidden());
     host.layout->setHold(true);  // unchanged: nothing to do
     host.layout->setHold(false);
     host.layout->activate();
-    EXPECT_NE(host.rectOf(2, 0), held);
-    EXPECT_EQ(host.rectOf(2, 0).left(), 2 * (208 + 8));
+    // 316 wide now: two sub-columns.
+    EXPECT_EQ(host.rectOf(1, 0), QRect(324, 0, 154, 56));
+    EXPECT_EQ(host.rectOf(1, 2), QRect(486, 0, 154, 56));
 }
 
 TEST(BoardGridLayout, HidesButtonsTheGridDoesNotPlace) {

@@ -101,3 +101,17 @@ TEST(BoardGridView, FollowsTheTextScaler) {
     v.view->gridLayout()->activate();
     EXPECT_GT(v.view->fitter().measurements(), before);
 }
+
+TEST(BoardGridView, AHostileBoardMakesNoMoreButtonsThanItLaysOut) {
+    View v;
+    QList<LayoutItemSet> sets;
+    QStringList labels;
+    for (int i = 0; i < 1500; ++i) labels.append(QString::number(i));
+    for (int s = 0; s < 80; ++s) sets.append(setOf(s % 10 ? QStringList{"x"} : labels));
+    v.show(Board(sets, {}));
+    EXPECT_LE(v.made, kMaxBoardButtons);
+    EXPECT_EQ(v.view->button(0, kMaxSetButtons), nullptr);
+    EXPECT_EQ(v.view->button(kMaxBoardSets, 0), nullptr);
+    ASSERT_NE(v.view->button(1, 0), nullptr);
+    EXPECT_TRUE(v.view->button(1, 0)->isVisible());
+}
