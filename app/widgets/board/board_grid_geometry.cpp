@@ -229,7 +229,8 @@ BoardGridInput boardGridInputFrom(const models::Board& board, LayoutPreset prese
         in.labels.reserve(set.items().size());
         in.fullWidth.reserve(set.items().size());
         for (const auto& item : set.items()) {
-            in.labels.append(item.value());
+            // Only the measured part of a label matters here; a huge label costs no more.
+            in.labels.append(item.value().left(kMaxMeasuredLabelLength));
             in.fullWidth.append(item.isFullWidth());
         }
         input.sets.append(in);

@@ -281,6 +281,10 @@ TEST(BoardGridGeometry, InputComesFromTheBoardsItemsAndTags) {
     EXPECT_EQ(input.sets[0].labels, (QStringList{QStringLiteral("Exam"), QStringLiteral("All rooms")}));
     EXPECT_EQ(input.sets[0].fullWidth, (QList<bool>{false, true}));
     EXPECT_EQ(input.sets[0].size, 3);
+    const corvane::models::Board huge(
+        {LayoutItemSet(QStringLiteral("What"), 1, {}, {}, {}, {LayoutItem(QString(100000, QLatin1Char('x')), 0)})}, {});
+    EXPECT_EQ(boardGridInputFrom(huge, LayoutPreset::classic, 0, false).sets[0].labels[0].size(),
+              kMaxMeasuredLabelLength);
     EXPECT_EQ(input.preset, LayoutPreset::rows);
     EXPECT_EQ(input.dynamicStep, 2);
     EXPECT_TRUE(input.compact);
