@@ -50,7 +50,7 @@ QLineEdit* numberField(const QString& name, QValidator* validator, QWidget* pare
     f.setPixelSize(22);
     f.setWeight(QFont::DemiBold);
     field->setFont(f);
-    field->setMinimumSize(96, 44);
+    field->setFixedSize(120, 44);
     return field;
 }
 

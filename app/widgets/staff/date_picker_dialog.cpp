@@ -1,10 +1,12 @@
 #include "widgets/staff/date_picker_dialog.h"
 
+#include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +22,18 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     _calendar->setSelectedDate(std::clamp(initial, first, std::max(first, last)));
     _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     _calendar->setGridVisible(false);
+    // Days outside the range cannot be picked; say so by greying them.
+    const ui::AppTheme theme = ui::AppThemeLookup::of(parent ? parent : this);
+    QPalette calendarPalette = _calendar->palette();
+    calendarPalette.setColor(QPalette::Highlight, theme.status().accent);
+    calendarPalette.setColor(QPalette::HighlightedText, Qt::white);
+    _calendar->setPalette(calendarPalette);
+    QTextCharFormat outside;
+    outside.setForeground(theme.surfaces().textMuted);
+    for (int i = 1; i <= 42; ++i) {
+        _calendar->setDateTextFormat(first.addDays(-i), outside);
+        _calendar->setDateTextFormat(std::max(first, last).addDays(i), outside);
+    }
     column->addWidget(_calendar);
     auto* row = new QHBoxLayout;
     row->addStretch();

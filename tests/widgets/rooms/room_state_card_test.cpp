@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -322,5 +324,38 @@ TEST(RoomStateCardShots, DISABLED_RenderSamples) {
                 EXPECT_TRUE(host.grab().save(file)) << file.toStdString();
             }
         }
+        // One sheet of every sample at both widths, for a quick look.
+        QWidget sheet;
+        new ui::AppThemeScope(&sheet, ui::themeFor(pack), {});
+        sheet.setAutoFillBackground(true);
+        auto* grid = new QGridLayout(&sheet);
+        const QStringList names = corvane::testing::roomStateCardSampleNames();
+        for (int i = 0; i < names.size(); ++i) {
+            for (int column = 0; column < 2; ++column) {
+                auto* card = new RoomStateCard({}, &sheet);
+                card->setInputs(roomStateCardSample(names.at(i)));
+                card->setFixedSize(
+                    column == 0 ? 180 : 260,
+                    int(roomStateCardBandHeight(card->inputs().timerFill, card->inputs().showLastSignal)));
+                grid->addWidget(card, i % 6, (i / 6) * 2 + column, Qt::AlignTop);
+            }
+        }
+        sheet.adjustSize();
+        const QString file =
+            QStringLiteral("%1/card-sheet-%2.png")
+                .arg(dir, pack == models::ThemePack::classicDim ? QStringLiteral("dim") : QStringLiteral("day"));
+        EXPECT_TRUE(sheet.grab().save(file));
+
+        // The pulse at its peak, as a still.
+        const auto& theme = ui::themeFor(pack);
+        const RoomStateCardContent over =
+            roomStateCardContent(roomStateCardSample(QStringLiteral("card-over")), sampleNow(), pack);
+        QImage peak(QSize(260, 164), QImage::Format_ARGB32_Premultiplied);
+        peak.fill(theme.surfaces().background.top);
+        QPainter painter(&peak);
+        painter.setFont(QApplication::font());
+        RoomStateCardPainter(theme, over, 1.0).paint(painter, QSizeF(260, 164));
+        painter.end();
+        EXPECT_TRUE(peak.save(file.chopped(4) + QStringLiteral("-pulse.png")));
     }
 }
