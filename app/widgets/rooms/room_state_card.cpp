@@ -88,7 +88,13 @@ bool RoomStateCard::_hasDeadline() const { return _timer.has_value(); }
 
 bool RoomStateCard::_over() const { return _timer && timerOver(timerRemaining(*_timer, roomStateCardNow(_inputs))); }
 
-bool RoomStateCard::_shown() const { return isVisible(); }
+bool RoomStateCard::_shown() const { return _mayAnimate && isVisible(); }
+
+void RoomStateCard::setMayAnimate(bool may) {
+    if (_mayAnimate == may) return;
+    _mayAnimate = may;
+    _sync();
+}
 
 void RoomStateCard::_sync() {
     _timer = roomTimer(_inputs.entry, _inputs.stateButtons, _inputs.people, _inputs.patientStates);

@@ -36,6 +36,11 @@ public:
     RoomStateCardContent content() const;
     RoomStateCardGeometry geometry() const;
 
+    // The screen's say on animating (covered or minimised: no); with visibility
+    // it decides whether the card ticks and pulses.
+    void setMayAnimate(bool may);
+    bool mayAnimate() const { return _mayAnimate; }
+
     bool ticking() const { return _tick.active(); }
     bool pulsing() const;
     double pulseValue() const { return _pulse; }
@@ -65,6 +70,7 @@ private:
     SecondTicker::Subscription _tick;
     QVariantAnimation* _pulseAnimation = nullptr;
     double _pulse = 0.0;
+    bool _mayAnimate = true;
 };
 
 }  // namespace corvane::widgets

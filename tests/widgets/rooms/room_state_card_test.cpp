@@ -261,6 +261,11 @@ TEST(RoomStateCard, TicksOnTheSharedTickerOnlyWhileShownAndTimedAndRepaintsOnlyI
     timed->show();
     EXPECT_TRUE(timed->ticking());
     EXPECT_TRUE(timed->pulsing());
+    timed->setMayAnimate(false);  // the screen is covered
+    EXPECT_FALSE(timed->ticking());
+    EXPECT_FALSE(timed->pulsing());
+    timed->setMayAnimate(true);
+    EXPECT_TRUE(timed->ticking());
     timed->removeEventFilter(&counter);
     screen.removeEventFilter(&counter);
 }
