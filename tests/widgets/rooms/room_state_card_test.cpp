@@ -245,6 +245,7 @@ TEST(RoomStateCard, TicksOnTheSharedTickerOnlyWhileShownAndTimedAndRepaintsOnlyI
     timers->advance(1000);
     EXPECT_TRUE(timed->pulsing());
     EXPECT_EQ(timed->content().overWords, QStringLiteral("+0:00 over"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timed->pulseValue() > 0.0; }, 2000)) << "the pulse moves";
 
     // A new state without a timer stops both; hiding stops the ticking.
     timed->setInputs(withClock(QStringLiteral("card-not-set")));
