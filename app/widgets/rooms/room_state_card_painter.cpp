@@ -1,0 +1,171 @@
+#include "widgets/rooms/room_state_card_painter.h"
+
+#include "widgets/rooms/room_state_card_layout.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace corvane::widgets {
+
+using M = RoomStateCardMetrics;
+
+namespace {
+
+QFont font(const QFont& base, int pixels, QFont::Weight weight, bool italic = false) {
+    QFont f = base;
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    f.setItalic(italic);
+    return f;
+}
+
+void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& f, const QColor& color,
+              Qt::Alignment align = Qt::AlignLeft) {
+    if (box.width() <= 0 || text.isEmpty()) return;
+    p.setFont(f);
+    p.setPen(color);
+    const QString shown = QFontMetricsF(f).elidedText(text, Qt::ElideRight, box.width());
+    p.drawText(box, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+// A plain head-and-shoulders figure.
+void drawPersonIcon(QPainter& p, const QRectF& box, const QColor& color) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const double s = box.width();
+    p.drawEllipse(QRectF(box.left() + s * 0.31, box.top() + s * 0.06, s * 0.38, s * 0.38));
+    QPainterPath body;
+    const QRectF shoulders(box.left() + s * 0.12, box.top() + s * 0.5, s * 0.76, s * 0.9);
+    body.moveTo(shoulders.left(), box.top() + s * 0.94);
+    body.arcTo(shoulders, 180, -180);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.restore();
+}
+
+}  // namespace
+
+QColor timerRunningColor(const ui::AppTheme& theme) { return theme.status().info; }
+
+QColor timerAlertColor(const ui::AppTheme& theme) { return theme.status().danger; }
+
+QColor blendColor(const QColor& from, const QColor& to, double t) {
+    const double k = std::clamp(t, 0.0, 1.0);
+    const auto mix = [k](double a, double b) { return a + (b - a) * k; };
+    return QColor::fromRgbF(float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+                            float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+}
+
+QColor RoomStateCardPainter::borderColor() const {
+    return blendColor(_theme.card().border, timerAlertColor(_theme), _pulse);
+}
+
+QColor RoomStateCardPainter::backgroundTop() const {
+    return blendColor(_theme.card().top, timerAlertColor(_theme), 0.6 * _pulse);
+}
+
+QColor RoomStateCardPainter::backgroundBottom() const {
+    return blendColor(_theme.card().bottom, timerAlertColor(_theme), 0.6 * _pulse);
+}
+
+QColor RoomStateCardPainter::toneColor() const {
+    return _content.tone ? _theme.roomState().toneAt(*_content.tone) : _theme.surfaces().textMuted;
+}
+
+void RoomStateCardPainter::paint(QPainter& p, QSizeF size) const {
+    const auto g = roomStateCardGeometry(size, _content.showLastSignal, _content.timerBar());
+    const auto& card = _theme.card();
+    const QFont base = p.font();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF outline = g.card.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(outline, M::kRadius, M::kRadius);
+    QLinearGradient gradient(g.card.topLeft(), g.card.bottomLeft());
+    gradient.setColorAt(0, backgroundTop());
+    gradient.setColorAt(1, backgroundBottom());
+    p.fillPath(shape, gradient);
+    if (_content.timer && _content.fillStyle && _content.fraction > 0) {
+        QColor fill = timerRunningColor(_theme);
+        fill.setAlphaF(0.3f);
+        p.save();
+        p.setClipPath(shape);
+        p.fillRect(fillPart(g.card, _content.fraction), fill);
+        p.restore();
+    }
+    p.setPen(QPen(borderColor(), _pulse > 0 ? 1.5 : 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+
+    drawLine(p, g.name, _content.name, font(base, 17, QFont::ExtraBold), card.text);
+
+    const QColor tone = toneColor();
+    p.setPen(Qt::NoPen);
+    p.setBrush(tone);
+    p.drawRoundedRect(g.toneBar, 1.5, 1.5);
+    drawLine(p, g.stateLabel, _content.stateLabel, font(base, 14, QFont::Bold), tone);
+
+    if (_content.timer && _content.fillStyle) {
+        const QFont timeFont = font(base, 14, QFont::ExtraBold);
+        const QColor timeColor = _content.over ? timerAlertColor(_theme) : card.text;
+        drawLine(p, g.line3, _content.fillTime, timeFont, timeColor);
+        if (!_content.fillLabel.isEmpty()) {
+            const double used = QFontMetricsF(timeFont).horizontalAdvance(_content.fillTime + QStringLiteral("  "));
+            QRectF rest = g.line3;
+            rest.setLeft(std::min(rest.right(), rest.left() + used));
+            drawLine(p, rest, _content.fillLabel, font(base, 13, QFont::DemiBold), card.textSecondary);
+        }
+    } else {
+        drawLine(p, g.line3, _content.ageLine, font(base, 13, QFont::Normal), card.textSecondary);
+    }
+
+    QColor countColor = card.textSecondary;
+    if (_content.patients == 0) countColor.setAlphaF(countColor.alphaF() * 0.45f);
+    drawPersonIcon(p, g.countIcon, countColor);
+    drawLine(p, g.countText, _content.countText, font(base, 13, QFont::DemiBold), countColor);
+
+    if (g.divider) {
+        p.fillRect(*g.divider, _theme.surfaces().divider);
+        if (_content.lastSignalText) {
+            drawLine(p, *g.lastText, *_content.lastSignalText, font(base, 13, QFont::Normal), card.text);
+            drawLine(p, *g.lastAge, _content.lastSignalAge, font(base, 12, QFont::Normal), card.textSecondary);
+        } else {
+            drawLine(p, *g.lastText, kNoSignalInView, font(base, 13, QFont::Normal, true), card.textSecondary);
+        }
+    }
+
+    if (g.barTrack) {
+        const QFont countdownFont = font(base, 13, QFont::Bold);
+        QRectF labelBox = *g.barLabel;
+        if (!_content.over && !_content.countdown.isEmpty()) {
+            drawLine(p, *g.barLabel, _content.countdown, countdownFont, card.text, Qt::AlignRight);
+            const double used = QFontMetricsF(countdownFont).horizontalAdvance(_content.countdown) + 8;
+            labelBox.setRight(std::max(labelBox.left(), labelBox.right() - used));
+        }
+        drawLine(p, labelBox, _content.timerLabel, font(base, 12, QFont::DemiBold), card.textSecondary);
+
+        const double radius = M::kBarHeight / 2;
+        QPainterPath track;
+        track.addRoundedRect(*g.barTrack, radius, radius);
+        if (_content.over) {
+            p.fillPath(track, timerAlertColor(_theme));
+            drawLine(p, *g.barTrack, _content.overWords, font(base, 11, QFont::Bold), QColor(Qt::white),
+                     Qt::AlignHCenter);
+        } else {
+            p.fillPath(track, _theme.surfaces().divider);
+            p.save();
+            p.setClipPath(track);
+            p.fillRect(runningPart(*g.barTrack, _content.fraction), timerRunningColor(_theme));
+            p.restore();
+        }
+    }
+    p.restore();
+}
+
+}  // namespace corvane::widgets
