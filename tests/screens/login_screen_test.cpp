@@ -7,11 +7,11 @@
 #include "screens/login_theme_chooser.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_store.h"
-#include "services/auth/token_test_util.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_store.h"
 #include "services/lan/lan_shared_ring.h"
 #include "support/loopback_http_server.h"
+#include "support/token_test_util.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/corv_button.h"
@@ -198,7 +198,7 @@ TEST(LoginScreen, SignsInAgainstTheLocalBackendOrSaysWhyNot) {
     EXPECT_TRUE(f.credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey))) << "session stored";
     ASSERT_TRUE(f.account.current().has_value());
     EXPECT_EQ(f.account.current()->role(), models::Role::owner);
-    EXPECT_TRUE(f.credentials.contains(QString::fromLatin1(services::LanKeyStore::ringItem))) << "key 1 derived";
+    EXPECT_TRUE(f.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem))) << "key 1 derived";
     EXPECT_EQ(stored(f.prefs, QStringLiteral("last_account_uid_v1")), QString::fromLatin1(TestOffice::accountA));
 }
 

@@ -36,7 +36,7 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
       _commands(environment.apiBase, std::make_shared<platform::NetTimeClient>(_netTime)),
       _prefs(prefs),
       _queryClient(std::make_shared<platform::NetTimeClient>(_netTime)),
-      _queries(std::make_unique<QueryService>(environment.apiBase, *_queryClient, environment.refusal)),
+      _queries(std::make_unique<QueryService>(environment.apiBase, _queryClient, environment.refusal)),
       _coordinator(coordinator ? std::move(coordinator) : std::make_unique<DeliveryCoordinator>()),
       _refusals(prefs),
       _knownEmergencyStore(prefs),

@@ -48,6 +48,7 @@ struct PageFixture : ::testing::Test {
         fakeClock = std::chrono::milliseconds(0);
         service.reset();
         backend = backend::testing::startBackend();
+        backend->setRecordBodies(true);
         ASSERT_TRUE(backend);
         token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
         QObject::connect(backend.get(), &backend::LocalBackend::requestRecorded, backend.get(),
