@@ -101,7 +101,7 @@ TEST_F(HubConnectionTest, StartsAndHandsOverTheFirstMessage) {
     EXPECT_EQ((*created)["MessageName"], "NotifyConnectionCreated");
 
     ASSERT_EQ(negotiations().size(), 1);
-    const auto& n = negotiations().first();
+    const backend::RecordedRequest n = negotiations().first();
     EXPECT_EQ(n.target, "/messagehub/negotiate?negotiateVersion=1&access_token=" + token.toUtf8() +
                             "&identity=" + QUrl::toPercentEncoding(identity));
     EXPECT_EQ(n.header("Authorization"), QByteArray("Bearer " + token.toUtf8()));
