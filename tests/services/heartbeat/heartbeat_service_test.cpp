@@ -133,4 +133,14 @@ TEST_F(HeartbeatServiceTest, DisposedServiceSendsNothingAndIgnoresALateAnswer) {
     EXPECT_FALSE(service->update());
 }
 
+// The client is shared, so a send can outlive the service that started it.
+TEST_F(HeartbeatServiceTest, AServiceDestroyedMidSendIsNotTouchedByTheLateAnswer) {
+    backend->state().update = UpdateNotice{QStringLiteral("2.0.0"), QString()};
+    backend->setRouteRule("/v1/device/heartbeat", RouteRule::delayBy(50));
+    auto running = service->send(std::nullopt, "1", "hash", token, "n", "linux");
+    service.reset();
+    QCoro::waitFor(std::move(running));
+    SUCCEED();
+}
+
 }  // namespace
