@@ -1,7 +1,9 @@
 #include "models/signals/incoming_rules.h"
 
+#include "models/board/quick_reply_layout.h"
 #include "models/signals/reply_intents.h"
 #include "models/signals/signal_display_text.h"
+#include "models/signals/signal_rules.h"
 
 namespace corvane::models {
 namespace {
@@ -25,6 +27,36 @@ bool isEmergencySignal(const NotifySignalBroadcasted& page, const QString& emerg
 
 bool isReplyPage(const NotifySignalBroadcasted& page, const QStringList& replyLabels) {
     return page.composedMessage().isEmpty() && isQuickReplyMessage(page.message(), replyLabels);
+}
+
+QStringList quickReplyLabelsOr(const QStringList& loaded, ThemePack pack) {
+    return loaded.isEmpty() ? defaultQuickRepliesFor(pack) : loaded;
+}
+
+bool accountRepliesOffered(bool offerReplies, const QuickReplySet& set) { return offerReplies && !set.offersNone(); }
+
+IncomingAnswer incomingAnswer(const std::optional<NotifySignalBroadcasted>& incoming, bool emergency,
+                              bool repliesShownHere, bool accountOffered, const QStringList& replyLabels) {
+    if (!incoming || emergency) return IncomingAnswer::none;
+    if (repliesShownHere && accountOffered && !isReplyPage(*incoming, replyLabels)) return IncomingAnswer::quickReplies;
+    return IncomingAnswer::acknowledge;
+}
+
+QSet<QString> incomingStaffNames(const std::optional<NotifySignalBroadcasted>& incoming,
+                                 const QStringList& staffNames) {
+    QSet<QString> found;
+    if (!incoming) return found;
+    for (const QString& value : segmentValues(incoming->composedMessage()))
+        if (staffNames.contains(value)) found.insert(value);
+    return found;
+}
+
+std::optional<QString> incomingRoomName(const std::optional<NotifySignalBroadcasted>& incoming,
+                                        const QStringList& roomNames) {
+    if (!incoming) return std::nullopt;
+    for (const QString& value : segmentValues(incoming->composedMessage()))
+        if (roomNames.contains(value)) return value;
+    return std::nullopt;
 }
 
 QString acknowledgerName(const NotifySignalAcknowledged& ack) {

@@ -5,6 +5,8 @@
 // how long a typed answer may still answer a page, and what a quick reply's
 // outcome tells the user.
 
+#include "models/board/quick_reply_set.h"
+#include "models/layout/packs.h"
 #include "models/signals/signal_notification.h"
 
 #include <QSet>
@@ -23,6 +25,30 @@ bool isEmergencySignal(const NotifySignalBroadcasted& page, const QString& emerg
 // The page is itself somebody's quick reply: no composed items, and its message
 // is one of the labels.
 bool isReplyPage(const NotifySignalBroadcasted& page, const QStringList& replyLabels);
+
+// The labels the grid shows: the account's when any are loaded, else the theme
+// pack's defaults.
+QStringList quickReplyLabelsOr(const QStringList& loaded, ThemePack pack);
+// The account offers quick replies: the setting is on and the set is not
+// switched off.
+bool accountRepliesOffered(bool offerReplies, const QuickReplySet& set);
+
+// How an ordinary incoming page is answered on this screen.
+enum class IncomingAnswer {
+    none,          // no ordinary page is incoming (an emergency has its own button)
+    acknowledge,   // an Acknowledge control
+    quickReplies,  // the quick-reply grid in the board's place
+};
+// Quick replies when they are offered here (device option and account) and the
+// page is not itself a quick reply; else an Acknowledge control.
+IncomingAnswer incomingAnswer(const std::optional<NotifySignalBroadcasted>& incoming, bool emergency,
+                              bool repliesShownHere, bool accountOffered, const QStringList& replyLabels);
+
+// The incoming page's composed values that are known staff names, and the first
+// that is a known room name.
+QSet<QString> incomingStaffNames(const std::optional<NotifySignalBroadcasted>& incoming, const QStringList& staffNames);
+std::optional<QString> incomingRoomName(const std::optional<NotifySignalBroadcasted>& incoming,
+                                        const QStringList& roomNames);
 
 // Who acknowledged: the device name the acknowledgement carries, else the user
 // id of its last entry, else that entry's device id, else "a device". Made safe

@@ -2,6 +2,7 @@
 
 #include "ui/fit_text.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -86,6 +87,15 @@ QSize FittedText::sizeHint() const {
 QSize FittedText::minimumSizeHint() const {
     const QFont f = fontAt(_style.minPixels);
     return {40, int(std::ceil(ui::lineAdvance(f, _style.lineHeight)))};
+}
+
+void FittedText::changeEvent(QEvent* event) {
+    // A new family or scaling refits.
+    if (event->type() == QEvent::FontChange) {
+        _fit = Fit{};
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void FittedText::paintEvent(QPaintEvent*) {

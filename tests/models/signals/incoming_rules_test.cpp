@@ -1,4 +1,5 @@
 #include "models/signals/incoming_rules.h"
+#include "models/board/quick_reply_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,46 @@ TEST(IncomingRules, QuickReplyNotices) {
             << row.sent << row.acked << row.panel << row.undo;
         EXPECT_EQ(quickReplyRetry(row.sent, row.acked), row.retry);
     }
+}
+
+TEST(IncomingRules, HowAnOrdinaryPageIsAnswered) {
+    const QStringList labels = {"On My Way", "Be There Soon"};
+    const std::optional<NotifySignalBroadcasted> none;
+    const std::optional<NotifySignalBroadcasted> ordinary = page("Room 3", {"a"});
+    const std::optional<NotifySignalBroadcasted> reply = page("On My Way", {"a"});
+    using A = IncomingAnswer;
+    struct Row {
+        std::optional<NotifySignalBroadcasted> incoming;
+        bool emergency, shownHere, accountOffers;
+        A answer;
+    };
+    const Row rows[] = {
+        {none, false, true, true, A::none},
+        {ordinary, true, true, true, A::none},
+        {ordinary, false, true, true, A::quickReplies},
+        {ordinary, false, false, true, A::acknowledge},
+        {ordinary, false, true, false, A::acknowledge},
+        {reply, false, true, true, A::acknowledge},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(incomingAnswer(r.incoming, r.emergency, r.shownHere, r.accountOffers, labels), r.answer);
+
+    EXPECT_TRUE(accountRepliesOffered(true, QuickReplySet()));
+    EXPECT_TRUE(accountRepliesOffered(true, QuickReplySet(labels, {}, {}, true)));
+    EXPECT_FALSE(accountRepliesOffered(true, QuickReplySet({}, {}, {}, true))) << "switched off";
+    EXPECT_FALSE(accountRepliesOffered(false, QuickReplySet(labels)));
+
+    EXPECT_EQ(quickReplyLabelsOr(labels, ThemePack::spaDim), labels);
+    EXPECT_EQ(quickReplyLabelsOr({}, ThemePack::classicDim), defaultQuickRepliesFor(ThemePack::classicDim));
+}
+
+TEST(IncomingRules, NamesTheIncomingPageCarries) {
+    const QStringList staff = {"Anna", "Ben"};
+    const QStringList rooms = {"Room 1", "Room 2"};
+    const std::optional<NotifySignalBroadcasted> p = page("", {"a"}, {"Room 2", "Anna", "x", "Ben", "Room 1"});
+    EXPECT_EQ(incomingStaffNames(p, staff), (QSet<QString>{"Anna", "Ben"}));
+    EXPECT_EQ(incomingRoomName(p, rooms), QStringLiteral("Room 2"));
+    EXPECT_TRUE(incomingStaffNames(std::nullopt, staff).isEmpty());
+    EXPECT_EQ(incomingRoomName(std::nullopt, rooms), std::nullopt);
+    EXPECT_EQ(incomingRoomName(page("Room 1", {"a"}), rooms), std::nullopt) << "only composed values count";
 }
