@@ -164,6 +164,22 @@ TEST(CompactIncomingBanner, NarrowRowBelow560) {
     EXPECT_TRUE(banner.showsWideRow()) << "follows the width";
 }
 
+TEST(ClassicIncomingBanner, StackedMarksAndSymbolsDrawWithoutHanging) {
+    ClassicIncomingBanner banner;
+    showAt(banner, 1280, 140);
+    QString marks = QStringLiteral("e");
+    for (int i = 0; i < 100000; ++i) marks += QChar(char16_t(0x0300 + i % 0x70));
+    QString symbols;
+    for (int i = 0; i < 50000; ++i) symbols += QString::fromUcs4(U"\U0001F6A8");
+    for (const QString& text : {marks, symbols, QString(100000, QChar(0x05D0))}) {
+        banner.setState(ordinary(safeDisplayText(text)));
+        EXPECT_GE(banner.body()->pixelSize(), 18);
+        EXPECT_LE(banner.body()->linesShown().size(), 3);
+        QImage image(banner.size(), QImage::Format_ARGB32);
+        banner.render(&image);
+    }
+}
+
 TEST(CompactIncomingBanner, HostileTextIsFittedAndCut) {
     CompactIncomingBanner banner;
     banner.setState(ordinary(safeDisplayText(hostileText())));
