@@ -10,6 +10,9 @@ namespace {
 constexpr double kLineHeight = 1.2;
 constexpr double kMargin = 12;
 constexpr int kSmallest = 12;
+// No banner holds this many characters even at the smallest size, so longer
+// text (a large paste) is not measured at all.
+constexpr qsizetype kMaxMeasuredChars = 2000;
 
 }  // namespace
 
@@ -29,6 +32,7 @@ BannerFit bannerFit(const QString& text, ScreenClass screen, bool classicView, d
         f.setWeight(QFont::ExtraBold);
         return ui::textFits(text, f, QSizeF(width, available + 0.5), linesFor(size), kLineHeight);
     };
+    if (text.size() > kMaxMeasuredChars) return {kSmallest, linesFor(kSmallest)};
     if (fits(base)) return {base, linesFor(base)};
     int low = kSmallest;
     int high = base;

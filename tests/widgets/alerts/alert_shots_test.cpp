@@ -5,6 +5,7 @@
 #include "models/board/quick_reply_layout.h"
 #include "models/signals/signal_display_text.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/alerts/banner_compose_field.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
 #include "widgets/alerts/emergency_takeover.h"
@@ -101,6 +102,17 @@ TEST(AlertShots, DISABLED_RenderAll) {
         takeoverHostile->setText(hostile());
         takeoverHostile->setAckBlocked(true);
         shoot(takeoverHostile, window, 0, QStringLiteral("takeover-hostile-") + s);
+
+        const ScreenClass screen = ScreenClass::of(QSizeF(window));
+        const int classicHeight = int(bannerHeight(screen, true));
+        auto* composeEmpty = new BannerComposeField;
+        composeEmpty->setScreen(screen, true);
+        shoot(composeEmpty, window, classicHeight, QStringLiteral("banner-compose-empty-") + s);
+
+        auto* compose = new BannerComposeField;
+        compose->setScreen(screen, true);
+        compose->setText(QStringLiteral("Doctor to room 3 please"));
+        shoot(compose, window, classicHeight, QStringLiteral("banner-compose-") + s);
 
         auto* grid = new QuickReplyGrid;
         grid->setLabels(corvane::models::defaultQuickRepliesFor(corvane::models::ThemePack::classicDim));

@@ -50,6 +50,8 @@ TEST(BannerFit, LongTextShrinksToTheLargestFittingSizeNeverBelow12) {
 
     const QString huge = QStringLiteral("word ").repeated(2000);
     EXPECT_EQ(bannerFit(huge, wide, true, 600, font), (BannerFit{12, 8}));
+    EXPECT_EQ(bannerFit(QString(100000, QLatin1Char('x')), wide, false, 600, font), (BannerFit{12, 4}))
+        << "a huge paste is not measured";
     // Text scaling makes the text larger, so it shrinks sooner.
     EXPECT_LE(bannerFit(medium, wide, true, 600, font, 1.5).fontSize, fit.fontSize);
 }
