@@ -8,7 +8,12 @@
 
 namespace corvane::ui {
 
-bool textFits(const QString& text, const QFont& font, QSizeF box, int maxLines) {
+double lineAdvance(const QFont& font, double lineHeight) {
+    if (lineHeight > 0 && font.pixelSize() > 0) return font.pixelSize() * lineHeight;
+    return QFontMetricsF(font).height();
+}
+
+bool textFits(const QString& text, const QFont& font, QSizeF box, int maxLines, double lineHeight) {
     if (box.width() <= 0 || box.height() <= 0 || maxLines < 1) return false;
     QTextLayout layout(text, font);
     QTextOption option;
@@ -22,7 +27,7 @@ bool textFits(const QString& text, const QFont& font, QSizeF box, int maxLines) 
         line.setLineWidth(box.width());
         // A single word wider than the box does not fit at this size.
         if (line.naturalTextWidth() > box.width() + 0.01) fits = false;
-        height += line.height();
+        height += lineHeight > 0 ? lineAdvance(font, lineHeight) : line.height();
         if (++lines > maxLines) fits = false;
         if (!fits) break;
     }
@@ -30,12 +35,13 @@ bool textFits(const QString& text, const QFont& font, QSizeF box, int maxLines) 
     return fits && height <= box.height() + 0.01;
 }
 
-int fitPixelSize(const QString& text, QFont font, int maxPixels, int minPixels, QSizeF box, int maxLines) {
+int fitPixelSize(const QString& text, QFont font, int maxPixels, int minPixels, QSizeF box, int maxLines,
+                 double lineHeight) {
     minPixels = std::max(1, minPixels);
     maxPixels = std::max(minPixels, maxPixels);
     for (int size = maxPixels; size > minPixels; --size) {
         font.setPixelSize(size);
-        if (textFits(text, font, box, maxLines)) return size;
+        if (textFits(text, font, box, maxLines, lineHeight)) return size;
     }
     return minPixels;
 }

@@ -3,8 +3,11 @@
 #include "ui/app_route.h"
 
 #include <QCoroSignal>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <tuple>
 
 namespace corvane::ui {
@@ -144,6 +147,43 @@ void Navigator::popUntil(const std::function<bool(QWidget*)>& predicate) {
         if (middle) retire(middle, {});
     }
     if (_stack.size() - 1 > keepIndex) pop();
+}
+
+void Navigator::setCanPop(QWidget* screen, bool canPop) {
+    _popBlocked.removeIf([screen](const QPointer<QWidget>& w) { return !w || w == screen; });
+    if (screen && !canPop) _popBlocked.append(screen);
+}
+
+bool Navigator::canPop() const {
+    if (depth() <= 1) return false;
+    QWidget* top = current();
+    return !std::any_of(_popBlocked.cbegin(), _popBlocked.cend(),
+                        [top](const QPointer<QWidget>& w) { return w && w == top; });
+}
+
+bool Navigator::maybePop() { return canPop() && pop(); }
+
+bool Navigator::contains(const QWidget* screen) const {
+    return screen && std::any_of(_stack.cbegin(), _stack.cend(),
+                                 [screen](const QPointer<QWidget>& w) { return w && w == screen; });
+}
+
+bool Navigator::revealScreen(QWidget* screen) {
+    if (!contains(screen)) return false;
+    // Dialogs are windows of their own: find every open one of this window.
+    const QList<QDialog*> dialogs = window()->findChildren<QDialog*>();
+    for (const QPointer<QDialog> dialog : dialogs)
+        if (dialog && dialog->isVisible()) dialog->reject();
+    if (!isCurrent(screen)) popUntil([screen](QWidget* w) { return w == screen; });
+    return true;
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+    const bool back =
+        event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (!back) return QWidget::keyPressEvent(event);
+    maybePop();
+    event->accept();
 }
 
 void Navigator::slideIn(QWidget* incoming, QList<QWidget*> leaving) {

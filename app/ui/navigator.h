@@ -41,6 +41,18 @@ public:
     // Pops until the predicate holds for the current screen.
     void popUntil(const std::function<bool(QWidget*)>& predicate);
 
+    // A screen that may not be left by going back (the user's back key or
+    // gesture); programmatic pops still work.
+    void setCanPop(QWidget* screen, bool canPop);
+    // Whether going back would leave the current screen.
+    bool canPop() const;
+    // The user's back: pops unless the current screen blocks it or is the root.
+    bool maybePop();
+    // Brings the screen to the top: closes every open dialog of the window and
+    // pops every screen above it. False when the screen is not on the stack.
+    bool revealScreen(QWidget* screen);
+    bool contains(const QWidget* screen) const;
+
     QWidget* current() const;
     int depth() const { return int(_stack.size()); }
     // Whether the screen is the one shown on top ("still shown").
@@ -55,6 +67,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void install(QWidget* screen);
@@ -69,6 +82,7 @@ private:
     bool _slidingOut = false;
     QList<QPointer<QWidget>> _toDelete;
     QList<QPointer<QWidget>> _toHide;
+    QList<QPointer<QWidget>> _popBlocked;
 };
 
 }  // namespace corvane::ui

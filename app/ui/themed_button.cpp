@@ -15,9 +15,9 @@ constexpr int kPadX = 12;
 constexpr int kPadY = 6;
 constexpr int kMaxLines = 2;
 
-QFont labelFont(QFont font, int pixels) {
+QFont labelFont(QFont font, int pixels, QFont::Weight weight) {
     font.setPixelSize(pixels);
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(weight);
     return font;
 }
 
@@ -42,16 +42,17 @@ CorvButtonStyle ThemedButton::style() const {
 QRectF ThemedButton::labelBox() const { return QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY); }
 
 int ThemedButton::labelPixelSize() const {
-    return fitPixelSize(text(), labelFont(font(), _maxPixels), _maxPixels, _minPixels, labelBox().size(), kMaxLines);
+    return fitPixelSize(text(), labelFont(font(), _maxPixels, _weight), _maxPixels, _minPixels, labelBox().size(),
+                        kMaxLines);
 }
 
 QSize ThemedButton::sizeHint() const {
-    const QFontMetrics metrics(labelFont(font(), _maxPixels));
+    const QFontMetrics metrics(labelFont(font(), _maxPixels, _weight));
     return {metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY};
 }
 
 QSize ThemedButton::minimumSizeHint() const {
-    const QFontMetrics metrics(labelFont(font(), _minPixels));
+    const QFontMetrics metrics(labelFont(font(), _minPixels, _weight));
     return {2 * kPadX + metrics.averageCharWidth() * 3, metrics.height() + 2 * kPadY};
 }
 
@@ -76,7 +77,7 @@ void ThemedButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(face, look.finish.radius, look.finish.radius);
     if (!isEnabled()) painter.setOpacity(0.5);
 
-    painter.setFont(labelFont(font(), labelPixelSize()));
+    painter.setFont(labelFont(font(), labelPixelSize(), _weight));
     painter.setPen(look.label);
     QTextOption option(Qt::AlignCenter);
     option.setWrapMode(QTextOption::WordWrap);

@@ -26,6 +26,15 @@ public:
     int labelPixelSize() const;
     // The style in the current theme.
     CorvButtonStyle style() const;
+    void setStylePick(ButtonStylePick style) {
+        _style = style;
+        update();
+    }
+    QFont::Weight labelWeight() const { return _weight; }
+    void setLabelWeight(QFont::Weight weight) {
+        _weight = weight;
+        update();
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +48,7 @@ private:
     ButtonStylePick _style;
     int _maxPixels;
     int _minPixels;
+    QFont::Weight _weight = QFont::DemiBold;
 };
 
 }  // namespace corvane::ui

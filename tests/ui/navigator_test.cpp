@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 using corvane::ui::Navigator;
 
@@ -94,4 +96,75 @@ TEST(Navigator, AnAwaitedScreenThatIsReplacedAnswersNothing) {
     nav.pushReplacement(screen("y"));
     EXPECT_FALSE(QCoro::waitFor(std::move(result)).isValid());
     settle(nav);
+}
+
+TEST(Navigator, AScreenThatBlocksGoingBackStaysUntilPoppedOnPurpose) {
+    Navigator nav;
+    nav.resize(400, 300);
+    nav.show();
+    nav.setRoot(screen("home"));
+    QWidget* main = screen("main");
+    nav.push(main);
+    settle(nav);
+    EXPECT_TRUE(nav.canPop());
+    nav.setCanPop(main, false);
+    EXPECT_FALSE(nav.canPop());
+    EXPECT_FALSE(nav.maybePop());
+    QTest::keyClick(&nav, Qt::Key_Back);
+    QTest::keyClick(&nav, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(nav.isCurrent(main)) << "the back key does nothing";
+
+    QWidget* over = screen("over");
+    nav.push(over);
+    settle(nav);
+    EXPECT_TRUE(nav.canPop()) << "only the blocking screen is held";
+    nav.setCanPop(main, true);
+    nav.pop();
+    settle(nav);
+    EXPECT_TRUE(nav.maybePop());
+    settle(nav);
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_FALSE(nav.maybePop()) << "the root stays";
+}
+
+TEST(Navigator, RevealScreenClosesDialogsAndPopsEveryScreenAbove) {
+    QWidget window;
+    window.resize(600, 400);
+    auto* nav = new Navigator(&window);
+    nav->resize(600, 400);
+    window.show();
+    nav->setRoot(screen("home"));
+    QPointer<QWidget> main = screen("main");
+    nav->push(main);
+    QPointer<QWidget> setup = screen("setup");
+    nav->push(setup);
+    QPointer<QWidget> inner = screen("inner");
+    nav->push(inner);
+    settle(*nav);
+    auto* dialogOnSetup = new QDialog(inner);
+    dialogOnSetup->open();
+    auto* dialogOnMain = new QDialog(main);
+    dialogOnMain->open();
+    QSignalSpy rejected(dialogOnMain, &QDialog::rejected);
+    ASSERT_TRUE(dialogOnSetup->isVisible());
+
+    EXPECT_FALSE(nav->revealScreen(screen("stranger")));
+    EXPECT_EQ(nav->depth(), 4);
+
+    EXPECT_TRUE(nav->revealScreen(main));
+    settle(*nav);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(nav->isCurrent(main));
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_TRUE(setup.isNull());
+    EXPECT_TRUE(inner.isNull());
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(dialogOnMain->isVisible());
+
+    // Already on top: only dialogs close.
+    auto* again = new QDialog(main);
+    again->open();
+    EXPECT_TRUE(nav->revealScreen(main));
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_EQ(nav->depth(), 2);
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/theme/app_theme.h"
+#include "widgets/alerts/banner_metrics.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace corvane::widgets {
+
+class CountdownBar;
+
+// What both incoming-banner layouts share: the banner's face in the theme's
+// banner colours, the countdown bar along the bottom edge, and theme colours
+// handed to the labels on it.
+class BannerFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    // Gold, whatever the theme: the countdown must read on every banner face.
+    static constexpr QRgb kCountdownGold = 0xFFFFD700;
+
+    BannerFrame(int barHeight, QWidget* parent = nullptr);
+
+    const IncomingBannerState& state() const { return _state; }
+    void setState(const IncomingBannerState& state);
+    // The countdown's progress, 0.0 to 1.0; only the bar repaints.
+    void setProgress(double progress);
+    CountdownBar* countdownBar() const { return _bar; }
+
+signals:
+    void acknowledgeRequested();
+    void dismissRequested();
+
+protected:
+    // Updates the children for a new state.
+    virtual void applyState() = 0;
+    // Gives the children the theme's colours.
+    virtual void applyTheme(const ui::AppTheme& theme) = 0;
+    static void setTextColor(QWidget* widget, const QColor& color);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    IncomingBannerState _state;
+    CountdownBar* _bar;
+    std::optional<ui::AppTheme> _appliedTheme;
+};
+
+// A label in the banner's header style: bold caps with letter spacing.
+QLabel* bannerCapsLabel(const QString& text, int pixels, double letterSpacing, QWidget* parent);
+
+}  // namespace corvane::widgets

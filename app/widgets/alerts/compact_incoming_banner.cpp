@@ -1,0 +1,139 @@
+#include "widgets/alerts/compact_incoming_banner.h"
+
+#include "ui/themed_button.h"
+#include "widgets/alerts/alert_icon.h"
+#include "widgets/alerts/fitted_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace corvane::widgets {
+namespace {
+
+constexpr int kBarHeight = 4;
+constexpr int kCloseSide = 22;
+
+FittedTextStyle bodyStyle(int maxPixels, int minPixels) {
+    FittedTextStyle s;
+    s.maxPixels = maxPixels;
+    s.minPixels = minPixels;
+    s.maxLines = 2;
+    s.lineHeight = 1.1;
+    s.weight = QFont::Bold;
+    return s;
+}
+
+}  // namespace
+
+CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
+    : BannerFrame(kBarHeight, parent),
+      _close(new QToolButton(this)),
+      _wideRow(new QWidget(this)),
+      _wideIcon(new AlertIcon(AlertIconKind::ringingBell, 16, Qt::white, _wideRow)),
+      _wideHeader(bannerCapsLabel(QStringLiteral("INCOMING SIGNAL"), 11, 1.2, _wideRow)),
+      _wideAck(new ui::ThemedButton(QStringLiteral("Acknowledge"), ui::goStyle, 15, 12, _wideRow)),
+      _wideBody(new FittedText(bodyStyle(21, 13), _wideRow)),
+      _wideLast(new ui::ThemedButton(QStringLiteral("Dismiss"), ui::neutralStyle, 15, 12, _wideRow)),
+      _narrowRow(new QWidget(this)),
+      _narrowBody(new FittedText(bodyStyle(19, 12), _narrowRow)),
+      _narrowButton(new ui::ThemedButton(QStringLiteral("Dismiss"), ui::neutralStyle, 12, 12, _narrowRow)) {
+    setObjectName(QStringLiteral("incoming-banner-compact"));
+    _close->setObjectName(QStringLiteral("incoming-banner-close"));
+    _close->setToolTip(QStringLiteral("Dismiss without acknowledging"));
+    _close->setText(QStringLiteral("\u2715"));
+    _close->setAutoRaise(true);
+    _close->setCursor(Qt::PointingHandCursor);
+    _close->setFixedSize(kCloseSide, kCloseSide);
+    connect(_close, &QToolButton::clicked, this, &BannerFrame::dismissRequested);
+
+    _wideRow->setObjectName(QStringLiteral("incoming-banner-wide-row"));
+    _wideBody->setObjectName(QStringLiteral("incoming-banner-body"));
+    _wideAck->setObjectName(QStringLiteral("incoming-banner-ack"));
+    _wideLast->setObjectName(QStringLiteral("incoming-banner-last"));
+    _wideAck->setFixedSize(150, 40);
+    _wideLast->setFixedSize(150, 40);
+    auto* wide = new QHBoxLayout(_wideRow);
+    wide->setContentsMargins(12, 4, kCloseSide + 8, 4 + kBarHeight);
+    wide->setSpacing(12);
+    wide->addWidget(_wideIcon);
+    wide->addWidget(_wideHeader);
+    wide->addWidget(_wideAck);
+    wide->addWidget(_wideBody, 1);
+    wide->addWidget(_wideLast);
+    connect(_wideAck, &QPushButton::clicked, this, &BannerFrame::acknowledgeRequested);
+    connect(_wideLast, &QPushButton::clicked, this, &CompactIncomingBanner::lastPressed);
+
+    _narrowRow->setObjectName(QStringLiteral("incoming-banner-narrow-row"));
+    _narrowBody->setObjectName(QStringLiteral("incoming-compact-body"));
+    _narrowButton->setObjectName(QStringLiteral("incoming-banner-button"));
+    _narrowButton->setFixedSize(128, 36);
+    auto* narrow = new QHBoxLayout(_narrowRow);
+    narrow->setContentsMargins(8, 2, kCloseSide + 4, 2 + kBarHeight);
+    narrow->setSpacing(8);
+    narrow->addWidget(_narrowBody, 1);
+    narrow->addWidget(_narrowButton);
+    connect(_narrowButton, &QPushButton::clicked, this, &CompactIncomingBanner::narrowPressed);
+
+    applyState();
+    placeRows();
+}
+
+FittedText* CompactIncomingBanner::body() const { return _wide ? _wideBody : _narrowBody; }
+
+bool CompactIncomingBanner::lastAcknowledges() const { return state().emergency; }
+
+bool CompactIncomingBanner::narrowAcknowledges() const { return state().offerAcknowledge; }
+
+void CompactIncomingBanner::lastPressed() {
+    if (lastAcknowledges())
+        emit acknowledgeRequested();
+    else
+        emit dismissRequested();
+}
+
+void CompactIncomingBanner::narrowPressed() {
+    if (narrowAcknowledges())
+        emit acknowledgeRequested();
+    else
+        emit dismissRequested();
+}
+
+void CompactIncomingBanner::applyState() {
+    const IncomingBannerState& s = state();
+    _wideBody->setText(s.text);
+    _narrowBody->setText(s.text);
+    _wideAck->setVisible(s.offerAcknowledge && !s.emergency);
+    _wideAck->setEnabled(!s.ackBlocked);
+    _wideLast->setText(lastAcknowledges() ? QStringLiteral("Acknowledge") : QStringLiteral("Dismiss"));
+    _wideLast->setStylePick(lastAcknowledges() ? ui::goStyle : ui::neutralStyle);
+    _wideLast->setEnabled(!(lastAcknowledges() && s.ackBlocked));
+    _narrowButton->setText(narrowAcknowledges() ? QStringLiteral("Acknowledge") : QStringLiteral("Dismiss"));
+    _narrowButton->setStylePick(narrowAcknowledges() ? ui::goStyle : ui::neutralStyle);
+    _narrowButton->setEnabled(!(narrowAcknowledges() && s.ackBlocked));
+}
+
+void CompactIncomingBanner::applyTheme(const ui::AppTheme& theme) {
+    const ui::AppSurfaces& s = theme.surfaces();
+    _wideIcon->setColor(s.bannerIcon);
+    setTextColor(_wideHeader, s.text);
+    setTextColor(_close, s.textSecondary);
+    _wideBody->setColor(s.text);
+    _narrowBody->setColor(s.text);
+}
+
+void CompactIncomingBanner::placeRows() {
+    _wide = width() >= kCompactBannerWideWidth;
+    _wideRow->setVisible(_wide);
+    _narrowRow->setVisible(!_wide);
+    (_wide ? _wideRow : _narrowRow)->setGeometry(rect());
+    _close->move(width() - kCloseSide - 2, 2);
+    _close->raise();
+}
+
+void CompactIncomingBanner::resizeEvent(QResizeEvent* event) {
+    BannerFrame::resizeEvent(event);
+    placeRows();
+}
+
+}  // namespace corvane::widgets
