@@ -31,6 +31,7 @@ AccountService::AccountService(AccountCurrent& current, platform::PreferenceStor
                                std::shared_ptr<platform::NetTime> netTime, QString baseUrl,
                                std::chrono::milliseconds timeout)
     : _current(current),
+      _currentAlive(&current),
       _prefs(prefs),
       _baseUrl(std::move(baseUrl)),
       _timeout(timeout),
@@ -77,6 +78,7 @@ QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QStrin
         qCWarning(lcAccount).noquote() << "[Account] 200 without me (older Worker); kept the last answer";
         co_return false;
     }
+    if (!_currentAlive) co_return false;
     co_await write(_current, _prefs, *me);
     qCInfo(lcAccount).noquote() << QStringLiteral("[Account] ") + me->toString();
     co_return true;

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -68,6 +69,8 @@ private:
     QUrl endpoint(const char* path) const;
 
     AccountCurrent& _current;
+    // A detached refresh can outlive the profile holder it writes to.
+    QPointer<AccountCurrent> _currentAlive;
     platform::PreferenceStore& _prefs;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;

@@ -95,6 +95,22 @@ TEST_F(AccountServiceTest, RefreshDisposesItsServiceEvenOnFailure) {
     EXPECT_TRUE(QCoro::waitFor(AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), make())));
 }
 
+// Sign-in starts the refresh without waiting; the profile holder may be gone when it answers.
+TEST_F(AccountServiceTest, ARefreshOutlivingItsProfileHolderWritesNothing) {
+    answer = [](const Server::Request&) {
+        Server::Response late = Server::Response::json(200, kAccount);
+        late.delayMs = 50;
+        return late;
+    };
+    auto holder = std::make_unique<AccountCurrent>();
+    auto running = AccountService::refresh(
+        QStringLiteral("acc-1"), QStringLiteral("tok"),
+        std::make_unique<AccountService>(*holder, prefs, std::make_shared<NetTime>(), server.baseUrl().toString()));
+    holder.reset();
+    EXPECT_FALSE(QCoro::waitFor(std::move(running)));
+    EXPECT_FALSE(prefs.readText("account_me_v1").value().has_value());
+}
+
 TEST_F(AccountServiceTest, RestoreOnlyIntoAnEmptyCurrent) {
     QCoro::waitFor(AccountService::restore(current, prefs));
     EXPECT_FALSE(current.current());
