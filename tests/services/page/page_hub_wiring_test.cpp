@@ -339,5 +339,33 @@ TEST_F(PageHubWiringTest, HeartbeatAndActivityUploadRunOnTheirSchedules) {
     EXPECT_EQ(requestsOf(a, QStringLiteral("/v1/device/activity")), uploadsBefore + 1);
 }
 
+TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsTheSchedules) {
+    // No refresh token: an expired token cannot be renewed.
+    a.refresher->forget();
+    a.token = backend->issueAccessToken(a.email, kAccount, 20);  // within the 30 s margin
+    QSignalSpy expired(a.service.get(), &SignalRPageService::sessionExpired);
+    connect(a);
+    a.service->_checkExpiry();
+    a.service->_checkExpiry();
+    EXPECT_EQ(expired.size(), 1);
+
+    // A new session on the same service: connect after disconnect arms everything again.
+    QCoro::waitFor(a.service->disconnect());
+    EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !a.service->hubWiring().lastUploadRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 1; }));
+    timers->advance(kMinute);
+    a.states.clear();
+    a.token = backend->issueAccessToken(a.email, kAccount);
+    connect(a);
+    EXPECT_NE(a.service->hubWiring().activity(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 2; }));
+    // The 6 h rhythm starts again from this connect.
+    timers->advance(6 * 60 * kMinute - 1);
+    EXPECT_EQ(requestsOf(a, QStringLiteral("/v1/device/heartbeat")), 2);
+    timers->advance(1);
+    ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 3; }));
+}
+
 }  // namespace
 }  // namespace corvane::services
