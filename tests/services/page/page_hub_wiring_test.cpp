@@ -6,6 +6,7 @@
 #include "services/page/page_service.h"
 
 #include "backend/backend_test_support.h"
+#include "platform/connect_failure.h"
 #include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/auth/token_refresher.h"
@@ -365,6 +366,19 @@ TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsThe
     EXPECT_EQ(requestsOf(a, QStringLiteral("/v1/device/heartbeat")), 2);
     timers->advance(1);
     ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 3; }));
+}
+
+TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
+    backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::forceStatus(401, 1));
+    const std::exception_ptr error = QCoro::waitFor(tryConnect(a.service.get(), a.deviceId, a.email, a.token)).error;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(platform::classifyConnectFailure(error), platform::ConnectFailure::rejected);
+    EXPECT_EQ(a.states, (QList<PageConnectionState>{PageConnectionState::connecting, PageConnectionState::failed}));
+    EXPECT_FALSE(a.service->hasHub());
+    EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
+    timers->advance(6 * 60 * kMinute);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty());
 }
 
 }  // namespace
