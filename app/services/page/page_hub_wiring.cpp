@@ -245,7 +245,12 @@ QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QStrin
     if (alive.expired()) co_return;
     QCoro::Task<void> starting = _hub.connect(deviceId, email, account);
     co_await std::move(starting);
-    if (alive.expired() || _disposed) co_return;
+    if (alive.expired()) co_return;
+    if (_disposed) {
+        // Disposed while the hub was starting: nobody would stop it later.
+        stop();
+        co_return;
+    }
     _service.attachHub(std::make_unique<WiredHubLink>(this));
     if (_heartbeat) _heartbeat->onConnected();
     armActivity();

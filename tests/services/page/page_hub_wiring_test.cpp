@@ -381,5 +381,14 @@ TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty());
 }
 
+TEST_F(PageHubWiringTest, DisposeWhileTheHubStartsLeavesNoConnection) {
+    QCoro::Task<Outcome> connecting = tryConnect(a.service.get(), a.deviceId, a.email, a.token);
+    QCoro::waitFor(a.service->dispose());
+    QCoro::waitFor(std::move(connecting));
+    EXPECT_FALSE(a.service->hasHub());
+    EXPECT_TRUE(waitFor([&] { return backend->hub().connectionCount(kAccount) == 0; }));
+    EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
+}
+
 }  // namespace
 }  // namespace corvane::services
