@@ -25,6 +25,8 @@ public:
     void rebuildChannelMaps(const QList<models::ChannelItem>& channels);
     // The ids of the list's active channels with a non-empty id.
     void setLiveChannels(const QList<models::ChannelItem>& channels);
+    // The live ids of a channel-name load.
+    void setLiveChannelIds(QSet<QString> ids) { _liveChannels = std::move(ids); }
     void noteDeleted(const QString& channelId) { _deletedChannels.insert(channelId); }
     void setAccountChannelSounds(QHash<QString, int> sounds) { _accountChannelSounds = std::move(sounds); }
 
@@ -35,6 +37,13 @@ public:
     const QSet<QString>& liveChannels() const { return _liveChannels; }
     const QSet<QString>& deletedChannels() const { return _deletedChannels; }
 
+    // A channel's layout after a fork here, until the backend's notice shows it converged.
+    QString layoutOverride(const QString& channelId) const { return _layoutOverrides.value(channelId); }
+    void setLayoutOverride(const QString& channelId, const QString& layoutId) {
+        _layoutOverrides.insert(channelId, layoutId);
+    }
+    void clearLayoutOverride(const QString& channelId) { _layoutOverrides.remove(channelId); }
+
 private:
     QSet<QString> _deletedChannels;
     QSet<QString> _liveChannels;
@@ -42,6 +51,7 @@ private:
     QHash<QString, int> _accountChannelSounds;
     QHash<QString, int> _channelExpiryMinutes;
     QHash<QString, int> _channelTypes;
+    QHash<QString, QString> _layoutOverrides;
 };
 
 }  // namespace corvane::services

@@ -46,10 +46,11 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
       _senders(_link()) {
     static_assert(kQueryTimeout == QueryService::kTimeout);
     delay = &SignalRPageService::timerDelay;
-    connect(_coordinator.get(), &DeliveryCoordinator::roomStates, this,
-            [this](const models::NotifySignalBroadcasted& signal) {
-                if (!_closed) emit roomStates(signal);
-            });
+    QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, this,
+                     [this](const models::NotifySignalBroadcasted& signal) {
+                         if (!_closed) emit roomStates(signal);
+                     });
+    _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
 }
 
 SignalRPageService::~SignalRPageService() {
@@ -181,6 +182,25 @@ void SignalRPageService::_sessionExpired() {
     if (!_closed) emit sessionExpired();
 }
 
+void SignalRPageService::_accountMismatch(bool mismatch) {
+    if (!_closed) emit accountMismatchChanged(mismatch);
+}
+
+QCoro::Task<QString> SignalRPageService::prepareSession(QString deviceId, QString fallbackAccount,
+                                                        QString accessToken) {
+    return _hubWiring->prepareSession(std::move(deviceId), std::move(fallbackAccount), std::move(accessToken));
+}
+
+QCoro::Task<void> SignalRPageService::connect(QString deviceId, QString email, QString fallbackAccount,
+                                              QString accessToken) {
+    return _hubWiring->connect(std::move(deviceId), std::move(email), std::move(fallbackAccount),
+                               std::move(accessToken));
+}
+
+void SignalRPageService::_checkExpiry() { _hubWiring->checkExpiry(); }
+
+QCoro::Task<void> SignalRPageService::sendHeartbeat() { return _hubWiring->sendHeartbeat(); }
+
 QCoro::Task<void> SignalRPageService::disconnect() {
     std::unique_ptr<PageHubLink> hub = std::move(_hub);
     if (hub) {
@@ -197,6 +217,7 @@ QCoro::Task<void> SignalRPageService::disconnect() {
 QCoro::Task<void> SignalRPageService::dispose() {
     if (_disposing) co_return;
     _disposing = true;
+    _hubWiring->dispose();
     co_await disconnect();
     co_await _coordinator->dispose();
     _closed = true;

@@ -19,6 +19,7 @@
 #include "services/page/command_service.h"
 #include "services/page/page_connection_state.h"
 #include "services/page/page_hub_link.h"
+#include "services/page/page_hub_wiring.h"
 #include "services/page/page_senders.h"
 #include "services/page/session.h"
 #include "services/stores/device_choice_stores.h"
@@ -54,6 +55,8 @@ struct PageServiceEnvironment {
     const AccountCurrent* account = nullptr;
     // Told every query status; may be null.
     BackendRefusal* refusal = nullptr;
+    // The hub side: heartbeat, token refresher, timers of the connected session.
+    PageHubEnvironment hub;
 };
 
 class SignalRPageService final : public QObject {
@@ -82,6 +85,19 @@ public:
     // Takes the live hub connection; `disconnect` stops it.
     void attachHub(std::unique_ptr<PageHubLink> hub) { _hub = std::move(hub); }
     bool hasHub() const { return static_cast<bool>(_hub); }
+
+    // Fills the session from the token and the preference store; gives the account id.
+    QCoro::Task<QString> prepareSession(QString deviceId, QString fallbackAccount, QString accessToken);
+    // Prepares, then opens the hub; completes when it started, fails with the start's error.
+    QCoro::Task<void> connect(QString deviceId, QString email, QString fallbackAccount, QString accessToken);
+    // The token-expiry check (also when the application returns to the foreground).
+    void _checkExpiry();
+    QCoro::Task<void> sendHeartbeat();
+    PageHubWiring& hubWiring() { return *_hubWiring; }
+    const std::optional<QString>& jwt() const { return _jwt; }
+    // A refreshed token replaces the held one.
+    void _adoptToken(const QString& token) { _jwt = token; }
+    DeviceTelemetry& telemetry() { return _telemetry; }
 
     // Session and channel selection.
     Session& session() { return *_session; }
@@ -142,6 +158,8 @@ signals:
     void sendChannelRebound(const QString& channelId);
     void sessionExpired();
     void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
+    // The hub named another account than the one asserted at connect: pages will not arrive.
+    void accountMismatchChanged(bool mismatch);
 
 public:
     // Emitters for the collaborators that join this service; each drops its event
@@ -152,6 +170,7 @@ public:
     void _layoutChanged(const QString& layoutId);
     void _sendChannelRebound(const QString& channelId);
     void _sessionExpired();
+    void _accountMismatch(bool mismatch);
 
 private:
     PageLink _link();
@@ -184,6 +203,8 @@ private:
     PageSenders _senders;
     bool _closed = false;
     bool _disposing = false;
+    // Last: goes first, before what it reaches.
+    std::unique_ptr<PageHubWiring> _hubWiring;
 };
 
 }  // namespace corvane::services

@@ -1,0 +1,415 @@
+#include "services/page/page_hub_wiring.h"
+
+#include "platform/net_time_client.h"
+#include "services/activity/activity_recorder.h"
+#include "services/activity/activity_upload.h"
+#include "services/auth/token_refresher.h"
+#include "services/heartbeat/heartbeat_driver.h"
+#include "services/heartbeat/heartbeat_wiring.h"
+#include "services/page/command_envelope.h"
+#include "services/page/page_hub_link.h"
+#include "services/page/page_service.h"
+#include "services/stores/device_choice_stores.h"
+
+#include <QPointer>
+
+namespace corvane::services {
+
+using models::Json;
+
+namespace {
+
+// Coroutines below are plain functions: the captures of a capturing coroutine
+// lambda do not survive a suspension with this compiler.
+
+QCoro::Task<std::optional<QString>> readyToken(std::optional<QString> token) { co_return token; }
+
+QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* service) {
+    const QString account = service->session().envelopeAccountId();
+    const QString token = service->jwt().value_or(QString());
+    QCoro::Task<QList<models::ChannelItem>> query = service->queries().channelItems(account, token);
+    QList<models::ChannelItem> list = co_await std::move(query);
+    co_return list;
+}
+
+QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, std::weak_ptr<bool> alive, QString deviceId) {
+    const Session& session = service->session();
+    const QString account = session.envelopeAccountId();
+    const QString tenant = session.tenantOrDefault();
+    const QString token = service->jwt().value_or(QString());
+    QCoro::Task<QString> query = service->queries().deviceName(account, deviceId, token, tenant);
+    QString name = co_await std::move(query);
+    // The page service names senders from its own map; the book only decides when to ask.
+    if (!alive.expired() && !name.isEmpty()) service->noteDeviceName(deviceId, name);
+    co_return name;
+}
+
+QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int messageType, int application) {
+    Json envelope = service->_envelope(newCommandId(), messageType);
+    envelope["Application"] = application;
+    Json command = withEnvelope(std::move(own), envelope);
+    const QString token = service->jwt().value_or(QString());
+    QCoro::Task<bool> posting = service->commands().post(std::move(command), token);
+    const bool ok = co_await std::move(posting);
+    co_return ok;
+}
+
+// The last upload of a recorder that was taken off the session; both go when it ends.
+QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, HttpClientPtr client,
+                                 std::shared_ptr<int> running) {
+    ++*running;
+    QCoro::Task<void> flushing = recorder->flushAndDispose();
+    co_await std::move(flushing);
+    recorder.reset();
+    client.reset();
+    --*running;
+}
+
+PageConnectionState pageStateOf(HubLinkState state) {
+    switch (state) {
+        case HubLinkState::connecting: return PageConnectionState::connecting;
+        case HubLinkState::connected: return PageConnectionState::connected;
+        case HubLinkState::reconnecting: return PageConnectionState::reconnecting;
+        case HubLinkState::disconnected: return PageConnectionState::disconnected;
+        case HubLinkState::failed: return PageConnectionState::failed;
+    }
+    return PageConnectionState::disconnected;
+}
+
+// What the page service stops at `disconnect`: the whole connected part of the session.
+class WiredHubLink final : public PageHubLink {
+public:
+    explicit WiredHubLink(PageHubWiring* wiring) : _wiring(wiring) {}
+    QCoro::Task<void> stop() override {
+        if (_wiring) _wiring->stop();
+        co_return;
+    }
+
+private:
+    QPointer<PageHubWiring> _wiring;
+};
+
+}  // namespace
+
+PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceStore& prefs,
+                             std::shared_ptr<platform::NetTime> netTime, PageHubEnvironment environment,
+                             QObject* parent)
+    : QObject(parent),
+      _alive(std::make_shared<bool>(true)),
+      _service(service),
+      _prefs(prefs),
+      _netTime(std::move(netTime)),
+      _env(std::move(environment)),
+      _columns(_env.activityColumns ? _env.activityColumns : std::make_shared<ActivityColumns>()),
+      _store(prefs),
+      _hub(service.health, std::make_shared<platform::NetTimeClient>(_netTime), QUrl(service.hubUrl()), _env.refresher,
+           [this](const QString& line) {
+               // The page service writes its own line when it stops the hub.
+               if (!_quiet) _service._emit(line);
+           }),
+      _registration(
+          sessionPort(), _store, service.telemetry(),
+          [s = &service](Json own, int type, int application) {
+              return postDeviceCommand(s, std::move(own), type, application);
+          },
+          [this] { return token(); }, [s = &service](const QString& line) { s->_emit(line); }),
+      _handler(sessionPort(), service.coordinator(), &_registration,
+               [s = &service](const QString& line) { s->_emit(line); }),
+      _names([this] { return _fetchChannels(); },
+             [this] { return !token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); },
+             [this] {
+                 if (_invalidateChannels) _invalidateChannels();
+             }),
+      _deviceNames([s = &service, alive = std::weak_ptr<bool>(_alive)](
+                       QString deviceId) { return lookUpDeviceName(s, alive, std::move(deviceId)); },
+                   [this] { return !token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); }) {
+    _fetchChannels = [s = &service] { return queryChannelList(s); };
+    if (_env.hubTuning) _hub.setHubTuning(_env.hubTuning);
+
+    QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::forwardState);
+    QObject::connect(&_hub, &HubConnectionService::receiveMessage, &_handler, &HubMessageHandler::onReceiveMessage);
+    QObject::connect(&_hub, &HubConnectionService::sessionExpired, this, [this] { _service._sessionExpired(); });
+    QObject::connect(&_hub, &HubConnectionService::reconnected, this, [this] {
+        if (_heartbeat) _heartbeat->onReconnected();
+    });
+    QObject::connect(&_handler, &HubMessageHandler::connectionCreated, this, [this] { auto load = _names.load(); });
+    QObject::connect(&_handler, &HubMessageHandler::accountMismatchChanged, this,
+                     [this](bool mismatch) { _service._accountMismatch(mismatch); });
+    QObject::connect(&_handler, &HubMessageHandler::pageAccepted, this,
+                     [this](const QString& device) { auto lookup = _deviceNames.resolve(device); });
+    QObject::connect(&_handler, &HubMessageHandler::deviceEcho, this, &PageHubWiring::handleDeviceChannels);
+    QObject::connect(&_handler, &HubMessageHandler::layoutChanged, this,
+                     [this](const QString& layout) { _service._layoutChanged(layout); });
+    QObject::connect(&_handler, &HubMessageHandler::channelChanged, this, &PageHubWiring::handleChannelChanged);
+    QObject::connect(&_handler, &HubMessageHandler::channelCreated, this, &PageHubWiring::handleChannelCreated);
+    QObject::connect(&_names, &ChannelNameLoader::loaded, this, &PageHubWiring::applyChannelNames);
+    QObject::connect(&_deviceNames, &DeviceNameBook::changed, this, [this] { _service._channelTick(); });
+
+    if (_env.heartbeat) {
+        const std::weak_ptr<bool> alive = _alive;
+        HeartbeatDriver::Hooks hooks;
+        auto currentJwt = [this, alive]() -> std::optional<QString> {
+            return alive.expired() ? std::nullopt : _service.jwt();
+        };
+        if (_env.refresher) {
+            hooks.freshToken =
+                refresherTokenProvider(*_env.refresher, _prefs, currentJwt, [this, alive](const QString& fresh) {
+                    if (!alive.expired()) onTokenRefreshed(fresh);
+                });
+        } else {
+            hooks.freshToken = [currentJwt] { return readyToken(currentJwt()); };
+        }
+        hooks.selfHash = [this, alive]() -> std::optional<QString> {
+            return alive.expired() ? std::nullopt : _handler.selfHash();
+        };
+        hooks.telemetry = [s = &service] { return s->telemetry().gather(); };
+        hooks.refreshAccount = _env.refreshAccount;
+        hooks.needsIssuedKey = _env.needsIssuedKey;
+        hooks.provisionKey = _env.provisionKey;
+        hooks.log = [s = &service](const QString& line) { s->_emit(line); };
+        _heartbeat =
+            std::make_unique<HeartbeatDriver>(*_env.heartbeat, _prefs, std::move(hooks), _env.monotonicMs, _env.timers);
+    }
+}
+
+PageHubWiring::~PageHubWiring() {
+    *_alive = false;
+    _names.dispose();
+    if (_activity) _activity->dispose();
+}
+
+HubSessionPort PageHubWiring::sessionPort() {
+    SignalRPageService* s = &_service;
+    HubSessionPort port;
+    port.deviceId = [s] { return s->session().deviceId.value_or(QString()); };
+    port.accountId = [s] { return s->session().accountId.value_or(QString()); };
+    port.serverAccountId = [s] { return s->session().serverAccountId.value_or(QString()); };
+    port.connectionId = [s] { return s->session().connectionId.value_or(QString()); };
+    port.tenantId = [s] { return s->session().tenantId.value_or(QString()); };
+    port.selection = [s] { return s->session().selectedChannels(); };
+    port.emergencyChannelId = [s] { return s->session().emergencyChannelId.value_or(QString()); };
+    port.applyConnectionCreated = [s](const HubConnectionIds& ids) {
+        s->session().applyConnectionCreated(ids.account, ids.connection, ids.device, ids.tenant, ids.user);
+    };
+    return port;
+}
+
+void PageHubWiring::setChannelList(ChannelFetch fetch, std::function<void()> invalidate) {
+    SignalRPageService* s = &_service;
+    _fetchChannels = fetch ? std::move(fetch) : ChannelFetch([s] { return queryChannelList(s); });
+    _invalidateChannels = std::move(invalidate);
+}
+
+QString PageHubWiring::token() const { return _service.jwt().value_or(QString()); }
+
+void PageHubWiring::forwardState(HubLinkState state) {
+    if (!_quiet) _service._setState(pageStateOf(state));
+}
+
+QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fallbackAccount, QString token) {
+    const std::weak_ptr<bool> alive = _alive;
+    if (!_refreshListening && _env.refresher) {
+        _refreshListening = true;
+        QObject::connect(_env.refresher, &TokenRefresher::currentChanged, this, &PageHubWiring::onTokenRefreshed);
+    }
+    Session& session = _service.session();
+    const auto selection = co_await _store.selectedChannels();
+    if (alive.expired()) co_return QString();
+    if (selection.ok() && !selection.value().isEmpty()) session.setSelectedChannels(selection.value());
+    const auto storedName = co_await _store.deviceName();
+    if (alive.expired()) co_return QString();
+    const QString deviceName = storedName.valueOr(QString());
+    const auto owned = co_await _store.selectionOwned();
+    if (alive.expired()) co_return QString();
+    session.selectionOwned = owned.valueOr(false);
+    const auto migrated = co_await _store.accountUnpinMigrated();
+    if (alive.expired()) co_return QString();
+    _accountUnpinMigrated = migrated.valueOr(false);
+    const auto names = co_await _store.channelNames();
+    if (alive.expired()) co_return QString();
+    if (names.ok() && !names.value().isEmpty()) {
+        session.channelNames = names.value();
+        _service._channelTick();
+    }
+    // Throws MissingAccountConnectException when neither the token nor the caller names an account.
+    const QString account = _hub.prepareSession(deviceId, fallbackAccount, token);
+    session.accountId = account;
+    _service.adoptPreparedSession(token, deviceId, deviceName);
+    co_return account;
+}
+
+QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QString fallbackAccount, QString token) {
+    const std::weak_ptr<bool> alive = _alive;
+    QCoro::Task<QString> preparing = prepareSession(deviceId, fallbackAccount, token);
+    const QString account = co_await std::move(preparing);
+    if (alive.expired()) co_return;
+    QCoro::Task<void> starting = _hub.connect(deviceId, email, account);
+    co_await std::move(starting);
+    if (alive.expired()) co_return;
+    if (_disposed) {
+        // Disposed while the hub was starting: nobody would stop it later.
+        stop();
+        co_return;
+    }
+    _service.attachHub(std::make_unique<WiredHubLink>(this));
+    if (_heartbeat) _heartbeat->onConnected();
+    armActivity();
+}
+
+void PageHubWiring::armActivity() {
+    if (_activity) return;
+    const std::weak_ptr<bool> alive = _alive;
+    _activityClient = std::make_shared<platform::NetTimeClient>(_netTime);
+    ActivityIdentity identity;
+    identity.accessToken = [this, alive]() -> std::optional<QString> {
+        return alive.expired() ? std::nullopt : _service.jwt();
+    };
+    identity.selfHash = [this, alive]() -> std::optional<QString> {
+        return alive.expired() ? std::nullopt : _handler.selfHash();
+    };
+    _activity = std::make_unique<ActivityRecorder>(
+        &_service.coordinator(), _prefs, activityPostFunction(_activityClient, _env.accountBase, identity, _prefs),
+        _columns, netClockMillis(_netTime), _env.timers);
+    _activity->start();
+}
+
+void PageHubWiring::stop() {
+    if (_heartbeat) _heartbeat->onDisconnected();
+    if (_activity) {
+        auto last = finishRecorder(std::move(_activity), std::move(_activityClient), _lastUploads);
+    }
+    _activity.reset();
+    _activityClient.reset();
+    _quiet = true;
+    auto stopping = _hub.disconnect();
+    _quiet = false;
+}
+
+void PageHubWiring::dispose() {
+    _disposed = true;
+    _names.dispose();
+    if (_heartbeat) _heartbeat->dispose();
+}
+
+QCoro::Task<void> PageHubWiring::sendHeartbeat() {
+    if (!_heartbeat) co_return;
+    QCoro::Task<void> sending = _heartbeat->sendHeartbeat();
+    co_await std::move(sending);
+}
+
+void PageHubWiring::onTokenRefreshed(const QString& fresh) {
+    if (fresh.isEmpty() || !_service.jwt()) return;
+    _service._adoptToken(fresh);
+    _hub.onTokenRefreshed(fresh);
+}
+
+void PageHubWiring::storeSelection() {
+    auto storing = _store.setSelectedChannels(_service.session().selectedChannels());
+}
+
+void PageHubWiring::rememberEmergencyId() {
+    const auto& emergency = _service.session().emergencyChannelId;
+    if (emergency && !emergency->isEmpty()) KnownEmergencyIdsStore(_prefs).add(*emergency);
+}
+
+void PageHubWiring::maybeStripAccountOnce() {
+    Session& session = _service.session();
+    if (_accountUnpinMigrated || !session.accountChannelId || session.accountChannelId->isEmpty()) return;
+    const bool removed = session.removeAccountFromSelection();
+    storeSelection();
+    _accountUnpinMigrated = true;
+    auto storing = _store.setAccountUnpinMigrated();
+    _service._emit(QStringLiteral("Account-unpin migration: %1 (selected=%2).")
+                       .arg(removed ? QStringLiteral("removed") : QStringLiteral("nothing to remove"))
+                       .arg(session.selectedChannels().size()));
+}
+
+void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
+    Session& session = _service.session();
+    session.applyAccountChannelIds(echo.accountChannelId, echo.emergencyChannelId, echo.masterChannelId);
+    rememberEmergencyId();
+    if (!echo.originDeviceId.isEmpty() && !echo.name.isEmpty()) {
+        _service.noteDeviceName(echo.originDeviceId, echo.name);
+        _deviceNames.learnFromEcho(echo.originDeviceId, echo.name);
+    }
+    maybeStripAccountOnce();
+    if (echo.isSelf) {
+        session.applyDeviceLocalChannels(echo.activeChannelId, echo.selected);
+        storeSelection();
+    }
+    _service._emit(
+        QStringLiteral("%1 self=%2 dev=%3 selected=%4 assigned=%5 pinned=%6")
+            .arg(echo.messageName, echo.isSelf ? QStringLiteral("true") : QStringLiteral("false"), echo.deviceId)
+            .arg(session.selectedChannels().size())
+            .arg(echo.assigned.size())
+            .arg(session.pinnedChannelIds().size()));
+    _service._channelTick();
+    auto load = _names.load();
+    auto fill = ensureSystemChannelIds();
+}
+
+void PageHubWiring::handleChannelChanged(const ChannelChange& change) {
+    ChannelBook& channels = _service.channels();
+    if (!change.channelId.isEmpty() && !change.layoutId.isEmpty() &&
+        channels.layoutOverride(change.channelId) == change.layoutId) {
+        channels.clearLayoutOverride(change.channelId);
+        _service._emit(
+            QStringLiteral("NotifyChannelChanged: fork override for %1 converged → cleared.").arg(change.channelId));
+    }
+    if (!change.originDeviceId.isEmpty() && change.originDeviceId == _service.session().deviceId.value_or(QString())) {
+        _service._emit(QStringLiteral("NotifyChannelChanged (own fork) — converged, no re-pull."));
+        return;
+    }
+    if (_invalidateChannels) _invalidateChannels();
+    auto load = _names.load(true);
+    if (!change.channelId.isEmpty() && change.channelId == _service.sendChannelId()) {
+        _service._emit(QStringLiteral("NotifyChannelChanged ⇐ channel=%1 layout=%2 (remote) — send channel rebound, "
+                                      "re-resolving main layout.")
+                           .arg(change.channelId, change.layoutId));
+        _service._sendChannelRebound(change.channelId);
+    }
+}
+
+void PageHubWiring::handleChannelCreated() {
+    if (_invalidateChannels) _invalidateChannels();
+    auto load = _names.load(true);
+}
+
+void PageHubWiring::applyChannelNames(const ChannelNames& names) {
+    _service.session().channelNames = names.names;
+    _service.channels().setLiveChannelIds(names.live);
+    auto storing = _store.setChannelNames(names.names);
+    _service._emit(names.line());
+    _service._channelTick();
+}
+
+QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
+    const std::weak_ptr<bool> alive = _alive;
+    auto filled = [](const std::optional<QString>& id) { return id && !id->isEmpty(); };
+    {
+        const Session& session = _service.session();
+        if (filled(session.accountChannelId) && filled(session.masterChannelId) && filled(session.emergencyChannelId))
+            co_return;
+    }
+    ChannelFetch fetch = _fetchChannels;
+    QCoro::Task<QList<models::ChannelItem>> fetching = fetch();
+    const QList<models::ChannelItem> list = co_await std::move(fetching);
+    if (alive.expired() || list.isEmpty()) co_return;
+    Session& session = _service.session();
+    auto firstOfType = [&list](qint64 type) -> std::optional<QString> {
+        for (const auto& channel : list)
+            if (channel.type() == type && !channel.channelId().isEmpty()) return channel.channelId();
+        return std::nullopt;
+    };
+    const auto account = filled(session.accountChannelId) ? std::nullopt : firstOfType(1);
+    const auto emergency =
+        filled(session.emergencyChannelId) ? std::nullopt : firstOfType(models::ChannelItem::kEmergencyType);
+    const auto master = filled(session.masterChannelId) ? std::nullopt : firstOfType(models::ChannelItem::kMasterType);
+    session.setSystemChannelIds(account, emergency, master);
+    rememberEmergencyId();
+    maybeStripAccountOnce();
+    storeSelection();
+    _service._channelTick();
+}
+
+}  // namespace corvane::services

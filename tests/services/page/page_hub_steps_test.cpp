@@ -1,0 +1,248 @@
+// What the hub's messages do to the page service: device echoes on the selection,
+// the active channel and device names; the one-time removal of the account
+// channel; channel notices with fork overrides and the send-channel rebound;
+// system channel ids filled from the channel list; prepareSession's store reads;
+// an account mismatch surfaced; dispose ending a channel-name wait.
+
+#include "page_fixture.h"
+
+#include "platform/connect_failure.h"
+#include "services/page/page_hub_wiring.h"
+#include "services/stores/device_choice_stores.h"
+
+#include <QSignalSpy>
+
+namespace corvane::testing {
+namespace {
+
+using models::Json;
+using services::ChannelChange;
+using services::DeviceEcho;
+using services::DeviceStore;
+using services::PageConnectionState;
+
+const QString kMaster = QString::fromLatin1(TestOffice::masterA);
+const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
+const QString kAccountChannel = QString::fromLatin1(TestOffice::accountChannelA);
+const QString kUserChannel = QString::fromLatin1(TestOffice::userChannelA);
+
+QCoro::Task<QList<models::ChannelItem>> countedEmptyList(int* calls) {
+    ++*calls;
+    co_return QList<models::ChannelItem>();
+}
+
+// QCoro cannot carry an exception_ptr as a task result.
+struct Outcome {
+    std::exception_ptr error;
+};
+
+QCoro::Task<Outcome> tryPrepare(services::SignalRPageService* service, QString token) {
+    Outcome outcome;
+    try {
+        QCoro::Task<QString> preparing = service->prepareSession(QStringLiteral("dev-9"), QString(), token);
+        co_await std::move(preparing);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+struct PageHubStepsTest : PageFixture {
+    services::PageHubWiring& wiring() { return service->hubWiring(); }
+
+    int channelListQueries() const {
+        int n = 0;
+        for (const auto& r : backend->requestsTo(QStringLiteral("/query")))
+            if (r.messageName() == u"QueryChannelList") ++n;
+        return n;
+    }
+
+    void resetSession(bool owned) {
+        services::Session& session = service->session();
+        session = services::Session();
+        session.applyAccountChannelIds(kAccountChannel, kEmergency, kMaster);
+        session.accountId = QString::fromLatin1(TestOffice::accountA);
+        session.deviceId = QStringLiteral("dev-1");
+        session.selectionOwned = owned;
+    }
+};
+
+TEST_F(PageHubStepsTest, DeviceEchoesChangeOnlyWhatTheyMayChange) {
+    struct Case {
+        const char* name;
+        bool self;
+        bool owned;
+        QStringList echoed;
+        QStringList selection;
+        std::optional<QString> active;
+    };
+    const QList<Case> cases{
+        {"another device", false, false, {kUserChannel}, {kMaster, kEmergency}, std::nullopt},
+        {"this device, never chosen here",
+         true,
+         false,
+         {kAccountChannel, kUserChannel},
+         {kUserChannel, kMaster, kEmergency},
+         kUserChannel},
+        {"this device, chosen here", true, true, {kUserChannel}, {kMaster, kEmergency}, kUserChannel},
+        {"this device, empty list", true, false, {}, {kMaster, kEmergency}, kUserChannel},
+    };
+    for (const Case& c : cases) {
+        resetSession(c.owned);
+        QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
+        DeviceEcho echo;
+        echo.messageName = QStringLiteral("NotifyDeviceChanged");
+        echo.selected = c.echoed;
+        echo.activeChannelId = kUserChannel;
+        echo.accountChannelId = kAccountChannel;
+        echo.masterChannelId = kMaster;
+        echo.emergencyChannelId = kEmergency;
+        echo.deviceId = QStringLiteral("hash");
+        echo.originDeviceId = QStringLiteral("dev-2");
+        echo.name = QStringLiteral("Back Office");
+        echo.isSelf = c.self;
+        wiring().handleDeviceChannels(echo);
+        EXPECT_EQ(service->session().selectedChannels(), c.selection) << c.name;
+        EXPECT_EQ(service->session().activeChannelId, c.active) << c.name;
+        EXPECT_EQ(wiring().deviceNames().nameOf(QStringLiteral("dev-2")), QStringLiteral("Back Office")) << c.name;
+        EXPECT_GE(ticks.size(), 1) << c.name;
+    }
+    // The emergency channel is remembered for the emergency screens.
+    EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kEmergency));
+}
+
+TEST_F(PageHubStepsTest, TheAccountChannelLeavesTheSelectionOnlyOnce) {
+    resetSession(false);
+    service->session().setSelectedChannels({kAccountChannel, kUserChannel});
+    wiring().maybeStripAccountOnce();
+    EXPECT_FALSE(service->session().isSelected(kAccountChannel));
+    EXPECT_TRUE(wiring().accountUnpinMigrated());
+    EXPECT_TRUE(QCoro::waitFor(DeviceStore(prefs).accountUnpinMigrated()).valueOr(false));
+
+    // A later choice may include it again.
+    service->session().setSelectedChannels({kAccountChannel});
+    wiring().maybeStripAccountOnce();
+    EXPECT_TRUE(service->session().isSelected(kAccountChannel));
+}
+
+TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSendChannel) {
+    struct Case {
+        const char* name;
+        ChannelChange change;
+        bool overrideCleared;
+        bool reload;
+        bool rebound;
+    };
+    const QList<Case> cases{
+        {"own fork converged", {kMaster, QStringLiteral("L2"), QStringLiteral("dev-1")}, true, false, false},
+        {"remote change of the send channel",
+         {kMaster, QStringLiteral("L3"), QStringLiteral("dev-2")},
+         false,
+         true,
+         true},
+        {"remote change of another channel",
+         {kUserChannel, QStringLiteral("L2"), QStringLiteral("dev-2")},
+         false,
+         true,
+         false},
+    };
+    ASSERT_EQ(service->sendChannelId(), kMaster);
+    for (const Case& c : cases) {
+        service->channels().setLayoutOverride(kMaster, QStringLiteral("L2"));
+        QSignalSpy rebound(service.get(), &services::SignalRPageService::sendChannelRebound);
+        QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
+        const int queriesBefore = channelListQueries();
+        wiring().handleChannelChanged(c.change);
+        EXPECT_EQ(service->channels().layoutOverride(kMaster).isEmpty(), c.overrideCleared) << c.name;
+        EXPECT_EQ(rebound.size(), c.rebound ? 1 : 0) << c.name;
+        if (c.rebound) EXPECT_EQ(rebound.first().first().toString(), kMaster);
+        if (c.reload) {
+            ASSERT_TRUE(ticks.wait(5000)) << c.name;
+            EXPECT_EQ(channelListQueries(), queriesBefore + 1) << c.name;
+            EXPECT_EQ(service->channelName(kUserChannel), QStringLiteral("Hygiene"));
+            EXPECT_TRUE(service->isLiveChannel(kUserChannel));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(channelListQueries(), queriesBefore) << c.name;
+        }
+    }
+    // Names are kept for the next run.
+    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).channelNames()).valueOr({}).value(kMaster),
+              QStringLiteral("Front Desk"));
+}
+
+TEST_F(PageHubStepsTest, MissingSystemChannelIdsComeFromTheChannelList) {
+    services::Session& session = service->session();
+    session = services::Session();
+    session.accountId = QString::fromLatin1(TestOffice::accountA);
+    session.deviceId = QStringLiteral("dev-1");
+    session.setSelectedChannels({kAccountChannel, kUserChannel});
+    QCoro::waitFor(wiring().ensureSystemChannelIds());
+    EXPECT_EQ(session.accountChannelId, kAccountChannel);
+    EXPECT_EQ(session.masterChannelId, kMaster);
+    EXPECT_EQ(session.emergencyChannelId, kEmergency);
+    EXPECT_EQ(session.selectedChannels(), (QStringList{kUserChannel, kMaster, kEmergency}));
+    EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kEmergency));
+    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).selectedChannels()).valueOr({}), session.selectedChannels());
+
+    // All known: no query.
+    const int queries = channelListQueries();
+    QCoro::waitFor(wiring().ensureSystemChannelIds());
+    EXPECT_EQ(channelListQueries(), queries);
+}
+
+TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
+    DeviceStore store(prefs);
+    QCoro::waitFor(store.setSelectedChannels({kUserChannel}));
+    QCoro::waitFor(store.setSelectionOwned());
+    QCoro::waitFor(store.setAccountUnpinMigrated());
+    QCoro::waitFor(store.setChannelNames({{kUserChannel, QStringLiteral("Hygiene")}}));
+    QCoro::waitFor(store.setDeviceName(QStringLiteral("Back Office")));
+    QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
+    QSignalSpy states(service.get(), &services::SignalRPageService::connectionState);
+
+    EXPECT_FALSE(QCoro::waitFor(tryPrepare(service.get(), token)).error);
+    const services::Session& session = service->session();
+    EXPECT_EQ(session.selectedChannels(), (QStringList{kUserChannel, kMaster, kEmergency}));
+    EXPECT_TRUE(session.selectionOwned);
+    EXPECT_EQ(session.channelNames.value(kUserChannel), QStringLiteral("Hygiene"));
+    EXPECT_EQ(session.accountId, QString::fromLatin1(TestOffice::accountA));
+    EXPECT_EQ(session.deviceId, QStringLiteral("dev-9"));
+    EXPECT_EQ(service->deviceId(), QStringLiteral("dev-9"));
+    EXPECT_TRUE(wiring().accountUnpinMigrated());
+    EXPECT_EQ(ticks.size(), 1);
+
+    const QString noAccount = backend->issueAccessToken(TestOffice::ownerA, QString());
+    const std::exception_ptr error = QCoro::waitFor(tryPrepare(service.get(), noAccount)).error;
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), platform::MissingAccountConnectException);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
+}
+
+TEST_F(PageHubStepsTest, AnAccountMismatchIsSurfaced) {
+    QSignalSpy mismatch(service.get(), &services::SignalRPageService::accountMismatchChanged);
+    Json message{{"MessageName", "NotifyConnectionCreated"},
+                 {"OriginAccountId", "other-account"},
+                 {"Connections", Json::array({Json{{"DeviceId", "DEV-1"}, {"ConnectionId", "c-1"}}})}};
+    wiring().messages().onReceiveMessage(Json::array({message.dump()}));
+    ASSERT_EQ(mismatch.size(), 1);
+    EXPECT_TRUE(mismatch.first().first().toBool());
+    EXPECT_EQ(service->session().serverAccountId, QStringLiteral("other-account"));
+    EXPECT_EQ(service->session().connectionId, QStringLiteral("c-1"));
+}
+
+TEST_F(PageHubStepsTest, DisposeEndsAChannelNameLoadWaitingBetweenAttempts) {
+    int calls = 0;
+    wiring().setChannelList([&calls] { return countedEmptyList(&calls); }, {});
+    auto load = wiring().names().load();
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(wiring().names().namesLoading());
+    QCoro::waitFor(service->dispose());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    service.reset();
+}
+
+}  // namespace
+}  // namespace corvane::testing
