@@ -62,6 +62,26 @@ QCoro::Task<std::optional<Layout>> SettingsLayouts::_findSettingsLayout(QString 
     co_return layout;
 }
 
+QCoro::Task<std::optional<Layout>> SettingsLayouts::_findStaffDayLayout() {
+    const SettingsKind kind = SettingsKind::staffDays();
+    return _findSettingsLayout(kind.name, kind.tagWord);
+}
+
+QCoro::Task<std::optional<Layout>> SettingsLayouts::_findFloorPlanLayout() {
+    const SettingsKind kind = SettingsKind::floorPlan();
+    return _findSettingsLayout(kind.name, kind.tagWord);
+}
+
+QCoro::Task<std::optional<Layout>> SettingsLayouts::_findRoomStateLayout() {
+    const SettingsKind kind = SettingsKind::roomStates();
+    return _findSettingsLayout(kind.name, kind.tagWord);
+}
+
+QCoro::Task<std::optional<Layout>> SettingsLayouts::_findStatusListLayout() {
+    const SettingsKind kind = SettingsKind::statusLists();
+    return _findSettingsLayout(kind.name, kind.tagWord);
+}
+
 void SettingsLayouts::_adoptChannelSounds(const models::AccountSettings& settings) {
     QHash<QString, int> sounds;
     for (const models::ChannelSounds::Entry& entry : settings.channelSounds()) sounds.insert(entry.first, entry.second);

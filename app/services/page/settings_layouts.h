@@ -65,6 +65,11 @@ public:
     // Only the layout: none also when the backend did not answer.
     QCoro::Task<std::optional<models::Layout>> _findSettingsLayout(QString name, QString tagWord);
 
+    QCoro::Task<std::optional<models::Layout>> _findStaffDayLayout();
+    QCoro::Task<std::optional<models::Layout>> _findFloorPlanLayout();
+    QCoro::Task<std::optional<models::Layout>> _findRoomStateLayout();
+    QCoro::Task<std::optional<models::Layout>> _findStatusListLayout();
+
     // Throws AccountSettingsUnreachable when the backend did not answer.
     QCoro::Task<models::AccountSettings> accountSettingsChecked();
     // The defaults when the backend did not answer.

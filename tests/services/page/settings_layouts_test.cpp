@@ -33,7 +33,8 @@ LayoutItemSet taggedSet(const QString& tag) {
 }
 
 Layout layoutOf(const QString& id, const QString& name, const QString& tag = {}) {
-    return Layout(id, QString(), name, false, false, tag.isEmpty() ? QList<LayoutItemSet>{} : QList<LayoutItemSet>{taggedSet(tag)});
+    return Layout(id, QString(), name, false, false,
+                  tag.isEmpty() ? QList<LayoutItemSet>{} : QList<LayoutItemSet>{taggedSet(tag)});
 }
 
 }  // namespace
@@ -143,6 +144,36 @@ TEST_F(SettingsLayoutsTest, EverySettingReadsBackWhatWasSaved) {
     const auto days = QCoro::waitFor(service->staffDaysChecked());
     ASSERT_TRUE(days);
     EXPECT_EQ(*days, StaffDays());
+}
+
+TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
+    const QString board = QStringLiteral("f0000000-0000-4000-8000-0000000000b1");
+    const QString named = QStringLiteral("f0000000-0000-4000-8000-0000000000b2");
+    const QString plan = QStringLiteral("f0000000-0000-4000-8000-0000000000b3");
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(board, QStringLiteral("Front"),
+                                                     {corvane::models::quickRepliesItemSet({"From the board"})})));
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
+
+    const auto set = QCoro::waitFor(service->quickReplySet());
+    EXPECT_EQ(set.layoutId(), board);
+    EXPECT_EQ(set.replies(), QStringList{"From the board"});
+    const auto lookup = QCoro::waitFor(service->settingsLayouts()._lookupSettingsLayout(
+        QStringLiteral("Corvane Floor Plan"), QStringLiteral("floorplan")));
+    EXPECT_TRUE(lookup.reached);
+    ASSERT_TRUE(lookup.layout);
+    EXPECT_EQ(lookup.layout->layoutId(), plan);
+    const auto none = QCoro::waitFor(service->settingsLayouts()._findStaffDayLayout());
+    EXPECT_FALSE(none);
+
+    // A save of the floor plan now replaces that layout's sets.
+    const qsizetype created = commands("CreateLayout").size();
+    ASSERT_TRUE(QCoro::waitFor(service->saveFloorPlan(FloorPlan({}, true))));
+    EXPECT_EQ(commands("CreateLayout").size(), created);
+    EXPECT_EQ(bodyOf(commands("ReplaceLayoutItemSets").value(0))["LayoutId"], plan.toStdString());
+    const auto locked = QCoro::waitFor(service->floorPlanChecked());
+    ASSERT_TRUE(locked);
+    EXPECT_TRUE(locked->locked());
 }
 
 TEST_F(SettingsLayoutsTest, EmptyValuesWithoutALayoutWriteNothing) {
