@@ -3,6 +3,7 @@
 
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,77 @@ TEST_F(PageLayoutsTest, RenameDeviceSendsNothingWhenTheDeviceCannotBeRead) {
     EXPECT_FALSE(QCoro::waitFor(service->renameDevice(QStringLiteral("Lab PC"))));
     EXPECT_TRUE(commands("SetDevicePreferences").isEmpty());
     EXPECT_EQ(log.countStartingWith("SetDevicePreferences ABORTED"), 1);
+}
+
+namespace {
+
+struct ListedChannel {
+    QString id;
+    int type;
+    QString layoutId;
+};
+
+struct ChoiceCase {
+    const char* what;
+    QList<ListedChannel> channels;
+    QString wantMain;       // "" for none
+    QString wantEmergency;  // "" for none
+};
+
+}  // namespace
+
+// The layout choice over channel lists the office backend does not hold, served from a loopback server.
+TEST(PageLayoutChoiceTest, MainAndEmergencyLayoutsFollowTheirFallbacks) {
+    const QList<ChoiceCase> cases{
+        {"the send channel's own layout", {{kMaster, 2, "LM"}, {kEmergency, 3, "LE"}}, "LM", "LE"},
+        {"a listed send channel without a layout falls to the first master-type layout",
+         {{kUserChannel, 5, "L5"}, {kMaster, 2, ""}, {"m2", 2, "L2"}, {kEmergency, 3, ""}},
+         "L2",
+         ""},
+        {"no master-type layout: the first channel with one",
+         {{kMaster, 2, ""}, {kUserChannel, 5, "L5"}, {"e2", 3, "LE2"}},
+         "L5",
+         "LE2"},
+        {"the first type-3 channel decides even when empty",
+         {{kMaster, 2, "LM"}, {"e2", 3, ""}, {"e3", 3, "LE3"}},
+         "LM",
+         ""},
+        {"no channel carries a layout", {{kMaster, 2, ""}, {kEmergency, 3, ""}}, "", ""},
+    };
+    for (const ChoiceCase& c : cases) {
+        corvane::testing::LoopbackHttpServer server;
+        server.setHandler([&c](const corvane::testing::LoopbackHttpServer::Request& request) {
+            const Json body =
+                corvane::models::parseJson(std::string_view(request.body.constData(), size_t(request.body.size())))
+                    .value_or(Json::object());
+            Json answer = Json::object();
+            if (body.value("MessageName", "") == "QueryChannelList") {
+                Json items = Json::array();
+                for (const ListedChannel& ch : c.channels)
+                    items.push_back(Json{{"ChannelId", ch.id.toStdString()},
+                                         {"Name", "n"},
+                                         {"Type", ch.type},
+                                         {"LayoutId", ch.layoutId.toStdString()},
+                                         {"Active", true}});
+                answer["Items"] = items;
+            } else if (body.value("MessageName", "") == "QueryLayout") {
+                answer =
+                    Json{{"LayoutId", body.value("AggregateId", "")}, {"Name", "Board"}, {"ItemSets", Json::array()}};
+            }
+            return corvane::testing::LoopbackHttpServer::Response::json(200, QByteArray::fromStdString(answer.dump()));
+        });
+        corvane::platform::MemoryPreferenceStore prefs;
+        corvane::services::PageServiceEnvironment env;
+        env.apiBase = server.baseUrl();
+        SignalRPageService service(nullptr, std::make_unique<corvane::services::Session>(), prefs, env);
+        service.session().applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA,
+                                                 TestOffice::masterA);
+        service.session().accountId = QString::fromLatin1(TestOffice::accountA);
+        service.adoptPreparedSession(QStringLiteral("token"), QStringLiteral("dev-1"), QStringLiteral("PC"));
+        const auto main = QCoro::waitFor(service.mainLayout());
+        EXPECT_EQ(main ? main->layoutId() : QString(), c.wantMain) << c.what;
+        const auto emergency = QCoro::waitFor(service.emergencyLayout());
+        EXPECT_EQ(emergency ? emergency->layoutId() : QString(), c.wantEmergency) << c.what;
+        QCoro::waitFor(service.dispose());
+    }
 }
