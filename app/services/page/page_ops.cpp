@@ -4,6 +4,24 @@
 
 namespace corvane::services {
 
+namespace {
+
+[[noreturn]] void unreadable(const char* what) {
+    throw std::runtime_error(std::string(what) + " could not be read from the backend");
+}
+
+// The configuration, or an error when the backend gave no answer.
+QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService* service) {
+    if (!service) unreadable("the room-state configuration");
+    QCoro::Task<std::optional<models::RoomStateConfig>> reading = service->roomStateConfigChecked();
+    const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
+    if (!config) unreadable("the room-state configuration");
+    models::RoomStateConfig answer = *config;
+    co_return answer;
+}
+
+}  // namespace
+
 SettingsOps settingsOpsOf(SignalRPageService& service) {
     SignalRPageService* s = &service;
     SettingsOps ops;
@@ -24,7 +42,8 @@ BoardOps boardOpsOf(SignalRPageService& service) {
     SignalRPageService* s = &service;
     BoardOps ops;
     ops.mainLayout = [s] { return s->mainLayout(); };
-    ops.roomStateConfig = [s] { return s->roomStateConfig(); };
+    // Throws when unreadable: the editors then write nothing rather than guess the room column.
+    ops.roomStateConfig = [s] { return requiredRoomStateConfig(s); };
     ops.channelItems = [s] { return s->channelItems(); };
     ops.queryLayoutById = [s](QString layoutId) { return s->queryLayoutById(std::move(layoutId)); };
     ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
@@ -56,19 +75,8 @@ PageRoomStateSource::PageRoomStateSource(SignalRPageService& service, QObject* p
     connect(&service, &SignalRPageService::layoutUpdates, this, [this](const QString&) { emit layoutUpdates(); });
 }
 
-namespace {
-
-[[noreturn]] void unreadable(const char* what) {
-    throw std::runtime_error(std::string(what) + " could not be read from the backend");
-}
-
-}  // namespace
-
 QCoro::Task<models::RoomStateConfig> PageRoomStateSource::roomStateConfig() {
-    if (!_service) unreadable("the room-state configuration");
-    const std::optional<models::RoomStateConfig> config = co_await _service->roomStateConfigChecked();
-    if (!config) unreadable("the room-state configuration");
-    co_return *config;
+    return requiredRoomStateConfig(_service.data());
 }
 
 QCoro::Task<std::optional<models::Layout>> PageRoomStateSource::mainLayout() {

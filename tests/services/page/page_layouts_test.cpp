@@ -1,6 +1,7 @@
 // The channel list cache, the layout choice, the layout writes and the channel
 // administration against the local backend.
 
+#include "services/device/device_store.h"
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
 #include "support/loopback_http_server.h"
@@ -205,6 +206,22 @@ TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
     // Not selected: the stored selection is not written.
     for (const QString& key : prefs.keys().value())
         EXPECT_FALSE(key.contains("selected_channels")) << key.toStdString();
+}
+
+TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
+    int reloads = 0;
+    service->setChannelNameReload([&reloads] { ++reloads; });
+    service->session().setSelectedChannels({kUserChannel});
+    ASSERT_TRUE(service->session().isSelected(kUserChannel));
+    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kUserChannel)));
+    EXPECT_FALSE(service->session().isSelected(kUserChannel));
+    corvane::services::DeviceStore store(prefs);
+    const auto stored = QCoro::waitFor(store.selectedChannels());
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value(), service->session().selectedChannels());
+    EXPECT_EQ(reloads, 1);
+    const Json body = bodyOf(commands("DeleteChannel").value(0));
+    EXPECT_EQ(body["ChannelId"], TestOffice::userChannelA);
 }
 
 TEST_F(PageLayoutsTest, RenameDeviceSendsNothingWhenTheDeviceCannotBeRead) {

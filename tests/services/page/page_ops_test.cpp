@@ -2,6 +2,7 @@
 // reads they rebuild from are none (or an error) when the backend gave no answer.
 
 #include "services/page/page_ops.h"
+#include "services/boards/room_buttons.h"
 #include "services/page/page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,13 @@ TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
     EXPECT_FALSE(QCoro::waitFor(ops.roomStateConfig()));
     EXPECT_FALSE(QCoro::waitFor(ops.statusLists()));
     EXPECT_FALSE(QCoro::waitFor(ops.floorPlan()));
+}
+
+TEST_F(PageOpsTest, RoomButtonsAreNotWrittenWhenTheConfigurationCannotBeRead) {
+    backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
+    EXPECT_FALSE(QCoro::waitFor(
+        corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service), {"Room 1", "Room 2"}, true)));
+    EXPECT_EQ(commandCount(), 0);
 }
 
 TEST_F(PageOpsTest, RoomStateSourceThrowsWhenTheConfigurationCannotBeRead) {
