@@ -224,6 +224,26 @@ TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
     EXPECT_EQ(body["ChannelId"], TestOffice::userChannelA);
 }
 
+TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
+    corvane::backend::Device device;
+    device.id = QStringLiteral("dev-1");
+    device.name = QStringLiteral("Front PC");
+    device.layoutId = kLayoutA;
+    device.muteAllSounds = true;
+    backend->state().account(QString::fromLatin1(TestOffice::accountA))->devices << device;
+    EXPECT_FALSE(QCoro::waitFor(service->renameDevice(QStringLiteral("   "))));
+    ASSERT_TRUE(QCoro::waitFor(service->renameDevice(QStringLiteral(" Lab PC "))));
+    const Json body = bodyOf(commands("SetDevicePreferences").value(0));
+    EXPECT_EQ(keysOf(body).mid(0, 7),
+              (QStringList{"MessageName", "DeviceName", "MuteAllSoundsOnDevice", "UseDeviceLayout", "LayoutId",
+                           "AllowNotifications", "OriginalVersion"}));
+    EXPECT_EQ(body["DeviceName"], "Lab PC");
+    EXPECT_EQ(body["LayoutId"], TestOffice::layoutA);
+    EXPECT_EQ(body["MuteAllSoundsOnDevice"], true);
+    EXPECT_EQ(body["UseDeviceLayout"], false);
+    EXPECT_EQ(commands("SetDevicePreferences").size(), 1);
+}
+
 TEST_F(PageLayoutsTest, RenameDeviceSendsNothingWhenTheDeviceCannotBeRead) {
     LogCapture log;
     EXPECT_FALSE(QCoro::waitFor(service->renameDevice(QStringLiteral("Lab PC"))));
