@@ -37,13 +37,6 @@ public:
     const QSet<QString>& liveChannels() const { return _liveChannels; }
     const QSet<QString>& deletedChannels() const { return _deletedChannels; }
 
-    // A channel's layout after a fork here, until the backend's notice shows it converged.
-    QString layoutOverride(const QString& channelId) const { return _layoutOverrides.value(channelId); }
-    void setLayoutOverride(const QString& channelId, const QString& layoutId) {
-        _layoutOverrides.insert(channelId, layoutId);
-    }
-    void clearLayoutOverride(const QString& channelId) { _layoutOverrides.remove(channelId); }
-
 private:
     QSet<QString> _deletedChannels;
     QSet<QString> _liveChannels;
@@ -51,7 +44,6 @@ private:
     QHash<QString, int> _accountChannelSounds;
     QHash<QString, int> _channelExpiryMinutes;
     QHash<QString, int> _channelTypes;
-    QHash<QString, QString> _layoutOverrides;
 };
 
 }  // namespace corvane::services

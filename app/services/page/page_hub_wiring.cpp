@@ -349,10 +349,10 @@ void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
 }
 
 void PageHubWiring::handleChannelChanged(const ChannelChange& change) {
-    ChannelBook& channels = _service.channels();
+    PageLayouts& layouts = _service.layouts();
     if (!change.channelId.isEmpty() && !change.layoutId.isEmpty() &&
-        channels.layoutOverride(change.channelId) == change.layoutId) {
-        channels.clearLayoutOverride(change.channelId);
+        layouts.layoutOverride(change.channelId) == change.layoutId) {
+        layouts.clearLayoutOverride(change.channelId);
         _service._emit(
             QStringLiteral("NotifyChannelChanged: fork override for %1 converged → cleared.").arg(change.channelId));
     }

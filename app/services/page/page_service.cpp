@@ -43,9 +43,16 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
       _quickReplyCache(prefs),
       _account(environment.account),
       _selection(_link(), _prefs),
-      _senders(_link()) {
+      _senders(_link()),
+      _layouts(_link(), *_queries,
+               {[this] { return !_closed; }, [this](const QString& layoutId) { _layoutChanged(layoutId); }}),
+      _channelAdmin(_link(), _layouts, *_queries, _prefs, [this](const QString& name) { _deviceName = name; }),
+      _settingsLayouts(_link(), *_queries, _layouts, _quickReplyCache),
+      _settingsSeeding(_link(), _settingsLayouts, _layouts, _prefs),
+      _history(_link(), _layouts, *_queries, _refusals) {
     static_assert(kQueryTimeout == QueryService::kTimeout);
     delay = &SignalRPageService::timerDelay;
+    _settingsSeeding.wait = [this](std::chrono::milliseconds wait) { return delay ? delay(wait) : timerDelay(wait); };
     QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, this,
                      [this](const models::NotifySignalBroadcasted& signal) {
                          if (!_closed) emit roomStates(signal);

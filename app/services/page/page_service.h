@@ -14,14 +14,19 @@
 #include "services/cloud/reconnect_health.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/device/device_store.h"
+#include "services/page/channel_admin.h"
 #include "services/page/channel_book.h"
 #include "services/page/channel_selection.h"
 #include "services/page/command_service.h"
+#include "services/page/history_seeding.h"
 #include "services/page/page_connection_state.h"
 #include "services/page/page_hub_link.h"
 #include "services/page/page_hub_wiring.h"
+#include "services/page/page_layouts.h"
 #include "services/page/page_senders.h"
 #include "services/page/session.h"
+#include "services/page/settings_layouts.h"
+#include "services/page/settings_seeding.h"
 #include "services/stores/device_choice_stores.h"
 #include "services/stores/refusal_record_store.h"
 
@@ -127,6 +132,77 @@ public:
     QCoro::Task<bool> acknowledge(QString channelId, QString signalId, qint64 expectedVersion);
     QString ackChannelFor(const models::NotifySignalBroadcasted& signal) const;
 
+    // Channel list, layouts and channel administration (page_layouts, channel_admin).
+    QCoro::Task<QList<models::ChannelItem>> channelItems();
+    QCoro::Task<QList<models::ChannelItem>> fetchChannelItemsUncached();
+    void invalidateChannelCache();
+    QCoro::Task<std::optional<models::Layout>> mainLayout();
+    QCoro::Task<std::optional<models::Layout>> layoutForChannel(QString channelId);
+    QCoro::Task<std::optional<models::Layout>> emergencyLayout();
+    QCoro::Task<std::optional<models::Layout>> queryLayoutById(QString layoutId);
+    QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> assignLayoutToChannel(QString channelId, QString layoutId);
+    void setLayoutOverride(const QString& channelId, const QString& layoutId);
+    QString _applyLayoutOverride(const QString& channelId, const QString& listedLayoutId);
+    void announceLayoutChanged(const QString& layoutId);
+    QCoro::Task<bool> createChannel(QString name);
+    QCoro::Task<bool> renameChannel(QString channelId, QString name);
+    QCoro::Task<bool> deleteChannel(QString channelId);
+    QCoro::Task<bool> setChannelPreferences(models::ChannelItem channel, std::optional<int> signalSound = {},
+                                            std::optional<int> signalExpirationInMinutes = {});
+    static models::Json setChannelPreferencesFields(const models::ChannelItem& channel,
+                                                    std::optional<int> signalExpirationInMinutes,
+                                                    std::optional<int> signalSound);
+    QCoro::Task<bool> renameDevice(QString name);
+    // The forced reload of channel names that channel changes made here ask for.
+    void setChannelNameReload(std::function<void()> reload);
+
+    // Settings layouts (settings_layouts, settings_seeding).
+    QCoro::Task<models::AccountSettings> accountSettingsChecked();
+    QCoro::Task<models::AccountSettings> accountSettings();
+    QCoro::Task<models::StaffDays> staffDays();
+    QCoro::Task<models::FloorPlan> floorPlan();
+    QCoro::Task<QList<models::StatusList>> statusLists();
+    QCoro::Task<models::RoomStateConfig> roomStateConfig();
+    QCoro::Task<models::QuickReplySet> quickReplySet();
+    // None when the backend could not be read: the forms to use before a write.
+    QCoro::Task<std::optional<models::StaffDays>> staffDaysChecked();
+    QCoro::Task<std::optional<models::FloorPlan>> floorPlanChecked();
+    QCoro::Task<std::optional<QList<models::StatusList>>> statusListsChecked();
+    QCoro::Task<std::optional<models::RoomStateConfig>> roomStateConfigChecked();
+    QCoro::Task<std::optional<models::QuickReplySet>> quickReplySetChecked();
+    QCoro::Task<bool> saveAccountSettings(models::AccountSettings settings);
+    QCoro::Task<bool> saveStaffDays(models::StaffDays days);
+    QCoro::Task<bool> saveFloorPlan(models::FloorPlan plan);
+    QCoro::Task<bool> saveStatusLists(QList<models::StatusList> lists);
+    QCoro::Task<bool> saveRoomStateList(QList<models::RoomStateButton> states, std::optional<QString> channelId,
+                                        std::optional<QString> roomColumnTitle);
+    QCoro::Task<bool> saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides = {},
+                                       QSet<QString> read = {});
+    QCoro::Task<void> seedSettingsDefaults(QString patientListName, QList<models::RoomStateButton> patientStates,
+                                           QList<models::RoomStateButton> peopleStates, QStringList quickReplies,
+                                           QList<models::RoomStateButton> roomStates);
+
+    // History (history_seeding).
+    QCoro::Task<void> seedSignalHistory(SignalStore* store);
+    QCoro::Task<bool> _runSeed(SignalStore* store);
+    QCoro::Task<QList<models::SeededSignal>> querySignalList(QString channelId, int count);
+    QList<models::SeededSignal> screenSeededRecords(const QString& channelId,
+                                                    const QList<models::SeededSignal>& records);
+    QCoro::Task<QList<models::SeededSignal>> roomStateHistory(std::optional<QString> roomStateChannelId);
+    SignalStore* historyStore() const { return _history.historyStore(); }
+    const std::optional<QDateTime>& lastHistorySeedAt() const { return _history.lastHistorySeedAt(); }
+
+    // The network-corrected time now.
+    models::Timestamp netNow() const { return _netNow(); }
+
+    // The collaborators themselves, for their clocks, waits and random draws.
+    PageLayouts& layouts() { return _layouts; }
+    SettingsLayouts& settingsLayouts() { return _settingsLayouts; }
+    SettingsSeeding& settingsSeeding() { return _settingsSeeding; }
+    HistorySeeding& history() { return _history; }
+
     // The envelope keys for a command of this session.
     models::Json _envelope(const QString& commandId, int messageType = 0) const;
 
@@ -203,6 +279,12 @@ private:
     PageSenders _senders;
     bool _closed = false;
     bool _disposing = false;
+    // Declared last: they are built over the members above.
+    PageLayouts _layouts;
+    ChannelAdmin _channelAdmin;
+    SettingsLayouts _settingsLayouts;
+    SettingsSeeding _settingsSeeding;
+    HistorySeeding _history;
     // Last: goes first, before what it reaches.
     std::unique_ptr<PageHubWiring> _hubWiring;
 };

@@ -148,12 +148,12 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
     };
     ASSERT_EQ(service->sendChannelId(), kMaster);
     for (const Case& c : cases) {
-        service->channels().setLayoutOverride(kMaster, QStringLiteral("L2"));
+        service->layouts().setLayoutOverride(kMaster, QStringLiteral("L2"));
         QSignalSpy rebound(service.get(), &services::SignalRPageService::sendChannelRebound);
         QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
         const int queriesBefore = channelListQueries();
         wiring().handleChannelChanged(c.change);
-        EXPECT_EQ(service->channels().layoutOverride(kMaster).isEmpty(), c.overrideCleared) << c.name;
+        EXPECT_EQ(service->layouts().layoutOverride(kMaster).isEmpty(), c.overrideCleared) << c.name;
         EXPECT_EQ(rebound.size(), c.rebound ? 1 : 0) << c.name;
         if (c.rebound) EXPECT_EQ(rebound.first().first().toString(), kMaster);
         if (c.reload) {

@@ -1,0 +1,224 @@
+#include "services/page/channel_admin.h"
+
+#include "services/app/ids.h"
+#include "services/cloud/query_service.h"
+#include "services/device/device_store.h"
+#include "services/page/channel_book.h"
+#include "services/page/command_service.h"
+#include "services/page/page_layouts.h"
+#include "services/page/session.h"
+
+#include <algorithm>
+
+namespace corvane::services {
+
+using models::ChannelItem;
+using models::Json;
+using models::toUtf8;
+
+ChannelAdmin::ChannelAdmin(PageLink link, PageLayouts& layouts, QueryService& queries, DeviceStore& prefs,
+                           DeviceNamed deviceNamed)
+    : _link(std::move(link)),
+      _layouts(layouts),
+      _queries(queries),
+      _prefs(prefs),
+      _deviceNamed(std::move(deviceNamed)) {}
+
+QCoro::Task<bool> ChannelAdmin::_post(const char* name, Json own, QString token) {
+    Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const bool ok = co_await _link.commands.post(std::move(command), token);
+    if (!alive.expired())
+        _link.log(QLatin1String(name) + QStringLiteral(" POST ") +
+                  (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
+    co_return ok;
+}
+
+QCoro::Task<QString> ChannelAdmin::_layoutIdForNewChannel() {
+    const QList<ChannelItem> channels = co_await _layouts.channelItems();
+    if (channels.isEmpty()) {
+        _link.log(QStringLiteral("CreateChannel layout: no channels returned — using empty LayoutId."));
+        co_return QString();
+    }
+    const QString master = PageLayouts::firstLayoutId(channels, ChannelItem::kMasterType);
+    if (!master.isEmpty()) {
+        _link.log(QStringLiteral("CreateChannel layout: reusing Master channel layout."));
+        co_return master;
+    }
+    for (const ChannelItem& channel : channels) {
+        if (channel.layoutId().isEmpty()) continue;
+        _link.log(
+            QStringLiteral("CreateChannel layout: no Master layout — reusing \"%1\" layout.").arg(channel.name()));
+        co_return channel.layoutId();
+    }
+    _link.log(QStringLiteral("CreateChannel layout: no channel carried a layout — using empty LayoutId."));
+    co_return QString();
+}
+
+QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("CreateChannel skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        _link.log(QStringLiteral("CreateChannel skipped: empty name."));
+        co_return false;
+    }
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const QString layoutId = co_await _layoutIdForNewChannel();
+    if (alive.expired()) co_return false;
+    Json own = Json::object();
+    own["MessageName"] = "CreateChannel";
+    own["ChannelId"] = toUtf8(newGuid());
+    own["ChannelName"] = toUtf8(trimmed);
+    own["Type"] = 5;
+    own["LayoutId"] = toUtf8(layoutId);
+    own["EmergencySound"] = 1;
+    own["SignalSound"] = 1;
+    own["SignalExpirationInMinutes"] = 1;
+    own["ReadOnlySignals"] = false;
+    _link.log(QStringLiteral("Creating channel \"%1\" (layout=%2) …").arg(trimmed, layoutId));
+    const bool ok = co_await _post("CreateChannel", std::move(own), token);
+    if (ok && !alive.expired()) {
+        _layouts.invalidateChannelCache();
+        _reloadNames();
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("RenameChannel skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    const QString trimmed = name.trimmed();
+    if (channelId.isEmpty() || trimmed.isEmpty()) {
+        _link.log(QStringLiteral("RenameChannel skipped: empty channelId/name."));
+        co_return false;
+    }
+    Json own = Json::object();
+    own["MessageName"] = "RenameChannel";
+    own["ChannelId"] = toUtf8(channelId);
+    own["NewChannelName"] = toUtf8(trimmed);
+    _link.log(QStringLiteral("Renaming channel %1 to \"%2\" …").arg(channelId, trimmed));
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const bool ok = co_await _post("RenameChannel", std::move(own), token);
+    if (ok && !alive.expired()) {
+        _layouts.invalidateChannelCache();
+        _reloadNames();
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> ChannelAdmin::deleteChannel(QString channelId) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("DeleteChannel skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    if (channelId.isEmpty()) {
+        _link.log(QStringLiteral("DeleteChannel skipped: empty channelId."));
+        co_return false;
+    }
+    Json own = Json::object();
+    own["MessageName"] = "DeleteChannel";
+    own["ChannelId"] = toUtf8(channelId);
+    _link.log(QStringLiteral("Deleting channel %1 …").arg(channelId));
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const bool ok = co_await _post("DeleteChannel", std::move(own), token);
+    if (!ok || alive.expired()) co_return ok;
+    _layouts.invalidateChannelCache();
+    _link.channels.noteDeleted(channelId);
+    if (_link.session.removeFromSelection(channelId)) {
+        // Stored at once; a failed write must not bring the channel back here.
+        QCoro::Task<DeviceStore::Status> stored = _prefs.setSelectedChannels(_link.session.selectedChannels());
+    }
+    _link.channelTick();
+    _reloadNames();
+    co_return ok;
+}
+
+Json ChannelAdmin::setChannelPreferencesFields(const ChannelItem& channel, std::optional<int> signalExpirationInMinutes,
+                                               std::optional<int> signalSound) {
+    int sound = signalSound.value_or(channel.signalSoundReceived());
+    if (sound < 1 || sound > 5) sound = 1;
+    const int expiry = std::clamp(signalExpirationInMinutes.value_or(channel.signalExpirationInMinutes()), 1, 5);
+    Json fields = Json::object();
+    fields["ChannelId"] = toUtf8(channel.channelId());
+    fields["Active"] = channel.active();
+    fields["EmergencySound"] = channel.emergencySound();
+    fields["SignalExpirationInMinutes"] = expiry;
+    fields["SignalSound"] = sound;
+    fields["ReadOnlySignals"] = channel.readOnlySignals();
+    return fields;
+}
+
+QCoro::Task<bool> ChannelAdmin::setChannelPreferences(ChannelItem channel, std::optional<int> signalSound,
+                                                      std::optional<int> signalExpirationInMinutes) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("SetChannelPreferences skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    if (channel.channelId().isEmpty()) {
+        _link.log(QStringLiteral("SetChannelPreferences skipped: empty channelId."));
+        co_return false;
+    }
+    const Json fields = setChannelPreferencesFields(channel, signalExpirationInMinutes, signalSound);
+    Json own = Json::object();
+    own["MessageName"] = "SetChannelPreferences";
+    for (auto it = fields.begin(); it != fields.end(); ++it) own[it.key()] = it.value();
+    _link.log(QStringLiteral("Setting preferences on %1 (signalSound=%2) …")
+                  .arg(channel.channelId())
+                  .arg(fields["SignalSound"].get<int>()));
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const bool ok = co_await _post("SetChannelPreferences", std::move(own), token);
+    if (ok && !alive.expired()) _layouts.invalidateChannelCache();
+    co_return ok;
+}
+
+QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("SetDevicePreferences skipped: not connected."));
+        co_return false;
+    }
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        _link.log(QStringLiteral("SetDevicePreferences skipped: empty name."));
+        co_return false;
+    }
+    const QString account = _link.session.envelopeAccountId();
+    const QString device = _link.session.deviceId.value_or(QString());
+    if (account.isEmpty() || device.isEmpty()) {
+        _link.log(QStringLiteral("SetDevicePreferences skipped: no accountId/deviceId yet."));
+        co_return false;
+    }
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const std::optional<DevicePreferences> current =
+        co_await _queries.device(account, device, token, _link.session.tenantOrDefault());
+    if (alive.expired()) co_return false;
+    if (!current) {
+        _link.log(
+            QStringLiteral("SetDevicePreferences ABORTED: could not read current device preferences — refusing to "
+                           "send defaults (would clear the layout)."));
+        co_return false;
+    }
+    Json own = Json::object();
+    own["MessageName"] = "SetDevicePreferences";
+    own["DeviceName"] = toUtf8(trimmed);
+    own["MuteAllSoundsOnDevice"] = current->muteAllSoundsOnDevice;
+    own["UseDeviceLayout"] = current->useDeviceLayout;
+    own["LayoutId"] = toUtf8(current->layoutId);
+    own["AllowNotifications"] = false;
+    own["OriginalVersion"] = 0;
+    _link.log(QStringLiteral("Renaming device to \"%1\" (layout %2 preserved) …").arg(trimmed, current->layoutId));
+    const bool ok = co_await _post("SetDevicePreferences", std::move(own), token);
+    if (ok && !alive.expired() && _deviceNamed) _deviceNamed(trimmed);
+    co_return ok;
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,244 @@
+#include "services/page/page_layouts.h"
+
+#include "services/cloud/query_service.h"
+#include "services/page/channel_book.h"
+#include "services/page/command_service.h"
+#include "services/page/send_channel_rules.h"
+#include "services/page/session.h"
+
+namespace corvane::services {
+
+using models::ChannelItem;
+using models::Json;
+using models::Layout;
+using models::toUtf8;
+
+namespace {
+
+QString resultLine(const char* name, bool ok) {
+    return QLatin1String(name) + QStringLiteral(" POST ") + (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌"));
+}
+
+Json setsJson(const QList<models::LayoutItemSet>& sets) {
+    Json out = Json::array();
+    for (const models::LayoutItemSet& set : sets) out.push_back(set.toJson());
+    return out;
+}
+
+}  // namespace
+
+PageLayouts::PageLayouts(PageLink link, QueryService& queries, LayoutStream stream)
+    : _link(std::move(link)),
+      _queries(queries),
+      _stream(std::move(stream)),
+      _cache([this] { return fetchChannelItemsUncached(); },
+             [channels = &_link.channels](const QList<ChannelItem>& list) { channels->rebuildChannelMaps(list); }) {}
+
+QCoro::Task<QList<ChannelItem>> PageLayouts::fetchChannelItemsUncached() {
+    const QString token = _link.accessToken();
+    const QString account = _link.session.envelopeAccountId();
+    if (token.isEmpty() || account.isEmpty()) {
+        _link.log(QStringLiteral("channelItems skipped: missing jwt/accountId (not connected)."));
+        co_return QList<ChannelItem>{};
+    }
+    QList<ChannelItem> channels = co_await _queries.channelItems(account, token);
+    co_return channels;
+}
+
+QString PageLayouts::firstLayoutId(const QList<ChannelItem>& channels, std::optional<qint64> type) {
+    for (const ChannelItem& channel : channels) {
+        if (type && channel.type() != *type) continue;
+        if (!channel.layoutId().isEmpty()) return channel.layoutId();
+    }
+    return {};
+}
+
+QString PageLayouts::_applyLayoutOverride(const QString& channelId, const QString& listedLayoutId) {
+    const auto found = _layoutOverrides.constFind(channelId);
+    if (found == _layoutOverrides.cend()) return listedLayoutId;
+    if (*found == listedLayoutId) {
+        // The backend now names the forked layout itself.
+        _layoutOverrides.remove(channelId);
+        return listedLayoutId;
+    }
+    return *found;
+}
+
+QCoro::Task<std::optional<Layout>> PageLayouts::mainLayout() {
+    if (_link.accessToken().isEmpty()) {
+        _link.log(QStringLiteral("mainLayout skipped: no JWT (not connected)."));
+        co_return std::nullopt;
+    }
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const QList<ChannelItem> channels = co_await channelItems();
+    if (alive.expired()) co_return std::nullopt;
+    if (channels.isEmpty()) {
+        _link.log(QStringLiteral("mainLayout: no channels returned."));
+        co_return std::nullopt;
+    }
+    QString candidate;
+    const QString sendChannel = sendChannelOf(_link.session, _link.channels).value_or(QString());
+    if (!sendChannel.isEmpty()) {
+        for (const ChannelItem& channel : channels) {
+            if (channel.channelId() == sendChannel && !channel.layoutId().isEmpty()) {
+                candidate = channel.layoutId();
+                break;
+            }
+        }
+        candidate = _applyLayoutOverride(sendChannel, candidate);
+    }
+    if (candidate.isEmpty()) candidate = firstLayoutId(channels, ChannelItem::kMasterType);
+    if (candidate.isEmpty()) candidate = firstLayoutId(channels);
+    if (candidate.isEmpty()) {
+        _link.log(QStringLiteral("mainLayout: no channel carried a layout."));
+        co_return std::nullopt;
+    }
+    std::optional<Layout> layout = co_await _queries.queryLayout(_link.accessToken(), candidate);
+    co_return layout;
+}
+
+QCoro::Task<std::optional<Layout>> PageLayouts::layoutForChannel(QString channelId) {
+    if (channelId.isEmpty()) co_return std::nullopt;
+    if (_link.accessToken().isEmpty()) {
+        _link.log(QStringLiteral("layoutForChannel skipped: no JWT (not connected)."));
+        co_return std::nullopt;
+    }
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const QList<ChannelItem> channels = co_await channelItems();
+    if (alive.expired()) co_return std::nullopt;
+    QString candidate;
+    for (const ChannelItem& channel : channels) {
+        if (channel.channelId() == channelId) {
+            candidate = channel.layoutId();
+            break;
+        }
+    }
+    candidate = _applyLayoutOverride(channelId, candidate);
+    if (candidate.isEmpty()) {
+        _link.log(QStringLiteral("layoutForChannel: channel %1 has no layout.").arg(channelId));
+        co_return std::nullopt;
+    }
+    std::optional<Layout> layout = co_await queryLayoutById(candidate);
+    co_return layout;
+}
+
+QCoro::Task<std::optional<Layout>> PageLayouts::emergencyLayout() {
+    const QString emergency = _link.session.emergencyChannelId.value_or(QString());
+    if (_link.accessToken().isEmpty() || emergency.isEmpty()) {
+        _link.log(QStringLiteral("emergencyLayout skipped: no JWT / no emergency channel."));
+        co_return std::nullopt;
+    }
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const QList<ChannelItem> channels = co_await channelItems();
+    if (alive.expired()) co_return std::nullopt;
+    QString candidate;
+    for (const ChannelItem& channel : channels) {
+        if (channel.channelId() == emergency) {
+            candidate = channel.layoutId();
+            break;
+        }
+    }
+    if (candidate.isEmpty()) {
+        for (const ChannelItem& channel : channels) {
+            if (channel.type() == ChannelItem::kEmergencyType) {
+                candidate = channel.layoutId();
+                break;
+            }
+        }
+    }
+    if (candidate.isEmpty()) {
+        _link.log(QStringLiteral("emergencyLayout: no layout on the emergency channel."));
+        co_return std::nullopt;
+    }
+    std::optional<Layout> layout = co_await _queries.queryLayout(_link.accessToken(), candidate);
+    co_return layout;
+}
+
+QCoro::Task<std::optional<Layout>> PageLayouts::queryLayoutById(QString layoutId) {
+    if (layoutId.isEmpty()) co_return std::nullopt;
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("queryLayoutById skipped: no JWT (not connected)."));
+        co_return std::nullopt;
+    }
+    std::optional<Layout> layout = co_await _queries.queryLayout(token, layoutId);
+    co_return layout;
+}
+
+QCoro::Task<bool> PageLayouts::_post(const char* name, Json own, QString token) {
+    Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const bool ok = co_await _link.commands.post(std::move(command), token);
+    if (!alive.expired()) _link.log(resultLine(name, ok));
+    co_return ok;
+}
+
+QCoro::Task<bool> PageLayouts::createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("CreateLayout skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    if (layoutId.isEmpty()) {
+        _link.log(QStringLiteral("CreateLayout skipped: empty layoutId."));
+        co_return false;
+    }
+    Json own = Json::object();
+    own["MessageName"] = "CreateLayout";
+    own["LayoutId"] = toUtf8(layoutId);
+    own["Name"] = toUtf8(name);
+    own["IsDefault"] = false;
+    own["Template"] = 0;
+    own["ItemSets"] = setsJson(sets);
+    _link.log(QStringLiteral("Creating layout \"%1\" (%2) with %3 set(s) …").arg(name, layoutId).arg(sets.size()));
+    const bool ok = co_await _post("CreateLayout", std::move(own), token);
+    co_return ok;
+}
+
+QCoro::Task<bool> PageLayouts::replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("ReplaceLayoutItemSets skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    if (layoutId.isEmpty()) {
+        _link.log(QStringLiteral("ReplaceLayoutItemSets skipped: empty layoutId."));
+        co_return false;
+    }
+    Json own = Json::object();
+    own["MessageName"] = "ReplaceLayoutItemSets";
+    own["LayoutId"] = toUtf8(layoutId);
+    own["LayoutItemSets"] = setsJson(sets);
+    _link.log(QStringLiteral("Replacing layout %1 item sets (%2) …").arg(layoutId).arg(sets.size()));
+    const bool ok = co_await _post("ReplaceLayoutItemSets", std::move(own), token);
+    co_return ok;
+}
+
+QCoro::Task<bool> PageLayouts::assignLayoutToChannel(QString channelId, QString layoutId) {
+    const QString token = _link.accessToken();
+    if (token.isEmpty()) {
+        _link.log(QStringLiteral("AssignLayoutToChannel skipped: no JWT (not connected)."));
+        co_return false;
+    }
+    if (channelId.isEmpty() || layoutId.isEmpty()) {
+        _link.log(QStringLiteral("AssignLayoutToChannel skipped: empty channelId/layoutId."));
+        co_return false;
+    }
+    Json own = Json::object();
+    own["MessageName"] = "AssignLayoutToChannel";
+    own["ChannelId"] = toUtf8(channelId);
+    own["LayoutId"] = toUtf8(layoutId);
+    _link.log(QStringLiteral("Assigning layout %1 to channel %2 …").arg(layoutId, channelId));
+    const std::weak_ptr<const bool> alive = _link.alive;
+    const bool ok = co_await _post("AssignLayoutToChannel", std::move(own), token);
+    if (ok && !alive.expired()) invalidateChannelCache();
+    co_return ok;
+}
+
+void PageLayouts::announceLayoutChanged(const QString& layoutId) {
+    if (layoutId.isEmpty() || !_stream.open || !_stream.open()) return;
+    _link.log(QStringLiteral("Layout %1 changed here — notifying screens.").arg(layoutId));
+    if (_stream.publish) _stream.publish(layoutId);
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,75 @@
+#pragma once
+
+// The page service's boards: the channel list (kept 5 s, one request shared),
+// which layout the main screen, a channel and the emergency screen show, the
+// layout writes, the layout kept here after a fork, and the note to this
+// computer's screens that a layout changed. Every operation answers false,
+// none or an empty list on failure and never throws.
+
+#include "models/layout/layout.h"
+#include "models/layout/layout_item_set.h"
+#include "models/signals/channel_item.h"
+#include "services/page/channel_list_cache.h"
+#include "services/page/page_link.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::services {
+
+class QueryService;
+
+class PageLayouts {
+public:
+    // The layout-change stream: whether it is still open, and publishing on it.
+    struct LayoutStream {
+        std::function<bool()> open;
+        std::function<void(const QString& layoutId)> publish;
+    };
+
+    PageLayouts(PageLink link, QueryService& queries, LayoutStream stream);
+
+    QCoro::Task<QList<models::ChannelItem>> channelItems() { return _cache.channelItems(); }
+    QCoro::Task<QList<models::ChannelItem>> fetchChannelItemsUncached();
+    void invalidateChannelCache() { _cache.invalidate(); }
+    ChannelListCache& channelCache() { return _cache; }
+
+    QCoro::Task<std::optional<models::Layout>> mainLayout();
+    QCoro::Task<std::optional<models::Layout>> layoutForChannel(QString channelId);
+    QCoro::Task<std::optional<models::Layout>> emergencyLayout();
+    QCoro::Task<std::optional<models::Layout>> queryLayoutById(QString layoutId);
+
+    QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> assignLayoutToChannel(QString channelId, QString layoutId);
+
+    void setLayoutOverride(const QString& channelId, const QString& layoutId) {
+        _layoutOverrides.insert(channelId, layoutId);
+    }
+    // The layout to use for the channel: the override, unless the list now names it.
+    QString _applyLayoutOverride(const QString& channelId, const QString& listedLayoutId);
+    QString layoutOverride(const QString& channelId) const { return _layoutOverrides.value(channelId); }
+    void clearLayoutOverride(const QString& channelId) { _layoutOverrides.remove(channelId); }
+    const QHash<QString, QString>& layoutOverrides() const { return _layoutOverrides; }
+
+    void announceLayoutChanged(const QString& layoutId);
+
+    // The id of the first listed channel with a non-empty layout id, of the type when given.
+    static QString firstLayoutId(const QList<models::ChannelItem>& channels, std::optional<qint64> type = {});
+
+private:
+    QCoro::Task<bool> _post(const char* name, models::Json own, QString token);
+
+    PageLink _link;
+    QueryService& _queries;
+    LayoutStream _stream;
+    ChannelListCache _cache;
+    QHash<QString, QString> _layoutOverrides;
+};
+
+}  // namespace corvane::services

@@ -1,0 +1,108 @@
+#include "services/page/page_ops.h"
+
+#include <stdexcept>
+
+namespace corvane::services {
+
+namespace {
+
+[[noreturn]] void unreadable(const char* what) {
+    throw std::runtime_error(std::string(what) + " could not be read from the backend");
+}
+
+// The configuration, or an error when the backend gave no answer.
+QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService* service) {
+    if (!service) unreadable("the room-state configuration");
+    QCoro::Task<std::optional<models::RoomStateConfig>> reading = service->roomStateConfigChecked();
+    const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
+    if (!config) unreadable("the room-state configuration");
+    models::RoomStateConfig answer = *config;
+    co_return answer;
+}
+
+}  // namespace
+
+SettingsOps settingsOpsOf(SignalRPageService& service) {
+    SignalRPageService* s = &service;
+    SettingsOps ops;
+    ops.roomStateConfig = [s] { return s->roomStateConfigChecked(); };
+    ops.saveRoomStateList = [s](QList<models::RoomStateButton> buttons, std::optional<QString> channelId,
+                                std::optional<QString> roomColumnTitle) {
+        return s->saveRoomStateList(std::move(buttons), std::move(channelId), std::move(roomColumnTitle));
+    };
+    ops.saveQuickReplies = [s](QStringList replies) { return s->saveQuickReplies(std::move(replies)); };
+    ops.statusLists = [s] { return s->statusListsChecked(); };
+    ops.saveStatusLists = [s](QList<models::StatusList> lists) { return s->saveStatusLists(std::move(lists)); };
+    ops.floorPlan = [s] { return s->floorPlanChecked(); };
+    ops.saveFloorPlan = [s](models::FloorPlan plan) { return s->saveFloorPlan(std::move(plan)); };
+    return ops;
+}
+
+BoardOps boardOpsOf(SignalRPageService& service) {
+    SignalRPageService* s = &service;
+    BoardOps ops;
+    ops.mainLayout = [s] { return s->mainLayout(); };
+    // Throws when unreadable: the editors then write nothing rather than guess the room column.
+    ops.roomStateConfig = [s] { return requiredRoomStateConfig(s); };
+    ops.channelItems = [s] { return s->channelItems(); };
+    ops.queryLayoutById = [s](QString layoutId) { return s->queryLayoutById(std::move(layoutId)); };
+    ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
+        return s->replaceLayoutItemSets(std::move(layoutId), std::move(sets));
+    };
+    ops.announceLayoutChanged = [s](QString layoutId) { s->announceLayoutChanged(layoutId); };
+    // The editor wrote its own line; this only tells the screens.
+    ops.publishLayoutUpdate = [s](QString layoutId) { s->_layoutChanged(layoutId); };
+    return ops;
+}
+
+DemoBoardOps demoBoardOpsOf(SignalRPageService& service) {
+    SignalRPageService* s = &service;
+    DemoBoardOps ops;
+    ops.layoutForChannel = [s](QString channelId) { return s->layoutForChannel(std::move(channelId)); };
+    ops.emergencyLayout = [s] { return s->emergencyLayout(); };
+    ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
+        return s->replaceLayoutItemSets(std::move(layoutId), std::move(sets));
+    };
+    ops.channelItems = [s] { return s->channelItems(); };
+    ops.createChannel = [s](QString name) { return s->createChannel(std::move(name)); };
+    return ops;
+}
+
+PageRoomStateSource::PageRoomStateSource(SignalRPageService& service, QObject* parent)
+    : RoomStateSource(parent), _service(&service) {
+    connect(&service, &SignalRPageService::roomStates, this, &RoomStateSource::roomStates);
+    connect(&service, &SignalRPageService::channelUpdates, this, &RoomStateSource::channelUpdates);
+    connect(&service, &SignalRPageService::layoutUpdates, this, [this](const QString&) { emit layoutUpdates(); });
+}
+
+QCoro::Task<models::RoomStateConfig> PageRoomStateSource::roomStateConfig() {
+    return requiredRoomStateConfig(_service.data());
+}
+
+QCoro::Task<std::optional<models::Layout>> PageRoomStateSource::mainLayout() {
+    if (!_service) co_return std::nullopt;
+    std::optional<models::Layout> layout = co_await _service->mainLayout();
+    co_return layout;
+}
+
+QCoro::Task<QList<models::StatusList>> PageRoomStateSource::statusLists() {
+    if (!_service) unreadable("the status lists");
+    const std::optional<QList<models::StatusList>> lists = co_await _service->statusListsChecked();
+    if (!lists) unreadable("the status lists");
+    co_return *lists;
+}
+
+QCoro::Task<QList<models::NotifySignalBroadcasted>> PageRoomStateSource::roomStateHistory(
+    std::optional<QString> roomStateChannelId) {
+    QList<models::NotifySignalBroadcasted> pages;
+    if (!_service) co_return pages;
+    const QList<models::SeededSignal> records = co_await _service->roomStateHistory(std::move(roomStateChannelId));
+    for (const models::SeededSignal& record : records) pages.append(record.signal());
+    co_return pages;
+}
+
+models::Timestamp PageRoomStateSource::netNow() const {
+    return _service ? _service->netNow() : models::Timestamp::now();
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,40 @@
+#pragma once
+
+// The page service as the starters, the board editors, the sample-office seeder
+// and the room-state recorder take it. The settings reads they rebuild from are
+// the checked ones: a read the backend did not answer is none (or an error),
+// never the defaults.
+
+#include "services/boards/board_ops.h"
+#include "services/page/page_service.h"
+#include "services/rooms/room_state_source.h"
+#include "services/starters/demo_seeder.h"
+#include "services/starters/settings_ops.h"
+
+#include <QPointer>
+
+namespace corvane::services {
+
+SettingsOps settingsOpsOf(SignalRPageService& service);
+BoardOps boardOpsOf(SignalRPageService& service);
+DemoBoardOps demoBoardOpsOf(SignalRPageService& service);
+
+// Reads fail by throwing, as the recorder expects, also once the service is gone.
+class PageRoomStateSource final : public RoomStateSource {
+    Q_OBJECT
+
+public:
+    explicit PageRoomStateSource(SignalRPageService& service, QObject* parent = nullptr);
+
+    QCoro::Task<models::RoomStateConfig> roomStateConfig() override;
+    QCoro::Task<std::optional<models::Layout>> mainLayout() override;
+    QCoro::Task<QList<models::StatusList>> statusLists() override;
+    QCoro::Task<QList<models::NotifySignalBroadcasted>> roomStateHistory(
+        std::optional<QString> roomStateChannelId) override;
+    models::Timestamp netNow() const override;
+
+private:
+    QPointer<SignalRPageService> _service;
+};
+
+}  // namespace corvane::services

@@ -1,0 +1,243 @@
+// The settings layouts against the local backend: lookup by name or tag, the
+// first save creating and later saves replacing, the checked readers, and no
+// write at all when the lookup fails (status, non-JSON, drop, hang).
+
+#include "models/board/quick_reply_layout.h"
+#include "models/layout/account_settings_items.h"
+#include "services/page/page_fixture.h"
+#include "support/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using corvane::models::AccountSettings;
+using corvane::models::FloorPlan;
+using corvane::models::Json;
+using corvane::models::Layout;
+using corvane::models::LayoutItemSet;
+using corvane::models::RoomStateButton;
+using corvane::models::StaffDays;
+using corvane::models::StatusList;
+using corvane::services::SettingsKind;
+using corvane::services::SettingsLayouts;
+using corvane::services::SignalRPageService;
+using corvane::testing::LoopbackHttpServer;
+using corvane::testing::PageFixture;
+using corvane::testing::TestOffice;
+
+namespace {
+
+LayoutItemSet taggedSet(const QString& tag) {
+    return LayoutItemSet(QStringLiteral("S"), 1, QStringLiteral("white"), QStringLiteral("black"), tag, {});
+}
+
+Layout layoutOf(const QString& id, const QString& name, const QString& tag = {}) {
+    return Layout(id, QString(), name, false, false,
+                  tag.isEmpty() ? QList<LayoutItemSet>{} : QList<LayoutItemSet>{taggedSet(tag)});
+}
+
+}  // namespace
+
+TEST(SettingsLookupTest, TakesTheFirstLayoutByExactNameOrTagWord) {
+    struct Case {
+        const char* what;
+        QList<Layout> layouts;
+        SettingsKind kind;
+        QString want;  // "" for none
+    };
+    const QList<Case> cases{
+        {"a board tagged for replies listed first wins",
+         {layoutOf("board", "Front", "quickreplies;"), layoutOf("named", "Corvane Quick Replies")},
+         SettingsKind::quickReplies(),
+         "board"},
+        {"the exact name without any tag",
+         {layoutOf("x", "Main"), layoutOf("plan", "Corvane Floor Plan")},
+         SettingsKind::floorPlan(),
+         "plan"},
+        {"a name in other letter case is not the name",
+         {layoutOf("plan", "corvane floor plan")},
+         SettingsKind::floorPlan(),
+         ""},
+        {"the tag word in capitals inside a longer word",
+         {layoutOf("lists", "Lists", "StatusLists;id=people;")},
+         SettingsKind::statusLists(),
+         "lists"},
+        {"nothing matching", {layoutOf("x", "Main", "board;")}, SettingsKind::staffDays(), ""},
+    };
+    for (const Case& c : cases) {
+        const auto found = SettingsLayouts::pickSettingsLayout(c.layouts, c.kind);
+        EXPECT_EQ(found ? found->layoutId() : QString(), c.want) << c.what;
+    }
+}
+
+struct SettingsLayoutsTest : PageFixture {
+    std::unique_ptr<SignalRPageService> serviceAt(const QUrl& base) {
+        corvane::services::PageServiceEnvironment env;
+        env.apiBase = base;
+        env.netTime = std::make_shared<corvane::platform::NetTime>(&corvane::testing::fixedNetNow);
+        auto other =
+            std::make_unique<SignalRPageService>(nullptr, std::make_unique<corvane::services::Session>(), prefs, env);
+        other->session().applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA,
+                                                TestOffice::masterA);
+        other->session().accountId = QString::fromLatin1(TestOffice::accountA);
+        other->adoptPreparedSession(token, QStringLiteral("dev-1"), QStringLiteral("Front PC"));
+        return other;
+    }
+};
+
+TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
+    QSignalSpy updates(service.get(), &SignalRPageService::layoutUpdates);
+    ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"On my way", "Busy"})));
+    const auto created = commands("CreateLayout");
+    const auto replaced = commands("ReplaceLayoutItemSets");
+    ASSERT_EQ(created.size(), 1);
+    ASSERT_EQ(replaced.size(), 1);
+    const Json create = bodyOf(created[0]);
+    const Json replace = bodyOf(replaced[0]);
+    EXPECT_EQ(create["Name"], "Corvane Quick Replies");
+    EXPECT_EQ(create["ItemSets"], replace["LayoutItemSets"]);
+    EXPECT_EQ(create["ItemSets"][0]["Tag"], "quickreplies;");
+    const std::string id = create["LayoutId"].get<std::string>();
+    EXPECT_EQ(replace["LayoutId"], id);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0][0].toString().toStdString(), id);
+
+    ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"Done"}, {{"Done", false}})));
+    EXPECT_EQ(commands("CreateLayout").size(), 1);
+    const auto again = commands("ReplaceLayoutItemSets");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(bodyOf(again[1])["LayoutId"], id);
+
+    const auto set = QCoro::waitFor(service->quickReplySet());
+    EXPECT_EQ(set.replies(), QStringList{"Done"});
+    EXPECT_TRUE(set.customized());
+    EXPECT_EQ(set.layoutId().value_or(QString()).toStdString(), id);
+    EXPECT_FALSE(set.meansGoing("Done"));
+}
+
+TEST_F(SettingsLayoutsTest, EverySettingReadsBackWhatWasSaved) {
+    ASSERT_TRUE(
+        QCoro::waitFor(service->saveStatusLists({StatusList("people", "People", {RoomStateButton("in", "In", 1)})})));
+    ASSERT_TRUE(QCoro::waitFor(service->saveRoomStateList(
+        {RoomStateButton("ready", "Ready", 2)}, QString::fromLatin1(TestOffice::masterA), QStringLiteral("Rooms"))));
+    ASSERT_TRUE(QCoro::waitFor(service->saveAccountSettings(AccountSettings(
+        true, {{QString::fromLatin1(TestOffice::masterA), 4}}, {600}, std::nullopt, true, std::nullopt))));
+
+    const auto lists = QCoro::waitFor(service->statusListsChecked());
+    ASSERT_TRUE(lists);
+    ASSERT_EQ(lists->size(), 1);
+    EXPECT_EQ(lists->first().id(), "people");
+    const auto config = QCoro::waitFor(service->roomStateConfigChecked());
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->buttons().size(), 1);
+    EXPECT_EQ(config->buttons()[0].label(), "Ready");
+    EXPECT_EQ(config->channel(), QString::fromLatin1(TestOffice::masterA));
+    EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
+    const AccountSettings settings = QCoro::waitFor(service->accountSettingsChecked());
+    EXPECT_EQ(settings.lanEnabled(), true);
+    EXPECT_EQ(service->channelSounds().value(QString::fromLatin1(TestOffice::masterA)), 4);
+    // Nothing saved yet: the readers' defaults, but read.
+    const auto plan = QCoro::waitFor(service->floorPlanChecked());
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->isEmpty());
+    const auto days = QCoro::waitFor(service->staffDaysChecked());
+    ASSERT_TRUE(days);
+    EXPECT_EQ(*days, StaffDays());
+}
+
+TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
+    const QString board = QStringLiteral("f0000000-0000-4000-8000-0000000000b1");
+    const QString named = QStringLiteral("f0000000-0000-4000-8000-0000000000b2");
+    const QString plan = QStringLiteral("f0000000-0000-4000-8000-0000000000b3");
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(board, QStringLiteral("Front"),
+                                                     {corvane::models::quickRepliesItemSet({"From the board"})})));
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
+
+    const auto set = QCoro::waitFor(service->quickReplySet());
+    EXPECT_EQ(set.layoutId(), board);
+    EXPECT_EQ(set.replies(), QStringList{"From the board"});
+    const auto lookup = QCoro::waitFor(service->settingsLayouts()._lookupSettingsLayout(
+        QStringLiteral("Corvane Floor Plan"), QStringLiteral("floorplan")));
+    EXPECT_TRUE(lookup.reached);
+    ASSERT_TRUE(lookup.layout);
+    EXPECT_EQ(lookup.layout->layoutId(), plan);
+    const auto none = QCoro::waitFor(service->settingsLayouts()._findStaffDayLayout());
+    EXPECT_FALSE(none);
+
+    // A save of the floor plan now replaces that layout's sets.
+    const qsizetype created = commands("CreateLayout").size();
+    ASSERT_TRUE(QCoro::waitFor(service->saveFloorPlan(FloorPlan({}, true))));
+    EXPECT_EQ(commands("CreateLayout").size(), created);
+    EXPECT_EQ(bodyOf(commands("ReplaceLayoutItemSets").value(0))["LayoutId"], plan.toStdString());
+    const auto locked = QCoro::waitFor(service->floorPlanChecked());
+    ASSERT_TRUE(locked);
+    EXPECT_TRUE(locked->locked());
+}
+
+TEST_F(SettingsLayoutsTest, EmptyValuesWithoutALayoutWriteNothing) {
+    EXPECT_TRUE(QCoro::waitFor(service->saveFloorPlan(FloorPlan())));
+    EXPECT_TRUE(QCoro::waitFor(service->saveStatusLists({})));
+    EXPECT_EQ(commandCount(), 0);
+}
+
+enum class Fault { status, notJson, drop, hang };
+
+TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
+    using Save = std::function<QCoro::Task<bool>(SignalRPageService&)>;
+    const QList<QPair<const char*, Save>> saves{
+        {"account settings", [](SignalRPageService& s) { return s.saveAccountSettings(AccountSettings()); }},
+        {"staff days", [](SignalRPageService& s) { return s.saveStaffDays(StaffDays()); }},
+        {"clearing the floor plan", [](SignalRPageService& s) { return s.saveFloorPlan(FloorPlan()); }},
+        {"no status lists", [](SignalRPageService& s) { return s.saveStatusLists({}); }},
+        {"room states",
+         [](SignalRPageService& s) { return s.saveRoomStateList({RoomStateButton("a", "A", 1)}, {}, {}); }},
+        {"quick replies", [](SignalRPageService& s) { return s.saveQuickReplies({"Yes"}); }},
+    };
+    for (Fault fault : {Fault::status, Fault::notJson, Fault::drop, Fault::hang}) {
+        LoopbackHttpServer server;
+        server.setHandler([fault](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response = LoopbackHttpServer::Response::json(200, "{}");
+            if (request.path != "/query") return response;
+            switch (fault) {
+                case Fault::status: response.status = 503; break;
+                case Fault::notJson: response.body = "<html>gateway</html>"; break;
+                case Fault::drop: response.drop = true; break;
+                case Fault::hang: response.hang = true; break;
+            }
+            return response;
+        });
+        auto other = serviceAt(server.baseUrl());
+        for (const auto& [what, save] : saves) {
+            server.clearRequests();
+            QCoro::Task<bool> saving = save(*other);
+            if (fault == Fault::hang) {
+                ASSERT_TRUE(server.waitForRequests(1));
+                LoopbackHttpServer::Response dropped;
+                dropped.drop = true;
+                server.releaseHung(dropped);
+            }
+            EXPECT_FALSE(QCoro::waitFor(std::move(saving))) << what << " fault " << int(fault);
+            EXPECT_EQ(server.count("/command"), 0) << what << " fault " << int(fault);
+        }
+        // The checked readers tell the failure apart from an absent layout.
+        if (fault != Fault::hang) {
+            EXPECT_FALSE(QCoro::waitFor(other->staffDaysChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->floorPlanChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->statusListsChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->roomStateConfigChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->quickReplySetChecked()));
+            EXPECT_EQ(QCoro::waitFor(other->accountSettings()), AccountSettings());
+        }
+        QCoro::waitFor(other->dispose());
+    }
+}
+
+TEST_F(SettingsLayoutsTest, QuickRepliesFallBackToTheDeviceCopyWhenUnreachable) {
+    ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"Coming"})));
+    backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), corvane::backend::RouteRule::forceStatus(500));
+    const auto set = QCoro::waitFor(service->quickReplySet());
+    EXPECT_EQ(set.replies(), QStringList{"Coming"});
+    EXPECT_TRUE(set.customized());
+}

@@ -1,0 +1,122 @@
+// Seeding an account's default settings once per device and account, again
+// after a pass that could not read the account, and the unreachable settings.
+
+#include "models/layout/account_settings.h"
+#include "services/device/device_store.h"
+#include "services/page/page_fixture.h"
+#include "services/window/window_log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+
+using corvane::backend::RouteRule;
+using corvane::models::RoomStateButton;
+using corvane::services::DeviceStore;
+using corvane::services::SignalRPageService;
+using corvane::testing::PageFixture;
+using corvane::testing::TestOffice;
+using LogCapture = corvane::testing::WindowLogCapture;
+
+namespace {
+
+QCoro::Task<bool> throwsUnreachable(SignalRPageService* service) {
+    try {
+        const auto settings = co_await service->accountSettingsChecked();
+        Q_UNUSED(settings);
+    } catch (const corvane::models::AccountSettingsUnreachable&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+}  // namespace
+
+struct SettingsSeedingTest : PageFixture {
+    QString key;
+    void SetUp() override {
+        PageFixture::SetUp();
+        service->settingsSeeding().random = [](int) { return 0; };
+        key = DeviceStore::registrationKey(QStringLiteral("dev-1"), QString::fromLatin1(TestOffice::accountA));
+    }
+    void seed() {
+        QCoro::waitFor(service->seedSettingsDefaults(
+            QStringLiteral("Clients"), {RoomStateButton("waiting", "Waiting", 1)}, {RoomStateButton("in", "In", 2)},
+            {"On my way", "Busy"}, {RoomStateButton("ready", "Ready", 3)}));
+    }
+    QStringList createdNames() const {
+        QStringList names;
+        for (const auto& r : commands("CreateLayout"))
+            names << QString::fromStdString(bodyOf(r)["Name"].get<std::string>());
+        return names;
+    }
+    QSet<QString> stored(bool lists) {
+        DeviceStore store(prefs);
+        const auto read = QCoro::waitFor(lists ? store.listsSeededAccounts() : store.seededAccounts());
+        return read.ok() ? read.value() : QSet<QString>{};
+    }
+};
+
+TEST_F(SettingsSeedingTest, SeedsOncePerDeviceAndAccount) {
+    seed();
+    EXPECT_EQ(createdNames(), (QStringList{"Corvane Quick Replies", "Corvane Room States", "Corvane Status Lists"}));
+    EXPECT_EQ(commands("ReplaceLayoutItemSets").size(), 3);
+    EXPECT_TRUE(stored(false).contains(key));
+    EXPECT_TRUE(stored(true).contains(key));
+    const auto lists = QCoro::waitFor(service->statusLists());
+    ASSERT_EQ(lists.size(), 2);
+    EXPECT_EQ(lists[1].name(), "Clients");
+
+    const qsizetype sent = commandCount();
+    seed();
+    EXPECT_EQ(commandCount(), sent);
+    EXPECT_FALSE(service->settingsSeeding().seedingDefaults());
+}
+
+TEST_F(SettingsSeedingTest, APassThatCannotReadWritesNothingAndRunsAgainLater) {
+    backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
+    {
+        LogCapture log;
+        seed();
+        EXPECT_EQ(log.countStartingWith("Seeding defaults skipped: "), 1);
+    }
+    EXPECT_EQ(commandCount(), 0);
+    EXPECT_FALSE(stored(false).contains(key));
+    EXPECT_FALSE(stored(true).contains(key));
+    EXPECT_FALSE(service->settingsSeeding().seedingDefaults());
+
+    backend->clearRouteRules();
+    seed();
+    EXPECT_EQ(createdNames().size(), 3);
+    EXPECT_TRUE(stored(false).contains(key));
+}
+
+TEST_F(SettingsSeedingTest, ASecondCallWhileTheFirstWaitsDoesNothing) {
+    service->settingsSeeding().wait = [](std::chrono::milliseconds) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    };
+    auto first = service->seedSettingsDefaults({}, {}, {}, {"Yes"}, {});
+    EXPECT_TRUE(service->settingsSeeding().seedingDefaults());
+    QCoro::waitFor(service->seedSettingsDefaults({}, {}, {}, {"Yes"}, {}));
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(createdNames(), QStringList{"Corvane Quick Replies"});
+}
+
+TEST_F(SettingsSeedingTest, AnAccountSeededWithoutListsGetsOnlyTheLists) {
+    ASSERT_TRUE(QCoro::waitFor(DeviceStore(prefs).addSeededAccount(key)).ok());
+    seed();
+    EXPECT_EQ(createdNames(), QStringList{"Corvane Status Lists"});
+    EXPECT_TRUE(stored(true).contains(key));
+    const qsizetype sent = commandCount();
+    seed();
+    EXPECT_EQ(commandCount(), sent);
+}
+
+TEST_F(SettingsSeedingTest, UnreachableAccountSettingsThrowAndSaveNothing) {
+    backend->setRouteRule(QStringLiteral("/query#QueryLayouts"),
+                          RouteRule::forceStatus(200, -1, QByteArrayLiteral("{\"Items\":[]}")));
+    EXPECT_TRUE(QCoro::waitFor(throwsUnreachable(service.get())));
+    EXPECT_FALSE(QCoro::waitFor(service->saveAccountSettings(corvane::models::AccountSettings())));
+    EXPECT_FALSE(QCoro::waitFor(service->saveStaffDays(corvane::models::StaffDays())));
+    EXPECT_EQ(commandCount(), 0);
+}
