@@ -32,12 +32,23 @@ void staffChips(ShotStage& stage) {
     column->setSpacing(12);
     for (const QString& name : {QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cleo")}) {
         column->addWidget(new QLabel(name));
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        for (QWidget* chip : widgets::staffDayButtons(widgets::choiceChipMaker(host), host, days, name, now, {}, {}))
+        // The chips wrap onto further rows, as a narrow pane wraps them.
+        const int available = stage.width() - 24;
+        QHBoxLayout* row = nullptr;
+        int used = 0;
+        for (QWidget* chip : widgets::staffDayButtons(widgets::choiceChipMaker(host), host, days, name, now, {}, {})) {
+            const int width = chip->sizeHint().width();
+            if (!row || used + 8 + width > available) {
+                if (row) row->addStretch();
+                row = new QHBoxLayout;
+                row->setSpacing(8);
+                column->addLayout(row);
+                used = -8;
+            }
             row->addWidget(chip);
-        row->addStretch();
-        column->addLayout(row);
+            used += 8 + width;
+        }
+        if (row) row->addStretch();
     }
     column->addStretch();
     stage.fill(host);
