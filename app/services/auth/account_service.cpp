@@ -32,6 +32,8 @@ AccountService::AccountService(AccountCurrent& current, platform::PreferenceStor
                                std::chrono::milliseconds timeout)
     : _current(current),
       _prefs(prefs),
+      _currentAlive(&current),
+      _prefsAlive(&prefs),
       _baseUrl(std::move(baseUrl)),
       _timeout(timeout),
       _client(std::make_shared<platform::NetTimeClient>(std::move(netTime))) {
@@ -56,7 +58,7 @@ QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QStrin
     const auto alive = _alive;
     const JsonAnswer result =
         co_await getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
-    if (!*alive || _disposed) co_return false;
+    if (!*alive || _disposed || !_currentAlive || !_prefsAlive) co_return false;
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] failed (%1): %2")
                                               .arg(platform::httpFailureKindName(result.http.failure),

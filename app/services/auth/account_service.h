@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -69,6 +70,9 @@ private:
 
     AccountCurrent& _current;
     platform::PreferenceStore& _prefs;
+    // A fetch left running (refresh) may outlive the holder and the store it writes to.
+    QPointer<AccountCurrent> _currentAlive;
+    QPointer<platform::PreferenceStore> _prefsAlive;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;
     HttpClientPtr _client;
