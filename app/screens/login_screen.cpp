@@ -9,6 +9,7 @@
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_field_sheet.h"
 #include "ui/themed_button.h"
 #include "widgets/account_chooser.h"
 #include "widgets/corv_button.h"
@@ -232,15 +233,7 @@ void LoginScreen::applyTheme() {
     colour(_signup, s.textSecondary);
     colour(_hint, s.textMuted);
     colour(_errorLabel, theme.status().bad);
-    // Filled fields in the panel colour with the theme's border. The sheet goes on
-    // each field alone: a sheet on the screen would override every label's palette.
-    const QString sheet = QStringLiteral(
-                              "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                              " padding: 0 10px; lineedit-password-character: 8226; }"
-                              "QLineEdit:focus { border: 2px solid %4; }"
-                              "QLineEdit:disabled { color: %5; }")
-                              .arg(s.panelTop.name(), s.text.name(), s.panelBorder.name(), theme.status().accent.name(),
-                                   s.textMuted.name());
+    const QString sheet = ui::textFieldSheet(theme);
     for (QLineEdit* field : {_email, _password, _deviceName}) field->setStyleSheet(sheet);
     for (QLabel* caption : findChildren<QLabel*>(QStringLiteral("login-caption"))) colour(caption, s.text);
     setObscured(_obscurePassword);

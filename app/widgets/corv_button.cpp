@@ -139,8 +139,14 @@ void CorvButton::setGroup(ShrinkGroup* group) {
     }
 }
 
+void CorvButton::reportFitSize() {
+    // Only shown labels share a size: a hidden button (another step of the
+    // board, a page held off screen) must not shrink the others.
+    if (_group && _autoSize && !_child && isVisible() && faceRect().isValid()) _group->report(this, ownFitSize());
+}
+
 void CorvButton::labelChanged() {
-    if (_group && _autoSize && !_child && faceRect().isValid()) _group->report(this, ownFitSize());
+    reportFitSize();
     updateGeometry();
     placeChild();
     refreshLook();
@@ -172,11 +178,17 @@ void CorvButton::syncLayer() {
 bool CorvButton::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
+        case QEvent::Show:
+            reportFitSize();
+            syncLayer();
+            break;
+        case QEvent::Hide:
+            if (_group) _group->remove(this);
+            syncLayer();
+            break;
         case QEvent::ParentChange:
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
         case QEvent::ZOrderChange: syncLayer(); break;
         case QEvent::FocusIn:
         case QEvent::FocusOut: refreshLook(); break;
@@ -201,7 +213,7 @@ QRectF CorvButton::pressedFaceRect() const {
 
 void CorvButton::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (_group && _autoSize && !_child && faceRect().isValid()) _group->report(this, ownFitSize());
+    reportFitSize();
     placeChild();
 }
 

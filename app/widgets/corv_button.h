@@ -134,6 +134,7 @@ private:
     QFont labelFont(int pixelSize) const;
     QRectF contentRect() const;
     int ownFitSize() const;
+    void reportFitSize();
     QString labelKey() const;
     void labelChanged();
     void placeChild();

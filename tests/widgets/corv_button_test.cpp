@@ -273,6 +273,14 @@ TEST(CorvButton, LabelsShrinkTogetherOrCutAfterTwoLines) {
     EXPECT_EQ(shortOne.labelPixelSize(), longOne.labelPixelSize());
     EXPECT_EQ(group.members(), 2);
 
+    // A hidden member no longer holds the others down; shown again, it does.
+    longOne.hide();
+    EXPECT_EQ(group.members(), 1);
+    EXPECT_EQ(shortOne.labelPixelSize(), 22);
+    longOne.show();
+    EXPECT_EQ(shortOne.labelPixelSize(), longOne.labelPixelSize());
+    EXPECT_LT(shortOne.labelPixelSize(), 22);
+
     CorvButton plain(QStringLiteral("A label far too long to fit in two lines of this narrow button"), plainStyle);
     plain.setAutoSize(false);
     plain.resize(140, 60);

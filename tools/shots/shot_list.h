@@ -17,5 +17,11 @@ struct ShotState {
 const std::vector<ShotState>& controlShots();
 // The screens.
 const std::vector<ShotState>& screenShots();
+// The board grid in each preset.
+const std::vector<ShotState>& boardShots();
+// The room state cards on a band.
+const std::vector<ShotState>& roomCardShots();
+// The staff day chips and the small dialogs of the working screens.
+const std::vector<ShotState>& staffShots();
 
 }  // namespace corvane::shots

@@ -31,8 +31,9 @@ AccountService::AccountService(AccountCurrent& current, platform::PreferenceStor
                                std::shared_ptr<platform::NetTime> netTime, QString baseUrl,
                                std::chrono::milliseconds timeout)
     : _current(current),
-      _currentAlive(&current),
       _prefs(prefs),
+      _currentAlive(&current),
+      _prefsAlive(&prefs),
       _baseUrl(std::move(baseUrl)),
       _timeout(timeout),
       _client(std::make_shared<platform::NetTimeClient>(std::move(netTime))) {
@@ -57,7 +58,7 @@ QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QStrin
     const auto alive = _alive;
     const JsonAnswer result =
         co_await getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
-    if (!*alive || _disposed) co_return false;
+    if (!*alive || _disposed || !_currentAlive || !_prefsAlive) co_return false;
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] failed (%1): %2")
                                               .arg(platform::httpFailureKindName(result.http.failure),
@@ -78,7 +79,7 @@ QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QStrin
         qCWarning(lcAccount).noquote() << "[Account] 200 without me (older Worker); kept the last answer";
         co_return false;
     }
-    if (!_currentAlive) co_return false;
+    if (!_currentAlive || !_prefsAlive) co_return false;
     co_await write(_current, _prefs, *me);
     qCInfo(lcAccount).noquote() << QStringLiteral("[Account] ") + me->toString();
     co_return true;

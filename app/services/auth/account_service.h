@@ -69,9 +69,10 @@ private:
     QUrl endpoint(const char* path) const;
 
     AccountCurrent& _current;
-    // A detached refresh can outlive the profile holder it writes to.
-    QPointer<AccountCurrent> _currentAlive;
     platform::PreferenceStore& _prefs;
+    // A fetch left running (refresh) may outlive the holder and the store it writes to.
+    QPointer<AccountCurrent> _currentAlive;
+    QPointer<platform::PreferenceStore> _prefsAlive;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;
     HttpClientPtr _client;

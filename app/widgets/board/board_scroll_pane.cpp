@@ -27,6 +27,14 @@ QRect snappedRect(const QRectF& rect) {
 
 BoardScrollPane::BoardScrollPane(QWidget* parent) : QWidget(parent), _bar(new QScrollBar(Qt::Vertical, this)) {
     _bar->hide();
+    // A slim handle over the buttons' edge: the platform bar's arrows do not fit
+    // in 8 px and its groove hides the buttons beneath. Mid grey reads on every pack.
+    _bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 170); border-radius: 3px;"
+        " min-height: 32px; margin: 2px 1px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     connect(_bar, &QScrollBar::valueChanged, this, [this] { place(); });
     QScroller::grabGesture(this, QScroller::TouchGesture);
 }

@@ -1,6 +1,7 @@
 #include "widgets/rooms/timer_length_dialog.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_field_sheet.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,10 @@ TimerLengthDialog::TimerLengthDialog(const QString& title, const QString& action
 
     _minutes = numberField(QStringLiteral("timer-length-minutes"), new DigitsValidator(3, std::nullopt, this), this);
     _seconds = numberField(QStringLiteral("timer-length-seconds"), new DigitsValidator(2, 60, this), this);
+    // The platform frame all but vanishes on a dark dialog.
+    const QString sheet = ui::textFieldSheet(theme);
+    _minutes->setStyleSheet(sheet);
+    _seconds->setStyleSheet(sheet);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(12);
     for (auto [field, label] :

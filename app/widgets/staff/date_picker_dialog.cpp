@@ -27,7 +27,16 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& first, con
     QPalette calendarPalette = _calendar->palette();
     calendarPalette.setColor(QPalette::Highlight, theme.status().accent);
     calendarPalette.setColor(QPalette::HighlightedText, Qt::white);
+    // The calendar draws the days of the neighbouring months in the disabled
+    // text colour, which a dark theme keeps bright: they must not look pickable.
+    calendarPalette.setColor(QPalette::Disabled, QPalette::Text, theme.surfaces().textMuted);
     _calendar->setPalette(calendarPalette);
+    // Weekends in the theme's text colour rather than the calendar's own red,
+    // which reads as a warning.
+    QTextCharFormat weekend;
+    weekend.setForeground(theme.surfaces().text);
+    _calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    _calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     QTextCharFormat outside;
     outside.setForeground(theme.surfaces().textMuted);
     for (int i = 1; i <= 42; ++i) {

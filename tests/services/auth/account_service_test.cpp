@@ -111,6 +111,17 @@ TEST_F(AccountServiceTest, ARefreshOutlivingItsProfileHolderWritesNothing) {
     EXPECT_FALSE(prefs.readText("account_me_v1").value().has_value());
 }
 
+TEST_F(AccountServiceTest, ARefreshWhoseHolderWentAwayStoresNothing) {
+    auto holder = std::make_unique<AccountCurrent>();
+    auto store = std::make_unique<MemoryPreferenceStore>();
+    auto service =
+        std::make_unique<AccountService>(*holder, *store, std::make_shared<NetTime>(), server.baseUrl().toString());
+    auto task = AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), std::move(service));
+    holder.reset();
+    store.reset();
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+}
+
 TEST_F(AccountServiceTest, RestoreOnlyIntoAnEmptyCurrent) {
     QCoro::waitFor(AccountService::restore(current, prefs));
     EXPECT_FALSE(current.current());

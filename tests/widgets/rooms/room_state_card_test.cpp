@@ -1,15 +1,11 @@
 #include "widgets/rooms/room_state_card.h"
+#include "support/samples/room_state_card_samples.h"
 #include "widgets/rooms/room_state_card_painter.h"
-#include "widgets/rooms/room_state_card_samples.h"
 
 #include "support/manual_timer_source.h"
-#include "ui/theme/app_theme_scope.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QGridLayout>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -303,65 +299,4 @@ TEST(SecondTicker, RunsOneTimerWhileAnyoneListens) {
     first.reset();
     EXPECT_FALSE(ticker.running());
     EXPECT_EQ(timers->activeCount(), 0);
-}
-
-// Renders the named card states to PNG files for a look: run with
-// --gtest_also_run_disabled_tests and CORVANE_SHOTS_DIR set.
-TEST(RoomStateCardShots, DISABLED_RenderSamples) {
-    const QString dir = qEnvironmentVariable("CORVANE_SHOTS_DIR", QDir::tempPath());
-    for (auto pack : {models::ThemePack::classicDim, models::ThemePack::classicDaylight}) {
-        for (const QString& name : corvane::testing::roomStateCardSampleNames()) {
-            for (int width : {180, 260}) {
-                QWidget host;
-                new ui::AppThemeScope(&host, ui::themeFor(pack), {});
-                host.setAutoFillBackground(true);
-                auto* layout = new QVBoxLayout(&host);
-                auto* card = new RoomStateCard({}, &host);
-                card->setInputs(roomStateCardSample(name));
-                const bool fill = card->inputs().timerFill;
-                card->setFixedSize(width, int(roomStateCardBandHeight(fill, card->inputs().showLastSignal)));
-                layout->addWidget(card);
-                host.adjustSize();
-                const QString file =
-                    QStringLiteral("%1/%2-%3-%4.png")
-                        .arg(dir, name,
-                             pack == models::ThemePack::classicDim ? QStringLiteral("dim") : QStringLiteral("day"))
-                        .arg(width);
-                EXPECT_TRUE(host.grab().save(file)) << file.toStdString();
-            }
-        }
-        // One sheet of every sample at both widths, for a quick look.
-        QWidget sheet;
-        new ui::AppThemeScope(&sheet, ui::themeFor(pack), {});
-        sheet.setAutoFillBackground(true);
-        auto* grid = new QGridLayout(&sheet);
-        const QStringList names = corvane::testing::roomStateCardSampleNames();
-        for (int i = 0; i < names.size(); ++i) {
-            for (int column = 0; column < 2; ++column) {
-                auto* card = new RoomStateCard({}, &sheet);
-                card->setInputs(roomStateCardSample(names.at(i)));
-                card->setFixedSize(
-                    column == 0 ? 180 : 260,
-                    int(roomStateCardBandHeight(card->inputs().timerFill, card->inputs().showLastSignal)));
-                grid->addWidget(card, i % 6, (i / 6) * 2 + column, Qt::AlignTop);
-            }
-        }
-        sheet.adjustSize();
-        const QString file =
-            QStringLiteral("%1/card-sheet-%2.png")
-                .arg(dir, pack == models::ThemePack::classicDim ? QStringLiteral("dim") : QStringLiteral("day"));
-        EXPECT_TRUE(sheet.grab().save(file));
-
-        // The pulse at its peak, as a still.
-        const auto& theme = ui::themeFor(pack);
-        const RoomStateCardContent over =
-            roomStateCardContent(roomStateCardSample(QStringLiteral("card-over")), sampleNow(), pack);
-        QImage peak(QSize(260, 164), QImage::Format_ARGB32_Premultiplied);
-        peak.fill(theme.surfaces().background.top);
-        QPainter painter(&peak);
-        painter.setFont(QApplication::font());
-        RoomStateCardPainter(theme, over, 1.0).paint(painter, QSizeF(260, 164));
-        painter.end();
-        EXPECT_TRUE(peak.save(file.chopped(4) + QStringLiteral("-pulse.png")));
-    }
 }

@@ -1,5 +1,5 @@
 #include "widgets/rooms/room_state_timer.h"
-#include "widgets/rooms/room_state_card_samples.h"
+#include "support/samples/room_state_card_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/rooms/room_state_card_samples.h"
+#include "support/samples/room_state_card_samples.h"
 
 #include "models/signals/signal_notification.h"
 
