@@ -32,9 +32,12 @@ QCoro::Task<void> HistorySeeding::seedSignalHistory(SignalStore* store) {
 
 QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store) {
     const std::weak_ptr<const bool> alive = _link.alive;
+    if (passStarted) passStarted();
     QCoro::Task<bool> pass = _runSeed(store);
     const bool ran = co_await std::move(pass);
-    if (ran && !alive.expired()) _lastHistorySeedAt = localNow ? localNow() : QDateTime::currentDateTime();
+    if (alive.expired()) co_return ran;
+    if (ran) _lastHistorySeedAt = localNow ? localNow() : QDateTime::currentDateTime();
+    if (passEnded) passEnded(ran);
     co_return ran;
 }
 

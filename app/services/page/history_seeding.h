@@ -48,6 +48,10 @@ public:
 
     // The local clock; replaceable for tests.
     std::function<QDateTime()> localNow = [] { return QDateTime::currentDateTime(); };
+    // Told when a seeding pass starts and ends, so the reconnect re-seed shares its
+    // in-flight mark and cooldown.
+    std::function<void()> passStarted;
+    std::function<void(bool ran)> passEnded;
 
 private:
     QCoro::Task<bool> _seedAndStamp(SignalStore* store);

@@ -58,6 +58,24 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
                          if (!_closed) emit roomStates(signal);
                      });
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
+    // Names and system channel ids come from the cached channel list; a reconnect
+    // re-seeds the history into the store the first seed used.
+    _hubWiring->setChannelList([this] { return channelItems(); }, [this] { invalidateChannelCache(); });
+    _hubWiring->hub().setHistorySeed([this] { return _reseedHistory(); });
+    _history.passStarted = [this] {
+        if (_hubWiring) _hubWiring->hub().seedStarted();
+    };
+    _history.passEnded = [this](bool ran) {
+        if (_hubWiring) _hubWiring->hub().seedFinished(ran);
+    };
+}
+
+QCoro::Task<bool> SignalRPageService::_reseedHistory() {
+    SignalStore* store = _history.historyStore();
+    if (!store) co_return false;
+    QCoro::Task<bool> pass = _history._runSeed(store);
+    const bool ran = co_await std::move(pass);
+    co_return ran;
 }
 
 SignalRPageService::~SignalRPageService() {

@@ -186,6 +186,8 @@ public:
 
     // History (history_seeding).
     QCoro::Task<void> seedSignalHistory(SignalStore* store);
+    // The re-seed after a reconnect: one pass into the store of the last seed.
+    QCoro::Task<bool> _reseedHistory();
     QCoro::Task<bool> _runSeed(SignalStore* store);
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString channelId, int count);
     QList<models::SeededSignal> screenSeededRecords(const QString& channelId,

@@ -93,6 +93,11 @@ TEST_F(HistorySeedingTest, SeedsEachFollowedChannelOnceAndScreensWrongChannels) 
     EXPECT_EQ(record.countInWindow(corvane::services::RefusalKind::mismatch), 1);
     EXPECT_TRUE(service->lastHistorySeedAt().has_value());
     EXPECT_EQ(service->historyStore(), &store);
+    // The hub's re-seed after a reconnect shares the cooldown and seeds the same store.
+    EXPECT_TRUE(service->hubWiring().hub().lastHistorySeedAt().has_value());
+    EXPECT_FALSE(service->hubWiring().hub().seedInFlight());
+    EXPECT_TRUE(QCoro::waitFor(service->_reseedHistory()));
+    EXPECT_EQ(signalQueries().size(), 4);
     store.dispose();
 }
 
