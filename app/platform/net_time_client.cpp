@@ -1,5 +1,7 @@
 #include "platform/net_time_client.h"
 
+#include <QCoroTimer>
+
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
@@ -120,7 +122,18 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
         timer->start(request.timeout);
     }
 
-    if (reply && !reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (reply && !reply->isFinished()) {
+        // Woken through a timer of this frame, not a queued call to the reply: a client
+        // closed and destroyed mid-request deletes its replies, and a wake-up addressed
+        // to a deleted reply would never come, leaving the caller waiting for good.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(std::chrono::hours(24));  // a timer that is not running counts as fired
+        const auto wakeNow = [&wake] { wake.start(0); };
+        QObject::connect(reply, &QNetworkReply::finished, &wake, wakeNow);
+        QObject::connect(reply, &QObject::destroyed, &wake, wakeNow);
+        co_await qCoro(&wake).waitForTimeout();
+    }
     if (timer) timer->stop();
 
     if (!reply) {

@@ -9,6 +9,7 @@
 #include "services/hub/kiosk_retry_policy.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QRandomGenerator>
 
 namespace corvane::services {
@@ -29,7 +30,7 @@ QCoro::Task<void> timerWait(std::chrono::milliseconds wait) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(wait);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await qCoro(&timer).waitForTimeout();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTimer>
+#include <QTimer>
+
 #include <QCoroSignal>
 
 #include <memory>
@@ -12,10 +15,18 @@ using corvane::services::AckPoster;
 
 namespace {
 
-// Posts that stay in flight until the test renames the gate; the name's
-// "ok" or "fail" is the result.
+// Posts that stay in flight until the test opens the gate with "ok" or "fail", the result.
 struct Backend {
-    QObject gate;
+    Backend() { gate.setSingleShot(true); }
+    // Lets the held post go with the given answer.
+    void open(const QString& answer) {
+        gateAnswer = answer;
+        gate.start(0);
+    }
+
+    // A timer as the gate: QCoro 0.8 mishandles private signals such as objectNameChanged.
+    QTimer gate;
+    QString gateAnswer;
     QList<AckCommand> posted;
     QSet<QString> store;
     bool hold = false;
@@ -30,8 +41,9 @@ struct Backend {
                 throw std::runtime_error("socket gone");
             }
             if (hold) {
-                const auto renamed = co_await qCoro(&gate, &QObject::objectNameChanged);
-                const bool ok = std::get<0>(renamed) == QStringLiteral("ok");
+                gate.start(std::chrono::hours(24));  // a timer that is not running counts as fired
+                co_await qCoro(&gate).waitForTimeout();
+                const bool ok = gateAnswer == QStringLiteral("ok");
                 co_return ok;
             }
             const bool result = results.isEmpty() ? true : results.takeFirst();
@@ -56,7 +68,7 @@ TEST(AckPoster, TwoQuickPressesPostOneAcknowledgement) {
     auto first = poster.acknowledge(cmd());
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), CompactAckDelivery::sending);
     EXPECT_FALSE(QCoro::waitFor(poster.acknowledge(cmd()))) << "ignored while sending";
-    backend.gate.setObjectName(QStringLiteral("ok"));
+    backend.open(QStringLiteral("ok"));
     EXPECT_TRUE(QCoro::waitFor(std::move(first)));
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), CompactAckDelivery::awaitingEcho);
     EXPECT_FALSE(QCoro::waitFor(poster.acknowledge(cmd()))) << "ignored while awaiting the echo";
@@ -110,6 +122,6 @@ TEST(AckPoster, APosterDestroyedMidPostAnswersThePostsResult) {
     auto poster = std::make_unique<AckPoster>(backend.post(), backend.storeHasAck());
     auto task = poster->acknowledge(cmd());
     poster.reset();
-    backend.gate.setObjectName(QStringLiteral("fail"));
+    backend.open(QStringLiteral("fail"));
     EXPECT_FALSE(QCoro::waitFor(std::move(task)));
 }

@@ -5,6 +5,7 @@
 // an account mismatch surfaced; dispose ending a channel-name wait.
 
 #include "page_fixture.h"
+#include "support/event_drain.h"
 
 #include "platform/connect_failure.h"
 #include "services/page/page_hub_wiring.h"
@@ -48,6 +49,11 @@ QCoro::Task<Outcome> tryPrepare(services::SignalRPageService* service, QString t
 }
 
 struct PageHubStepsTest : PageFixture {
+    void TearDown() override {
+        PageFixture::TearDown();
+        // Registration posts and channel queries started by the steps end first.
+        corvane::testing::drainEvents();
+    }
     services::PageHubWiring& wiring() { return service->hubWiring(); }
 
     int channelListQueries() const {

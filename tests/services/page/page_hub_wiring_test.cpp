@@ -14,6 +14,8 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "support/manual_timer_source.h"
 
+#include "support/event_drain.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
@@ -112,6 +114,8 @@ protected:
             // The last activity upload writes the preferences when it ends.
             EXPECT_TRUE(waitFor([c] { return !c->service->hubWiring().lastUploadRunning(); }));
         }
+        // Requests the services left in flight end first.
+        corvane::testing::drainEvents();
     }
 
     void setUpComputer(Computer& c, QString deviceId, QString email, QString password) {

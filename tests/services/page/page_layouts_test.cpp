@@ -204,8 +204,8 @@ TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
     EXPECT_EQ(service->session().selectedChannels(), selection);
     EXPECT_EQ(ticks.size(), 1);
     // Not selected: the stored selection is not written.
-    for (const QString& key : prefs.keys().value())
-        EXPECT_FALSE(key.contains("selected_channels")) << key.toStdString();
+    const QStringList keys = prefs.keys().value();
+    for (const QString& key : keys) EXPECT_FALSE(key.contains("selected_channels")) << key.toStdString();
 }
 
 TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
