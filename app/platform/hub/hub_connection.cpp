@@ -1,6 +1,7 @@
 #include "platform/hub/hub_connection.h"
 
 #include "platform/connect_failure.h"
+#include "platform/exception_text.h"
 #include "platform/hub/hub_negotiation.h"
 #include "platform/hub/hub_protocol.h"
 
@@ -18,16 +19,6 @@ namespace corvane::platform {
 using models::Json;
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
 
 HubConnection::Clock defaultClock() {
     auto timer = std::make_shared<QElapsedTimer>();
@@ -299,7 +290,7 @@ void HubConnection::attemptSucceeded() {
 
 void HubConnection::attemptFailed(std::exception_ptr error) {
     teardownSocket(false);
-    const QString why = errorText(error);
+    const QString why = platform::exceptionText(error);
     qCInfo(lcHub).noquote() << "hub connect attempt failed:" << redacted(why);
     if (_state == State::connecting) {
         setState(State::disconnected);

@@ -1,5 +1,6 @@
 #include "services/hub/hub_connection_service.h"
 
+#include "platform/exception_text.h"
 #include "platform/hub/hub_negotiation.h"
 #include "services/app/ids.h"
 #include "services/auth/auth_service.h"
@@ -15,16 +16,6 @@
 namespace corvane::services {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
 
 QCoro::Task<void> timerWait(std::chrono::milliseconds wait) {
     QTimer timer;
@@ -127,7 +118,7 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     }
     if (failure) {
         report(HubLinkState::failed);
-        _log(QStringLiteral("CONNECT FAILED: ") + errorText(failure));
+        _log(QStringLiteral("CONNECT FAILED: ") + platform::exceptionText(failure));
         std::rethrow_exception(failure);
     }
     report(HubLinkState::connected);

@@ -1,5 +1,6 @@
 #include "services/lan/lan_bootstrap.h"
 
+#include "platform/exception_text.h"
 #include "services/device/device_store.h"
 
 #include <QLoggingCategory>
@@ -14,16 +15,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcLanBootstrap, "corvane.lan")
 
 void line(const QString& text) { qCInfo(lcLanBootstrap).noquote() << text; }
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 }  // namespace
 
@@ -87,7 +78,7 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
             bindError = std::current_exception();
         }
         if (bindError) {
-            const QString why = errorText(bindError);
+            const QString why = platform::exceptionText(bindError);
             line(QStringLiteral("[LanBootstrap] LAN path absent: BIND FAILED on port %1: %2")
                      .arg(transport->options().port)
                      .arg(why));
@@ -102,7 +93,7 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
         unexpected = std::current_exception();
     }
     if (unexpected) {
-        line(QStringLiteral("[LanBootstrap] LAN path absent: UNEXPECTED ") + errorText(unexpected));
+        line(QStringLiteral("[LanBootstrap] LAN path absent: UNEXPECTED ") + platform::exceptionText(unexpected));
         if (transport) {
             co_await transport->dispose();
             transport.reset();

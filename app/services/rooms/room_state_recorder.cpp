@@ -4,6 +4,7 @@
 #include "models/people/presence_page.h"
 #include "models/rooms/room_signals.h"
 #include "models/rooms/room_state_defaults.h"
+#include "platform/exception_text.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -18,14 +19,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRooms, "corvane.rooms")
 
-QString whatFailed(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown failure");
+QString whatFailed(const std::exception_ptr& error) {
+    return platform::exceptionText(error, QStringLiteral("unknown failure"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "models/core/main_view.h"
 #include "models/layout/starter_merge.h"
+#include "platform/exception_text.h"
 #include "services/starters/starter_applier.h"
 
 #include <stdexcept>
@@ -29,14 +30,8 @@ QString refusalName(models::StarterMergeRefusal refusal) {
     return QStringLiteral("unknown");
 }
 
-QString failureText(std::exception_ptr error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Something went wrong.");
+QString failureText(const std::exception_ptr& error) {
+    return platform::exceptionText(error, QStringLiteral("Something went wrong."));
 }
 
 }  // namespace
