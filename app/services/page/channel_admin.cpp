@@ -56,11 +56,8 @@ QCoro::Task<QString> ChannelAdmin::_layoutIdForNewChannel() {
 }
 
 QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("CreateChannel skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("CreateChannel");
+    if (token.isEmpty()) co_return false;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
         _link.log(QStringLiteral("CreateChannel skipped: empty name."));
@@ -89,11 +86,8 @@ QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
 }
 
 QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("RenameChannel skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("RenameChannel");
+    if (token.isEmpty()) co_return false;
     const QString trimmed = name.trimmed();
     if (channelId.isEmpty() || trimmed.isEmpty()) {
         _link.log(QStringLiteral("RenameChannel skipped: empty channelId/name."));
@@ -114,11 +108,8 @@ QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
 }
 
 QCoro::Task<bool> ChannelAdmin::deleteChannel(QString channelId) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("DeleteChannel skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("DeleteChannel");
+    if (token.isEmpty()) co_return false;
     if (channelId.isEmpty()) {
         _link.log(QStringLiteral("DeleteChannel skipped: empty channelId."));
         co_return false;
@@ -158,11 +149,8 @@ Json ChannelAdmin::setChannelPreferencesFields(const ChannelItem& channel, std::
 
 QCoro::Task<bool> ChannelAdmin::setChannelPreferences(ChannelItem channel, std::optional<int> signalSound,
                                                       std::optional<int> signalExpirationInMinutes) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("SetChannelPreferences skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("SetChannelPreferences");
+    if (token.isEmpty()) co_return false;
     if (channel.channelId().isEmpty()) {
         _link.log(QStringLiteral("SetChannelPreferences skipped: empty channelId."));
         co_return false;

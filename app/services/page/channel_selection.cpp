@@ -43,11 +43,8 @@ QCoro::Task<bool> ChannelSelection::selectChannels(QStringList chosen) {
 }
 
 QCoro::Task<bool> ChannelSelection::setActiveChannel(QString channelId) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("SetActiveChannel skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("SetActiveChannel");
+    if (token.isEmpty()) co_return false;
     if (channelId.isEmpty()) {
         _link.log(QStringLiteral("SetActiveChannel skipped: empty channelId."));
         co_return false;

@@ -65,10 +65,7 @@ QString PageLayouts::_applyLayoutOverride(const QString& channelId, const QStrin
 }
 
 QCoro::Task<std::optional<Layout>> PageLayouts::mainLayout() {
-    if (_link.accessToken().isEmpty()) {
-        _link.log(QStringLiteral("mainLayout skipped: no JWT (not connected)."));
-        co_return std::nullopt;
-    }
+    if (_link.tokenFor("mainLayout").isEmpty()) co_return std::nullopt;
     const std::weak_ptr<const bool> alive = _link.alive;
     const QList<ChannelItem> channels = co_await channelItems();
     if (alive.expired()) co_return std::nullopt;
@@ -99,10 +96,7 @@ QCoro::Task<std::optional<Layout>> PageLayouts::mainLayout() {
 
 QCoro::Task<std::optional<Layout>> PageLayouts::layoutForChannel(QString channelId) {
     if (channelId.isEmpty()) co_return std::nullopt;
-    if (_link.accessToken().isEmpty()) {
-        _link.log(QStringLiteral("layoutForChannel skipped: no JWT (not connected)."));
-        co_return std::nullopt;
-    }
+    if (_link.tokenFor("layoutForChannel").isEmpty()) co_return std::nullopt;
     const std::weak_ptr<const bool> alive = _link.alive;
     const QList<ChannelItem> channels = co_await channelItems();
     if (alive.expired()) co_return std::nullopt;
@@ -156,11 +150,8 @@ QCoro::Task<std::optional<Layout>> PageLayouts::emergencyLayout() {
 
 QCoro::Task<std::optional<Layout>> PageLayouts::queryLayoutById(QString layoutId) {
     if (layoutId.isEmpty()) co_return std::nullopt;
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("queryLayoutById skipped: no JWT (not connected)."));
-        co_return std::nullopt;
-    }
+    const QString token = _link.tokenFor("queryLayoutById");
+    if (token.isEmpty()) co_return std::nullopt;
     std::optional<Layout> layout = co_await _queries.queryLayout(token, layoutId);
     co_return layout;
 }
@@ -174,11 +165,8 @@ QCoro::Task<bool> PageLayouts::_post(const char* name, Json own, QString token) 
 }
 
 QCoro::Task<bool> PageLayouts::createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("CreateLayout skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("CreateLayout");
+    if (token.isEmpty()) co_return false;
     if (layoutId.isEmpty()) {
         _link.log(QStringLiteral("CreateLayout skipped: empty layoutId."));
         co_return false;
@@ -196,11 +184,8 @@ QCoro::Task<bool> PageLayouts::createLayout(QString layoutId, QString name, QLis
 }
 
 QCoro::Task<bool> PageLayouts::replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("ReplaceLayoutItemSets skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("ReplaceLayoutItemSets");
+    if (token.isEmpty()) co_return false;
     if (layoutId.isEmpty()) {
         _link.log(QStringLiteral("ReplaceLayoutItemSets skipped: empty layoutId."));
         co_return false;
@@ -215,11 +200,8 @@ QCoro::Task<bool> PageLayouts::replaceLayoutItemSets(QString layoutId, QList<mod
 }
 
 QCoro::Task<bool> PageLayouts::assignLayoutToChannel(QString channelId, QString layoutId) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("AssignLayoutToChannel skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("AssignLayoutToChannel");
+    if (token.isEmpty()) co_return false;
     if (channelId.isEmpty() || layoutId.isEmpty()) {
         _link.log(QStringLiteral("AssignLayoutToChannel skipped: empty channelId/layoutId."));
         co_return false;

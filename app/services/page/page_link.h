@@ -42,6 +42,12 @@ struct PageLink {
     std::function<QCoro::Task<void>(int attempt)> retryDelay;
 
     CommandIdentity identity() const { return CommandIdentity::of(session); }
+    // The access token for `operation`, or empty after the line saying it was skipped.
+    QString tokenFor(const char* operation) const {
+        QString token = accessToken();
+        if (token.isEmpty()) log(QStringLiteral("%1 skipped: no JWT (not connected).").arg(QLatin1String(operation)));
+        return token;
+    }
 };
 
 }  // namespace corvane::services

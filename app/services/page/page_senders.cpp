@@ -57,11 +57,8 @@ QCoro::Task<bool> PageSenders::_deliverPage(BuiltPage page, QString token) {
 
 QCoro::Task<PageSendResult> PageSenders::sendPage(PageRequest request) {
     PageSendResult result;
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("Broadcast skipped: no JWT (not connected)."));
-        co_return result;
-    }
+    const QString token = _link.tokenFor("Broadcast");
+    if (token.isEmpty()) co_return result;
     const ChannelBook& book = _link.channels;
     const ChannelVisibility visible = [&book](const QString& id) { return book.isChannelVisible(id); };
     std::optional<QString> channel;
@@ -100,11 +97,8 @@ QCoro::Task<bool> PageSenders::broadcast(QStringList values, QString message, st
 
 QCoro::Task<PageSendResult> PageSenders::sendEmergency(QString text, QString resendSignalId) {
     PageSendResult result;
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("Emergency skipped: no JWT (not connected)."));
-        co_return result;
-    }
+    const QString token = _link.tokenFor("Emergency");
+    if (token.isEmpty()) co_return result;
     // The emergency channel, whether or not it is selected or visible here.
     const std::optional<QString> channel = _link.session.emergencyChannelId;
     if (!channel || channel->isEmpty()) {
@@ -151,11 +145,8 @@ QCoro::Task<bool> PageSenders::broadcastRoomState(std::optional<QString> roomSta
 }
 
 QCoro::Task<bool> PageSenders::acknowledge(QString channelId, QString signalId, qint64 expectedVersion) {
-    const QString token = _link.accessToken();
-    if (token.isEmpty()) {
-        _link.log(QStringLiteral("Ack skipped: no JWT (not connected)."));
-        co_return false;
-    }
+    const QString token = _link.tokenFor("Ack");
+    if (token.isEmpty()) co_return false;
     if (signalId.isEmpty()) {
         _link.log(QStringLiteral("Ack skipped: empty signalId."));
         co_return false;
