@@ -23,5 +23,7 @@ const std::vector<ShotState>& boardShots();
 const std::vector<ShotState>& roomCardShots();
 // The staff day chips and the small dialogs of the working screens.
 const std::vector<ShotState>& staffShots();
+// The main screen's views, the history pane, the compact panel and the recent strip.
+const std::vector<ShotState>& mainViewShots();
 
 }  // namespace corvane::shots

@@ -1,0 +1,150 @@
+#pragma once
+
+// The main screen's hosting of the floor plan and the room list: what each view
+// is handed, and what each of their callbacks does. The floor plan and the staff
+// register are kept here, loaded and saved through the page service's checked
+// readers (nothing is written from a read that failed), changes are told to the
+// other computers, a staff member moved into a room is offered the "Tell" bar,
+// and a page composed on a view is sent as board picks.
+
+#include "models/board/board.h"
+#include "models/board/board_selection.h"
+#include "models/core/role.h"
+#include "models/floor/floor_plan.h"
+#include "models/people/staff_day.h"
+#include "models/signals/signal_notification.h"
+#include "services/people/floor_people.h"
+#include "widgets/floor/floor_view_inputs.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::services {
+class SignalRPageService;
+}
+namespace corvane::ui {
+class SnackBarMessenger;
+}
+namespace corvane::widgets {
+class FloorPlanView;
+class RoomListView;
+}  // namespace corvane::widgets
+
+namespace corvane::screens {
+
+// What the room-state recorder knows now.
+struct FloorSnapshot {
+    QStringList rooms;
+    QStringList staffNames;
+    QMap<QString, models::RoomStateEntry> roomStates;
+    models::PresenceMap presence;
+};
+
+// The account's plan and register.
+struct FloorAccount {
+    std::function<QCoro::Task<std::optional<models::FloorPlan>>()> floorPlanChecked;
+    std::function<QCoro::Task<bool>(models::FloorPlan)> saveFloorPlan;
+    std::function<QCoro::Task<std::optional<models::StaffDays>>()> staffDaysChecked;
+    std::function<QCoro::Task<bool>(models::StaffDays)> saveStaffDays;
+    std::function<QCoro::Task<bool>(QStringList values, QString message)> broadcast;
+
+    static FloorAccount of(services::SignalRPageService& pageService);
+};
+
+struct PlanHostingDeps {
+    FloorAccount account;
+    services::FloorPeople* people = nullptr;
+    std::function<services::FloorPeopleContext()> peopleContext;
+    // Reports a people change's outcome (a red note when telling failed).
+    std::function<void(bool ok)> afterPeople;
+    std::function<FloorSnapshot()> floor;
+    std::function<QList<models::RoomStateButton>(const QString& name)> stateButtonsFor;
+    std::function<QList<models::RoomStateButton>()> patientButtons;
+    std::function<QCoro::Task<void>(QString room, models::RoomStateButton state)> setRoomState;
+    // The plan the list keeps its books by.
+    std::function<models::FloorPlan()> bookkeepingPlan;
+    // The current board, and the send of picks with their composed text.
+    std::function<models::Board()> board;
+    std::function<QCoro::Task<void>(models::Selections picks, QString composeText)> sendPicks;
+    // The page in the banner, if any.
+    std::function<std::optional<models::NotifySignalBroadcasted>()> incoming;
+    // The quick-reply labels while the quick-reply mode is on, else empty.
+    std::function<QStringList()> quickReplyLabels;
+    std::function<QCoro::Task<void>(QString label)> sendQuickReply;
+    std::function<QCoro::Task<void>(QStringList rooms, bool replace)> setRoomButtons;
+    // The views' emergency button; null when this device hides it.
+    std::function<QWidget*()> emergencyButton;
+    std::function<bool(models::Capability)> roleCan;
+    ui::SnackBarMessenger* messenger = nullptr;
+    // The device clock.
+    std::function<models::Timestamp()> now;
+};
+
+class PlanHosting final : public QObject {
+    Q_OBJECT
+
+public:
+    // How long the "Tell" bar stays.
+    static constexpr std::chrono::milliseconds kTellDuration{6000};
+    static const QColor& redNoteColour();
+
+    explicit PlanHosting(PlanHostingDeps deps, QObject* parent = nullptr);
+    ~PlanHosting() override;
+
+    const models::FloorPlan& floorPlan() const { return _floorPlan; }
+    const models::StaffDays& staffDays() const { return _staffDays; }
+
+    // The inputs handed to each view.
+    widgets::FloorViewInputs planInputs();
+    widgets::FloorViewInputs listInputs();
+    // The views, built once and refreshed on every change of the recorder, the account or the register.
+    QWidget* buildFloorPlanMain(QWidget* previous);
+    QWidget* buildRoomListMain(QWidget* previous);
+    void refreshViews();
+
+    QCoro::Task<void> loadFloorPlan();
+    QCoro::Task<void> savePlanFromMain(models::FloorPlan plan);
+    QCoro::Task<void> loadStaffDays();
+    QCoro::Task<void> changeStaffDay(std::function<models::StaffDays(const models::StaffDays&)> change,
+                                     std::optional<QString> arrived = std::nullopt);
+    QCoro::Task<void> staffDayAction(QString name, widgets::StaffDayAction action, bool announce = true);
+    QCoro::Task<void> staffAway(QString name, QDate lastDay, QString reason);
+    QCoro::Task<void> movePersonOnMain(models::Presence person, std::optional<QString> room);
+    void offerTell(const QString& name, const QString& room);
+    QCoro::Task<void> newDayOnMain();
+    widgets::FloorComposeOptions callOptionsFor(const QString& room);
+    QCoro::Task<void> sendFromPlan(QString room, QString what, QString who);
+
+    // Two plans that show the same.
+    static bool samePlan(const models::FloorPlan& a, const models::FloorPlan& b);
+
+signals:
+    // The plan or the register changed here.
+    void floorChanged();
+
+private:
+    QCoro::Task<void> checkoutPerson(models::Presence person);
+    QCoro::Task<void> labelPerson(models::Presence person, QString text);
+    QCoro::Task<void> nextNumber();
+    QCoro::Task<void> setPersonState(models::Presence person, models::RoomStateButton state);
+    void reportPeople(bool ok);
+    QCoro::Task<void> markDay(QString name, QString mark);
+    QCoro::Task<void> leaveRoom(QString name);
+    void redNote(const QString& text);
+    widgets::FloorViewInputs commonInputs();
+    models::Timestamp now() const;
+
+    PlanHostingDeps _deps;
+    models::FloorPlan _floorPlan;
+    models::StaffDays _staffDays;
+    QPointer<widgets::FloorPlanView> _planView;
+    QPointer<widgets::RoomListView> _listView;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+};
+
+}  // namespace corvane::screens
