@@ -162,7 +162,12 @@ void CompactPanel::rebuild() {
     _soundLine->setVisible(_content.soundLocked);
 
     while (QLayoutItem* item = _bodyLayout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        // Out of the tree at once (a row's own button may be mid-click); deleted later.
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     const bool any =
@@ -201,7 +206,11 @@ void CompactPanel::rebuild() {
     }
 
     // The emergency button, when this device shows one, in a 40 x 32 box.
-    if (_emergency) _emergency->deleteLater();
+    if (_emergency) {
+        _emergency->hide();
+        _emergency->setParent(nullptr);
+        _emergency->deleteLater();
+    }
     _emergency = nullptr;
     if (_content.emergencyButton) {
         if (QWidget* button = _content.emergencyButton()) {

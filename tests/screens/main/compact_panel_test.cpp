@@ -6,7 +6,9 @@
 #include "screens/main/compact_panel_host.h"
 #include "screens/main/compact_rows.h"
 #include "screens/main/desktop_intents.h"
+#include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_fixtures.h"
+#include "services/delivery/signal_store.h"
 #include "support/window_harness.h"
 #include "ui/theme/app_theme.h"
 
@@ -15,6 +17,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -235,4 +238,60 @@ TEST(CompactPanelView, HeaderDragMovesTheWindowAndButtonsReachTheIntents) {
     EXPECT_TRUE(window.waitUntil(
         [&] { return window.service.windowState().isSettledIn(corvane::services::WindowMode::normal); }));
     EXPECT_TRUE(std::holds_alternative<SendingFromPanel>(intents.intent()));
+}
+
+// A failed acknowledgement retried from the panel: "Sending…", then "Waiting for
+// confirmation", and the row leaves once the store shows the acknowledgement.
+TEST(CompactPanelView, RetriedAcknowledgementWalksItsStatesAndLeavesOnTheEcho) {
+    corvane::services::DeliveryCoordinator coordinator;
+    corvane::services::SignalStore store(&coordinator, [] { return QStringLiteral("emergency"); });
+    const NotifySignalBroadcasted waiting = pageOn("w1", {"front"});
+    store.seed({corvane::models::SeededSignal(waiting, false, {})});
+    corvane::models::AckAttempts attempts;
+    const corvane::models::AckCommand command{"w1", "front", 1};
+    auto first = attempts.begin(command);
+    ASSERT_TRUE(first);
+    attempts.finish(*first, false, false);
+    std::optional<corvane::models::AckTicket> retry;
+
+    CompactPanelHostDeps deps;
+    deps.store = &store;
+    CompactPanelHost* hostPtr = nullptr;
+    deps.rowInputs = [&] {
+        CompactRowInputs in = inputs(store.recent());
+        in.isAcked = [&](const QString& id) { return store.isAcked(id); };
+        if (const auto state = attempts.stateOf("w1")) in.attempts = {{waiting, *state}};
+        in.acknowledge = [&](const NotifySignalBroadcasted&) {
+            retry = attempts.begin(command);
+            if (hostPtr) hostPtr->refresh();
+        };
+        return in;
+    };
+    CompactPanelHost host(deps);
+    hostPtr = &host;
+    host.show();
+    auto line = [&] {
+        auto* label = host.findChild<QLabel*>("compact-state-w1");
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(line(), "Not recorded. Retry");
+    auto* button = host.findChild<QToolButton*>("compact-ack-w1");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolTip(), "Retry acknowledgement");
+    button->click();
+    EXPECT_EQ(line(), "Sending acknowledgement…");
+    EXPECT_FALSE(host.findChild<QToolButton*>("compact-ack-w1")->isEnabled());
+    ASSERT_TRUE(retry);
+    attempts.finish(*retry, true, false);
+    host.refresh();
+    EXPECT_EQ(line(), "Waiting for confirmation");
+
+    coordinator.deliverAck(corvane::testing::ack("w1", "Desk 2"));
+    QSignalSpy changed(&store, &corvane::services::SignalStore::changed);
+    ASSERT_TRUE(changed.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store.isAcked("w1"));
+    EXPECT_EQ(host.panel()->content().signalRows.size(), 0);
+    EXPECT_EQ(host.panel()->content().attempts.size(), 0);
+    QCoro::waitFor(coordinator.dispose());
 }
