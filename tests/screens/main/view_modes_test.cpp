@@ -315,3 +315,17 @@ TEST(ViewModes, PaneThatDoesNotFitOpensTheHistoryAndKeepsTheStoredFlag) {
     EXPECT_FALSE(g.column->isVisible()) << "never beside the history view";
     EXPECT_TRUE(g.modes.historyPaneShown());
 }
+
+TEST(ViewModes, WarmUpBuildsThePlanAndTheListOnceBeforeTheyAreNeeded) {
+    ViewsFixture f;
+    f.make();
+    f.area->warmUp();
+    EXPECT_TRUE(f.page(MainView::plan)->built());
+    EXPECT_TRUE(f.page(MainView::list)->built());
+    EXPECT_FALSE(f.page(MainView::cards)->built());
+    f.area->warmUp();
+    f.timers->advance(10000);
+    EXPECT_EQ(f.builds[MainView::plan], 1) << "the pre-build timer finds it built";
+    EXPECT_EQ(f.builds[MainView::list], 1);
+    EXPECT_TRUE(f.page(MainView::cards)->built());
+}
