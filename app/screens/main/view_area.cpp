@@ -99,6 +99,14 @@ void ViewArea::refresh() {
     _pager->setVisible(!shown);
 }
 
+void ViewArea::setContent(MainView view, QWidget* content) {
+    ViewPage* page = _pager->page(viewIndex(view));
+    QPointer<QWidget> given(content);
+    page->setBuilder([given](QWidget*) -> QWidget* { return given; });
+    // Built now whatever its state: the part has made it already.
+    page->rebuild();
+}
+
 void ViewArea::warmUp() {
     for (MainView view : {MainView::plan, MainView::list}) {
         ViewPage* page = _pager->page(viewIndex(view));

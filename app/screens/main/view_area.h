@@ -53,6 +53,9 @@ public:
     QWidget* picker() const { return _picker; }
     // The build step: pages' active flags and inputs, and the picker.
     void refresh();
+    // Puts a part's own content (the classic board, the room-state band) into a
+    // view's page, replacing the stand-in; the page keeps it from then on.
+    void setContent(services::MainView view, QWidget* content);
     // The warm-up builds the plan and the list once, before any page needs them.
     void warmUp();
 

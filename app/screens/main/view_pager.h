@@ -42,10 +42,16 @@ public:
     void setActive(bool active);
     // The page's build step: builds or refreshes the content when the rules ask for it.
     void refresh();
+    // A new builder; the content is built again at the next build step that builds.
+    void setBuilder(Builder builder) {
+        _builder = std::move(builder);
+        _builtInputs.reset();
+    }
     // Builds the content now when nothing is built yet (the warm-up).
     void buildNow() {
         if (!built()) build();
     }
+    void rebuild() { build(); }
 
     QWidget* content() const { return _content; }
     bool built() const { return _content != nullptr; }

@@ -329,3 +329,16 @@ TEST(ViewModes, WarmUpBuildsThePlanAndTheListOnceBeforeTheyAreNeeded) {
     EXPECT_EQ(f.builds[MainView::list], 1);
     EXPECT_TRUE(f.page(MainView::cards)->built());
 }
+
+TEST(ViewModes, APartPutsItsOwnContentIntoAPage) {
+    ViewsFixture f;
+    f.make();
+    QPointer<QWidget> standIn = f.page(MainView::classic)->content();
+    auto* board = new QLabel("the board");
+    f.area->setContent(MainView::classic, board);
+    EXPECT_EQ(f.page(MainView::classic)->content(), board);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(standIn) << "the stand-in went";
+    f.area->refresh();
+    EXPECT_EQ(f.page(MainView::classic)->content(), board) << "kept across refreshes";
+}
