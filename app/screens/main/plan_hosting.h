@@ -97,6 +97,10 @@ public:
     ~PlanHosting() override;
 
     const models::FloorPlan& floorPlan() const { return _floorPlan; }
+    // The context of each people change, built when the change is made.
+    void setPeopleContext(std::function<services::FloorPeopleContext()> context) {
+        _deps.peopleContext = std::move(context);
+    }
     const models::StaffDays& staffDays() const { return _staffDays; }
 
     // The inputs handed to each view.
