@@ -68,6 +68,11 @@ DemoBoardOps demoBoardOpsOf(SignalRPageService& service) {
     return ops;
 }
 
+DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundStore& sounds, LayoutPresetStore& presets,
+                        DeviceStore& device) {
+    return DemoSeeder(demoBoardOpsOf(service), settingsOpsOf(service), themes, sounds, presets, device);
+}
+
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {
     const QPointer<SignalRPageService> s(&service);
     FloorPeople::Broadcast broadcast = [s](std::optional<QString> channelId,

@@ -19,6 +19,9 @@ namespace corvane::services {
 SettingsOps settingsOpsOf(SignalRPageService& service);
 BoardOps boardOpsOf(SignalRPageService& service);
 DemoBoardOps demoBoardOpsOf(SignalRPageService& service);
+// The sample-office seeder over this service and this computer's stores.
+DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundStore& sounds, LayoutPresetStore& presets,
+                        DeviceStore& device);
 // The floor's people over this service: presence pages through its sender, at
 // its network time. Once the service is gone a broadcast answers false.
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store);

@@ -63,7 +63,7 @@ protected:
     }
 
     DemoSeedReport run() {
-        DemoSeeder seeder(demoBoardOpsOf(*service), settingsOpsOf(*service), themes, sounds, presets, device);
+        DemoSeeder seeder = demoSeederOf(*service, themes, sounds, presets, device);
         return QCoro::waitFor(seeder.applyAccount(seed, QString::fromLatin1(TestOffice::masterA)));
     }
 
