@@ -147,6 +147,14 @@ TEST_P(StarterReadFailureTest, AReadThatFailsMidwayRebuildsNothingFromIt) {
 
 // The configuration first; the lists after the quick replies landed; the plan after the lists landed.
 INSTANTIATE_TEST_SUITE_P(EachRead, StarterReadFailureTest,
-                         ::testing::Values(Failing::roomStates, Failing::statusLists, Failing::floorPlan));
+                         ::testing::Values(Failing::roomStates, Failing::statusLists, Failing::floorPlan),
+                         [](const ::testing::TestParamInfo<Failing>& info) -> std::string {
+                             switch (info.param) {
+                                 case Failing::roomStates: return "roomStates";
+                                 case Failing::statusLists: return "statusLists";
+                                 case Failing::floorPlan: return "floorPlan";
+                             }
+                             return "unknown";
+                         });
 
 }  // namespace
