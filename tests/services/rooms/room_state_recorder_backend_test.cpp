@@ -3,6 +3,7 @@
 
 #include "models/rooms/room_state_defaults.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "services/boards/room_buttons.h"
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/rooms/room_state_recorder.h"
@@ -11,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace corvane::models;
 using corvane::backend::RouteRule;
@@ -123,6 +125,20 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     emit service->roomStates(NotifySignalBroadcasted(f, f.signalId));
     EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("blocked@300"));
     EXPECT_EQ(changed.size(), 1);
+    recorder.dispose();
+}
+
+TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
+    PageRoomStateSource source(*service);
+    RoomStateRecorder recorder(source, recorderPrefs);
+    QCoro::waitFor(recorder.start());
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
+
+    // The plan gained a room: the board's room buttons follow and the recorder with them.
+    EXPECT_TRUE(QCoro::waitFor(corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service),
+                                                                 {"Room 1", "Room 2", "Room 3"}, false)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }, 5000));
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2", "Room 3"}));
     recorder.dispose();
 }
 
