@@ -1,6 +1,7 @@
 #include "screens/main/mode_toggle.h"
 
 #include "screens/main/view_mode_rules.h"
+#include "ui/theme/app_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -12,7 +13,7 @@ using services::MainView;
 QString viewGlyph(MainView view) {
     switch (view) {
         case MainView::classic: return QStringLiteral("\u25A6");  // grid
-        case MainView::plan: return QStringLiteral("\u2316");     // map position
+        case MainView::plan: return QStringLiteral("\u25F0");     // a floor with a room
         case MainView::list: return QStringLiteral("\u2630");     // list
         case MainView::history: return QStringLiteral("\u21BA");  // clock with arrow
         case MainView::cards: return QStringLiteral("\u25A4");    // dashboard
@@ -39,10 +40,6 @@ ModeToggle::ModeToggle(QWidget* parent) : QWidget(parent) {
         row->addWidget(segment);
         _segments << segment;
     }
-    // The chosen segment is drawn selected.
-    setStyleSheet(
-        QStringLiteral("QToolButton { padding: 2px 10px; }"
-                       "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
     restyle();
 }
 
@@ -58,7 +55,20 @@ void ModeToggle::setWindowSize(QSizeF window) {
     restyle();
 }
 
+void ModeToggle::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    restyle();
+}
+
 void ModeToggle::restyle() {
+    // The chosen segment is drawn selected, in the theme's colours.
+    const ui::AppTheme theme = ui::AppThemeLookup::of(this);
+    const QString text = theme.surfaces().text.name();
+    const QString border = theme.surfaces().panelBorder.name();
+    const QString chosen = theme.status().accent.name();
+    setStyleSheet(QStringLiteral("QToolButton { padding: 2px 10px; border: 1px solid %1; background: transparent; "
+                                 "color: %2; } QToolButton:checked { background: %3; color: white; }")
+                      .arg(border, text, chosen));
     const ToggleMetrics m = toggleMetrics(_window);
     for (int i = 0; i < _segments.size(); ++i) {
         QToolButton* segment = _segments[i];

@@ -28,6 +28,9 @@ public:
 signals:
     void chosen(corvane::services::MainView view);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void restyle();
 
