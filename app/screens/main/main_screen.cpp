@@ -2,6 +2,8 @@
 
 #include "platform/audio/qt_alert_player.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/main_cloud_probe.h"
+#include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
@@ -79,6 +81,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
       _overlay(new MainSlot(QStringLiteral("overlaySlot"), this)) {
     setObjectName(QStringLiteral("mainScreen"));
     if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
+    if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();
     _audioPlayer = _deps.makeAudioPlayer
                        ? _deps.makeAudioPlayer()
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
@@ -87,6 +90,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
 }
 
 MainScreen::~MainScreen() { _dispose(); }
+
+std::unique_ptr<services::LanTransport> MainScreen::takeLan() { return std::move(_lan); }
 
 std::chrono::milliseconds MainScreen::now() const { return _deps.monotonicNow(); }
 
@@ -119,12 +124,25 @@ void MainScreen::_initialise() {
     // 1. The application's lifecycle.
     _lifecycle = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                          [this](Qt::ApplicationState state) { _onApplicationState(state); });
+    QPointer<MainScreen> self(this);
+    using Loader = MainSettingsLoader;
+    // 3. Device options.
+    startUnawaited(Loader::_loadEmergencyHidden(self), QStringLiteral("Emergency option"));
+    startUnawaited(Loader::_loadChannelSwitcherHidden(self), QStringLiteral("Channel switcher option"));
+    startUnawaited(Loader::_loadStripTextSize(self), QStringLiteral("Strip text size"));
+    startUnawaited(Loader::_loadSoundPack(self), QStringLiteral("Sound pack"));
     // 4. The room-state recorder (created here).
     startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
     // 5. The warm-up.
     _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
+    // 6. The view options and the account's settings.
+    startUnawaited(Loader::_loadRoomCardPrefs(self), QStringLiteral("Room card options"));
+    startUnawaited(Loader::_loadAccountSettings(self), QStringLiteral("Account settings"));
+    startUnawaited(Loader::_loadMyDeviceId(self), QStringLiteral("Device id"));
     // 7. A session resumed from cache has not heard from the hub yet.
     if (_startedWithoutCloud) _state.setConnectionState(services::PageConnectionState::idle);
+    // 8. The cloud probe of a resumed session.
+    MainCloudProbe::_armCloudProbeIfResumed(*this);
     // 9. The desktop window's state.
     if (_deps.window)
         _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, this,
@@ -179,6 +197,7 @@ void MainScreen::_onLayoutUpdates(const QString& layoutId) {
     if (!isShown()) return;
     const auto& layout = _state.board._layout;
     if (layout && layout->layoutId() == layoutId) emit mainLayoutWanted();
+    MainSettingsLoader::_refreshAccountSettingsSoon(*this);
     emit layoutChanged(layoutId);
 }
 
@@ -186,6 +205,10 @@ void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
     if (!isShown()) return;
     _state.setConnectionState(state);
+    if (state != services::PageConnectionState::connected) return;
+    startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen>(this)),
+                   QStringLiteral("Account defaults"));
+    MainSettingsLoader::_refreshAccountSettingsSoon(*this);
 }
 
 void MainScreen::_onApplicationState(Qt::ApplicationState state) {
@@ -196,6 +219,7 @@ void MainScreen::_onResume() {
     if (_disposed) return;
     _pageService->_checkExpiry();
     if (_lan) startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
+    startUnawaited(MainCloudProbe::_probeCloud(QPointer<MainScreen>(this)), QStringLiteral("Cloud probe"));
     emit resumed();
 }
 

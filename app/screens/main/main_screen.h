@@ -55,6 +55,8 @@ public:
     services::SignalRPageService& pageService() const { return *_pageService; }
     services::SignalStore& signalStore() const { return *_signalStore; }
     services::LanTransport* lan() const { return _lan.get(); }
+    // Hands the transport over to whoever closes it first (the route back).
+    std::unique_ptr<services::LanTransport> takeLan();
     bool startedWithoutCloud() const { return _startedWithoutCloud; }
     services::HeartbeatService& heartbeat() const { return *_heartbeat; }
     const MainScreenDeps& deps() const { return _deps; }
@@ -71,6 +73,7 @@ public:
     std::chrono::milliseconds now() const;
     bool touchLook() const { return _deps.touchLook; }
     platform::AlertPlayer& audioPlayer() const { return *_audioPlayer; }
+    CloudRouteBackGate& routeBackGate() const { return *_deps.routeBackGate; }
     // Late: made on first use.
     services::AudioPrimer& primer();
     services::RoomStateRecorder& roomStateRecorder();
@@ -98,6 +101,8 @@ signals:
     void layoutChanged(const QString& layoutId);
     // The channel list changed: the emergency layout and known emergency ids may be stale.
     void emergencyRefreshWanted();
+    // The quick replies should load again (the account's defaults were seeded).
+    void quickRepliesWanted();
     // The application came back to the foreground.
     void resumed();
     void desktopWindowStateChanged(const corvane::services::DesktopWindowState& state);

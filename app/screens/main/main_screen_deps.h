@@ -25,6 +25,8 @@ class SnackBarMessenger;
 
 namespace corvane::screens {
 
+struct CloudRouteBackGate;
+
 // What the main screen takes from the application root besides the session's
 // services. Every field beyond the first ones has a default, so callers that do
 // not care keep compiling.
@@ -48,6 +50,8 @@ struct MainScreenDeps {
     std::function<QCoro::Task<bool>()> cloudProbe;
     // The alert sound player; null: the Qt player.
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    // Shared across main screens by the application root; null: this screen's own.
+    std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
     bool touchLook = false;
 };
