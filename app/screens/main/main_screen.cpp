@@ -2,9 +2,11 @@
 
 #include "platform/audio/qt_alert_player.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/header/main_header.h"
 #include "screens/main/main_cloud_probe.h"
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
+#include "screens/main/main_wake_lock.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -86,6 +88,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
                        ? _deps.makeAudioPlayer()
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
     _frame->setTouchLook(_deps.touchLook);
+    // The screen's parts, before initialisation so they see its first events.
+    _header = new MainHeader(*this);
     _initialise();
 }
 
@@ -143,6 +147,7 @@ void MainScreen::_initialise() {
     if (_startedWithoutCloud) _state.setConnectionState(services::PageConnectionState::idle);
     // 8. The cloud probe of a resumed session.
     MainCloudProbe::_armCloudProbeIfResumed(*this);
+    startUnawaited(_applyWakelock(self), QStringLiteral("Wake lock"));
     // 9. The desktop window's state.
     if (_deps.window)
         _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, this,

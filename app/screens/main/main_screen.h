@@ -41,6 +41,8 @@ namespace corvane::screens {
 // actions, history pane, bottom bars, and an overlay above everything); each
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
+class MainHeader;
+
 class MainScreen : public QWidget {
     Q_OBJECT
 
@@ -81,6 +83,7 @@ public:
 
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
+    MainHeader* header() const { return _header; }
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
@@ -144,6 +147,7 @@ private:
 
     MainFrame* _frame;
     MainSlot* _overlay;
+    MainHeader* _header = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;
     QMetaObject::Connection _lifecycle;

@@ -68,6 +68,8 @@ signals:
     void accountSettingsLoaded();
     // The page service's channels, selection or send channel changed.
     void channelsChanged();
+    // The page in the banner came or went (`incoming._incoming`).
+    void incomingChanged();
     // The audio primer's state changed (the sound chip follows it).
     void primerChanged();
 };
