@@ -119,7 +119,6 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
     in.onCompose = [self](QString room, QString who, QString what) {
         return self ? self->sendFromPlan(std::move(room), std::move(what), std::move(who)) : nothing();
     };
-    in.emergencyButton = _deps.emergencyButton;
     in.quickReplyLabels = _deps.quickReplyLabels ? _deps.quickReplyLabels() : QStringList{};
     in.onQuickReply = _deps.sendQuickReply;
     if (_staffDays.enabled()) in.staffDays = _staffDays;
@@ -132,9 +131,16 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
     return in;
 }
 
+QWidget* PlanHosting::keptEmergencyButton(QPointer<QWidget>& kept) {
+    // One button per view, made once: each rebuild of the inputs hands the same.
+    if (!kept && _deps.emergencyButton) kept = _deps.emergencyButton();
+    return kept;
+}
+
 widgets::FloorViewInputs PlanHosting::planInputs() {
     widgets::FloorViewInputs in = commonInputs();
     in.plan = _floorPlan;
+    in.emergencyButton = keptEmergencyButton(_planEmergency);
     QPointer<PlanHosting> self(this);
     in.onSavePlan = [self](models::FloorPlan plan) {
         return self ? self->savePlanFromMain(std::move(plan)) : nothing();
@@ -147,6 +153,7 @@ widgets::FloorViewInputs PlanHosting::planInputs() {
 widgets::FloorViewInputs PlanHosting::listInputs() {
     widgets::FloorViewInputs in = commonInputs();
     in.plan = _deps.bookkeepingPlan ? _deps.bookkeepingPlan() : _floorPlan;
+    in.emergencyButton = keptEmergencyButton(_listEmergency);
     return in;
 }
 
@@ -401,7 +408,7 @@ QCoro::Task<void> PlanHosting::newDayOnMain() {
 widgets::FloorComposeOptions PlanHosting::callOptionsFor(const QString&) {
     widgets::FloorComposeOptions options;
     const models::Board board = _deps.board ? _deps.board() : models::Board();
-    options.whats = boardValuesOf(board, models::ButtonPurpose::what);
+    options.what = boardValuesOf(board, models::ButtonPurpose::what);
     const FloorSnapshot floor = _deps.floor ? _deps.floor() : FloorSnapshot{};
     for (const QString& who : boardValuesOf(board, models::ButtonPurpose::who)) {
         widgets::FloorComposeWho entry{who, std::nullopt};
@@ -410,7 +417,7 @@ widgets::FloorComposeOptions PlanHosting::callOptionsFor(const QString&) {
             const auto buttons = _deps.stateButtonsFor ? _deps.stateButtonsFor(who) : QList<models::RoomStateButton>{};
             entry.stateLabel = it->labelIn(buttons);
         }
-        options.whos << entry;
+        options.who << entry;
     }
     return options;
 }

@@ -140,6 +140,7 @@ private:
     QCoro::Task<void> markDay(QString name, QString mark);
     QCoro::Task<void> leaveRoom(QString name);
     void redNote(const QString& text);
+    QWidget* keptEmergencyButton(QPointer<QWidget>& kept);
     widgets::FloorViewInputs commonInputs();
     models::Timestamp now() const;
 
@@ -148,6 +149,8 @@ private:
     models::StaffDays _staffDays;
     QPointer<widgets::FloorPlanView> _planView;
     QPointer<widgets::RoomListView> _listView;
+    QPointer<QWidget> _planEmergency;
+    QPointer<QWidget> _listEmergency;
     std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

@@ -1,29 +1,23 @@
 #pragma once
 
-// The drawn floor plan. Until the drawing lands this shows the plan's rooms as
-// text; the inputs and callbacks are those the drawn plan takes.
-
 #include "widgets/floor/floor_view_inputs.h"
 
 #include <QWidget>
 
-class QLabel;
-
 namespace corvane::widgets {
 
+// Stands for the drawn plan of the office until the view is built: it keeps what it is handed.
 class FloorPlanView final : public QWidget {
     Q_OBJECT
 
 public:
     explicit FloorPlanView(FloorViewInputs inputs, QWidget* parent = nullptr);
-    void setInputs(FloorViewInputs inputs);
+
     const FloorViewInputs& inputs() const { return _inputs; }
+    void setInputs(FloorViewInputs inputs);
 
 private:
-    void refresh();
-
     FloorViewInputs _inputs;
-    QLabel* _summary;
 };
 
 }  // namespace corvane::widgets

@@ -153,9 +153,9 @@ TEST(PlanHosting, AComposeFromEitherViewCarriesWhoAndWhatInTheirOwnPlaces) {
     EXPECT_EQ(picked(f.sent[2].selections), (QStringList{"0:Room 1@0", "1:Dr. Bo@1"}));
 
     const auto options = plan->inputs().composeOptionsFor("Room 1");
-    EXPECT_EQ(options.whats, (QStringList{"Exam", "Help"}));
-    ASSERT_EQ(options.whos.size(), 2);
-    EXPECT_EQ(options.whos[0].who, "Ana (RN)");
+    EXPECT_EQ(options.what, (QStringList{"Exam", "Help"}));
+    ASSERT_EQ(options.who.size(), 2);
+    EXPECT_EQ(options.who[0].who, "Ana (RN)");
 }
 
 TEST(PlanHosting, ViewsGetTheirCallbacksByRole) {
