@@ -85,6 +85,11 @@ public:
     QCoro::Task<void> resumeMiniAfterSend();
     // Leaving the screen: later steps of earlier changes do nothing, the window goes back to normal.
     QCoro::Task<void> dispose();
+    // The same without the window change, for an owner that makes it itself.
+    void stop() {
+        _disposed = true;
+        ++_desktopGen;
+    }
 
 signals:
     // The intent, the panel note or the panel's showing changed.

@@ -6,6 +6,7 @@
 #include "screens/main/main_cloud_probe.h"
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
+#include "screens/main/main_views_mount.h"
 #include "screens/main/main_wake_lock.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
@@ -90,6 +91,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    _views = new MainViewsMount(*this);
     _initialise();
 }
 

@@ -77,10 +77,8 @@ void ViewModes::attachPager(ViewPager* pager) {
 
 void ViewModes::syncPager(MainView view) {
     if (!_viewPager) return;
-    if (_viewPager->attached()) {
-        if (_viewPager->currentPage() != viewIndex(view)) _viewPager->jumpTo(viewIndex(view));
-        return;
-    }
+    if (_viewPager->currentPage() != viewIndex(view)) _viewPager->jumpTo(viewIndex(view));
+    if (_viewPager->attached()) return;
     // Not laid out yet: after the next turn, follow the view shown then.
     QPointer<ViewPager> pager = _viewPager;
     QPointer<ViewModes> self(this);

@@ -1,0 +1,279 @@
+#include "screens/main/main_views_mount.h"
+
+#include "models/signals/incoming_rules.h"
+#include "platform/window_ops.h"
+#include "screens/main/compact_panel_host.h"
+#include "screens/main/desktop_intents.h"
+#include "screens/main/header_swipe.h"
+#include "screens/main/history_pane.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/mini_button.h"
+#include "screens/main/mode_toggle.h"
+#include "screens/main/plan_hosting.h"
+#include "screens/main/view_area.h"
+#include "screens/main/view_mode_rules.h"
+#include "screens/main/view_modes.h"
+#include "services/alerts/audio_primer.h"
+#include "services/delivery/signal_store.h"
+#include "services/page/page_service.h"
+#include "services/people/floor_people.h"
+#include "services/rooms/room_state_recorder.h"
+#include "services/stores/presence_store.h"
+#include "services/window/window_service.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/recent_signals_strip.h"
+
+#include <QEvent>
+
+namespace corvane::screens {
+
+using services::MainView;
+
+namespace {
+
+QCoro::Task<bool> notTold() { co_return false; }
+
+}  // namespace
+
+MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(screen) {
+    setObjectName(QStringLiteral("main-views-mount"));
+    MainScreenState& state = screen.state();
+    QPointer<MainScreen> self(&screen);
+    QPointer<services::SignalRPageService> page(&screen.pageService());
+
+    // People on the floor change through one FloorPeople over this device's presence store.
+    _presence = std::make_unique<services::PresenceStore>(screen.prefs());
+    _people = std::make_unique<services::FloorPeople>(
+        [page](std::optional<QString> channel, models::Presence person) {
+            return page ? page->broadcastPresence(std::move(channel), std::move(person)) : notTold();
+        },
+        *_presence, [page] { return page ? page->netNow() : models::Timestamp::now(); });
+
+    PlanHostingDeps hosting;
+    hosting.account = FloorAccount::of(screen.pageService());
+    hosting.people = _people.get();
+    hosting.floor = [self] {
+        FloorSnapshot floor;
+        if (!self || !self->hasRoomStateRecorder()) return floor;
+        services::RoomStateRecorder& recorder = self->roomStateRecorder();
+        floor.rooms = recorder.rooms();
+        floor.staffNames = recorder.staffNames();
+        floor.roomStates = recorder.roomStates();
+        floor.presence = recorder.presence();
+        return floor;
+    };
+    hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
+        return self ? self->state().incoming._incoming : std::nullopt;
+    };
+    hosting.messenger = screen.messenger();
+    _hosting = new PlanHosting(std::move(hosting), this);
+    PlanHosting* plan = _hosting;
+    _hosting->setPeopleContext([self, plan] {
+        services::FloorPeopleContext context;
+        context.plan = plan->floorPlan();
+        if (!self || !self->hasRoomStateRecorder()) return context;
+        services::RoomStateRecorder* recorder = &self->roomStateRecorder();
+        context.people = recorder->presence();
+        context.roomStates = recorder->roomStates();
+        context.roomStateChannelId = recorder->roomStateChannelId();
+        QPointer<services::RoomStateRecorder> alive(recorder);
+        context.onLocalPresence = [alive](const models::Presence& p) {
+            if (alive) alive->applyLocalPresence(p);
+        };
+        return context;
+    });
+
+    ViewModesDeps views;
+    views.prefs = &screen.prefs();
+    views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
+    views.reloadFloor = [plan]() -> QCoro::Task<void> {
+        QPointer<PlanHosting> alive(plan);
+        co_await plan->loadFloorPlan();
+        if (alive) co_await plan->loadStaffDays();
+    };
+    _modes = new ViewModes(std::move(views), this);
+
+    // The central area and the pane.
+    ViewAreaParts parts;
+    parts.plan = [plan](QWidget* previous) { return plan->buildFloorPlanMain(previous); };
+    parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
+    _area = new ViewArea(*_modes, parts);
+    screen.frame()->viewSlot()->mount(_area);
+    _paneColumn = new HistoryPaneColumn(*_modes, {}, {});
+    screen.frame()->historyPaneSlot()->mount(_paneColumn);
+
+    // The header's parts.
+    _toggle = new ModeToggle;
+    screen.frame()->viewToggleSlot()->mount(_toggle);
+    connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) { _modes->setMainView(view); });
+    _paneButton = new HistoryPaneButton;
+    screen.frame()->historyButtonSlot()->mount(_paneButton);
+    connect(_paneButton, &HistoryPaneButton::clicked, _modes,
+            [this] { _modes->setHistoryPane(!_modes->historyPaneShown()); });
+    _miniButton = new MiniButton;
+    screen.frame()->miniButtonSlot()->mount(_miniButton);
+    _swipe = new HeaderSwipe(screen.frame()->headerBar(), _toggle, this);
+    connect(_swipe, &HeaderSwipe::swipeStarted, _modes, &ViewModes::onBandSwipeStart);
+    connect(_swipe, &HeaderSwipe::swipeEnded, _modes, &ViewModes::onBandSwipe);
+
+    // The strip between the banner and the board.
+    _strip = new widgets::RecentSignalsStrip(
+        &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
+        [this] { _modes->setHistoryPane(true); }, state.header._stripTextSize, &screen.prefs());
+    screen.frame()->stripSlot()->mount(_strip);
+
+    // The desktop window: intents, the chip and the compact panel over everything.
+    _emergencyNow = [self]() -> std::optional<models::NotifySignalBroadcasted> {
+        if (!self) return std::nullopt;
+        const auto& incoming = self->state().incoming;
+        if (!incoming._incoming) return std::nullopt;
+        const QString channel = self->pageService().session().emergencyChannelId.value_or(QString());
+        if (!models::isEmergencySignal(*incoming._incoming, channel, incoming._knownEmergencyIds)) return std::nullopt;
+        return incoming._incoming;
+    };
+    DesktopIntentsDeps desktop;
+    desktop.window = screen.windowService();
+    desktop.prefs = &screen.prefs();
+    desktop.messenger = screen.messenger();
+    desktop.touchLook = screen.touchLook();
+    desktop.incomingEmergency = _emergencyNow;
+    _desktop = new DesktopIntents(std::move(desktop), this);
+    _miniButton->setVisible(_desktop->isDesktop());
+    connect(_miniButton, &MiniButton::clicked, _desktop, [this] { _desktop->toggleMiniWindow(); });
+
+    CompactPanelHostDeps panel;
+    panel.store = &screen.signalStore();
+    panel.desktop = _desktop;
+    panel.rowInputs = [self, page]() {
+        CompactRowInputs in;
+        if (!self || !page) return in;
+        services::SignalStore* store = &self->signalStore();
+        in.recent = store->recent();
+        in.isAcked = [store](const QString& id) { return store->isAcked(id); };
+        const QString emergency = page->session().emergencyChannelId.value_or(QString());
+        const QSet<QString> known = self->state().incoming._knownEmergencyIds;
+        in.isEmergency = [emergency, known](const models::NotifySignalBroadcasted& p) {
+            return models::isEmergencySignal(p, emergency, known);
+        };
+        in.myDeviceId = self->state().header._myDeviceId.value_or(QString());
+        in.selectedChannels = page->session().selectionSet();
+        in.isChannelVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };
+        in.senderLabel = [page](const models::NotifySignalBroadcasted& p) {
+            return page ? page->senderLabel(p) : QString();
+        };
+        in.quickReplyLabels = self->state().incoming._loadedReplyLabels;
+        return in;
+    };
+    panel.status = [self]() {
+        const auto& wiring = self->state().wiring;
+        return compactStatus(wiring._connectionState, wiring._reconnectLevel, wiring._longOutage,
+                             ui::AppThemeLookup::of(self).status());
+    };
+    panel.soundLocked = [self] { return self && self->primer().state() == services::AudioPrimerState::locked; };
+    panel.emergencyHidden = [self] { return !self || self->state().header._emergencyHidden; };
+    panel.emergencyIncoming = [this] { return _emergencyNow().has_value(); };
+    panel.startDragging = [self] {
+        if (self && self->windowService()) self->windowService()->ops().startDragging();
+    };
+    _compact = new CompactPanelHost(std::move(panel), &screen);
+    _compact->setObjectName(QStringLiteral("compact-panel-host"));
+
+    // The screen's state drives the parts.
+    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainViewsMount::applyDeviceOptions);
+    connect(_modes, &ViewModes::mainViewChanged, this, [this](MainView view) {
+        if (_screen.state().views._mainView != view) _screen.state().setMainView(view);
+        refreshHeader();
+    });
+    connect(_modes, &ViewModes::historyPaneChanged, this, &MainViewsMount::refreshHeader);
+    connect(_hosting, &PlanHosting::floorChanged, this, [this] { _area->refresh(); });
+    connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
+    connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);
+    connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::refreshPanel);
+    connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::refreshPanel);
+    connect(&state, &MainScreenState::longOutageChanged, this, &MainViewsMount::refreshPanel);
+    connect(_desktop, &DesktopIntents::changed, this, &MainViewsMount::refreshPanel);
+    connect(&state, &MainScreenState::warmingUpChanged, this, [this](bool warming) {
+        if (warming) _area->warmUp();
+    });
+    // An emergency leaves the panel; its acknowledgement (here or its echo) goes back.
+    connect(&screen, &MainScreen::incomingPage, this, [this](const models::NotifySignalBroadcasted& p) {
+        const auto emergency = _emergencyNow();
+        if (emergency && emergency->signalId() == p.signalId()) _desktop->suspendMiniForEmergency(p);
+    });
+    connect(&screen, &MainScreen::incomingAck, this, [this](const models::NotifySignalAcknowledged& ack) {
+        const auto* waiting = std::get_if<EmergencyReturningToPanel>(&_desktop->intent());
+        if (!waiting || waiting->signalId != ack.signalId()) return;
+        models::SignalFields fields;
+        fields.signalId = ack.signalId();
+        _desktop->resumeMiniAfterEmergency(models::NotifySignalBroadcasted(fields, ack.signalId()));
+    });
+    connect(&screen, &MainScreen::layoutChanged, this, [this] {
+        if (_modes->mainView() != MainView::classic) _modes->setMainView(_modes->mainView());
+    });
+    // The screen puts the window back itself; later steps of earlier changes stop.
+    connect(&screen, &MainScreen::disposing, this, [this] { _desktop->stop(); });
+    screen.installEventFilter(this);
+    // The saved mini window comes back now, before any choice the user makes here.
+    _desktop->applyMiniWindow();
+    relayout();
+}
+
+MainViewsMount::~MainViewsMount() = default;
+
+bool MainViewsMount::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &_screen && event->type() == QEvent::Resize) relayout();
+    return QObject::eventFilter(watched, event);
+}
+
+void MainViewsMount::applyDeviceOptions() {
+    const MainScreenState& state = _screen.state();
+    _modes->setSimpleMode(state.header._simpleMode);
+    _modes->setRoomCardsOnMain(state.header._roomCardsOnMain);
+    _modes->applyStored(state.views._mainView, state.header._historyPaneShown, state.header._historyPaneWidth);
+    // The plan and the register follow each application of the device options.
+    QPointer<PlanHosting> plan(_hosting);
+    [](QPointer<PlanHosting> plan) -> QCoro::Task<void> {
+        if (!plan) co_return;
+        co_await plan->loadFloorPlan();
+        if (plan) co_await plan->loadStaffDays();
+    }(plan);
+    refreshHeader();
+}
+
+void MainViewsMount::relayout() {
+    if (_compact) _compact->setGeometry(_screen.rect());
+    refreshHeader();
+    refreshPanel();
+}
+
+void MainViewsMount::refreshHeader() {
+    const QSizeF window(_screen.size());
+    const MainView view = _modes->mainView();
+    if (_toggle) {
+        _toggle->setWindowSize(window);
+        _toggle->setView(view);
+        _toggle->setVisible(toggleShown(window, _modes->simpleMode()));
+    }
+    if (_paneButton) {
+        _paneButton->setState(_modes->historyPaneShown(), paneButtonShowsWords(window));
+        _paneButton->setVisible(_modes->historyPaneFits() && view != MainView::history);
+    }
+    if (_miniButton) _miniButton->setState(_desktop->showsPanel(), window.width() < 600);
+    // The strip is left out beside the pane, in the history view and in short windows.
+    if (_strip) _strip->setVisible(!_modes->historyPaneOn() && view != MainView::history && !isShortWindow(window));
+}
+
+void MainViewsMount::refreshPanel() {
+    if (!_compact) return;
+    // The emergency takeover wins over the panel.
+    const bool emergency = _emergencyNow().has_value();
+    const bool show = _desktop->showsPanel() && !emergency;
+    if (show) {
+        _compact->refresh();
+        _compact->raise();
+    }
+    _compact->setVisible(show);
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,87 @@
+#pragma once
+
+// Mounts the main screen's view parts into its frame and keeps them in step with
+// the screen's state: the view toggle, the history pane button and the mini chip
+// in the header, the recent signals strip, the pager of views, the history pane,
+// and the compact panel over the whole screen while the mini window shows.
+
+#include <QObject>
+#include <QPointer>
+
+#include "models/signals/signal_notification.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::widgets {
+class RecentSignalsStrip;
+}
+namespace corvane::services {
+class FloorPeople;
+class PresenceStore;
+}  // namespace corvane::services
+
+namespace corvane::screens {
+
+class CompactPanelHost;
+class DesktopIntents;
+class HistoryPaneButton;
+class HistoryPaneColumn;
+class MainScreen;
+class MiniButton;
+class ModeToggle;
+class PlanHosting;
+class ViewArea;
+class ViewModes;
+class HeaderSwipe;
+
+class MainViewsMount final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainViewsMount(MainScreen& screen);
+    ~MainViewsMount() override;
+
+    ViewModes& modes() const { return *_modes; }
+    PlanHosting& hosting() const { return *_hosting; }
+    DesktopIntents& desktop() const { return *_desktop; }
+    ViewArea* area() const { return _area; }
+    HistoryPaneColumn* paneColumn() const { return _paneColumn; }
+    ModeToggle* toggle() const { return _toggle; }
+    HistoryPaneButton* paneButton() const { return _paneButton; }
+    MiniButton* miniButton() const { return _miniButton; }
+    widgets::RecentSignalsStrip* strip() const { return _strip; }
+    CompactPanelHost* compactPanel() const { return _compact; }
+
+    // Sizes and visibility follow the window. The parts live as long as the screen
+    // (its slots own them).
+    void relayout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyDeviceOptions();
+    void refreshHeader();
+    void refreshPanel();
+
+    MainScreen& _screen;
+    std::unique_ptr<services::PresenceStore> _presence;
+    std::unique_ptr<services::FloorPeople> _people;
+    ViewModes* _modes;
+    PlanHosting* _hosting;
+    DesktopIntents* _desktop;
+    ViewArea* _area = nullptr;
+    HistoryPaneColumn* _paneColumn = nullptr;
+    ModeToggle* _toggle = nullptr;
+    HistoryPaneButton* _paneButton = nullptr;
+    MiniButton* _miniButton = nullptr;
+    widgets::RecentSignalsStrip* _strip = nullptr;
+    CompactPanelHost* _compact = nullptr;
+    HeaderSwipe* _swipe = nullptr;
+    // The incoming page when it is an emergency.
+    std::function<std::optional<models::NotifySignalBroadcasted>()> _emergencyNow;
+};
+
+}  // namespace corvane::screens
