@@ -208,9 +208,12 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         fields.signalId = ack.signalId();
         _desktop->resumeMiniAfterEmergency(models::NotifySignalBroadcasted(fields, ack.signalId()));
     });
+    // A changed layout may carry a changed plan or register; the classic board does not show them.
     connect(&screen, &MainScreen::layoutChanged, this, [this] {
-        if (_modes->mainView() != MainView::classic) _modes->setMainView(_modes->mainView());
+        if (_modes->mainView() != MainView::classic) reloadFloor();
     });
+    // The views follow the recorder's rooms, people and states.
+    connect(&screen.roomStateRecorder(), &services::RoomStateRecorder::changed, _hosting, &PlanHosting::refreshViews);
     // The screen puts the window back itself; later steps of earlier changes stop.
     connect(&screen, &MainScreen::disposing, this, [this] { _desktop->stop(); });
     screen.installEventFilter(this);
@@ -232,13 +235,17 @@ void MainViewsMount::applyDeviceOptions() {
     _modes->setRoomCardsOnMain(state.header._roomCardsOnMain);
     _modes->applyStored(state.views._mainView, state.header._historyPaneShown, state.header._historyPaneWidth);
     // The plan and the register follow each application of the device options.
+    reloadFloor();
+    refreshHeader();
+}
+
+void MainViewsMount::reloadFloor() {
     QPointer<PlanHosting> plan(_hosting);
     [](QPointer<PlanHosting> plan) -> QCoro::Task<void> {
         if (!plan) co_return;
         co_await plan->loadFloorPlan();
         if (plan) co_await plan->loadStaffDays();
     }(plan);
-    refreshHeader();
 }
 
 void MainViewsMount::relayout() {

@@ -63,6 +63,8 @@ protected:
 
 private:
     void applyDeviceOptions();
+    // The floor plan, then the staff register, from the account.
+    void reloadFloor();
     void refreshHeader();
     void refreshPanel();
 
