@@ -174,6 +174,12 @@ void RecentSignalsStrip::setClock(std::function<models::Timestamp()> now) {
 
 double RecentSignalsStrip::rowFont(double base) const { return base * models::stripTextSizeScale(_textSize); }
 
+void RecentSignalsStrip::setTextSize(models::StripTextSize size) {
+    if (_textSize == size) return;
+    _textSize = size;
+    _rowsView->update();
+}
+
 void RecentSignalsStrip::loadExpanded() {
     if (!_prefs) return;
     const auto read = _prefs->readFlag(QString::fromLatin1(kExpandedKey));

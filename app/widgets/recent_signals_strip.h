@@ -72,6 +72,7 @@ public:
     int redraws() const { return _redraws; }
     // The row font's pixel size for a base size.
     double rowFont(double base) const;
+    void setTextSize(models::StripTextSize size);
     // The clock the ages are counted on (tests pin it); redraws.
     void setClock(std::function<models::Timestamp()> now);
     void toggle();

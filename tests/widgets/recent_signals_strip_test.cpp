@@ -88,6 +88,8 @@ TEST(RecentSignalsStrip, ListsTheLastFourWithAgeChannelTextAndAcknowledgement) {
     EXPECT_EQ(rows[2].age, "1h");
     EXPECT_EQ(strip->rowFont(12), 12);
     EXPECT_DOUBLE_EQ(f.make(StripTextSize::large)->rowFont(11), 11 * 1.3);
+    strip->setTextSize(StripTextSize::extraLarge);
+    EXPECT_DOUBLE_EQ(strip->rowFont(12), 12 * 1.48);
 }
 
 TEST(RecentSignalsStrip, CollapsedStateIsStoredAndRestored) {

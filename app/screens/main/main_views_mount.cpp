@@ -234,6 +234,7 @@ void MainViewsMount::applyDeviceOptions() {
     _modes->setSimpleMode(state.header._simpleMode);
     _modes->setRoomCardsOnMain(state.header._roomCardsOnMain);
     _modes->applyStored(state.views._mainView, state.header._historyPaneShown, state.header._historyPaneWidth);
+    _strip->setTextSize(state.header._stripTextSize);
     // The plan and the register follow each application of the device options.
     reloadFloor();
     refreshHeader();
