@@ -186,6 +186,9 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         refreshHeader();
     });
     connect(_modes, &ViewModes::historyPaneChanged, this, &MainViewsMount::refreshHeader);
+    // The screen's state keeps the open picker's room as the views close it.
+    connect(_modes, &ViewModes::pickedRoomChanged, this,
+            [this] { _screen.state().views._pickedRoom = _modes->pickedRoom(); });
     connect(_hosting, &PlanHosting::floorChanged, this, [this] { _area->refresh(); });
     connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);

@@ -56,6 +56,8 @@ public:
     // Puts a part's own content (the classic board, the room-state band) into a
     // view's page, replacing the stand-in; the page keeps it from then on.
     void setContent(services::MainView view, QWidget* content);
+    // The room-state picker's maker, given by the part that owns the picker.
+    void setPicker(std::function<QWidget*(const QString& room)> picker) { _parts.picker = std::move(picker); }
     // The warm-up builds the plan and the list once, before any page needs them.
     void warmUp();
 

@@ -56,6 +56,13 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
     EXPECT_EQ(views->area()->pager()->currentPage(), 2);
     EXPECT_TRUE(views->toggle()->segment(MainView::list)->isChecked());
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the full window";
+
+    // A picker the history view closes is closed in the screen's state too.
+    views->modes().setPickedRoom(QStringLiteral("Room 1"));
+    EXPECT_EQ(screen->state().views._pickedRoom, QStringLiteral("Room 1"));
+    QTest::mousePress(views->toggle()->segment(MainView::history), Qt::LeftButton);
+    EXPECT_FALSE(screen->state().views._pickedRoom);
+    EXPECT_FALSE(views->strip()->isVisible()) << "no strip beside the history view";
 }
 
 TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBackTheFullWindow) {
