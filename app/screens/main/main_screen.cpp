@@ -208,8 +208,7 @@ void MainScreen::_onLayoutUpdates(const QString& layoutId) {
 
 void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
-    if (!isShown()) return;
-    _state.setConnectionState(state);
+    if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
     startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen>(this)),
                    QStringLiteral("Account defaults"));

@@ -1,11 +1,14 @@
 #include "screens/main/main_screen.h"
 
 #include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -138,6 +141,83 @@ TEST(WorkAreaPlacement, StacksOnlyInTallNarrowOrTouchWindows) {
         const auto placement = screens::workAreaPlacement(row.window, row.touch);
         EXPECT_EQ(placement.stacked, row.stacked) << row.window.width() << "x" << row.window.height();
         EXPECT_EQ(placement.actionsExtent, row.extent);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using MainScreenLifecycleTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainScreenLifecycleTest, AnExpiredSessionSignsOutToTheLoginScreen) {
+    open();
+    pageService->_sessionExpired();
+    ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
+    EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {
+    struct Row {
+        bool simple;
+        bool warms;
+    };
+    for (const Row row : {Row{false, true}, Row{true, false}}) {
+        SCOPED_TRACE(row.simple);
+        screens::MainScreen* made = open();
+        made->state().header._simpleMode = row.simple;
+        QSignalSpy warming(&made->state(), &screens::MainScreenState::warmingUpChanged);
+        timers->advance(4999);
+        EXPECT_FALSE(made->state().wiring._warmingUp);
+        timers->advance(1);
+        EXPECT_EQ(made->state().wiring._warmingUp, row.warms);
+        if (row.warms) {
+            // The cool-down counts from the next frame.
+            ASSERT_TRUE(waitUntil([&] { return made->state().wiring._warmUpTimer.isActive(); }));
+            timers->advance(599);
+            EXPECT_TRUE(made->state().wiring._warmingUp);
+            timers->advance(1);
+            EXPECT_FALSE(made->state().wiring._warmingUp);
+            EXPECT_EQ(warming.count(), 2);
+        }
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
+    }
+}
+
+TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundProbesTheCloudOfAResumedSession) {
+    int probes = 0;
+    open(true, [&](screens::MainScreenDeps& d) {
+        d.cloudProbe = [&]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return false;
+        };
+    });
+    QSignalSpy resumed(screen.data(), &screens::MainScreen::resumed);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(resumed.count(), 0);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(resumed.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
+}
+
+TEST_F(MainScreenLifecycleTest, TheTouchLookNeverProbesTheAudio) {
+    struct Row {
+        bool touch;
+        bool attempted;
+    };
+    for (const Row row : {Row{true, false}, Row{false, true}}) {
+        SCOPED_TRACE(row.touch);
+        auto* player = new corvane::testing::FakeAlertPlayer;
+        open(false, [&](screens::MainScreenDeps& d) {
+            d.touchLook = row.touch;
+            d.makeAudioPlayer = [player] { return std::unique_ptr<platform::AlertPlayer>(player); };
+        });
+        corvane::testing::drainEvents(std::chrono::milliseconds(30));
+        EXPECT_EQ(!player->played.isEmpty(), row.attempted);
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
     }
 }
 
