@@ -90,6 +90,11 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::incomingChanged, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::pickedRoomChanged, this, &MainScreen::refreshFrame);
+    refreshFrame();
     _initialise();
 }
 
@@ -122,6 +127,32 @@ void MainScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _frame->setGeometry(rect());
     _overlay->setGeometry(rect());
+    refreshFrame();
+}
+
+MainFrameInputs MainScreen::frameInputs() const {
+    MainFrameInputs in;
+    in.window = size();
+    in.touchLook = _deps.touchLook;
+    in.simpleMode = _state.header._simpleMode;
+    in.view = _state.views._mainView;
+    in.historyPaneShown = _state.header._historyPaneShown;
+    in.roomCardsOnMain = _state.header._roomCardsOnMain;
+    in.hasIncoming = _state.incoming._incoming.has_value();
+    in.roomPicked = _state.views._pickedRoom.has_value();
+    return in;
+}
+
+void MainScreen::refreshFrame() {
+    const MainFrameRegions regions = mainFrameRegions(frameInputs());
+    _frame->viewToggleSlot()->setAllowed(regions.viewToggle);
+    _frame->historyButtonSlot()->setAllowed(regions.historyButton);
+    _frame->miniButtonSlot()->setAllowed(regions.miniButton);
+    _frame->bannerSlot()->setAllowed(regions.banner);
+    _frame->roomBandSlot()->setAllowed(regions.roomBand);
+    _frame->stripSlot()->setAllowed(regions.strip);
+    _frame->actionsSlot()->setAllowed(regions.actions);
+    _frame->historyPaneSlot()->setAllowed(regions.historyPane);
 }
 
 void MainScreen::_initialise() {

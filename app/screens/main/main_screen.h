@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/main/main_frame.h"
+#include "screens/main/main_frame_rules.h"
 #include "screens/main/main_screen_deps.h"
 #include "screens/main/main_screen_state.h"
 
@@ -87,6 +88,11 @@ public:
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
+
+    // Shows and hides the frame's regions by its rules; runs on every change
+    // they depend on (size, view, options, incoming page, picked room).
+    void refreshFrame();
+    MainFrameInputs frameInputs() const;
 
     // Alive, not disposed and the top screen of its navigator (or in none yet).
     bool isShown() const;

@@ -109,7 +109,7 @@ TEST_F(MainScreenTest, TheFrameOffersItsSlotsAndTheOverlayCoversTheScreen) {
           "viewSlot", "actionsSlot", "historyPaneSlot", "bottomBarsSlot", "overlaySlot"})
         EXPECT_NE(screen->findChild<screens::MainSlot*>(QString::fromLatin1(name)), nullptr) << name;
 
-    auto* slot = screen->frame()->roomBandSlot();
+    auto* slot = screen->frame()->bannerSlot();
     EXPECT_TRUE(slot->isHidden());
     auto* band = new QLabel(QStringLiteral("band"));
     slot->mount(band);
@@ -219,6 +219,88 @@ TEST_F(MainScreenLifecycleTest, TheTouchLookNeverProbesTheAudio) {
         navigator->setRoot(new QWidget);
         ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainFrameRegions, FollowTheWindowTheViewAndTheOptions) {
+    using services::MainView;
+    struct Row {
+        const char* name;
+        screens::MainFrameInputs in;
+        screens::MainFrameRegions out;
+    };
+    auto inputs = [](QSize window, MainView view = MainView::classic) {
+        screens::MainFrameInputs in;
+        in.window = window;
+        in.view = view;
+        return in;
+    };
+    auto with = [](screens::MainFrameInputs in, auto change) {
+        change(in);
+        return in;
+    };
+    const Row rows[] = {
+        {"desktop, classic", inputs({1280, 800}), {true, true, true, true, false, true, true, false}},
+        {"1000 by 499: no pane button, no strip",
+         inputs({1000, 499}),
+         {true, false, true, true, false, false, true, false}},
+        {"narrow: no toggle", inputs({420, 800}), {false, false, true, true, false, true, true, false}},
+        {"simple mode: no toggle",
+         with(inputs({1280, 800}), [](auto& in) { in.simpleMode = true; }),
+         {false, true, true, true, false, true, true, false}},
+        {"touch look: no mini button",
+         with(inputs({1280, 800}), [](auto& in) { in.touchLook = true; }),
+         {true, true, false, true, false, true, true, false}},
+        {"history view without a page: no banner, no strip, no actions",
+         inputs({1280, 800}, MainView::history),
+         {true, false, true, false, false, false, false, false}},
+        {"plan view with a room picked: actions",
+         with(inputs({1280, 800}, MainView::plan), [](auto& in) { in.roomPicked = true; }),
+         {true, true, true, true, false, true, true, false}},
+        {"room cards, classic, no page: the band",
+         with(inputs({1280, 800}), [](auto& in) { in.roomCardsOnMain = true; }),
+         {true, true, true, true, true, true, true, false}},
+        {"room cards with a page: no band",
+         with(inputs({1280, 800}),
+              [](auto& in) {
+                  in.roomCardsOnMain = true;
+                  in.hasIncoming = true;
+              }),
+         {true, true, true, true, false, true, true, false}},
+        {"history pane on: the pane, no strip",
+         with(inputs({1280, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, true, true, true, false, false, true, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto out = screens::mainFrameRegions(row.in);
+        EXPECT_EQ(out.viewToggle, row.out.viewToggle);
+        EXPECT_EQ(out.historyButton, row.out.historyButton);
+        EXPECT_EQ(out.miniButton, row.out.miniButton);
+        EXPECT_EQ(out.banner, row.out.banner);
+        EXPECT_EQ(out.roomBand, row.out.roomBand);
+        EXPECT_EQ(out.strip, row.out.strip);
+        EXPECT_EQ(out.actions, row.out.actions);
+        EXPECT_EQ(out.historyPane, row.out.historyPane);
+    }
+}
+
+using MainFrameRulesTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainFrameRulesTest, AMountedRegionHidesWhenTheRulesSaySo) {
+    open();
+    auto* strip = new QLabel(QStringLiteral("strip"));
+    screen->frame()->stripSlot()->mount(strip);
+    EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
+    screen->state().setMainView(services::MainView::history);
+    EXPECT_TRUE(screen->frame()->stripSlot()->isHidden());
+    screen->state().setMainView(services::MainView::classic);
+    EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
+    window->resize(1280, 450);
+    ASSERT_TRUE(waitUntil([&] { return screen->frame()->stripSlot()->isHidden(); }));
 }
 
 }  // namespace
