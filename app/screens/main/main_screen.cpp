@@ -8,6 +8,7 @@
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
 #include "services/alerts/audio_primer.h"
+#include "services/app/app_info.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
@@ -16,9 +17,11 @@
 #include "services/rooms/room_state_recorder.h"
 #include "services/window/window_service.h"
 #include "ui/navigator.h"
+#include "widgets/update_notice.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QResizeEvent>
@@ -35,6 +38,7 @@ constexpr std::chrono::milliseconds kWarmUpDelay{5000};
 // ...until this long after the next frame.
 constexpr std::chrono::milliseconds kWarmUpCoolDown{600};
 constexpr std::chrono::milliseconds kPrimerTimeout{8000};
+constexpr int kUpdateNoticeBottomGap = 10;
 
 std::chrono::milliseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -90,6 +94,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::incomingChanged, this, &MainScreen::refreshFrame);
@@ -153,6 +158,22 @@ void MainScreen::refreshFrame() {
     _frame->stripSlot()->setAllowed(regions.strip);
     _frame->actionsSlot()->setAllowed(regions.actions);
     _frame->historyPaneSlot()->setAllowed(regions.historyPane);
+}
+
+void MainScreen::_mountUpdateNotice() {
+    if (!_deps.urlOpener) return;
+    auto* notice =
+        new widgets::UpdateNotice(services::defaultAppInfo().value(QStringLiteral("version")), *_deps.urlOpener);
+    MainSlot* slot = _frame->updateNoticeSlot();
+    // The gap under the notice, only while it shows.
+    slot->layout()->setContentsMargins(0, 0, 0, kUpdateNoticeBottomGap);
+    slot->mount(notice);
+    auto follow = [this, notice] {
+        const auto& update = _heartbeat->update();
+        notice->setLatest(update ? update->latest : std::nullopt);
+    };
+    connect(_heartbeat.get(), &services::HeartbeatService::updateChanged, notice, follow);
+    follow();
 }
 
 void MainScreen::_initialise() {

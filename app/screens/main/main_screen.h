@@ -122,6 +122,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _mountUpdateNotice();
     void _initialise();
     void _subscribe();
     void _onChannelUpdates();

@@ -1,10 +1,12 @@
 #include "screens/main/main_screen.h"
 
+#include "platform/url/url_opener.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
+#include "widgets/update_notice.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,28 @@ TEST_F(MainFrameRulesTest, AMountedRegionHidesWhenTheRulesSaySo) {
     EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
     window->resize(1280, 450);
     ASSERT_TRUE(waitUntil([&] { return screen->frame()->stripSlot()->isHidden(); }));
+}
+
+}  // namespace
+
+namespace {
+
+class NoBrowser final : public platform::UrlOpener {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+using MainUpdateNoticeTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainUpdateNoticeTest, TheNoticeTakesNoSpaceUntilANewerVersionIsReported) {
+    NoBrowser browser;
+    open(false, [&](screens::MainScreenDeps& d) { d.urlOpener = &browser; });
+    auto* slot = screen->frame()->updateNoticeSlot();
+    auto* notice = qobject_cast<widgets::UpdateNotice*>(slot->content());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(slot->isHidden());
+    notice->setLatest(QStringLiteral("999.0.0"));
+    EXPECT_FALSE(slot->isHidden());
 }
 
 }  // namespace
