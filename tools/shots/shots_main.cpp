@@ -27,7 +27,8 @@ const QList<QSize> kSizes{QSize(1280, 800), QSize(420, 800)};
 std::vector<shots::ShotState> allShots() {
     std::vector<shots::ShotState> all;
     for (const auto* list : {&shots::controlShots(), &shots::screenShots(), &shots::boardShots(),
-                             &shots::roomCardShots(), &shots::staffShots(), &shots::mainViewShots()})
+                             &shots::roomCardShots(), &shots::staffShots(), &shots::mainShots(),
+                             &shots::mainViewShots()})
         all.insert(all.end(), list->begin(), list->end());
     return all;
 }

@@ -185,10 +185,21 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         if (_screen.state().views._mainView != view) _screen.state().setMainView(view);
         refreshHeader();
     });
-    connect(_modes, &ViewModes::historyPaneChanged, this, &MainViewsMount::refreshHeader);
+    connect(_modes, &ViewModes::historyPaneChanged, this, [this] {
+        // The frame shows the pane's region by the screen's own fields.
+        auto& header = _screen.state().header;
+        header._historyPaneShown = _modes->historyPaneShown();
+        header._historyPaneWidth = _modes->historyPaneWidth();
+        _screen.refreshFrame();
+        refreshHeader();
+    });
     // The screen's state keeps the open picker's room as the views close it.
-    connect(_modes, &ViewModes::pickedRoomChanged, this,
-            [this] { _screen.state().views._pickedRoom = _modes->pickedRoom(); });
+    connect(_modes, &ViewModes::pickedRoomChanged, this, [this] {
+        MainScreenState& state = _screen.state();
+        if (state.views._pickedRoom == _modes->pickedRoom()) return;
+        state.views._pickedRoom = _modes->pickedRoom();
+        emit state.pickedRoomChanged();
+    });
     connect(_hosting, &PlanHosting::floorChanged, this, [this] { _area->refresh(); });
     connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);
