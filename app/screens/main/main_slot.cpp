@@ -22,6 +22,9 @@ void MainSlot::mount(QWidget* content) {
     _content = content;
     if (content) {
         _layout->addWidget(content);
+        // Shown now unless its owner hid it: a visible slot would otherwise show
+        // it only on a later turn and read as empty until then.
+        if (!(content->isHidden() && content->testAttribute(Qt::WA_WState_ExplicitShowHide))) content->show();
         content->installEventFilter(this);
         // A content deleted by its owner leaves the slot empty.
         connect(content, &QObject::destroyed, this, [this] { hide(); });

@@ -100,19 +100,24 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
     _area = new ViewArea(*_modes, parts);
     screen.frame()->viewSlot()->mount(_area);
+    forgetWhenGone(_area);
     _paneColumn = new HistoryPaneColumn(*_modes, {}, {});
     screen.frame()->historyPaneSlot()->mount(_paneColumn);
+    forgetWhenGone(_paneColumn);
 
     // The header's parts.
     _toggle = new ModeToggle;
     screen.frame()->viewToggleSlot()->mount(_toggle);
+    forgetWhenGone(_toggle);
     connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) { _modes->setMainView(view); });
     _paneButton = new HistoryPaneButton;
     screen.frame()->historyButtonSlot()->mount(_paneButton);
+    forgetWhenGone(_paneButton);
     connect(_paneButton, &HistoryPaneButton::clicked, _modes,
             [this] { _modes->setHistoryPane(!_modes->historyPaneShown()); });
     _miniButton = new MiniButton;
     screen.frame()->miniButtonSlot()->mount(_miniButton);
+    forgetWhenGone(_miniButton);
     _swipe = new HeaderSwipe(screen.frame()->headerBar(), _toggle, this);
     connect(_swipe, &HeaderSwipe::swipeStarted, _modes, &ViewModes::onBandSwipeStart);
     connect(_swipe, &HeaderSwipe::swipeEnded, _modes, &ViewModes::onBandSwipe);
@@ -122,6 +127,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
         [this] { _modes->setHistoryPane(true); }, state.header._stripTextSize, &screen.prefs());
     screen.frame()->stripSlot()->mount(_strip);
+    forgetWhenGone(_strip);
 
     // The desktop window: intents, the chip and the compact panel over everything.
     _emergencyNow = [self]() -> std::optional<models::NotifySignalBroadcasted> {
@@ -178,6 +184,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     };
     _compact = new CompactPanelHost(std::move(panel), &screen);
     _compact->setObjectName(QStringLiteral("compact-panel-host"));
+    forgetWhenGone(_compact);
 
     // The screen's state drives the parts.
     connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainViewsMount::applyDeviceOptions);
@@ -200,7 +207,9 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         state.views._pickedRoom = _modes->pickedRoom();
         emit state.pickedRoomChanged();
     });
-    connect(_hosting, &PlanHosting::floorChanged, this, [this] { _area->refresh(); });
+    connect(_hosting, &PlanHosting::floorChanged, this, [this] {
+        if (_area) _area->refresh();
+    });
     connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::refreshPanel);
@@ -208,7 +217,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     connect(&state, &MainScreenState::longOutageChanged, this, &MainViewsMount::refreshPanel);
     connect(_desktop, &DesktopIntents::changed, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::warmingUpChanged, this, [this](bool warming) {
-        if (warming) _area->warmUp();
+        if (warming && _area) _area->warmUp();
     });
     // An emergency leaves the panel; its acknowledgement (here or its echo) goes back.
     connect(&screen, &MainScreen::incomingPage, this, [this](const models::NotifySignalBroadcasted& p) {
@@ -248,7 +257,7 @@ void MainViewsMount::applyDeviceOptions() {
     _modes->setSimpleMode(state.header._simpleMode);
     _modes->setRoomCardsOnMain(state.header._roomCardsOnMain);
     _modes->applyStored(state.views._mainView, state.header._historyPaneShown, state.header._historyPaneWidth);
-    _strip->setTextSize(state.header._stripTextSize);
+    if (_strip) _strip->setTextSize(state.header._stripTextSize);
     // The plan and the register follow each application of the device options.
     reloadFloor();
     refreshHeader();

@@ -67,6 +67,11 @@ private:
     void reloadFloor();
     void refreshHeader();
     void refreshPanel();
+    // Slots delete what is mounted over a part: the pointer goes with it.
+    template <typename Part>
+    void forgetWhenGone(Part*& part) {
+        connect(part, &QObject::destroyed, this, [&part] { part = nullptr; });
+    }
 
     MainScreen& _screen;
     std::unique_ptr<services::PresenceStore> _presence;
