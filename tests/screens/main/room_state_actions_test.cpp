@@ -159,7 +159,8 @@ TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChang
     QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
     EXPECT_EQ(actions->_roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(60));
     EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldTimer; }, kWaitMs));
-    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 3")));
+    // Exam 2 is "free": the arrival changes no room state, so only the people note shows.
+    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
     EXPECT_TRUE(presence(QStringLiteral("p1"))) << "the patient stays here";
     EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldPeople; }, kWaitMs));
     EXPECT_EQ(messenger->currentView()->background(), ui::kRedNoteBackground);
