@@ -34,6 +34,7 @@ RoomBand::RoomBand(RoomStateActions& actions, std::shared_ptr<widgets::SecondTic
     _note->setFont(f);
     _note->hide();
     setWidget(_content);
+    _content->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, _full ? QSizePolicy::Expanding : QSizePolicy::Maximum);
 
     connect(&_actions.recorder(), &services::RoomStateRecorder::changed, this, &RoomBand::refresh);

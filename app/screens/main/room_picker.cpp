@@ -83,7 +83,16 @@ QStringList RoomPicker::headings() const {
 
 void RoomPicker::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    if (viewport()->width() != _builtWidth) refresh();
+    // Not from inside the resize: a rebuild can show the scroll bar, which resizes again.
+    if (viewport()->width() == _builtWidth || _refreshQueued) return;
+    _refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _refreshQueued = false;
+            if (viewport()->width() != _builtWidth) refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 RoomPickerInputs RoomPicker::_inputsFor(const QString& room, int stateButtons, int people, bool chosen) const {
@@ -119,16 +128,21 @@ ui::FlowLayout* RoomPicker::_section(QVBoxLayout* column, const QString& heading
 
 void RoomPicker::refresh() {
     _builtWidth = viewport()->width();
-    if (_content) _content->deleteLater();
+    // A button of the old content may be the one whose click got here: it goes later.
+    if (QWidget* old = takeWidget()) old->deleteLater();
     _content = new QWidget;
     _content->setObjectName(QStringLiteral("room-picker-content"));
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    setWidget(_content);
+    // Shown once built, so the scroll area lays it out once.
+    const auto install = [this] {
+        setWidget(_content);
+        _content->setAutoFillBackground(false);
+    };
 
     const std::optional<QString> picked = _actions.pickedRoom();
-    if (!picked) return;
+    if (!picked) return install();
     const QString room = *picked;
     const QString noun = _actions.personNoun();
     const QList<RoomStateButton> states = _actions._roomStateButtonsFor(room);
@@ -246,6 +260,7 @@ void RoomPicker::refresh() {
         column->addSpacing(kSectionGap);
     }
     column->addStretch(1);
+    install();
 }
 
 }  // namespace corvane::screens

@@ -43,6 +43,7 @@ private:
     QWidget* _content = nullptr;
     RoomPickerGeometry _geometry;
     int _builtWidth = -1;
+    bool _refreshQueued = false;
 };
 
 }  // namespace corvane::screens
