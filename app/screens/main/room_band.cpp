@@ -2,11 +2,13 @@
 
 #include "screens/main/room_state_actions.h"
 #include "services/rooms/room_state_recorder.h"
+#include "ui/theme/app_theme_scope.h"
 #include "widgets/rooms/room_state_card.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 namespace corvane::screens {
@@ -102,15 +104,34 @@ void RoomBand::refresh() {
     }
     const QStringList clashing = recorder.clashingNames();
     _note->setVisible(!clashing.isEmpty());
+    QPalette muted = _note->palette();
+    muted.setColor(QPalette::WindowText, ui::AppThemeLookup::of(this).surfaces().textMuted);
+    _note->setPalette(muted);
     if (!clashing.isEmpty()) _note->setText(clashNote(clashing));
-    setVisible(!isEmptyBand());
     _place();
+    _applyHeight();
+}
+
+void RoomBand::_applyHeight() {
+    // No rooms and no note: the band takes no space at all.
+    if (!_full) setMaximumHeight(sizeHint().height());
     updateGeometry();
+}
+
+void RoomBand::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (_watchedWindow != window()) {
+        if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+        _watchedWindow = window();
+        if (_watchedWindow && _watchedWindow != this) _watchedWindow->installEventFilter(this);
+    }
+    _applyHeight();
 }
 
 void RoomBand::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     _place();
+    if (event->oldSize().width() != event->size().width()) _applyHeight();
 }
 
 void RoomBand::_place() {
@@ -124,6 +145,8 @@ void RoomBand::_place() {
 }
 
 bool RoomBand::eventFilter(QObject* watched, QEvent* event) {
+    // A third of the window's height at most: follow the window.
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) _applyHeight();
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* card = qobject_cast<widgets::RoomStateCard*>(watched);

@@ -49,10 +49,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _place();
+    void _applyHeight();
 
     RoomStateActions& _actions;
     std::shared_ptr<widgets::SecondTicker> _ticker;
@@ -60,6 +62,7 @@ private:
     QWidget* _content;
     QLabel* _note;
     QList<widgets::RoomStateCard*> _cards;
+    QPointer<QWidget> _watchedWindow;
 };
 
 }  // namespace corvane::screens

@@ -119,6 +119,9 @@ ui::FlowLayout* RoomPicker::_section(QVBoxLayout* column, const QString& heading
     f.setWeight(QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     label->setFont(f);
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, ui::AppThemeLookup::of(this).surfaces().textSecondary);
+    label->setPalette(muted);
     column->addWidget(label);
     auto* holder = new QWidget(_content);
     auto* flow = new ui::FlowLayout(holder, kRoomGap, kRoomGap);

@@ -288,3 +288,34 @@ TEST_F(RoomActionsTest, ThePickerOffersStatesTimersAndPeopleAndItsButtonsSendThe
         [&] { return presence(QStringLiteral("p1"))->room() == "Exam 3" && pageCount() > before; }, kWaitMs));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt);
 }
+
+TEST_F(RoomActionsTest, WithoutRoomsTheBandTakesNoSpaceAndClashingNamesLeaveOnlyTheNote) {
+    const auto set = [](const char* title, QList<models::LayoutItem> items) {
+        return models::LayoutItemSet(QString::fromLatin1(title), 1, QStringLiteral("white"), QStringLiteral("black"),
+                                     {}, std::move(items));
+    };
+    auto ticker = std::make_shared<widgets::SecondTicker>();
+    screens::RoomBand band(*actions, ticker, false, host.get());
+    band.resize(600, 300);
+    host->show();
+
+    // Only a name that stands on a Who button too.
+    source.layout =
+        models::Layout({}, {}, QStringLiteral("Main"), false, false,
+                       {set("Who", {item(QStringLiteral("Lab"))}), set("Where", {item(QStringLiteral("Lab"))})});
+    QCoro::waitFor(recorder->refresh());
+    ASSERT_TRUE(recorder->rooms().isEmpty());
+    ASSERT_EQ(recorder->clashingNames(), QStringList{"Lab"});
+    EXPECT_TRUE(band.cards().isEmpty());
+    EXPECT_FALSE(band.note()->isHidden());
+    EXPECT_GT(band.contentHeightFor(600), 0);
+
+    // Nothing at all: no space.
+    source.layout = models::Layout({}, {}, QStringLiteral("Main"), false, false,
+                                   {set("Who", {item(QStringLiteral("Ann"))}), set("Where", {})});
+    QCoro::waitFor(recorder->refresh());
+    EXPECT_TRUE(band.isEmptyBand());
+    EXPECT_EQ(band.contentHeightFor(600), 0);
+    EXPECT_EQ(band.sizeHint().height(), 0);
+    EXPECT_EQ(band.maximumHeight(), 0);
+}
