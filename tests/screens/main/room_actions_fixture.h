@@ -59,7 +59,8 @@ struct RoomActionsFixture : PageFixture {
             [pages](std::optional<QString> channel, models::Presence p) {
                 return pages->broadcastPresence(std::move(channel), std::move(p));
             },
-            recorder->presenceStore(), [pages] { return pages->netNow(); });
+            // The device clock the test moves, so that later moves are newer on other computers too.
+            recorder->presenceStore(), [this] { return wall; });
         host = std::make_unique<QWidget>();
         host->resize(900, 700);
         messenger = new ui::SnackBarMessenger(

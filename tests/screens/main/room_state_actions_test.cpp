@@ -319,3 +319,58 @@ TEST_F(RoomActionsTest, WithoutRoomsTheBandTakesNoSpaceAndClashingNamesLeaveOnly
     EXPECT_EQ(band.sizeHint().height(), 0);
     EXPECT_EQ(band.maximumHeight(), 0);
 }
+
+TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSentHere) {
+    const auto rooms = actions->_roomStateButtonsFor(QStringLiteral("Exam 2"));
+    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
+    QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
+    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
+    wall = wall.addSecs(30);
+    QCoro::waitFor(actions->_moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
+    wall = wall.addSecs(30);
+    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Ann"), actions->_roomStateButtonsFor("Ann").at(1)));
+    ASSERT_FALSE(messenger->isShowing()) << messenger->currentText().toStdString();
+
+    // A second computer of the office reads the room-state history from the backend.
+    auto coordinator = std::make_unique<services::DeliveryCoordinator>();
+    services::PageServiceEnvironment env;
+    env.apiBase = QUrl(backend->baseUrl());
+    env.netTime = std::make_shared<platform::NetTime>(&corvane::testing::fixedNetNow);
+    platform::MemoryPreferenceStore otherPrefs;
+    services::SignalRPageService other(std::move(coordinator), std::make_unique<services::Session>(), otherPrefs, env);
+    other.session().applyAccountChannelIds(corvane::testing::TestOffice::accountChannelA,
+                                           corvane::testing::TestOffice::emergencyA,
+                                           corvane::testing::TestOffice::masterA);
+    other.session().accountId = QString::fromLatin1(corvane::testing::TestOffice::accountA);
+    other.adoptPreparedSession(token, QStringLiteral("dev-2"), QStringLiteral("Back PC"));
+    const QList<models::SeededSignal> seen = QCoro::waitFor(other.roomStateHistory(std::nullopt));
+    ASSERT_FALSE(seen.isEmpty());
+
+    corvane::testing::FakeRoomStateSource otherSource;
+    otherSource.layout = board();
+    otherSource.config = source.config;
+    // The local backend stamps whole seconds and lists pages of one second in the
+    // order they came; newest first, as pages a second apart would be.
+    for (const models::SeededSignal& s : seen) otherSource.history.prepend(s.signal());
+    std::stable_sort(otherSource.history.begin(), otherSource.history.end(), [](const auto& a, const auto& b) {
+        return b.created().value_or(models::Timestamp()) < a.created().value_or(models::Timestamp());
+    });
+    platform::MemoryPreferenceStore otherRecorderPrefs;
+    services::RoomStateRecorder otherRecorder(otherSource, otherRecorderPrefs, [this] { return wall; });
+    QCoro::waitFor(otherRecorder.start());
+    // The same floor there as here: every room's state and every person's place.
+    ASSERT_EQ(otherRecorder.roomStates().keys(), recorder->roomStates().keys());
+    for (const QString& room : recorder->roomStates().keys())
+        EXPECT_EQ(otherRecorder.roomStates().constFind(room)->wireId(),
+                  recorder->roomStates().constFind(room)->wireId())
+            << room.toStdString();
+    EXPECT_EQ(stateOf(QStringLiteral("Exam 2")), QStringLiteral("turning/Needs cleaning")) << "emptied: needs turning";
+    ASSERT_EQ(otherRecorder.presence().keys(), recorder->presence().keys());
+    for (const Presence& p : recorder->presence()) {
+        const Presence there = *otherRecorder.presence().constFind(p.key());
+        EXPECT_EQ(there.room(), p.room()) << p.key().toStdString();
+        EXPECT_EQ(there.gone(), p.gone()) << p.key().toStdString();
+    }
+    EXPECT_EQ(otherRecorder.presence().constFind(QStringLiteral("p1"))->room(), QStringLiteral("Exam 3"));
+    QCoro::waitFor(other.dispose());
+}
