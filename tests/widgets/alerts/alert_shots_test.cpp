@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QVBoxLayout>
 
