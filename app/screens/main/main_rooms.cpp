@@ -1,0 +1,99 @@
+#include "screens/main/main_rooms.h"
+
+#include "models/signals/signal_notification.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/patients_from_pages.h"
+#include "screens/main/room_band.h"
+#include "screens/main/room_picker.h"
+#include "screens/main/room_state_actions.h"
+#include "services/page/page_service.h"
+#include "services/people/floor_people.h"
+#include "services/rooms/room_state_recorder.h"
+#include "widgets/rooms/second_ticker.h"
+
+namespace corvane::screens {
+
+MainRooms::MainRooms(MainScreen& screen)
+    : QObject(&screen), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
+    services::SignalRPageService* pages = &screen.pageService();
+    services::RoomStateRecorder& recorder = screen.roomStateRecorder();
+    _people = std::make_unique<services::FloorPeople>(
+        [pages](std::optional<QString> channel, models::Presence presence) {
+            return pages->broadcastPresence(std::move(channel), std::move(presence));
+        },
+        recorder.presenceStore(), [pages] { return pages->netNow(); });
+    _actions =
+        std::make_unique<RoomStateActions>(&screen, screen.pageService(), recorder, *_people, screen.bottomBars());
+    _patients = std::make_unique<PatientsFromPages>(*_actions);
+
+    _band = new RoomBand(*_actions, _ticker, false);
+    screen.frame()->roomBandSlot()->mount(_band);
+    // The picker replaces the view while a room is picked; until the view area
+    // hosts it, it takes the empty view slot.
+    _picker = new RoomPicker(*_actions);
+    _picker->hide();
+    if (screen.frame()->viewSlot()->isEmpty()) screen.frame()->viewSlot()->mount(_picker);
+
+    MainScreenState& state = screen.state();
+    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainRooms::_applyDeviceOptions);
+    connect(&state, &MainScreenState::accountSettingsLoaded, this, &MainRooms::_applyAccountSettings);
+    connect(&state, &MainScreenState::incomingChanged, this, &MainRooms::_placeBand);
+    connect(&state, &MainScreenState::mainViewChanged, this, &MainRooms::_placeBand);
+    connect(_actions.get(), &RoomStateActions::pickChanged, this, &MainRooms::_followPick);
+    _applyDeviceOptions();
+    _applyAccountSettings();
+}
+
+MainRooms::~MainRooms() = default;
+
+RoomBand* MainRooms::band() const { return _band; }
+
+RoomPicker* MainRooms::picker() const { return _picker; }
+
+bool MainRooms::bandWanted() const {
+    const MainScreenState& state = _screen.state();
+    return state.header._roomCardsOnMain && state.views._mainView == services::MainView::classic &&
+           !state.incoming._incoming;
+}
+
+void MainRooms::_applyDeviceOptions() {
+    const MainHeaderFields& header = _screen.state().header;
+    _actions->setCardOptions(header._cardShowLastSignal, header._cardTimerFill);
+    _placeBand();
+}
+
+void MainRooms::_applyAccountSettings() {
+    const MainHeaderFields& header = _screen.state().header;
+    _actions->setRoomTimers(header._roomTimers);
+    _patients->setPagesPlacePatients(header._pagesPlacePatients);
+}
+
+void MainRooms::_placeBand() {
+    if (_band) _band->setVisible(bandWanted());
+}
+
+void MainRooms::_followPick() {
+    MainViewsFields& views = _screen.state().views;
+    views._pickedRoom = _actions->pickedRoom();
+    views._pickedPresenceId = _actions->pickedPresenceId();
+    if (_picker) _picker->setVisible(_actions->pickedRoom().has_value());
+}
+
+void MainRooms::_refreshPickupMeanings() {
+    const auto& layout = _screen.state().board._layout;
+    _patients->setMainLayout(layout ? &*layout : nullptr);
+}
+
+QCoro::Task<void> MainRooms::peopleFromSentSignal(QString message, QStringList values) {
+    _refreshPickupMeanings();
+    QCoro::Task<void> acting = _patients->_peopleFromSentSignal(message, values);
+    co_await std::move(acting);
+}
+
+QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page) {
+    _refreshPickupMeanings();
+    QCoro::Task<void> taking = _patients->_pickUpFromPage(page);
+    co_await std::move(taking);
+}
+
+}  // namespace corvane::screens

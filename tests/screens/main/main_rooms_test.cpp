@@ -1,0 +1,59 @@
+#include "screens/main/main_rooms.h"
+
+#include "screens/main/main_screen.h"
+#include "screens/main/patients_from_pages.h"
+#include "screens/main/room_band.h"
+#include "screens/main/room_picker.h"
+#include "screens/main/room_state_actions.h"
+#include "support/main_screen_fixture.h"
+#include "ui/bottom_bars.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+using MainRoomsTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
+    screens::MainScreen* made = open();
+    screens::MainRooms* rooms = made->rooms();
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_EQ(made->frame()->roomBandSlot()->content(), rooms->band());
+    ASSERT_EQ(made->frame()->viewSlot()->content(), rooms->picker());
+    EXPECT_EQ(&rooms->actions().bars(), &made->bottomBars());
+    EXPECT_EQ(made->bottomBars().messenger(), made->messenger());
+
+    // The band shows with the device option, in the classic view, without a page in the banner.
+    auto& state = made->state();
+    state.header._roomCardsOnMain = true;
+    state.header._cardTimerFill = false;
+    state.header._cardShowLastSignal = true;
+    emit state.deviceOptionsLoaded();
+    EXPECT_TRUE(rooms->bandWanted());
+    EXPECT_FALSE(rooms->band()->isHidden());
+    EXPECT_TRUE(rooms->actions().cardShowLastSignal());
+    EXPECT_FALSE(rooms->actions().cardTimerFill());
+    state.setMainView(services::MainView::plan);
+    EXPECT_TRUE(rooms->band()->isHidden());
+    state.setMainView(services::MainView::classic);
+    EXPECT_FALSE(rooms->band()->isHidden());
+
+    // Account settings: the timer lengths and whether pages place patients.
+    state.header._roomTimers = {60, 120};
+    state.header._pagesPlacePatients = true;
+    emit state.accountSettingsLoaded();
+    EXPECT_EQ(rooms->actions().roomTimers(), (QList<int>{60, 120}));
+    EXPECT_TRUE(rooms->patients().pagesPlacePatients());
+
+    // Picking a room opens the picker and is kept in the state; cancelling closes it.
+    rooms->actions().pickRoom(QStringLiteral("Room 2"));
+    EXPECT_EQ(state.views._pickedRoom, QStringLiteral("Room 2"));
+    EXPECT_FALSE(rooms->picker()->isHidden());
+    rooms->actions()._cancelRoomPick();
+    EXPECT_EQ(state.views._pickedRoom, std::nullopt);
+    EXPECT_TRUE(rooms->picker()->isHidden());
+}
+
+}  // namespace
