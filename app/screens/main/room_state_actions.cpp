@@ -166,7 +166,7 @@ QString RoomStateActions::_waitedWords(const Presence& person) const { return wa
 
 QCoro::Task<void> RoomStateActions::_labelPatient(Presence person) {
     const QPointer<RoomStateActions> self(this);
-    const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun().toLower()).arg(person.n());
+    const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun()).arg(person.n());
     QCoro::Task<std::optional<QString>> asking = askLabel(_host, title, person.name());
     const std::optional<QString> answer = co_await std::move(asking);
     if (!self || !mounted() || !answer) co_return;

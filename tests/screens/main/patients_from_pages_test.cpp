@@ -265,3 +265,13 @@ TEST_F(PatientsTest, AnUndoBarWaitsBehindTheFailureBarAndLivesEightSecondsFromIt
     pages->_peopleNote(QStringLiteral("Patient #1 is already in Waiting Room."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return messenger->currentText() == failure.text; }, kWaitMs));
 }
+
+TEST_F(PatientsTest, ThePagedTargetIsTheOneStaffMemberAndTheOneRoomOfThePlanThatAPageNames) {
+    const auto target = pages->_pagedTarget(incoming({QStringLiteral("Ann"), QStringLiteral("Exam 2")}, {}));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->staff, QStringLiteral("Ann"));
+    EXPECT_EQ(target->room, QStringLiteral("Exam 2"));
+    EXPECT_FALSE(
+        pages->_pagedTarget(incoming({QStringLiteral("Ann"), QStringLiteral("Exam 2"), QStringLiteral("Exam 3")}, {})));
+    EXPECT_FALSE(pages->_pagedTarget(incoming({QStringLiteral("Exam 2")}, {})));
+}

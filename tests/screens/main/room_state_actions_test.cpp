@@ -186,7 +186,7 @@ TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresence
         co_return QStringLiteral("JD");
     };
     QCoro::waitFor(actions->_labelPatient(*presence(QStringLiteral("p1"))));
-    EXPECT_EQ(askedTitle, QStringLiteral("Rename patient #1"));
+    EXPECT_EQ(askedTitle, QStringLiteral("Rename Patient #1"));
     EXPECT_EQ(presence(QStringLiteral("p1"))->name(), QStringLiteral("JD"));
     // Cancel changes nothing and sends nothing.
     const qsizetype beforeCancel = pageCount();
