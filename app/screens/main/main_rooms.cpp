@@ -50,6 +50,14 @@ RoomBand* MainRooms::band() const { return _band; }
 
 RoomPicker* MainRooms::picker() const { return _picker; }
 
+RoomPicker* MainRooms::hostPicker(QWidget* parent) {
+    auto* picker = new RoomPicker(*_actions, parent);
+    if (_picker && _picker != picker) _picker->deleteLater();
+    _picker = picker;
+    _followPick();
+    return picker;
+}
+
 bool MainRooms::bandWanted() const {
     const MainScreenState& state = _screen.state();
     return state.header._roomCardsOnMain && state.views._mainView == services::MainView::classic &&

@@ -42,8 +42,11 @@ public:
     PatientsFromPages& patients() const { return *_patients; }
     services::FloorPeople& floorPeople() const { return *_people; }
     RoomBand* band() const;
-    // The view area hosts it while a room is picked.
+    // The picker: in the view slot while nothing else fills it.
     RoomPicker* picker() const;
+    // The view area, once it fills the view slot, hosts a picker of its own here;
+    // it shows while a room is picked.
+    RoomPicker* hostPicker(QWidget* parent);
     const std::shared_ptr<widgets::SecondTicker>& ticker() const { return _ticker; }
 
     // After a new page was sent from here (the board's send calls it, not awaited).

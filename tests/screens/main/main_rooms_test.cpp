@@ -54,6 +54,15 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     rooms->actions()._cancelRoomPick();
     EXPECT_EQ(state.views._pickedRoom, std::nullopt);
     EXPECT_TRUE(rooms->picker()->isHidden());
+
+    // A view area that fills the view slot hosts a picker of its own.
+    auto* viewArea = new QWidget;
+    made->frame()->viewSlot()->mount(viewArea);
+    screens::RoomPicker* hosted = rooms->hostPicker(viewArea);
+    EXPECT_EQ(rooms->picker(), hosted);
+    EXPECT_TRUE(hosted->isHidden());
+    rooms->actions().pickRoom(QStringLiteral("Room 1"));
+    EXPECT_FALSE(hosted->isHidden());
 }
 
 }  // namespace
