@@ -88,6 +88,9 @@ void RoomBand::refresh() {
         _cards << card;
     }
     const QList<models::RoomStateButton> patientButtons = _actions._patientButtons();
+    // The cards' default clock: the network time, as the states' times are the senders'.
+    const QPointer<RoomStateActions> actions(&_actions);
+    const auto netNow = [actions] { return actions ? actions->netNow() : models::Timestamp::now(); };
     for (int i = 0; i < rooms.size(); ++i) {
         const QString& room = rooms.at(i);
         widgets::RoomStateCardInputs in;
@@ -96,6 +99,7 @@ void RoomBand::refresh() {
         if (it != recorder.roomStates().cend()) in.entry = *it;
         in.stateButtons = _actions._roomStateButtonsFor(room);
         in.showLastSignal = _actions.cardShowLastSignal();
+        in.clock = netNow;
         in.people = _actions.peopleIn(room);
         in.patientStates = patientButtons;
         in.timerFill = _actions.cardTimerFill();
