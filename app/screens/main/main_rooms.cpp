@@ -13,17 +13,32 @@
 
 namespace corvane::screens {
 
+namespace {
+
+QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> pages, std::optional<QString> channel,
+                                   models::Presence presence) {
+    if (!pages) co_return false;
+    QCoro::Task<bool> sending = pages->broadcastPresence(std::move(channel), std::move(presence));
+    const bool ok = co_await std::move(sending);
+    co_return ok;
+}
+
+}  // namespace
+
 MainRooms::MainRooms(MainScreen& screen)
     : QObject(&screen), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
-    services::SignalRPageService* pages = &screen.pageService();
+    // People work may finish after the screen handed its services back: never
+    // reach a page service that is gone.
+    const QPointer<services::SignalRPageService> pages(&screen.pageService());
     services::RoomStateRecorder& recorder = screen.roomStateRecorder();
-    _people = std::make_unique<services::FloorPeople>(
+    _people = std::make_shared<services::FloorPeople>(
         [pages](std::optional<QString> channel, models::Presence presence) {
-            return pages->broadcastPresence(std::move(channel), std::move(presence));
+            return broadcastIfAlive(pages, std::move(channel), std::move(presence));
         },
-        recorder.presenceStore(), [pages] { return pages->netNow(); });
+        recorder.presenceStore(), [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
     _actions =
         std::make_unique<RoomStateActions>(&screen, screen.pageService(), recorder, *_people, screen.bottomBars());
+    _actions->setKeepAlive(_people);
     _patients = std::make_unique<PatientsFromPages>(*_actions);
 
     _band = new RoomBand(*_actions, _ticker, false);

@@ -67,7 +67,7 @@ private:
 
     MainScreen& _screen;
     std::shared_ptr<widgets::SecondTicker> _ticker;
-    std::unique_ptr<services::FloorPeople> _people;
+    std::shared_ptr<services::FloorPeople> _people;
     std::unique_ptr<RoomStateActions> _actions;
     std::unique_ptr<PatientsFromPages> _patients;
     // Owned by their slots.

@@ -101,6 +101,7 @@ QCoro::Task<void> PatientsFromPages::_chooseTaken(QList<PatientRef> refs, QStrin
 }
 
 QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
+    const std::shared_ptr<void> keep = _actions.keepAlive();
     const QPointer<PatientsFromPages> self(this);
     const models::Timestamp now = _actions.deviceNow();
     if (models::liveTaken({ref}, _actions.recorder().presence(), now).isEmpty()) co_return;
@@ -131,6 +132,7 @@ QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
 
 QCoro::Task<void> PatientsFromPages::_undoPlace(PatientRef before, PatientRef placed, QString room, QString stateBefore,
                                                 std::optional<QString> stateAfter) {
+    const std::shared_ptr<void> keep = _actions.keepAlive();
     if (!_actions.mounted()) co_return;
     const std::optional<Presence> now = _presenceOf(before.key());
     if (!models::sameVisit(now, before) || now->gone() || now->room() != room) {
@@ -148,6 +150,7 @@ QCoro::Task<void> PatientsFromPages::_undoPlace(PatientRef before, PatientRef pl
 }
 
 QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
+    const std::shared_ptr<void> keep = _actions.keepAlive();
     const QPointer<PatientsFromPages> self(this);
     const std::optional<PatientRef> hint =
         models::stillWaitingHint(_addedHere, _actions.recorder().presence(), waiting, _actions.deviceNow());
@@ -177,6 +180,7 @@ QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
 }
 
 QCoro::Task<void> PatientsFromPages::_undoAdd(PatientRef ref, QString waiting) {
+    const std::shared_ptr<void> keep = _actions.keepAlive();
     if (!_actions.mounted()) co_return;
     const std::optional<Presence> now = _presenceOf(ref.key());
     if (!models::sameVisit(now, ref) || now->gone() || now->room() != waiting) {
@@ -211,6 +215,7 @@ void PatientsFromPages::_forgetTaken(const Presence& patient) {
 }
 
 QCoro::Task<void> PatientsFromPages::_pickUpFromPage(models::NotifySignalBroadcasted page) {
+    const std::shared_ptr<void> keep = _actions.keepAlive();
     const QPointer<PatientsFromPages> self(this);
     const auto waitingArea = _actions._bookkeepingPlan().waitingArea();
     if (!waitingArea) co_return;
@@ -262,6 +267,7 @@ QCoro::Task<void> PatientsFromPages::_pickUpFromPage(models::NotifySignalBroadca
 }
 
 QCoro::Task<void> PatientsFromPages::_undoPickUp(Presence before, Presence after, QString waiting) {
+    const std::shared_ptr<void> keep = _actions.keepAlive();
     if (!_actions.mounted()) co_return;
     // Like the other undos: a patient someone placed, or took back, since the
     // pickup stays where they are.

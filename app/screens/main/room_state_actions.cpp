@@ -109,6 +109,7 @@ void RoomStateActions::_cancelRoomPick() { _setPick(std::nullopt, _pickedPresenc
 
 QCoro::Task<void> RoomStateActions::_setRoomState(QString name, RoomStateButton state) {
     const QPointer<RoomStateActions> self(this);
+    const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, _pickedPresenceId);
     QCoro::Task<void> applying = _recorder.applyLocal(name, state.id(), state.label());
     co_await std::move(applying);
@@ -166,6 +167,7 @@ QString RoomStateActions::_waitedWords(const Presence& person) const { return wa
 
 QCoro::Task<void> RoomStateActions::_labelPatient(Presence person) {
     const QPointer<RoomStateActions> self(this);
+    const std::shared_ptr<void> keep = _keepAlive;
     const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun()).arg(person.n());
     QCoro::Task<std::optional<QString>> asking = askLabel(_host, title, person.name());
     const std::optional<QString> answer = co_await std::move(asking);
@@ -178,6 +180,7 @@ QCoro::Task<void> RoomStateActions::_labelPatient(Presence person) {
 
 QCoro::Task<void> RoomStateActions::_removeFromRoom(QList<Presence> people) {
     const QPointer<RoomStateActions> self(this);
+    const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     for (const Presence& person : people) {
         if (!self || !mounted()) co_return;
@@ -189,6 +192,7 @@ QCoro::Task<void> RoomStateActions::_removeFromRoom(QList<Presence> people) {
 }
 
 QCoro::Task<void> RoomStateActions::_moveFromCard(Presence person, QString room) {
+    const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = _peopleContext();
     QCoro::Task<bool> moving = _people.move(context, person, room);
@@ -196,6 +200,7 @@ QCoro::Task<void> RoomStateActions::_moveFromCard(Presence person, QString room)
 }
 
 QCoro::Task<void> RoomStateActions::_setPatientStateFromCard(Presence person, RoomStateButton state) {
+    const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = _peopleContext();
     QCoro::Task<bool> setting = _people.setPersonState(context, person, state);
@@ -204,6 +209,7 @@ QCoro::Task<void> RoomStateActions::_setPatientStateFromCard(Presence person, Ro
 
 QCoro::Task<void> RoomStateActions::_addPatientTo(QString room) {
     const QPointer<RoomStateActions> self(this);
+    const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     services::FloorPeople::Added added;
     bool stored = true;
@@ -284,6 +290,7 @@ void RoomStateActions::notePeopleResult(PeopleResult result) {
 
 QCoro::Task<void> RoomStateActions::_afterPeople(QCoro::Task<bool> work) {
     const QPointer<RoomStateActions> self(this);
+    const std::shared_ptr<void> keep = _keepAlive;
     QCoro::Task<PeopleResult> attempt = attemptPeople(std::move(work));
     const PeopleResult result = co_await std::move(attempt);
     if (!self) co_return;

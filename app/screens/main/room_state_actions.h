@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
@@ -122,6 +123,11 @@ public:
     // known staff by name, none of them gone.
     QList<models::Presence> peopleIn(const QString& room) const;
 
+    // Held by every piece of people work while it runs, so the floor people it
+    // awaits outlive this object if the screen goes first.
+    void setKeepAlive(std::shared_ptr<void> keep) { _keepAlive = std::move(keep); }
+    const std::shared_ptr<void>& keepAlive() const { return _keepAlive; }
+
     // Told of every patient added to the waiting area from this device.
     std::function<void(const models::Presence&, const QString& room)> onAddedHere;
     // The rename dialog; replaceable so tests answer it.
@@ -142,6 +148,7 @@ private:
     ui::BottomBars& _bars;
     Clock _deviceNow;
     std::optional<std::optional<models::ThemePack>> _packOverride;
+    std::shared_ptr<void> _keepAlive;
 
     models::FloorPlan _floorPlan;
     QList<int> _roomTimers = defaultRoomTimers();
