@@ -5,8 +5,10 @@
 #include "screens/main/room_band.h"
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
+#include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
 #include "ui/bottom_bars.h"
+#include "ui/navigator.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,22 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     EXPECT_TRUE(hosted->isHidden());
     rooms->actions().pickRoom(QStringLiteral("Room 1"));
     EXPECT_FALSE(hosted->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainRoomsTest, PeopleWorkInFlightWhenTheScreenGoesEndsQuietly) {
+    screens::MainScreen* made = open();
+    QPointer<services::SignalRPageService> service = pageService;
+    screens::RoomStateActions& actions = made->rooms()->actions();
+    // Started and left running, as a tap would.
+    actions._addPatientTo(QStringLiteral("Room 1"));
+    actions._setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300));
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isNull(); }));
 }
 
 }  // namespace
