@@ -52,8 +52,6 @@ MainRooms::MainRooms(MainScreen& screen)
     MainScreenState& state = screen.state();
     connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainRooms::_applyDeviceOptions);
     connect(&state, &MainScreenState::accountSettingsLoaded, this, &MainRooms::_applyAccountSettings);
-    connect(&state, &MainScreenState::incomingChanged, this, &MainRooms::_placeBand);
-    connect(&state, &MainScreenState::mainViewChanged, this, &MainRooms::_placeBand);
     connect(_actions.get(), &RoomStateActions::pickChanged, this, &MainRooms::_followPick);
     _applyDeviceOptions();
     _applyAccountSettings();
@@ -73,16 +71,9 @@ RoomPicker* MainRooms::hostPicker(QWidget* parent) {
     return picker;
 }
 
-bool MainRooms::bandWanted() const {
-    const MainScreenState& state = _screen.state();
-    return state.header._roomCardsOnMain && state.views._mainView == services::MainView::classic &&
-           !state.incoming._incoming;
-}
-
 void MainRooms::_applyDeviceOptions() {
     const MainHeaderFields& header = _screen.state().header;
     _actions->setCardOptions(header._cardShowLastSignal, header._cardTimerFill);
-    _placeBand();
 }
 
 void MainRooms::_applyAccountSettings() {
@@ -91,14 +82,12 @@ void MainRooms::_applyAccountSettings() {
     _patients->setPagesPlacePatients(header._pagesPlacePatients);
 }
 
-void MainRooms::_placeBand() {
-    if (_band) _band->setVisible(bandWanted());
-}
-
 void MainRooms::_followPick() {
     MainViewsFields& views = _screen.state().views;
     views._pickedRoom = _actions->pickedRoom();
     views._pickedPresenceId = _actions->pickedPresenceId();
+    // The frame shows the actions (with "Cancel") while a room is picked.
+    emit _screen.state().pickedRoomChanged();
     if (_picker) _picker->setVisible(_actions->pickedRoom().has_value());
 }
 

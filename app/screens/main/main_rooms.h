@@ -54,15 +54,10 @@ public:
     // When a reply to the page means going (the answer path calls it).
     QCoro::Task<void> pickUpFromPage(models::NotifySignalBroadcasted page);
 
-    // Whether the band shows under the banner now: the device option on, the
-    // classic view, no page in the banner.
-    bool bandWanted() const;
-
 private:
     void _applyDeviceOptions();
     void _applyAccountSettings();
     void _followPick();
-    void _placeBand();
     void _refreshPickupMeanings();
 
     MainScreen& _screen;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 using namespace corvane;
 
 namespace {
@@ -33,14 +35,13 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     state.header._cardTimerFill = false;
     state.header._cardShowLastSignal = true;
     emit state.deviceOptionsLoaded();
-    EXPECT_TRUE(rooms->bandWanted());
-    EXPECT_FALSE(rooms->band()->isHidden());
+    EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
     EXPECT_TRUE(rooms->actions().cardShowLastSignal());
     EXPECT_FALSE(rooms->actions().cardTimerFill());
     state.setMainView(services::MainView::plan);
-    EXPECT_TRUE(rooms->band()->isHidden());
+    EXPECT_TRUE(made->frame()->roomBandSlot()->isHidden());
     state.setMainView(services::MainView::classic);
-    EXPECT_FALSE(rooms->band()->isHidden());
+    EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
 
     // Account settings: the timer lengths and whether pages place patients.
     state.header._roomTimers = {60, 120};
@@ -50,8 +51,10 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     EXPECT_TRUE(rooms->patients().pagesPlacePatients());
 
     // Picking a room opens the picker and is kept in the state; cancelling closes it.
+    QSignalSpy picked(&state, &screens::MainScreenState::pickedRoomChanged);
     rooms->actions().pickRoom(QStringLiteral("Room 2"));
     EXPECT_EQ(state.views._pickedRoom, QStringLiteral("Room 2"));
+    EXPECT_EQ(picked.count(), 1);
     EXPECT_FALSE(rooms->picker()->isHidden());
     rooms->actions()._cancelRoomPick();
     EXPECT_EQ(state.views._pickedRoom, std::nullopt);
