@@ -36,6 +36,10 @@ MainRooms::MainRooms(MainScreen& screen)
             return broadcastIfAlive(pages, std::move(channel), std::move(presence));
         },
         recorder.presenceStore(), [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
+    // The store belongs to the recorder, which the screen releases on disposal.
+    _people->setStoreAlive([screen = QPointer<MainScreen>(&screen)] {
+        return screen && !screen->isDisposed() && screen->hasRoomStateRecorder();
+    });
     _actions =
         std::make_unique<RoomStateActions>(&screen, screen.pageService(), recorder, *_people, screen.bottomBars());
     _actions->setKeepAlive(_people);
