@@ -32,6 +32,10 @@ class SignalRPageService;
 class SignalStore;
 }  // namespace corvane::services
 
+namespace corvane::ui {
+class BottomBars;
+}
+
 namespace corvane::screens {
 
 // The working screen the start-up screens hand over to. From the hand-over on it
@@ -43,6 +47,7 @@ namespace corvane::screens {
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
 class MainHeader;
+class MainRooms;
 class MainViewsMount;
 
 class MainScreen : public QWidget {
@@ -82,10 +87,14 @@ public:
     services::AudioPrimer& primer();
     services::RoomStateRecorder& roomStateRecorder();
     bool hasRoomStateRecorder() const { return static_cast<bool>(_roomStateRecorder); }
+    // The failure, undo and note bars at the bottom, shared by the screen's parts.
+    ui::BottomBars& bottomBars();
 
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
     MainHeader* header() const { return _header; }
+    // The room band, the room picker and the people on the floor.
+    MainRooms* rooms() const { return _rooms; }
     MainViewsMount* views() const { return _views; }
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
@@ -153,10 +162,12 @@ private:
     std::unique_ptr<services::AudioPrimer> _primer;
     std::unique_ptr<services::PageRoomStateSource> _roomStateSource;
     std::unique_ptr<services::RoomStateRecorder> _roomStateRecorder;
+    std::unique_ptr<ui::BottomBars> _bottomBars;
 
     MainFrame* _frame;
     MainSlot* _overlay;
     MainHeader* _header = nullptr;
+    MainRooms* _rooms = nullptr;
     MainViewsMount* _views = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;

@@ -6,10 +6,13 @@
 #include "screens/main/desktop_intents.h"
 #include "screens/main/header_swipe.h"
 #include "screens/main/history_pane.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/mini_button.h"
 #include "screens/main/mode_toggle.h"
 #include "screens/main/plan_hosting.h"
+#include "screens/main/room_picker.h"
+#include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
 #include "screens/main/view_mode_rules.h"
 #include "screens/main/view_modes.h"
@@ -30,29 +33,27 @@ namespace corvane::screens {
 
 using services::MainView;
 
-namespace {
-
-QCoro::Task<bool> notTold() { co_return false; }
-
-}  // namespace
-
 MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(screen) {
     setObjectName(QStringLiteral("main-views-mount"));
     MainScreenState& state = screen.state();
     QPointer<MainScreen> self(&screen);
     QPointer<services::SignalRPageService> page(&screen.pageService());
 
-    // People on the floor change through one FloorPeople over this device's presence store.
-    _presence = std::make_unique<services::PresenceStore>(screen.prefs());
-    _people = std::make_unique<services::FloorPeople>(
-        [page](std::optional<QString> channel, models::Presence person) {
-            return page ? page->broadcastPresence(std::move(channel), std::move(person)) : notTold();
-        },
-        *_presence, [page] { return page ? page->netNow() : models::Timestamp::now(); });
+    // People and room states change through the screen's rooms part.
+    QPointer<RoomStateActions> actions(&screen.rooms()->actions());
 
     PlanHostingDeps hosting;
     hosting.account = FloorAccount::of(screen.pageService());
-    hosting.people = _people.get();
+    hosting.people = &screen.rooms()->floorPeople();
+    hosting.peopleContext = [actions] { return actions ? actions->_peopleContext() : services::FloorPeopleContext{}; };
+    hosting.afterPeopleWork = [actions](QCoro::Task<bool> work) -> QCoro::Task<void> {
+        QCoro::Task<bool> running = std::move(work);
+        if (!actions) {
+            co_await RoomStateActions::attemptPeople(std::move(running));
+            co_return;
+        }
+        co_await actions->_afterPeople(std::move(running));
+    };
     hosting.floor = [self] {
         FloorSnapshot floor;
         if (!self || !self->hasRoomStateRecorder()) return floor;
@@ -63,25 +64,25 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         floor.presence = recorder.presence();
         return floor;
     };
+    hosting.stateButtonsFor = [actions](const QString& name) {
+        return actions ? actions->_roomStateButtonsFor(name) : QList<models::RoomStateButton>{};
+    };
+    hosting.patientButtons = [actions] {
+        return actions ? actions->_patientButtons() : QList<models::RoomStateButton>{};
+    };
+    hosting.setRoomState = [actions](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
+        if (actions) co_await actions->_setRoomState(std::move(room), std::move(state));
+    };
+    hosting.bookkeepingPlan = [actions] { return actions ? actions->_bookkeepingPlan() : models::FloorPlan(); };
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
         return self ? self->state().incoming._incoming : std::nullopt;
     };
     hosting.messenger = screen.messenger();
     _hosting = new PlanHosting(std::move(hosting), this);
     PlanHosting* plan = _hosting;
-    _hosting->setPeopleContext([self, plan] {
-        services::FloorPeopleContext context;
-        context.plan = plan->floorPlan();
-        if (!self || !self->hasRoomStateRecorder()) return context;
-        services::RoomStateRecorder* recorder = &self->roomStateRecorder();
-        context.people = recorder->presence();
-        context.roomStates = recorder->roomStates();
-        context.roomStateChannelId = recorder->roomStateChannelId();
-        QPointer<services::RoomStateRecorder> alive(recorder);
-        context.onLocalPresence = [alive](const models::Presence& p) {
-            if (alive) alive->applyLocalPresence(p);
-        };
-        return context;
+    // The rooms part keeps its own copy of the plan for its people rules.
+    connect(_hosting, &PlanHosting::floorChanged, this, [plan, actions] {
+        if (actions) actions->setFloorPlan(plan->floorPlan());
     });
 
     ViewModesDeps views;
@@ -99,6 +100,8 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     parts.plan = [plan](QWidget* previous) { return plan->buildFloorPlanMain(previous); };
     parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
     _area = new ViewArea(*_modes, parts);
+    // The rooms part's picker, hosted over the views; it follows the picked room itself.
+    if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
     screen.frame()->viewSlot()->mount(_area);
     forgetWhenGone(_area);
     _paneColumn = new HistoryPaneColumn(*_modes, {}, {});
@@ -200,12 +203,12 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         _screen.refreshFrame();
         refreshHeader();
     });
-    // The screen's state keeps the open picker's room as the views close it.
-    connect(_modes, &ViewModes::pickedRoomChanged, this, [this] {
-        MainScreenState& state = _screen.state();
-        if (state.views._pickedRoom == _modes->pickedRoom()) return;
-        state.views._pickedRoom = _modes->pickedRoom();
-        emit state.pickedRoomChanged();
+    // The rooms part picks a room; a view switch that closes the picker closes it there.
+    connect(&state, &MainScreenState::pickedRoomChanged, _modes,
+            [this] { _modes->setPickedRoom(_screen.state().views._pickedRoom); });
+    connect(_modes, &ViewModes::pickedRoomChanged, this, [this, actions] {
+        if (_modes->pickedRoom() || !_screen.state().views._pickedRoom) return;
+        if (actions) actions->_cancelRoomPick();
     });
     connect(_hosting, &PlanHosting::floorChanged, this, [this] {
         if (_area) _area->refresh();

@@ -74,8 +74,6 @@ private:
     }
 
     MainScreen& _screen;
-    std::unique_ptr<services::PresenceStore> _presence;
-    std::unique_ptr<services::FloorPeople> _people;
     ViewModes* _modes;
     PlanHosting* _hosting;
     DesktopIntents* _desktop;

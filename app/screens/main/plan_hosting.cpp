@@ -7,9 +7,14 @@
 #include "widgets/floor/floor_plan_view.h"
 #include "widgets/floor/room_list_view.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 
 namespace corvane::screens {
+
+namespace {
+Q_LOGGING_CATEGORY(lcHosting, "corvane.ui.floor")
+}
 
 using models::StaffDays;
 using models::StaffDayStatus;
@@ -308,44 +313,57 @@ QCoro::Task<void> PlanHosting::checkoutPerson(models::Presence person) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
-    const bool ok = co_await _deps.people->checkout(context, person);
-    if (self) reportPeople(ok);
+    QCoro::Task<bool> work = _deps.people->checkout(context, person);
+    co_await afterPeople(std::move(work));
 }
 
 QCoro::Task<void> PlanHosting::labelPerson(models::Presence person, QString text) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
-    const bool ok = co_await _deps.people->label(context, person, text);
-    if (self) reportPeople(ok);
+    QCoro::Task<bool> work = _deps.people->label(context, person, text);
+    co_await afterPeople(std::move(work));
 }
 
 QCoro::Task<void> PlanHosting::nextNumber() {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
-    const bool ok = co_await _deps.people->nextNumber(context);
-    if (self) reportPeople(ok);
+    QCoro::Task<bool> work = _deps.people->nextNumber(context);
+    co_await afterPeople(std::move(work));
 }
 
 QCoro::Task<void> PlanHosting::setPersonState(models::Presence person, models::RoomStateButton state) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
-    const bool ok = co_await _deps.people->setPersonState(context, person, state);
-    if (self) reportPeople(ok);
+    QCoro::Task<bool> work = _deps.people->setPersonState(context, person, state);
+    co_await afterPeople(std::move(work));
 }
 
-void PlanHosting::reportPeople(bool ok) {
-    if (_deps.afterPeople) _deps.afterPeople(ok);
+QCoro::Task<void> PlanHosting::afterPeople(QCoro::Task<bool> work) {
+    if (_deps.afterPeopleWork) {
+        auto after = _deps.afterPeopleWork;
+        co_await after(std::move(work));
+        co_return;
+    }
+    QPointer<PlanHosting> self(this);
+    bool ok = false;
+    try {
+        ok = co_await std::move(work);
+    } catch (const std::exception& e) {
+        // A change the store refused was neither kept nor told.
+        qCWarning(lcHosting).noquote() << "People change failed:" << e.what();
+    }
+    if (self && _deps.afterPeople) _deps.afterPeople(ok);
 }
 
 QCoro::Task<void> PlanHosting::markDay(QString name, QString mark) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
-    const bool ok = co_await _deps.people->markStaff(context, name, mark);
-    if (self) reportPeople(ok);
+    QCoro::Task<bool> work = _deps.people->markStaff(context, name, mark);
+    co_await afterPeople(std::move(work));
 }
 
 QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
@@ -356,17 +374,17 @@ QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
     QPointer<PlanHosting> self(this);
     const models::Presence person = *it;
     services::FloorPeopleContext context = _deps.peopleContext();
-    const bool ok = co_await _deps.people->move(context, person, std::nullopt);
-    if (self) reportPeople(ok);
+    QCoro::Task<bool> work = _deps.people->move(context, person, std::nullopt);
+    co_await afterPeople(std::move(work));
 }
 
 QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::optional<QString> room) {
     std::weak_ptr<const bool> alive = _alive;
     if (_deps.people && _deps.peopleContext) {
         services::FloorPeopleContext context = _deps.peopleContext();
-        const bool ok = co_await _deps.people->move(context, person, room);
+        QCoro::Task<bool> work = _deps.people->move(context, person, room);
+        co_await afterPeople(std::move(work));
         if (alive.expired()) co_return;
-        reportPeople(ok);
     }
     if (!room || !person.isStaff()) co_return;
     const QString name = person.name();
@@ -394,9 +412,9 @@ QCoro::Task<void> PlanHosting::newDayOnMain() {
     std::weak_ptr<const bool> alive = _alive;
     if (_deps.people && _deps.peopleContext) {
         services::FloorPeopleContext context = _deps.peopleContext();
-        const bool ok = co_await _deps.people->resetNumbers(context);
+        QCoro::Task<bool> work = _deps.people->resetNumbers(context);
+        co_await afterPeople(std::move(work));
         if (alive.expired()) co_return;
-        reportPeople(ok);
     }
     if (!_staffDays.enabled()) co_return;
     const models::Timestamp at = now();

@@ -62,6 +62,8 @@ struct PlanHostingDeps {
     std::function<services::FloorPeopleContext()> peopleContext;
     // Reports a people change's outcome (a red note when telling failed).
     std::function<void(bool ok)> afterPeople;
+    // Or waits for the change itself and reports it; wins over afterPeople.
+    std::function<QCoro::Task<void>(QCoro::Task<bool> work)> afterPeopleWork;
     std::function<FloorSnapshot()> floor;
     std::function<QList<models::RoomStateButton>(const QString& name)> stateButtonsFor;
     std::function<QList<models::RoomStateButton>()> patientButtons;
@@ -136,7 +138,8 @@ private:
     QCoro::Task<void> labelPerson(models::Presence person, QString text);
     QCoro::Task<void> nextNumber();
     QCoro::Task<void> setPersonState(models::Presence person, models::RoomStateButton state);
-    void reportPeople(bool ok);
+    // Waits for a people change and reports its outcome.
+    QCoro::Task<void> afterPeople(QCoro::Task<bool> work);
     QCoro::Task<void> markDay(QString name, QString mark);
     QCoro::Task<void> leaveRoom(QString name);
     void redNote(const QString& text);

@@ -84,7 +84,11 @@ void ViewArea::refresh() {
         page->refresh();
     }
     // The picker covers the views; the pager stays alive offstage beneath it.
-    if (shown && (!_picker || _pickerRoom != _modes.pickedRoom())) {
+    if (_hostedPicker) {
+        // A picker that follows the picked room itself: shown over the views, never rebuilt here.
+        if (shown) _stack->setCurrentWidget(_hostedPicker);
+        _hostedPicker->setVisible(shown);
+    } else if (shown && (!_picker || _pickerRoom != _modes.pickedRoom())) {
         if (_picker) _picker->deleteLater();
         _pickerRoom = _modes.pickedRoom();
         _picker = _parts.picker ? _parts.picker(*_pickerRoom) : standIn(*_pickerRoom);
@@ -105,6 +109,13 @@ void ViewArea::setContent(MainView view, QWidget* content) {
     page->setBuilder([given](QWidget*) -> QWidget* { return given; });
     // Built now whatever its state: the part has made it already.
     page->rebuild();
+}
+
+void ViewArea::hostPicker(QWidget* picker) {
+    _hostedPicker = picker;
+    if (!picker) return;
+    _stack->addWidget(picker);
+    refresh();
 }
 
 void ViewArea::warmUp() {

@@ -56,6 +56,9 @@ public:
     // Puts a part's own content (the classic board, the room-state band) into a
     // view's page, replacing the stand-in; the page keeps it from then on.
     void setContent(services::MainView view, QWidget* content);
+    // A picker made once by the part that owns it, kept over the views while a room is picked.
+    void hostPicker(QWidget* picker);
+    QWidget* hostedPicker() const { return _hostedPicker; }
     // The room-state picker's maker, given by the part that owns the picker.
     void setPicker(std::function<QWidget*(const QString& room)> picker) { _parts.picker = std::move(picker); }
     // The warm-up builds the plan and the list once, before any page needs them.
@@ -70,6 +73,7 @@ private:
     QStackedLayout* _stack;
     ViewPager* _pager;
     QPointer<QWidget> _picker;
+    QPointer<QWidget> _hostedPicker;
     std::optional<QString> _pickerRoom;
 };
 

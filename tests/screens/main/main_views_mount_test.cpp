@@ -6,9 +6,11 @@
 #include "screens/main/compact_panel_host.h"
 #include "screens/main/desktop_intents.h"
 #include "screens/main/history_pane.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/mini_button.h"
 #include "screens/main/mode_toggle.h"
+#include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
 #include "screens/main/view_modes.h"
 #include "services/device/alert_store.h"
@@ -58,10 +60,14 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the full window";
 
     // A picker the history view closes is closed in the screen's state too.
-    views->modes().setPickedRoom(QStringLiteral("Room 1"));
-    EXPECT_EQ(screen->state().views._pickedRoom, QStringLiteral("Room 1"));
+    screen->rooms()->actions().pickRoom(QStringLiteral("Room 1"));
+    EXPECT_EQ(views->modes().pickedRoom(), QStringLiteral("Room 1"));
+    EXPECT_FALSE(views->area()->hostedPicker()->isHidden());
+    EXPECT_TRUE(views->area()->pager()->isHidden()) << "the views wait offstage";
     QTest::mousePress(views->toggle()->segment(MainView::history), Qt::LeftButton);
-    EXPECT_FALSE(screen->state().views._pickedRoom);
+    EXPECT_FALSE(screen->state().views._pickedRoom) << "the rooms part closed its picker";
+    EXPECT_FALSE(screen->rooms()->actions().pickedRoom());
+    EXPECT_TRUE(views->area()->hostedPicker()->isHidden());
     EXPECT_FALSE(views->strip()->isVisible()) << "no strip beside the history view";
 }
 
