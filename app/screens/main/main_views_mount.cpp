@@ -11,9 +11,11 @@
 #include "screens/main/mini_button.h"
 #include "screens/main/mode_toggle.h"
 #include "screens/main/plan_hosting.h"
+#include "screens/main/room_band.h"
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
+#include "screens/main/view_emergency_button.h"
 #include "screens/main/view_mode_rules.h"
 #include "screens/main/view_modes.h"
 #include "services/alerts/audio_primer.h"
@@ -99,6 +101,12 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     ViewAreaParts parts;
     parts.plan = [plan](QWidget* previous) { return plan->buildFloorPlanMain(previous); };
     parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
+    // The cards view: the full room-state band of the rooms part.
+    QPointer<MainRooms> rooms(screen.rooms());
+    parts.cards = [rooms](QWidget* previous) -> QWidget* {
+        if (previous || !rooms) return previous;
+        return makeCardsMain(nullptr, new RoomBand(rooms->actions(), rooms->ticker(), true));
+    };
     _area = new ViewArea(*_modes, parts);
     // The rooms part's picker, hosted over the views; it follows the picked room itself.
     if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));

@@ -10,6 +10,7 @@
 #include "screens/main/main_screen.h"
 #include "screens/main/mini_button.h"
 #include "screens/main/mode_toggle.h"
+#include "screens/main/room_band.h"
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
 #include "screens/main/view_modes.h"
@@ -58,6 +59,13 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
     EXPECT_EQ(views->area()->pager()->currentPage(), 2);
     EXPECT_TRUE(views->toggle()->segment(MainView::list)->isChecked());
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the full window";
+
+    // The cards view holds the full room-state band.
+    QTest::mousePress(views->toggle()->segment(MainView::cards), Qt::LeftButton);
+    QWidget* cards = views->area()->pager()->page(4)->content();
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->objectName(), "cards-main");
+    EXPECT_TRUE(cards->findChild<screens::RoomBand*>());
 
     // A picker the history view closes is closed in the screen's state too.
     screen->rooms()->actions().pickRoom(QStringLiteral("Room 1"));
