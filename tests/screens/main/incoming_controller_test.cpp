@@ -11,6 +11,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/main/incoming_overlay.h"
 #include "services/alerts/ack_poster.h"
+#include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -130,6 +132,7 @@ protected:
         deps.signalStore = store.get();
         deps.prefs = &prefs;
         deps.player = &player;
+        deps.primer = primerUnderTest;
         deps.toastOps = std::make_unique<testing::FakeToastOps>(toasts);
         deps.window = window.get();
         deps.navigator = navigator;
@@ -182,6 +185,7 @@ protected:
     IncomingOverlay* overlay = nullptr;
     bool panel = false;
     int classifiersMade = 0;
+    services::AudioPrimer* primerUnderTest = nullptr;
 };
 
 TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
@@ -491,6 +495,71 @@ TEST_F(IncomingControllerTest, DisposedControllerIgnoresEverything) {
     QCoro::waitFor(controller->sendQuickReply(QStringLiteral("On my way")));
     QCoro::waitFor(controller->acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty());
+}
+
+TEST_F(IncomingControllerTest, ToastTapRestoresTheWindowAndFailedSoundsLockThePrimer) {
+    player.mode = testing::FakeAlertPlayer::Mode::fails;
+    services::AudioPrimer primer(player);
+    primerUnderTest = &primer;
+    make();
+    controller->onIncomingPage(pageOn(QStringLiteral("f1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return primer.state() == services::AudioPrimerState::locked; }));
+    ASSERT_TRUE(waitFor([&] { return toasts->shown.size() == 1; }));
+    // The page stays incoming whatever the sound did.
+    EXPECT_EQ(incomingId(), u"f1");
+    ASSERT_TRUE(toasts->onTap);
+    toasts->onTap();
+    ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"showAndFocus"); }));
+    player.mode = testing::FakeAlertPlayer::Mode::plays;
+    controller->onIncomingPage(pageOn(QStringLiteral("f2"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return primer.state() == services::AudioPrimerState::unlocked; }));
+    controller->dispose();
+    primerUnderTest = nullptr;
+}
+
+TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
+    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    panel = true;
+    QStringList calls;
+    IncomingHooks extra;
+    extra.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
+    extra.resumeMiniAfterEmergency = [&] { calls << QStringLiteral("resume"); };
+    make(std::move(extra));
+    // A dialog open over the screen is closed by the takeover.
+    auto* dialog = new QDialog(&root);
+    dialog->show();
+    const NotifySignalBroadcasted page = postedPage(QStringLiteral("Fire"));
+    const NotifySignalBroadcasted emergency = pageOn(page.signalId(), {kEmergency}, QStringLiteral("Fire"));
+    controller->onIncomingPage(emergency);
+    EXPECT_EQ(calls, QStringList{"suspend " + page.signalId()});
+    ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"isFocused"); }));
+    testing::drainEvents(std::chrono::milliseconds(50));
+    // The compact panel shows it in place of a raise, and no snack bar speaks over it.
+    EXPECT_TRUE(windowOps.raises.isEmpty());
+    QCoro::waitFor(controller->acknowledgeSignal(emergency));
+    EXPECT_EQ(calls.last(), u"resume");
+    testing::drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(bars.isEmpty());
+}
+
+TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
+    QList<QString> followed;
+    IncomingHooks extra;
+    extra.followTarget = [&](NotifySignalBroadcasted p) -> QCoro::Task<void> {
+        followed << p.signalId();
+        co_return;
+    };
+    make(std::move(extra));
+    const NotifySignalBroadcasted page = pageOn(QStringLiteral("g1"), {kMaster});
+    QCoro::waitFor(controller->followPage(page, QStringLiteral("On My Way")));
+    QCoro::waitFor(controller->followPage(page, QStringLiteral("Can't Make It")));
+    EXPECT_EQ(followed, QList<QString>{QStringLiteral("g1")});
+    // The grid's labels: the account's, else the theme's defaults; the sheet only when the account offers them.
+    EXPECT_EQ(controller->sheetReplyLabels(), controller->quickReplyLabels());
+    controller->setOfferReplies(false);
+    EXPECT_TRUE(controller->sheetReplyLabels().isEmpty());
+    EXPECT_FALSE(controller->repliesOffered());
 }
 
 }  // namespace
