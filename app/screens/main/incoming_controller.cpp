@@ -204,6 +204,14 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
 
 bool IncomingController::ordinarySignalShowing() const { return _incoming && !isEmergency(*_incoming); }
 
+QSet<QString> IncomingController::incomingStaffNames(const QStringList& staffNames) const {
+    return models::incomingStaffNames(_incoming, staffNames);
+}
+
+std::optional<QString> IncomingController::incomingRoomName(const QStringList& roomNames) const {
+    return models::incomingRoomName(_incoming, roomNames);
+}
+
 // ---- Sound -----------------------------------------------------------------
 
 QString IncomingController::alertAssetFor(const NotifySignalBroadcasted& page, bool buttonSoundsOnly) const {

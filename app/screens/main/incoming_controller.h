@@ -127,6 +127,10 @@ public:
     double dismissProgress() const;
     std::chrono::milliseconds dismissAfter() const;
     bool ordinarySignalShowing() const;
+    // What the incoming page names, for the floor plan and the room list: its
+    // composed values that are known staff names, and the first known room name.
+    QSet<QString> incomingStaffNames(const QStringList& staffNames) const;
+    std::optional<QString> incomingRoomName(const QStringList& roomNames) const;
 
     // Alerts.
     QCoro::Task<void> playAlert(models::NotifySignalBroadcasted page, bool isRepeat = false);
