@@ -1,11 +1,10 @@
 #pragma once
 
-// Shows what the incoming controller holds over the main screen: the classic or
-// compact banner along the top, the quick-reply grid below it while replies
-// answer the page, or the red emergency takeover over everything. It covers
-// only what it shows, so the rest of the screen keeps its pointer.
-
-#include "widgets/alerts/banner_metrics.h"
+// Shows what the incoming controller holds over a host widget on its own: the
+// banner along the top, the quick-reply grid below it while replies answer the
+// page, or the red emergency takeover over everything. It covers only what it
+// shows, so the rest of the host keeps its pointer. The main screen mounts the
+// same views into its frame's slots instead.
 
 #include <QWidget>
 
@@ -19,7 +18,10 @@ class QuickReplyGrid;
 
 namespace corvane::screens {
 
+class IncomingBannerView;
 class IncomingController;
+class IncomingReplyGridView;
+class IncomingTakeoverView;
 
 class IncomingOverlay final : public QWidget {
     Q_OBJECT
@@ -28,36 +30,31 @@ public:
     // Lives on `host` and follows its size.
     IncomingOverlay(IncomingController& controller, QWidget* host);
 
-    // The classic view shows the classic banner; every other view the compact one.
     void setClassicView(bool classic);
-    bool classicView() const { return _classicView; }
-    // Where the banner starts (below the header) in the host.
+    // Where the banner starts (below a header) in the host.
     void setTopInset(int inset);
 
+    IncomingBannerView* bannerView() const { return _banner; }
     // The banner showing now, null when none.
     widgets::BannerFrame* banner() const;
-    widgets::ClassicIncomingBanner* classicBanner() const { return _classic; }
-    widgets::CompactIncomingBanner* compactBanner() const { return _compact; }
-    widgets::EmergencyTakeover* takeover() const { return _takeover; }
-    widgets::QuickReplyGrid* quickReplyGrid() const { return _grid; }
-    widgets::ScreenClass screenClass() const;
+    widgets::ClassicIncomingBanner* classicBanner() const;
+    widgets::CompactIncomingBanner* compactBanner() const;
+    widgets::EmergencyTakeover* takeover() const;
+    widgets::QuickReplyGrid* quickReplyGrid() const;
 
-    // Places and fills the parts for the controller's state.
+    // Places the parts for the controller's state.
     void refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place();
-
     IncomingController& _controller;
     QWidget* _host;
-    widgets::ClassicIncomingBanner* _classic;
-    widgets::CompactIncomingBanner* _compact;
-    widgets::EmergencyTakeover* _takeover;
-    widgets::QuickReplyGrid* _grid;
-    bool _classicView = true;
+    IncomingBannerView* _banner;
+    QWidget* _area;
+    IncomingReplyGridView* _grid;
+    IncomingTakeoverView* _takeover;
     int _topInset = 0;
 };
 

@@ -1,0 +1,47 @@
+#include "screens/main/incoming_reply_grid_view.h"
+
+#include "screens/main/incoming_controller.h"
+#include "widgets/alerts/banner_metrics.h"
+#include "widgets/alerts/quick_reply_grid.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWidget* host)
+    : QWidget(host), _controller(controller), _host(host), _grid(new widgets::QuickReplyGrid(this)) {
+    setObjectName(QStringLiteral("quick-reply-view"));
+    _grid->setObjectName(QStringLiteral("quick-reply-grid"));
+    // Drawn over the board: the theme's background, not the board, shows around the buttons.
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_grid);
+    connect(_grid, &widgets::QuickReplyGrid::replyTapped, this,
+            [this](const QString& label) { _controller.sendQuickReply(label); });
+    connect(&controller, &IncomingController::incomingChanged, this, &IncomingReplyGridView::refresh);
+    connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingReplyGridView::refresh);
+    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingReplyGridView::refresh);
+    host->installEventFilter(this);
+    refresh();
+}
+
+void IncomingReplyGridView::refresh() {
+    const bool showing = _controller.quickReplyMode();
+    if (showing) {
+        _grid->setLabels(_controller.quickReplyLabels());
+        const QWidget* top = window();
+        _grid->setCompactWindow(widgets::ScreenClass::of(QSizeF(top ? top->size() : size())).compact());
+        setGeometry(_host->rect());
+        raise();
+    }
+    setVisible(showing);
+}
+
+bool IncomingReplyGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _host && event->type() == QEvent::Resize) setGeometry(_host->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace corvane::screens

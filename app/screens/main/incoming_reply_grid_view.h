@@ -1,0 +1,36 @@
+#pragma once
+
+// The quick-reply grid as the incoming controller offers it: it lies over its
+// host (the board's place) while an ordinary page may be answered with quick
+// replies, and is hidden otherwise, leaving the host its pointer.
+
+#include <QWidget>
+
+namespace corvane::widgets {
+class QuickReplyGrid;
+}
+
+namespace corvane::screens {
+
+class IncomingController;
+
+class IncomingReplyGridView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Covers `host` and follows its size.
+    IncomingReplyGridView(IncomingController& controller, QWidget* host);
+
+    widgets::QuickReplyGrid* grid() const { return _grid; }
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    IncomingController& _controller;
+    QWidget* _host;
+    widgets::QuickReplyGrid* _grid;
+};
+
+}  // namespace corvane::screens
