@@ -83,7 +83,7 @@ IncomingController::~IncomingController() { dispose(); }
 
 QCoro::Task<void> IncomingController::start() {
     const QPointer<IncomingController> self(this);
-    if (_d.pageService) {
+    if (_d.pageService && _d.subscribe) {
         services::DeliveryCoordinator& coordinator = _d.pageService->coordinator();
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this,
                                   &IncomingController::onIncomingPage);

@@ -88,6 +88,9 @@ struct IncomingDeps {
     // Local wall clock, epoch milliseconds; the system clock when empty.
     std::function<qint64()> nowMs;
     bool touchLook = false;
+    // Listens to the coordinator and the page service itself; off when the
+    // screen forwards its own streams to the controller.
+    bool subscribe = true;
     // The reply classifier of the read pass; no pass runs without one.
     services::ReplyReadPass::Factory replyIntents;
     // Whole seconds 0 to 60 added to the read pass's 30 s; random when empty.

@@ -8,10 +8,12 @@
 #include "models/core/sound_ids.h"
 #include "models/signals/channel_item.h"
 #include "models/signals/signal_display_text.h"
+#include "platform/net_time_client.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/main/incoming_overlay.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
+#include "services/assistant/reply_intent_service.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
@@ -143,7 +145,7 @@ protected:
         deps.readPassJitter = [] { return 10; };
         deps.replyIntents = [this]() -> std::unique_ptr<services::ReplyIntentService> {
             ++classifiersMade;
-            return nullptr;
+            return replyIntentsFactory ? replyIntentsFactory() : nullptr;
         };
         hooks = std::move(extra);
         if (!hooks.showsPanel) hooks.showsPanel = [this] { return panel; };
@@ -185,6 +187,7 @@ protected:
     IncomingOverlay* overlay = nullptr;
     bool panel = false;
     int classifiersMade = 0;
+    std::function<std::unique_ptr<services::ReplyIntentService>()> replyIntentsFactory;
     services::AudioPrimer* primerUnderTest = nullptr;
 };
 
@@ -560,6 +563,28 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
     controller->setOfferReplies(false);
     EXPECT_TRUE(controller->sheetReplyLabels().isEmpty());
     EXPECT_FALSE(controller->repliesOffered());
+}
+
+TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
+    ASSERT_TRUE(
+        QCoro::waitFor(service->saveQuickReplies({QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
+    IncomingHooks extra;
+    extra.mayEditQuickReplies = [] { return true; };
+    make(std::move(extra));
+    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    replyIntentsFactory = [this, token]() {
+        services::SessionLookup session = [token]() -> QCoro::Task<services::StoredSession> {
+            co_return services::StoredSession{QString::fromLatin1(TestOffice::accountA), token};
+        };
+        return std::make_unique<services::ReplyIntentService>(
+            std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
+            backend->baseUrl());
+    };
+    ASSERT_EQ(services::ReplyReadPass::candidates(controller->quickReplies()), QStringList{"Heading over"});
+    timers->advance(40'000);
+    ASSERT_TRUE(waitFor([&] { return services::ReplyReadPass::candidates(controller->quickReplies()).isEmpty(); }));
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/v1/account/reply-intent")).size(), 1);
+    EXPECT_TRUE(controller->quickReplies().meansGoing(QStringLiteral("Heading over")));
 }
 
 }  // namespace
