@@ -10,6 +10,7 @@
 #include "models/signals/signal_display_text.h"
 #include "platform/net_time_client.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "screens/main/incoming_banner_view.h"
 #include "screens/main/incoming_overlay.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
@@ -40,6 +41,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -585,6 +587,37 @@ TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
     ASSERT_TRUE(waitFor([&] { return services::ReplyReadPass::candidates(controller->quickReplies()).isEmpty(); }));
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/v1/account/reply-intent")).size(), 1);
     EXPECT_TRUE(controller->quickReplies().meansGoing(QStringLiteral("Heading over")));
+}
+
+TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWindow) {
+    make();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new IncomingBannerView(*controller, &window);
+    column->addWidget(view);
+    column->addStretch();
+    auto* compose = new QLabel(QStringLiteral("compose"));
+    view->setComposeField(compose);
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(compose->isVisible());
+    EXPECT_EQ(view->height(), 140);
+    controller->onIncomingPage(pageOn(QStringLiteral("v1"), {kMaster}, QString(QLatin1String(""))));
+    settle();
+    EXPECT_FALSE(compose->isVisible());
+    ASSERT_EQ(view->banner(), view->classicBanner());
+    // No message and no composed values.
+    EXPECT_EQ(view->classicBanner()->body()->text(), u"(incoming signal)");
+    view->setClassicView(false);
+    EXPECT_EQ(view->height(), 70);
+    window.resize(1000, 450);
+    settle();
+    EXPECT_EQ(view->height(), 41);
+    controller->dismissIncoming();
+    settle();
+    EXPECT_TRUE(compose->isVisible());
 }
 
 }  // namespace
