@@ -267,6 +267,8 @@ void TwoSessionHarness::stopHub() {
     _backend->hub().dropConnections();
 }
 
+void TwoSessionHarness::restartHub() { _backend->clearRouteRules(); }
+
 QString TwoSessionHarness::sendPage(OfficeSession& from, const QString& text) {
     services::PageRequest request;
     request.message = text;

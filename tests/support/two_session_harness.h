@@ -112,6 +112,8 @@ public:
     bool start() { return start(Options{}); }
     // Stops, then restarts, the hub's push: negotiations fail and live connections drop.
     void stopHub();
+    // Lets the hub take connections again; the sessions reconnect on their own.
+    void restartHub();
     bool lanPaired() const;
 
     backend::LocalBackend& backend() { return *_backend; }

@@ -113,6 +113,16 @@ TEST_P(IncomingTwoSessionsTest, PageAlertsOnceAndAcknowledgementClearsIt) {
         ASSERT_TRUE(waitFor([&] { return !b.incoming->acks().stateOf(id); }));
     EXPECT_EQ(a.acksOf(id), 1);
     EXPECT_EQ(b.pagesWithId(id), 1);
+
+    if (path.hubStopped) {
+        // The hub comes back: both sessions reconnect and the next page goes both ways again, once.
+        office.restartHub();
+        ASSERT_TRUE(waitFor([&] { return office.backend().hub().connectionCount(SampleOffice::account) == 2; }));
+        const QString next = office.sendPage(a, QStringLiteral("Room 2 ready"));
+        ASSERT_TRUE(waitFor([&] { return incomingId(b) == next; }));
+        ASSERT_TRUE(waitFor([&] { return b.service->coordinator().duplicates() >= 1; }));
+        EXPECT_EQ(b.pagesWithId(next), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, IncomingTwoSessionsTest,
