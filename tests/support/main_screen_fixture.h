@@ -8,6 +8,7 @@
 #include "backend/backend_test_support.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/main/main_screen.h"
+#include "support/fake_toast_ops.h"
 #include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ struct MainScreenFixture : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend;
     platform::MemoryPreferenceStore prefs;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    // What the screen's toasts asked of the notification facility.
+    std::shared_ptr<FakeToastOps::Record> toasts = std::make_shared<FakeToastOps::Record>();
     std::unique_ptr<QWidget> window;
     ui::Navigator* navigator = nullptr;
     ui::SnackBarMessenger* messenger = nullptr;

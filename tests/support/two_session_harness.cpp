@@ -2,8 +2,8 @@
 
 #include "backend/backend_test_support.h"
 #include "platform/hub/hub_retry_policy.h"
-#include "screens/main/incoming_controller.h"
-#include "screens/main/incoming_overlay.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_overlay.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"

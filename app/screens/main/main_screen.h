@@ -42,6 +42,7 @@ namespace corvane::screens {
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
 class MainHeader;
+class MainIncoming;
 
 class MainScreen : public QWidget {
     Q_OBJECT
@@ -84,6 +85,8 @@ public:
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
     MainHeader* header() const { return _header; }
+    // Incoming pages: alerts, banner, takeover, acknowledgements and quick replies.
+    MainIncoming* incoming() const { return _incoming; }
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
@@ -148,6 +151,7 @@ private:
     MainFrame* _frame;
     MainSlot* _overlay;
     MainHeader* _header = nullptr;
+    MainIncoming* _incoming = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;
     QMetaObject::Connection _lifecycle;

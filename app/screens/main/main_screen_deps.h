@@ -13,6 +13,7 @@ namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 class TimerSource;
+class ToastOps;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
@@ -50,6 +51,8 @@ struct MainScreenDeps {
     std::function<QCoro::Task<bool>()> cloudProbe;
     // The alert sound player; null: the Qt player.
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    // The desktop notification facility; null: the desktop's notification service.
+    std::function<std::unique_ptr<platform::ToastOps>()> makeToastOps;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.

@@ -3,7 +3,7 @@
 
 #include "models/signals/ack_attempts.h"
 #include "models/signals/incoming_rules.h"
-#include "screens/main/incoming_controller.h"
+#include "screens/main/incoming/incoming_controller.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/alert_errors.h"
 #include "services/delivery/signal_store.h"

@@ -5,8 +5,8 @@
 // over until acknowledged, and a quick reply reaches the sender.
 
 #include "models/signals/ack_attempts.h"
-#include "screens/main/incoming_controller.h"
-#include "screens/main/incoming_overlay.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_overlay.h"
 #include "services/alerts/ack_poster.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_transport.h"

@@ -1,4 +1,4 @@
-#include "screens/main/incoming_controller.h"
+#include "screens/main/incoming/incoming_controller.h"
 
 #include "models/core/sound_ids.h"
 #include "models/signals/ack_attempts.h"

@@ -2,7 +2,7 @@
 // test office (not connected: pages are handed to it), fake sound, toast and
 // window ports, and a timer source the tests move by hand.
 
-#include "screens/main/incoming_controller.h"
+#include "screens/main/incoming/incoming_controller.h"
 
 #include "backend/backend_test_support.h"
 #include "models/core/sound_ids.h"
@@ -10,8 +10,8 @@
 #include "models/signals/signal_display_text.h"
 #include "platform/net_time_client.h"
 #include "platform/preferences/memory_preference_store.h"
-#include "screens/main/incoming_banner_view.h"
-#include "screens/main/incoming_overlay.h"
+#include "screens/main/incoming/incoming_banner_view.h"
+#include "screens/main/incoming/incoming_overlay.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
 #include "services/assistant/reply_intent_service.h"

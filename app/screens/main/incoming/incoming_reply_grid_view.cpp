@@ -1,6 +1,6 @@
-#include "screens/main/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_reply_grid_view.h"
 
-#include "screens/main/incoming_controller.h"
+#include "screens/main/incoming/incoming_controller.h"
 #include "widgets/alerts/banner_metrics.h"
 #include "widgets/alerts/quick_reply_grid.h"
 

@@ -1,7 +1,7 @@
-#include "screens/main/incoming_banner_view.h"
+#include "screens/main/incoming/incoming_banner_view.h"
 
 #include "models/signals/signal_display_text.h"
-#include "screens/main/incoming_controller.h"
+#include "screens/main/incoming/incoming_controller.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
 

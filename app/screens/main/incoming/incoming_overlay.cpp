@@ -1,9 +1,9 @@
-#include "screens/main/incoming_overlay.h"
+#include "screens/main/incoming/incoming_overlay.h"
 
-#include "screens/main/incoming_banner_view.h"
-#include "screens/main/incoming_controller.h"
-#include "screens/main/incoming_reply_grid_view.h"
-#include "screens/main/incoming_takeover_view.h"
+#include "screens/main/incoming/incoming_banner_view.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
 
 #include <QEvent>
 

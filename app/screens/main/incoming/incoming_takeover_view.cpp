@@ -1,7 +1,7 @@
-#include "screens/main/incoming_takeover_view.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
 
 #include "models/signals/signal_display_text.h"
-#include "screens/main/incoming_controller.h"
+#include "screens/main/incoming/incoming_controller.h"
 #include "widgets/alerts/emergency_takeover.h"
 
 #include <QVBoxLayout>
