@@ -2,8 +2,13 @@
 
 #include "backend/backend_test_support.h"
 #include "platform/hub/hub_retry_policy.h"
+#include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_overlay.h"
+#include "screens/main/incoming/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
+#include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_screen.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -33,6 +38,19 @@ using models::Json;
 class QuickPolicy : public platform::HubRetryPolicy {
 public:
     std::optional<std::chrono::milliseconds> nextRetryDelay(const platform::HubRetryContext&) override { return 50ms; }
+};
+
+// The main screen owns its player: this one hands every call to the session's fake.
+class ForwardingPlayer final : public platform::AlertPlayer {
+public:
+    explicit ForwardingPlayer(FakeAlertPlayer& target) : _target(target) {}
+    QCoro::Task<void> play(QString asset) override { return _target.play(std::move(asset)); }
+    void stop() override { _target.stop(); }
+    void setLooping(bool looping) override { _target.setLooping(looping); }
+    void setVolume(double volume) override { _target.setVolume(volume); }
+
+private:
+    FakeAlertPlayer& _target;
 };
 
 struct Outcome {
@@ -131,37 +149,36 @@ bool TwoSessionHarness::setUp(OfficeSession& s, const Options& options) {
     auto netTime = std::make_shared<platform::NetTime>();
     s.refresher = std::make_unique<services::TokenRefresher>(s.credentials, s.prefs, netTime, base);
     QCoro::waitFor(s.refresher->load());
-    s.heartbeat =
+    s.ownHeartbeat =
         std::make_unique<services::HeartbeatService>(std::make_shared<platform::NetTimeClient>(netTime), base);
 
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(base);
     env.netTime = netTime;
     env.hub.accountBase = base;
-    env.hub.heartbeat = s.heartbeat.get();
+    env.hub.heartbeat = s.ownHeartbeat.get();
     env.hub.refresher = s.refresher.get();
     env.hub.hubTuning = [](platform::HubConnection::Options& o) { o.retryPolicy = std::make_shared<QuickPolicy>(); };
-    s.service = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
-                                                               std::make_unique<services::Session>(), s.prefs, env);
-    services::SignalRPageService* service = s.service.get();
+    s.ownService = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
+                                                                  std::make_unique<services::Session>(), s.prefs, env);
+    services::SignalRPageService* service = s.ownService.get();
+    s.service = service;
     OfficeSession* self = &s;
     QObject::connect(&service->coordinator(), &services::DeliveryCoordinator::pages,
                      [self](const models::NotifySignalBroadcasted& p) { self->pages << p; });
     QObject::connect(&service->coordinator(), &services::DeliveryCoordinator::acks,
                      [self](const models::NotifySignalAcknowledged& a) { self->acks << a; });
-    s.store = std::make_unique<services::SignalStore>(
+    s.ownStore = std::make_unique<services::SignalStore>(
         &service->coordinator(), [service] { return service->session().emergencyChannelId.value_or(QString()); });
+    s.store = s.ownStore.get();
 
-    // The window: a navigator with the screen as its root, snack bars on the root.
+    // The window: a navigator (its root screen comes below), snack bars on the root.
     s.root = std::make_unique<QWidget>();
     s.root->resize(1280, 800);
     auto* column = new QVBoxLayout(s.root.get());
     column->setContentsMargins(0, 0, 0, 0);
     s.navigator = new ui::Navigator(s.root.get());
     column->addWidget(s.navigator);
-    s.screen = new QWidget;
-    s.screen->setObjectName(QStringLiteral("screen-") + s.deviceId);
-    s.navigator->setRoot(s.screen);
     ui::SnackBarTimings quick;
     quick.enter = 1ms;
     quick.exit = 1ms;
@@ -184,9 +201,53 @@ bool TwoSessionHarness::setUp(OfficeSession& s, const Options& options) {
     }
     if (options.lan && !startLan(s, _lanPort)) return false;
 
+    if (options.mainScreen)
+        mountMainScreen(s);
+    else
+        mountIncoming(s);
+    QObject::connect(s.incoming, &screens::IncomingController::incomingChanged, [self] {
+        if (self->incoming->incoming()) self->incomingSeen << self->incoming->incoming()->signalId();
+    });
+    s.root->show();
+    if (options.mainScreen) {
+        // The screen's audio probe plays the silent sound once; the tests count alerts after it.
+        waitFor([self] { return self->player.played.contains(u"sounds/silence.mp3"); }, 2000);
+        s.player.played.clear();
+    }
+    return true;
+}
+
+void TwoSessionHarness::mountMainScreen(OfficeSession& s) {
+    screens::MainScreenDeps deps;
+    deps.prefs = &s.prefs;
+    deps.navigator = s.navigator;
+    deps.messenger = s.messenger;
+    deps.window = s.window.get();
+    FakeAlertPlayer* player = &s.player;
+    deps.makeAudioPlayer = [player] { return std::make_unique<ForwardingPlayer>(*player); };
+    deps.makeToastOps = [record = s.toasts] { return std::make_unique<FakeToastOps>(record); };
+    deps.cloudProbe = []() -> QCoro::Task<bool> { co_return true; };
+    deps.makeBootScreen = [] { return new QWidget; };
+    deps.signOut.prefs = &s.prefs;
+    deps.signOut.makeLoginScreen = [](std::optional<QString>) { return new QWidget; };
+    auto* main = new screens::MainScreen(std::move(s.ownService), std::move(s.ownStore), std::move(s.ownLan), false,
+                                         std::move(s.ownHeartbeat), std::move(deps));
+    s.navigator->setRoot(main);
+    s.mainScreen = main;
+    s.screen = main;
+    s.incoming = &main->incoming()->controller();
+    s.bannerView = main->incoming()->bannerView();
+    s.takeoverView = main->incoming()->takeoverView();
+    s.replyGridView = main->incoming()->replyGridView();
+}
+
+void TwoSessionHarness::mountIncoming(OfficeSession& s) {
+    s.screen = new QWidget;
+    s.screen->setObjectName(QStringLiteral("screen-") + s.deviceId);
+    s.navigator->setRoot(s.screen);
     screens::IncomingDeps deps;
-    deps.pageService = service;
-    deps.signalStore = s.store.get();
+    deps.pageService = s.service;
+    deps.signalStore = s.store;
     deps.prefs = &s.prefs;
     deps.player = &s.player;
     deps.toastOps = std::make_unique<FakeToastOps>(s.toasts);
@@ -194,18 +255,17 @@ bool TwoSessionHarness::setUp(OfficeSession& s, const Options& options) {
     deps.navigator = s.navigator;
     deps.screen = s.screen;
     deps.messenger = s.messenger;
-    s.incoming = std::make_unique<screens::IncomingController>(std::move(deps));
-    QObject::connect(s.incoming.get(), &screens::IncomingController::incomingChanged, [self] {
-        if (self->incoming->incoming()) self->incomingSeen << self->incoming->incoming()->signalId();
-    });
+    s.ownIncoming = std::make_unique<screens::IncomingController>(std::move(deps));
+    s.incoming = s.ownIncoming.get();
     s.overlay = new screens::IncomingOverlay(*s.incoming, s.screen);
+    s.bannerView = s.overlay->bannerView();
+    s.takeoverView = s.overlay->takeoverView();
+    s.replyGridView = s.overlay->replyGridView();
     QCoro::waitFor(s.incoming->start());
-    s.root->show();
-    return true;
 }
 
 bool TwoSessionHarness::startLan(OfficeSession& s, int port) {
-    services::SignalRPageService* service = s.service.get();
+    services::SignalRPageService* service = s.service;
     services::LanTransport::Hooks hooks;
     hooks.accountIdNow = [service] {
         const services::Session& session = service->session();
@@ -222,7 +282,8 @@ bool TwoSessionHarness::startLan(OfficeSession& s, int port) {
     hooks.keyFor = _keys->lookup();
     hooks.selectionNow = [service] { return service->session().selectionSet(); };
     hooks.sendKeys = _keys->sendKeys();
-    s.lan = services::LanTransport::maybeCreate(std::move(hooks), loopbackOptions(s.address, port));
+    s.ownLan = services::LanTransport::maybeCreate(std::move(hooks), loopbackOptions(s.address, port));
+    s.lan = s.ownLan.get();
     try {
         s.lan->listen();
         s.lan->startBeacon();
@@ -230,7 +291,7 @@ bool TwoSessionHarness::startLan(OfficeSession& s, int port) {
         ADD_FAILURE() << "LAN listen on " << s.address.toStdString() << ": " << e.what();
         return false;
     }
-    services::LanTransport* lan = s.lan.get();
+    services::LanTransport* lan = s.lan;
     service->coordinator().onSendToPeers = [lan](const models::NotifySignalBroadcasted& p) { lan->sendToPeers(p); };
     service->coordinator().onSendAckToPeers = [lan](const models::NotifySignalAcknowledged& a) {
         lan->sendAckToPeers(a);
@@ -283,6 +344,14 @@ QString TwoSessionHarness::sendEmergency(OfficeSession& from, const QString& tex
 }
 
 void TwoSessionHarness::tearDown(OfficeSession& s) {
+    if (s.mainScreen) {
+        // The screen disposes what it owns when it goes; wait until the services are gone.
+        QPointer<services::SignalRPageService> service = s.service;
+        QPointer<services::LanTransport> lan = s.lan;
+        s.root.reset();
+        waitFor([&] { return service.isNull() && lan.isNull(); });
+        return;
+    }
     if (s.incoming) s.incoming->dispose();
     if (s.lan) QCoro::waitFor(s.lan->dispose());
     if (s.service) {
@@ -292,14 +361,14 @@ void TwoSessionHarness::tearDown(OfficeSession& s) {
     if (s.store) s.store->dispose();
     if (s.service) {
         QCoro::waitFor(s.service->dispose());
-        services::SignalRPageService* service = s.service.get();
+        services::SignalRPageService* service = s.service;
         waitFor([service] { return !service->hubWiring().lastUploadRunning(); });
     }
     // The overlay reads the controller: the window goes first.
     s.overlay = nullptr;
     s.root.reset();
-    s.incoming.reset();
-    s.lan.reset();
+    s.ownIncoming.reset();
+    s.ownLan.reset();
 }
 
 }  // namespace corvane::testing

@@ -35,8 +35,12 @@ class Navigator;
 class SnackBarMessenger;
 }  // namespace corvane::ui
 namespace corvane::screens {
+class IncomingBannerView;
 class IncomingController;
 class IncomingOverlay;
+class IncomingReplyGridView;
+class IncomingTakeoverView;
+class MainScreen;
 }  // namespace corvane::screens
 
 namespace corvane::testing {
@@ -62,10 +66,14 @@ struct OfficeSession {
     platform::MemoryCredentialStore credentials;
     QString token;
     std::unique_ptr<services::TokenRefresher> refresher;
-    std::unique_ptr<services::HeartbeatService> heartbeat;
-    std::unique_ptr<services::SignalRPageService> service;
-    std::unique_ptr<services::SignalStore> store;
-    std::unique_ptr<services::LanTransport> lan;
+    // The session's services; the main screen owns them once it is mounted.
+    services::SignalRPageService* service = nullptr;
+    services::SignalStore* store = nullptr;
+    services::LanTransport* lan = nullptr;
+    std::unique_ptr<services::HeartbeatService> ownHeartbeat;
+    std::unique_ptr<services::SignalRPageService> ownService;
+    std::unique_ptr<services::SignalStore> ownStore;
+    std::unique_ptr<services::LanTransport> ownLan;
 
     // The ports the incoming controller alerts through.
     FakeAlertPlayer player;
@@ -73,13 +81,20 @@ struct OfficeSession {
     FakeWindowOps windowOps;
     std::unique_ptr<services::WindowService> window;
 
-    // The window: a navigator whose root is the screen the overlay covers.
+    // The window: a navigator whose root is the main screen, or a plain screen
+    // that the incoming overlay covers.
     std::unique_ptr<QWidget> root;
     ui::Navigator* navigator = nullptr;
     QWidget* screen = nullptr;
     ui::SnackBarMessenger* messenger = nullptr;
-    std::unique_ptr<screens::IncomingController> incoming;
+    screens::MainScreen* mainScreen = nullptr;
+    screens::IncomingController* incoming = nullptr;
+    std::unique_ptr<screens::IncomingController> ownIncoming;
     screens::IncomingOverlay* overlay = nullptr;
+    // Where the incoming page shows, either way.
+    screens::IncomingBannerView* bannerView = nullptr;
+    screens::IncomingTakeoverView* takeoverView = nullptr;
+    screens::IncomingReplyGridView* replyGridView = nullptr;
 
     // Everything the coordinator let through, in order.
     QList<models::NotifySignalBroadcasted> pages;
@@ -100,6 +115,9 @@ class TwoSessionHarness {
 public:
     struct Options {
         bool lan = true;
+        // Each session's main screen owns its services and its incoming part;
+        // without it the incoming controller and its overlay stand alone.
+        bool mainScreen = true;
         // Called for each session before it connects (preferences, hooks).
         std::function<void(OfficeSession&)> prepare;
     };
@@ -129,6 +147,8 @@ public:
 private:
     bool setUp(OfficeSession& s, const Options& options);
     bool startLan(OfficeSession& s, int port);
+    void mountMainScreen(OfficeSession& s);
+    void mountIncoming(OfficeSession& s);
     bool pairLan();
     void tearDown(OfficeSession& s);
 

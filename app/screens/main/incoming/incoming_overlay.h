@@ -35,6 +35,8 @@ public:
     void setTopInset(int inset);
 
     IncomingBannerView* bannerView() const { return _banner; }
+    IncomingTakeoverView* takeoverView() const { return _takeover; }
+    IncomingReplyGridView* replyGridView() const { return _grid; }
     // The banner showing now, null when none.
     widgets::BannerFrame* banner() const;
     widgets::ClassicIncomingBanner* classicBanner() const;

@@ -33,14 +33,42 @@ void IncomingReplyGridView::refresh() {
         _grid->setLabels(_controller.quickReplyLabels());
         const QWidget* top = window();
         _grid->setCompactWindow(widgets::ScreenClass::of(QSizeF(top ? top->size() : size())).compact());
-        setGeometry(_host->rect());
+        setGeometry(coveredRect());
         raise();
     }
     setVisible(showing);
 }
 
+void IncomingReplyGridView::coverPlace(QWidget* place, QWidget* above) {
+    for (QWidget* watched : {place, above})
+        if (watched) watched->installEventFilter(this);
+    _place = place;
+    _above = above;
+    follow();
+}
+
+QRect IncomingReplyGridView::coveredRect() const {
+    if (_place && _place->isVisible() && !_place->size().isEmpty())
+        return QRect(_place->mapTo(_host, QPoint(0, 0)), _place->size());
+    if (_above && _above->isVisible()) {
+        const int top = _above->mapTo(_host, QPoint(0, _above->height())).y();
+        return QRect(0, top, _host->width(), std::max(0, _host->height() - top));
+    }
+    return _host->rect();
+}
+
+void IncomingReplyGridView::follow() {
+    if (isVisible()) setGeometry(coveredRect());
+}
+
 bool IncomingReplyGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _host && event->type() == QEvent::Resize) setGeometry(_host->rect());
+    switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide: follow(); break;
+        default: break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

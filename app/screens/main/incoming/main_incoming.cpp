@@ -47,8 +47,9 @@ MainIncoming::MainIncoming(MainScreen& screen)
     MainFrame* frame = screen.frame();
     frame->bannerSlot()->mount(_banner);
     screen.overlaySlot()->mount(_takeover);
-    // Over the board's place, which the board part fills.
-    _grid = new IncomingReplyGridView(*_controller, frame->viewSlot());
+    // Over the board's place, which the board part fills; below the banner while that place is empty.
+    _grid = new IncomingReplyGridView(*_controller, frame);
+    _grid->coverPlace(frame->viewSlot(), frame->bannerSlot());
 
     IncomingController* controller = _controller;
     connect(&screen, &MainScreen::incomingPage, controller, &IncomingController::onIncomingPage);

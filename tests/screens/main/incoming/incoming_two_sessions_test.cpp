@@ -5,8 +5,10 @@
 // over until acknowledged, and a quick reply reaches the sender.
 
 #include "models/signals/ack_attempts.h"
+#include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
-#include "screens/main/incoming/incoming_overlay.h"
+#include "screens/main/incoming/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
 #include "services/alerts/ack_poster.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_transport.h"
@@ -90,13 +92,13 @@ TEST_P(IncomingTwoSessionsTest, PageAlertsOnceAndAcknowledgementClearsIt) {
     EXPECT_FALSE(b.windowOps.calls.contains(u"showAndFocus"));
 
     // The banner offers Acknowledge; pressing it posts one acknowledgement.
-    ASSERT_TRUE(b.overlay->isVisible());
-    auto* banner = b.overlay->classicBanner();
+    ASSERT_TRUE(b.bannerView->isVisible());
+    auto* banner = b.bannerView->classicBanner();
     ASSERT_TRUE(banner->isVisible());
     ASSERT_TRUE(banner->acknowledgeButton()->isVisible());
     banner->acknowledgeButton()->click();
     EXPECT_FALSE(b.incoming->incoming());
-    EXPECT_FALSE(b.overlay->isVisible());
+    EXPECT_FALSE(b.bannerView->isVisible());
     ASSERT_TRUE(waitFor([&] { return b.bars.contains(u"Acknowledged"); }));
 
     // The first session hears of it once; its own copy of the page (back from the hub) is taken down.
@@ -147,8 +149,8 @@ TEST(IncomingTwoSessions, EmergencyTakesOverUntilAcknowledged) {
     ASSERT_TRUE(waitFor([&] { return b.navigator->current() == b.screen; }));
     EXPECT_FALSE(b.navigator->canPop());
     EXPECT_FALSE(b.navigator->maybePop());
-    EXPECT_TRUE(b.overlay->takeover()->isVisible());
-    EXPECT_EQ(b.overlay->geometry(), b.screen->rect());
+    EXPECT_TRUE(b.takeoverView->isVisible());
+    EXPECT_EQ(b.takeoverView->size(), b.screen->size());
     ASSERT_TRUE(waitFor([&] { return !b.player.played.isEmpty(); }));
     EXPECT_EQ(b.player.played.last(), IncomingController::kEmergencySound);
     EXPECT_TRUE(b.player.looping);
@@ -160,7 +162,7 @@ TEST(IncomingTwoSessions, EmergencyTakesOverUntilAcknowledged) {
     EXPECT_TRUE(a.incoming->takeoverShowing());
 
     const int stopsBefore = b.player.stops;
-    b.overlay->takeover()->acknowledgeButton()->click();
+    b.takeoverView->takeover()->acknowledgeButton()->click();
     EXPECT_FALSE(b.incoming->incoming());
     EXPECT_GT(b.player.stops, stopsBefore);
     EXPECT_TRUE(b.navigator->canPop() || b.navigator->depth() == 1);
@@ -180,11 +182,11 @@ TEST(IncomingTwoSessions, QuickReplyReachesTheSender) {
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(waitFor([&] { return incomingId(b) == id; }));
     ASSERT_TRUE(b.incoming->quickReplyMode());
-    widgets::QuickReplyGrid* grid = b.overlay->quickReplyGrid();
+    widgets::QuickReplyGrid* grid = b.replyGridView->grid();
     ASSERT_TRUE(grid->isVisible());
     ASSERT_FALSE(grid->buttons().isEmpty());
     // No Acknowledge button while quick replies answer the page.
-    EXPECT_FALSE(b.overlay->classicBanner()->acknowledgeButton()->isVisible());
+    EXPECT_FALSE(b.bannerView->classicBanner()->acknowledgeButton()->isVisible());
     const QString reply = grid->labels().first();
     grid->buttons().first()->click();
     EXPECT_FALSE(b.incoming->incoming());
@@ -200,7 +202,7 @@ TEST(IncomingTwoSessions, QuickReplyReachesTheSender) {
     ASSERT_TRUE(waitFor([&] { return a.incoming->incoming() && a.incoming->incoming()->message() == reply; }));
     EXPECT_TRUE(a.incoming->isReplyPage(*a.incoming->incoming()));
     EXPECT_FALSE(a.incoming->quickReplyMode());
-    EXPECT_TRUE(a.overlay->classicBanner()->acknowledgeButton()->isVisible());
+    EXPECT_TRUE(a.bannerView->classicBanner()->acknowledgeButton()->isVisible());
     EXPECT_EQ(replyArrived(), 1);
 }
 

@@ -38,7 +38,7 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
     screens::MainIncoming& incoming = *main->incoming();
     EXPECT_EQ(main->frame()->bannerSlot()->content(), incoming.bannerView());
     EXPECT_EQ(main->overlaySlot()->content(), incoming.takeoverView());
-    EXPECT_EQ(incoming.replyGridView()->parentWidget(), main->frame()->viewSlot());
+    EXPECT_EQ(incoming.replyGridView()->parentWidget(), main->frame());
 
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m1"), TestOffice::masterA, "Room 3"));
     ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
@@ -46,6 +46,12 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
     EXPECT_TRUE(incoming.bannerView()->isVisible());
     EXPECT_EQ(incoming.bannerView()->classicBanner()->body()->text(), u"Room 3");
     EXPECT_FALSE(incoming.takeoverView()->isVisible());
+    // Quick replies answer it: the grid lies below the banner.
+    ASSERT_TRUE(incoming.controller().quickReplyMode());
+    EXPECT_TRUE(incoming.replyGridView()->isVisible());
+    const QWidget* bannerSlot = main->frame()->bannerSlot();
+    EXPECT_GE(incoming.replyGridView()->geometry().top(),
+              bannerSlot->mapTo(main->frame(), QPoint(0, 0)).y() + bannerSlot->height());
 
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("m1"), QStringLiteral("Back PC")));
     ASSERT_TRUE(waitUntil([&] { return !main->state().incoming._incoming; }));
