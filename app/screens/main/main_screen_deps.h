@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/sign_out.h"
+#include "services/activity/stored_session.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -17,8 +18,9 @@ class ToastOps;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
+class AccountCurrent;
 class WindowService;
-}
+}  // namespace corvane::services
 namespace corvane::ui {
 class Navigator;
 class SnackBarMessenger;
@@ -53,6 +55,11 @@ struct MainScreenDeps {
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
     // The desktop notification facility; null: the desktop's notification service.
     std::function<std::unique_ptr<platform::ToastOps>()> makeToastOps;
+    // The signed-in member, for what the role may do; null: no role-gated work.
+    const services::AccountCurrent* account = nullptr;
+    // The stored session the account-service clients act for (the reply read
+    // pass); empty: those clients do not run.
+    services::SessionLookup sessionLookup;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.

@@ -1,5 +1,6 @@
 #include "screens/main/incoming/main_incoming.h"
 
+#include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -7,6 +8,8 @@
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_task.h"
+#include "services/assistant/reply_intent_service.h"
+#include "widgets/role_gate.h"
 
 namespace corvane::screens {
 
@@ -31,7 +34,28 @@ IncomingDeps depsOf(MainScreen& screen) {
     deps.timers = screen.deps().timers;
     // The screen forwards the coordinator's and the page service's streams.
     deps.subscribe = false;
+    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
+        deps.replyIntents = [lookup] {
+            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+            return std::make_unique<services::ReplyIntentService>(std::move(client), lookup);
+        };
+    }
     return deps;
+}
+
+IncomingHooks hooksOf(MainScreen& screen) {
+    IncomingHooks hooks;
+    QPointer<MainScreen> guard(&screen);
+    hooks.undoBarLive = [guard] {
+        if (!guard) return false;
+        const auto& until = guard->state().views._undoBarUntil;
+        return until && guard->now() < *until;
+    };
+    const services::AccountCurrent* account = screen.deps().account;
+    hooks.mayEditQuickReplies = [account] {
+        return account && widgets::roleCan(*account, models::Capability::editQuickReplies);
+    };
+    return hooks;
 }
 
 }  // namespace
@@ -39,7 +63,7 @@ IncomingDeps depsOf(MainScreen& screen) {
 MainIncoming::MainIncoming(MainScreen& screen)
     : QObject(&screen),
       _screen(screen),
-      _controller(new IncomingController(depsOf(screen), {}, this)),
+      _controller(new IncomingController(depsOf(screen), hooksOf(screen), this)),
       _banner(new IncomingBannerView(*_controller)),
       _takeover(new IncomingTakeoverView(*_controller)),
       _grid(nullptr) {
