@@ -6,8 +6,11 @@
 // alert player, and timers on a clock the test moves by hand.
 
 #include "backend/backend_test_support.h"
+#include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/main/main_screen.h"
+#include "services/auth/account_service.h"
+#include "services/lan/lan_shared_ring.h"
 #include "support/fake_toast_ops.h"
 #include "support/manual_timer_source.h"
 
@@ -33,6 +36,10 @@ class FakeAlertPlayer;
 struct MainScreenFixture : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend;
     platform::MemoryPreferenceStore prefs;
+    // What a sign-out clears.
+    platform::MemoryCredentialStore credentials;
+    services::LanSharedRing lanRing;
+    services::AccountCurrent account;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     // What the screen's toasts asked of the notification facility.
     std::shared_ptr<FakeToastOps::Record> toasts = std::make_shared<FakeToastOps::Record>();

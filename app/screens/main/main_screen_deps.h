@@ -15,6 +15,7 @@ class AlertPlayer;
 class PreferenceStore;
 class TimerSource;
 class ToastOps;
+class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
@@ -62,6 +63,8 @@ struct MainScreenDeps {
     services::SessionLookup sessionLookup;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // Opens the update page from the update notice; null: no notice.
+    platform::UrlOpener* urlOpener = nullptr;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
     bool touchLook = false;
 };
