@@ -51,8 +51,9 @@ QRect IncomingReplyGridView::coveredRect() const {
     if (_place && _place->isVisible() && !_place->size().isEmpty())
         return QRect(_place->mapTo(_host, QPoint(0, 0)), _place->size());
     if (_above && _above->isVisible()) {
-        const int top = _above->mapTo(_host, QPoint(0, _above->height())).y();
-        return QRect(0, top, _host->width(), std::max(0, _host->height() - top));
+        // Under the banner, as wide as it.
+        const QPoint below = _above->mapTo(_host, QPoint(0, _above->height()));
+        return QRect(below.x(), below.y(), _above->width(), std::max(0, _host->height() - below.y() - below.x()));
     }
     return _host->rect();
 }
