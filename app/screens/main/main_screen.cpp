@@ -5,6 +5,7 @@
 #include "screens/main/header/main_header.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_cloud_probe.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
@@ -17,6 +18,7 @@
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "services/window/window_service.h"
+#include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/update_notice.h"
 
@@ -96,6 +98,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
     _incoming = new MainIncoming(*this);
+    _rooms = new MainRooms(*this);
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
@@ -122,6 +125,11 @@ services::RoomStateRecorder& MainScreen::roomStateRecorder() {
         _roomStateRecorder = std::make_unique<services::RoomStateRecorder>(*_roomStateSource, *_deps.prefs);
     }
     return *_roomStateRecorder;
+}
+
+ui::BottomBars& MainScreen::bottomBars() {
+    if (!_bottomBars) _bottomBars = std::make_unique<ui::BottomBars>(_deps.messenger);
+    return *_bottomBars;
 }
 
 bool MainScreen::isShown() const {
