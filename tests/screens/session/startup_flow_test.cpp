@@ -1,0 +1,114 @@
+// The start-up path end to end against the in-process local backend: the boot
+// screen, the login screen, the hand-over to the main screen, sign-out.
+
+#include "screens/boot_screen.h"
+#include "screens/login_screen.h"
+#include "screens/main/main_screen.h"
+#include "screens/session/startup_fixture.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/device/device_store.h"
+#include "services/lan/lan_key_store.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "support/token_test_util.h"
+#include "widgets/corv_button.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace corvane;
+namespace ct = corvane::testing;
+using backend::testing::TestOffice;
+using screens::BootScreen;
+using screens::LoginScreen;
+using screens::MainScreen;
+
+namespace {
+
+const QString kOwner = QString::fromLatin1(TestOffice::ownerA);
+const QString kMember = QString::fromLatin1(TestOffice::memberA);
+const QString kAccount = QString::fromLatin1(TestOffice::accountA);
+const QString kPassword = QString::fromLatin1(TestOffice::password);
+
+void click(widgets::CorvButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+// Signs in on the login screen and waits for the main screen.
+MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
+    auto* login = c.waitForScreen<LoginScreen>();
+    if (!login) return nullptr;
+    login->emailField()->setText(email);
+    login->passwordField()->setText(kPassword);
+    click(login->connectButton());
+    return c.waitForScreen<MainScreen>(15000);
+}
+
+struct Tokens {
+    QString jwt;
+    QString refresh;
+};
+
+Tokens loginOverHttp(const QString& base, const QString& email) {
+    backend::testing::Http http(base);
+    const auto answer = http.postJson(
+        QStringLiteral("/v1/login"),
+        models::Json{{"email", email.toStdString()}, {"password", kPassword.toStdString()}, {"refreshable", true}});
+    if (answer.status != 200) return {};
+    return {models::textOf(models::exact(*answer.json(), "accessToken")),
+            models::textOf(models::exact(*answer.json(), "refreshToken"))};
+}
+
+// Key 1 of the account, as an owner's sign-in leaves it.
+void storeLanKey(ct::StartupComputer& c) {
+    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
+    ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(kAccount, kPassword)));
+}
+
+std::optional<QString> pref(platform::PreferenceStore& prefs, const QString& key) {
+    const auto value = prefs.readText(key);
+    return value.ok() ? value.value() : std::nullopt;
+}
+
+}  // namespace
+
+TEST(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
+    struct Row {
+        const char* name;
+        QString email;
+        models::Role role;
+    };
+    const Row rows[] = {{"owner", kOwner, models::Role::owner}, {"member", kMember, models::Role::member}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto backend = backend::testing::startBackend();
+        ct::StartupComputer c;
+        c.setUp(backend->baseUrl());
+        c.open();
+        // No stored session: the boot screen opens the login screen without a message.
+        auto* login = c.waitForScreen<LoginScreen>();
+        ASSERT_NE(login, nullptr);
+        EXPECT_FALSE(login->error().has_value());
+        EXPECT_EQ(c.nav()->depth(), 1);
+
+        MainScreen* main = signIn(c, row.email);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(c.nav()->depth(), 1) << "the main screen replaced the login screen";
+        EXPECT_FALSE(main->startedWithoutCloud());
+        EXPECT_EQ(main->pageService().session().accountId, kAccount);
+        EXPECT_TRUE(main->pageService().hasHub()) << "connected to the hub";
+        ASSERT_NE(main->deps().navigator, nullptr);
+        EXPECT_EQ(main->deps().messenger, c.app->messenger());
+        EXPECT_TRUE(main->deps().makeBootScreen);
+        ASSERT_TRUE(c.account.current().has_value());
+        EXPECT_EQ(c.account.current()->role(), row.role);
+        EXPECT_TRUE(c.hasSession());
+        // The owner's password gives key 1; the member's key is issued by the account service.
+        EXPECT_TRUE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
+        ASSERT_NE(main->lan(), nullptr) << "a key is held: the transport started and was handed over";
+        EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount);
+        c.close();
+        ct::drainEvents();
+    }
+}
