@@ -112,3 +112,122 @@ TEST(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
         ct::drainEvents();
     }
 }
+
+TEST(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    ASSERT_FALSE(tokens.jwt.isEmpty());
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.open();
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->startedWithoutCloud());
+    EXPECT_TRUE(main->pageService().hasHub());
+    EXPECT_NE(main->lan(), nullptr);
+    EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount) << "the account noted on boot";
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AStoredSessionThatCannotResumeOpensTheLoginScreen) {
+    struct Row {
+        const char* name;
+        QString jwt;
+        bool unreadable;
+        std::optional<QString> message;
+        bool tokensKept;
+    };
+    const Row rows[] = {
+        {"expired, no refresh token", ct::jwtExpiringIn(-3600, {{"outseta:accountUid", TestOffice::accountA}}), false,
+         QStringLiteral("Session expired. Please sign in"), false},
+        // A locked keyring is no sign-out: the login screen says so and the tokens stay.
+        {"credential store unreadable", ct::jwtExpiringIn(3600), true,
+         QStringLiteral("Couldn’t read the saved session on this device. Please sign in."), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ct::StartupComputer c;
+        c.setUp(QStringLiteral("http://127.0.0.1:9"));
+        c.storeSession(row.jwt);
+        if (row.unreadable) c.credentials.unreadable << QString::fromLatin1(services::TokenStore::kJwtKey);
+        c.open();
+        auto* login = c.waitForScreen<LoginScreen>();
+        ASSERT_NE(login, nullptr) << "never stuck on \"Resuming session…\"";
+        EXPECT_EQ(login->error(), row.message);
+        EXPECT_EQ(c.hasSession(), row.tokensKept);
+        EXPECT_EQ(c.nav()->depth(), 1);
+        c.close();
+    }
+}
+
+TEST(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    // Not signed by the backend: the hub answers 401.
+    c.storeSession(
+        ct::jwtExpiringIn(3600, {{"outseta:accountUid", TestOffice::accountA}, {"email", TestOffice::ownerA}}));
+    storeLanKey(c);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 10000));
+    EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
+    EXPECT_EQ(boot->titleLabel()->text(), QStringLiteral("Please sign in again"));
+    EXPECT_EQ(boot->bodyLabel()->text(),
+              QStringLiteral("The saved session couldn’t be resumed on this device. Signing in again will fix it."));
+    EXPECT_TRUE(boot->errorLabel()->isVisibleTo(boot));
+    EXPECT_FALSE(boot->retryButton()->isVisibleTo(boot));
+    EXPECT_TRUE(boot->signInInsteadButton()->isVisibleTo(boot));
+    EXPECT_FALSE(c.hasSession()) << "a refused session is cleared";
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), 1) << "no second attempt";
+
+    click(boot->signInInsteadButton());
+    auto* login = c.waitForScreen<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->error().has_value());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::gate; }, 10000));
+    EXPECT_EQ(boot->gateEmail(), kOwner);
+    EXPECT_FALSE(c.hasSession()) << "the gate leads to a fresh sign-in";
+    EXPECT_EQ(boot->hookState()->_pageService, nullptr) << "the connected set was disposed";
+
+    click(boot->gateSignInButton());
+    auto* login = c.waitForScreen<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->emailField()->text(), kOwner);
+    EXPECT_FALSE(login->error().has_value());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    c.credentials.unreadable << QString::fromLatin1(services::LanKeyStore::kRingItem)
+                             << QString::fromLatin1(services::LanKeyStore::kLegacyItem);
+    c.open();
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(c.hasSession());
+    c.close();
+    ct::drainEvents();
+}
