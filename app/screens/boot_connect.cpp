@@ -27,6 +27,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBoot, "corvane.BootScreen")
 
+// A session resumed without the cloud does not wait out the query bound of a
+// backend that just failed to answer: the transport starts with the defaults.
+constexpr std::chrono::milliseconds kSettingsBoundWithoutCloud{2000};
+
 const QString kSessionExpired = QStringLiteral("Session expired. Please sign in");
 // A keyring that cannot be read is not "signed out": say so, keep the stored session.
 const QString kCredentialsUnreadable =
@@ -274,8 +278,10 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
             }
         }
     }
+    std::optional<SettingsBound> bound;
+    if (!keyStep) bound = SettingsBound{kSettingsBoundWithoutCloud, services.bootTimers};
     std::unique_ptr<services::LanTransport> transport =
-        co_await startSessionTransport(services.session, state, pageService);
+        co_await startSessionTransport(services.session, state, pageService, bound);
     if (!self) {
         co_await disposeTransport(std::move(transport));
         co_return;

@@ -2,6 +2,7 @@
 
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
+#include "platform/timers/timer_wait.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
@@ -110,13 +111,19 @@ QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set) {
 }
 
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
-    SessionEnvironment env, std::shared_ptr<SessionHookState> state,
-    QPointer<services::SignalRPageService> pageService) {
+    SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
+    std::optional<SettingsBound> settingsBound) {
     models::AccountSettings settings;
     if (pageService) {
         std::exception_ptr failure;
         try {
-            settings = co_await pageService->accountSettings();
+            QCoro::Task<models::AccountSettings> reading = pageService->accountSettings();
+            if (settingsBound) {
+                settings = co_await platform::boundedOn(settingsBound->timers, std::move(reading), settingsBound->bound,
+                                                        QStringLiteral("account settings"));
+            } else {
+                settings = co_await std::move(reading);
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -84,12 +85,19 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
 // null or partly emptied set.
 QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set);
 
+// How long the settings read may take before the transport starts with the
+// defaults; none: as long as the page service's own query bound.
+struct SettingsBound {
+    std::chrono::milliseconds bound{0};
+    std::shared_ptr<platform::TimerSource> timers;
+};
+
 // Reads the account settings (their defaults when the backend cannot be read) and
 // starts the transport with the state's hooks; the state notes the transport.
 // Null when local-network delivery is off or cannot start. Never throws.
 QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
-    SessionEnvironment env, std::shared_ptr<SessionHookState> state,
-    QPointer<services::SignalRPageService> pageService);
+    SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
+    std::optional<SettingsBound> settingsBound = std::nullopt);
 
 // Disposes a transport that was not handed over; started and left to finish.
 QCoro::Task<void> disposeTransport(std::unique_ptr<services::LanTransport> transport);

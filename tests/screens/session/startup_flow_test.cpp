@@ -10,6 +10,7 @@
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
+#include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
 #include "widgets/corv_button.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 using namespace corvane;
 namespace ct = corvane::testing;
@@ -230,4 +232,76 @@ TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
     EXPECT_TRUE(c.hasSession());
     c.close();
     ct::drainEvents();
+}
+
+TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
+    struct Row {
+        const char* name;
+        bool silent;  // else every request is answered 503
+    };
+    for (const Row row : {Row{"silent hub", true}, Row{"hub answering 503", false}}) {
+        SCOPED_TRACE(row.name);
+        auto backend = backend::testing::startBackend();
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        ct::LoopbackHttpServer busy;
+        busy.setHandler(
+            [](const ct::LoopbackHttpServer::Request&) { return ct::LoopbackHttpServer::Response::json(503, "{}"); });
+        const QString hub =
+            row.silent ? QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) : busy.baseUrl().toString();
+        ct::StartupComputer c;
+        c.bootTimers = std::make_shared<ct::ManualTimerSource>();
+        c.setUp(backend->baseUrl(), hub);
+        const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+        c.storeSession(tokens.jwt, tokens.refresh);
+        storeLanKey(c);
+        c.open();
+        auto* boot = qobject_cast<BootScreen*>(c.current());
+        ASSERT_NE(boot, nullptr);
+        ct::ManualTimerSource& clock = *c.bootTimers;
+        // Attempt 1 under way: its 15 s bound runs (or the 1 s wait after a quick 503).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeCount() == 1; }, 5000));
+        EXPECT_EQ(boot->view(), BootScreen::View::progress);
+        EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Resuming session…"));
+        if (row.silent) {
+            EXPECT_EQ(clock.nextDueMs(), 15000);
+            clock.advance(14999);
+            QTest::qWait(20);
+            EXPECT_EQ(boot->attempt(), 1);
+            clock.advance(1);
+        }
+        // The attempt failed and its set is disposed: the 1 s wait runs.
+        const qint64 failedAt = clock.nowMs();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == failedAt + 1000; }, 5000));
+        EXPECT_EQ(boot->attempt(), 1);
+        clock.advance(999);
+        QTest::qWait(20);
+        EXPECT_EQ(boot->attempt(), 1) << "a second before the next attempt";
+        clock.advance(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boot->attempt() == 2; }, 5000));
+        EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Still trying…"));
+        if (row.silent) {
+            const qint64 startedAt = clock.nowMs();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == startedAt + 15000; }, 5000));
+            clock.advance(14999);
+            QTest::qWait(20);
+            EXPECT_EQ(qobject_cast<MainScreen*>(c.current()), nullptr) << "a moment before the second bound";
+            clock.advance(1);
+            // The resumed session reads the account settings for at most 2 s from the silent backend.
+            const qint64 resumedAt = clock.nowMs();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == resumedAt + 2000; }, 5000));
+            clock.advance(2000);
+        }
+        // The second failure resumes from what the device remembers.
+        MainScreen* main = c.waitForScreen<MainScreen>(10000);
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->startedWithoutCloud());
+        EXPECT_FALSE(main->pageService().hasHub());
+        EXPECT_EQ(main->pageService().session().accountId, kAccount);
+        EXPECT_NE(main->lan(), nullptr) << "the transport starts without the cloud";
+        EXPECT_TRUE(c.hasSession());
+        EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
+        c.close();
+        ct::drainEvents();
+    }
 }
