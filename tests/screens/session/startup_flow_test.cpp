@@ -305,3 +305,38 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         ct::drainEvents();
     }
 }
+
+TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScreen) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    c.open();
+    MainScreen* main = signIn(c, kOwner);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.nav()->isAnimating(); }, 5000));
+    ASSERT_TRUE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
+    // A screen above the main screen: sign-out removes it too.
+    c.nav()->push(new QWidget);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 2 && !c.nav()->isAnimating(); }, 5000));
+
+    const bool done = QCoro::waitFor(
+        screens::signOut(c.nav(), main->deps().signOut, QStringLiteral("Session expired. Please sign in")));
+    EXPECT_TRUE(done);
+    auto* login = c.waitForScreen<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 1; }, 5000)) << "the login screen is the only one";
+    EXPECT_EQ(login->error(), QStringLiteral("Session expired. Please sign in"));
+    EXPECT_FALSE(c.hasSession());
+    EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
+    EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
+    EXPECT_FALSE(c.account.current().has_value());
+    EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), std::nullopt);
+
+    // The next sign-in from the login screen sign-out left works as the first.
+    login->passwordField()->setText(kPassword);
+    login->emailField()->setText(kOwner);
+    click(login->connectButton());
+    EXPECT_NE(c.waitForScreen<MainScreen>(15000), nullptr);
+    c.close();
+    ct::drainEvents();
+}
