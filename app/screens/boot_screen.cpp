@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,6 +59,27 @@ widgets::CorvButton* button(QWidget* parent, const QString& text, const QString&
     b->setMinHeight(height);
     b->setFixedHeight(height);
     return b;
+}
+
+// The text wrapped at words to `width`, at most `maxLines` lines, the last cut
+// with an ellipsis when more would follow.
+QString cutToLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -186,11 +208,7 @@ void BootScreen::refresh() {
     _failureBody->setText(copy.body);
     const QString error = _errorText.value_or(QString());
     // At most three lines, the rest cut with an ellipsis.
-    const QFontMetrics metrics(_failureError->font());
-    const int width = kViewWidth;
-    QString shown = error;
-    if (metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, error).height() > 3 * metrics.lineSpacing())
-        shown = metrics.elidedText(error.simplified(), Qt::ElideRight, 3 * width - metrics.averageCharWidth() * 4);
+    const QString shown = cutToLines(error, _failureError->font(), kViewWidth, 3);
     _failureError->setText(shown);
     _failureError->setToolTip(error);
     _failureError->setVisible(_errorText.has_value());
