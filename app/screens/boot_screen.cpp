@@ -249,7 +249,9 @@ bool BootScreen::stillShown() const {
 void BootScreen::_goLogin(std::optional<QString> message, std::optional<QString> initialEmail) {
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav || !nav->isCurrent(this)) return;
-    nav->pushReplacement(makeLoginScreen(_services, std::move(message), std::move(initialEmail)));
+    LoginScreen* login = makeLoginScreen(_services, std::move(message), std::move(initialEmail));
+    nav->pushReplacement(login);
+    noteWhenSettled(nav, login, QStringLiteral("[Startup] login screen interactive"));
 }
 
 }  // namespace corvane::screens

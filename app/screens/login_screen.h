@@ -161,6 +161,7 @@ private:
     QLabel* _errorLabel = nullptr;
     QLabel* _hint = nullptr;
     LoginThemeChooser* _themeChooser = nullptr;
+    bool _shownOnce = false;
 };
 
 }  // namespace corvane::screens

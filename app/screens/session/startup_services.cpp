@@ -16,6 +16,7 @@ namespace corvane::screens {
 namespace {
 
 Q_LOGGING_CATEGORY(lcHandOver, "corvane.session")
+Q_LOGGING_CATEGORY(lcStartupNote, "corvane.startup")
 
 }  // namespace
 
@@ -70,6 +71,18 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     return deps;
 }
 
+void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& line) {
+    if (!navigator || !screen) return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const QPointer<ui::Navigator> nav = navigator;
+    const QPointer<QWidget> shown = screen;
+    *connection =
+        QObject::connect(navigator, &ui::Navigator::transitionFinished, screen, [connection, nav, shown, line] {
+            QObject::disconnect(*connection);
+            if (nav && shown && nav->isCurrent(shown)) qCInfo(lcStartupNote).noquote() << line;
+        });
+}
+
 bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std::unique_ptr<SessionServices>& set,
                           std::unique_ptr<services::LanTransport>& transport, bool startedWithoutCloud) {
     ui::Navigator* navigator = ui::Navigator::of(screen);
@@ -83,6 +96,7 @@ bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std:
     auto* main = new MainScreen(std::move(handed->pageService), std::move(handed->signalStore), std::move(transport),
                                 startedWithoutCloud, std::move(handed->heartbeat), std::move(deps));
     navigator->pushReplacement(main);
+    noteWhenSettled(navigator, main, QStringLiteral("[Startup] main screen shown"));
     return true;
 }
 

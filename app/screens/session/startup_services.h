@@ -68,6 +68,10 @@ SignOutDeps signOutDeps(const StartupServices& services);
 MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* navigator,
                               ui::SnackBarMessenger* messenger);
 
+// Logs the line once the navigator's transition ends with the screen on top (the
+// start-up benchmark reads these lines).
+void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& line);
+
 // Replaces the screen (through the app route) with a main screen given the set's
 // page service, signal store, the transport (null when none started), the flag and
 // the heartbeat service. False, handing nothing over (the set and transport are
