@@ -30,7 +30,7 @@ QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {
     co_await std::move(connecting);
 }
 
-QCoro::Task<void> LoginAttempt::handOver(QPointer<QWidget> screen) {
+QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {
     if (!_set || !_set->pageService) throw std::logic_error("the attempt's services are gone");
     auto seeding = _set->pageService->seedSignalHistory(_set->signalStore.get());
     const QPointer<services::SignalRPageService> pageService = _set->pageService.get();
@@ -38,8 +38,10 @@ QCoro::Task<void> LoginAttempt::handOver(QPointer<QWidget> screen) {
         co_await startSessionTransport(_services.session, _state, pageService);
     _transport = std::move(started);
     // The screen went while the transport started: the dispose that follows takes everything.
-    if (!screen) co_return;
-    _handedOver = handOverToMainScreen(screen, _services, _set, _transport, false);
+    if (!screen) co_return false;
+    const bool handed = handOverToMainScreen(screen, _services, _set, _transport, false);
+    _handedOver = handed;
+    co_return handed;
 }
 
 QCoro::Task<void> LoginAttempt::dispose() {

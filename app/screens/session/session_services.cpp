@@ -119,10 +119,13 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
         try {
             QCoro::Task<models::AccountSettings> reading = pageService->accountSettings();
             if (settingsBound) {
-                settings = co_await platform::boundedOn(settingsBound->timers, std::move(reading), settingsBound->bound,
-                                                        QStringLiteral("account settings"));
+                const models::AccountSettings read =
+                    co_await platform::boundedOn(settingsBound->timers, std::move(reading), settingsBound->bound,
+                                                 QStringLiteral("account settings"));
+                settings = read;
             } else {
-                settings = co_await std::move(reading);
+                const models::AccountSettings read = co_await std::move(reading);
+                settings = read;
             }
         } catch (...) {
             failure = std::current_exception();
