@@ -8,7 +8,12 @@ ChannelListCache::ChannelListCache(Fetch fetch, Kept kept, Clock clock)
 QDateTime ChannelListCache::_now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
 QCoro::Task<QList<models::ChannelItem>> ChannelListCache::channelItems() {
-    if (_cache && _cacheAt && _cacheAt->msecsTo(_now()) < kMaxAge.count()) co_return *_cache;
+    if (_cache && _cacheAt && _cacheAt->msecsTo(_now()) < kMaxAge.count()) {
+        // A copy: QCoro moves from any non-const lvalue handed to co_return, which
+        // would empty the kept list after its first reader.
+        QList<models::ChannelItem> kept = *_cache;
+        co_return kept;
+    }
     QList<models::ChannelItem> channels = co_await _flight.join([this] { return _fetchAndKeep(); });
     co_return channels;
 }
