@@ -8,6 +8,7 @@
 #include "platform/qt_window_control.h"
 #include "platform/real_window_ops.h"
 #include "platform/url/url_opener.h"
+#include "platform/wake/screen_saver_wake_lock.h"
 #include "screens/app_entry_shell.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
@@ -87,6 +88,7 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _services.netTime = std::make_shared<platform::NetTime>();
     _refresher = std::make_unique<services::TokenRefresher>(*_credentials, *prefs, _services.netTime);
     _urlOpener = std::make_unique<platform::DesktopUrlOpener>();
+    _services.wakeLock = std::make_shared<platform::ScreenSaverWakeLock>();
     _services.credentials = _credentials.get();
     _services.account = _account.get();
     _services.lanRing = _lanRing.get();

@@ -1,6 +1,7 @@
 #include "screens/corv_demo_app.h"
 
 #include "platform/preferences/preference_store.h"
+#include "screens/main/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/device/pack_stores.h"
 #include "ui/navigator.h"
@@ -49,6 +50,8 @@ QWidget* bootHome(const AppServices& services, const BootConnectSettings& connec
     startup.urlOpener = services.urlOpener;
     startup.window = services.window;
     startup.messenger = services.messenger;
+    startup.wakeLock = services.wakeLock;
+    startup.routeBackGate = std::make_shared<CloudRouteBackGate>();
     startup.connect = connect;
     return makeBootScreen(startup, parent);
 }

@@ -14,6 +14,7 @@ class CredentialStore;
 class NetTime;
 class PreferenceStore;
 class UrlOpener;
+class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
@@ -43,6 +44,7 @@ struct AppServices {
     services::TokenRefresher* refresher = nullptr;
     platform::UrlOpener* urlOpener = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
+    std::shared_ptr<platform::WakeLock> wakeLock;
     // The window's snack bars; the root fills it in before it makes the home.
     ui::SnackBarMessenger* messenger = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "screens/session/startup_services.h"
 
+#include "platform/wake/wake_lock.h"
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
+#include "screens/main/main_cloud_probe.h"
 #include "screens/session/login_attempt.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -53,6 +55,10 @@ SignOutDeps signOutDeps(const StartupServices& services) {
     deps.lanRing = services.session.lanRing;
     deps.account = services.session.account;
     deps.releaseWakeLock = services.releaseWakeLock;
+    if (!deps.releaseWakeLock && services.wakeLock) {
+        const std::shared_ptr<platform::WakeLock> lock = services.wakeLock;
+        deps.releaseWakeLock = [lock] { return lock->disable(); };
+    }
     deps.makeLoginScreen = [services](std::optional<QString> message) -> QWidget* {
         return makeLoginScreen(services, std::move(message));
     };
@@ -68,6 +74,9 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     deps.window = services.window;
     deps.signOut = signOutDeps(services);
     deps.makeBootScreen = [services]() -> QWidget* { return makeBootScreen(services); };
+    deps.timers = services.session.timers;
+    deps.wakeLock = services.wakeLock;
+    deps.routeBackGate = services.routeBackGate;
     return deps;
 }
 

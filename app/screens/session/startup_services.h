@@ -26,6 +26,7 @@
 namespace corvane::platform {
 class TimerSource;
 class UrlOpener;
+class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
 class WindowService;
@@ -52,8 +53,12 @@ struct StartupServices {
     BootConnectSettings connect;
     // The boot screen's connect bound and retry wait; null: Qt timers.
     std::shared_ptr<platform::TimerSource> bootTimers;
-    // Lets the display sleep again at sign-out; absent where no wake lock is held.
+    // The display wake lock the main screen holds; null: none.
+    std::shared_ptr<platform::WakeLock> wakeLock;
+    // Lets the display sleep again at sign-out; null: the wake lock's disable.
     std::function<QCoro::Task<void>()> releaseWakeLock;
+    // Spaces the main screen's routes back to the boot screen, across main screens.
+    std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // Shows the account chooser; null: the shared chooser dialog. Tests replace it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
 };

@@ -8,6 +8,7 @@
 #include "platform/net_time.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/corv_demo_app.h"
+#include "screens/main/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
@@ -61,6 +62,7 @@ struct StartupComputer {
         startup.session.lanOptions = loopbackOptions(address, freeLoopbackPort({address}));
         startup.brokerUrl = base + QStringLiteral("/api/v1/authentication");
         startup.bootTimers = bootTimers;
+        startup.routeBackGate = std::make_shared<screens::CloudRouteBackGate>();
     }
 
     // Opens the root with the boot screen as its home.
