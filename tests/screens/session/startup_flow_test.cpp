@@ -342,3 +342,53 @@ TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScree
     c.close();
     ct::drainEvents();
 }
+
+TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAgain) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.bootTimers = std::make_shared<ct::ManualTimerSource>();
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    // Both attempts fail before the hub is asked; the resume cannot read the device either.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bootTimers->nextDueMs() == 1000; }, 5000));
+    c.bootTimers->advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 5000));
+    EXPECT_EQ(boot->failure(), platform::ConnectFailure::unknown);
+    EXPECT_EQ(boot->titleLabel()->text(), QStringLiteral("Couldn’t connect"));
+    EXPECT_EQ(boot->bodyLabel()->text(), QStringLiteral("Something went wrong. Try again, or sign in."));
+    EXPECT_TRUE(boot->errorLabel()->text().startsWith(QStringLiteral("device id unreadable")));
+    EXPECT_TRUE(boot->retryButton()->isVisibleTo(boot));
+    EXPECT_TRUE(c.hasSession()) << "an unknown failure keeps the session for a retry";
+
+    c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), false);
+    click(boot->retryButton());
+    EXPECT_EQ(boot->view(), BootScreen::View::progress);
+    EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Resuming session…"));
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->startedWithoutCloud());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    c.storeSession(ct::jwtExpiringIn(-60, {{"outseta:accountUid", TestOffice::accountA}}), QStringLiteral("stale"));
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 10000));
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), 1) << "the old token was tried";
+    EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
+    EXPECT_FALSE(c.hasSession());
+    c.close();
+    ct::drainEvents();
+}
