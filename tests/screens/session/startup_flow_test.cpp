@@ -392,3 +392,27 @@ TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
     c.close();
     ct::drainEvents();
 }
+
+TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothingOver) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    const std::shared_ptr<screens::SessionHookState> state = boot->hookState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService != nullptr; }, 5000)) << "an attempt is under way";
+    auto* cover = new QWidget;
+    c.nav()->push(cover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService == nullptr; }, 10000)) << "the set is disposed";
+    ct::drainEvents();
+    EXPECT_EQ(c.current(), cover);
+    EXPECT_EQ(c.app->findChild<MainScreen*>(), nullptr) << "nothing was handed over";
+    EXPECT_EQ(state->_transport, nullptr);
+    EXPECT_TRUE(c.hasSession());
+    c.close();
+    ct::drainEvents();
+}
