@@ -4,10 +4,12 @@
 #include "platform/timers/timer_source.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/main_cloud_probe.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
 #include "services/alerts/audio_primer.h"
+#include "services/app/app_info.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
@@ -15,10 +17,13 @@
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "services/window/window_service.h"
+#include "ui/bottom_bars.h"
 #include "ui/navigator.h"
+#include "widgets/update_notice.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QResizeEvent>
@@ -35,6 +40,7 @@ constexpr std::chrono::milliseconds kWarmUpDelay{5000};
 // ...until this long after the next frame.
 constexpr std::chrono::milliseconds kWarmUpCoolDown{600};
 constexpr std::chrono::milliseconds kPrimerTimeout{8000};
+constexpr int kUpdateNoticeBottomGap = 10;
 
 std::chrono::milliseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -90,6 +96,13 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    _rooms = new MainRooms(*this);
+    _mountUpdateNotice();
+    connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::incomingChanged, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::pickedRoomChanged, this, &MainScreen::refreshFrame);
+    refreshFrame();
     _initialise();
 }
 
@@ -112,6 +125,11 @@ services::RoomStateRecorder& MainScreen::roomStateRecorder() {
     return *_roomStateRecorder;
 }
 
+ui::BottomBars& MainScreen::bottomBars() {
+    if (!_bottomBars) _bottomBars = std::make_unique<ui::BottomBars>(_deps.messenger);
+    return *_bottomBars;
+}
+
 bool MainScreen::isShown() const {
     if (_disposed) return false;
     const ui::Navigator* navigator = ui::Navigator::of(this);
@@ -122,6 +140,48 @@ void MainScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _frame->setGeometry(rect());
     _overlay->setGeometry(rect());
+    refreshFrame();
+}
+
+MainFrameInputs MainScreen::frameInputs() const {
+    MainFrameInputs in;
+    in.window = size();
+    in.touchLook = _deps.touchLook;
+    in.simpleMode = _state.header._simpleMode;
+    in.view = _state.views._mainView;
+    in.historyPaneShown = _state.header._historyPaneShown;
+    in.roomCardsOnMain = _state.header._roomCardsOnMain;
+    in.hasIncoming = _state.incoming._incoming.has_value();
+    in.roomPicked = _state.views._pickedRoom.has_value();
+    return in;
+}
+
+void MainScreen::refreshFrame() {
+    const MainFrameRegions regions = mainFrameRegions(frameInputs());
+    _frame->viewToggleSlot()->setAllowed(regions.viewToggle);
+    _frame->historyButtonSlot()->setAllowed(regions.historyButton);
+    _frame->miniButtonSlot()->setAllowed(regions.miniButton);
+    _frame->bannerSlot()->setAllowed(regions.banner);
+    _frame->roomBandSlot()->setAllowed(regions.roomBand);
+    _frame->stripSlot()->setAllowed(regions.strip);
+    _frame->actionsSlot()->setAllowed(regions.actions);
+    _frame->historyPaneSlot()->setAllowed(regions.historyPane);
+}
+
+void MainScreen::_mountUpdateNotice() {
+    if (!_deps.urlOpener) return;
+    auto* notice =
+        new widgets::UpdateNotice(services::defaultAppInfo().value(QStringLiteral("version")), *_deps.urlOpener);
+    MainSlot* slot = _frame->updateNoticeSlot();
+    // The gap under the notice, only while it shows.
+    slot->layout()->setContentsMargins(0, 0, 0, kUpdateNoticeBottomGap);
+    slot->mount(notice);
+    auto follow = [this, notice] {
+        const auto& update = _heartbeat->update();
+        notice->setLatest(update ? update->latest : std::nullopt);
+    };
+    connect(_heartbeat.get(), &services::HeartbeatService::updateChanged, notice, follow);
+    follow();
 }
 
 void MainScreen::_initialise() {
@@ -208,8 +268,7 @@ void MainScreen::_onLayoutUpdates(const QString& layoutId) {
 
 void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
-    if (!isShown()) return;
-    _state.setConnectionState(state);
+    if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
     startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen>(this)),
                    QStringLiteral("Account defaults"));

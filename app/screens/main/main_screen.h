@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/main/main_frame.h"
+#include "screens/main/main_frame_rules.h"
 #include "screens/main/main_screen_deps.h"
 #include "screens/main/main_screen_state.h"
 
@@ -31,6 +32,10 @@ class SignalRPageService;
 class SignalStore;
 }  // namespace corvane::services
 
+namespace corvane::ui {
+class BottomBars;
+}
+
 namespace corvane::screens {
 
 // The working screen the start-up screens hand over to. From the hand-over on it
@@ -42,6 +47,7 @@ namespace corvane::screens {
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
 class MainHeader;
+class MainRooms;
 
 class MainScreen : public QWidget {
     Q_OBJECT
@@ -80,13 +86,22 @@ public:
     services::AudioPrimer& primer();
     services::RoomStateRecorder& roomStateRecorder();
     bool hasRoomStateRecorder() const { return static_cast<bool>(_roomStateRecorder); }
+    // The failure, undo and note bars at the bottom, shared by the screen's parts.
+    ui::BottomBars& bottomBars();
 
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
     MainHeader* header() const { return _header; }
+    // The room band, the room picker and the people on the floor.
+    MainRooms* rooms() const { return _rooms; }
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
+
+    // Shows and hides the frame's regions by its rules; runs on every change
+    // they depend on (size, view, options, incoming page, picked room).
+    void refreshFrame();
+    MainFrameInputs frameInputs() const;
 
     // Alive, not disposed and the top screen of its navigator (or in none yet).
     bool isShown() const;
@@ -116,6 +131,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _mountUpdateNotice();
     void _initialise();
     void _subscribe();
     void _onChannelUpdates();
@@ -144,10 +160,12 @@ private:
     std::unique_ptr<services::AudioPrimer> _primer;
     std::unique_ptr<services::PageRoomStateSource> _roomStateSource;
     std::unique_ptr<services::RoomStateRecorder> _roomStateRecorder;
+    std::unique_ptr<ui::BottomBars> _bottomBars;
 
     MainFrame* _frame;
     MainSlot* _overlay;
     MainHeader* _header = nullptr;
+    MainRooms* _rooms = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;
     QMetaObject::Connection _lifecycle;

@@ -13,6 +13,7 @@ namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 class TimerSource;
+class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
@@ -52,6 +53,8 @@ struct MainScreenDeps {
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // Opens the update page from the update notice; null: no notice.
+    platform::UrlOpener* urlOpener = nullptr;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
     bool touchLook = false;
 };
