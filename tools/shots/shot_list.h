@@ -25,6 +25,8 @@ const std::vector<ShotState>& roomCardShots();
 const std::vector<ShotState>& mainShots();
 // The staff day chips and the small dialogs of the working screens.
 const std::vector<ShotState>& staffShots();
+// The incoming banners, the emergency takeover and the quick-reply grid.
+const std::vector<ShotState>& alertShots();
 // The main screen's views, the history pane, the compact panel and the recent strip.
 const std::vector<ShotState>& mainViewShots();
 

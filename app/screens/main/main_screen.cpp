@@ -3,6 +3,7 @@
 #include "platform/audio/qt_alert_player.h"
 #include "platform/timers/timer_source.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_cloud_probe.h"
 #include "screens/main/main_rooms.h"
 #include "screens/main/main_settings_loader.h"
@@ -97,6 +98,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    _incoming = new MainIncoming(*this);
     _rooms = new MainRooms(*this);
     _views = new MainViewsMount(*this);
     _mountUpdateNotice();

@@ -47,6 +47,7 @@ namespace corvane::screens {
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
 class MainHeader;
+class MainIncoming;
 class MainRooms;
 class MainViewsMount;
 
@@ -93,6 +94,8 @@ public:
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
     MainHeader* header() const { return _header; }
+    // Incoming pages: alerts, banner, takeover, acknowledgements and quick replies.
+    MainIncoming* incoming() const { return _incoming; }
     // The room band, the room picker and the people on the floor.
     MainRooms* rooms() const { return _rooms; }
     MainViewsMount* views() const { return _views; }
@@ -167,6 +170,7 @@ private:
     MainFrame* _frame;
     MainSlot* _overlay;
     MainHeader* _header = nullptr;
+    MainIncoming* _incoming = nullptr;
     MainRooms* _rooms = nullptr;
     MainViewsMount* _views = nullptr;
 

@@ -269,8 +269,12 @@ void MainViewsMount::applyDeviceOptions() {
     _modes->setRoomCardsOnMain(state.header._roomCardsOnMain);
     _modes->applyStored(state.views._mainView, state.header._historyPaneShown, state.header._historyPaneWidth);
     if (_strip) _strip->setTextSize(state.header._stripTextSize);
-    // The plan and the register follow each application of the device options.
-    reloadFloor();
+    // The plan and the register load with the first options; the loaders apply
+    // options several times at start-up and each load reads the account.
+    if (!_floorLoaded) {
+        _floorLoaded = true;
+        reloadFloor();
+    }
     refreshHeader();
 }
 

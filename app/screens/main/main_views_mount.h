@@ -85,6 +85,7 @@ private:
     widgets::RecentSignalsStrip* _strip = nullptr;
     CompactPanelHost* _compact = nullptr;
     HeaderSwipe* _swipe = nullptr;
+    bool _floorLoaded = false;
     // The incoming page when it is an emergency.
     std::function<std::optional<models::NotifySignalBroadcasted>()> _emergencyNow;
 };
