@@ -6,6 +6,8 @@
 #include "screens/main/desktop_intents.h"
 #include "screens/main/header_swipe.h"
 #include "screens/main/history_pane.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/mini_button.h"
@@ -18,6 +20,7 @@
 #include "screens/main/view_emergency_button.h"
 #include "screens/main/view_mode_rules.h"
 #include "screens/main/view_modes.h"
+#include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
@@ -28,6 +31,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/recent_signals_strip.h"
+#include "widgets/role_gate.h"
 
 #include <QEvent>
 
@@ -80,6 +84,10 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         return self ? self->state().incoming._incoming : std::nullopt;
     };
     hosting.messenger = screen.messenger();
+    const services::AccountCurrent* account = screen.deps().account;
+    hosting.roleCan = [account](models::Capability capability) {
+        return account && widgets::roleCan(*account, capability);
+    };
     _hosting = new PlanHosting(std::move(hosting), this);
     PlanHosting* plan = _hosting;
     // The rooms part keeps its own copy of the plan for its people rules.
@@ -180,6 +188,20 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
             return page ? page->senderLabel(p) : QString();
         };
         in.quickReplyLabels = self->state().incoming._loadedReplyLabels;
+        if (MainIncoming* incoming = self->incoming()) {
+            QPointer<IncomingController> controller(&incoming->controller());
+            in.isEmergency = [controller](const models::NotifySignalBroadcasted& p) {
+                return controller && controller->isEmergency(p);
+            };
+            in.quickReplyLabels = controller->quickReplyLabels();
+            // This device's attempts, for the pages the store holds.
+            for (const models::NotifySignalBroadcasted& p : in.recent)
+                if (const auto delivery = controller->acks().stateOf(p.signalId()))
+                    in.attempts << CompactAttempt{p, *delivery};
+            in.acknowledge = [controller](const models::NotifySignalBroadcasted& p) {
+                if (controller) controller->acknowledgeSignal(p);
+            };
+        }
         return in;
     };
     panel.status = [self]() {
@@ -230,18 +252,10 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     connect(&state, &MainScreenState::warmingUpChanged, this, [this](bool warming) {
         if (warming && _area) _area->warmUp();
     });
-    // An emergency leaves the panel; its acknowledgement (here or its echo) goes back.
-    connect(&screen, &MainScreen::incomingPage, this, [this](const models::NotifySignalBroadcasted& p) {
-        const auto emergency = _emergencyNow();
-        if (emergency && emergency->signalId() == p.signalId()) _desktop->suspendMiniForEmergency(p);
-    });
-    connect(&screen, &MainScreen::incomingAck, this, [this](const models::NotifySignalAcknowledged& ack) {
-        const auto* waiting = std::get_if<EmergencyReturningToPanel>(&_desktop->intent());
-        if (!waiting || waiting->signalId != ack.signalId()) return;
-        models::SignalFields fields;
-        fields.signalId = ack.signalId();
-        _desktop->resumeMiniAfterEmergency(models::NotifySignalBroadcasted(fields, ack.signalId()));
-    });
+    // An emergency leaves the panel and its acknowledgement returns to it through the
+    // incoming part's hooks; its attempts' states show in the panel's rows.
+    if (MainIncoming* incoming = screen.incoming())
+        connect(&incoming->controller(), &IncomingController::ackStateChanged, this, &MainViewsMount::refreshPanel);
     // A changed layout may carry a changed plan or register; the classic board does not show them.
     connect(&screen, &MainScreen::layoutChanged, this, [this] {
         if (_modes->mainView() != MainView::classic) reloadFloor();

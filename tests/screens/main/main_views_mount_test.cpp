@@ -3,6 +3,7 @@
 // screen while the mini window shows, giving way to an emergency.
 
 #include "screens/main/main_views_mount.h"
+#include "models/signals/seeded_signal.h"
 #include "screens/main/compact_panel_host.h"
 #include "screens/main/desktop_intents.h"
 #include "screens/main/history_pane.h"
@@ -14,6 +15,7 @@
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
 #include "screens/main/view_modes.h"
+#include "services/delivery/signal_store.h"
 #include "services/device/alert_store.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
@@ -96,17 +98,13 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     fields.message = QStringLiteral("EMERGENCY");
     fields.channels = {made->pageService().session().emergencyChannelId.value_or(QStringLiteral("emergency"))};
     const models::NotifySignalBroadcasted sos(fields, fields.signalId);
-    made->state().incoming._incoming = sos;
-    made->state().incoming._knownEmergencyIds.insert(fields.signalId);
-    emit made->state().incomingChanged();
     emit made->incomingPage(sos);
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     EXPECT_TRUE(std::holds_alternative<screens::EmergencyReturningToPanel>(views->desktop().intent()));
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
 
     // Its acknowledgement comes back: the panel again, the saved choice unchanged.
-    made->state().incoming._incoming.reset();
-    emit made->state().incomingChanged();
+    ASSERT_TRUE(made->state().incoming._incoming) << "the takeover shows it";
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = fields.signalId;
@@ -114,6 +112,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(views->compactPanel()->isVisible());
+    EXPECT_FALSE(made->state().incoming._incoming);
     EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow()));
 
     // "Full app" from the panel.
@@ -125,6 +124,43 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     // The screen put the window back without waiting; the queue serves this after it,
     // so the fake window outlives that change.
+    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
+    corvane::testing::WindowHarness window;
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
+    screens::MainViewsMount* views = made->views();
+    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(views->compactPanel()->isVisible());
+
+    const QStringList selected = made->pageService().session().selectedChannels();
+    ASSERT_FALSE(selected.isEmpty());
+    models::SignalFields fields;
+    fields.messageName = QStringLiteral("NotifySignalBroadcasted");
+    fields.signalId = QStringLiteral("front-1");
+    fields.message = QStringLiteral("Room 2 help");
+    fields.channels = {selected.first()};
+    fields.originDeviceId = QStringLiteral("another-device");
+    made->signalStore().seed(
+        {models::SeededSignal(models::NotifySignalBroadcasted(fields, fields.signalId), false, {})});
+    QCoreApplication::processEvents();
+    auto* ack = views->compactPanel()->findChild<QToolButton*>("compact-ack-front-1");
+    ASSERT_TRUE(ack) << "the waiting page has its row";
+    EXPECT_EQ(ack->toolTip(), "Acknowledge");
+    ack->click();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+            if (r.messageName() == u"AcknowledgeSignal") return true;
+        return false;
+    }));
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
 }
 

@@ -2,12 +2,14 @@
 
 #include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
+#include "screens/main/desktop_intents.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_task.h"
+#include "screens/main/main_views_mount.h"
 #include "services/assistant/reply_intent_service.h"
 #include "widgets/role_gate.h"
 
@@ -50,6 +52,19 @@ IncomingHooks hooksOf(MainScreen& screen) {
         if (!guard) return false;
         const auto& until = guard->state().views._undoBarUntil;
         return until && guard->now() < *until;
+    };
+    // The desktop intents live in the views part, made after this one: reached at call time.
+    hooks.showsPanel = [guard] { return guard && guard->views() && guard->views()->desktop().showsPanel(); };
+    hooks.fullDesktop = [guard] {
+        return !guard || !guard->views() || std::holds_alternative<FullDesktop>(guard->views()->desktop().intent());
+    };
+    hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
+        if (guard && guard->views()) guard->views()->desktop().suspendMiniForEmergency(page);
+    };
+    hooks.resumeMiniAfterEmergency = [guard] {
+        // Called while the acknowledged emergency is still the incoming page.
+        if (!guard || !guard->views() || !guard->state().incoming._incoming) return;
+        guard->views()->desktop().resumeMiniAfterEmergency(*guard->state().incoming._incoming);
     };
     const services::AccountCurrent* account = screen.deps().account;
     hooks.mayEditQuickReplies = [account] {
