@@ -67,6 +67,8 @@ LayoutErrorCard::LayoutErrorCard(std::function<void()> retry, std::function<void
     _padding->addLayout(row);
     _padding->addStretch(1);
     scroll->setWidget(inner);
+    // The scroll area paints the inner widget's background unless told not to.
+    inner->setAutoFillBackground(false);
 
     // The refused card.
     _refusedCard->setObjectName(QStringLiteral("layout-refused"));

@@ -310,7 +310,8 @@ void BoardPane::setComposeText(const QString& text) {
 }
 
 void BoardPane::onComposeChanged(const QString& text) {
-    if (_settingCompose) return;
+    // The field also reports restyling (a refit on resize) with the same text.
+    if (_settingCompose || text == _selection.composeText()) return;
     _selection.setComposeText(text);
     const bool dynamic = _layout->preset() == models::LayoutPreset::dynamicFlow;
     if (!_selection.anyPick() && !dynamic) return;

@@ -105,6 +105,11 @@ TEST_F(BoardPaneTest, TypingClearsPicksAndClearDismissesAnIncomingPageFirst) {
     pane->_select(2, QStringLiteral("Room 2"), 1);
     EXPECT_EQ(pane->composeField()->text(), "Dr. Lee Room 2");
     EXPECT_TRUE(pane->boardButton(0, 0)->highlighted());
+    // A resize refits the field's text; that is no typing and keeps the picks.
+    pane->resize(560, 420);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->selection().anyPick());
+    EXPECT_TRUE(pane->boardButton(0, 0)->highlighted());
 
     // Clear with a page in the banner takes the page down and keeps the picks.
     incoming = true;
