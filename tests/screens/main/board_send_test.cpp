@@ -1,8 +1,11 @@
 // Sending from the board against the local backend: what the backend records,
 // the failure bar and RETRY under the same signal id, and picks to page.
 
+#include "screens/main/board_actions.h"
 #include "screens/main/board_fixture.h"
+#include "services/stores/device_choice_stores.h"
 #include "ui/snack_bar_view.h"
+#include "widgets/corv_button.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,8 @@ struct BoardSendTest : corvane::testing::BoardFixture {
             if (!shown.wait(2000)) return false;
         return true;
     }
+
+    static QCoro::Task<bool> answerWith(bool acknowledged) { co_return acknowledged; }
 
     static QStringList strings(const models::Json& array) {
         QStringList out;
@@ -194,4 +199,70 @@ TEST_F(BoardSendTest, ARetryPressedAfterTheBoardIsGoneIsIgnored) {
     retry->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), before);
+}
+
+TEST_F(BoardSendTest, TheDynamicFlowShowsNextOnAMultiplePickAndSendsOnTheLastStep) {
+    services::LayoutPresetStore presets(prefs);
+    ASSERT_TRUE(presets.setPreset(kMaster, models::LayoutPreset::dynamicFlow).ok());
+    openPane();
+    ASSERT_EQ(pane->layoutController().preset(), models::LayoutPreset::dynamicFlow);
+    auto& selection = pane->selection();
+    const auto stepSet = [&] { return selection.dynamicCurrentSet(); };
+    const auto labelAt = [&](int set, int item) { return pane->board().itemSets()[set].items()[item].value(); };
+
+    ASSERT_EQ(models::_dynamicOrder(pane->board()).size(), 3);
+    // Nothing picked, nothing typed: no Send.
+    EXPECT_FALSE(pane->actions()->sendButton()->isVisibleTo(pane.get()));
+    // A tap picks and moves on.
+    const int first = stepSet();
+    pane->_select(first, labelAt(first, 0), 0);
+    EXPECT_EQ(selection.dynamicStep(), 1);
+    // Two picks on a step by long press: "Next" until it is pressed.
+    const int second = stepSet();
+    pane->_addSelect(second, labelAt(second, 0), 0);
+    pane->_addSelect(second, labelAt(second, 1), 1);
+    EXPECT_EQ(selection.dynamicStep(), 1);
+    EXPECT_TRUE(pane->actions()->sendButton()->isVisibleTo(pane.get()));
+    EXPECT_EQ(pane->actions()->sendButton()->label(), "Next");
+    pane->pressSend();
+    EXPECT_EQ(selection.dynamicStep(), 2);
+    // A tap on the last step sends at once.
+    const qsizetype before = commands(QStringLiteral("BroadcastSignal")).size();
+    const int last = stepSet();
+    pane->_select(last, labelAt(last, 0), 0);
+    ASSERT_TRUE(waitSent(pane->sendController()));
+    EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), before + 1);
+    EXPECT_EQ(selection.dynamicStep(), 0);
+}
+
+TEST_F(BoardSendTest, ATypedAnswerIsSentThenNotedByItsAcknowledgement) {
+    struct Row {
+        const char* name;
+        bool acknowledged;
+        QString note;
+    };
+    const Row rows[] = {
+        {"acknowledged", true, "Sent: \"On my way\""},
+        {"not acknowledged", false, "Sent, but not acknowledged: \"On my way\""},
+    };
+    giveLayoutButtons();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int completed = 0;
+        auto deps = paneDeps();
+        deps.send.typedAnswer = [](const QString& message) { return message == "On my way"; };
+        const bool acknowledged = row.acknowledged;
+        deps.send.completeAnswer = [&completed, acknowledged](QString) {
+            ++completed;
+            return answerWith(acknowledged);
+        };
+        pane = std::make_unique<BoardPane>(std::move(deps));
+        pane->resize(1000, 700);
+        pane->selection().setComposeText(QStringLiteral("On my way"));
+        pane->pressSend();
+        ASSERT_TRUE(waitSent(pane->sendController()));
+        EXPECT_EQ(completed, 1);
+        EXPECT_TRUE(waitForText(row.note));
+        pane.reset();
+    }
 }
