@@ -19,7 +19,8 @@ void applyActionLook(widgets::CorvButton* button) {
     button->setAutoSize(true);
 }
 
-void placeAt(QWidget* widget, const std::optional<QRectF>& rect) {
+void placeAt(QWidget* widget, QWidget* parent, const std::optional<QRectF>& rect) {
+    if (widget->parentWidget() != parent) widget->setParent(parent);
     widget->setVisible(rect.has_value());
     if (rect) widget->setGeometry(widgets::snappedRect(*rect));
 }
@@ -33,8 +34,11 @@ BoardActions::BoardActions(widgets::ShrinkGroup* group, QWidget* parent)
       _clear(new widgets::CorvButton(
           QStringLiteral("Clear"), [](const ui::AppButtons& b) { return b.clear; }, this)),
       _emergency(new widgets::CorvButton(
-          QString(), [](const ui::AppButtons& b) { return b.emergency; }, this)) {
+          QString(), [](const ui::AppButtons& b) { return b.emergency; }, this)),
+      _scroll(new widgets::BoardScrollPane(this)) {
     setObjectName(QStringLiteral("board-actions"));
+    _scroll->setObjectName(QStringLiteral("board-actions-scroll"));
+    _scroll->hide();
     _send->setObjectName(QStringLiteral("board-send"));
     _clear->setObjectName(QStringLiteral("board-clear"));
     _emergency->setObjectName(QStringLiteral("board-emergency"));
@@ -99,9 +103,29 @@ void BoardActions::place() {
     const widgets::ActionsGeometry g = _form == widgets::ActionsPlacement::bar
                                            ? widgets::actionsBarLayout(width(), height(), _showSend, emergency)
                                            : widgets::actionsColumnLayout(width(), height(), _showSend, emergency);
-    placeAt(_send, g.send);
-    placeAt(_clear, g.clear);
-    placeAt(_emergency, g.emergency);
+    if (!g.scrollViewport) {
+        _scroll->setContent({}, 0);
+        _scroll->hide();
+        placeAt(_send, this, g.send);
+        placeAt(_clear, this, g.clear);
+        placeAt(_emergency, this, g.emergency);
+        return;
+    }
+    // Too short: Send and Clear scroll, and the emergency button with them
+    // unless it keeps its place below.
+    const bool allScroll = height() < (emergency ? 112 : 48);
+    QList<widgets::BoardScrollPane::Placed> scrolled;
+    if (g.send) scrolled.append({_send, *g.send});
+    scrolled.append({_clear, g.clear});
+    if (g.emergency && allScroll) scrolled.append({_emergency, *g.emergency});
+    _scroll->setGeometry(widgets::snappedRect(*g.scrollViewport));
+    _scroll->show();
+    _scroll->setContent(scrolled, g.scrollContentHeight);
+    if (!g.send) _send->hide();
+    if (!g.emergency)
+        _emergency->hide();
+    else if (!allScroll)
+        placeAt(_emergency, this, g.emergency);
 }
 
 }  // namespace corvane::screens

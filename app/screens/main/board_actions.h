@@ -10,6 +10,7 @@
 #include <functional>
 
 namespace corvane::widgets {
+class BoardScrollPane;
 class CorvButton;
 class ShrinkGroup;
 }  // namespace corvane::widgets
@@ -39,6 +40,8 @@ public:
     widgets::CorvButton* sendButton() const { return _send; }
     widgets::CorvButton* clearButton() const { return _clear; }
     widgets::CorvButton* emergencyButton() const { return _emergency; }
+    // Holds the buttons that scroll in a column too short for them; hidden otherwise.
+    widgets::BoardScrollPane* scrollPane() const { return _scroll; }
 
     QSize sizeHint() const override;
 
@@ -51,6 +54,7 @@ private:
     widgets::CorvButton* _send;
     widgets::CorvButton* _clear;
     widgets::CorvButton* _emergency;
+    widgets::BoardScrollPane* _scroll = nullptr;
     widgets::ActionsPlacement _form = widgets::ActionsPlacement::column;
     bool _showSend = true;
     bool _emergencyHidden = false;
