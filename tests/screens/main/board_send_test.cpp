@@ -15,6 +15,7 @@
 using namespace corvane;
 using corvane::screens::BoardPane;
 using corvane::screens::BoardSendController;
+using corvane::testing::TestOffice;
 
 namespace {
 
@@ -265,4 +266,25 @@ TEST_F(BoardSendTest, ATypedAnswerIsSentThenNotedByItsAcknowledgement) {
         EXPECT_TRUE(waitForText(row.note));
         pane.reset();
     }
+}
+
+TEST_F(BoardSendTest, AnotherComputerOfTheOfficeReceivesThePage) {
+    openPane();
+    backend::testing::HubClient other(
+        backend->baseUrl(), backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA),
+        backend::testing::identityFor(TestOffice::memberA, TestOffice::accountA, QStringLiteral("dev-2")));
+    QString why;
+    ASSERT_TRUE(other.connectToHub(&why)) << why.toStdString();
+
+    pane->_select(0, QStringLiteral("Nurse"), 1);
+    pane->_select(2, QStringLiteral("Room 1"), 0);
+    pane->pressSend();
+    ASSERT_TRUE(waitSent(pane->sendController()));
+
+    const auto page = other.waitForMessage(QStringLiteral("NotifySignalBroadcasted"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ((*page)["Message"], "Nurse Room 1");
+    EXPECT_EQ((*page)["OriginDeviceId"], "dev-1");
+    EXPECT_EQ((*page)["Channels"], models::Json::array({TestOffice::masterA}));
+    EXPECT_EQ((*page)["ComposedMessage"].size(), 2u);
 }
