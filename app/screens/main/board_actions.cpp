@@ -98,6 +98,21 @@ void BoardActions::resizeEvent(QResizeEvent* event) {
     place();
 }
 
+void BoardActions::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    recolourCross();
+}
+
+void BoardActions::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) recolourCross();
+}
+
+void BoardActions::recolourCross() {
+    if (auto* cross = qobject_cast<widgets::MedicalCross*>(_emergency->child()))
+        cross->setColor(_emergency->buttonStyle().label);
+}
+
 void BoardActions::place() {
     const bool emergency = !_emergencyHidden;
     const widgets::ActionsGeometry g = _form == widgets::ActionsPlacement::bar

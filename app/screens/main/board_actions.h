@@ -47,9 +47,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The cross takes the emergency style's label colour of the theme it is shown in.
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void place();
+    void recolourCross();
 
     widgets::CorvButton* _send;
     widgets::CorvButton* _clear;
