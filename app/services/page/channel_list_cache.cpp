@@ -8,7 +8,11 @@ ChannelListCache::ChannelListCache(Fetch fetch, Kept kept, Clock clock)
 QDateTime ChannelListCache::_now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
 QCoro::Task<QList<models::ChannelItem>> ChannelListCache::channelItems() {
-    if (_cache && _cacheAt && _cacheAt->msecsTo(_now()) < kMaxAge.count()) co_return *_cache;
+    if (_cache && _cacheAt && _cacheAt->msecsTo(_now()) < kMaxAge.count()) {
+        // A named copy: GCC 12 moves from a member named in co_return, which emptied the kept list.
+        QList<models::ChannelItem> kept = *_cache;
+        co_return kept;
+    }
     QList<models::ChannelItem> channels = co_await _flight.join([this] { return _fetchAndKeep(); });
     co_return channels;
 }

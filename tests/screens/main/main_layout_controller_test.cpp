@@ -126,3 +126,29 @@ TEST_F(MainLayoutTest, RetriesWithoutTheCloudDoubleAndWithItTickEveryTwentySecon
         refusal->noteBackendStatus(200);
     }
 }
+
+TEST_F(MainLayoutTest, ThePageServiceEventsThatLoadAgain) {
+    giveLayoutButtons();
+    MainLayoutController controller(layoutDeps());
+    QSignalSpy applied(&controller, &MainLayoutController::applied);
+    controller.start();
+    ASSERT_TRUE(waitApplies(applied, 1));
+    struct Row {
+        const char* name;
+        std::function<void()> event;
+        bool loads;
+    };
+    const Row rows[] = {
+        {"the send channel was rebound", [&] { service->_sendChannelRebound(kMaster); }, true},
+        {"the shown layout changed", [&] { service->_layoutChanged(kLayoutA); }, true},
+        {"another layout changed", [&] { service->_layoutChanged(QStringLiteral("other")); }, false},
+        {"channels ticked, same send channel", [&] { service->_channelTick(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int gen = controller.layoutLoadGen();
+        row.event();
+        EXPECT_EQ(controller.layoutLoadGen(), row.loads ? gen + 1 : gen);
+        if (row.loads) ASSERT_TRUE(waitApplies(applied, applied.size() + 1));
+    }
+}
