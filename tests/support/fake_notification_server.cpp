@@ -33,7 +33,13 @@ bool FakeNotificationServer::start(QString* reason) {
         if (reason) *reason = QStringLiteral("no D-Bus session bus (run under dbus-run-session)");
         return false;
     }
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName);
+    return start(QString(), reason);
+}
+
+bool FakeNotificationServer::start(const QString& busAddress, QString* reason) {
+    QDBusConnection bus = busAddress.isEmpty()
+                              ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName)
+                              : QDBusConnection::connectToBus(busAddress, _connectionName);
     if (!bus.isConnected() || !bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) ||
         !bus.registerService(_serviceName)) {
         if (reason) *reason = QStringLiteral("could not register on the session bus: ") + bus.lastError().message();

@@ -34,6 +34,8 @@ public:
 
     // Joins the session bus; false (with the reason) when there is none.
     bool start(QString* reason = nullptr);
+    // Joins the bus at that address (a test's private bus).
+    bool start(const QString& busAddress, QString* reason = nullptr);
     const QString& serviceName() const { return _serviceName; }
 
     const QList<Request>& requests() const { return _requests; }

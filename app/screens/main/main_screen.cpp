@@ -1,14 +1,70 @@
 #include "screens/main/main_screen.h"
 
+#include "platform/audio/qt_alert_player.h"
+#include "platform/timers/timer_source.h"
+#include "screens/main/header/main_header.h"
+#include "screens/main/main_cloud_probe.h"
+#include "screens/main/main_settings_loader.h"
+#include "screens/main/main_task.h"
+#include "screens/main/main_wake_lock.h"
+#include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
+#include "services/page/page_ops.h"
 #include "services/page/page_service.h"
+#include "services/rooms/room_state_recorder.h"
+#include "services/window/window_service.h"
+#include "ui/navigator.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 
 namespace corvane::screens {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMain, "corvane.ui.main")
+
+// The floor plan and room list are built out of sight from this long after start.
+constexpr std::chrono::milliseconds kWarmUpDelay{5000};
+// ...until this long after the next frame.
+constexpr std::chrono::milliseconds kWarmUpCoolDown{600};
+constexpr std::chrono::milliseconds kPrimerTimeout{8000};
+
+std::chrono::milliseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// Keeps the services until their own disposal has run to its end, then
+// releases them: the signal store (it listens to the coordinator) first, the
+// page service (with its coordinator and session) last.
+QCoro::Task<void> retire(std::unique_ptr<services::SignalStore> signalStore,
+                         std::unique_ptr<services::SignalRPageService> pageService,
+                         std::unique_ptr<services::HeartbeatService> heartbeat) {
+    if (signalStore) signalStore->dispose();
+    if (pageService) {
+        try {
+            co_await pageService->dispose();
+        } catch (...) {
+            // Disposal goes on: nothing waits for the service any more.
+        }
+    }
+    if (heartbeat) heartbeat->dispose();
+    signalStore.reset();
+    heartbeat.reset();
+    pageService.reset();
+}
+
+QCoro::Task<void> retireTransport(std::unique_ptr<services::LanTransport> lan) {
+    if (lan) co_await lan->dispose();
+}
+
+}  // namespace
 
 MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService,
                        std::unique_ptr<services::SignalStore> signalStore, std::unique_ptr<services::LanTransport> lan,
@@ -20,20 +76,232 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
       _lan(std::move(lan)),
       _signalStore(std::move(signalStore)),
       _startedWithoutCloud(startedWithoutCloud),
-      _deps(std::move(deps)) {
+      _deps(std::move(deps)),
+      _timers(platform::timerSourceOr(_deps.timers)),
+      _state(*_deps.prefs),
+      _frame(new MainFrame(this)),
+      _overlay(new MainSlot(QStringLiteral("overlaySlot"), this)) {
     setObjectName(QStringLiteral("mainScreen"));
-    auto* column = new QVBoxLayout(this);
-    auto* label = new QLabel(tr("Main screen"), this);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
+    if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
+    if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();
+    _audioPlayer = _deps.makeAudioPlayer
+                       ? _deps.makeAudioPlayer()
+                       : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
+    _frame->setTouchLook(_deps.touchLook);
+    // The screen's parts, before initialisation so they see its first events.
+    _header = new MainHeader(*this);
+    _initialise();
 }
 
-MainScreen::~MainScreen() {
-    // The signal store listens to the coordinator the page service owns: it goes first.
-    _signalStore.reset();
-    _lan.reset();
-    _heartbeat.reset();
-    _pageService.reset();
+MainScreen::~MainScreen() { _dispose(); }
+
+std::unique_ptr<services::LanTransport> MainScreen::takeLan() { return std::move(_lan); }
+
+std::chrono::milliseconds MainScreen::now() const { return _deps.monotonicNow(); }
+
+services::AudioPrimer& MainScreen::primer() {
+    if (!_primer) _primer = std::make_unique<services::AudioPrimer>(*_audioPlayer);
+    return *_primer;
+}
+
+services::RoomStateRecorder& MainScreen::roomStateRecorder() {
+    if (!_roomStateRecorder) {
+        _roomStateSource = std::make_unique<services::PageRoomStateSource>(*_pageService);
+        _roomStateRecorder = std::make_unique<services::RoomStateRecorder>(*_roomStateSource, *_deps.prefs);
+    }
+    return *_roomStateRecorder;
+}
+
+bool MainScreen::isShown() const {
+    if (_disposed) return false;
+    const ui::Navigator* navigator = ui::Navigator::of(this);
+    return !navigator || !navigator->contains(this) || navigator->isCurrent(this);
+}
+
+void MainScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _frame->setGeometry(rect());
+    _overlay->setGeometry(rect());
+}
+
+void MainScreen::_initialise() {
+    // 1. The application's lifecycle.
+    _lifecycle = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                         [this](Qt::ApplicationState state) { _onApplicationState(state); });
+    QPointer<MainScreen> self(this);
+    using Loader = MainSettingsLoader;
+    // 3. Device options.
+    startUnawaited(Loader::_loadEmergencyHidden(self), QStringLiteral("Emergency option"));
+    startUnawaited(Loader::_loadChannelSwitcherHidden(self), QStringLiteral("Channel switcher option"));
+    startUnawaited(Loader::_loadStripTextSize(self), QStringLiteral("Strip text size"));
+    startUnawaited(Loader::_loadSoundPack(self), QStringLiteral("Sound pack"));
+    // 4. The room-state recorder (created here).
+    startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
+    // 5. The warm-up.
+    _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
+    // 6. The view options and the account's settings.
+    startUnawaited(Loader::_loadRoomCardPrefs(self), QStringLiteral("Room card options"));
+    startUnawaited(Loader::_loadAccountSettings(self), QStringLiteral("Account settings"));
+    startUnawaited(Loader::_loadMyDeviceId(self), QStringLiteral("Device id"));
+    // 7. A session resumed from cache has not heard from the hub yet.
+    if (_startedWithoutCloud) _state.setConnectionState(services::PageConnectionState::idle);
+    // 8. The cloud probe of a resumed session.
+    MainCloudProbe::_armCloudProbeIfResumed(*this);
+    startUnawaited(_applyWakelock(self), QStringLiteral("Wake lock"));
+    // 9. The desktop window's state.
+    if (_deps.window)
+        _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, this,
+                                  &MainScreen::desktopWindowStateChanged);
+    // 10. The streams.
+    _subscribe();
+    // 11. The audio probe, after the first frame.
+    if (_deps.touchLook) return;
+    _primerListener = connect(&primer(), &services::AudioPrimer::changed, this, [this] { _onPrimerChanged(); });
+    QTimer::singleShot(0, this, [this] {
+        if (!isShown() || _state.incoming._incoming) return;
+        startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));
+    });
+}
+
+void MainScreen::_subscribe() {
+    auto& coordinator = _pageService->coordinator();
+    auto* page = _pageService.get();
+    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this, &MainScreen::incomingPage);
+    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, this, &MainScreen::incomingAck);
+    _subscriptions << connect(page, &services::SignalRPageService::channelUpdates, this,
+                              [this] { _onChannelUpdates(); });
+    _subscriptions << connect(page, &services::SignalRPageService::layoutUpdates, this,
+                              [this](const QString& id) { _onLayoutUpdates(id); });
+    _subscriptions << connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
+        if (isShown()) emit mainLayoutWanted();
+    });
+    _subscriptions << connect(page, &services::SignalRPageService::connectionState, this,
+                              [this](services::PageConnectionState state) { _onConnectionState(int(state)); });
+    // Read once just before subscribing, so no change between is lost.
+    _state.setReconnectLevel(page->health.level());
+    _subscriptions << connect(&page->health, &services::ReconnectHealth::levelChanged, this, [this](int level) {
+        if (isShown()) _state.setReconnectLevel(level);
+    });
+    _state.setLongOutage(page->health.longOutage());
+    _subscriptions << connect(&page->health, &services::ReconnectHealth::longOutageChanged, this,
+                              [this](bool longOutage) {
+                                  if (isShown()) _state.setLongOutage(longOutage);
+                              });
+    _subscriptions << connect(page, &services::SignalRPageService::sessionExpired, this,
+                              [this] { _onSessionExpired(); });
+}
+
+void MainScreen::_onChannelUpdates() {
+    if (!isShown()) return;
+    emit _state.channelsChanged();
+    if (_pageService->sendChannelId() != _state.board._requestedSendChannelId) emit mainLayoutWanted();
+    emit emergencyRefreshWanted();
+}
+
+void MainScreen::_onLayoutUpdates(const QString& layoutId) {
+    if (!isShown()) return;
+    const auto& layout = _state.board._layout;
+    if (layout && layout->layoutId() == layoutId) emit mainLayoutWanted();
+    MainSettingsLoader::_refreshAccountSettingsSoon(*this);
+    emit layoutChanged(layoutId);
+}
+
+void MainScreen::_onConnectionState(int value) {
+    const auto state = services::PageConnectionState(value);
+    if (!isShown()) return;
+    _state.setConnectionState(state);
+    if (state != services::PageConnectionState::connected) return;
+    startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen>(this)),
+                   QStringLiteral("Account defaults"));
+    MainSettingsLoader::_refreshAccountSettingsSoon(*this);
+}
+
+void MainScreen::_onApplicationState(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) _onResume();
+}
+
+void MainScreen::_onResume() {
+    if (_disposed) return;
+    _pageService->_checkExpiry();
+    if (_lan) startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
+    startUnawaited(MainCloudProbe::_probeCloud(QPointer<MainScreen>(this)), QStringLiteral("Cloud probe"));
+    emit resumed();
+}
+
+void MainScreen::_warmUp() {
+    if (!isShown() || _state.header._simpleMode) return;
+    _state.setWarmingUp(true);
+    // The cool-down counts from the next frame.
+    QTimer::singleShot(0, this, [this] {
+        if (_disposed) return;
+        _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpCoolDown, [this] {
+            if (isShown()) _state.setWarmingUp(false);
+        });
+    });
+}
+
+void MainScreen::_onPrimerChanged() {
+    if (isShown()) emit _state.primerChanged();
+}
+
+void MainScreen::_onSessionExpired() {
+    if (!isShown()) return;
+    QPointer<ui::Navigator> navigator = _deps.navigator;
+    SignOutDeps signOutDeps = _deps.signOut;
+    // Queued after the current task: the sign-out replaces (and so deletes) this screen.
+    QTimer::singleShot(0, qApp, [navigator, signOutDeps] {
+        auto run = [](QPointer<ui::Navigator> nav, SignOutDeps signOutDeps) -> QCoro::Task<void> {
+            const QString message = QStringLiteral("Session expired. Please sign in");
+            const bool done = co_await signOut(nav, signOutDeps, message);
+            if (!done) qCWarning(lcMain) << "Sign-out after an expired session could not clear the account's data.";
+        };
+        startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
+    });
+}
+
+void MainScreen::_dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    emit disposing();
+    // 1. The window-state listener; pending window-mode work stops applying.
+    QObject::disconnect(_windowListener);
+    ++_state.incoming._desktopGen;
+    // 3. The start-up timers.
+    _state.wiring._warmUpTimer.cancel();
+    _state.incoming._readPassTimer.cancel();
+    _state.header._accountSettingsTimer.cancel();
+    // 4. The application's lifecycle.
+    QObject::disconnect(_lifecycle);
+    // 5. The room-state recorder.
+    if (_roomStateRecorder) _roomStateRecorder->dispose();
+    // 6. The transport, not waited for.
+    if (_lan) startUnawaited(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
+    // 7, 8. The banner's and the probe's timers, the layout retry.
+    _state.cancelTimers();
+    // 9. Every stream subscription, in the order made.
+    for (const auto& subscription : std::as_const(_subscriptions)) QObject::disconnect(subscription);
+    _subscriptions.clear();
+    // 11. The window goes back to its normal mode, not waited for.
+    if (_deps.window) {
+        QPointer<services::WindowService> window = _deps.window;
+        auto normal = [](QPointer<services::WindowService> w) -> QCoro::Task<void> {
+            if (w) co_await w->setWindowMode(services::WindowMode::normal);
+        };
+        startUnawaited(normal(window), QStringLiteral("Window mode"));
+    }
+    // 12. The audio probe and player.
+    QObject::disconnect(_primerListener);
+    if (_primer) _primer->dispose();
+    // 13. The session's services.
+    _retireServices();
+}
+
+void MainScreen::_retireServices() {
+    // The recorder reads through the page service: it goes first.
+    _roomStateRecorder.reset();
+    _roomStateSource.reset();
+    startUnawaited(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
+                   QStringLiteral("Session services dispose"));
 }
 
 }  // namespace corvane::screens

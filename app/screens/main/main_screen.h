@@ -1,43 +1,48 @@
 #pragma once
 
-#include "screens/sign_out.h"
+#include "screens/main/main_frame.h"
+#include "screens/main/main_screen_deps.h"
+#include "screens/main/main_screen_state.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
+namespace corvane::models {
+class NotifySignalAcknowledged;
+class NotifySignalBroadcasted;
+}  // namespace corvane::models
 namespace corvane::platform {
-class PreferenceStore;
-}
+class AlertPlayer;
+class TimerSource;
+}  // namespace corvane::platform
 namespace corvane::services {
+class AudioPrimer;
+class DesktopWindowState;
 class HeartbeatService;
 class LanTransport;
+class PageRoomStateSource;
+class RoomStateRecorder;
 class SignalRPageService;
 class SignalStore;
-class WindowService;
 }  // namespace corvane::services
-namespace corvane::ui {
-class Navigator;
-class SnackBarMessenger;
-}  // namespace corvane::ui
 
 namespace corvane::screens {
 
-// What the main screen takes from the application root besides the session's services.
-struct MainScreenDeps {
-    platform::PreferenceStore* prefs = nullptr;
-    ui::Navigator* navigator = nullptr;
-    ui::SnackBarMessenger* messenger = nullptr;
-    services::WindowService* window = nullptr;
-    // Ends the session (expired sign-in, refused layout).
-    SignOutDeps signOut;
-    // A fresh boot screen: the route back once the cloud answers a session started without it.
-    std::function<QWidget*()> makeBootScreen;
-};
-
 // The working screen the start-up screens hand over to. From the hand-over on it
-// owns the page service, the signal store, the transport and the heartbeat service.
+// owns the page service, the signal store, the transport and the heartbeat
+// service and disposes them when it goes.
+//
+// The screen is a frame of slots (header items, banner, room band, strip, view,
+// actions, history pane, bottom bars, and an overlay above everything); each
+// part of the screen is a component mounted into its slot that follows the
+// state object's signals and the screen's hooks below.
+class MainHeader;
+
 class MainScreen : public QWidget {
     Q_OBJECT
 
@@ -48,14 +53,82 @@ public:
                QWidget* parent = nullptr);
     ~MainScreen() override;
 
+    // The handed-over services.
     services::SignalRPageService& pageService() const { return *_pageService; }
     services::SignalStore& signalStore() const { return *_signalStore; }
     services::LanTransport* lan() const { return _lan.get(); }
+    // Hands the transport over to whoever closes it first (the route back).
+    std::unique_ptr<services::LanTransport> takeLan();
     bool startedWithoutCloud() const { return _startedWithoutCloud; }
     services::HeartbeatService& heartbeat() const { return *_heartbeat; }
     const MainScreenDeps& deps() const { return _deps; }
 
+    // What the screen's parts reach through it.
+    MainScreenState& state() { return _state; }
+    const MainScreenState& state() const { return _state; }
+    services::DeviceStore& deviceStore() { return _state._deviceStore; }
+    platform::PreferenceStore& prefs() const { return *_deps.prefs; }
+    ui::Navigator* navigator() const { return _deps.navigator; }
+    ui::SnackBarMessenger* messenger() const { return _deps.messenger; }
+    services::WindowService* windowService() const { return _deps.window; }
+    platform::TimerSource& timers() const { return *_timers; }
+    std::chrono::milliseconds now() const;
+    bool touchLook() const { return _deps.touchLook; }
+    platform::AlertPlayer& audioPlayer() const { return *_audioPlayer; }
+    CloudRouteBackGate& routeBackGate() const { return *_deps.routeBackGate; }
+    // Late: made on first use.
+    services::AudioPrimer& primer();
+    services::RoomStateRecorder& roomStateRecorder();
+    bool hasRoomStateRecorder() const { return static_cast<bool>(_roomStateRecorder); }
+
+    // The frame and its slots.
+    MainFrame* frame() const { return _frame; }
+    MainHeader* header() const { return _header; }
+    // Above everything: the emergency takeover and the compact panel, which
+    // take the whole screen while they show.
+    MainSlot* overlaySlot() const { return _overlay; }
+
+    // Alive, not disposed and the top screen of its navigator (or in none yet).
+    bool isShown() const;
+    bool isDisposed() const { return _disposed; }
+    // Stream subscriptions made at initialisation, in the order made.
+    int subscriptionCount() const { return int(_subscriptions.size()); }
+
+signals:
+    // The delivery coordinator's pages and acknowledgements.
+    void incomingPage(const corvane::models::NotifySignalBroadcasted& page);
+    void incomingAck(const corvane::models::NotifySignalAcknowledged& ack);
+    // The board's layout should load again (send channel changed or rebound, its layout changed).
+    void mainLayoutWanted();
+    // A layout changed (its id), after the screen's own handling.
+    void layoutChanged(const QString& layoutId);
+    // The channel list changed: the emergency layout and known emergency ids may be stale.
+    void emergencyRefreshWanted();
+    // The quick replies should load again (the account's defaults were seeded).
+    void quickRepliesWanted();
+    // The application came back to the foreground.
+    void resumed();
+    void desktopWindowStateChanged(const corvane::services::DesktopWindowState& state);
+    // The screen is releasing what it holds: components stop their own work.
+    void disposing();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void _initialise();
+    void _subscribe();
+    void _onChannelUpdates();
+    void _onLayoutUpdates(const QString& layoutId);
+    void _onConnectionState(int state);
+    void _onApplicationState(Qt::ApplicationState state);
+    void _onResume();
+    void _warmUp();
+    void _onPrimerChanged();
+    void _onSessionExpired();
+    void _dispose();
+    void _retireServices();
+
     // Declared so that destruction runs signal store, transport, heartbeat, then the
     // page service (which takes its coordinator and session with it).
     std::unique_ptr<services::SignalRPageService> _pageService;
@@ -64,6 +137,23 @@ private:
     std::unique_ptr<services::SignalStore> _signalStore;
     bool _startedWithoutCloud = false;
     MainScreenDeps _deps;
+    std::shared_ptr<platform::TimerSource> _timers;
+
+    MainScreenState _state;
+    std::unique_ptr<platform::AlertPlayer> _audioPlayer;
+    std::unique_ptr<services::AudioPrimer> _primer;
+    std::unique_ptr<services::PageRoomStateSource> _roomStateSource;
+    std::unique_ptr<services::RoomStateRecorder> _roomStateRecorder;
+
+    MainFrame* _frame;
+    MainSlot* _overlay;
+    MainHeader* _header = nullptr;
+
+    QList<QMetaObject::Connection> _subscriptions;
+    QMetaObject::Connection _lifecycle;
+    QMetaObject::Connection _windowListener;
+    QMetaObject::Connection _primerListener;
+    bool _disposed = false;
 };
 
 }  // namespace corvane::screens

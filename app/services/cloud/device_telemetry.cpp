@@ -102,7 +102,11 @@ int DeviceTelemetry::computeAppType(const QString& os, std::optional<double> sho
 }
 
 QCoro::Task<Json> DeviceTelemetry::gather() {
-    if (_cached) co_return *_cached;
+    if (_cached) {
+        // A copy: co_return of a member lvalue would move the cache out.
+        Json kept = *_cached;
+        co_return kept;
+    }
     if (_pending) {
         // Share the gather under way.
         co_await qCoro(this, &DeviceTelemetry::gathered);

@@ -9,7 +9,8 @@ QDateTime ChannelListCache::_now() const { return _clock ? _clock() : QDateTime:
 
 QCoro::Task<QList<models::ChannelItem>> ChannelListCache::channelItems() {
     if (_cache && _cacheAt && _cacheAt->msecsTo(_now()) < kMaxAge.count()) {
-        // A named copy: GCC 12 moves from a member named in co_return, which emptied the kept list.
+        // A copy: QCoro moves from any non-const lvalue handed to co_return, which
+        // would empty the kept list after its first reader.
         QList<models::ChannelItem> kept = *_cache;
         co_return kept;
     }

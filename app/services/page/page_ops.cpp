@@ -68,6 +68,24 @@ DemoBoardOps demoBoardOpsOf(SignalRPageService& service) {
     return ops;
 }
 
+DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundStore& sounds, LayoutPresetStore& presets,
+                        DeviceStore& device) {
+    return DemoSeeder(demoBoardOpsOf(service), settingsOpsOf(service), themes, sounds, presets, device);
+}
+
+FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {
+    const QPointer<SignalRPageService> s(&service);
+    FloorPeople::Broadcast broadcast = [s](std::optional<QString> channelId,
+                                           models::Presence presence) -> QCoro::Task<bool> {
+        if (!s) co_return false;
+        QCoro::Task<bool> sending = s->broadcastPresence(std::move(channelId), std::move(presence));
+        const bool sent = co_await std::move(sending);
+        co_return sent;
+    };
+    FloorPeople::Clock netNow = [s] { return s ? s->netNow() : models::Timestamp::now(); };
+    return FloorPeople(std::move(broadcast), store, std::move(netNow));
+}
+
 PageRoomStateSource::PageRoomStateSource(SignalRPageService& service, QObject* parent)
     : RoomStateSource(parent), _service(&service) {
     connect(&service, &SignalRPageService::roomStates, this, &RoomStateSource::roomStates);

@@ -7,6 +7,7 @@
 
 #include "services/boards/board_ops.h"
 #include "services/page/page_service.h"
+#include "services/people/floor_people.h"
 #include "services/rooms/room_state_source.h"
 #include "services/starters/demo_seeder.h"
 #include "services/starters/settings_ops.h"
@@ -18,6 +19,12 @@ namespace corvane::services {
 SettingsOps settingsOpsOf(SignalRPageService& service);
 BoardOps boardOpsOf(SignalRPageService& service);
 DemoBoardOps demoBoardOpsOf(SignalRPageService& service);
+// The sample-office seeder over this service and this computer's stores.
+DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundStore& sounds, LayoutPresetStore& presets,
+                        DeviceStore& device);
+// The floor's people over this service: presence pages through its sender, at
+// its network time. Once the service is gone a broadcast answers false.
+FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store);
 
 // Reads fail by throwing, as the recorder expects, also once the service is gone.
 class PageRoomStateSource final : public RoomStateSource {

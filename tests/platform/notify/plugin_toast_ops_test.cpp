@@ -4,32 +4,41 @@
 #include "services/alerts/desktop_toast_service.h"
 #include "services/window/window_log_capture.h"
 #include "support/fake_notification_server.h"
+#include "support/private_session_bus.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QDBusError>
 #include <QTest>
 
 using corvane::platform::PluginToastOps;
 using corvane::services::DesktopToastService;
 using corvane::testing::FakeNotificationServer;
+using corvane::testing::PrivateSessionBus;
 
 namespace {
 
 constexpr int kWaitMs = 5000;
 
+// The notification service and the application meet on the test's own session bus.
 class PluginToastOpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QString reason;
-        if (!server.start(&reason)) GTEST_SKIP() << reason.toStdString();
+        if (!bus.start(&reason)) GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(server.start(bus.address(), &reason)) << reason.toStdString();
+        app = bus.connect(QStringLiteral("corvane-app"));
+        ASSERT_TRUE(app.isConnected()) << app.lastError().message().toStdString();
     }
 
     std::unique_ptr<PluginToastOps> opsForServer() {
-        return std::make_unique<PluginToastOps>(QDBusConnection::sessionBus(), server.serviceName());
+        return std::make_unique<PluginToastOps>(app, server.serviceName());
     }
 
+    PrivateSessionBus bus;
     FakeNotificationServer server;
+    QDBusConnection app{QStringLiteral("corvane-app-unset")};
 };
 
 corvane::models::NotifySignalBroadcasted pageWith(const QString& id, const QString& message) {
@@ -81,8 +90,8 @@ TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBa
 TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {
     FakeNotificationServer markup({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")});
     QString reason;
-    ASSERT_TRUE(markup.start(&reason)) << reason.toStdString();
-    PluginToastOps ops(QDBusConnection::sessionBus(), markup.serviceName());
+    ASSERT_TRUE(markup.start(bus.address(), &reason)) << reason.toStdString();
+    PluginToastOps ops(app, markup.serviceName());
     ASSERT_TRUE(QCoro::waitFor(ops.initialise([] {})));
     QCoro::waitFor(ops.show(1, QStringLiteral("Corvane"), QStringLiteral("<b>Room</b> & co")));
     ASSERT_EQ(markup.requests().size(), 1);
@@ -91,8 +100,7 @@ TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {
 
 TEST_F(PluginToastOpsTest, NoNotificationServiceIsSaidOnceAndToastsStayOff) {
     corvane::testing::WindowLogCapture log;
-    DesktopToastService toasts(std::make_unique<PluginToastOps>(QDBusConnection::sessionBus(),
-                                                                server.serviceName() + QStringLiteral(".nobody")));
+    DesktopToastService toasts(std::make_unique<PluginToastOps>(app, server.serviceName() + QStringLiteral(".nobody")));
     EXPECT_FALSE(QCoro::waitFor(toasts.init()));
     EXPECT_FALSE(toasts.ready());
     QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("a"), {}), {}, false, true));

@@ -91,6 +91,9 @@ TEST(DeviceTelemetry, TwoCallsDuringOneGatherShareItAndReadersAreAskedOnce) {
     EXPECT_EQ(a["os"], "linux");
     const Json c = QCoro::waitFor(telemetry.gather());  // cached now
     EXPECT_EQ(c, a);
+    // The cache is handed out again, not moved out by the first cached read.
+    const Json d = QCoro::waitFor(telemetry.gather());
+    EXPECT_EQ(d, a);
     EXPECT_EQ(osCalls, 1);
     EXPECT_EQ(infoCalls, 1);
 }

@@ -106,6 +106,20 @@ struct PageFixture : ::testing::Test {
         backend->setRouteRule(QStringLiteral("/command#") + QLatin1String(name),
                               backend::RouteRule::forceStatus(500, times, std::move(body)));
     }
+    // A failure in the middle of a run: once a board write whose body holds
+    // `marker` reached the backend, the next `query` answers 500 (once).
+    void failQueryAfterWrite(const QByteArray& marker, const char* query = "QueryLayouts") {
+        auto armed = std::make_shared<bool>(false);
+        const QString route = QStringLiteral("/query#") + QLatin1String(query);
+        QObject::connect(backend.get(), &backend::LocalBackend::requestRecorded, backend.get(),
+                         [this, marker, route, armed](const backend::RecordedRequest& r) {
+                             if (*armed || r.path != u"/command" || r.messageName() != u"ReplaceLayoutItemSets" ||
+                                 !r.body.contains(marker))
+                                 return;
+                             *armed = true;
+                             backend->setRouteRule(route, backend::RouteRule::forceStatus(500, 1));
+                         });
+    }
 };
 
 }  // namespace corvane::testing

@@ -200,6 +200,10 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     FloorPeopleContext c5 = context();
     EXPECT_TRUE(QCoro::waitFor(people.markStaff(c5, QStringLiteral("Ann"), QStringLiteral("Lunch"))));
     EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Lunch"));
+    FloorPeopleContext c5b = context();
+    const RoomStateButton away(QStringLiteral("away"), QStringLiteral("Away"), 2);
+    EXPECT_TRUE(QCoro::waitFor(people.markStaffState(c5b, QStringLiteral("Ann"), away)));
+    EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Away"));
 
     now = at(2000);
     FloorPeopleContext c6 = context();
@@ -210,6 +214,21 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     ASSERT_TRUE(added.patient);
     EXPECT_EQ(added.patient->n(), 1);
     EXPECT_EQ(roomCalls.last(), QStringLiteral("Room 1=inUse"));
+
+    // The next number goes to the waiting area.
+    FloorPeopleContext c8 = context();
+    EXPECT_TRUE(QCoro::waitFor(people.nextNumber(c8)));
+    EXPECT_EQ(map.value("p2").room(), QStringLiteral("Waiting"));
+    EXPECT_EQ(sent.last().key(), QStringLiteral("p2"));
+
+    // A presence sent as it is: stored, applied and broadcast.
+    const Presence named = Presence(PresenceKind::patient, 2, QStringLiteral("Red"), QStringLiteral("Waiting"), at(10),
+                                    now, false, QStringLiteral("seated"));
+    FloorPeopleContext c9 = context();
+    EXPECT_TRUE(QCoro::waitFor(people.send(c9, named, map.value("p2"))));
+    EXPECT_EQ(map.value("p2").name(), QStringLiteral("Red"));
+    EXPECT_EQ(store.all().value("p2").name(), QStringLiteral("Red"));
+    EXPECT_EQ(sent.last().name(), QStringLiteral("Red"));
 }
 
 TEST_F(FloorPeopleTest, ARefusedBroadcastStillKeepsTheChangeHere) {

@@ -189,7 +189,47 @@ TEST_F(RoomStateRecorderTest, StatusListsFollowTheLinksAndSetTheNoun) {
     EXPECT_EQ(personNounOverride(), QStringLiteral("Guest"));
     EXPECT_EQ(linked.buttonsFor("Room 1").first().id(), QStringLiteral("arrived"));
     EXPECT_EQ(linked.buttonsFor("Room 2").first().id(), QStringLiteral("ready"));
+    // Staff on the "people" list: the owner's people states while no "People" list has any.
+    linked.peopleStates = {RoomStateButton(QStringLiteral("free"), QStringLiteral("Free"), 0)};
+    EXPECT_EQ(linked.buttonsFor("Ann").first().id(), QStringLiteral("free"));
+    linked.peopleStates.clear();
+    EXPECT_EQ(linked.buttonsFor("Ann").first().id(), QStringLiteral("ready"));
     setPersonNounOverride(std::nullopt);
+}
+
+TEST_F(RoomStateRecorderTest, LocalChangesApplyAtOnceBeforeTheirEcho) {
+    RoomStateRecorder recorder(source, prefs, [this] { return wall; });
+    QCoro::waitFor(recorder.start());
+    const auto before = recorder.roomStates();
+    QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
+
+    // A state picked here is stored at the device's time, its timer taken from the id.
+    QCoro::waitFor(recorder.applyLocal(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T")));
+    EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@5000"));
+    EXPECT_EQ(recorder.roomStates().constFind("Room 1")->stateId(), QStringLiteral("turning"));
+    EXPECT_EQ(recorder.roomStates().constFind("Room 1")->timer(), std::chrono::seconds(600));
+    EXPECT_FALSE(before.contains("Room 1"));
+    EXPECT_TRUE(corvane::services::RoomStateStore(prefs).all().contains("Room 1"));
+
+    // A move made here is applied, not stored (its caller stores it).
+    recorder.applyLocalPresence(patient(3, QStringLiteral("Room 2"), at(4000)));
+    EXPECT_EQ(recorder.presence().value("p3").room(), QStringLiteral("Room 2"));
+    EXPECT_FALSE(corvane::services::PresenceStore(prefs).all().contains("p3"));
+    EXPECT_EQ(changed.size(), 2);
+
+    // The echo replaces the local entry with the page's own time.
+    emit source.roomStates(
+        statePage(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T"), at(5001)));
+    EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@5001"));
+
+    // After dispose a local state is still stored but the maps stay as they are.
+    recorder.dispose();
+    QCoro::waitFor(recorder.applyLocal(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready")));
+    recorder.applyLocalPresence(patient(4, QStringLiteral("Room 1"), at(4000)));
+    EXPECT_FALSE(recorder.roomStates().contains("Room 2"));
+    EXPECT_FALSE(recorder.presence().contains("p4"));
+    EXPECT_TRUE(corvane::services::RoomStateStore(prefs).all().contains("Room 2"));
+    EXPECT_EQ(changed.size(), 3);
 }
 
 TEST_F(RoomStateRecorderTest, FailedReadsAndDisposal) {

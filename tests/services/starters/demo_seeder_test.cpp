@@ -147,6 +147,34 @@ TEST_F(DemoSeederTest, FailedStepsAreReportedAndTheOthersStillRun) {
     EXPECT_EQ(none.steps.at(4).detail, QStringLiteral("Could not read the emergency buttons."));
 }
 
+TEST(DemoRoomStatesTest, AtMostFiveOnTheFixedIdsWithTheConfiguredAlerts) {
+    const QList<RoomStateButton> configured{RoomStateButton("turning", "Old", 4, true, std::chrono::seconds(60))};
+    const struct {
+        QStringList labels;
+        QStringList ids;
+    } cases[] = {
+        {{"A", "B", "C"}, {"ready", "inUse", "turning"}},
+        {{"A", "B", "C", "D", "E", "F", "G"}, {"ready", "inUse", "turning", "waiting", "blocked"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labels.join(",").toStdString());
+        DemoSeed seed = demoSeedFor(DemoIndustry::dentalOffice);
+        seed.roomStates = c.labels;
+        const QList<RoomStateButton> states = demoRoomStates(seed, configured);
+        QStringList ids;
+        for (int i = 0; i < states.size(); ++i) {
+            ids.append(states.at(i).id());
+            EXPECT_EQ(states.at(i).label(), c.labels.at(i));
+            EXPECT_EQ(states.at(i).tone(), i);
+            EXPECT_EQ(states.at(i).alerts(), states.at(i).id() == QStringLiteral("turning"));
+            // The seed's states carry no countdown, whatever was configured.
+            EXPECT_EQ(states.at(i).countdown(), std::nullopt);
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 TEST_F(DemoSeederTest, ApplyDeviceSetsThisComputer) {
     DemoSeeder seeder(account.ops(), settings.ops(), themes, sounds, presets, device);
     DemoDeviceSettings s;

@@ -1,0 +1,243 @@
+#include "screens/main/header/main_header.h"
+
+#include "screens/main/channels/listen_channels_dialog.h"
+#include "screens/main/channels/send_channel_picker.h"
+#include "screens/main/header/channel_switcher.h"
+#include "screens/main/header/config_chooser.h"
+#include "screens/main/header/connection_indicator.h"
+#include "screens/main/header/context_indicator.h"
+#include "screens/main/header/settings_button.h"
+#include "screens/main/header/sound_chip.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/main_settings_loader.h"
+#include "screens/main/main_task.h"
+#include "screens/main/main_wake_lock.h"
+#include "screens/stand_ins/about_screen.h"
+#include "screens/stand_ins/account_screen.h"
+#include "screens/stand_ins/network_health_screen.h"
+#include "screens/stand_ins/setup_screen.h"
+#include "services/alerts/audio_primer.h"
+#include "services/page/page_service.h"
+#include "services/rooms/room_state_recorder.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane::screens {
+
+namespace {
+
+constexpr std::chrono::milliseconds kShortNote{2000};
+constexpr std::chrono::milliseconds kNote{3000};
+
+void note(MainScreen& screen, const QString& text, std::chrono::milliseconds duration) {
+    if (auto* messenger = screen.messenger()) {
+        ui::SnackBar bar;
+        bar.text = text;
+        bar.duration = duration;
+        messenger->show(bar);
+    }
+}
+
+}  // namespace
+
+MainHeader::MainHeader(MainScreen& screen) : QObject(&screen), _screen(screen) {
+    setObjectName(QStringLiteral("mainHeader"));
+    MainFrame* frame = screen.frame();
+    QPointer<MainScreen> guard(&screen);
+
+    _switcher = new ChannelSwitcher;
+    connect(_switcher, &ChannelSwitcher::tapped, this,
+            [guard] { startUnawaited(_openChannelPicker(guard), QStringLiteral("Listen channels")); });
+    frame->channelSwitcherSlot()->mount(_switcher);
+
+    _soundChip = new SoundChip;
+    frame->soundChipSlot()->mount(_soundChip);
+
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("indicatorColumn"));
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    _connection = new ConnectionIndicator(column);
+    _context = new ContextIndicator(column);
+    stack->addWidget(_connection, 0, Qt::AlignRight);
+    stack->addWidget(_context, 0, Qt::AlignRight);
+    connect(_context, &ContextIndicator::tapped, this,
+            [guard] { startUnawaited(_openSendChannelPicker(guard), QStringLiteral("Send channel")); });
+    frame->indicatorSlot()->mount(column);
+
+    _settings = new SettingsButton;
+    connect(_settings, &SettingsButton::clicked, this,
+            [guard] { startUnawaited(_openConfigChooser(guard), QStringLiteral("Settings chooser")); });
+    frame->settingsButtonSlot()->mount(_settings);
+
+    auto& state = screen.state();
+    connect(&state, &MainScreenState::connectionStateChanged, this, &MainHeader::refreshConnection);
+    connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainHeader::refreshConnection);
+    connect(&state, &MainScreenState::longOutageChanged, this, &MainHeader::refreshConnection);
+    connect(&state, &MainScreenState::channelsChanged, this, [this] {
+        refreshSwitcher();
+        refreshContext();
+    });
+    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainHeader::refreshSwitcher);
+    connect(&state, &MainScreenState::sendChannelBusyChanged, this, &MainHeader::refreshContext);
+    connect(&state, &MainScreenState::incomingChanged, this, &MainHeader::refreshContext);
+    connect(&state, &MainScreenState::primerChanged, this, &MainHeader::refreshSoundChip);
+    screen.installEventFilter(this);
+    _wasNarrow = _isNarrow();
+    refreshConnection();
+    refreshContext();
+    refreshSwitcher();
+    refreshSoundChip();
+}
+
+MainHeader::~MainHeader() = default;
+
+bool MainHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &_screen && event->type() == QEvent::Resize && _isNarrow() != _wasNarrow) {
+        _wasNarrow = _isNarrow();
+        refreshContext();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool MainHeader::_isNarrow() const { return _screen.width() < kNarrowWidth; }
+
+void MainHeader::refreshConnection() {
+    const auto& wiring = _screen.state().wiring;
+    _connection->setLook(connectionLookFor(wiring._connectionState, wiring._reconnectLevel, wiring._longOutage));
+}
+
+void MainHeader::refreshContext() {
+    auto& page = _screen.pageService();
+    const auto& incoming = _screen.state().incoming._incoming;
+    std::optional<QString> sender;
+    if (incoming) sender = page.senderLabel(*incoming);
+    std::optional<QString> sendName;
+    if (const auto send = page.sendChannelId()) sendName = page.channelName(*send);
+    _context->setLook(contextLookFor(sender, sendName, _isNarrow()));
+    _context->setBusy(_screen.state().header._sendChannelBusy);
+}
+
+void MainHeader::refreshSwitcher() {
+    auto& page = _screen.pageService();
+    QStringList names;
+    for (const QString& id : page.session().selectedChannels())
+        if (page.isChannelVisible(id)) names << page.channelName(id);
+    _switcher->setNames(names);
+    _switcher->setVisible(!_screen.state().header._channelSwitcherHidden);
+}
+
+void MainHeader::refreshSoundChip() {
+    const bool locked = !_screen.touchLook() && _screen.primer().state() == services::AudioPrimerState::locked;
+    _soundChip->setVisible(locked);
+}
+
+QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainScreen> screen) {
+    if (!screen) co_return;
+    const QList<models::ChannelItem> items = co_await screen->pageService().channelItems();
+    if (!screen || !screen->isShown()) co_return;
+    auto& page = screen->pageService();
+    const QSet<QString> deletedHere = page.channels().deletedChannels();
+    QList<models::ChannelItem> offered;
+    for (const auto& item : items)
+        if (item.active() && !deletedHere.contains(item.channelId())) offered << item;
+    const QSet<QString> selected = page.session().selectionSet();
+    const std::optional<QSet<QString>> chosen = co_await askListenChannels(screen, offered, selected);
+    if (!chosen || !screen) co_return;
+    // In the order the channels were offered; chosen ids not offered keep their place after them.
+    QStringList ordered;
+    for (const auto& item : std::as_const(offered))
+        if (chosen->contains(item.channelId())) ordered << item.channelId();
+    QStringList rest;
+    for (const QString& id : *chosen)
+        if (!ordered.contains(id)) rest << id;
+    std::sort(rest.begin(), rest.end());
+    ordered << rest;
+    const bool done = co_await screen->pageService().selectChannels(ordered);
+    Q_UNUSED(done);
+    if (screen && screen->isShown()) emit screen->state().channelsChanged();
+}
+
+QCoro::Task<void> MainHeader::_openSendChannelPicker(QPointer<MainScreen> screen) {
+    if (!screen) co_return;
+    auto& page = screen->pageService();
+    QList<SendChannelCandidate> candidates;
+    for (const QString& id : page.session().selectedChannels())
+        if (page.isChannelVisible(id)) candidates.append({id, page.session().nameFor(id)});
+    if (candidates.isEmpty()) {
+        note(*screen, QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."), kNote);
+        co_return;
+    }
+    const std::optional<QString> current = page.sendChannelId();
+    const std::optional<QString> chosen = co_await askSendChannel(screen, candidates, current);
+    if (!chosen || !screen || !screen->isShown()) co_return;
+    if (chosen == screen->pageService().sendChannelId()) co_return;
+    co_await _setSendChannel(screen, *chosen);
+}
+
+QCoro::Task<void> MainHeader::_setSendChannel(QPointer<MainScreen> screen, QString channelId) {
+    if (!screen) co_return;
+    screen->state().setSendChannelBusy(true);
+    const bool done = co_await screen->pageService().setActiveChannel(channelId);
+    if (!screen || !screen->isShown()) co_return;
+    screen->state().setSendChannelBusy(false);
+    if (done) {
+        const QString name = screen->pageService().channelName(channelId);
+        note(*screen, QStringLiteral("Sending on “") + name + QStringLiteral("”"), kShortNote);
+    } else {
+        note(*screen, QStringLiteral("Could not set the send channel. Check your connection and try again."), kNote);
+    }
+}
+
+QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainScreen> screen) {
+    if (!screen) co_return;
+    const std::optional<ConfigChoice> choice = co_await chooseConfig(screen);
+    if (!choice || !screen || !screen->isShown()) co_return;
+    switch (*choice) {
+        case ConfigChoice::buttons: co_await _openSetup(screen); break;
+        case ConfigChoice::account: _openAccount(*screen); break;
+        case ConfigChoice::health: _openNetworkHealth(*screen); break;
+        case ConfigChoice::about: _openAbout(*screen); break;
+    }
+}
+
+QCoro::Task<void> MainHeader::_openSetup(QPointer<MainScreen> screen) {
+    if (!screen || !screen->navigator()) co_return;
+    QPointer<ui::Navigator> navigator = screen->navigator();
+    auto* setup = new SetupScreen(screen->pageService());
+    const QVariant closed = co_await navigator->pushForResult(setup);
+    Q_UNUSED(closed);
+    if (!screen) co_return;
+    co_await MainSettingsLoader::reloadDeviceOptions(screen);
+    if (!screen) co_return;
+    startUnawaited(MainSettingsLoader::_loadAccountSettings(screen), QStringLiteral("Account settings"));
+    emit screen->quickRepliesWanted();
+    co_await screen->roomStateRecorder().refresh();
+    if (!screen) co_return;
+    startUnawaited(_applyWakelock(screen), QStringLiteral("Wake lock"));
+    // The main layout loads last.
+    emit screen->mainLayoutWanted();
+}
+
+void MainHeader::_openAccount(MainScreen& screen) {
+    if (auto* navigator = screen.navigator())
+        navigator->push(new AccountScreen(screen.pageService(), screen.heartbeat()));
+}
+
+void MainHeader::_openNetworkHealth(MainScreen& screen) {
+    if (auto* navigator = screen.navigator())
+        navigator->push(
+            new NetworkHealthScreen(screen.pageService(), screen.state().wiring._connectionState, screen.lan()));
+}
+
+void MainHeader::_openAbout(MainScreen& screen) {
+    if (auto* navigator = screen.navigator()) navigator->push(new AboutScreen);
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+namespace corvane::screens {
+
+class ChannelSwitcher;
+class ConnectionIndicator;
+class ContextIndicator;
+class MainScreen;
+class SettingsButton;
+class SoundChip;
+
+// The main screen's header items (channel switcher, sound chip, connection and
+// context indicators, settings button) mounted into the frame's header slots,
+// each refreshed only when the state it shows changes, and what they open:
+// the listen-channels dialog, the send channel picker and the settings
+// chooser with the four screens behind it.
+class MainHeader final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kNarrowWidth = 600;
+
+    explicit MainHeader(MainScreen& screen);
+    ~MainHeader() override;
+
+    ChannelSwitcher* channelSwitcher() const { return _switcher; }
+    SoundChip* soundChip() const { return _soundChip; }
+    ConnectionIndicator* connectionIndicator() const { return _connection; }
+    ContextIndicator* contextIndicator() const { return _context; }
+    SettingsButton* settingsButton() const { return _settings; }
+
+    // Each re-reads what its item shows.
+    void refreshConnection();
+    void refreshContext();
+    void refreshSwitcher();
+    void refreshSoundChip();
+
+    // The window is narrower than 600.
+    bool _isNarrow() const;
+
+    static QCoro::Task<void> _openChannelPicker(QPointer<MainScreen> screen);
+    static QCoro::Task<void> _openSendChannelPicker(QPointer<MainScreen> screen);
+    static QCoro::Task<void> _setSendChannel(QPointer<MainScreen> screen, QString channelId);
+    static QCoro::Task<void> _openConfigChooser(QPointer<MainScreen> screen);
+    static QCoro::Task<void> _openSetup(QPointer<MainScreen> screen);
+    static void _openAccount(MainScreen& screen);
+    static void _openNetworkHealth(MainScreen& screen);
+    static void _openAbout(MainScreen& screen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The items live in the frame's slots, which go with the screen.
+    MainScreen& _screen;
+    ChannelSwitcher* _switcher;
+    SoundChip* _soundChip;
+    ConnectionIndicator* _connection;
+    ContextIndicator* _context;
+    SettingsButton* _settings;
+    bool _wasNarrow = false;
+};
+
+}  // namespace corvane::screens

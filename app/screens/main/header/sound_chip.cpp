@@ -1,0 +1,80 @@
+#include "screens/main/header/sound_chip.h"
+
+#include "ui/theme/app_theme_scope.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace corvane::screens {
+
+namespace {
+
+constexpr int kPadH = 8;
+constexpr int kPadV = 4;
+constexpr int kGap = 5;
+constexpr double kRadius = 8;
+// Dark text reads on the amber face in every pack.
+constexpr QRgb kOnAmber = 0xFF2A1E00;
+
+}  // namespace
+
+SoundChip::SoundChip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("soundChip"));
+    setToolTip(hint());
+    setAccessibleName(text());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString SoundChip::text() { return QStringLiteral("No alert sound"); }
+
+QString SoundChip::hint() {
+    return QStringLiteral(
+        "This computer could not play the alert sound.\nSignals still arrive and appear on screen. They just\nwill "
+        "not make a noise. Check the audio output, and\nthat media playback works on this computer.");
+}
+
+QFont SoundChip::textFont() const {
+    QFont f = font();
+    f.setPixelSize(kText);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+QSize SoundChip::sizeHint() const {
+    const QFontMetrics metrics(textFont());
+    return {2 * kPadH + kIcon + kGap + metrics.horizontalAdvance(text()) + 1,
+            2 * kPadV + std::max(kIcon, metrics.height())};
+}
+
+QSize SoundChip::minimumSizeHint() const { return {2 * kPadH + kIcon, sizeHint().height()}; }
+
+void SoundChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto status = ui::AppThemeLookup::of(this).status();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(status.warn);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    const QColor ink = QColor::fromRgba(kOnAmber);
+    // A speaker, crossed out.
+    const QRectF icon(kPadH, (height() - kIcon) / 2.0, kIcon, kIcon);
+    QPainterPath speaker;
+    speaker.moveTo(icon.left() + 1, icon.top() + kIcon * 0.35);
+    speaker.lineTo(icon.left() + kIcon * 0.3, icon.top() + kIcon * 0.35);
+    speaker.lineTo(icon.left() + kIcon * 0.6, icon.top() + 1);
+    speaker.lineTo(icon.left() + kIcon * 0.6, icon.bottom() - 1);
+    speaker.lineTo(icon.left() + kIcon * 0.3, icon.top() + kIcon * 0.65);
+    speaker.lineTo(icon.left() + 1, icon.top() + kIcon * 0.65);
+    speaker.closeSubpath();
+    painter.setBrush(ink);
+    painter.drawPath(speaker);
+    painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(icon.left() + 1, icon.top() + 1), QPointF(icon.right() - 1, icon.bottom() - 1));
+    painter.setFont(textFont());
+    const QRect textRect(kPadH + kIcon + kGap, 0, std::max(0, width() - 2 * kPadH - kIcon - kGap), height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace corvane::screens {
+
+class MainScreen;
+
+// When main screens last routed back through the boot screen. The application
+// root keeps one across screens: a boot screen whose connect fails at once
+// resumes from cache, and its new main screen must not route straight back.
+struct CloudRouteBackGate {
+    std::optional<std::chrono::milliseconds> lastRouteBackAt;
+};
+
+// For a session resumed from cache without the cloud: asks every 30 s (and on
+// every return to the foreground) whether the cloud answers, and once it does,
+// replaces the main screen with a boot screen for a real connect.
+class MainCloudProbe {
+public:
+    static constexpr std::chrono::milliseconds kPeriod{30000};
+    static constexpr std::chrono::milliseconds kProbeTimeout{3000};
+    static constexpr std::chrono::milliseconds kLanCloseBound{2000};
+    // The boot screen's whole connect: 2 attempts of 15 s with 1 s between. A route
+    // back no sooner than this after the last one lets that connect end first.
+    static constexpr std::chrono::milliseconds kRouteBackSpacing{2 * 15000 + 1000};
+
+    static void _armCloudProbeIfResumed(MainScreen& screen);
+    static QCoro::Task<void> _probeCloud(QPointer<MainScreen> screen);
+    // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
+    // server error, a failure or the time-out is not.
+    static QCoro::Task<bool> _defaultCloudProbe(QUrl hubUrl);
+    static QCoro::Task<void> _routeBackThroughBoot(QPointer<MainScreen> screen);
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "screens/sign_out.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace corvane::platform {
+class AlertPlayer;
+class PreferenceStore;
+class TimerSource;
+class WakeLock;
+}  // namespace corvane::platform
+namespace corvane::services {
+class WindowService;
+}
+namespace corvane::ui {
+class Navigator;
+class SnackBarMessenger;
+}  // namespace corvane::ui
+
+namespace corvane::screens {
+
+struct CloudRouteBackGate;
+
+// What the main screen takes from the application root besides the session's
+// services. Every field beyond the first ones has a default, so callers that do
+// not care keep compiling.
+struct MainScreenDeps {
+    platform::PreferenceStore* prefs = nullptr;
+    ui::Navigator* navigator = nullptr;
+    ui::SnackBarMessenger* messenger = nullptr;
+    services::WindowService* window = nullptr;
+    // Ends the session (expired sign-in, refused layout).
+    SignOutDeps signOut;
+    // A fresh boot screen: the route back once the cloud answers a session started without it.
+    std::function<QWidget*()> makeBootScreen;
+
+    // The screen's timers; null: timers on the event loop.
+    std::shared_ptr<platform::TimerSource> timers;
+    // A monotonic clock for spacing work out; null: the process's steady clock.
+    std::function<std::chrono::milliseconds()> monotonicNow;
+    // The display wake lock; null: none held.
+    std::shared_ptr<platform::WakeLock> wakeLock;
+    // Whether the cloud answers; null: a HEAD request to the hub endpoint.
+    std::function<QCoro::Task<bool>()> cloudProbe;
+    // The alert sound player; null: the Qt player.
+    std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    // Shared across main screens by the application root; null: this screen's own.
+    std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // The touch look of the demo tools: no desktop-only controls, no audio probe.
+    bool touchLook = false;
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,40 @@
+#include "screens/main/main_slot.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+MainSlot::MainSlot(const QString& name, QWidget* parent) : QWidget(parent), _layout(new QVBoxLayout(this)) {
+    setObjectName(name);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    hide();
+}
+
+void MainSlot::mount(QWidget* content) {
+    if (_content == content) return;
+    if (_content) {
+        _content->removeEventFilter(this);
+        QObject::disconnect(_content, &QObject::destroyed, this, nullptr);
+        delete _content.data();
+    }
+    _content = content;
+    if (content) {
+        _layout->addWidget(content);
+        content->installEventFilter(this);
+        // A content deleted by its owner leaves the slot empty.
+        connect(content, &QObject::destroyed, this, [this] { hide(); });
+    }
+    follow();
+}
+
+bool MainSlot::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _content && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        follow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainSlot::follow() { setVisible(_content && !_content->isHidden()); }
+
+}  // namespace corvane::screens

@@ -1,0 +1,118 @@
+// The board editors through the page service against the local backend: the
+// main board's room buttons, and a shared button kept in step on the boards of
+// two other channels.
+
+#include "services/boards/room_buttons.h"
+#include "services/boards/shared_buttons.h"
+#include "services/page/page_fixture.h"
+#include "services/page/page_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QSignalSpy>
+
+using namespace corvane::models;
+using namespace corvane::services;
+using corvane::testing::PageFixture;
+using corvane::testing::TestOffice;
+
+namespace {
+
+const QString kBoardA = QString::fromLatin1(TestOffice::layoutA);
+const QString kBoardB = QStringLiteral("10000000-0000-4000-8000-0000000000b1");
+const QString kBoardC = QStringLiteral("10000000-0000-4000-8000-0000000000c1");
+const QString kSpaChannel = QStringLiteral("c0000000-0000-4000-8000-0000000000a6");
+const QString kShared = QStringLiteral("bid=b1;");
+
+LayoutItem button(const QString& value, qint64 order, const QString& tag = {}) {
+    return LayoutItem(value, order, QStringLiteral("none"), tag);
+}
+
+LayoutItemSet column(const QString& title, QList<LayoutItem> items) {
+    const auto size = items.size();
+    return LayoutItemSet(title, size, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
+}
+
+QStringList labelsOf(const LayoutItemSet& set) {
+    QStringList out;
+    for (const auto& item : set.items()) out.append(item.value());
+    return out;
+}
+
+using BoardsOnBackendTest = PageFixture;
+
+TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
+    ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+        kBoardA, {column("Who", {button("Ann", 0)}), column("What", {button("Help", 0)}),
+                  column("Where", {button("Room A", 0), button("Lobby", 1, "is=what;"), button("Room C", 2)})})));
+    EXPECT_TRUE(QCoro::waitFor(setRoomButtons(boardOpsOf(*service), {"Room A", "Room B"}, true)));
+    auto board = QCoro::waitFor(service->queryLayoutById(kBoardA));
+    ASSERT_TRUE(board);
+    EXPECT_EQ(labelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B"}));
+    EXPECT_EQ(board->itemSets().at(2).items().at(2).sortOrder(), 2);
+
+    EXPECT_TRUE(QCoro::waitFor(setRoomButtons(boardOpsOf(*service), {"Room B", "Room D"}, false)));
+    board = QCoro::waitFor(service->queryLayoutById(kBoardA));
+    ASSERT_TRUE(board);
+    EXPECT_EQ(labelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B", "Room D"}));
+}
+
+TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
+    // The master board (being edited), the Hygiene board and the Spa board each hold button b1.
+    ASSERT_TRUE(QCoro::waitFor(
+        service->replaceLayoutItemSets(kBoardA, {column("What", {button("Coffee", 0, kShared), button("Help", 1)})})));
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(
+        kBoardB, QStringLiteral("Hygiene board"),
+        {column("What", {button("Help", 0), button("Coffee", 1, kShared)}), column("Where", {button("Room 1", 0)})})));
+    ASSERT_TRUE(QCoro::waitFor(service->createLayout(
+        kBoardC, QStringLiteral("Spa board"), {column("What", {button("Coffee", 0, kShared), button("Tea", 1)})})));
+    corvane::backend::Account* account = backend->state().account(TestOffice::accountA);
+    account->channel(TestOffice::userChannelA)->layoutId = kBoardB;
+    corvane::backend::Channel spa;
+    spa.id = kSpaChannel;
+    spa.name = QStringLiteral("Spa");
+    spa.type = 5;
+    spa.layoutId = kBoardC;
+    account->channels.append(spa);
+    service->invalidateChannelCache();
+
+    const BoardOps ops = boardOpsOf(*service);
+    const QList<ChannelBoard> others = QCoro::waitFor(otherChannelLayouts(ops, kBoardA));
+    ASSERT_EQ(others.size(), 2);
+    EXPECT_EQ(sharedIdsIn(others).value("b1"), (QStringList{"Hygiene", "Spa"}));
+    const QStringList holding = layoutsHolding(others, {QStringLiteral("b1")});
+    EXPECT_EQ(holding, (QStringList{kBoardB, kBoardC}));
+
+    // The master board saved with b1 renamed to Tea: the Spa board already has a Tea in that column.
+    const QList<LayoutItemSet> edited{column("What", {button("Tea", 0, kShared), button("Help", 1)})};
+    ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kBoardA, edited)));
+    QSignalSpy updates(service.get(), &SignalRPageService::layoutUpdates);
+    const SharedSyncResult result = QCoro::waitFor(syncSharedButtons(ops, edited, holding));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.conflicts, QStringList{"\"Tea\" in \"What\""});
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.at(0).at(0).toString(), kBoardB);
+
+    const auto hygiene = QCoro::waitFor(service->queryLayoutById(kBoardB));
+    ASSERT_TRUE(hygiene);
+    EXPECT_EQ(labelsOf(hygiene->itemSets().at(0)), (QStringList{"Help", "Tea"}));
+    EXPECT_EQ(hygiene->itemSets().at(0).items().at(1).sortOrder(), 1);
+    EXPECT_EQ(labelsOf(hygiene->itemSets().at(1)), QStringList{"Room 1"});
+    const auto spaBoard = QCoro::waitFor(service->queryLayoutById(kBoardC));
+    ASSERT_TRUE(spaBoard);
+    EXPECT_EQ(labelsOf(spaBoard->itemSets().at(0)), (QStringList{"Coffee", "Tea"}));
+
+    // A board whose write the backend refuses makes the answer false; the other still syncs.
+    const QList<LayoutItemSet> again{column("What", {button("Chai", 0, kShared)})};
+    failCommand("ReplaceLayoutItemSets", 1);
+    const SharedSyncResult second = QCoro::waitFor(syncSharedButtons(ops, again, holding));
+    EXPECT_FALSE(second.ok);
+    EXPECT_TRUE(second.conflicts.isEmpty());
+    EXPECT_EQ(labelsOf(QCoro::waitFor(service->queryLayoutById(kBoardB))->itemSets().at(0)),
+              (QStringList{"Help", "Tea"}));
+    EXPECT_EQ(labelsOf(QCoro::waitFor(service->queryLayoutById(kBoardC))->itemSets().at(0)),
+              (QStringList{"Chai", "Tea"}));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The room-state recorder over the page service and the local backend: the
+// catch-up from the room-state channel's history, as other computers sent it.
+
+#include "models/rooms/room_state_defaults.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "services/boards/room_buttons.h"
+#include "services/page/page_fixture.h"
+#include "services/page/page_ops.h"
+#include "services/rooms/room_state_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane::models;
+using corvane::backend::RouteRule;
+using corvane::platform::MemoryPreferenceStore;
+using corvane::services::PageRoomStateSource;
+using corvane::services::RoomStateRecorder;
+using corvane::services::RoomStateStore;
+using corvane::testing::PageFixture;
+using corvane::testing::TestOffice;
+
+namespace {
+
+const QDateTime kBase = QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+
+Timestamp at(int seconds) { return Timestamp::fromMSecs(kBase.addSecs(seconds).toMSecsSinceEpoch()); }
+
+LayoutItem button(const QString& value) { return LayoutItem(value, 0, QStringLiteral("none"), {}); }
+
+LayoutItemSet column(const QString& title, const QStringList& labels) {
+    QList<LayoutItem> items;
+    for (const QString& label : labels) items.append(button(label));
+    return LayoutItemSet(title, labels.size(), QStringLiteral("white"), QStringLiteral("black"), {}, items);
+}
+
+class RecorderOnBackendTest : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // This computer takes part in the room-state channel, so its status pages go there.
+        service->session().setSelectedChannels({*roomStateChannel});
+        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+            QString::fromLatin1(TestOffice::layoutA),
+            {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1", "Room 2"})})));
+        ASSERT_TRUE(QCoro::waitFor(
+            service->saveRoomStateList(defaultRoomStatesFor(std::nullopt), roomStateChannel, QStringLiteral("Where"))));
+    }
+
+    // Sends a status page as this computer's page service does, then dates it as
+    // if another computer had sent it then.
+    void sentAt(int seconds, const std::function<QCoro::Task<bool>()>& send) {
+        const qsizetype before = account()->pages.size();
+        ASSERT_TRUE(QCoro::waitFor(send()));
+        ASSERT_EQ(account()->pages.size(), before + 1);
+        corvane::backend::Signal& page = account()->pages.last();
+        page.createdAt = kBase.addSecs(seconds);
+        page.created = page.createdAt.toString(Qt::ISODateWithMs);
+    }
+    void stateAt(int seconds, const QString& room, const QString& id, const QString& label,
+                 std::optional<QString> channel) {
+        sentAt(seconds, [=, this] { return service->broadcastRoomState(channel, room, id, label); });
+    }
+    void patientAt(int seconds, int number, const QString& room) {
+        const Presence move(PresenceKind::patient, number, {}, room, at(seconds), at(seconds));
+        sentAt(seconds, [=, this] { return service->broadcastPresence(roomStateChannel, move); });
+    }
+
+    corvane::backend::Account* account() { return backend->state().account(TestOffice::accountA); }
+
+    static QString stateOf(const RoomStateRecorder& r, const QString& room) {
+        const auto it = r.roomStates().constFind(room);
+        if (it == r.roomStates().cend()) return {};
+        return it->wireId() + "@" + QString::number((it->at().msecs() - kBase.toMSecsSinceEpoch()) / 1000);
+    }
+
+    const std::optional<QString> roomStateChannel = QString::fromLatin1(TestOffice::userChannelA);
+    MemoryPreferenceStore recorderPrefs;
+};
+
+TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
+    patientAt(50, 2, QStringLiteral("Room 1"));
+    patientAt(60, 2, QStringLiteral("Room 2"));
+    stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), roomStateChannel);
+    stateAt(85, QStringLiteral("Ann"), QStringLiteral("away"), QStringLiteral("Away"), roomStateChannel);
+    stateAt(90, QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), roomStateChannel);
+    stateAt(100, QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), roomStateChannel);
+    // Another channel's page is not the room states' history.
+    stateAt(200, QStringLiteral("Room 1"), QStringLiteral("blocked"), QStringLiteral("Blocked"),
+            QString::fromLatin1(TestOffice::masterA));
+    // This computer already knows a newer state of Room 2.
+    RoomStateStore(recorderPrefs)
+        .setRoomState(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(95));
+
+    PageRoomStateSource source(*service);
+    RoomStateRecorder recorder(source, recorderPrefs);
+    QCoro::waitFor(recorder.start());
+
+    EXPECT_EQ(recorder.roomStateChannelId(), roomStateChannel);
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
+    EXPECT_EQ(recorder.staffNames(), QStringList{"Ann"});
+    EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("inUse@100"));
+    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("ready@95"));
+    EXPECT_EQ(stateOf(recorder, "Ann"), QStringLiteral("away@85"));
+    ASSERT_TRUE(recorder.presence().contains("p2"));
+    EXPECT_EQ(recorder.presence().value("p2").room(), QStringLiteral("Room 2"));
+    // Stored: the next start shows it at once.
+    const auto stored = RoomStateStore(recorderPrefs).all();
+    ASSERT_TRUE(stored.contains("Room 1"));
+    EXPECT_EQ(stored.constFind("Room 1")->stateId(), QStringLiteral("inUse"));
+
+    // Live status pages of the page service apply at once.
+    QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
+    SignalFields f;
+    f.signalId = QStringLiteral("live-1");
+    f.created = at(300);
+    f.channels = {*roomStateChannel};
+    f.composedMessage = {
+        notifications::LayoutItem(0, QStringLiteral("Room 2"), QStringLiteral("none"), {}),
+        notifications::LayoutItem(1, QStringLiteral("Blocked"), QStringLiteral("none"), "status;id=blocked;")};
+    emit service->roomStates(NotifySignalBroadcasted(f, f.signalId));
+    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("blocked@300"));
+    EXPECT_EQ(changed.size(), 1);
+    recorder.dispose();
+}
+
+TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
+    PageRoomStateSource source(*service);
+    RoomStateRecorder recorder(source, recorderPrefs);
+    QCoro::waitFor(recorder.start());
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
+
+    // The plan gained a room: the board's room buttons follow and the recorder with them.
+    EXPECT_TRUE(QCoro::waitFor(corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service),
+                                                                 {"Room 1", "Room 2", "Room 3"}, false)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }, 5000));
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2", "Room 3"}));
+    recorder.dispose();
+}
+
+TEST_F(RecorderOnBackendTest, AHistoryTheBackendDoesNotAnswerChangesNothing) {
+    stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), roomStateChannel);
+    RoomStateStore(recorderPrefs)
+        .setRoomState(QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), at(40));
+    backend->setRouteRule(QStringLiteral("/query#QuerySignalList"), RouteRule::forceStatus(500, 1));
+
+    PageRoomStateSource source(*service);
+    RoomStateRecorder recorder(source, recorderPrefs);
+    QCoro::waitFor(recorder.start());
+    EXPECT_TRUE(recorder.isReady());
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
+    EXPECT_EQ(stateOf(recorder, "Room 1"), QString());
+    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("turning@40"));
+    recorder.dispose();
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// A sample office written through the page service into the local backend's
+// account, step by step, and the report when the backend fails midway.
+
+#include "models/layout/demo_seed.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "services/page/page_fixture.h"
+#include "services/page/page_ops.h"
+#include "services/starters/demo_seeder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+using namespace corvane::models;
+using namespace corvane::services;
+using corvane::backend::RouteRule;
+using corvane::testing::PageFixture;
+using corvane::testing::TestOffice;
+
+namespace {
+
+const QString kEmergencyBoard = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
+
+LayoutItemSet column(const QString& title, const QStringList& labels) {
+    QList<LayoutItem> items;
+    for (int i = 0; i < labels.size(); ++i) items.append(LayoutItem(labels.at(i), i));
+    return LayoutItemSet(title, labels.size(), QStringLiteral("white"), QStringLiteral("black"), {}, items);
+}
+
+QStringList summary(const DemoSeedReport& report) {
+    QStringList out;
+    for (const auto& s : report.steps) out.append(s.title + "|" + (s.ok ? "ok" : "no") + "|" + s.detail);
+    return out;
+}
+
+QStringList labelsOf(const LayoutItemSet& set) {
+    QStringList out;
+    for (const auto& item : set.items()) out.append(item.value());
+    return out;
+}
+
+QStringList listNames(const QList<StatusList>& lists) {
+    QStringList out;
+    for (const auto& l : lists) out.append(l.id() + ":" + l.name());
+    return out;
+}
+
+class DemoSeederOnBackendTest : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // A board of the usual shape, an emergency board on the emergency channel and a list of the account's own.
+        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+            QString::fromLatin1(TestOffice::layoutA),
+            {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1"})})));
+        ASSERT_TRUE(QCoro::waitFor(service->createLayout(kEmergencyBoard, QStringLiteral("Emergency"),
+                                                         {column("Messages", {"Fire"}), column("More", {"Flood"})})));
+        backend->state().account(TestOffice::accountA)->channel(TestOffice::emergencyA)->layoutId = kEmergencyBoard;
+        service->invalidateChannelCache();
+        ASSERT_TRUE(QCoro::waitFor(
+            service->saveStatusLists({StatusList("l1", "Doctors", {}), StatusList("l2", "Guests", {})})));
+    }
+
+    DemoSeedReport run() {
+        DemoSeeder seeder = demoSeederOf(*service, themes, sounds, presets, device);
+        return QCoro::waitFor(seeder.applyAccount(seed, QString::fromLatin1(TestOffice::masterA)));
+    }
+
+    QList<StatusList> lists() {
+        backend->clearRouteRules();
+        const auto read = QCoro::waitFor(service->statusListsChecked());
+        EXPECT_TRUE(read);
+        return read.value_or(QList<StatusList>{});
+    }
+
+    qsizetype channelsNamed(const QString& name) {
+        service->invalidateChannelCache();
+        qsizetype n = 0;
+        for (const auto& c : QCoro::waitFor(service->channelItems()))
+            if (c.name() == name) ++n;
+        return n;
+    }
+
+    const DemoSeed& seed = demoSeedFor(DemoIndustry::dentalOffice);
+    corvane::platform::MemoryPreferenceStore devicePrefs;
+    ThemeStore themes{devicePrefs};
+    SoundStore sounds{devicePrefs};
+    LayoutPresetStore presets{devicePrefs};
+    DeviceStore device{devicePrefs};
+};
+
+TEST_F(DemoSeederOnBackendTest, SevenStepsLandInTheAccountAndASecondRunFindsTheChannel) {
+    backend->state().account(TestOffice::accountA)->channel(TestOffice::userChannelA)->name = QStringLiteral("Ops");
+    const DemoSeedReport report = run();
+    const QString listsTitle = "People and " + seed.patientListName + " lists";
+    EXPECT_EQ(summary(report),
+              (QStringList{"Buttons|ok|", "Room states|ok|", "Quick replies|ok|", listsTitle + "|ok|",
+                           "Emergency buttons|ok|", seed.channelName + " channel|ok|", "Floor plan|ok|"}));
+
+    const auto board = QCoro::waitFor(service->queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+    ASSERT_TRUE(board);
+    ASSERT_GE(board->itemSets().size(), 3);
+    EXPECT_TRUE(labelsOf(board->itemSets().at(2)).contains(seed.where.first()));
+    const auto emergency = QCoro::waitFor(service->queryLayoutById(kEmergencyBoard));
+    ASSERT_TRUE(emergency);
+    ASSERT_EQ(emergency->itemSets().size(), 2);
+    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), seed.emergencyButtons);
+    EXPECT_EQ(labelsOf(emergency->itemSets().at(1)), QStringList{"Flood"});
+    const auto config = QCoro::waitFor(service->roomStateConfigChecked());
+    ASSERT_TRUE(config);
+    ASSERT_FALSE(config->buttons().isEmpty());
+    EXPECT_EQ(config->buttons().first().id(), QStringLiteral("ready"));
+    EXPECT_EQ(config->buttons().first().label(), seed.roomStates.first());
+    // Guests is one of the names the seed's lists replace.
+    EXPECT_EQ(listNames(lists()), (QStringList{"l1:Doctors", "people:People", "patients:" + seed.patientListName}));
+    const auto replies = QCoro::waitFor(service->quickReplySetChecked());
+    ASSERT_TRUE(replies);
+    EXPECT_EQ(replies->replies(), seed.quickReplies);
+    const auto plan = QCoro::waitFor(service->floorPlanChecked());
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->locked());
+    EXPECT_EQ(plan->elements().size(), demoFloorLayout(seed).elements().size());
+    EXPECT_EQ(channelsNamed(seed.channelName), 1);
+
+    const DemoSeedReport again = run();
+    EXPECT_EQ(summary(again).at(5), seed.channelName + " channel|ok|Already there.");
+    EXPECT_EQ(channelsNamed(seed.channelName), 1);
+}
+
+TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFromAFailedRead) {
+    // The channel's board does not load; the status lists read fails after the
+    // quick replies landed; the channel is refused.
+    backend->state().account(TestOffice::accountA)->channel(TestOffice::userChannelA)->name = QStringLiteral("Ops");
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), RouteRule::forceStatus(500, 1));
+    failQueryAfterWrite("quickreplies");
+    failCommand("CreateChannel", 1);
+    const DemoSeedReport report = run();
+
+    QStringList failed;
+    for (const auto& s : report.failed()) failed.append(s.title + "|" + s.detail);
+    EXPECT_EQ(failed, (QStringList{"Buttons|Could not read your buttons.",
+                                   "People and " + seed.patientListName + " lists|The status lists could not be read.",
+                                   seed.channelName + " channel|The channel was not created."}));
+    EXPECT_FALSE(report.ok());
+    // The lists stay as they were; the steps after the failed ones still landed.
+    EXPECT_EQ(listNames(lists()), (QStringList{"l1:Doctors", "l2:Guests"}));
+    const auto board = QCoro::waitFor(service->queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+    ASSERT_TRUE(board);
+    EXPECT_EQ(labelsOf(board->itemSets().at(2)), QStringList{"Room 1"});
+    const auto emergency = QCoro::waitFor(service->queryLayoutById(kEmergencyBoard));
+    ASSERT_TRUE(emergency);
+    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), seed.emergencyButtons);
+    const auto plan = QCoro::waitFor(service->floorPlanChecked());
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(plan->locked());
+    EXPECT_EQ(channelsNamed(seed.channelName), 0);
+}
+
+TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCannotBeRead) {
+    ASSERT_TRUE(QCoro::waitFor(service->saveRoomStateList({RoomStateButton("ready", "Open", 0, true)},
+                                                          QString::fromLatin1(TestOffice::userChannelA),
+                                                          QStringLiteral("Rooms"))));
+    // The first settings read of the run is the room-state configuration.
+    backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500, 1));
+    const DemoSeedReport report = run();
+    ASSERT_EQ(report.failed().size(), 1);
+    EXPECT_EQ(report.failed().first().title + "|" + report.failed().first().detail,
+              QStringLiteral("Room states|The room-state settings could not be read."));
+    backend->clearRouteRules();
+    const auto config = QCoro::waitFor(service->roomStateConfigChecked());
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->buttons().size(), 1);
+    EXPECT_EQ(config->buttons().first().label(), QStringLiteral("Open"));
+    EXPECT_EQ(config->channel(), QString::fromLatin1(TestOffice::userChannelA));
+    EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
+}
+
+}  // namespace

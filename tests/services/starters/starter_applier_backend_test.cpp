@@ -1,0 +1,160 @@
+// A starter written through the page service into the local backend's
+// account, and what stays when one of its reads fails on the way.
+
+#include "models/floor/floor_auto_layout.h"
+#include "services/page/page_fixture.h"
+#include "services/page/page_ops.h"
+#include "services/starters/starter_applier.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+using namespace corvane::models;
+using corvane::backend::RouteRule;
+using corvane::services::applyStarterExtras;
+using corvane::services::settingsOpsOf;
+using corvane::testing::PageFixture;
+using corvane::testing::TestOffice;
+using namespace std::chrono_literals;
+
+namespace {
+
+StarterSet starter() {
+    StarterSetData d;
+    d.columns = {QStringList{"Ann"}, QStringList{"Help"}, QStringList{"Lobby", "Room 1", "Room 2"}};
+    d.roomStates = {"Free", "Busy", "Cleaning", "Queue", "Closed"};
+    d.quickReplies = {"On my way"};
+    d.peopleStates = {"In", "Busy", "Out"};
+    d.patientStates = {{"arrived", "Here", std::nullopt}, {"withStaff", "Seen", 900s}};
+    d.patientListName = QStringLiteral("Guests");
+    return StarterSet(d);
+}
+
+QStringList listNames(const QList<StatusList>& lists) {
+    QStringList out;
+    for (const auto& l : lists) out.append(l.id() + ":" + l.name());
+    return out;
+}
+
+// The account's settings as read back from the backend.
+struct Settings {
+    RoomStateConfig config;
+    QList<StatusList> lists;
+    FloorPlan plan;
+    QStringList replies;
+};
+
+class StarterOnBackendTest : public PageFixture {
+protected:
+    void SetUp() override {
+        PageFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The account as its users left it.
+        ASSERT_TRUE(QCoro::waitFor(service->saveRoomStateList({RoomStateButton("waiting", "Waiting", 1, true, 600s)},
+                                                              QString::fromLatin1(TestOffice::userChannelA),
+                                                              QStringLiteral("Rooms"))));
+        ASSERT_TRUE(
+            QCoro::waitFor(service->saveStatusLists({StatusList("l1", "Doctors", {RoomStateButton("in", "In", 0)})})));
+        ASSERT_TRUE(QCoro::waitFor(service->saveFloorPlan(autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
+        ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({QStringLiteral("Old reply")})));
+    }
+
+    Settings read() {
+        backend->clearRouteRules();
+        const auto ops = settingsOpsOf(*service);
+        Settings s;
+        const auto config = QCoro::waitFor(ops.roomStateConfig());
+        const auto lists = QCoro::waitFor(ops.statusLists());
+        const auto plan = QCoro::waitFor(ops.floorPlan());
+        const auto replies = QCoro::waitFor(service->quickReplySetChecked());
+        EXPECT_TRUE(config && lists && plan && replies);
+        if (config) s.config = *config;
+        if (lists) s.lists = *lists;
+        if (plan) s.plan = *plan;
+        if (replies) s.replies = replies->replies();
+        return s;
+    }
+
+    // The parts of the account that the starter writes, each either as before or as the starter's.
+    static void expectStarterRoomStates(const Settings& s) {
+        ASSERT_EQ(s.config.buttons().size(), 5);
+        const RoomStateButton& waiting = s.config.buttons().at(3);
+        EXPECT_EQ(waiting.id(), QStringLiteral("waiting"));
+        EXPECT_EQ(waiting.label(), QStringLiteral("Queue"));
+        EXPECT_EQ(waiting.tone(), 3);
+        EXPECT_TRUE(waiting.alerts());
+        EXPECT_EQ(waiting.countdown(), 600s);
+        EXPECT_EQ(s.config.channel(), QString::fromLatin1(TestOffice::userChannelA));
+        EXPECT_EQ(s.config.roomColumnTitle(), QStringLiteral("Rooms"));
+    }
+    static void expectOldRoomStates(const Settings& s) {
+        ASSERT_EQ(s.config.buttons().size(), 1);
+        EXPECT_EQ(s.config.buttons().at(0).label(), QStringLiteral("Waiting"));
+        EXPECT_EQ(s.config.channel(), QString::fromLatin1(TestOffice::userChannelA));
+        EXPECT_EQ(s.config.roomColumnTitle(), QStringLiteral("Rooms"));
+    }
+    static bool hasStarterLists(const Settings& s) {
+        return listNames(s.lists) == QStringList{"l1:Doctors", "people:People", "patients:Guests"};
+    }
+    static bool hasStarterPlan(const Settings& s) {
+        return s.plan.byName(QStringLiteral("Room 2")) && !s.plan.byName(QStringLiteral("Old room")) &&
+               s.plan.patientColor() == 2 && s.plan.staffColor() == 3;
+    }
+};
+
+TEST_F(StarterOnBackendTest, EveryPartLandsInTheAccount) {
+    EXPECT_FALSE(QCoro::waitFor(applyStarterExtras(settingsOpsOf(*service), starter())));
+    const Settings s = read();
+    expectStarterRoomStates(s);
+    EXPECT_TRUE(hasStarterLists(s)) << listNames(s.lists).join(", ").toStdString();
+    ASSERT_EQ(s.lists.size(), 3);
+    EXPECT_EQ(s.lists.at(2).states().at(1).countdown(), 900s);
+    EXPECT_TRUE(hasStarterPlan(s));
+    EXPECT_EQ(s.replies, QStringList{"On my way"});
+}
+
+enum class Failing { roomStates, statusLists, floorPlan };
+
+class StarterReadFailureTest : public StarterOnBackendTest, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(StarterReadFailureTest, AReadThatFailsMidwayRebuildsNothingFromIt) {
+    const Failing failing = GetParam();
+    switch (failing) {
+        case Failing::roomStates:
+            backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500, 1));
+            break;
+        case Failing::statusLists: failQueryAfterWrite("quickreplies"); break;
+        case Failing::floorPlan: failQueryAfterWrite("statuslist;"); break;
+    }
+    // The failure report; every other part is still written.
+    EXPECT_TRUE(QCoro::waitFor(applyStarterExtras(settingsOpsOf(*service), starter())));
+    const Settings s = read();
+    if (failing == Failing::roomStates)
+        expectOldRoomStates(s);
+    else
+        expectStarterRoomStates(s);
+    if (failing == Failing::statusLists)
+        EXPECT_EQ(listNames(s.lists), QStringList{"l1:Doctors"});
+    else
+        EXPECT_TRUE(hasStarterLists(s));
+    if (failing == Failing::floorPlan)
+        EXPECT_TRUE(s.plan.byName(QStringLiteral("Old room")));
+    else
+        EXPECT_TRUE(hasStarterPlan(s));
+    EXPECT_EQ(s.replies, QStringList{"On my way"});
+}
+
+// The configuration first; the lists after the quick replies landed; the plan after the lists landed.
+INSTANTIATE_TEST_SUITE_P(EachRead, StarterReadFailureTest,
+                         ::testing::Values(Failing::roomStates, Failing::statusLists, Failing::floorPlan),
+                         [](const ::testing::TestParamInfo<Failing>& info) -> std::string {
+                             switch (info.param) {
+                                 case Failing::roomStates: return "roomStates";
+                                 case Failing::statusLists: return "statusLists";
+                                 case Failing::floorPlan: return "floorPlan";
+                             }
+                             return "unknown";
+                         });
+
+}  // namespace

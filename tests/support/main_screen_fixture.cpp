@@ -1,0 +1,105 @@
+#include "support/main_screen_fixture.h"
+
+#include "platform/net_time_client.h"
+#include "services/delivery/signal_store.h"
+#include "services/heartbeat/heartbeat_service.h"
+#include "services/lan/lan_transport.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "support/fake_alert_player.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace corvane::testing {
+
+using backend::testing::TestOffice;
+
+void MainScreenFixture::SetUp() {
+    backend = backend::testing::startBackend();
+    ASSERT_TRUE(backend);
+    backend->setRecordBodies(true);
+    token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    navigator = new ui::Navigator(window.get());
+    column->addWidget(navigator);
+    messenger = new ui::SnackBarMessenger(
+        window.get(), ui::SnackBarTimings{std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    window->show();
+}
+
+void MainScreenFixture::TearDown() {
+    window.reset();
+    // The services' own disposal may still be finishing.
+    waitUntil([this] { return pageService.isNull(); });
+    drainEvents(std::chrono::milliseconds(20));
+}
+
+screens::MainScreenDeps MainScreenFixture::deps() {
+    screens::MainScreenDeps deps;
+    deps.prefs = &prefs;
+    deps.navigator = navigator;
+    deps.messenger = messenger;
+    deps.timers = timers;
+    auto clock = timers;
+    deps.monotonicNow = [clock] { return std::chrono::milliseconds(clock->nowMs()); };
+    deps.makeAudioPlayer = [] { return std::make_unique<FakeAlertPlayer>(); };
+    deps.cloudProbe = []() -> QCoro::Task<bool> { co_return false; };
+    deps.makeBootScreen = [this] {
+        ++bootScreensMade;
+        auto* boot = new QWidget;
+        boot->setObjectName(QStringLiteral("bootScreen"));
+        return boot;
+    };
+    deps.signOut.prefs = &prefs;
+    deps.signOut.makeLoginScreen = [this](std::optional<QString> message) {
+        signOutMessages << message.value_or(QString());
+        auto* login = new QWidget;
+        login->setObjectName(QStringLiteral("loginScreen"));
+        return login;
+    };
+    return deps;
+}
+
+std::unique_ptr<services::SignalRPageService> MainScreenFixture::makePageService() {
+    auto coordinator = std::make_unique<services::DeliveryCoordinator>();
+    services::PageServiceEnvironment env;
+    env.apiBase = QUrl(backend->baseUrl());
+    auto service = std::make_unique<services::SignalRPageService>(std::move(coordinator),
+                                                                  std::make_unique<services::Session>(), prefs, env);
+    services::Session& session = service->session();
+    session.applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA, TestOffice::masterA);
+    session.accountId = QString::fromLatin1(TestOffice::accountA);
+    service->adoptPreparedSession(token, QStringLiteral("dev-1"), QStringLiteral("Front PC"));
+    return service;
+}
+
+screens::MainScreen* MainScreenFixture::open(bool startedWithoutCloud,
+                                             std::function<void(screens::MainScreenDeps&)> adjust) {
+    auto service = makePageService();
+    pageService = service.get();
+    auto* coordinator = &service->coordinator();
+    auto* session = &service->session();
+    auto store = std::make_unique<services::SignalStore>(
+        coordinator, [session] { return session->emergencyChannelId.value_or(QString()); });
+    auto heartbeat = std::make_unique<services::HeartbeatService>(
+        std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), backend->baseUrl());
+    screens::MainScreenDeps d = deps();
+    if (adjust) adjust(d);
+    auto* made = new screens::MainScreen(std::move(service), std::move(store), nullptr, startedWithoutCloud,
+                                         std::move(heartbeat), std::move(d));
+    navigator->setRoot(made);
+    screen = made;
+    return made;
+}
+
+bool MainScreenFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+}  // namespace corvane::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+// A main screen over services built here on the test office of the local backend
+// (127.0.0.1, in-process): a page service with its session prepared, a signal
+// store, a heartbeat service, a navigator with a snack-bar messenger, a fake
+// alert player, and timers on a clock the test moves by hand.
+
+#include "backend/backend_test_support.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "screens/main/main_screen.h"
+#include "support/manual_timer_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::services {
+class SignalRPageService;
+}
+namespace corvane::ui {
+class Navigator;
+class SnackBarMessenger;
+}  // namespace corvane::ui
+
+namespace corvane::testing {
+
+class FakeAlertPlayer;
+
+struct MainScreenFixture : ::testing::Test {
+    std::unique_ptr<backend::LocalBackend> backend;
+    platform::MemoryPreferenceStore prefs;
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    std::unique_ptr<QWidget> window;
+    ui::Navigator* navigator = nullptr;
+    ui::SnackBarMessenger* messenger = nullptr;
+    QString token;
+    // The screen, as long as it lives.
+    QPointer<screens::MainScreen> screen;
+    // The page service, as long as it lives (the screen owns it).
+    QPointer<services::SignalRPageService> pageService;
+    // Boot screens the route back made.
+    int bootScreensMade = 0;
+    // Sign-outs asked for, with their message.
+    QStringList signOutMessages;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Deps with the fixture's navigator, messenger, timers, clock and player;
+    // tests change them before `open`.
+    screens::MainScreenDeps deps();
+    // A page service on the test office (account A, signed in as its owner).
+    std::unique_ptr<services::SignalRPageService> makePageService();
+    // Builds the services and puts a main screen as the navigator's root.
+    screens::MainScreen* open(bool startedWithoutCloud = false,
+                              std::function<void(screens::MainScreenDeps&)> adjust = {});
+    // Runs the event loop until `done` holds (false after `timeoutMs`).
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+};
+
+}  // namespace corvane::testing
