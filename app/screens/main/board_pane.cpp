@@ -67,7 +67,7 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
       _boardPage(new QWidget(_area)),
       _stale(new QLabel(_boardPage)),
       _grid(nullptr),
-      _actions(new BoardActions(_group, this)) {
+      _actions(new BoardActions(_group, _deps.embedActions ? this : nullptr)) {
     setObjectName(QStringLiteral("board-pane"));
     const QPointer<BoardPane> self(this);
     if (!_deps.layout.shown) _deps.layout.shown = [self] { return !self.isNull(); };
@@ -120,7 +120,6 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
     _area->addWidget(_boardPage);
     _area->setCurrentWidget(_spinner);
 
-    if (!_deps.embedComposeField) _compose->hide();
     connect(_compose, &widgets::BannerComposeField::composeChanged, this, &BoardPane::onComposeChanged);
     connect(_compose, &widgets::BannerComposeField::submitted, this, [this] { _sender->_send(); });
 
@@ -147,7 +146,9 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
 }
 
 BoardPane::~BoardPane() {
-    if (!_deps.embedComposeField && _compose && !_compose->parent()) delete _compose;
+    // Parts the frame never took go with the pane.
+    if (!_deps.embedComposeField && _compose && !_compose->parent()) delete _compose.data();
+    if (!_deps.embedActions && _actions && !_actions->parent()) delete _actions.data();
 }
 
 void BoardPane::start() { _layout->start(); }
@@ -231,6 +232,7 @@ void BoardPane::refreshPicks() {
 }
 
 void BoardPane::refreshActions() {
+    if (!_actions) return;
     const bool dynamic = _layout->preset() == models::LayoutPreset::dynamicFlow;
     const bool showSend =
         !_quickReplyMode && !_roomPick && (!dynamic || _selection.dynamicShowsSend() || _selection.dynamicShowsNext());
@@ -242,11 +244,11 @@ void BoardPane::refreshActions() {
 void BoardPane::refreshWindowClass() {
     const QSizeF windowSize = QSizeF(window()->size());
     const widgets::WindowClass next = widgets::windowClassOf(windowSize);
-    _compose->setScreen(widgets::ScreenClass::of(windowSize), true);
+    if (_compose) _compose->setScreen(widgets::ScreenClass::of(windowSize), true);
     _errorCard->setShortWindow(next.shortWindow);
     if (next == _window && _grid->gridLayout()->board().compact == next.compact) return;
     _window = next;
-    _actions->setCompact(next.compact);
+    if (_actions) _actions->setCompact(next.compact);
     const widgets::BoardButtonSpec spec = widgets::boardButtonSpec(next);
     const auto& sets = _board.itemSets();
     for (int s = 0; s < sets.size(); ++s)
@@ -264,12 +266,17 @@ void BoardPane::resizeEvent(QResizeEvent* event) {
 void BoardPane::placeBody() {
     const QSizeF windowSize = QSizeF(window()->size());
     QRectF rest(0, 0, width(), height());
-    if (_deps.embedComposeField) {
+    if (_deps.embedComposeField && _compose) {
         const double banner = std::ceil(widgets::bannerHeight(widgets::ScreenClass::of(windowSize), true));
         _compose->setGeometry(0, 0, width(), int(banner));
         rest.setTop(banner + kGap);
     }
+    if (!_deps.embedActions) {
+        _area->setGeometry(rest.toRect());
+        return;
+    }
     const bool portrait = windowSize.height() > windowSize.width();
+    if (!_actions) return;
     const auto form = widgets::actionsPlacement(false, portrait, _window.narrow, _touchLook);
     _actions->setForm(form);
     if (form == widgets::ActionsPlacement::bar) {
@@ -290,7 +297,9 @@ void BoardPane::setMultipleRooms(bool on) {
     refreshPicks();
 }
 
-void BoardPane::setEmergencyHidden(bool hidden) { _actions->setEmergencyHidden(hidden); }
+void BoardPane::setEmergencyHidden(bool hidden) {
+    if (_actions) _actions->setEmergencyHidden(hidden);
+}
 
 void BoardPane::setRoomPick(bool open, std::function<void()> onCancel) {
     _roomPick = open;
@@ -304,6 +313,7 @@ void BoardPane::setQuickReplyMode(bool on) {
 }
 
 void BoardPane::setComposeText(const QString& text) {
+    if (!_compose) return;
     _settingCompose = true;
     _compose->setText(text);
     _settingCompose = false;

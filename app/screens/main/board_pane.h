@@ -7,9 +7,11 @@
 
 #include "models/board/board_memo.h"
 #include "models/board/board_selection.h"
+#include "screens/main/board_actions.h"
 #include "screens/main/board_send_controller.h"
 #include "screens/main/first_run_offer.h"
 #include "screens/main/main_layout_controller.h"
+#include "widgets/alerts/banner_compose_field.h"
 #include "widgets/board/actions_geometry.h"
 #include "widgets/board/board_button_spec.h"
 
@@ -23,7 +25,6 @@ class QLabel;
 class QStackedWidget;
 
 namespace corvane::widgets {
-class BannerComposeField;
 class BoardGridView;
 class CorvButton;
 class ShrinkGroup;
@@ -31,7 +32,6 @@ class ShrinkGroup;
 
 namespace corvane::screens {
 
-class BoardActions;
 class LayoutErrorCard;
 
 struct BoardPaneDeps {
@@ -49,6 +49,9 @@ struct BoardPaneDeps {
     std::function<void()> dismissIncoming;
     // The compose field sits on top of the pane; off when the frame places it in its banner.
     bool embedComposeField = true;
+    // The action buttons sit beside or under the board; off when the frame
+    // places them (it then sets their form).
+    bool embedActions = true;
 };
 
 class BoardPane final : public QWidget {
@@ -123,14 +126,15 @@ private:
     std::function<void()> _cancelRoomPick;
 
     widgets::ShrinkGroup* _group;
-    widgets::BannerComposeField* _compose;
+    // The frame may own these two: they may go before the pane.
+    QPointer<widgets::BannerComposeField> _compose;
     QStackedWidget* _area;
     QWidget* _spinner;
     LayoutErrorCard* _errorCard;
     QWidget* _boardPage;
     QLabel* _stale;
     widgets::BoardGridView* _grid;
-    BoardActions* _actions;
+    QPointer<BoardActions> _actions;
 };
 
 }  // namespace corvane::screens

@@ -43,7 +43,16 @@ MainLayoutController::MainLayoutController(MainLayoutDeps deps, QObject* parent)
 
 MainLayoutController::~MainLayoutController() { cancelRetry(); }
 
+void MainLayoutController::stop() {
+    _stopped = true;
+    cancelRetry();
+}
+
 void MainLayoutController::start() {
+    _restoreCachedLayout();
+    _loadMainLayout();
+    _prefetchEmergencyLayout();
+    if (!_deps.listenToPageService) return;
     services::SignalRPageService* page = _deps.page;
     connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
         if (alive()) _loadMainLayout();
@@ -56,12 +65,9 @@ void MainLayoutController::start() {
         _prefetchEmergencyLayout();
         if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId) _loadMainLayout();
     });
-    _restoreCachedLayout();
-    _loadMainLayout();
-    _prefetchEmergencyLayout();
 }
 
-bool MainLayoutController::alive() const { return !_deps.shown || _deps.shown(); }
+bool MainLayoutController::alive() const { return !_stopped && (!_deps.shown || _deps.shown()); }
 
 bool MainLayoutController::refused() const { return _deps.refusal && _deps.refusal->backendRefusesThisLogin(); }
 
@@ -72,10 +78,13 @@ std::optional<QString> MainLayoutController::currentRoomColumnTitle() const {
 }
 
 QCoro::Task<void> MainLayoutController::_loadMainLayout() {
+    if (_stopped) co_return;
     const QPointer<MainLayoutController> self(this);
     const int gen = ++_layoutLoadGen;
     const std::optional<QString> requested = channelOrNone(_deps.page->sendChannelId());
     _requestedSendChannelId = requested;
+    emit loadStarted();
+    if (!self) co_return;
 
     std::optional<models::Layout> loaded = co_await _deps.page->mainLayout();
     if (!self) co_return;
@@ -189,7 +198,7 @@ QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
 }
 
 QCoro::Task<void> MainLayoutController::_prefetchEmergencyLayout() {
-    if (_emergencyPrefetched) co_return;
+    if (_emergencyPrefetched || _stopped) co_return;
     const QPointer<MainLayoutController> self(this);
     platform::PreferenceStore* prefs = _deps.prefs;
     std::optional<models::Layout> layout = co_await _deps.page->emergencyLayout();

@@ -49,6 +49,9 @@ struct MainLayoutDeps {
     std::function<void(const std::optional<models::Layout>&, const std::optional<QString>&)> useLayout;
     // Whether the screen is still shown; null: as long as the controller lives.
     std::function<bool()> shown;
+    // Off when the screen forwards the page service's events itself (it calls
+    // `_loadMainLayout` and `_prefetchEmergencyLayout`).
+    bool listenToPageService = true;
 };
 
 class MainLayoutController final : public QObject {
@@ -61,6 +64,8 @@ public:
     // Start: the cached layout and the first load side by side, then the
     // emergency prefetch; none awaited. Also listens to the page service.
     void start();
+    // The screen is going: the retry stops and nothing applies any more.
+    void stop();
 
     QCoro::Task<void> _loadMainLayout();
     void _armMainLayoutRetry();
@@ -89,6 +94,8 @@ public:
     QString staleLine() const { return staleLineText(refused(), _layoutConfirmedAt); }
 
 signals:
+    // A load began (its generation and requested channel are set).
+    void loadStarted();
     // The shown layout, its preset or its state changed (one apply).
     void applied();
     // A layout fresh from the backend was applied (the first-run offer looks at it).
@@ -120,6 +127,7 @@ private:
     std::optional<models::ButtonArrangement> _arrangement;
     std::optional<QString> _roomColumnTitle;
     bool _emergencyPrefetched = false;
+    bool _stopped = false;
 };
 
 }  // namespace corvane::screens

@@ -2,7 +2,9 @@
 
 #include "platform/audio/qt_alert_player.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/board_pane.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/main_board_mount.h"
 #include "screens/main/main_cloud_probe.h"
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
@@ -90,6 +92,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    _board = mountBoard(*this);
     _initialise();
 }
 
@@ -137,6 +140,8 @@ void MainScreen::_initialise() {
     startUnawaited(Loader::_loadSoundPack(self), QStringLiteral("Sound pack"));
     // 4. The room-state recorder (created here).
     startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
+    // The board: the cached layout, the first load, the emergency prefetch.
+    _board->start();
     // 5. The warm-up.
     _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
     // 6. The view options and the account's settings.

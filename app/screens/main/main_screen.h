@@ -41,6 +41,7 @@ namespace corvane::screens {
 // actions, history pane, bottom bars, and an overlay above everything); each
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
+class BoardPane;
 class MainHeader;
 
 class MainScreen : public QWidget {
@@ -84,6 +85,8 @@ public:
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
     MainHeader* header() const { return _header; }
+    // The board: its layout, picks, compose field, actions and send.
+    BoardPane* board() const { return _board; }
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
@@ -148,6 +151,7 @@ private:
     MainFrame* _frame;
     MainSlot* _overlay;
     MainHeader* _header = nullptr;
+    BoardPane* _board = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;
     QMetaObject::Connection _lifecycle;

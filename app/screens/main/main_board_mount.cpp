@@ -1,0 +1,106 @@
+#include "screens/main/main_board_mount.h"
+
+#include "screens/main/board_actions.h"
+#include "screens/main/board_pane.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/main_task.h"
+#include "services/page/page_service.h"
+#include "services/rooms/room_state_recorder.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/alerts/banner_compose_field.h"
+
+#include <QPointer>
+
+namespace corvane::screens {
+
+namespace {
+
+// The state object keeps the board's fields that the screen's other parts read.
+void mirrorLayout(MainScreen& screen, const MainLayoutController& layout) {
+    auto& board = screen.state().board;
+    board._layout = layout.layout();
+    board._layoutLoadGen = layout.layoutLoadGen();
+    board._requestedSendChannelId = layout.requestedSendChannelId();
+    board._layoutMissing = layout.layoutMissing();
+    board._layoutSendChannelId = layout.layoutSendChannelId();
+    board._layoutStale = layout.layoutStale();
+    board._layoutConfirmedAt = layout.layoutConfirmedAt();
+    board._lastGoodLayout = layout.lastGoodLayout();
+    board._lastGoodSendChannelId = layout.lastGoodSendChannelId();
+    board._preset = layout.preset();
+    board._arrangement = layout.arrangement();
+    board._roomColumnTitle = layout.roomColumnTitle();
+    board._emergencyPrefetched = layout.emergencyPrefetched();
+}
+
+widgets::ActionsPlacement formOf(const WorkAreaPlacement& placement) {
+    return placement.stacked ? widgets::ActionsPlacement::bar : widgets::ActionsPlacement::column;
+}
+
+}  // namespace
+
+BoardPane* mountBoard(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    const auto shown = [self] { return self && self->isShown(); };
+
+    BoardPaneDeps deps;
+    deps.embedComposeField = false;
+    deps.embedActions = false;
+    deps.layout.page = &screen.pageService();
+    deps.layout.prefs = &screen.prefs();
+    deps.layout.startedWithoutCloud = screen.startedWithoutCloud();
+    deps.layout.timers = screen.deps().timers;
+    deps.layout.shown = shown;
+    deps.layout.listenToPageService = false;
+    deps.layout.roomColumnTitle = [self]() -> std::optional<QString> {
+        if (!self || !self->hasRoomStateRecorder()) return std::nullopt;
+        return self->roomStateRecorder().roomColumn();
+    };
+    deps.send.page = &screen.pageService();
+    deps.send.messenger = screen.messenger();
+    deps.send.shown = shown;
+    deps.incomingShown = [self] { return self && self->state().incoming._incoming.has_value(); };
+    deps.onSignOut = [self] {
+        if (!self) return;
+        QPointer<ui::Navigator> navigator = self->navigator();
+        SignOutDeps signOutDeps = self->deps().signOut;
+        auto run = [](QPointer<ui::Navigator> nav, SignOutDeps d) -> QCoro::Task<void> {
+            const bool done = co_await signOut(nav, d);
+            (void)done;
+        };
+        startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
+    };
+
+    auto* pane = new BoardPane(std::move(deps));
+    MainFrame* frame = screen.frame();
+    frame->viewSlot()->mount(pane);
+    frame->actionsSlot()->mount(pane->actions());
+    frame->bannerSlot()->mount(pane->composeField());
+    pane->actions()->setForm(formOf(frame->placement()));
+    QObject::connect(frame, &MainFrame::placementChanged, pane, [pane, frame] {
+        if (pane->actions()) pane->actions()->setForm(formOf(frame->placement()));
+    });
+
+    MainLayoutController* layout = &pane->layoutController();
+    QObject::connect(&screen, &MainScreen::mainLayoutWanted, layout, [layout] { layout->_loadMainLayout(); });
+    QObject::connect(&screen, &MainScreen::emergencyRefreshWanted, layout,
+                     [layout] { layout->_prefetchEmergencyLayout(); });
+    QObject::connect(&screen, &MainScreen::disposing, layout, [layout] { layout->stop(); });
+    for (auto signal : {&MainLayoutController::loadStarted, &MainLayoutController::applied})
+        QObject::connect(layout, signal, &screen, [self, layout] {
+            if (self) mirrorLayout(*self, *layout);
+        });
+    QObject::connect(&pane->sendController(), &BoardSendController::sendingChanged, &screen, [self](bool sending) {
+        if (self) self->state().board._sending = sending;
+    });
+
+    MainScreenState* state = &screen.state();
+    QObject::connect(state, &MainScreenState::deviceOptionsLoaded, pane,
+                     [pane, state] { pane->setEmergencyHidden(state->header._emergencyHidden); });
+    QObject::connect(state, &MainScreenState::accountSettingsLoaded, pane,
+                     [pane, state] { pane->setMultipleRooms(state->header._multipleRooms); });
+    return pane;
+}
+
+}  // namespace corvane::screens
