@@ -49,6 +49,7 @@ BoardPane* mountBoard(MainScreen& screen) {
     deps.embedActions = false;
     deps.layout.page = &screen.pageService();
     deps.layout.prefs = &screen.prefs();
+    deps.layout.refusal = screen.deps().refusal;
     deps.layout.startedWithoutCloud = screen.startedWithoutCloud();
     deps.layout.timers = screen.deps().timers;
     deps.layout.shown = shown;

@@ -16,8 +16,9 @@ class TimerSource;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
+class BackendRefusal;
 class WindowService;
-}
+}  // namespace corvane::services
 namespace corvane::ui {
 class Navigator;
 class SnackBarMessenger;
@@ -54,6 +55,8 @@ struct MainScreenDeps {
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
     bool touchLook = false;
+    // The backend-refusal flag the query client sets; null: never refused.
+    services::BackendRefusal* refusal = nullptr;
 };
 
 }  // namespace corvane::screens

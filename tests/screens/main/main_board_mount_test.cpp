@@ -2,8 +2,10 @@
 // a page sent from it, and its retry stopping with the screen.
 
 #include "screens/main/board_actions.h"
+#include "screens/main/board_cards.h"
 #include "screens/main/board_pane.h"
 #include "screens/main/main_screen.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
@@ -66,10 +68,15 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
 
 TEST_F(MainBoardMountTest, AFailedLoadRetriesUntilTheScreenGoes) {
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(500));
-    screens::MainScreen* made = open();
+    services::BackendRefusal refusal;
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.refusal = &refusal; });
     ASSERT_TRUE(waitUntil([&] { return made->state().board._layoutMissing; }));
     EXPECT_EQ(made->board()->areaPage(), "failed");
     EXPECT_TRUE(made->board()->layoutController().retryArmed());
+    // The refused card follows the screen's refusal flag.
+    EXPECT_TRUE(made->board()->errorCard()->refusedCard()->isHidden());
+    refusal.noteBackendStatus(403);
+    EXPECT_FALSE(made->board()->errorCard()->refusedCard()->isHidden());
 
     navigator->setRoot(new QLabel(QStringLiteral("next")));
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
