@@ -57,6 +57,9 @@ screens::MainScreenDeps MainScreenFixture::deps() {
         return boot;
     };
     deps.signOut.prefs = &prefs;
+    deps.signOut.credentials = &credentials;
+    deps.signOut.lanRing = &lanRing;
+    deps.signOut.account = &account;
     deps.signOut.makeLoginScreen = [this](std::optional<QString> message) {
         signOutMessages << message.value_or(QString());
         auto* login = new QWidget;

@@ -6,8 +6,11 @@
 // alert player, and timers on a clock the test moves by hand.
 
 #include "backend/backend_test_support.h"
+#include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/main/main_screen.h"
+#include "services/auth/account_service.h"
+#include "services/lan/lan_shared_ring.h"
 #include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +35,10 @@ class FakeAlertPlayer;
 struct MainScreenFixture : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend;
     platform::MemoryPreferenceStore prefs;
+    // What a sign-out clears.
+    platform::MemoryCredentialStore credentials;
+    services::LanSharedRing lanRing;
+    services::AccountCurrent account;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::unique_ptr<QWidget> window;
     ui::Navigator* navigator = nullptr;

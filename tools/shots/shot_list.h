@@ -23,6 +23,8 @@ const std::vector<ShotState>& boardShots();
 const std::vector<ShotState>& boardPaneShots();
 // The room state cards on a band.
 const std::vector<ShotState>& roomCardShots();
+// The main screen's frame, header and dialogs.
+const std::vector<ShotState>& mainShots();
 // The staff day chips and the small dialogs of the working screens.
 const std::vector<ShotState>& staffShots();
 

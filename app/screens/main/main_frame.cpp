@@ -36,6 +36,7 @@ MainFrame::MainFrame(QWidget* parent) : QWidget(parent) {
 
     _header = new QWidget(this);
     _header->setObjectName(QStringLiteral("mainHeaderBar"));
+    _header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(kHeaderSpacing);
@@ -70,14 +71,18 @@ MainFrame::MainFrame(QWidget* parent) : QWidget(parent) {
     column->addSpacing(kNoticeGap);
     _updateNotice = bodySlot("updateNoticeSlot");
 
-    _workArea = new QBoxLayout(QBoxLayout::LeftToRight);
+    // The work area takes the remaining height even while its slots are empty.
+    auto* work = new QWidget(this);
+    work->setObjectName(QStringLiteral("workArea"));
+    work->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _workArea = new QBoxLayout(QBoxLayout::LeftToRight, work);
     _workArea->setContentsMargins(0, 0, 0, 0);
     _workArea->setSpacing(0);
-    _view = new MainSlot(QStringLiteral("viewSlot"), this);
-    _actions = new MainSlot(QStringLiteral("actionsSlot"), this);
+    _view = new MainSlot(QStringLiteral("viewSlot"), work);
+    _actions = new MainSlot(QStringLiteral("actionsSlot"), work);
     _workArea->addWidget(_view, 1);
     _workArea->addWidget(_actions);
-    column->addLayout(_workArea, 1);
+    column->addWidget(work, 1);
     bodyRow->addLayout(column, 1);
 
     _historyPane = new MainSlot(QStringLiteral("historyPaneSlot"), this);

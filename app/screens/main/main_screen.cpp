@@ -10,6 +10,7 @@
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
 #include "services/alerts/audio_primer.h"
+#include "services/app/app_info.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
@@ -18,9 +19,11 @@
 #include "services/rooms/room_state_recorder.h"
 #include "services/window/window_service.h"
 #include "ui/navigator.h"
+#include "widgets/update_notice.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QResizeEvent>
@@ -37,6 +40,7 @@ constexpr std::chrono::milliseconds kWarmUpDelay{5000};
 // ...until this long after the next frame.
 constexpr std::chrono::milliseconds kWarmUpCoolDown{600};
 constexpr std::chrono::milliseconds kPrimerTimeout{8000};
+constexpr int kUpdateNoticeBottomGap = 10;
 
 std::chrono::milliseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -93,6 +97,12 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
     _board = mountBoard(*this);
+    _mountUpdateNotice();
+    connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::incomingChanged, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::pickedRoomChanged, this, &MainScreen::refreshFrame);
+    refreshFrame();
     _initialise();
 }
 
@@ -125,6 +135,48 @@ void MainScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _frame->setGeometry(rect());
     _overlay->setGeometry(rect());
+    refreshFrame();
+}
+
+MainFrameInputs MainScreen::frameInputs() const {
+    MainFrameInputs in;
+    in.window = size();
+    in.touchLook = _deps.touchLook;
+    in.simpleMode = _state.header._simpleMode;
+    in.view = _state.views._mainView;
+    in.historyPaneShown = _state.header._historyPaneShown;
+    in.roomCardsOnMain = _state.header._roomCardsOnMain;
+    in.hasIncoming = _state.incoming._incoming.has_value();
+    in.roomPicked = _state.views._pickedRoom.has_value();
+    return in;
+}
+
+void MainScreen::refreshFrame() {
+    const MainFrameRegions regions = mainFrameRegions(frameInputs());
+    _frame->viewToggleSlot()->setAllowed(regions.viewToggle);
+    _frame->historyButtonSlot()->setAllowed(regions.historyButton);
+    _frame->miniButtonSlot()->setAllowed(regions.miniButton);
+    _frame->bannerSlot()->setAllowed(regions.banner);
+    _frame->roomBandSlot()->setAllowed(regions.roomBand);
+    _frame->stripSlot()->setAllowed(regions.strip);
+    _frame->actionsSlot()->setAllowed(regions.actions);
+    _frame->historyPaneSlot()->setAllowed(regions.historyPane);
+}
+
+void MainScreen::_mountUpdateNotice() {
+    if (!_deps.urlOpener) return;
+    auto* notice =
+        new widgets::UpdateNotice(services::defaultAppInfo().value(QStringLiteral("version")), *_deps.urlOpener);
+    MainSlot* slot = _frame->updateNoticeSlot();
+    // The gap under the notice, only while it shows.
+    slot->layout()->setContentsMargins(0, 0, 0, kUpdateNoticeBottomGap);
+    slot->mount(notice);
+    auto follow = [this, notice] {
+        const auto& update = _heartbeat->update();
+        notice->setLatest(update ? update->latest : std::nullopt);
+    };
+    connect(_heartbeat.get(), &services::HeartbeatService::updateChanged, notice, follow);
+    follow();
 }
 
 void MainScreen::_initialise() {
@@ -213,8 +265,7 @@ void MainScreen::_onLayoutUpdates(const QString& layoutId) {
 
 void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
-    if (!isShown()) return;
-    _state.setConnectionState(state);
+    if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
     startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen>(this)),
                    QStringLiteral("Account defaults"));

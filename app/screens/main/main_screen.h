@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/main/main_frame.h"
+#include "screens/main/main_frame_rules.h"
 #include "screens/main/main_screen_deps.h"
 #include "screens/main/main_screen_state.h"
 
@@ -91,6 +92,11 @@ public:
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
 
+    // Shows and hides the frame's regions by its rules; runs on every change
+    // they depend on (size, view, options, incoming page, picked room).
+    void refreshFrame();
+    MainFrameInputs frameInputs() const;
+
     // Alive, not disposed and the top screen of its navigator (or in none yet).
     bool isShown() const;
     bool isDisposed() const { return _disposed; }
@@ -119,6 +125,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _mountUpdateNotice();
     void _initialise();
     void _subscribe();
     void _onChannelUpdates();

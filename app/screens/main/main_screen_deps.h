@@ -13,6 +13,7 @@ namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 class TimerSource;
+class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
@@ -53,6 +54,8 @@ struct MainScreenDeps {
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // Opens the update page from the update notice; null: no notice.
+    platform::UrlOpener* urlOpener = nullptr;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
     bool touchLook = false;
     // The backend-refusal flag the query client sets; null: never refused.

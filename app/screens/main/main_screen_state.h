@@ -70,6 +70,8 @@ signals:
     void channelsChanged();
     // The page in the banner came or went (`incoming._incoming`).
     void incomingChanged();
+    // A room-state picker opened or closed (`views._pickedRoom`).
+    void pickedRoomChanged();
     // The audio primer's state changed (the sound chip follows it).
     void primerChanged();
 };

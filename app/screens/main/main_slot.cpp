@@ -35,6 +35,12 @@ bool MainSlot::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MainSlot::follow() { setVisible(_content && !_content->isHidden()); }
+void MainSlot::setAllowed(bool allowed) {
+    if (_allowed == allowed) return;
+    _allowed = allowed;
+    follow();
+}
+
+void MainSlot::follow() { setVisible(_allowed && _content && !_content->isHidden()); }
 
 }  // namespace corvane::screens

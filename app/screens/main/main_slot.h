@@ -19,6 +19,9 @@ public:
     // Takes ownership; a widget already mounted is deleted.
     void mount(QWidget* content);
     QWidget* content() const { return _content; }
+    // Whether the frame's rules let this region show now.
+    void setAllowed(bool allowed);
+    bool isAllowed() const { return _allowed; }
     bool isEmpty() const { return !_content; }
 
 protected:
@@ -29,6 +32,7 @@ private:
 
     QBoxLayout* _layout;
     QPointer<QWidget> _content;
+    bool _allowed = true;
 };
 
 }  // namespace corvane::screens

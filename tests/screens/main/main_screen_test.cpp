@@ -1,11 +1,16 @@
 #include "screens/main/main_screen.h"
 
+#include "platform/url/url_opener.h"
 #include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
+#include "widgets/update_notice.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -106,7 +111,7 @@ TEST_F(MainScreenTest, TheFrameOffersItsSlotsAndTheOverlayCoversTheScreen) {
           "viewSlot", "actionsSlot", "historyPaneSlot", "bottomBarsSlot", "overlaySlot"})
         EXPECT_NE(screen->findChild<screens::MainSlot*>(QString::fromLatin1(name)), nullptr) << name;
 
-    auto* slot = screen->frame()->roomBandSlot();
+    auto* slot = screen->frame()->bannerSlot();
     EXPECT_TRUE(slot->isHidden());
     auto* band = new QLabel(QStringLiteral("band"));
     slot->mount(band);
@@ -139,6 +144,187 @@ TEST(WorkAreaPlacement, StacksOnlyInTallNarrowOrTouchWindows) {
         EXPECT_EQ(placement.stacked, row.stacked) << row.window.width() << "x" << row.window.height();
         EXPECT_EQ(placement.actionsExtent, row.extent);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using MainScreenLifecycleTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainScreenLifecycleTest, AnExpiredSessionSignsOutToTheLoginScreen) {
+    open();
+    pageService->_sessionExpired();
+    ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
+    EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {
+    struct Row {
+        bool simple;
+        bool warms;
+    };
+    for (const Row row : {Row{false, true}, Row{true, false}}) {
+        SCOPED_TRACE(row.simple);
+        screens::MainScreen* made = open();
+        made->state().header._simpleMode = row.simple;
+        QSignalSpy warming(&made->state(), &screens::MainScreenState::warmingUpChanged);
+        timers->advance(4999);
+        EXPECT_FALSE(made->state().wiring._warmingUp);
+        timers->advance(1);
+        EXPECT_EQ(made->state().wiring._warmingUp, row.warms);
+        if (row.warms) {
+            // The cool-down counts from the next frame.
+            ASSERT_TRUE(waitUntil([&] { return made->state().wiring._warmUpTimer.isActive(); }));
+            timers->advance(599);
+            EXPECT_TRUE(made->state().wiring._warmingUp);
+            timers->advance(1);
+            EXPECT_FALSE(made->state().wiring._warmingUp);
+            EXPECT_EQ(warming.count(), 2);
+        }
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
+    }
+}
+
+TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundProbesTheCloudOfAResumedSession) {
+    int probes = 0;
+    open(true, [&](screens::MainScreenDeps& d) {
+        d.cloudProbe = [&]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return false;
+        };
+    });
+    QSignalSpy resumed(screen.data(), &screens::MainScreen::resumed);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(resumed.count(), 0);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(resumed.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
+}
+
+TEST_F(MainScreenLifecycleTest, TheTouchLookNeverProbesTheAudio) {
+    struct Row {
+        bool touch;
+        bool attempted;
+    };
+    for (const Row row : {Row{true, false}, Row{false, true}}) {
+        SCOPED_TRACE(row.touch);
+        auto* player = new corvane::testing::FakeAlertPlayer;
+        open(false, [&](screens::MainScreenDeps& d) {
+            d.touchLook = row.touch;
+            d.makeAudioPlayer = [player] { return std::unique_ptr<platform::AlertPlayer>(player); };
+        });
+        corvane::testing::drainEvents(std::chrono::milliseconds(30));
+        EXPECT_EQ(!player->played.isEmpty(), row.attempted);
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainFrameRegions, FollowTheWindowTheViewAndTheOptions) {
+    using services::MainView;
+    struct Row {
+        const char* name;
+        screens::MainFrameInputs in;
+        screens::MainFrameRegions out;
+    };
+    auto inputs = [](QSize window, MainView view = MainView::classic) {
+        screens::MainFrameInputs in;
+        in.window = window;
+        in.view = view;
+        return in;
+    };
+    auto with = [](screens::MainFrameInputs in, auto change) {
+        change(in);
+        return in;
+    };
+    const Row rows[] = {
+        {"desktop, classic", inputs({1280, 800}), {true, true, true, true, false, true, true, false}},
+        {"1000 by 499: no pane button, no strip",
+         inputs({1000, 499}),
+         {true, false, true, true, false, false, true, false}},
+        {"narrow: no toggle", inputs({420, 800}), {false, false, true, true, false, true, true, false}},
+        {"simple mode: no toggle",
+         with(inputs({1280, 800}), [](auto& in) { in.simpleMode = true; }),
+         {false, true, true, true, false, true, true, false}},
+        {"touch look: no mini button",
+         with(inputs({1280, 800}), [](auto& in) { in.touchLook = true; }),
+         {true, true, false, true, false, true, true, false}},
+        {"history view without a page: no banner, no strip, no actions",
+         inputs({1280, 800}, MainView::history),
+         {true, false, true, false, false, false, false, false}},
+        {"plan view with a room picked: actions",
+         with(inputs({1280, 800}, MainView::plan), [](auto& in) { in.roomPicked = true; }),
+         {true, true, true, true, false, true, true, false}},
+        {"room cards, classic, no page: the band",
+         with(inputs({1280, 800}), [](auto& in) { in.roomCardsOnMain = true; }),
+         {true, true, true, true, true, true, true, false}},
+        {"room cards with a page: no band",
+         with(inputs({1280, 800}),
+              [](auto& in) {
+                  in.roomCardsOnMain = true;
+                  in.hasIncoming = true;
+              }),
+         {true, true, true, true, false, true, true, false}},
+        {"history pane on: the pane, no strip",
+         with(inputs({1280, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, true, true, true, false, false, true, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto out = screens::mainFrameRegions(row.in);
+        EXPECT_EQ(out.viewToggle, row.out.viewToggle);
+        EXPECT_EQ(out.historyButton, row.out.historyButton);
+        EXPECT_EQ(out.miniButton, row.out.miniButton);
+        EXPECT_EQ(out.banner, row.out.banner);
+        EXPECT_EQ(out.roomBand, row.out.roomBand);
+        EXPECT_EQ(out.strip, row.out.strip);
+        EXPECT_EQ(out.actions, row.out.actions);
+        EXPECT_EQ(out.historyPane, row.out.historyPane);
+    }
+}
+
+using MainFrameRulesTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainFrameRulesTest, AMountedRegionHidesWhenTheRulesSaySo) {
+    open();
+    auto* strip = new QLabel(QStringLiteral("strip"));
+    screen->frame()->stripSlot()->mount(strip);
+    EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
+    screen->state().setMainView(services::MainView::history);
+    EXPECT_TRUE(screen->frame()->stripSlot()->isHidden());
+    screen->state().setMainView(services::MainView::classic);
+    EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
+    window->resize(1280, 450);
+    ASSERT_TRUE(waitUntil([&] { return screen->frame()->stripSlot()->isHidden(); }));
+}
+
+}  // namespace
+
+namespace {
+
+class NoBrowser final : public platform::UrlOpener {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+using MainUpdateNoticeTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainUpdateNoticeTest, TheNoticeTakesNoSpaceUntilANewerVersionIsReported) {
+    NoBrowser browser;
+    open(false, [&](screens::MainScreenDeps& d) { d.urlOpener = &browser; });
+    auto* slot = screen->frame()->updateNoticeSlot();
+    auto* notice = qobject_cast<widgets::UpdateNotice*>(slot->content());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(slot->isHidden());
+    notice->setLatest(QStringLiteral("999.0.0"));
+    EXPECT_FALSE(slot->isHidden());
 }
 
 }  // namespace
