@@ -112,6 +112,9 @@ TEST_F(MainScreenTest, TheFrameOffersItsSlotsAndTheOverlayCoversTheScreen) {
         EXPECT_NE(screen->findChild<screens::MainSlot*>(QString::fromLatin1(name)), nullptr) << name;
 
     auto* slot = screen->frame()->bannerSlot();
+    // The board's compose field fills the banner: it goes, to try the empty slot.
+    delete slot->content();
+    EXPECT_TRUE(slot->isEmpty());
     EXPECT_TRUE(slot->isHidden());
     auto* band = new QLabel(QStringLiteral("band"));
     slot->mount(band);
