@@ -1,16 +1,27 @@
 // A page becoming the incoming banner: its safe display text, the banner's new
 // state (which refits the text) and one paint, for 1,000 different pages of
 // every length, hostile ones included. Reports p50 and p99 per page; the goal
-// is well under one frame (16 ms).
+// is well under one frame (16 ms). The last benchmark goes the whole way: from
+// the page's arrival at the delivery coordinator, through the incoming
+// controller, to the banner painted on a shown window and the sound started.
 
 #include "models/signals/signal_display_text.h"
+#include "platform/audio/alert_player.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_overlay.h"
+#include "services/delivery/delivery_coordinator.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
+#include "widgets/alerts/countdown_bar.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -42,6 +53,7 @@ NotifySignalBroadcasted makePage(int i) {
             f.message = hostile;
         }
     }
+    f.channels = {QStringLiteral("channel-%1").arg(i % 3)};
     return NotifySignalBroadcasted(f, f.signalId);
 }
 
@@ -80,5 +92,71 @@ void BM_CompactBannerPerPage(benchmark::State& state) {
     runBanner<corvane::widgets::CompactIncomingBanner>(state, QSize(1280, 70));
 }
 BENCHMARK(BM_CompactBannerPerPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Notes when a sound starts; plays nothing.
+class StartClock final : public corvane::platform::AlertPlayer {
+public:
+    QCoro::Task<void> play(QString) override {
+        started = true;
+        co_return;
+    }
+    void stop() override {}
+    void setLooping(bool) override {}
+    void setVolume(double) override {}
+    bool started = false;
+};
+
+// Notes the paint of the banner's countdown bar, drawn last, over the rest of the banner.
+class PaintClock final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+    bool painted = false;
+};
+
+void BM_ArrivalToBannerPaintedAndSound(benchmark::State& state) {
+    std::vector<NotifySignalBroadcasted> pages;
+    for (int i = 0; i < 1000; ++i) pages.push_back(makePage(i));
+    corvane::platform::MemoryPreferenceStore prefs;
+    StartClock player;
+    corvane::screens::IncomingDeps deps;
+    deps.prefs = &prefs;
+    deps.player = &player;
+    deps.touchLook = true;
+    corvane::screens::IncomingController controller(std::move(deps));
+    corvane::services::DeliveryCoordinator coordinator;
+    QObject::connect(&coordinator, &corvane::services::DeliveryCoordinator::pages, &controller,
+                     &corvane::screens::IncomingController::onIncomingPage);
+    QWidget window;
+    window.resize(1280, 800);
+    auto* overlay = new corvane::screens::IncomingOverlay(controller, &window);
+    PaintClock paints;
+    overlay->classicBanner()->countdownBar()->installEventFilter(&paints);
+    window.show();
+    QCoreApplication::processEvents();
+    std::vector<double> micros;
+    micros.reserve(pages.size());
+    for (auto _ : state) {
+        micros.clear();
+        for (const NotifySignalBroadcasted& page : pages) {
+            player.started = false;
+            paints.painted = false;
+            QElapsedTimer timer;
+            timer.start();
+            coordinator.deliverSignal(page);
+            while (!(player.started && paints.painted) && timer.elapsed() < 1000) QCoreApplication::processEvents();
+            micros.push_back(double(timer.nsecsElapsed()) / 1000.0);
+            controller.dismissIncoming();
+        }
+    }
+    controller.dispose();
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.SetItemsProcessed(state.iterations() * int64_t(pages.size()));
+}
+BENCHMARK(BM_ArrivalToBannerPaintedAndSound)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,13 +1,20 @@
 #include "screens/app_entry.h"
 
 #include "platform/bounded_task.h"
+#include "platform/credential_store.h"
+#include "platform/net_time.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/qt_display_list.h"
 #include "platform/qt_window_control.h"
 #include "platform/real_window_ops.h"
+#include "platform/url/url_opener.h"
+#include "platform/wake/screen_saver_wake_lock.h"
 #include "screens/app_entry_shell.h"
+#include "services/auth/account_service.h"
+#include "services/auth/token_refresher.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
+#include "services/lan/lan_shared_ring.h"
 #include "services/window/window_restore.h"
 #include "services/window/window_service.h"
 
@@ -74,6 +81,19 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
                                                            host.channel(QString::fromLatin1(engine::kWindowChannel)));
     _window = std::make_unique<services::WindowService>(*_windowOps, *prefs);
     _services = AppServices{prefs, _window.get(), &host};
+    // The session's stores and clients, one each for the run.
+    _credentials = std::make_unique<platform::KeychainCredentialStore>();
+    _account = std::make_unique<services::AccountCurrent>();
+    _lanRing = std::make_unique<services::LanSharedRing>();
+    _services.netTime = std::make_shared<platform::NetTime>();
+    _refresher = std::make_unique<services::TokenRefresher>(*_credentials, *prefs, _services.netTime);
+    _urlOpener = std::make_unique<platform::DesktopUrlOpener>();
+    _services.wakeLock = std::make_shared<platform::ScreenSaverWakeLock>();
+    _services.credentials = _credentials.get();
+    _services.account = _account.get();
+    _services.lanRing = _lanRing.get();
+    _services.refresher = _refresher.get();
+    _services.urlOpener = _urlOpener.get();
 }
 
 AppEntry::~AppEntry() {

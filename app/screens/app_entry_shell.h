@@ -9,8 +9,15 @@
 #include <memory>
 
 namespace corvane::platform {
+class CredentialStore;
+class UrlOpener;
 class WindowOps;
-}
+}  // namespace corvane::platform
+namespace corvane::services {
+class AccountCurrent;
+class LanSharedRing;
+class TokenRefresher;
+}  // namespace corvane::services
 
 namespace corvane::screens {
 
@@ -36,6 +43,11 @@ private:
     AppServices _services;
     std::unique_ptr<platform::WindowOps> _windowOps;
     std::unique_ptr<services::WindowService> _window;
+    std::unique_ptr<platform::CredentialStore> _credentials;
+    std::unique_ptr<services::AccountCurrent> _account;
+    std::unique_ptr<services::LanSharedRing> _lanRing;
+    std::unique_ptr<services::TokenRefresher> _refresher;
+    std::unique_ptr<platform::UrlOpener> _urlOpener;
     QPointer<CorvDemoApp> _root;
 };
 

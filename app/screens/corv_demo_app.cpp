@@ -1,7 +1,8 @@
 #include "screens/corv_demo_app.h"
 
 #include "platform/preferences/preference_store.h"
-#include "screens/placeholder_screen.h"
+#include "screens/main/main_cloud_probe.h"
+#include "screens/session/startup_services.h"
 #include "services/device/pack_stores.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -38,8 +39,21 @@ QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::Sound
 
 }  // namespace
 
-QWidget* placeholderHome(const AppServices&, const BootConnectSettings&, QWidget* parent) {
-    return new PlaceholderScreen(parent);
+QWidget* bootHome(const AppServices& services, const BootConnectSettings& connect, QWidget* parent) {
+    StartupServices startup;
+    startup.session.prefs = services.preferences;
+    startup.session.credentials = services.credentials;
+    startup.session.account = services.account;
+    startup.session.lanRing = services.lanRing;
+    startup.session.refresher = services.refresher;
+    startup.session.netTime = services.netTime;
+    startup.urlOpener = services.urlOpener;
+    startup.window = services.window;
+    startup.messenger = services.messenger;
+    startup.wakeLock = services.wakeLock;
+    startup.routeBackGate = std::make_shared<CloudRouteBackGate>();
+    startup.connect = connect;
+    return makeBootScreen(startup, parent);
 }
 
 CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, HomeFactory home, QWidget* parent)
@@ -58,7 +72,8 @@ CorvDemoApp::CorvDemoApp(models::ThemePack initialPack, AppServices services, Ho
     layout->addWidget(_navigator);
     // Over the navigator, so bars stay while screens come and go.
     _messenger = new ui::SnackBarMessenger(this);
-    if (!home) home = placeholderHome;
+    _services.messenger = _messenger;
+    if (!home) home = bootHome;
     _navigator->setRoot(home(_services, BootConnectSettings{}, _navigator));
 }
 

@@ -1,19 +1,27 @@
 #pragma once
 
 #include "models/layout/packs.h"
+#include "screens/session/boot_connect_settings.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
+#include <memory>
 
 namespace corvane::platform {
+class CredentialStore;
+class NetTime;
 class PreferenceStore;
-}
+class UrlOpener;
+class WakeLock;
+}  // namespace corvane::platform
 namespace corvane::services {
+class AccountCurrent;
+class LanSharedRing;
+class TokenRefresher;
 class WindowService;
-}
+}  // namespace corvane::services
 namespace corvane::engine {
 class EngineHost;
 }
@@ -24,21 +32,24 @@ class SnackBarMessenger;
 
 namespace corvane::screens {
 
-// How the boot screen connects: per attempt, between attempts, how many.
-struct BootConnectSettings {
-    std::chrono::milliseconds attemptTimeout{15000};
-    std::chrono::milliseconds retryDelay{1000};
-    int maxAttempts = 2;
-};
-
 // The services of the run, handed down to the screens through constructors.
 struct AppServices {
     platform::PreferenceStore* preferences = nullptr;
     services::WindowService* window = nullptr;
     engine::EngineHost* host = nullptr;
+    // The session's stores and clients, one each for the run; null where a test leaves them out.
+    platform::CredentialStore* credentials = nullptr;
+    services::AccountCurrent* account = nullptr;
+    services::LanSharedRing* lanRing = nullptr;
+    services::TokenRefresher* refresher = nullptr;
+    platform::UrlOpener* urlOpener = nullptr;
+    std::shared_ptr<platform::NetTime> netTime;
+    std::shared_ptr<platform::WakeLock> wakeLock;
+    // The window's snack bars; the root fills it in before it makes the home.
+    ui::SnackBarMessenger* messenger = nullptr;
 };
 
-// Makes the home screen (the boot screen) under the given parent.
+// Makes the home screen under the given parent.
 using HomeFactory = std::function<QWidget*(const AppServices&, const BootConnectSettings&, QWidget* parent)>;
 
 // The root of the user interface: the theme pack in force for the whole run,
@@ -72,7 +83,7 @@ private:
     ui::SnackBarMessenger* _messenger = nullptr;
 };
 
-// The placeholder home until the start-up screens exist.
-QWidget* placeholderHome(const AppServices&, const BootConnectSettings&, QWidget* parent);
+// The application's home: the boot screen over the run's services.
+QWidget* bootHome(const AppServices& services, const BootConnectSettings& connect, QWidget* parent);
 
 }  // namespace corvane::screens

@@ -32,6 +32,7 @@ namespace corvane::screens {
 namespace {
 
 Q_LOGGING_CATEGORY(lcLogin, "corvane.LoginScreen")
+Q_LOGGING_CATEGORY(lcStartupPaint, "corvane.startup")
 
 const QString kDefaultDeviceName = QStringLiteral("Corvane Device");
 constexpr std::chrono::milliseconds kNoteDuration{4000};
@@ -202,6 +203,11 @@ QLineEdit* LoginScreen::_field(const QString& label, QWidget* form, QLayout* col
 
 void LoginScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The start-up benchmark reads this line: the screen is laid out and on its way in.
+    if (!_shownOnce) {
+        _shownOnce = true;
+        QTimer::singleShot(0, this, [] { qCInfo(lcStartupPaint).noquote() << "[Startup] login screen shown"; });
+    }
     if (auto* scope = ui::AppThemeScope::maybeOf(this))
         connect(scope, &ui::AppThemeScope::changed, this, &LoginScreen::applyTheme, Qt::UniqueConnection);
     applyTheme();

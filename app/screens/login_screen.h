@@ -58,7 +58,8 @@ public:
     virtual QCoro::Task<void> connect(LoginSignedIn signedIn) = 0;
     // Seeds the history, starts the local-network transport and replaces the
     // screen with the main screen; checks that the screen is still shown.
-    virtual QCoro::Task<void> handOver(QPointer<QWidget> screen) = 0;
+    // Answers whether it handed over.
+    virtual QCoro::Task<bool> handOver(QPointer<QWidget> screen) = 0;
     // Runs for an attempt that did not hand over, also after a failed
     // hand-over, so it must bear being called when parts are already gone.
     virtual QCoro::Task<void> dispose() = 0;
@@ -161,6 +162,7 @@ private:
     QLabel* _errorLabel = nullptr;
     QLabel* _hint = nullptr;
     LoginThemeChooser* _themeChooser = nullptr;
+    bool _shownOnce = false;
 };
 
 }  // namespace corvane::screens

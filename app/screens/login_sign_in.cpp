@@ -164,8 +164,8 @@ QCoro::Task<void> LoginScreen::_connect() {
         if (session) co_await session->connect(signedIn);
         co_await storeSession(deps, signedIn, chosen);
         if (session && self && self->stillShown()) {
-            co_await session->handOver(QPointer<QWidget>(self.data()));
-            handedOver = true;
+            const bool handed = co_await session->handOver(QPointer<QWidget>(self.data()));
+            handedOver = handed;
         }
     } catch (const SignInCancelledException&) {
         cancelled = true;

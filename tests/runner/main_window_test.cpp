@@ -37,9 +37,9 @@ TEST(RunnerMainWindow, HostsTheLibraryKeepsItsFrameAndServesTheChannel) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane"));
 
-    auto* title = window.findChild<QLabel*>(QStringLiteral("placeholder-title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Corvane"));
+    // The home: the boot screen, or the login screen it opened for want of a stored session.
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("boot-screen")) ||
+                window.findChild<QWidget*>(QStringLiteral("login-screen")));
 
     // The library registered its own window control; this test reads the same
     // native window through the test program's copy of the class.

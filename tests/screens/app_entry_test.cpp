@@ -2,6 +2,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/qt_window_control.h"
 #include "screens/app_entry_shell.h"
+#include "screens/boot_screen.h"
 #include "screens/corv_demo_app.h"
 #include "services/window/window_service.h"
 #include "ui/navigator.h"
@@ -90,7 +91,8 @@ TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
     CorvDemoApp* root = entry->root();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->pack(), ThemePack::spaDim);
-    EXPECT_NE(host.root->findChild<QLabel*>(QStringLiteral("placeholder-title")), nullptr);
+    // The home is the boot screen (it may already be on its way to the login screen).
+    EXPECT_NE(host.root->findChild<corvane::screens::BootScreen*>(), nullptr);
     ASSERT_NE(root->navigator(), nullptr);
     EXPECT_EQ(root->navigator()->depth(), 1);
     // One messenger for the window, reached from the home screen.

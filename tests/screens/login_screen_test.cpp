@@ -58,9 +58,9 @@ public:
         if (_log.failConnect) throw corvane::platform::HttpStatusException(503);
         co_return;
     }
-    QCoro::Task<void> handOver(QPointer<QWidget>) override {
+    QCoro::Task<bool> handOver(QPointer<QWidget>) override {
         _log.calls << QStringLiteral("handOver");
-        co_return;
+        co_return true;
     }
     QCoro::Task<void> dispose() override {
         _log.calls << QStringLiteral("dispose");

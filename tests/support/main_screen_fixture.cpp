@@ -7,6 +7,7 @@
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
 #include "support/fake_alert_player.h"
+#include "support/fake_toast_ops.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -49,6 +50,8 @@ screens::MainScreenDeps MainScreenFixture::deps() {
     auto clock = timers;
     deps.monotonicNow = [clock] { return std::chrono::milliseconds(clock->nowMs()); };
     deps.makeAudioPlayer = [] { return std::make_unique<FakeAlertPlayer>(); };
+    // No desktop notification service in tests: the fixture's record sees the toasts.
+    deps.makeToastOps = [record = toasts] { return std::make_unique<FakeToastOps>(record); };
     deps.cloudProbe = []() -> QCoro::Task<bool> { co_return false; };
     deps.makeBootScreen = [this] {
         ++bootScreensMade;

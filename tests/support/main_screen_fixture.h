@@ -11,6 +11,7 @@
 #include "screens/main/main_screen.h"
 #include "services/auth/account_service.h"
 #include "services/lan/lan_shared_ring.h"
+#include "support/fake_toast_ops.h"
 #include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ struct MainScreenFixture : ::testing::Test {
     services::LanSharedRing lanRing;
     services::AccountCurrent account;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    // What the screen's toasts asked of the notification facility.
+    std::shared_ptr<FakeToastOps::Record> toasts = std::make_shared<FakeToastOps::Record>();
     std::unique_ptr<QWidget> window;
     ui::Navigator* navigator = nullptr;
     ui::SnackBarMessenger* messenger = nullptr;

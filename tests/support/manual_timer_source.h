@@ -48,6 +48,14 @@ public:
         std::erase_if(_timers, [](const auto& t) { return !t->active; });
     }
 
+    // When the earliest active timer falls due; -1 without one.
+    qint64 nextDueMs() const {
+        qint64 next = -1;
+        for (const auto& t : _timers)
+            if (t->active && (next < 0 || t->dueMs < next)) next = t->dueMs;
+        return next;
+    }
+
     int activeCount() const {
         return int(std::count_if(_timers.begin(), _timers.end(), [](const auto& t) { return t->active; }));
     }

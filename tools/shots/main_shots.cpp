@@ -73,6 +73,18 @@ screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false) {
     return screen;
 }
 
+// A page from another computer reaches the screen's coordinator; waits until the screen shows it.
+void incomingPage(ShotStage& stage, screens::MainScreen* screen, const QString& channelId, const QString& message) {
+    models::SignalFields f;
+    f.messageName = QStringLiteral("NotifySignalBroadcasted");
+    f.signalId = QStringLiteral("shot-") + channelId;
+    f.channels = {channelId};
+    f.message = message;
+    f.originDeviceId = QStringLiteral("another-computer");
+    screen->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
+    stage.waitUntil([screen] { return screen->state().incoming._incoming.has_value(); });
+}
+
 void inPlace(ShotStage& stage, QDialog* dialog) {
     dialog->setWindowFlags(Qt::Widget);
     dialog->setAutoFillBackground(true);
@@ -109,6 +121,10 @@ const std::vector<ShotState> kShots{
          auto* screen = mainScreen(s, true);
          s.waitUntil([screen] { return screen->primer().state() == services::AudioPrimerState::locked; });
      }},
+    {"main-incoming",
+     [](ShotStage& s) { incomingPage(s, mainScreen(s), kFront, QStringLiteral("Doctor to room 3, please")); }},
+    {"main-emergency",
+     [](ShotStage& s) { incomingPage(s, mainScreen(s), kEmergency, QStringLiteral("Fire in room 2")); }},
     {"dialog-settings",
      [](ShotStage& s) {
          QList<screens::ConfigChooserItem> items;

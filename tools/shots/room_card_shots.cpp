@@ -1,5 +1,6 @@
 // The room state cards on the main screen's band, in their named sample states.
 
+#include "room_band_shots.h"
 #include "shot_list.h"
 #include "support/samples/room_state_card_samples.h"
 #include "widgets/rooms/room_state_card.h"
@@ -103,6 +104,8 @@ std::vector<ShotState> makeShots() {
                                   false, true);
                      }});
     for (const QString& name : testing::roomStateCardSampleNames()) shots.push_back(sampleShot(name));
+    // The band and the picker of the main screen that host these cards.
+    for (ShotState& state : roomBandShots()) shots.push_back(std::move(state));
     return shots;
 }
 

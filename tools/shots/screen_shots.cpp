@@ -2,6 +2,7 @@
 
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/url/url_opener.h"
+#include "screens/boot_screen.h"
 #include "screens/login_screen.h"
 #include "services/auth/account_service.h"
 #include "shot_list.h"
@@ -29,7 +30,36 @@ screens::LoginScreen* loginScreen(ShotStage& stage, std::optional<QString> messa
     return screen;
 }
 
+// A boot screen that starts nothing: the state sets the view it shows.
+screens::BootScreen* bootScreen(ShotStage& stage) {
+    screens::StartupServices services;
+    services.session.prefs = new platform::MemoryPreferenceStore(&stage);
+    auto* screen = new screens::BootScreen(services, nullptr, false);
+    stage.fill(screen);
+    return screen;
+}
+
+const QString kConnectError = QStringLiteral("connect timed out after 15000 ms");
+
 const std::vector<ShotState> kShots{
+    {"boot-resuming", [](ShotStage& s) { bootScreen(s)->showProgress(1); }},
+    {"boot-still-trying", [](ShotStage& s) { bootScreen(s)->showProgress(2); }},
+    {"boot-failure-unreachable",
+     [](ShotStage& s) { bootScreen(s)->showFailure(platform::ConnectFailure::unreachable, kConnectError); }},
+    {"boot-failure-rejected",
+     [](ShotStage& s) {
+         bootScreen(s)->showFailure(platform::ConnectFailure::rejected,
+                                    QStringLiteral("hub negotiate answered HTTP 401"));
+     }},
+    {"boot-failure-unknown",
+     [](ShotStage& s) {
+         bootScreen(s)->showFailure(
+             platform::ConnectFailure::unknown,
+             QStringLiteral("device id unreadable: the preference file could not be read because the disk answered "
+                            "with an input/output error while the window was starting, so nothing was connected and "
+                            "the stored session was kept for the next start or a retry"));
+     }},
+    {"boot-gate", [](ShotStage& s) { bootScreen(s)->showGate(QStringLiteral("frontdesk@smiledental.example")); }},
     {"login-empty", [](ShotStage& s) { loginScreen(s); }},
     {"login-error",
      [](ShotStage& s) {

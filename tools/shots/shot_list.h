@@ -27,5 +27,7 @@ const std::vector<ShotState>& roomCardShots();
 const std::vector<ShotState>& mainShots();
 // The staff day chips and the small dialogs of the working screens.
 const std::vector<ShotState>& staffShots();
+// The incoming banners, the emergency takeover and the quick-reply grid.
+const std::vector<ShotState>& alertShots();
 
 }  // namespace corvane::shots

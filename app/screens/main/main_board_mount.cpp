@@ -1,9 +1,14 @@
 #include "screens/main/main_board_mount.h"
 
+#include "models/signals/reply_intents.h"
 #include "screens/main/board_actions.h"
 #include "screens/main/board_pane.h"
+#include "screens/main/incoming/incoming_banner_view.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_task.h"
+#include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "ui/navigator.h"
@@ -34,6 +39,25 @@ void mirrorLayout(MainScreen& screen, const MainLayoutController& layout) {
     board._emergencyPrefetched = layout.emergencyPrefetched();
 }
 
+// The page a typed answer goes to, taken before the send and used after it.
+using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcasted>>;
+
+// After a typed answer went out: the page is followed and acknowledged once;
+// whether it counts as acknowledged.
+QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget target, QString message) {
+    if (!screen || !screen->incoming() || !*target) co_return false;
+    const models::NotifySignalBroadcasted page = **target;
+    target->reset();
+    IncomingController& controller = screen->incoming()->controller();
+    controller.clearTypedAnswerPage();
+    const auto& incoming = screen->state().incoming._incoming;
+    if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
+    startUnawaited(controller.followPage(page, message), QStringLiteral("Follow page"));
+    if (screen->signalStore().isAcked(page.signalId())) co_return true;
+    const bool acked = co_await controller.ackPost(page);
+    co_return acked;
+}
+
 widgets::ActionsPlacement formOf(const WorkAreaPlacement& placement) {
     return placement.stacked ? widgets::ActionsPlacement::bar : widgets::ActionsPlacement::column;
 }
@@ -62,6 +86,24 @@ BoardPane* mountBoard(MainScreen& screen) {
     deps.send.messenger = screen.messenger();
     deps.send.shown = shown;
     deps.incomingShown = [self] { return self && self->state().incoming._incoming.has_value(); };
+    deps.dismissIncoming = [self] {
+        if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
+    };
+    deps.send.undoBarLive = [self] {
+        if (!self) return false;
+        const auto& until = self->state().views._undoBarUntil;
+        return until && self->now() < *until;
+    };
+    const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
+    deps.send.typedAnswer = [self, target](const QString& message) {
+        target->reset();
+        if (!self || !self->incoming()) return false;
+        const IncomingController& controller = self->incoming()->controller();
+        if (!models::isTypedGoingAnswer(message, controller.quickReplies())) return false;
+        *target = controller.typedAnswerTarget();
+        return target->has_value();
+    };
+    deps.send.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
     deps.onSignOut = [self] {
         if (!self) return;
         QPointer<ui::Navigator> navigator = self->navigator();
@@ -77,7 +119,11 @@ BoardPane* mountBoard(MainScreen& screen) {
     MainFrame* frame = screen.frame();
     frame->viewSlot()->mount(pane);
     frame->actionsSlot()->mount(pane->actions());
-    frame->bannerSlot()->mount(pane->composeField());
+    // The incoming banner shows the compose field while no page is incoming.
+    if (screen.incoming() && screen.incoming()->bannerView())
+        screen.incoming()->bannerView()->setComposeField(pane->composeField());
+    else
+        frame->bannerSlot()->mount(pane->composeField());
     pane->actions()->setForm(formOf(frame->placement()));
     QObject::connect(frame, &MainFrame::placementChanged, pane, [pane, frame] {
         if (pane->actions()) pane->actions()->setForm(formOf(frame->placement()));
@@ -95,6 +141,13 @@ BoardPane* mountBoard(MainScreen& screen) {
     QObject::connect(&pane->sendController(), &BoardSendController::sendingChanged, &screen, [self](bool sending) {
         if (self) self->state().board._sending = sending;
     });
+
+    if (screen.incoming()) {
+        IncomingController* incoming = &screen.incoming()->controller();
+        const auto followReplyMode = [pane, incoming] { pane->setQuickReplyMode(incoming->quickReplyMode()); };
+        QObject::connect(incoming, &IncomingController::incomingChanged, pane, followReplyMode);
+        QObject::connect(incoming, &IncomingController::quickRepliesChanged, pane, followReplyMode);
+    }
 
     MainScreenState* state = &screen.state();
     QObject::connect(state, &MainScreenState::deviceOptionsLoaded, pane,

@@ -4,8 +4,10 @@
 #include "platform/timers/timer_source.h"
 #include "screens/main/board_pane.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_board_mount.h"
 #include "screens/main/main_cloud_probe.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
@@ -18,6 +20,7 @@
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "services/window/window_service.h"
+#include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/update_notice.h"
 
@@ -96,6 +99,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
     _header = new MainHeader(*this);
+    _incoming = new MainIncoming(*this);
+    _rooms = new MainRooms(*this);
     _board = mountBoard(*this);
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
@@ -123,6 +128,11 @@ services::RoomStateRecorder& MainScreen::roomStateRecorder() {
         _roomStateRecorder = std::make_unique<services::RoomStateRecorder>(*_roomStateSource, *_deps.prefs);
     }
     return *_roomStateRecorder;
+}
+
+ui::BottomBars& MainScreen::bottomBars() {
+    if (!_bottomBars) _bottomBars = std::make_unique<ui::BottomBars>(_deps.messenger);
+    return *_bottomBars;
 }
 
 bool MainScreen::isShown() const {

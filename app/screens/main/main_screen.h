@@ -32,6 +32,10 @@ class SignalRPageService;
 class SignalStore;
 }  // namespace corvane::services
 
+namespace corvane::ui {
+class BottomBars;
+}
+
 namespace corvane::screens {
 
 // The working screen the start-up screens hand over to. From the hand-over on it
@@ -44,6 +48,8 @@ namespace corvane::screens {
 // state object's signals and the screen's hooks below.
 class BoardPane;
 class MainHeader;
+class MainIncoming;
+class MainRooms;
 
 class MainScreen : public QWidget {
     Q_OBJECT
@@ -82,10 +88,16 @@ public:
     services::AudioPrimer& primer();
     services::RoomStateRecorder& roomStateRecorder();
     bool hasRoomStateRecorder() const { return static_cast<bool>(_roomStateRecorder); }
+    // The failure, undo and note bars at the bottom, shared by the screen's parts.
+    ui::BottomBars& bottomBars();
 
     // The frame and its slots.
     MainFrame* frame() const { return _frame; }
     MainHeader* header() const { return _header; }
+    // Incoming pages: alerts, banner, takeover, acknowledgements and quick replies.
+    MainIncoming* incoming() const { return _incoming; }
+    // The room band, the room picker and the people on the floor.
+    MainRooms* rooms() const { return _rooms; }
     // The board: its layout, picks, compose field, actions and send.
     BoardPane* board() const { return _board; }
     // Above everything: the emergency takeover and the compact panel, which
@@ -154,10 +166,13 @@ private:
     std::unique_ptr<services::AudioPrimer> _primer;
     std::unique_ptr<services::PageRoomStateSource> _roomStateSource;
     std::unique_ptr<services::RoomStateRecorder> _roomStateRecorder;
+    std::unique_ptr<ui::BottomBars> _bottomBars;
 
     MainFrame* _frame;
     MainSlot* _overlay;
     MainHeader* _header = nullptr;
+    MainIncoming* _incoming = nullptr;
+    MainRooms* _rooms = nullptr;
     BoardPane* _board = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;

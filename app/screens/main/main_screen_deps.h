@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/sign_out.h"
+#include "services/activity/stored_session.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -13,10 +14,12 @@ namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 class TimerSource;
+class ToastOps;
 class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
+class AccountCurrent;
 class BackendRefusal;
 class WindowService;
 }  // namespace corvane::services
@@ -52,6 +55,13 @@ struct MainScreenDeps {
     std::function<QCoro::Task<bool>()> cloudProbe;
     // The alert sound player; null: the Qt player.
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    // The desktop notification facility; null: the desktop's notification service.
+    std::function<std::unique_ptr<platform::ToastOps>()> makeToastOps;
+    // The signed-in member, for what the role may do; null: no role-gated work.
+    const services::AccountCurrent* account = nullptr;
+    // The stored session the account-service clients act for (the reply read
+    // pass); empty: those clients do not run.
+    services::SessionLookup sessionLookup;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // Opens the update page from the update notice; null: no notice.

@@ -161,6 +161,11 @@ QCoro::Task<bool> FloorPeople::send(FloorPeopleContext context, Presence person,
 QCoro::Task<FloorPeople::Sent> FloorPeople::sendStored(const FloorPeopleContext& context, Presence presence,
                                                        std::optional<Presence> previous,
                                                        std::optional<QString> roomBack) {
+    if (!storeAlive()) {
+        // The store's owner is gone (the screen closed during earlier work): nothing more is written or sent.
+        Sent stopped{false, std::nullopt};
+        co_return stopped;
+    }
     if (presence.isPatient()) {
         presence = autoState(context, presence, previous);
         const std::optional<QString> before = previous ? previous->state() : std::nullopt;

@@ -42,6 +42,10 @@ public:
 
     FloorPeople(Broadcast broadcastPresence, PresenceStore& store, Clock netNow);
 
+    // Tells whether the presence store still exists. Work that resumes after its
+    // owner released the store stops there instead of writing into it.
+    void setStoreAlive(std::function<bool()> alive) { _storeAlive = std::move(alive); }
+
     QCoro::Task<bool> move(FloorPeopleContext context, models::Presence person, std::optional<QString> room);
     QCoro::Task<bool> checkout(FloorPeopleContext context, models::Presence person,
                                std::optional<QString> roomBack = std::nullopt);
@@ -71,9 +75,12 @@ private:
                            std::optional<QString> roomBack);
     QCoro::Task<void> setRoomTo(const FloorPeopleContext& context, QString room, QString stateId);
 
+    bool storeAlive() const { return !_storeAlive || _storeAlive(); }
+
     Broadcast _broadcast;
     PresenceStore& _store;
     Clock _netNow;
+    std::function<bool()> _storeAlive;
 };
 
 // The text safe for a presence tag, cut to at most `maxUnits` UTF-16 units

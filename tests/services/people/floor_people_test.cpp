@@ -176,6 +176,27 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
     EXPECT_EQ(stateOf(6), QStringLiteral("withStaff"));
 }
 
+TEST_F(FloorPeopleTest, WorkResumingAfterTheStoreWentWritesNothingMore) {
+    patientIn(1, QStringLiteral("Room 1"), QStringLiteral("arrived"));
+    const Presence ann = put(Presence(PresenceKind::staff, 0, QStringLiteral("Ann"), std::nullopt, at(10), at(10)));
+    bool storeThere = true;
+    // The store goes while Ann's own page is on its way; the patient waiting
+    // in the room must not be written into it afterwards.
+    FloorPeople gone(
+        [&](std::optional<QString>, Presence p) -> QCoro::Task<bool> {
+            sent.append(p);
+            storeThere = false;
+            co_return true;
+        },
+        store, [this] { return now; });
+    gone.setStoreAlive([&] { return storeThere; });
+    FloorPeopleContext ctx = context();
+    QCoro::waitFor(gone.move(ctx, ann, QStringLiteral("Room 1")));
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(stateOf(1), QStringLiteral("arrived"));
+    EXPECT_FALSE(store.all().contains(QStringLiteral("p1")));
+}
+
 TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     const Presence p = patientIn(3, QStringLiteral("Room 2"), QStringLiteral("arrived"));
     FloorPeopleContext ctx = context();

@@ -1,0 +1,113 @@
+#include "screens/main/incoming/incoming_banner_view.h"
+
+#include "models/signals/signal_display_text.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "widgets/alerts/classic_incoming_banner.h"
+#include "widgets/alerts/compact_incoming_banner.h"
+
+#include <QEvent>
+#include <QStackedLayout>
+
+#include <cmath>
+
+namespace corvane::screens {
+
+IncomingBannerView::IncomingBannerView(IncomingController& controller, QWidget* parent)
+    : QWidget(parent),
+      _controller(controller),
+      _stack(new QStackedLayout(this)),
+      _classic(new widgets::ClassicIncomingBanner(this)),
+      _compact(new widgets::CompactIncomingBanner(this)) {
+    setObjectName(QStringLiteral("incoming-banner"));
+    _classic->setObjectName(QStringLiteral("incoming-banner-classic"));
+    _compact->setObjectName(QStringLiteral("incoming-banner-compact"));
+    _stack->setContentsMargins(0, 0, 0, 0);
+    _stack->addWidget(_classic);
+    _stack->addWidget(_compact);
+    for (widgets::BannerFrame* banner :
+         {static_cast<widgets::BannerFrame*>(_classic), static_cast<widgets::BannerFrame*>(_compact)}) {
+        connect(banner, &widgets::BannerFrame::acknowledgeRequested, this, [this] { _controller.acknowledge(); });
+        connect(banner, &widgets::BannerFrame::dismissRequested, this, [this] { _controller.dismissIncoming(); });
+    }
+    connect(&controller, &IncomingController::incomingChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &IncomingController::ackStateChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingBannerView::refresh);
+    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingBannerView::refresh);
+    // Only the bar repaints on a tick.
+    connect(&controller, &IncomingController::dismissProgressChanged, this, [this](double progress) {
+        _classic->setProgress(progress);
+        _compact->setProgress(progress);
+    });
+    refresh();
+}
+
+void IncomingBannerView::setClassicView(bool classic) {
+    if (classic == _classicView) return;
+    _classicView = classic;
+    refresh();
+}
+
+void IncomingBannerView::setComposeField(QWidget* field) {
+    if (_compose == field) return;
+    if (_compose) {
+        _stack->removeWidget(_compose);
+        delete _compose;
+    }
+    _compose = field;
+    if (field) _stack->addWidget(field);
+    refresh();
+}
+
+widgets::ScreenClass IncomingBannerView::screenClass() const {
+    const QWidget* top = window();
+    return widgets::ScreenClass::of(QSizeF(top ? top->size() : size()));
+}
+
+int IncomingBannerView::bannerTall() const {
+    return int(std::ceil(widgets::bannerHeight(screenClass(), _classicView)));
+}
+
+widgets::BannerFrame* IncomingBannerView::banner() const {
+    if (isHidden() || !_controller.ordinarySignalShowing()) return nullptr;
+    return _classicView ? static_cast<widgets::BannerFrame*>(_classic) : _compact;
+}
+
+void IncomingBannerView::refresh() {
+    const bool showing = _controller.ordinarySignalShowing();
+    if (showing) {
+        const models::NotifySignalBroadcasted& page = *_controller.incoming();
+        widgets::IncomingBannerState state;
+        state.text = models::incomingBannerText(page);
+        state.offerAcknowledge = widgets::acknowledgeOffered(false, _controller.isReplyPage(page),
+                                                             _controller.acknowledgeInsteadOfReplies());
+        state.ackBlocked = _controller.acking();
+        widgets::BannerFrame* shown = _classicView ? static_cast<widgets::BannerFrame*>(_classic) : _compact;
+        shown->setState(state);
+        shown->setProgress(_controller.dismissProgress());
+        _stack->setCurrentWidget(shown);
+    } else if (_compose) {
+        _stack->setCurrentWidget(_compose);
+    }
+    setFixedHeight(bannerTall());
+    setVisible(showing || _compose);
+}
+
+bool IncomingBannerView::event(QEvent* event) {
+    // The window's size class sets the height: follow the window this view is in.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        if (_watchedWindow != window()) {
+            if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+            _watchedWindow = window();
+            if (_watchedWindow != this) _watchedWindow->installEventFilter(this);
+        }
+        setFixedHeight(bannerTall());
+    }
+    return QWidget::event(event);
+}
+
+bool IncomingBannerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) setFixedHeight(bannerTall());
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace corvane::screens

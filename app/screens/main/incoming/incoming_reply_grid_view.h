@@ -1,0 +1,45 @@
+#pragma once
+
+// The quick-reply grid as the incoming controller offers it: it lies over its
+// host (the board's place) while an ordinary page may be answered with quick
+// replies, and is hidden otherwise, leaving the host its pointer.
+
+#include <QPointer>
+#include <QWidget>
+
+namespace corvane::widgets {
+class QuickReplyGrid;
+}
+
+namespace corvane::screens {
+
+class IncomingController;
+
+class IncomingReplyGridView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Covers `host` and follows its size.
+    IncomingReplyGridView(IncomingController& controller, QWidget* host);
+
+    widgets::QuickReplyGrid* grid() const { return _grid; }
+    // Covers `place` (a descendant of the host) instead of the whole host; while
+    // `place` is hidden or empty, the host below `above`'s bottom edge.
+    void coverPlace(QWidget* place, QWidget* above);
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect coveredRect() const;
+    void follow();
+
+    IncomingController& _controller;
+    QWidget* _host;
+    QPointer<QWidget> _place;
+    QPointer<QWidget> _above;
+    widgets::QuickReplyGrid* _grid;
+};
+
+}  // namespace corvane::screens

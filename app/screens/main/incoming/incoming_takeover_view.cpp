@@ -1,0 +1,35 @@
+#include "screens/main/incoming/incoming_takeover_view.h"
+
+#include "models/signals/signal_display_text.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "widgets/alerts/emergency_takeover.h"
+
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidget* parent)
+    : QWidget(parent), _controller(controller), _takeover(new widgets::EmergencyTakeover(this)) {
+    setObjectName(QStringLiteral("emergency-takeover-view"));
+    _takeover->setObjectName(QStringLiteral("emergency-takeover"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_takeover);
+    connect(_takeover, &widgets::EmergencyTakeover::acknowledgeRequested, this, [this] { _controller.acknowledge(); });
+    connect(&controller, &IncomingController::incomingChanged, this, &IncomingTakeoverView::refresh);
+    connect(&controller, &IncomingController::ackStateChanged, this, &IncomingTakeoverView::refresh);
+    connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingTakeoverView::refresh);
+    refresh();
+}
+
+void IncomingTakeoverView::refresh() {
+    const bool showing = _controller.takeoverShowing();
+    if (showing) {
+        _takeover->setText(models::emergencyTakeoverText(*_controller.incoming()));
+        _takeover->setAckBlocked(_controller.acking());
+    }
+    setVisible(showing);
+    if (showing) raise();
+}
+
+}  // namespace corvane::screens

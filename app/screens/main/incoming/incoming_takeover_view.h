@@ -1,0 +1,31 @@
+#pragma once
+
+// The red emergency takeover as the incoming controller fills it: shown while
+// an emergency page is incoming, with its Acknowledge button disabled while
+// the acknowledgement is out.
+
+#include <QWidget>
+
+namespace corvane::widgets {
+class EmergencyTakeover;
+}
+
+namespace corvane::screens {
+
+class IncomingController;
+
+class IncomingTakeoverView final : public QWidget {
+    Q_OBJECT
+
+public:
+    IncomingTakeoverView(IncomingController& controller, QWidget* parent = nullptr);
+
+    widgets::EmergencyTakeover* takeover() const { return _takeover; }
+    void refresh();
+
+private:
+    IncomingController& _controller;
+    widgets::EmergencyTakeover* _takeover;
+};
+
+}  // namespace corvane::screens

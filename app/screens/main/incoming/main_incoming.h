@@ -1,0 +1,42 @@
+#pragma once
+
+// The main screen's incoming pages: the controller over the screen's services,
+// the banner in the frame's banner slot, the takeover in the overlay slot and
+// the quick-reply grid over the view slot, fed by the screen's streams and its
+// settings loaders, and mirrored into the screen's state for the other parts.
+
+#include <QObject>
+
+namespace corvane::screens {
+
+class IncomingBannerView;
+class IncomingController;
+class IncomingReplyGridView;
+class IncomingTakeoverView;
+class MainScreen;
+
+class MainIncoming final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainIncoming(MainScreen& screen);
+    ~MainIncoming() override;
+
+    IncomingController& controller() const { return *_controller; }
+    IncomingBannerView* bannerView() const { return _banner; }
+    IncomingTakeoverView* takeoverView() const { return _takeover; }
+    IncomingReplyGridView* replyGridView() const { return _grid; }
+
+private:
+    void mirror();
+    void applyDeviceOptions();
+
+    MainScreen& _screen;
+    IncomingController* _controller;
+    // The views live in the frame's slots, which go with the screen.
+    IncomingBannerView* _banner;
+    IncomingTakeoverView* _takeover;
+    IncomingReplyGridView* _grid;
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,73 @@
+#pragma once
+
+// The main screen's rooms: the room-state band in its slot, the room picker
+// over the view while a room is picked, the people on the floor and the
+// patients that pages move. It follows the screen's state object and keeps the
+// picked room in it.
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace corvane::models {
+class NotifySignalBroadcasted;
+}
+namespace corvane::services {
+class FloorPeople;
+}
+namespace corvane::widgets {
+class SecondTicker;
+}
+
+namespace corvane::screens {
+
+class MainScreen;
+class PatientsFromPages;
+class RoomBand;
+class RoomPicker;
+class RoomStateActions;
+
+class MainRooms final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainRooms(MainScreen& screen);
+    ~MainRooms() override;
+
+    RoomStateActions& actions() const { return *_actions; }
+    PatientsFromPages& patients() const { return *_patients; }
+    services::FloorPeople& floorPeople() const { return *_people; }
+    RoomBand* band() const;
+    // The picker: in the view slot while nothing else fills it.
+    RoomPicker* picker() const;
+    // The view area, once it fills the view slot, hosts a picker of its own here;
+    // it shows while a room is picked.
+    RoomPicker* hostPicker(QWidget* parent);
+    const std::shared_ptr<widgets::SecondTicker>& ticker() const { return _ticker; }
+
+    // After a new page was sent from here (the board's send calls it, not awaited).
+    QCoro::Task<void> peopleFromSentSignal(QString message, QStringList values);
+    // When a reply to the page means going (the answer path calls it).
+    QCoro::Task<void> pickUpFromPage(models::NotifySignalBroadcasted page);
+
+private:
+    void _applyDeviceOptions();
+    void _applyAccountSettings();
+    void _followPick();
+    void _refreshPickupMeanings();
+
+    MainScreen& _screen;
+    std::shared_ptr<widgets::SecondTicker> _ticker;
+    std::shared_ptr<services::FloorPeople> _people;
+    std::unique_ptr<RoomStateActions> _actions;
+    std::unique_ptr<PatientsFromPages> _patients;
+    // Owned by their slots.
+    QPointer<RoomBand> _band;
+    QPointer<RoomPicker> _picker;
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,55 @@
+#include "screens/session/login_attempt.h"
+
+#include "services/delivery/signal_store.h"
+#include "services/lan/lan_transport.h"
+#include "services/page/page_service.h"
+#include "ui/navigator.h"
+
+#include <stdexcept>
+
+namespace corvane::screens {
+
+LoginAttempt::LoginAttempt(StartupServices services)
+    : _services(std::move(services)), _state(std::make_shared<SessionHookState>(QStringLiteral("[LoginScreen]"))) {
+    _set = buildSessionServices(_services.session, _state, SessionBuildOrder::login);
+}
+
+LoginAttempt::~LoginAttempt() {
+    // An attempt dropped without its dispose still lets nothing run on.
+    if (_transport) auto disposing = disposeTransport(std::move(_transport));
+    if (_set) auto disposing = disposeSessionServices(std::move(_set));
+}
+
+QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {
+    if (!_set || !_set->pageService) throw std::logic_error("the attempt's services are gone");
+    const QString fallback = !in.result.legacyAccount.isEmpty() ? in.result.legacyAccount : in.accountId;
+    const QString deviceId = in.deviceId;
+    const QString email = in.email;
+    const QString token = in.result.jwt;
+    QCoro::Task<void> connecting = _set->pageService->connect(deviceId, email, fallback, token);
+    co_await std::move(connecting);
+}
+
+QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {
+    if (!_set || !_set->pageService) throw std::logic_error("the attempt's services are gone");
+    auto seeding = _set->pageService->seedSignalHistory(_set->signalStore.get());
+    const QPointer<services::SignalRPageService> pageService = _set->pageService.get();
+    std::unique_ptr<services::LanTransport> started =
+        co_await startSessionTransport(_services.session, _state, pageService);
+    _transport = std::move(started);
+    // The screen went while the transport started: the dispose that follows takes everything.
+    if (!screen) co_return false;
+    const bool handed = handOverToMainScreen(screen, _services, _set, _transport, false);
+    _handedOver = handed;
+    co_return handed;
+}
+
+QCoro::Task<void> LoginAttempt::dispose() {
+    if (_handedOver) co_return;
+    std::unique_ptr<services::LanTransport> transport = std::move(_transport);
+    std::unique_ptr<SessionServices> set = std::move(_set);
+    if (transport) co_await disposeTransport(std::move(transport));
+    co_await disposeSessionServices(std::move(set));
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,64 @@
+#pragma once
+
+// The state a start-up screen's seven hooks read. It is shared (shared_ptr) by the
+// screen, the coordinator's peer-send hooks and the transport's hooks, so it
+// outlives the screen: after the hand-over the transport and the coordinator keep
+// calling the hooks, which still reach the handed-over set through it.
+
+#include "models/signals/signal_notification.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::services {
+class DeliveryCoordinator;
+class LanTransport;
+class SignalRPageService;
+}  // namespace corvane::services
+
+namespace corvane::screens {
+
+class SessionHookState {
+public:
+    // `tag` heads the hooks' log lines: "[BootScreen]" or "[LoginScreen]".
+    explicit SessionHookState(QString tag) : _tag(std::move(tag)) {}
+
+    const QString& tag() const { return _tag; }
+
+    // The coordinator and page service of the newest set, and the started transport.
+    // Weak: the set's owner (the screen, then the main screen) decides their lifetime.
+    QPointer<services::DeliveryCoordinator> _coordinator;
+    QPointer<services::SignalRPageService> _pageService;
+    QPointer<services::LanTransport> _transport;
+
+    void _sendToPeers(const models::NotifySignalBroadcasted& signal) const;
+    void _sendAckToPeers(const models::NotifySignalAcknowledged& ack) const;
+    void _deliverFromLan(const models::NotifySignalBroadcasted& signal) const;
+    void _deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const;
+    QString _accountIdNow() const;
+    QSet<QString> _selectionNow() const;
+    std::optional<QString> _emergencyChannelIdNow() const;
+
+private:
+    QString _tag;
+};
+
+// The hooks bound to a shared state, as the coordinator and the transport take them.
+struct SessionHooks {
+    std::function<void(const models::NotifySignalBroadcasted&)> sendToPeers;
+    std::function<void(const models::NotifySignalAcknowledged&)> sendAckToPeers;
+    std::function<void(const models::NotifySignalBroadcasted&)> deliverFromLan;
+    std::function<void(const models::NotifySignalAcknowledged&)> deliverAckFromLan;
+    std::function<QString()> accountIdNow;
+    std::function<QSet<QString>()> selectionNow;
+    std::function<std::optional<QString>()> emergencyChannelIdNow;
+
+    static SessionHooks bind(const std::shared_ptr<SessionHookState>& state);
+};
+
+}  // namespace corvane::screens

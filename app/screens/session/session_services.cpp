@@ -1,0 +1,159 @@
+#include "screens/session/session_services.h"
+
+#include "platform/exception_text.h"
+#include "platform/net_time_client.h"
+#include "platform/timers/timer_wait.h"
+#include "services/auth/token_refresher.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/delivery/signal_store.h"
+#include "services/device/device_store.h"
+#include "services/heartbeat/heartbeat_service.h"
+#include "services/lan/lan_bootstrap.h"
+#include "services/lan/lan_key_store.h"
+#include "services/page/page_service.h"
+#include "services/page/session.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
+namespace corvane::screens {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSessionSet, "corvane.session")
+
+std::unique_ptr<services::HeartbeatService> makeHeartbeat(const SessionEnvironment& env) {
+    QPointer<services::TokenRefresher> refresher = env.refresher;
+    // A 401 from the account service: the forced refresh, when a refresh token is held.
+    auto onUnauthorized = [refresher] {
+        if (refresher && refresher->canRefresh()) auto refreshing = refresher->ensureFresh(true);
+    };
+    return std::make_unique<services::HeartbeatService>(std::make_shared<platform::NetTimeClient>(env.netTime),
+                                                        env.accountBase, onUnauthorized);
+}
+
+}  // namespace
+
+SessionServices::SessionServices() = default;
+
+SessionServices::~SessionServices() {
+    // The store listens to the coordinator the page service owns; the page service may still point at the heartbeat.
+    signalStore.reset();
+    pageService.reset();
+    heartbeat.reset();
+}
+
+services::DeliveryCoordinator* SessionServices::coordinator() const {
+    return pageService ? &pageService->coordinator() : nullptr;
+}
+
+std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& env,
+                                                      const std::shared_ptr<SessionHookState>& state,
+                                                      SessionBuildOrder order) {
+    if (!env.prefs) throw std::logic_error("session services need the preference store");
+    auto set = std::make_unique<SessionServices>();
+    std::unique_ptr<services::DeliveryCoordinator> coordinator;
+    std::unique_ptr<services::Session> session;
+    if (order == SessionBuildOrder::boot) {
+        coordinator = std::make_unique<services::DeliveryCoordinator>();
+        set->heartbeat = makeHeartbeat(env);
+        session = std::make_unique<services::Session>();
+    } else {
+        session = std::make_unique<services::Session>();
+        coordinator = std::make_unique<services::DeliveryCoordinator>();
+        set->heartbeat = makeHeartbeat(env);
+    }
+
+    services::PageServiceEnvironment pageEnv;
+    pageEnv.netTime = env.netTime;
+    pageEnv.apiBase = QUrl(env.apiBase);
+    pageEnv.account = env.account;
+    pageEnv.hub.accountBase = env.accountBase;
+    pageEnv.hub.heartbeat = set->heartbeat.get();
+    pageEnv.hub.refresher = env.refresher;
+    pageEnv.hub.timers = env.timers;
+    pageEnv.hub.hubTuning = env.hubTuning;
+    services::DeliveryCoordinator* coordinatorPtr = coordinator.get();
+    set->pageService =
+        std::make_unique<services::SignalRPageService>(std::move(coordinator), std::move(session), *env.prefs, pageEnv);
+
+    const SessionHooks hooks = SessionHooks::bind(state);
+    coordinatorPtr->onSendToPeers = hooks.sendToPeers;
+    coordinatorPtr->onSendAckToPeers = hooks.sendAckToPeers;
+    state->_coordinator = coordinatorPtr;
+    state->_pageService = set->pageService.get();
+
+    const QPointer<services::SignalRPageService> pageService = set->pageService.get();
+    set->signalStore = std::make_unique<services::SignalStore>(coordinatorPtr, [pageService] {
+        if (!pageService) return QString();
+        return pageService->session().emergencyChannelId.value_or(QString());
+    });
+    return set;
+}
+
+QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set) {
+    if (!set) co_return;
+    if (set->signalStore) set->signalStore->dispose();
+    set->signalStore.reset();
+    if (set->heartbeat) set->heartbeat->dispose();
+    std::unique_ptr<services::SignalRPageService> pageService = std::move(set->pageService);
+    if (pageService) {
+        try {
+            co_await pageService->dispose();
+        } catch (...) {
+            qCWarning(lcSessionSet).noquote()
+                << "page service not disposed cleanly:" << platform::exceptionText(std::current_exception());
+        }
+    }
+    // The heartbeat goes after the page service, which may still point at it.
+    pageService.reset();
+    set->heartbeat.reset();
+}
+
+QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
+    SessionEnvironment env, std::shared_ptr<SessionHookState> state, QPointer<services::SignalRPageService> pageService,
+    std::optional<SettingsBound> settingsBound) {
+    models::AccountSettings settings;
+    if (pageService) {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<models::AccountSettings> reading = pageService->accountSettings();
+            if (settingsBound) {
+                const models::AccountSettings read =
+                    co_await platform::boundedOn(settingsBound->timers, std::move(reading), settingsBound->bound,
+                                                 QStringLiteral("account settings"));
+                settings = read;
+            } else {
+                const models::AccountSettings read = co_await std::move(reading);
+                settings = read;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A settings read never keeps the office's computers from reaching each other.
+        if (failure) {
+            qCWarning(lcSessionSet).noquote()
+                << state->tag() + QStringLiteral(" account settings unread, LAN starts with the defaults: ") +
+                       platform::exceptionText(failure);
+        }
+    }
+    if (!env.prefs || !env.credentials || !env.lanRing) co_return std::unique_ptr<services::LanTransport>();
+    services::DeviceStore devices(*env.prefs);
+    services::LanStartContext context;
+    context.deviceStore = &devices;
+    context.keyStore.emplace(*env.credentials, env.prefs, *env.lanRing, state->_accountIdNow());
+    if (env.lanOptions) context.options = *env.lanOptions;
+    const SessionHooks hooks = SessionHooks::bind(state);
+    std::unique_ptr<services::LanTransport> transport = co_await services::startLanTransport(
+        hooks.accountIdNow, settings, hooks.deliverFromLan, hooks.deliverAckFromLan, hooks.emergencyChannelIdNow,
+        hooks.selectionNow, std::move(context));
+    state->_transport = transport.get();
+    co_return std::move(transport);
+}
+
+QCoro::Task<void> disposeTransport(std::unique_ptr<services::LanTransport> transport) {
+    if (!transport) co_return;
+    co_await transport->dispose();
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,112 @@
+#include "screens/session/startup_services.h"
+
+#include "platform/wake/wake_lock.h"
+#include "screens/boot_screen.h"
+#include "screens/login_screen.h"
+#include "screens/main/main_cloud_probe.h"
+#include "screens/session/login_attempt.h"
+#include "services/delivery/signal_store.h"
+#include "services/heartbeat/heartbeat_service.h"
+#include "services/lan/lan_transport.h"
+#include "services/page/page_service.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+
+#include <QLoggingCategory>
+
+namespace corvane::screens {
+namespace {
+
+Q_LOGGING_CATEGORY(lcHandOver, "corvane.session")
+Q_LOGGING_CATEGORY(lcStartupNote, "corvane.startup")
+
+}  // namespace
+
+QWidget* makeBootScreen(const StartupServices& services, QWidget* parent) { return new BootScreen(services, parent); }
+
+LoginScreen* makeLoginScreen(const StartupServices& services, std::optional<QString> message,
+                             std::optional<QString> initialEmail) {
+    return new LoginScreen(loginScreenDeps(services), std::move(message), std::move(initialEmail));
+}
+
+LoginScreenDeps loginScreenDeps(const StartupServices& services) {
+    LoginScreenDeps deps;
+    deps.prefs = services.session.prefs;
+    deps.credentials = services.session.credentials;
+    deps.account = services.session.account;
+    deps.lanRing = services.session.lanRing;
+    deps.refresher = services.session.refresher;
+    deps.urlOpener = services.urlOpener;
+    deps.netTime = services.session.netTime;
+    deps.brokerUrl = services.brokerUrl;
+    deps.accountUrl = services.session.accountBase;
+    deps.makeSession = [services]() -> std::unique_ptr<LoginSession> {
+        return std::make_unique<LoginAttempt>(services);
+    };
+    deps.chooseAmong = services.chooseAmong;
+    return deps;
+}
+
+SignOutDeps signOutDeps(const StartupServices& services) {
+    SignOutDeps deps;
+    deps.credentials = services.session.credentials;
+    deps.prefs = services.session.prefs;
+    deps.refresher = services.session.refresher;
+    deps.lanRing = services.session.lanRing;
+    deps.account = services.session.account;
+    deps.releaseWakeLock = services.releaseWakeLock;
+    if (!deps.releaseWakeLock && services.wakeLock) {
+        const std::shared_ptr<platform::WakeLock> lock = services.wakeLock;
+        deps.releaseWakeLock = [lock] { return lock->disable(); };
+    }
+    deps.makeLoginScreen = [services](std::optional<QString> message) -> QWidget* {
+        return makeLoginScreen(services, std::move(message));
+    };
+    return deps;
+}
+
+MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* navigator,
+                              ui::SnackBarMessenger* messenger) {
+    MainScreenDeps deps;
+    deps.prefs = services.session.prefs;
+    deps.navigator = navigator;
+    deps.messenger = services.messenger ? services.messenger : messenger;
+    deps.window = services.window;
+    deps.signOut = signOutDeps(services);
+    deps.makeBootScreen = [services]() -> QWidget* { return makeBootScreen(services); };
+    deps.timers = services.session.timers;
+    deps.wakeLock = services.wakeLock;
+    deps.routeBackGate = services.routeBackGate;
+    return deps;
+}
+
+void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& line) {
+    if (!navigator || !screen) return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const QPointer<ui::Navigator> nav = navigator;
+    const QPointer<QWidget> shown = screen;
+    *connection =
+        QObject::connect(navigator, &ui::Navigator::transitionFinished, screen, [connection, nav, shown, line] {
+            QObject::disconnect(*connection);
+            if (nav && shown && nav->isCurrent(shown)) qCInfo(lcStartupNote).noquote() << line;
+        });
+}
+
+bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std::unique_ptr<SessionServices>& set,
+                          std::unique_ptr<services::LanTransport>& transport, bool startedWithoutCloud) {
+    ui::Navigator* navigator = ui::Navigator::of(screen);
+    if (!navigator || !navigator->isCurrent(screen) || !set || !set->pageService || !set->signalStore ||
+        !set->heartbeat) {
+        qCWarning(lcHandOver) << "hand-over skipped: the screen is no longer shown";
+        return false;
+    }
+    MainScreenDeps deps = mainScreenDeps(services, navigator, ui::SnackBarMessenger::of(screen));
+    std::unique_ptr<SessionServices> handed = std::move(set);
+    auto* main = new MainScreen(std::move(handed->pageService), std::move(handed->signalStore), std::move(transport),
+                                startedWithoutCloud, std::move(handed->heartbeat), std::move(deps));
+    navigator->pushReplacement(main);
+    noteWhenSettled(navigator, main, QStringLiteral("[Startup] main screen shown"));
+    return true;
+}
+
+}  // namespace corvane::screens

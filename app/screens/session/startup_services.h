@@ -1,0 +1,87 @@
+#pragma once
+
+// What the start-up screens (boot, login) and the main screen they hand over to
+// take from the application root, and the functions that make each screen from it.
+// The boot screen, the login screen, sign-out and the main screen's way back all
+// go through here, so a new dependency of the main screen is added in one place.
+
+#include "models/layout/account_me.h"
+#include "screens/main/main_screen.h"
+#include "screens/session/boot_connect_settings.h"
+#include "screens/session/session_services.h"
+#include "screens/sign_out.h"
+
+#include "app_build_info.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::platform {
+class TimerSource;
+class UrlOpener;
+class WakeLock;
+}  // namespace corvane::platform
+namespace corvane::services {
+class WindowService;
+}
+namespace corvane::ui {
+class Navigator;
+class SnackBarMessenger;
+}  // namespace corvane::ui
+
+namespace corvane::screens {
+
+class LoginScreen;
+struct LoginScreenDeps;
+
+struct StartupServices {
+    // Stores, addresses and tunings of every set of session services.
+    SessionEnvironment session;
+    // The authentication host followed by "/api/v1/authentication".
+    QString brokerUrl = QString::fromLatin1(build::kBrokerHost);
+    platform::UrlOpener* urlOpener = nullptr;
+    services::WindowService* window = nullptr;
+    // The window's snack bars; null: the one found above the screen.
+    ui::SnackBarMessenger* messenger = nullptr;
+    BootConnectSettings connect;
+    // The boot screen's connect bound and retry wait; null: Qt timers.
+    std::shared_ptr<platform::TimerSource> bootTimers;
+    // The display wake lock the main screen holds; null: none.
+    std::shared_ptr<platform::WakeLock> wakeLock;
+    // Lets the display sleep again at sign-out; null: the wake lock's disable.
+    std::function<QCoro::Task<void>()> releaseWakeLock;
+    // Spaces the main screen's routes back to the boot screen, across main screens.
+    std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // Shows the account chooser; null: the shared chooser dialog. Tests replace it.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
+};
+
+QWidget* makeBootScreen(const StartupServices& services, QWidget* parent = nullptr);
+LoginScreen* makeLoginScreen(const StartupServices& services, std::optional<QString> message = std::nullopt,
+                             std::optional<QString> initialEmail = std::nullopt);
+// The login screen's services; each sign-in attempt gets a fresh set of session services.
+LoginScreenDeps loginScreenDeps(const StartupServices& services);
+SignOutDeps signOutDeps(const StartupServices& services);
+// Everything the main screen takes besides the handed-over session.
+MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* navigator,
+                              ui::SnackBarMessenger* messenger);
+
+// Logs the line once the navigator's transition ends with the screen on top (the
+// start-up benchmark reads these lines).
+void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& line);
+
+// Replaces the screen (through the app route) with a main screen given the set's
+// page service, signal store, the transport (null when none started), the flag and
+// the heartbeat service. False, handing nothing over (the set and transport are
+// left with the caller), when the screen has no navigator or is not its current screen.
+bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std::unique_ptr<SessionServices>& set,
+                          std::unique_ptr<services::LanTransport>& transport, bool startedWithoutCloud);
+
+}  // namespace corvane::screens

@@ -1,0 +1,624 @@
+// The incoming controller alone, over a page service of the local backend's
+// test office (not connected: pages are handed to it), fake sound, toast and
+// window ports, and a timer source the tests move by hand.
+
+#include "screens/main/incoming/incoming_controller.h"
+
+#include "backend/backend_test_support.h"
+#include "models/core/sound_ids.h"
+#include "models/signals/channel_item.h"
+#include "models/signals/signal_display_text.h"
+#include "platform/net_time_client.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "screens/main/incoming/incoming_banner_view.h"
+#include "screens/main/incoming/incoming_overlay.h"
+#include "services/alerts/ack_poster.h"
+#include "services/alerts/audio_primer.h"
+#include "services/assistant/reply_intent_service.h"
+#include "services/delivery/signal_fixtures.h"
+#include "services/delivery/signal_store.h"
+#include "services/device/device_store.h"
+#include "services/page/page_service.h"
+#include "services/stores/device_choice_stores.h"
+#include "services/window/window_service.h"
+#include "support/event_drain.h"
+#include "support/fake_alert_player.h"
+#include "support/fake_toast_ops.h"
+#include "support/fake_window_ops.h"
+#include "support/manual_timer_source.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/snack_bar_view.h"
+#include "ui/themed_button.h"
+#include "widgets/alerts/classic_incoming_banner.h"
+#include "widgets/alerts/compact_incoming_banner.h"
+#include "widgets/alerts/countdown_bar.h"
+#include "widgets/alerts/emergency_takeover.h"
+#include "widgets/alerts/fitted_text.h"
+#include "widgets/alerts/quick_reply_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+namespace {
+
+using backend::testing::TestOffice;
+using models::NotifySignalBroadcasted;
+using namespace std::chrono_literals;
+
+constexpr qint64 kStart = 1'800'000'000'000;
+const QString kMaster = QString::fromLatin1(TestOffice::masterA);
+const QString kOther = QString::fromLatin1(TestOffice::userChannelA);
+const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
+const QString kMe = QStringLiteral("dev-1");
+
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+
+NotifySignalBroadcasted pageOn(const QString& id, QStringList channels, const QString& message = {},
+                               const QString& fromDevice = QStringLiteral("dev-other")) {
+    models::SignalFields f = testing::page(id, std::move(channels)).fields();
+    f.originDeviceId = fromDevice;
+    if (!message.isNull()) {
+        f.message = message;
+        f.composedMessage.clear();
+    }
+    return NotifySignalBroadcasted(f, id);
+}
+
+models::ChannelItem channel(const QString& id, int expiryMinutes, int sound) {
+    models::ChannelItemData d;
+    d.channelId = id;
+    d.name = id;
+    d.type = models::ChannelItem::kUserType;
+    d.signalExpirationInMinutes = expiryMinutes;
+    d.signalSoundReceived = sound;
+    return models::ChannelItem(d);
+}
+
+class IncomingControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = backend::testing::startBackend();
+        ASSERT_TRUE(backend);
+        backend->setRecordBodies(true);
+        const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+        services::PageServiceEnvironment env;
+        env.apiBase = QUrl(backend->baseUrl());
+        service = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
+                                                                 std::make_unique<services::Session>(), prefs, env);
+        service->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        services::Session& session = service->session();
+        session.applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA, TestOffice::masterA);
+        session.accountId = QString::fromLatin1(TestOffice::accountA);
+        session.setSelectedChannels({kMaster, kOther, kEmergency});
+        service->adoptPreparedSession(token, kMe, QStringLiteral("Front PC"));
+        (void)prefs.writeText(QStringLiteral("device_id_v1"), kMe);
+        store = std::make_unique<services::SignalStore>(&service->coordinator(),
+                                                        [] { return QString::fromLatin1(TestOffice::emergencyA); });
+        services::WindowTimings timings;
+        timings.dropBack = 1ms;
+        window = std::make_unique<services::WindowService>(windowOps, prefs, timings);
+        root.resize(1280, 800);
+        auto* column = new QVBoxLayout(&root);
+        column->setContentsMargins(0, 0, 0, 0);
+        navigator = new ui::Navigator(&root);
+        column->addWidget(navigator);
+        screen = new QWidget;
+        navigator->setRoot(screen);
+        ui::SnackBarTimings quick;
+        quick.enter = 1ms;
+        quick.exit = 1ms;
+        messenger = new ui::SnackBarMessenger(&root, quick);
+        QObject::connect(messenger, &ui::SnackBarMessenger::shown,
+                         [this](quint64) { bars << messenger->currentText(); });
+    }
+
+    void TearDown() override {
+        if (controller) controller->dispose();
+        delete overlay;
+        overlay = nullptr;
+        controller.reset();
+        store->dispose();
+        QCoro::waitFor(service->dispose());
+    }
+
+    void make(IncomingHooks extra = {}) {
+        IncomingDeps deps;
+        deps.pageService = service.get();
+        deps.signalStore = store.get();
+        deps.prefs = &prefs;
+        deps.player = &player;
+        deps.primer = primerUnderTest;
+        deps.toastOps = std::make_unique<testing::FakeToastOps>(toasts);
+        deps.window = window.get();
+        deps.navigator = navigator;
+        deps.screen = screen;
+        deps.messenger = messenger;
+        deps.timers = timers;
+        deps.nowMs = [t = timers] { return t->nowMs(); };
+        deps.readPassJitter = [] { return 10; };
+        deps.replyIntents = [this]() -> std::unique_ptr<services::ReplyIntentService> {
+            ++classifiersMade;
+            return replyIntentsFactory ? replyIntentsFactory() : nullptr;
+        };
+        hooks = std::move(extra);
+        if (!hooks.showsPanel) hooks.showsPanel = [this] { return panel; };
+        controller = std::make_unique<IncomingController>(std::move(deps), hooks);
+        overlay = new IncomingOverlay(*controller, screen);
+        QCoro::waitFor(controller->start());
+        root.show();
+    }
+
+    // A page the backend knows, so that its acknowledgement is taken.
+    NotifySignalBroadcasted postedPage(const QString& text) {
+        services::PageRequest request;
+        request.message = text;
+        request.channelIdOverride = kMaster;
+        const services::PageSendResult sent = QCoro::waitFor(service->sendPage(request));
+        EXPECT_TRUE(sent.posted);
+        return pageOn(sent.signalId, {kMaster}, text);
+    }
+
+    QString incomingId() const { return controller->incoming() ? controller->incoming()->signalId() : QString(); }
+    void settle() { QCoreApplication::processEvents(); }
+
+    std::unique_ptr<backend::LocalBackend> backend;
+    platform::MemoryPreferenceStore prefs;
+    std::unique_ptr<services::SignalRPageService> service;
+    std::unique_ptr<services::SignalStore> store;
+    testing::FakeAlertPlayer player;
+    std::shared_ptr<testing::FakeToastOps::Record> toasts = std::make_shared<testing::FakeToastOps::Record>();
+    testing::FakeWindowOps windowOps;
+    std::unique_ptr<services::WindowService> window;
+    std::shared_ptr<testing::ManualTimerSource> timers = std::make_shared<testing::ManualTimerSource>(kStart);
+    QWidget root;
+    ui::Navigator* navigator = nullptr;
+    QWidget* screen = nullptr;
+    ui::SnackBarMessenger* messenger = nullptr;
+    QStringList bars;
+    IncomingHooks hooks;
+    std::unique_ptr<IncomingController> controller;
+    IncomingOverlay* overlay = nullptr;
+    bool panel = false;
+    int classifiersMade = 0;
+    std::function<std::unique_ptr<services::ReplyIntentService>()> replyIntentsFactory;
+    services::AudioPrimer* primerUnderTest = nullptr;
+};
+
+TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
+    QCoro::waitFor(services::AlertStore(prefs).setAlertRepeat(true));
+    make();
+    controller->onIncomingPage(pageOn(QStringLiteral("s1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
+    EXPECT_EQ(controller->alertRepeatsLeft(), 4);
+    for (int second = 1; second <= 36; ++second) timers->advance(1000);
+    // 0, 6, 12, 18 and 24 s; the tick at 30 s ends the repeat.
+    EXPECT_EQ(player.played.size(), 5);
+    EXPECT_EQ(controller->alertRepeatsLeft(), 0);
+
+    player.played.clear();
+    controller->onIncomingPage(pageOn(QStringLiteral("s2"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
+    timers->advance(10'000);
+    QCoro::waitFor(controller->ackPost(*controller->incoming()));
+    timers->advance(30'000);
+    EXPECT_EQ(player.played.size(), 2);
+}
+
+TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesOut) {
+    services::AlertStore alerts(prefs);
+    QCoro::waitFor(alerts.setAlertSoundMuted(true));
+    QCoro::waitFor(alerts.setAlertRepeat(true));
+    QCoro::waitFor(alerts.setAlertVolume(0.3));
+    make();
+    // A screen above the main one: the takeover closes it.
+    auto* setup = new QWidget;
+    navigator->push(setup);
+    ASSERT_TRUE(waitFor([&] { return navigator->current() == setup && !navigator->isAnimating(); }));
+    controller->onIncomingPage(pageOn(QStringLiteral("e1"), {kEmergency}, QString(QLatin1String(""))));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
+    EXPECT_EQ(player.played.first(), IncomingController::kEmergencySound);
+    EXPECT_TRUE(player.looping);
+    EXPECT_DOUBLE_EQ(player.volume, 1.0);
+    EXPECT_EQ(controller->alertRepeatsLeft(), 0);
+    EXPECT_TRUE(controller->takeoverShowing());
+    ASSERT_TRUE(waitFor([&] { return navigator->current() == screen; }));
+    EXPECT_FALSE(navigator->canPop());
+    // An empty page shows "EMERGENCY" as its text too.
+    EXPECT_EQ(overlay->takeover()->body()->text(), u"EMERGENCY");
+    timers->advance(10 * 60'000);
+    EXPECT_EQ(incomingId(), u"e1");
+
+    // The button is disabled while its acknowledgement is out.
+    backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::delayBy(200));
+    controller->acknowledge();
+    EXPECT_FALSE(controller->incoming());
+    EXPECT_TRUE(controller->acks().isBlocked(QStringLiteral("e1")));
+    EXPECT_TRUE(navigator->canPop() || navigator->depth() == 1);
+}
+
+TEST_F(IncomingControllerTest, KnownEmergencyChannelsCountAfterTheSessionMovesOn) {
+    services::KnownEmergencyIdsStore(prefs).add(kOther);
+    make();
+    EXPECT_TRUE(controller->knownEmergencyIds().contains(kOther));
+    EXPECT_TRUE(controller->isEmergency(pageOn(QStringLiteral("x"), {kOther})));
+    EXPECT_TRUE(controller->isEmergency(pageOn(QStringLiteral("y"), {kEmergency})));
+    EXPECT_FALSE(controller->isEmergency(pageOn(QStringLiteral("z"), {kMaster})));
+}
+
+TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
+    services::DeviceStore device(prefs);
+    QCoro::waitFor(device.setChannelMuted(kMaster, true));
+    QCoro::waitFor(device.setBringToFrontOnSignal(true));
+    windowOps.minimized = true;
+    make();
+    controller->onIncomingPage(pageOn(QStringLiteral("m1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return toasts->shown.size() == 1; }));
+    settle();
+    EXPECT_TRUE(player.played.isEmpty());
+    EXPECT_TRUE(windowOps.raises.isEmpty());
+    EXPECT_EQ(incomingId(), u"m1");
+    timers->advance(1000);
+    EXPECT_GT(controller->dismissProgress(), 0.0);
+}
+
+TEST_F(IncomingControllerTest, OwnPageSoundsButNeverRaisesNorAwaitsATypedAnswer) {
+    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    IncomingHooks extra;
+    extra.hasPagedTarget = [](const NotifySignalBroadcasted&) { return true; };
+    make(std::move(extra));
+    controller->onIncomingPage(pageOn(QStringLiteral("own"), {kMaster}, {}, kMe));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
+    settle();
+    EXPECT_TRUE(windowOps.raises.isEmpty());
+    EXPECT_FALSE(controller->typedAnswerTarget());
+
+    // Someone else's page raises and may be answered by typing for 120 s, 120 s included.
+    controller->onIncomingPage(pageOn(QStringLiteral("theirs"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return !windowOps.raises.isEmpty(); }));
+    EXPECT_FALSE(windowOps.calls.contains(u"showAndFocus"));
+    timers->advance(120'000);
+    ASSERT_TRUE(controller->typedAnswerTarget());
+    EXPECT_EQ(controller->typedAnswerTarget()->signalId(), u"theirs");
+    timers->advance(1000);
+    EXPECT_FALSE(controller->typedAnswerTarget());
+}
+
+struct ToastCase {
+    bool minimized;
+    bool focused;
+    bool panel;
+    bool toast;
+};
+
+class IncomingToastTest : public IncomingControllerTest, public ::testing::WithParamInterface<ToastCase> {};
+
+TEST_P(IncomingToastTest, ToastFollowsTheWindow) {
+    const ToastCase c = GetParam();
+    windowOps.minimized = c.minimized;
+    windowOps.focused = c.focused;
+    panel = c.panel;
+    make();
+    controller->onIncomingPage(pageOn(QStringLiteral("t1"), {kMaster}, QStringLiteral("Anna Room 3")));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"isFocused"); }));
+    testing::drainEvents(std::chrono::milliseconds(50));
+    EXPECT_EQ(toasts->shown.size(), c.toast ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, IncomingToastTest,
+                         ::testing::Values(ToastCase{false, true, false, false}, ToastCase{false, false, false, true},
+                                           ToastCase{false, false, true, false}, ToastCase{true, true, true, true}));
+
+TEST_F(IncomingControllerTest, RaisingAMinimisedWindowClearsTheToasts) {
+    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    windowOps.minimized = true;
+    windowOps.onCall = [this](const QString& call) {
+        if (call.startsWith(u"raise")) windowOps.minimized = false;
+    };
+    make();
+    const int cancelsAtStart = toasts->cancels;
+    controller->onIncomingPage(pageOn(QStringLiteral("r1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return toasts->cancels > cancelsAtStart; }));
+    EXPECT_EQ(toasts->shown.size(), 1);
+    EXPECT_FALSE(windowOps.raises.isEmpty());
+}
+
+TEST_F(IncomingControllerTest, CountdownLastsTheLongestSelectedExpiry) {
+    make();
+    service->channels().rebuildChannelMaps({channel(kMaster, 1, 1), channel(kOther, 3, 12)});
+    controller->onIncomingPage(pageOn(QStringLiteral("c1"), {kMaster, kOther}));
+    EXPECT_EQ(controller->dismissAfter(), 3min);
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
+    // No button sound: the channel's tone.
+    controller->onIncomingPage(pageOn(QStringLiteral("c0"), {kOther}));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 2; }));
+    EXPECT_EQ(player.played.last(), models::alertAssetFor(models::SoundPack::classic, 12));
+
+    controller->onIncomingPage(pageOn(QStringLiteral("c2"), {QStringLiteral("unknown")}));
+    EXPECT_EQ(controller->dismissAfter(), 60s);
+    timers->advance(30'000);
+    EXPECT_NEAR(controller->dismissProgress(), 0.5, 0.01);
+    EXPECT_NEAR(overlay->classicBanner()->countdownBar()->progress(), 0.5, 0.01);
+    // A second page starts the countdown again from zero.
+    controller->onIncomingPage(pageOn(QStringLiteral("c3"), {QStringLiteral("unknown")}));
+    EXPECT_DOUBLE_EQ(controller->dismissProgress(), 0.0);
+    timers->advance(59'800);
+    EXPECT_EQ(incomingId(), u"c3");
+    timers->advance(400);
+    EXPECT_FALSE(controller->incoming());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_DOUBLE_EQ(controller->dismissProgress(), 0.0);
+}
+
+TEST_F(IncomingControllerTest, AcknowledgementOfAnotherPageLeavesTheBanner) {
+    make();
+    controller->onIncomingPage(pageOn(QStringLiteral("a1"), {kMaster}));
+    QCoro::waitFor(controller->onIncomingAck(testing::ack(QStringLiteral("other"), QStringLiteral("Back PC"))));
+    EXPECT_EQ(incomingId(), u"a1");
+    ASSERT_TRUE(waitFor([&] { return bars.contains(u"\u2713 Acknowledged by Back PC"); }));
+    QCoro::waitFor(controller->onIncomingAck(testing::ack(QStringLiteral("a1"), QStringLiteral("Back PC"))));
+    EXPECT_FALSE(controller->incoming());
+    EXPECT_GT(player.stops, 0);
+}
+
+TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameCommand) {
+    make();
+    const NotifySignalBroadcasted page = postedPage(QStringLiteral("Room 4"));
+    controller->onIncomingPage(page);
+    QList<models::CompactAckDelivery> states;
+    QObject::connect(controller.get(), &IncomingController::ackStateChanged, [&](const QString& id) {
+        if (auto s = controller->acks().stateOf(id)) states << *s;
+    });
+    backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::forceStatus(500, 1));
+    auto first = controller->acknowledgeSignal(page);
+    // A second press while the first is out is ignored.
+    EXPECT_TRUE(controller->ackBlocked(page));
+    auto second = controller->ackPost(page);
+    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
+    QCoro::waitFor(std::move(first));
+    EXPECT_FALSE(controller->incoming());
+    // A failed post is never shown as acknowledged: the failure bar offers RETRY.
+    ASSERT_TRUE(waitFor([&] { return bars.contains(u"Acknowledge failed. Not recorded on the server"); }));
+    EXPECT_FALSE(controller->ackBlocked(page));
+    ASSERT_TRUE(messenger->currentView());
+    messenger->currentView()->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return bars.contains(u"Acknowledged"); }));
+    EXPECT_EQ(states, (QList<models::CompactAckDelivery>{
+                          models::CompactAckDelivery::sending, models::CompactAckDelivery::failed,
+                          models::CompactAckDelivery::sending, models::CompactAckDelivery::awaitingEcho}));
+    // Both posts carried the same page, channel and expected version.
+    QList<models::Json> bodies;
+    for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"AcknowledgeSignal")
+            bodies << models::parseJson(QString::fromUtf8(r.body)).value_or(models::Json());
+    ASSERT_EQ(bodies.size(), 2);
+    for (const char* key : {"SignalId", "ChannelId", "ExpectedVersion"}) EXPECT_EQ(bodies[0][key], bodies[1][key]);
+    // The echo ends the attempt.
+    QCoro::waitFor(controller->onIncomingAck(testing::ack(page.signalId(), QStringLiteral("Front PC"))));
+    EXPECT_FALSE(controller->acks().stateOf(page.signalId()));
+}
+
+TEST_F(IncomingControllerTest, QuickReplyRetryRepeatsOnlyWhatFailed) {
+    make();
+    ASSERT_TRUE(controller->repliesOffered());
+    const NotifySignalBroadcasted page = postedPage(QStringLiteral("Room 5"));
+    controller->onIncomingPage(page);
+    EXPECT_TRUE(controller->quickReplyMode());
+    EXPECT_TRUE(overlay->quickReplyGrid()->isVisible());
+    backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::forceStatus(500));
+    const QString reply = controller->quickReplyLabels().first();
+    QCoro::waitFor(controller->sendQuickReply(reply));
+    EXPECT_FALSE(controller->incoming());
+    const QString bar = QStringLiteral("Not sent: \"%1\"").arg(reply);
+    ASSERT_TRUE(waitFor([&] { return bars.contains(bar); }));
+    const auto acksBefore = backend->requestsTo(QStringLiteral("/command")).size();
+    backend->clearRouteRules();
+    messenger->currentView()->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return bars.contains(QStringLiteral("Sent: \"%1\"").arg(reply)); }));
+    int acknowledgements = 0;
+    int broadcasts = 0;
+    for (const auto& r : backend->requestsTo(QStringLiteral("/command")).mid(acksBefore)) {
+        acknowledgements += r.messageName() == u"AcknowledgeSignal";
+        broadcasts += r.messageName() == u"BroadcastSignal";
+    }
+    EXPECT_EQ(acknowledgements, 0);
+    EXPECT_EQ(broadcasts, 1);
+}
+
+TEST_F(IncomingControllerTest, RepliesToAReplyPageOfferAcknowledge) {
+    make();
+    const QString label = controller->quickReplyLabels().first();
+    controller->onIncomingPage(pageOn(QStringLiteral("p1"), {kMaster}, label));
+    EXPECT_TRUE(controller->isReplyPage(*controller->incoming()));
+    EXPECT_FALSE(controller->quickReplyMode());
+    EXPECT_TRUE(overlay->classicBanner()->acknowledgeButton()->isVisible());
+    EXPECT_FALSE(overlay->quickReplyGrid()->isVisible());
+    // Without quick replies on this device an ordinary page is acknowledged instead.
+    controller->setQuickRepliesShown(false);
+    controller->onIncomingPage(pageOn(QStringLiteral("p2"), {kMaster}));
+    EXPECT_TRUE(controller->acknowledgeInsteadOfReplies());
+    EXPECT_TRUE(overlay->classicBanner()->acknowledgeButton()->isVisible());
+    // The compact banner in the other views.
+    overlay->setClassicView(false);
+    EXPECT_TRUE(overlay->compactBanner()->isVisible());
+    EXPECT_EQ(overlay->height(), 70);
+    overlay->compactBanner()->closeButton()->click();
+    EXPECT_FALSE(controller->incoming());
+}
+
+TEST_F(IncomingControllerTest, HostileTextIsShownFittedAndCut) {
+    make();
+    QString hostile;
+    const QString chunk = QStringLiteral("\u202E\x01\u200F") + QChar(char16_t(0xDBFF)) + QStringLiteral("Zimmer ");
+    while (hostile.size() < 100000) hostile += chunk;
+    controller->onIncomingPage(pageOn(QStringLiteral("h1"), {kMaster}, hostile));
+    settle();
+    widgets::FittedText* body = overlay->classicBanner()->body();
+    EXPECT_LE(body->text().size(), models::kMaxDisplayChars + 1);
+    EXPECT_FALSE(body->text().contains(QChar(0x202E)));
+    EXPECT_GE(body->pixelSize(), 18);
+    EXPECT_LE(body->linesShown().size(), 3);
+    root.repaint();
+    controller->onIncomingPage(pageOn(QStringLiteral("h2"), {kEmergency}, hostile));
+    settle();
+    EXPECT_LE(overlay->takeover()->body()->text().size(), models::kMaxDisplayChars + 1);
+    root.repaint();
+}
+
+TEST_F(IncomingControllerTest, ReadPassNeedsTheRoleAndRunsOnce) {
+    IncomingHooks extra;
+    bool mayEdit = false;
+    extra.mayEditQuickReplies = [&] { return mayEdit; };
+    make(std::move(extra));
+    EXPECT_TRUE(controller->readPassScheduled());
+    timers->advance(39'999);
+    EXPECT_TRUE(controller->readPassScheduled());
+    timers->advance(1);
+    EXPECT_FALSE(controller->readPassScheduled());
+    settle();
+    EXPECT_EQ(classifiersMade, 0);
+    // Once per screen.
+    mayEdit = true;
+    QCoro::waitFor(controller->runReplyReadPass());
+    EXPECT_EQ(classifiersMade, 0);
+}
+
+TEST_F(IncomingControllerTest, DisposedControllerIgnoresEverything) {
+    make();
+    controller->dispose();
+    controller->onIncomingPage(pageOn(QStringLiteral("d1"), {kMaster}));
+    EXPECT_FALSE(controller->incoming());
+    QCoro::waitFor(controller->sendQuickReply(QStringLiteral("On my way")));
+    QCoro::waitFor(controller->acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
+    EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty());
+}
+
+TEST_F(IncomingControllerTest, ToastTapRestoresTheWindowAndFailedSoundsLockThePrimer) {
+    player.mode = testing::FakeAlertPlayer::Mode::fails;
+    services::AudioPrimer primer(player);
+    primerUnderTest = &primer;
+    make();
+    controller->onIncomingPage(pageOn(QStringLiteral("f1"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return primer.state() == services::AudioPrimerState::locked; }));
+    ASSERT_TRUE(waitFor([&] { return toasts->shown.size() == 1; }));
+    // The page stays incoming whatever the sound did.
+    EXPECT_EQ(incomingId(), u"f1");
+    ASSERT_TRUE(toasts->onTap);
+    toasts->onTap();
+    ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"showAndFocus"); }));
+    player.mode = testing::FakeAlertPlayer::Mode::plays;
+    controller->onIncomingPage(pageOn(QStringLiteral("f2"), {kMaster}));
+    ASSERT_TRUE(waitFor([&] { return primer.state() == services::AudioPrimerState::unlocked; }));
+    controller->dispose();
+    primerUnderTest = nullptr;
+}
+
+TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
+    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    panel = true;
+    QStringList calls;
+    IncomingHooks extra;
+    extra.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
+    extra.resumeMiniAfterEmergency = [&] { calls << QStringLiteral("resume"); };
+    make(std::move(extra));
+    // A dialog open over the screen is closed by the takeover.
+    auto* dialog = new QDialog(&root);
+    dialog->show();
+    const NotifySignalBroadcasted page = postedPage(QStringLiteral("Fire"));
+    const NotifySignalBroadcasted emergency = pageOn(page.signalId(), {kEmergency}, QStringLiteral("Fire"));
+    controller->onIncomingPage(emergency);
+    EXPECT_EQ(calls, QStringList{"suspend " + page.signalId()});
+    ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"isFocused"); }));
+    testing::drainEvents(std::chrono::milliseconds(50));
+    // The compact panel shows it in place of a raise, and no snack bar speaks over it.
+    EXPECT_TRUE(windowOps.raises.isEmpty());
+    QCoro::waitFor(controller->acknowledgeSignal(emergency));
+    EXPECT_EQ(calls.last(), u"resume");
+    testing::drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(bars.isEmpty());
+}
+
+TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
+    QList<QString> followed;
+    IncomingHooks extra;
+    extra.followTarget = [&](NotifySignalBroadcasted p) -> QCoro::Task<void> {
+        followed << p.signalId();
+        co_return;
+    };
+    make(std::move(extra));
+    const NotifySignalBroadcasted page = pageOn(QStringLiteral("g1"), {kMaster});
+    QCoro::waitFor(controller->followPage(page, QStringLiteral("On My Way")));
+    QCoro::waitFor(controller->followPage(page, QStringLiteral("Can't Make It")));
+    EXPECT_EQ(followed, QList<QString>{QStringLiteral("g1")});
+    // The grid's labels: the account's, else the theme's defaults; the sheet only when the account offers them.
+    EXPECT_EQ(controller->sheetReplyLabels(), controller->quickReplyLabels());
+    controller->setOfferReplies(false);
+    EXPECT_TRUE(controller->sheetReplyLabels().isEmpty());
+    EXPECT_FALSE(controller->repliesOffered());
+}
+
+TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
+    ASSERT_TRUE(
+        QCoro::waitFor(service->saveQuickReplies({QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
+    IncomingHooks extra;
+    extra.mayEditQuickReplies = [] { return true; };
+    make(std::move(extra));
+    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    replyIntentsFactory = [this, token]() {
+        services::SessionLookup session = [token]() -> QCoro::Task<services::StoredSession> {
+            co_return services::StoredSession{QString::fromLatin1(TestOffice::accountA), token};
+        };
+        return std::make_unique<services::ReplyIntentService>(
+            std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
+            backend->baseUrl());
+    };
+    ASSERT_EQ(services::ReplyReadPass::candidates(controller->quickReplies()), QStringList{"Heading over"});
+    timers->advance(40'000);
+    ASSERT_TRUE(waitFor([&] { return services::ReplyReadPass::candidates(controller->quickReplies()).isEmpty(); }));
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/v1/account/reply-intent")).size(), 1);
+    EXPECT_TRUE(controller->quickReplies().meansGoing(QStringLiteral("Heading over")));
+}
+
+TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWindow) {
+    make();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new IncomingBannerView(*controller, &window);
+    column->addWidget(view);
+    column->addStretch();
+    auto* compose = new QLabel(QStringLiteral("compose"));
+    view->setComposeField(compose);
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(compose->isVisible());
+    EXPECT_EQ(view->height(), 140);
+    controller->onIncomingPage(pageOn(QStringLiteral("v1"), {kMaster}, QString(QLatin1String(""))));
+    settle();
+    EXPECT_FALSE(compose->isVisible());
+    ASSERT_EQ(view->banner(), view->classicBanner());
+    // No message and no composed values.
+    EXPECT_EQ(view->classicBanner()->body()->text(), u"(incoming signal)");
+    view->setClassicView(false);
+    EXPECT_EQ(view->height(), 70);
+    window.resize(1000, 450);
+    settle();
+    EXPECT_EQ(view->height(), 41);
+    controller->dismissIncoming();
+    settle();
+    EXPECT_TRUE(compose->isVisible());
+}
+
+}  // namespace
+}  // namespace corvane::screens

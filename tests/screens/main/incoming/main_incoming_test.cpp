@@ -1,0 +1,83 @@
+// The incoming part mounted in a constructed main screen: a page from the
+// coordinator shows in the frame's banner slot and in the screen's state, an
+// emergency takes the overlay slot and blocks going back, and the
+// acknowledgement's echo takes either down.
+
+#include "screens/main/incoming/main_incoming.h"
+
+#include "screens/main/incoming/incoming_banner_view.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_reply_grid_view.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
+#include "screens/main/main_screen.h"
+#include "services/delivery/signal_fixtures.h"
+#include "services/page/page_service.h"
+#include "support/main_screen_fixture.h"
+#include "ui/navigator.h"
+#include "widgets/alerts/classic_incoming_banner.h"
+#include "widgets/alerts/fitted_text.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::testing {
+namespace {
+
+using backend::testing::TestOffice;
+using MainIncomingTest = MainScreenFixture;
+
+models::NotifySignalBroadcasted pageOn(const QString& id, const char* channel, const QString& message) {
+    models::SignalFields f = page(id, {QString::fromLatin1(channel)}).fields();
+    f.message = message;
+    f.originDeviceId = QStringLiteral("dev-other");
+    return models::NotifySignalBroadcasted(f, id);
+}
+
+TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
+    screens::MainScreen* main = open();
+    ASSERT_TRUE(main->incoming());
+    screens::MainIncoming& incoming = *main->incoming();
+    EXPECT_EQ(main->frame()->bannerSlot()->content(), incoming.bannerView());
+    EXPECT_EQ(main->overlaySlot()->content(), incoming.takeoverView());
+    EXPECT_EQ(incoming.replyGridView()->parentWidget(), main->frame());
+
+    main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m1"), TestOffice::masterA, "Room 3"));
+    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
+    EXPECT_EQ(main->state().incoming._incoming->signalId(), u"m1");
+    EXPECT_TRUE(incoming.bannerView()->isVisible());
+    EXPECT_EQ(incoming.bannerView()->classicBanner()->body()->text(), u"Room 3");
+    EXPECT_FALSE(incoming.takeoverView()->isVisible());
+    // Quick replies answer it: the grid lies below the banner.
+    ASSERT_TRUE(incoming.controller().quickReplyMode());
+    EXPECT_TRUE(incoming.replyGridView()->isVisible());
+    const QWidget* bannerSlot = main->frame()->bannerSlot();
+    EXPECT_GE(incoming.replyGridView()->geometry().top(),
+              bannerSlot->mapTo(main->frame(), QPoint(0, 0)).y() + bannerSlot->height());
+
+    main->pageService().coordinator().deliverAck(ack(QStringLiteral("m1"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitUntil([&] { return !main->state().incoming._incoming; }));
+    EXPECT_FALSE(incoming.bannerView()->isVisible());
+
+    // An emergency covers the screen and cannot be left by going back.
+    auto* above = new QWidget;
+    navigator->push(above);
+    ASSERT_TRUE(waitUntil([&] { return navigator->current() == above && !navigator->isAnimating(); }));
+    main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("e1"), TestOffice::emergencyA, "Fire"));
+    ASSERT_TRUE(waitUntil([&] { return incoming.takeoverView()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return navigator->current() == main; }));
+    EXPECT_FALSE(navigator->canPop());
+    EXPECT_EQ(incoming.takeoverView()->geometry(), main->rect());
+    main->pageService().coordinator().deliverAck(ack(QStringLiteral("e1"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitUntil([&] { return !incoming.takeoverView()->isVisible(); }));
+}
+
+TEST_F(MainIncomingTest, DisposingTheScreenStopsTheController) {
+    screens::MainScreen* main = open();
+    screens::IncomingController& controller = main->incoming()->controller();
+    EXPECT_TRUE(controller.mounted());
+    QPointer<screens::IncomingController> alive(&controller);
+    window.reset();
+    EXPECT_TRUE(alive.isNull());
+}
+
+}  // namespace
+}  // namespace corvane::testing

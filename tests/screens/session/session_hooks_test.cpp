@@ -1,0 +1,161 @@
+// The seven hooks of a start-up screen, before any set of session services
+// exists, and after the hand-over, when the transport and the coordinator keep
+// calling them through the state that outlived the screen.
+
+#include "screens/session/session_hooks.h"
+
+#include "screens/boot_screen.h"
+#include "screens/main/main_screen.h"
+#include "screens/session/session_services.h"
+#include "screens/session/startup_fixture.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/delivery/signal_fixtures.h"
+#include "services/delivery/signal_store.h"
+#include "services/heartbeat/heartbeat_service.h"
+#include "services/lan/lan_key_store.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace corvane;
+namespace ct = corvane::testing;
+using backend::testing::TestOffice;
+using screens::SessionHookState;
+
+namespace {
+
+// Collects the lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        _previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(_previous); }
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    QtMessageHandler _previous = nullptr;
+};
+
+}  // namespace
+
+TEST(SessionHooks, BeforeAnySetTheHooksDropAndAnswerNothing) {
+    for (const QString tag : {QStringLiteral("[BootScreen]"), QStringLiteral("[LoginScreen]")}) {
+        SCOPED_TRACE(tag.toStdString());
+        auto state = std::make_shared<SessionHookState>(tag);
+        const screens::SessionHooks hooks = screens::SessionHooks::bind(state);
+        LogCapture log;
+        hooks.deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
+        hooks.deliverAckFromLan(ct::ack(QStringLiteral("s2"), QStringLiteral("Front desk")));
+        hooks.sendToPeers(ct::page(QStringLiteral("s3"), {QStringLiteral("c1")}));
+        hooks.sendAckToPeers(ct::ack(QStringLiteral("s3"), QStringLiteral("Front desk")));
+        EXPECT_TRUE(log.lines().contains(tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=s1")))
+            << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines().contains(tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=s2")));
+        EXPECT_EQ(hooks.accountIdNow(), QString());
+        EXPECT_TRUE(hooks.selectionNow().isEmpty());
+        EXPECT_EQ(hooks.emergencyChannelIdNow(), std::nullopt);
+    }
+}
+
+TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
+    platform::MemoryPreferenceStore prefs;
+    for (const auto order : {screens::SessionBuildOrder::boot, screens::SessionBuildOrder::login}) {
+        auto state = std::make_shared<SessionHookState>(QStringLiteral("[LoginScreen]"));
+        screens::SessionEnvironment env;
+        env.prefs = &prefs;
+        env.netTime = std::make_shared<platform::NetTime>();
+        env.apiBase = env.accountBase = QStringLiteral("http://127.0.0.1:9");
+        std::unique_ptr<screens::SessionServices> set = screens::buildSessionServices(env, state, order);
+        ASSERT_TRUE(set->pageService && set->heartbeat && set->signalStore);
+        EXPECT_EQ(state->_coordinator, set->coordinator());
+        EXPECT_EQ(state->_pageService, set->pageService.get());
+        EXPECT_TRUE(set->coordinator()->onSendToPeers) << "the peer-send hooks are set";
+        EXPECT_TRUE(set->coordinator()->onSendAckToPeers);
+        // A page from the local network reaches the newest set's coordinator.
+        QSignalSpy pages(set->coordinator(), &services::DeliveryCoordinator::pages);
+        state->_deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
+        EXPECT_TRUE(pages.wait(1000));
+
+        const QPointer<services::HeartbeatService> heartbeat = set->heartbeat.get();
+        const QPointer<services::SignalStore> store = set->signalStore.get();
+        QCoro::waitFor(screens::disposeSessionServices(std::move(set)));
+        EXPECT_EQ(heartbeat, nullptr);
+        EXPECT_EQ(store, nullptr);
+        EXPECT_EQ(state->_pageService, nullptr) << "the state forgets a disposed set";
+        EXPECT_EQ(state->_coordinator, nullptr);
+    }
+}
+
+TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    backend::testing::Http http(backend->baseUrl());
+    const auto login = http.postJson(QStringLiteral("/v1/login"),
+                                     models::Json{{"email", TestOffice::ownerA}, {"password", TestOffice::password}});
+    ASSERT_EQ(login.status, 200);
+    c.storeSession(models::textOf(models::exact(*login.json(), "accessToken")));
+    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, QString::fromLatin1(TestOffice::accountA));
+    ASSERT_TRUE(QCoro::waitFor(
+        keys.deriveAndPut(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::password))));
+    c.open();
+    auto* boot = qobject_cast<screens::BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    const std::shared_ptr<SessionHookState> state = boot->hookState();
+    auto* main = c.waitForScreen<screens::MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 1 && !c.nav()->isAnimating(); }, 5000));
+    ct::drainEvents(std::chrono::milliseconds(50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->pageService().session().emergencyChannelId.has_value(); }, 5000));
+
+    // The boot screen is gone; its state still serves the handed-over set.
+    EXPECT_EQ(state->_pageService, &main->pageService());
+    EXPECT_EQ(state->_coordinator, &main->pageService().coordinator());
+    EXPECT_EQ(state->_transport, main->lan());
+    EXPECT_EQ(state->_accountIdNow(), QString::fromLatin1(TestOffice::accountA));
+    EXPECT_EQ(state->_emergencyChannelIdNow(), QString::fromLatin1(TestOffice::emergencyA));
+    EXPECT_TRUE(state->_selectionNow().contains(QString::fromLatin1(TestOffice::masterA)));
+    QSignalSpy pages(&main->pageService().coordinator(), &services::DeliveryCoordinator::pages);
+    state->_deliverFromLan(ct::page(QStringLiteral("lan-1"), {QString::fromLatin1(TestOffice::masterA)}));
+    EXPECT_TRUE(pages.wait(1000)) << "a page from the local network reaches the main screen's coordinator";
+    c.close();
+    EXPECT_EQ(state->_transport, nullptr) << "the main screen disposed the transport";
+    ct::drainEvents();
+}
+
+TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    ASSERT_TRUE(c.prefs.writeFlag(QStringLiteral("lan_enabled_v1"), false));
+    backend::testing::Http http(backend->baseUrl());
+    const auto login = http.postJson(QStringLiteral("/v1/login"),
+                                     models::Json{{"email", TestOffice::ownerA}, {"password", TestOffice::password}});
+    ASSERT_EQ(login.status, 200);
+    c.storeSession(models::textOf(models::exact(*login.json(), "accessToken")));
+    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, QString::fromLatin1(TestOffice::accountA));
+    ASSERT_TRUE(QCoro::waitFor(
+        keys.deriveAndPut(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::password))));
+    c.open();
+    auto* boot = qobject_cast<screens::BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    const std::shared_ptr<SessionHookState> state = boot->hookState();
+    auto* main = c.waitForScreen<screens::MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->lan(), nullptr);
+    EXPECT_EQ(state->_transport, nullptr);
+    // The peer-send hooks run and do nothing.
+    main->pageService().coordinator().onSendToPeers(ct::page(QStringLiteral("p"), {QStringLiteral("c1")}));
+    main->pageService().coordinator().onSendAckToPeers(ct::ack(QStringLiteral("p"), QStringLiteral("Desk")));
+    c.close();
+    ct::drainEvents();
+}

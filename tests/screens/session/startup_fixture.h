@@ -1,0 +1,104 @@
+// One computer of the test office running the application root over in-memory
+// stores, with its home the boot screen and every set of session services pointed
+// at the in-process local backend.
+#pragma once
+
+#include "backend/backend_test_support.h"
+#include "platform/credential_store.h"
+#include "platform/net_time.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "screens/corv_demo_app.h"
+#include "screens/main/main_cloud_probe.h"
+#include "screens/session/startup_services.h"
+#include "services/auth/account_service.h"
+#include "services/auth/token_refresher.h"
+#include "services/auth/token_store.h"
+#include "services/lan/lan_shared_ring.h"
+#include "services/lan/lan_test_support.h"
+#include "support/manual_timer_source.h"
+#include "ui/navigator.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+namespace corvane::testing {
+
+// The in-memory credential store whose reads of the named items fail.
+class PartlyLockedCredentialStore final : public platform::MemoryCredentialStore {
+public:
+    QSet<QString> unreadable;
+    QCoro::Task<platform::CredentialRead> read(QString name) override {
+        if (unreadable.contains(name)) co_return platform::CredentialRead::failed(QStringLiteral("locked"));
+        const platform::CredentialRead value = co_await MemoryCredentialStore::read(name);
+        co_return value;
+    }
+};
+
+struct StartupComputer {
+    platform::MemoryPreferenceStore prefs;
+    PartlyLockedCredentialStore credentials;
+    services::AccountCurrent account;
+    services::LanSharedRing ring;
+    std::shared_ptr<platform::NetTime> netTime = std::make_shared<platform::NetTime>();
+    std::unique_ptr<services::TokenRefresher> refresher;
+    std::shared_ptr<ManualTimerSource> bootTimers;
+    screens::StartupServices startup;
+    std::unique_ptr<screens::CorvDemoApp> app;
+
+    // `apiBase`: the hub and the backend's commands; the account service stays `base`.
+    void setUp(const QString& base, const QString& apiBase = {}) {
+        refresher = std::make_unique<services::TokenRefresher>(credentials, prefs, netTime, base);
+        startup.session.prefs = &prefs;
+        startup.session.credentials = &credentials;
+        startup.session.account = &account;
+        startup.session.lanRing = &ring;
+        startup.session.refresher = refresher.get();
+        startup.session.netTime = netTime;
+        startup.session.apiBase = apiBase.isEmpty() ? base : apiBase;
+        startup.session.accountBase = base;
+        const QString address = QStringLiteral("127.0.0.3");
+        startup.session.lanOptions = loopbackOptions(address, freeLoopbackPort({address}));
+        startup.brokerUrl = base + QStringLiteral("/api/v1/authentication");
+        startup.bootTimers = bootTimers;
+        startup.routeBackGate = std::make_shared<screens::CloudRouteBackGate>();
+    }
+
+    // Opens the root with the boot screen as its home.
+    void open() {
+        const screens::StartupServices services = startup;
+        app = std::make_unique<screens::CorvDemoApp>(
+            models::ThemePack::classicDim, screens::AppServices{&prefs},
+            [services](const screens::AppServices& app, const screens::BootConnectSettings&, QWidget* parent) {
+                screens::StartupServices s = services;
+                s.messenger = app.messenger;
+                return screens::makeBootScreen(s, parent);
+            });
+        app->resize(1280, 800);
+        app->show();
+    }
+
+    ui::Navigator* nav() const { return app->navigator(); }
+    QWidget* current() const { return app->navigator()->current(); }
+
+    template <typename Screen>
+    Screen* waitForScreen(int ms = 10000) {
+        if (!QTest::qWaitFor([&] { return qobject_cast<Screen*>(current()) != nullptr; }, ms)) return nullptr;
+        return qobject_cast<Screen*>(current());
+    }
+
+    // A stored session as a sign-in leaves it.
+    void storeSession(const QString& jwt, const QString& refresh = {}) {
+        credentials.put(QString::fromLatin1(services::TokenStore::kJwtKey), jwt);
+        if (!refresh.isEmpty()) credentials.put(QString::fromLatin1(services::TokenStore::kRefreshKey), refresh);
+    }
+    bool hasSession() const { return credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)); }
+
+    void close() {
+        app.reset();
+        refresher.reset();
+    }
+};
+
+}  // namespace corvane::testing

@@ -1,0 +1,418 @@
+// The start-up path end to end against the in-process local backend: the boot
+// screen, the login screen, the hand-over to the main screen, sign-out.
+
+#include "screens/boot_screen.h"
+#include "screens/login_screen.h"
+#include "screens/main/main_screen.h"
+#include "screens/session/startup_fixture.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/device/device_store.h"
+#include "services/lan/lan_key_store.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "support/loopback_http_server.h"
+#include "support/token_test_util.h"
+#include "widgets/corv_button.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using namespace corvane;
+namespace ct = corvane::testing;
+using backend::testing::TestOffice;
+using screens::BootScreen;
+using screens::LoginScreen;
+using screens::MainScreen;
+
+namespace {
+
+const QString kOwner = QString::fromLatin1(TestOffice::ownerA);
+const QString kMember = QString::fromLatin1(TestOffice::memberA);
+const QString kAccount = QString::fromLatin1(TestOffice::accountA);
+const QString kPassword = QString::fromLatin1(TestOffice::password);
+
+void click(widgets::CorvButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+// Signs in on the login screen and waits for the main screen.
+MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
+    auto* login = c.waitForScreen<LoginScreen>();
+    if (!login) return nullptr;
+    login->emailField()->setText(email);
+    login->passwordField()->setText(kPassword);
+    click(login->connectButton());
+    return c.waitForScreen<MainScreen>(15000);
+}
+
+struct Tokens {
+    QString jwt;
+    QString refresh;
+};
+
+Tokens loginOverHttp(const QString& base, const QString& email) {
+    backend::testing::Http http(base);
+    const auto answer = http.postJson(
+        QStringLiteral("/v1/login"),
+        models::Json{{"email", email.toStdString()}, {"password", kPassword.toStdString()}, {"refreshable", true}});
+    if (answer.status != 200) return {};
+    return {models::textOf(models::exact(*answer.json(), "accessToken")),
+            models::textOf(models::exact(*answer.json(), "refreshToken"))};
+}
+
+// Key 1 of the account, as an owner's sign-in leaves it.
+void storeLanKey(ct::StartupComputer& c) {
+    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
+    ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(kAccount, kPassword)));
+}
+
+std::optional<QString> pref(platform::PreferenceStore& prefs, const QString& key) {
+    const auto value = prefs.readText(key);
+    return value.ok() ? value.value() : std::nullopt;
+}
+
+}  // namespace
+
+TEST(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
+    struct Row {
+        const char* name;
+        QString email;
+        models::Role role;
+    };
+    const Row rows[] = {{"owner", kOwner, models::Role::owner}, {"member", kMember, models::Role::member}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto backend = backend::testing::startBackend();
+        ct::StartupComputer c;
+        c.setUp(backend->baseUrl());
+        c.open();
+        // No stored session: the boot screen opens the login screen without a message.
+        auto* login = c.waitForScreen<LoginScreen>();
+        ASSERT_NE(login, nullptr);
+        EXPECT_FALSE(login->error().has_value());
+        EXPECT_EQ(c.nav()->depth(), 1);
+
+        MainScreen* main = signIn(c, row.email);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(c.nav()->depth(), 1) << "the main screen replaced the login screen";
+        EXPECT_FALSE(main->startedWithoutCloud());
+        EXPECT_EQ(main->pageService().session().accountId, kAccount);
+        EXPECT_TRUE(main->pageService().hasHub()) << "connected to the hub";
+        ASSERT_NE(main->deps().navigator, nullptr);
+        EXPECT_EQ(main->deps().messenger, c.app->messenger());
+        EXPECT_TRUE(main->deps().makeBootScreen);
+        EXPECT_EQ(main->deps().routeBackGate, c.startup.routeBackGate) << "one gate across main screens";
+        EXPECT_EQ(main->deps().signOut.credentials, &c.credentials);
+        ASSERT_TRUE(c.account.current().has_value());
+        EXPECT_EQ(c.account.current()->role(), row.role);
+        EXPECT_TRUE(c.hasSession());
+        // The owner's password gives key 1; the member's key is issued by the account service.
+        EXPECT_TRUE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
+        ASSERT_NE(main->lan(), nullptr) << "a key is held: the transport started and was handed over";
+        EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount);
+        c.close();
+        ct::drainEvents();
+    }
+}
+
+TEST(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    ASSERT_FALSE(tokens.jwt.isEmpty());
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.open();
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->startedWithoutCloud());
+    EXPECT_TRUE(main->pageService().hasHub());
+    EXPECT_NE(main->lan(), nullptr);
+    EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount) << "the account noted on boot";
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AStoredSessionThatCannotResumeOpensTheLoginScreen) {
+    struct Row {
+        const char* name;
+        QString jwt;
+        bool unreadable;
+        std::optional<QString> message;
+        bool tokensKept;
+    };
+    const Row rows[] = {
+        {"expired, no refresh token", ct::jwtExpiringIn(-3600, {{"outseta:accountUid", TestOffice::accountA}}), false,
+         QStringLiteral("Session expired. Please sign in"), false},
+        // A locked keyring is no sign-out: the login screen says so and the tokens stay.
+        {"credential store unreadable", ct::jwtExpiringIn(3600), true,
+         QStringLiteral("Couldn’t read the saved session on this device. Please sign in."), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ct::StartupComputer c;
+        c.setUp(QStringLiteral("http://127.0.0.1:9"));
+        c.storeSession(row.jwt);
+        if (row.unreadable) c.credentials.unreadable << QString::fromLatin1(services::TokenStore::kJwtKey);
+        c.open();
+        auto* login = c.waitForScreen<LoginScreen>();
+        ASSERT_NE(login, nullptr) << "never stuck on \"Resuming session…\"";
+        EXPECT_EQ(login->error(), row.message);
+        EXPECT_EQ(c.hasSession(), row.tokensKept);
+        EXPECT_EQ(c.nav()->depth(), 1);
+        c.close();
+    }
+}
+
+TEST(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    // Not signed by the backend: the hub answers 401.
+    c.storeSession(
+        ct::jwtExpiringIn(3600, {{"outseta:accountUid", TestOffice::accountA}, {"email", TestOffice::ownerA}}));
+    storeLanKey(c);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 10000));
+    EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
+    EXPECT_EQ(boot->titleLabel()->text(), QStringLiteral("Please sign in again"));
+    EXPECT_EQ(boot->bodyLabel()->text(),
+              QStringLiteral("The saved session couldn’t be resumed on this device. Signing in again will fix it."));
+    EXPECT_TRUE(boot->errorLabel()->isVisibleTo(boot));
+    EXPECT_FALSE(boot->retryButton()->isVisibleTo(boot));
+    EXPECT_TRUE(boot->signInInsteadButton()->isVisibleTo(boot));
+    EXPECT_FALSE(c.hasSession()) << "a refused session is cleared";
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), 1) << "no second attempt";
+
+    click(boot->signInInsteadButton());
+    auto* login = c.waitForScreen<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->error().has_value());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::gate; }, 10000));
+    EXPECT_EQ(boot->gateEmail(), kOwner);
+    EXPECT_FALSE(c.hasSession()) << "the gate leads to a fresh sign-in";
+    EXPECT_EQ(boot->hookState()->_pageService, nullptr) << "the connected set was disposed";
+
+    click(boot->gateSignInButton());
+    auto* login = c.waitForScreen<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->emailField()->text(), kOwner);
+    EXPECT_FALSE(login->error().has_value());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    c.credentials.unreadable << QString::fromLatin1(services::LanKeyStore::kRingItem)
+                             << QString::fromLatin1(services::LanKeyStore::kLegacyItem);
+    c.open();
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(c.hasSession());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
+    struct Row {
+        const char* name;
+        bool silent;  // else every request is answered 503
+    };
+    for (const Row row : {Row{"silent hub", true}, Row{"hub answering 503", false}}) {
+        SCOPED_TRACE(row.name);
+        auto backend = backend::testing::startBackend();
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        ct::LoopbackHttpServer busy;
+        busy.setHandler(
+            [](const ct::LoopbackHttpServer::Request&) { return ct::LoopbackHttpServer::Response::json(503, "{}"); });
+        const QString hub =
+            row.silent ? QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) : busy.baseUrl().toString();
+        ct::StartupComputer c;
+        c.bootTimers = std::make_shared<ct::ManualTimerSource>();
+        c.setUp(backend->baseUrl(), hub);
+        const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+        c.storeSession(tokens.jwt, tokens.refresh);
+        storeLanKey(c);
+        c.open();
+        auto* boot = qobject_cast<BootScreen*>(c.current());
+        ASSERT_NE(boot, nullptr);
+        ct::ManualTimerSource& clock = *c.bootTimers;
+        // Attempt 1 under way: its 15 s bound runs (or the 1 s wait after a quick 503).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeCount() == 1; }, 5000));
+        EXPECT_EQ(boot->view(), BootScreen::View::progress);
+        EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Resuming session…"));
+        if (row.silent) {
+            EXPECT_EQ(clock.nextDueMs(), 15000);
+            clock.advance(14999);
+            QTest::qWait(20);
+            EXPECT_EQ(boot->attempt(), 1);
+            clock.advance(1);
+        }
+        // The attempt failed and its set is disposed: the 1 s wait runs.
+        const qint64 failedAt = clock.nowMs();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == failedAt + 1000; }, 5000));
+        EXPECT_EQ(boot->attempt(), 1);
+        clock.advance(999);
+        QTest::qWait(20);
+        EXPECT_EQ(boot->attempt(), 1) << "a second before the next attempt";
+        clock.advance(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boot->attempt() == 2; }, 5000));
+        EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Still trying…"));
+        if (row.silent) {
+            const qint64 startedAt = clock.nowMs();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == startedAt + 15000; }, 5000));
+            clock.advance(14999);
+            QTest::qWait(20);
+            EXPECT_EQ(qobject_cast<MainScreen*>(c.current()), nullptr) << "a moment before the second bound";
+            clock.advance(1);
+            // The resumed session reads the account settings for at most 2 s from the silent backend.
+            const qint64 resumedAt = clock.nowMs();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == resumedAt + 2000; }, 5000));
+            clock.advance(2000);
+        }
+        // The second failure resumes from what the device remembers.
+        MainScreen* main = c.waitForScreen<MainScreen>(10000);
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->startedWithoutCloud());
+        EXPECT_FALSE(main->pageService().hasHub());
+        EXPECT_EQ(main->pageService().session().accountId, kAccount);
+        EXPECT_NE(main->lan(), nullptr) << "the transport starts without the cloud";
+        EXPECT_TRUE(c.hasSession());
+        EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
+        c.close();
+        ct::drainEvents();
+    }
+}
+
+TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScreen) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    c.open();
+    MainScreen* main = signIn(c, kOwner);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.nav()->isAnimating(); }, 5000));
+    ASSERT_TRUE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
+    // A screen above the main screen: sign-out removes it too.
+    c.nav()->push(new QWidget);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 2 && !c.nav()->isAnimating(); }, 5000));
+
+    const bool done = QCoro::waitFor(
+        screens::signOut(c.nav(), main->deps().signOut, QStringLiteral("Session expired. Please sign in")));
+    EXPECT_TRUE(done);
+    auto* login = c.waitForScreen<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 1; }, 5000)) << "the login screen is the only one";
+    EXPECT_EQ(login->error(), QStringLiteral("Session expired. Please sign in"));
+    EXPECT_FALSE(c.hasSession());
+    EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
+    EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
+    EXPECT_FALSE(c.account.current().has_value());
+    EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), std::nullopt);
+
+    // The next sign-in from the login screen sign-out left works as the first.
+    login->passwordField()->setText(kPassword);
+    login->emailField()->setText(kOwner);
+    click(login->connectButton());
+    EXPECT_NE(c.waitForScreen<MainScreen>(15000), nullptr);
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAgain) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.bootTimers = std::make_shared<ct::ManualTimerSource>();
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    // Both attempts fail before the hub is asked; the resume cannot read the device either.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bootTimers->nextDueMs() == 1000; }, 5000));
+    c.bootTimers->advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 5000));
+    EXPECT_EQ(boot->failure(), platform::ConnectFailure::unknown);
+    EXPECT_EQ(boot->titleLabel()->text(), QStringLiteral("Couldn’t connect"));
+    EXPECT_EQ(boot->bodyLabel()->text(), QStringLiteral("Something went wrong. Try again, or sign in."));
+    EXPECT_TRUE(boot->errorLabel()->text().startsWith(QStringLiteral("device id unreadable")));
+    EXPECT_TRUE(boot->retryButton()->isVisibleTo(boot));
+    EXPECT_TRUE(c.hasSession()) << "an unknown failure keeps the session for a retry";
+
+    c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), false);
+    click(boot->retryButton());
+    EXPECT_EQ(boot->view(), BootScreen::View::progress);
+    EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Resuming session…"));
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->startedWithoutCloud());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    c.storeSession(ct::jwtExpiringIn(-60, {{"outseta:accountUid", TestOffice::accountA}}), QStringLiteral("stale"));
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 10000));
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), 1) << "the old token was tried";
+    EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
+    EXPECT_FALSE(c.hasSession());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothingOver) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.open();
+    auto* boot = qobject_cast<BootScreen*>(c.current());
+    ASSERT_NE(boot, nullptr);
+    const std::shared_ptr<screens::SessionHookState> state = boot->hookState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService != nullptr; }, 5000)) << "an attempt is under way";
+    auto* cover = new QWidget;
+    c.nav()->push(cover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService == nullptr; }, 10000)) << "the set is disposed";
+    ct::drainEvents();
+    EXPECT_EQ(c.current(), cover);
+    EXPECT_EQ(c.app->findChild<MainScreen*>(), nullptr) << "nothing was handed over";
+    EXPECT_EQ(state->_transport, nullptr);
+    EXPECT_TRUE(c.hasSession());
+    c.close();
+    ct::drainEvents();
+}
