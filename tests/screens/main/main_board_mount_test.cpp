@@ -4,6 +4,8 @@
 #include "screens/main/board_actions.h"
 #include "screens/main/board_cards.h"
 #include "screens/main/board_pane.h"
+#include "screens/main/incoming/incoming_banner_view.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "services/cloud/backend_refusal.h"
 #include "services/page/page_service.h"
@@ -38,7 +40,10 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
     auto* frame = made->frame();
     EXPECT_EQ(frame->viewSlot()->content(), board);
     EXPECT_EQ(frame->actionsSlot()->content(), board->actions());
-    EXPECT_EQ(frame->bannerSlot()->content(), board->composeField());
+    // The incoming banner shows the compose field while no page is incoming.
+    ASSERT_TRUE(made->incoming());
+    EXPECT_EQ(made->incoming()->bannerView()->composeField(), board->composeField());
+    EXPECT_TRUE(board->composeField()->isVisible());
     EXPECT_EQ(board->actions()->form(),
               frame->placement().stacked ? widgets::ActionsPlacement::bar : widgets::ActionsPlacement::column);
 
