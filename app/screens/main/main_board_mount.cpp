@@ -6,8 +6,11 @@
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_task.h"
+#include "screens/main/room_picker.h"
+#include "screens/main/room_state_actions.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
@@ -16,6 +19,7 @@
 #include "widgets/alerts/banner_compose_field.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace corvane::screens {
 
@@ -117,7 +121,25 @@ BoardPane* mountBoard(MainScreen& screen) {
 
     auto* pane = new BoardPane(std::move(deps));
     MainFrame* frame = screen.frame();
-    frame->viewSlot()->mount(pane);
+    // The view area: the board, and the room picker that replaces it while a room is picked.
+    auto* viewArea = new QWidget;
+    viewArea->setObjectName(QStringLiteral("boardViewArea"));
+    auto* column = new QVBoxLayout(viewArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pane);
+    if (MainRooms* rooms = screen.rooms()) {
+        RoomPicker* picker = rooms->hostPicker(viewArea);
+        column->addWidget(picker);
+        RoomStateActions* roomActions = &rooms->actions();
+        const auto followPick = [pane, roomActions] {
+            const bool picked = roomActions->pickedRoom().has_value();
+            pane->setVisible(!picked);
+            pane->setRoomPick(picked, [roomActions] { roomActions->_cancelRoomPick(); });
+        };
+        QObject::connect(&screen.state(), &MainScreenState::pickedRoomChanged, pane, followPick);
+        followPick();
+    }
+    frame->viewSlot()->mount(viewArea);
     frame->actionsSlot()->mount(pane->actions());
     // The incoming banner shows the compose field while no page is incoming.
     if (screen.incoming() && screen.incoming()->bannerView())

@@ -6,7 +6,10 @@
 #include "screens/main/board_pane.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
+#include "screens/main/room_picker.h"
+#include "screens/main/room_state_actions.h"
 #include "services/cloud/backend_refusal.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
@@ -38,7 +41,7 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
     screens::BoardPane* board = made->board();
     ASSERT_TRUE(board);
     auto* frame = made->frame();
-    EXPECT_EQ(frame->viewSlot()->content(), board);
+    EXPECT_EQ(board->parentWidget(), frame->viewSlot()->content());
     EXPECT_EQ(frame->actionsSlot()->content(), board->actions());
     // The incoming banner shows the compose field while no page is incoming.
     ASSERT_TRUE(made->incoming());
@@ -69,6 +72,25 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
     const auto commands = backend->requestsTo(QStringLiteral("/command"));
     ASSERT_GT(commands.size(), sentBefore);
     EXPECT_EQ(commands.last().messageName(), "BroadcastSignal");
+}
+
+TEST_F(MainBoardMountTest, ARoomPickReplacesTheBoardAndClearCancelsIt) {
+    screens::MainScreen* made = open();
+    screens::BoardPane* board = made->board();
+    ASSERT_TRUE(made->rooms());
+    auto& roomActions = made->rooms()->actions();
+    EXPECT_FALSE(board->isHidden());
+
+    roomActions.pickRoom(QStringLiteral("Room 2"));
+    EXPECT_TRUE(board->isHidden());
+    EXPECT_FALSE(made->rooms()->picker()->isHidden());
+    EXPECT_TRUE(board->actions()->sendButton()->isHidden());
+    EXPECT_EQ(board->actions()->clearButton()->label(), "Cancel");
+
+    board->_clear();
+    EXPECT_FALSE(roomActions.pickedRoom());
+    EXPECT_FALSE(board->isHidden());
+    EXPECT_EQ(board->actions()->clearButton()->label(), "Clear");
 }
 
 TEST_F(MainBoardMountTest, AFailedLoadRetriesUntilTheScreenGoes) {

@@ -25,7 +25,9 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     screens::MainRooms* rooms = made->rooms();
     ASSERT_NE(rooms, nullptr);
     ASSERT_EQ(made->frame()->roomBandSlot()->content(), rooms->band());
-    ASSERT_EQ(made->frame()->viewSlot()->content(), rooms->picker());
+    // The board's view area hosts the picker.
+    ASSERT_NE(rooms->picker(), nullptr);
+    ASSERT_EQ(rooms->picker()->parentWidget(), made->frame()->viewSlot()->content());
     EXPECT_EQ(&rooms->actions().bars(), &made->bottomBars());
     EXPECT_EQ(made->bottomBars().messenger(), made->messenger());
 
