@@ -33,12 +33,29 @@ struct JobDeleter {
     void operator()(QKeychain::Job* job) const { job->deleteLater(); }
 };
 
-// Starts the job once this coroutine waits on it, so a job that finishes at once
-// still reaches the waiting side.
-QCoro::Task<void> runJob(QKeychain::Job* job) {
-    QTimer::singleShot(0, job, [job] { job->start(); });
-    co_await qCoro(job, &QKeychain::Job::finished);
-}
+// Waits for a job, started once the caller is suspended so a job that finishes at
+// once still reaches it. When the store went meanwhile the caller stays suspended
+// and the job frees itself.
+struct JobFinished {
+    QKeychain::Job* job;
+    std::shared_ptr<bool> alive;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        QObject::connect(
+            job, &QKeychain::Job::finished, job,
+            [waiting, alive = alive, job = job] {
+                if (*alive) {
+                    waiting.resume();
+                } else {
+                    job->deleteLater();
+                }
+            },
+            Qt::SingleShotConnection);
+        QTimer::singleShot(0, job, [j = job] { j->start(); });
+    }
+    void await_resume() const noexcept {}
+};
 
 }  // namespace
 
@@ -70,12 +87,15 @@ QCoro::Task<bool> MemoryCredentialStore::remove(QString name) {
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
 
+KeychainCredentialStore::~KeychainCredentialStore() { *_alive = false; }
+
 QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name) {
     std::unique_ptr<QKeychain::ReadPasswordJob, JobDeleter> job(new QKeychain::ReadPasswordJob(_service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
-    co_await runJob(job.get());
+    JobFinished finished{job.get(), _alive};
+    co_await finished;
     const auto error = job->error();
     if (error == QKeychain::NoError) co_return CredentialRead::found(job->textData());
     if (error == QKeychain::EntryNotFound) co_return CredentialRead::none();
@@ -89,7 +109,8 @@ QCoro::Task<bool> KeychainCredentialStore::write(QString name, QString value) {
     job->setInsecureFallback(false);
     job->setKey(name);
     job->setTextData(value);
-    co_await runJob(job.get());
+    JobFinished finished{job.get(), _alive};
+    co_await finished;
     const auto error = job->error();
     if (error == QKeychain::NoError) co_return true;
     qCWarning(lcCredentials).noquote() << "write of" << name << "failed:" << errorName(error);
@@ -101,7 +122,8 @@ QCoro::Task<bool> KeychainCredentialStore::remove(QString name) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
-    co_await runJob(job.get());
+    JobFinished finished{job.get(), _alive};
+    co_await finished;
     const auto error = job->error();
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) co_return true;
     qCWarning(lcCredentials).noquote() << "remove of" << name << "failed:" << errorName(error);

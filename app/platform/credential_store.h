@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace corvane::platform {
 
 // The outcome of reading one credential: its value, no entry under that name, or a
@@ -69,6 +71,7 @@ public:
     static constexpr const char* kServiceName = "corvane";
 
     explicit KeychainCredentialStore(QString service = QString::fromLatin1(kServiceName));
+    ~KeychainCredentialStore() override;
 
     QCoro::Task<CredentialRead> read(QString name) override;
     QCoro::Task<bool> write(QString name, QString value) override;
@@ -76,6 +79,11 @@ public:
 
 private:
     QString _service;
+    // False once the store is gone (the application closing during a keyring
+    // call): a job that finishes then frees itself and resumes no caller, whose
+    // stores may be gone too. A running job is never deleted: the keyring
+    // backend still calls back into it.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace corvane::platform
