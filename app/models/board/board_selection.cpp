@@ -207,6 +207,13 @@ void BoardSelection::resetCompose() {
     _composeText.clear();
 }
 
+void BoardSelection::setPicks(Selections picks, QString composeText) {
+    picks.resize(_board.itemSets().size());
+    _selections = std::move(picks);
+    _dynamicStep = 0;
+    _composeText = std::move(composeText);
+}
+
 void BoardSelection::composeFromPicks() { _composeText = composedMessage().value_or(QString()); }
 
 }  // namespace corvane::models

@@ -99,6 +99,9 @@ public:
     void clearSelections();
     // Picks and text cleared (after a send).
     void resetCompose();
+    // Picks made elsewhere (a page composed on the floor views) and their text; one
+    // list per set of the board, the flow back at its first step.
+    void setPicks(Selections picks, QString composeText);
 
 private:
     void composeFromPicks();

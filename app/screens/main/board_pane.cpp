@@ -361,6 +361,16 @@ void BoardPane::pressSend() {
     _sender->_send();
 }
 
+QCoro::Task<void> BoardPane::sendPicks(models::Selections picks, QString composeText) {
+    _selection.setPicks(std::move(picks), std::move(composeText));
+    setComposeText(_selection.composeText());
+    refreshPicks();
+    if (_layout->preset() == models::LayoutPreset::dynamicFlow) refreshBoard();
+    refreshActions();
+    QCoro::Task<void> sending = _sender->_send();
+    co_await std::move(sending);
+}
+
 void BoardPane::_clear() {
     if (_roomPick) {
         if (_cancelRoomPick) _cancelRoomPick();

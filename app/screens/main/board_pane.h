@@ -93,6 +93,8 @@ public:
     void _addSelect(int column, const QString& label, int index);
     // The Send (or Next) button.
     void pressSend();
+    // A page composed on another view: its picks and text replace the board's, then it is sent.
+    QCoro::Task<void> sendPicks(models::Selections picks, QString composeText);
     void _clear();
 
 protected:

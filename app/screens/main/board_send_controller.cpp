@@ -1,6 +1,7 @@
 #include "screens/main/board_send_controller.h"
 
 #include "services/page/page_service.h"
+#include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
 
 #include <QDebug>
@@ -12,7 +13,13 @@ using namespace std::chrono_literals;
 BoardSendController::BoardSendController(BoardSendDeps deps, models::BoardSelection& selection, QObject* parent)
     : QObject(parent), _deps(std::move(deps)), _selection(selection) {
     Q_ASSERT(_deps.page);
+    if (!_deps.bars) _ownBars = std::make_unique<ui::BottomBars>(_deps.messenger.data());
+    _bars = _deps.bars ? _deps.bars : _ownBars.get();
 }
+
+BoardSendController::~BoardSendController() = default;
+
+bool BoardSendController::failureBarShowing() const { return _bars->failureBarShowing(); }
 
 bool BoardSendController::alive() const { return !_deps.shown || _deps.shown(); }
 
@@ -108,6 +115,7 @@ QCoro::Task<void> BoardSendController::_send() {
     if (!answer) {
         if (!compactPanel()) note(QStringLiteral("Sent"), 1s);
         if (_deps.afterSent) _deps.afterSent(message, values);
+        if (_deps.afterAnySend) _deps.afterAnySend();
         co_return;
     }
 
@@ -117,6 +125,7 @@ QCoro::Task<void> BoardSendController::_send() {
         acknowledged = co_await complete(message);
         if (!self || !alive()) co_return;
     }
+    if (_deps.afterAnySend) _deps.afterAnySend();
     const bool undoLive = _deps.undoBarLive && _deps.undoBarLive();
     if (acknowledged && (undoLive || compactPanel())) co_return;
     hideNote();
@@ -129,19 +138,6 @@ QCoro::Task<void> BoardSendController::_send() {
     }
 }
 
-void BoardSendController::_showFailureBar(ui::SnackBar bar) {
-    const int gen = ++_failureBarGen;
-    _failureBarShowing = true;
-    if (!_deps.messenger) return;
-    const QPointer<BoardSendController> self(this);
-    auto previous = std::move(bar.onClosed);
-    bar.onClosed = [self, gen, previous](ui::SnackBarClosedReason reason) {
-        if (previous) previous(reason);
-        if (!self || self->_failureBarGen != gen) return;
-        self->_failureBarShowing = false;
-        emit self->failureBarClosed();
-    };
-    _deps.messenger->show(std::move(bar));
-}
+void BoardSendController::_showFailureBar(ui::SnackBar bar) { _bars->showFailureBar(std::move(bar)); }
 
 }  // namespace corvane::screens

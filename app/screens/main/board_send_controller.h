@@ -15,14 +15,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
 class SignalRPageService;
 }
 namespace corvane::ui {
+class BottomBars;
 class SnackBarMessenger;
-}
+}  // namespace corvane::ui
 
 namespace corvane::screens {
 
@@ -42,8 +44,12 @@ struct BoardSendDeps {
     std::function<QCoro::Task<bool>(QString message)> completeAnswer;
     // Whether the undo bar is live (an acknowledged answer then shows no note).
     std::function<bool()> undoBarLive;
-    // After a page was sent (not an answer): the people it names, the mini window.
+    // After a page was sent (not an answer): the people it names.
     std::function<void(const QString& message, const QStringList& values)> afterSent;
+    // After every successful send, answers too (the mini window comes back).
+    std::function<void()> afterAnySend;
+    // The screen's bars, so that undo bars wait behind the failure bar; null: bars of its own.
+    ui::BottomBars* bars = nullptr;
 };
 
 // A page whose post failed: sent again with the same id while nothing changed.
@@ -65,14 +71,14 @@ public:
     static inline const QString kFailureBarKey = QStringLiteral("send-failure-bar");
 
     BoardSendController(BoardSendDeps deps, models::BoardSelection& selection, QObject* parent = nullptr);
+    ~BoardSendController() override;
 
     QCoro::Task<void> _send();
     // Shows a failure bar; the acknowledgement and quick-reply paths use it too.
     void _showFailureBar(ui::SnackBar bar);
 
     bool sending() const { return _sending; }
-    bool failureBarShowing() const { return _failureBarShowing; }
-    int failureBarGen() const { return _failureBarGen; }
+    bool failureBarShowing() const;
     const std::optional<FailedPage>& failedPage() const { return _failedPage; }
     // A failure bar's RETRY: sends again (logged and ignored once the controller is gone).
     static void retry(QPointer<BoardSendController> controller);
@@ -83,8 +89,6 @@ signals:
     void composeReset();
     // A page went out (its id).
     void sent(const QString& signalId);
-    // The newest failure bar closed.
-    void failureBarClosed();
 
 private:
     bool alive() const;
@@ -94,9 +98,9 @@ private:
 
     BoardSendDeps _deps;
     models::BoardSelection& _selection;
+    std::unique_ptr<ui::BottomBars> _ownBars;
+    ui::BottomBars* _bars;
     bool _sending = false;
-    int _failureBarGen = 0;
-    bool _failureBarShowing = false;
     std::optional<FailedPage> _failedPage;
 };
 

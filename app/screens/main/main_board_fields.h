@@ -34,8 +34,6 @@ struct MainBoardFields {
     bool _firstRunOffered = false;
     int _dynamicStep = 0;
     bool _sending = false;
-    bool _failureBarShowing = false;
-    int _failureBarGen = 0;
 };
 
 }  // namespace corvane::screens

@@ -3,6 +3,7 @@
 #include "models/signals/reply_intents.h"
 #include "screens/main/board_actions.h"
 #include "screens/main/board_pane.h"
+#include "screens/main/desktop_intents.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -13,9 +14,12 @@
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
+#include "services/activity/activity_columns.h"
 #include "services/delivery/signal_store.h"
+#include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
+#include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/alerts/banner_compose_field.h"
@@ -95,10 +99,24 @@ BoardPane* mountBoard(MainScreen& screen) {
     deps.dismissIncoming = [self] {
         if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
     };
-    deps.send.undoBarLive = [self] {
-        if (!self) return false;
-        const auto& until = self->state().views._undoBarUntil;
-        return until && self->now() < *until;
+    // The rooms' undo bars wait behind the board's failure bar.
+    ui::BottomBars* bars = &screen.bottomBars();
+    deps.send.bars = bars;
+    deps.send.undoBarLive = [bars] { return bars->undoBarLive(); };
+    deps.send.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
+    deps.send.afterSent = [self](const QString& message, const QStringList& values) {
+        if (self && self->rooms())
+            startUnawaited(self->rooms()->peopleFromSentSignal(message, values), QStringLiteral("People from page"));
+    };
+    deps.send.afterAnySend = [self] {
+        if (self && self->views())
+            startUnawaited(self->views()->desktop().resumeMiniAfterSend(), QStringLiteral("Mini after send"));
+    };
+    // The activity recorders label buttons by the board last loaded.
+    QPointer<services::SignalRPageService> page(&screen.pageService());
+    deps.layout.useLayout = [page](const std::optional<models::Layout>& layout,
+                                   const std::optional<QString>& roomColumn) {
+        if (page) page->hubWiring().activityColumns().useLayout(layout, roomColumn);
     };
     const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
     deps.send.typedAnswer = [self, target](const QString& message) {

@@ -2,6 +2,7 @@
 
 #include "models/signals/incoming_rules.h"
 #include "platform/window_ops.h"
+#include "screens/main/board_pane.h"
 #include "screens/main/compact_panel_host.h"
 #include "screens/main/desktop_intents.h"
 #include "screens/main/header_swipe.h"
@@ -80,6 +81,14 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         if (actions) co_await actions->_setRoomState(std::move(room), std::move(state));
     };
     hosting.bookkeepingPlan = [actions] { return actions ? actions->_bookkeepingPlan() : models::FloorPlan(); };
+    // The board mounts after the views: both are looked up when used.
+    hosting.board = [self] { return self && self->board() ? self->board()->board() : models::Board(); };
+    hosting.sendPicks = [self](models::Selections picks, QString composeText) -> QCoro::Task<void> {
+        const QPointer<BoardPane> board(self ? self->board() : nullptr);
+        if (!board) co_return;
+        QCoro::Task<void> sending = board->sendPicks(std::move(picks), std::move(composeText));
+        co_await std::move(sending);
+    };
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
         return self ? self->state().incoming._incoming : std::nullopt;
     };

@@ -9,12 +9,16 @@
 #include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
+#include "screens/main/plan_hosting.h"
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
+#include "services/activity/activity_columns.h"
 #include "services/cloud/backend_refusal.h"
+#include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
+#include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/alerts/banner_compose_field.h"
 #include "widgets/corv_button.h"
@@ -28,13 +32,44 @@ using corvane::backend::testing::TestOffice;
 
 namespace {
 
-using MainBoardMountTest = corvane::testing::MainScreenFixture;
-
 models::LayoutItemSet setOf(const QString& name, const QStringList& labels) {
     QList<models::LayoutItem> items;
     for (const QString& label : labels) items.append(models::LayoutItem(label, items.size()));
     return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
 }
+
+struct MainBoardMountTest : corvane::testing::MainScreenFixture {
+    // Who, What and Where buttons on the account's board, shown by the screen's board.
+    void giveOfficeBoard(screens::MainScreen* made) {
+        ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
+            QString::fromLatin1(TestOffice::layoutA),
+            {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
+             setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
+             setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
+        made->pageService().invalidateChannelCache();
+        emit made->mainLayoutWanted();
+        ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
+    }
+
+    QList<backend::RecordedRequest> broadcasts() const {
+        QList<backend::RecordedRequest> out;
+        for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+            if (r.messageName() == "BroadcastSignal") out << r;
+        return out;
+    }
+
+    static models::Json bodyOf(const backend::RecordedRequest& r) {
+        return models::parseJson(std::string_view(r.body.constData(), static_cast<size_t>(r.body.size())))
+            .value_or(models::Json());
+    }
+
+    static QStringList composedValues(const models::Json& body) {
+        QStringList out;
+        for (const auto& item : body["ComposedMessage"])
+            out << QString::fromStdString(item["Value"].get<std::string>());
+        return out;
+    }
+};
 
 }  // namespace
 
@@ -114,4 +149,70 @@ TEST_F(MainBoardMountTest, AFailedLoadRetriesUntilTheScreenGoes) {
     navigator->setRoot(new QLabel(QStringLiteral("next")));
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_EQ(timers->activeCount(), 0);
+}
+
+TEST_F(MainBoardMountTest, APageFromThePlanCarriesItsWhoAndWhatInTheirPlaces) {
+    screens::MainScreen* made = open();
+    giveOfficeBoard(made);
+    screens::PlanHosting& hosting = made->views()->hosting();
+    // The plan offers the board's values of each purpose.
+    const auto options = hosting.callOptionsFor(QStringLiteral("Room 4"));
+    EXPECT_EQ(options.what, (QStringList{"Please come", "Call"}));
+    ASSERT_EQ(options.who.size(), 2);
+    EXPECT_EQ(options.who[1].who, "Nurse");
+
+    struct Row {
+        const char* name;
+        QString room, what, who;
+        QStringList values;  // empty: nothing sent
+    };
+    const QList<Row> rows = {
+        {"who and what", "Room 4", "Call", "Nurse", {"Nurse", "Call", "Room 4"}},
+        {"only a what", "Room 1", "Please come", "", {"Please come", "Room 1"}},
+        {"only a who (the Tell bar)", "Room 4", "", "Dr. Lee", {"Dr. Lee", "Room 4"}},
+        {"a room without a Where button", "Room 9", "Call", "Nurse", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before = broadcasts().size();
+        QCoro::waitFor(hosting.sendFromPlan(row.room, row.what, row.who));
+        if (row.values.isEmpty()) {
+            EXPECT_EQ(broadcasts().size(), before);
+            continue;
+        }
+        ASSERT_EQ(broadcasts().size(), before + 1);
+        const models::Json body = bodyOf(broadcasts().last());
+        EXPECT_EQ(composedValues(body), row.values);
+        // The board's picks and text were reset by the send.
+        EXPECT_FALSE(made->board()->selection().anyPick());
+        EXPECT_TRUE(made->board()->composeField()->text().isEmpty());
+    }
+}
+
+TEST_F(MainBoardMountTest, TheFailureBarIsTheScreensSoUndoBarsWaitBehindIt) {
+    screens::MainScreen* made = open();
+    giveOfficeBoard(made);
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
+    made->pageService().retryWait = [](int) { return std::chrono::milliseconds(0); };
+    screens::BoardPane* board = made->board();
+    board->_select(0, QStringLiteral("Dr. Lee"), 0);
+    board->pressSend();
+    ASSERT_TRUE(waitUntil([&] { return !board->sendController().sending(); }, 15000));
+    ui::BottomBars& bars = made->bottomBars();
+    EXPECT_TRUE(bars.failureBarShowing());
+    EXPECT_TRUE(board->sendController().failureBarShowing());
+    // A patient moved now: its undo bar waits and is not live yet.
+    bars.showUndoBar(QStringLiteral("Moved"), [] {});
+    EXPECT_TRUE(bars.undoQueued());
+    EXPECT_FALSE(bars.undoBarLive());
+}
+
+TEST_F(MainBoardMountTest, TheActivityRecordersLabelButtonsByTheBoardLoaded) {
+    screens::MainScreen* made = open();
+    giveOfficeBoard(made);
+    const services::ActivityColumns& columns = made->pageService().hubWiring().activityColumns();
+    EXPECT_EQ(columns.purposeOf(QStringLiteral("Nurse")), models::ButtonPurpose::who);
+    EXPECT_EQ(columns.purposeOf(QStringLiteral("Call")), models::ButtonPurpose::what);
+    EXPECT_EQ(columns.purposeOf(QStringLiteral("Room 4")), models::ButtonPurpose::where);
+    EXPECT_FALSE(columns.purposeOf(QStringLiteral("Elsewhere")));
 }
