@@ -12,6 +12,7 @@
 #include "screens/app_entry_shell.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/lan/lan_shared_ring.h"
@@ -85,6 +86,7 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _credentials = std::make_unique<platform::KeychainCredentialStore>();
     _account = std::make_unique<services::AccountCurrent>();
     _lanRing = std::make_unique<services::LanSharedRing>();
+    _refusal = std::make_unique<services::BackendRefusal>();
     _services.netTime = std::make_shared<platform::NetTime>();
     _refresher = std::make_unique<services::TokenRefresher>(*_credentials, *prefs, _services.netTime);
     _urlOpener = std::make_unique<platform::DesktopUrlOpener>();
@@ -93,6 +95,7 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _services.account = _account.get();
     _services.lanRing = _lanRing.get();
     _services.refresher = _refresher.get();
+    _services.refusal = _refusal.get();
     _services.urlOpener = _urlOpener.get();
 }
 

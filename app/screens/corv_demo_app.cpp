@@ -46,6 +46,7 @@ QWidget* bootHome(const AppServices& services, const BootConnectSettings& connec
     startup.session.account = services.account;
     startup.session.lanRing = services.lanRing;
     startup.session.refresher = services.refresher;
+    startup.session.refusal = services.refusal;
     startup.session.netTime = services.netTime;
     startup.urlOpener = services.urlOpener;
     startup.window = services.window;

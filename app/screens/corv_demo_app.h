@@ -18,6 +18,7 @@ class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
+class BackendRefusal;
 class LanSharedRing;
 class TokenRefresher;
 class WindowService;
@@ -42,6 +43,8 @@ struct AppServices {
     services::AccountCurrent* account = nullptr;
     services::LanSharedRing* lanRing = nullptr;
     services::TokenRefresher* refresher = nullptr;
+    // Whether the backend refuses this login, read by the board's refused card.
+    services::BackendRefusal* refusal = nullptr;
     platform::UrlOpener* urlOpener = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
     std::shared_ptr<platform::WakeLock> wakeLock;

@@ -27,6 +27,7 @@ class TimerSource;
 
 namespace corvane::services {
 class AccountCurrent;
+class BackendRefusal;
 class DeliveryCoordinator;
 class HeartbeatService;
 class LanSharedRing;
@@ -45,6 +46,8 @@ struct SessionEnvironment {
     services::AccountCurrent* account = nullptr;
     services::LanSharedRing* lanRing = nullptr;
     services::TokenRefresher* refresher = nullptr;
+    // The run's flag of a login the backend refuses; null: never refused.
+    services::BackendRefusal* refusal = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
     QString apiBase = QString::fromLatin1(build::kApiHost);
     QString accountBase = QString::fromLatin1(build::kAccountHost);

@@ -77,6 +77,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     deps.timers = services.session.timers;
     deps.wakeLock = services.wakeLock;
     deps.routeBackGate = services.routeBackGate;
+    deps.refusal = services.session.refusal;
     return deps;
 }
 

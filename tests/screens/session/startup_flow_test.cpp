@@ -3,8 +3,11 @@
 
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
+#include "screens/main/board_cards.h"
+#include "screens/main/board_pane.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/startup_fixture.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_store.h"
@@ -132,6 +135,36 @@ TEST(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
     EXPECT_TRUE(main->pageService().hasHub());
     EXPECT_NE(main->lan(), nullptr);
     EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount) << "the account noted on boot";
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    // The run's one flag: the page service's queries set it, the board's card reads it.
+    services::BackendRefusal refusal;
+    c.startup.session.refusal = &refusal;
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    ASSERT_FALSE(tokens.jwt.isEmpty());
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.open();
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->deps().refusal, &refusal);
+    ASSERT_TRUE(main->board());
+    EXPECT_TRUE(main->board()->errorCard()->refusedCard()->isHidden());
+
+    backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(403));
+    main->pageService().invalidateChannelCache();
+    emit main->mainLayoutWanted();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusal.backendRefusesThisLogin(); }, 10000));
+    // The board shows the refused card in place of its buttons.
+    screens::BoardPane* board = main->board();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->areaPage() == "failed"; }, 10000));
+    EXPECT_FALSE(board->errorCard()->refusedCard()->isHidden());
     c.close();
     ct::drainEvents();
 }
