@@ -4,6 +4,7 @@
 #include "screens/main/board_actions.h"
 #include "screens/main/board_cards.h"
 #include "screens/main/board_pane.h"
+#include "screens/main/desktop_intents.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_rooms.h"
@@ -18,6 +19,7 @@
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
+#include "support/window_harness.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/alerts/banner_compose_field.h"
@@ -39,6 +41,14 @@ models::LayoutItemSet setOf(const QString& name, const QStringList& labels) {
 }
 
 struct MainBoardMountTest : corvane::testing::MainScreenFixture {
+    // The desktop window, when a test gives the screen one; it outlives the screen.
+    std::unique_ptr<corvane::testing::WindowHarness> desktopWindow;
+
+    void TearDown() override {
+        MainScreenFixture::TearDown();
+        desktopWindow.reset();
+    }
+
     // Who, What and Where buttons on the account's board, shown by the screen's board.
     void giveOfficeBoard(screens::MainScreen* made) {
         ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
@@ -215,4 +225,24 @@ TEST_F(MainBoardMountTest, TheActivityRecordersLabelButtonsByTheBoardLoaded) {
     EXPECT_EQ(columns.purposeOf(QStringLiteral("Call")), models::ButtonPurpose::what);
     EXPECT_EQ(columns.purposeOf(QStringLiteral("Room 4")), models::ButtonPurpose::where);
     EXPECT_FALSE(columns.purposeOf(QStringLiteral("Elsewhere")));
+}
+
+TEST_F(MainBoardMountTest, APageSentAfterOpenToSendReturnsToThePanel) {
+    desktopWindow = std::make_unique<corvane::testing::WindowHarness>();
+    corvane::testing::WindowHarness& window = *desktopWindow;
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
+    giveOfficeBoard(made);
+    screens::DesktopIntents& desktop = made->views()->desktop();
+    ASSERT_TRUE(desktop.isDesktop());
+    ASSERT_TRUE(QCoro::waitFor(desktop.chooseDesktopMode(services::WindowMode::mini)));
+    ASSERT_TRUE(QCoro::waitFor(
+        desktop.chooseDesktopMode(services::WindowMode::normal, screens::DesktopIntent(screens::SendingFromPanel{}))));
+    ASSERT_TRUE(window.service.windowState().isSettledIn(services::WindowMode::normal));
+
+    screens::BoardPane* board = made->board();
+    board->_select(0, QStringLiteral("Nurse"), 1);
+    board->pressSend();
+    EXPECT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(services::WindowMode::mini); }));
+    EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(desktop.intent()));
+    EXPECT_TRUE(desktop.showsPanel());
 }
