@@ -23,7 +23,9 @@
 #include "screens/main/view_modes.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
+#include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
+#include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
 #include "services/rooms/room_state_recorder.h"
@@ -88,6 +90,14 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         if (!board) co_return;
         QCoro::Task<void> sending = board->sendPicks(std::move(picks), std::move(composeText));
         co_await std::move(sending);
+    };
+    // Rooms read from a photo of the plan become the board's room buttons.
+    hosting.setRoomButtons = [page](QStringList rooms, bool replace) -> QCoro::Task<void> {
+        if (!page) co_return;
+        const services::BoardOps ops = services::boardOpsOf(*page);
+        QCoro::Task<bool> writing = services::setRoomButtons(ops, std::move(rooms), replace);
+        const bool written = co_await std::move(writing);
+        (void)written;
     };
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
         return self ? self->state().incoming._incoming : std::nullopt;

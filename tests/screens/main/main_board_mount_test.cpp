@@ -15,6 +15,7 @@
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
 #include "services/activity/activity_columns.h"
+#include "services/auth/account_service.h"
 #include "services/cloud/backend_refusal.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
@@ -245,4 +246,21 @@ TEST_F(MainBoardMountTest, APageSentAfterOpenToSendReturnsToThePanel) {
     EXPECT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(services::WindowMode::mini); }));
     EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(desktop.intent()));
     EXPECT_TRUE(desktop.showsPanel());
+}
+
+TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
+    account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QStringLiteral("owner@office.test"),
+                                  std::nullopt, models::Role::owner));
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.account = &account; });
+    giveOfficeBoard(made);
+    const auto inputs = made->views()->hosting().planInputs();
+    ASSERT_TRUE(inputs.onApplyPhotoRooms) << "the owner may edit the board";
+    QCoro::waitFor(inputs.onApplyPhotoRooms({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
+    // The board follows the account's changed layout.
+    ASSERT_TRUE(waitUntil([&] {
+        return made->board()->boardButton(2, 1) && made->board()->board().itemSets().size() == 3 &&
+               made->board()->board().itemSets()[2].items().size() == 2 &&
+               made->board()->board().itemSets()[2].items()[1].value() == "Room 7";
+    }));
+    EXPECT_EQ(made->board()->board().itemSets()[2].items()[0].value(), "Room 4");
 }
