@@ -10,6 +10,7 @@
 #include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
+#include "screens/main/patients_from_pages.h"
 #include "screens/main/plan_hosting.h"
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
@@ -19,6 +20,7 @@
 #include "services/cloud/backend_refusal.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
+#include "services/rooms/room_state_recorder.h"
 #include "support/main_screen_fixture.h"
 #include "support/window_harness.h"
 #include "ui/bottom_bars.h"
@@ -263,4 +265,34 @@ TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
                made->board()->board().itemSets()[2].items()[1].value() == "Room 7";
     }));
     EXPECT_EQ(made->board()->board().itemSets()[2].items()[0].value(), "Room 4");
+}
+
+TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
+    screens::MainScreen* made = open();
+    const QString waiting = QStringLiteral("Waiting Room");
+    ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
+        QString::fromLatin1(TestOffice::layoutA),
+        {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
+         setOf(QStringLiteral("What"), {QStringLiteral("Ready")}),
+         setOf(QStringLiteral("Where"), {waiting, QStringLiteral("Room 4")})})));
+    made->pageService().invalidateChannelCache();
+    emit made->mainLayoutWanted();
+    screens::BoardPane* board = made->board();
+    ASSERT_TRUE(waitUntil([&] { return board->boardButton(2, 1) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return made->roomStateRecorder().rooms().contains(waiting); }));
+    using models::FloorElement;
+    made->rooms()->actions().setFloorPlan(
+        models::FloorPlan({FloorElement(waiting, models::FloorElementKind::room, 0, 0, 288, 192,
+                                        models::FloorDoorSide::south, 0.5, {}, true),
+                           FloorElement(QStringLiteral("Room 4"), models::FloorElementKind::room, 300, 0, 288, 192)}));
+    made->rooms()->patients().setPagesPlacePatients(true);
+
+    board->_select(1, QStringLiteral("Ready"), 0);
+    board->_select(2, waiting, 0);
+    const qsizetype before = broadcasts().size();
+    board->pressSend();
+    // The rooms part adds a patient to the waiting area, tells the other computers
+    // and offers its undo bar.
+    ASSERT_TRUE(waitUntil([&] { return made->bottomBars().undoBarLive(); }));
+    EXPECT_GE(broadcasts().size(), before + 2);
 }
