@@ -13,6 +13,7 @@
 #include "screens/main/main_views_mount.h"
 #include "screens/main/plan_hosting.h"
 #include "services/assistant/reply_intent_service.h"
+#include "ui/bottom_bars.h"
 #include "widgets/role_gate.h"
 
 namespace corvane::screens {
@@ -61,11 +62,8 @@ QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySigna
 IncomingHooks hooksOf(MainScreen& screen) {
     IncomingHooks hooks;
     QPointer<MainScreen> guard(&screen);
-    hooks.undoBarLive = [guard] {
-        if (!guard) return false;
-        const auto& until = guard->state().views._undoBarUntil;
-        return until && guard->now() < *until;
-    };
+    // The patients' undo bars are the screen's bottom bars.
+    hooks.undoBarLive = [guard] { return guard && !guard->isDisposed() && guard->bottomBars().undoBarLive(); };
     // The desktop intents live in the views part, made after this one: reached at call time.
     hooks.showsPanel = [guard] { return guard && guard->views() && guard->views()->desktop().showsPanel(); };
     hooks.fullDesktop = [guard] {
