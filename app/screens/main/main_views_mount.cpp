@@ -65,6 +65,12 @@ QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
     return makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
 }
 
+QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
+    if (!controller) co_return;
+    QCoro::Task<void> sending = controller->sendQuickReply(std::move(label));
+    co_await std::move(sending);
+}
+
 // Simple mode's history: a board of its own on a pushed route.
 void pushBoardScreen(QPointer<MainScreen> screen) {
     if (!canPush(screen)) return;
@@ -132,6 +138,16 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     };
     hosting.messenger = screen.messenger();
     hosting.emergencyButton = [self] { return viewEmergencyButton(self); };
+    // The plan's and the list's quick replies answer the incoming page like the grid.
+    if (MainIncoming* incoming = screen.incoming()) {
+        QPointer<IncomingController> controller(&incoming->controller());
+        hosting.quickReplyLabels = [controller] {
+            return controller && controller->quickReplyMode() ? controller->quickReplyLabels() : QStringList{};
+        };
+        hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
+            return sendQuickReplyIfAlive(controller, std::move(label));
+        };
+    }
     const services::AccountCurrent* account = screen.deps().account;
     hosting.roleCan = [account](models::Capability capability) {
         return account && widgets::roleCan(*account, capability);
@@ -295,6 +311,8 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         if (_area) _area->refresh();
     });
     connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
+    // The plan and the list mark what the incoming page names and offer its quick replies.
+    connect(&state, &MainScreenState::incomingChanged, _hosting, &PlanHosting::refreshViews);
     connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::refreshPanel);

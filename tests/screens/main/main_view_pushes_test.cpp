@@ -13,11 +13,14 @@
 #include "screens/main/view_modes.h"
 #include "screens/stand_ins/board_screen.h"
 #include "screens/stand_ins/emergency_screen.h"
+#include "services/delivery/signal_fixtures.h"
+#include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
 #include "support/window_harness.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
+#include "widgets/floor/floor_view_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,28 @@ TEST_F(MainViewPushesTest, ALiveUndoBarKeepsASentReplysNoteAway) {
     QCoro::waitFor(controller.sendQuickReply(QStringLiteral("On My Way")));
     QCoreApplication::processEvents();
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Patient 3 taken from the Waiting Room"));
+}
+
+TEST_F(MainViewPushesTest, ThePlansQuickRepliesAnswerTheIncomingPage) {
+    screens::MainScreen* main = open();
+    screens::PlanHosting& hosting = main->views()->hosting();
+    EXPECT_TRUE(hosting.listInputs().quickReplyLabels.isEmpty()) << "no page, no replies";
+    models::SignalFields f =
+        page(QStringLiteral("q1"), {QString::fromLatin1(backend::testing::TestOffice::masterA)}).fields();
+    f.message = QStringLiteral("Op 2");
+    f.originDeviceId = QStringLiteral("dev-other");
+    main->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
+    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
+    const widgets::FloorViewInputs in = hosting.listInputs();
+    ASSERT_FALSE(in.quickReplyLabels.isEmpty());
+    EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().quickReplyLabels());
+    ASSERT_TRUE(in.onQuickReply);
+    QCoro::waitFor(in.onQuickReply(in.quickReplyLabels.first()));
+    EXPECT_FALSE(main->state().incoming._incoming) << "answered and taken down";
+    bool sent = false;
+    for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"BroadcastSignal") sent = true;
+    EXPECT_TRUE(sent);
 }
 
 }  // namespace
