@@ -19,6 +19,8 @@ const std::vector<ShotState>& controlShots();
 const std::vector<ShotState>& screenShots();
 // The board grid in each preset.
 const std::vector<ShotState>& boardShots();
+// The main screen's board pane: stale line, cards, failure bar.
+const std::vector<ShotState>& boardPaneShots();
 // The room state cards on a band.
 const std::vector<ShotState>& roomCardShots();
 // The main screen's frame, header and dialogs.

@@ -2,8 +2,10 @@
 
 #include "platform/audio/qt_alert_player.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/board_pane.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_board_mount.h"
 #include "screens/main/main_cloud_probe.h"
 #include "screens/main/main_rooms.h"
 #include "screens/main/main_settings_loader.h"
@@ -101,6 +103,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _incoming = new MainIncoming(*this);
     _rooms = new MainRooms(*this);
     _views = new MainViewsMount(*this);
+    _board = mountBoard(*this);
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
@@ -201,6 +204,8 @@ void MainScreen::_initialise() {
     startUnawaited(Loader::_loadSoundPack(self), QStringLiteral("Sound pack"));
     // 4. The room-state recorder (created here).
     startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
+    // The board: the cached layout, the first load, the emergency prefetch.
+    _board->start();
     // 5. The warm-up.
     _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
     // 6. The view options and the account's settings.

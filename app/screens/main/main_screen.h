@@ -46,6 +46,7 @@ namespace corvane::screens {
 // actions, history pane, bottom bars, and an overlay above everything); each
 // part of the screen is a component mounted into its slot that follows the
 // state object's signals and the screen's hooks below.
+class BoardPane;
 class MainHeader;
 class MainIncoming;
 class MainRooms;
@@ -99,6 +100,8 @@ public:
     // The room band, the room picker and the people on the floor.
     MainRooms* rooms() const { return _rooms; }
     MainViewsMount* views() const { return _views; }
+    // The board: its layout, picks, compose field, actions and send.
+    BoardPane* board() const { return _board; }
     // Above everything: the emergency takeover and the compact panel, which
     // take the whole screen while they show.
     MainSlot* overlaySlot() const { return _overlay; }
@@ -173,6 +176,7 @@ private:
     MainIncoming* _incoming = nullptr;
     MainRooms* _rooms = nullptr;
     MainViewsMount* _views = nullptr;
+    BoardPane* _board = nullptr;
 
     QList<QMetaObject::Connection> _subscriptions;
     QMetaObject::Connection _lifecycle;

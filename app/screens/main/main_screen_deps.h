@@ -20,6 +20,7 @@ class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
+class BackendRefusal;
 class WindowService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -69,6 +70,8 @@ struct MainScreenDeps {
     platform::UrlOpener* urlOpener = nullptr;
     // The touch look of the demo tools: no desktop-only controls, no audio probe.
     bool touchLook = false;
+    // The backend-refusal flag the query client sets; null: never refused.
+    services::BackendRefusal* refusal = nullptr;
 };
 
 }  // namespace corvane::screens

@@ -111,7 +111,9 @@ TEST_F(MainScreenTest, TheFrameOffersItsSlotsAndTheOverlayCoversTheScreen) {
           "viewSlot", "actionsSlot", "historyPaneSlot", "bottomBarsSlot", "overlaySlot"})
         EXPECT_NE(screen->findChild<screens::MainSlot*>(QString::fromLatin1(name)), nullptr) << name;
 
-    auto* slot = screen->frame()->bannerSlot();
+    // An empty slot (the banner holds the compose field).
+    auto* slot = screen->frame()->bottomBarsSlot();
+    EXPECT_TRUE(slot->isEmpty());
     EXPECT_TRUE(slot->isHidden());
     auto* band = new QLabel(QStringLiteral("band"));
     slot->mount(band);

@@ -98,7 +98,7 @@ TEST_P(IncomingTwoSessionsTest, PageAlertsOnceAndAcknowledgementClearsIt) {
     ASSERT_TRUE(banner->acknowledgeButton()->isVisible());
     banner->acknowledgeButton()->click();
     EXPECT_FALSE(b.incoming->incoming());
-    EXPECT_FALSE(b.bannerView->isVisible());
+    EXPECT_FALSE(b.bannerView->banner());
     ASSERT_TRUE(waitFor([&] { return b.bars.contains(u"Acknowledged"); }));
 
     // The first session hears of it once; its own copy of the page (back from the hub) is taken down.

@@ -55,7 +55,9 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
 
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("m1"), QStringLiteral("Back PC")));
     ASSERT_TRUE(waitUntil([&] { return !main->state().incoming._incoming; }));
-    EXPECT_FALSE(incoming.bannerView()->isVisible());
+    // The banner is the board's compose field again.
+    EXPECT_FALSE(incoming.bannerView()->banner());
+    EXPECT_TRUE(incoming.bannerView()->composeField()->isVisible());
 
     // An emergency covers the screen and cannot be left by going back.
     auto* above = new QWidget;

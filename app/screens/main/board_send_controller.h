@@ -1,0 +1,103 @@
+#pragma once
+
+// Sending the composed page from the board: the empty-message note, one send at
+// a time, the red failure bar with RETRY and the outcome notes. A page whose
+// post failed is sent again under its own signal id while its content stays the
+// same, so computers that already alerted for it do not alert twice.
+
+#include "models/board/board_selection.h"
+#include "services/page/page_senders.h"
+#include "ui/snack_bar.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::services {
+class SignalRPageService;
+}
+namespace corvane::ui {
+class SnackBarMessenger;
+}
+
+namespace corvane::screens {
+
+inline constexpr QRgb kFailureRed = 0xFFAD3A1C;
+
+struct BoardSendDeps {
+    services::SignalRPageService* page = nullptr;  // required
+    // Notes and bars; null: none shown.
+    QPointer<ui::SnackBarMessenger> messenger;
+    // Whether the screen is still shown; null: as long as the controller lives.
+    std::function<bool()> shown;
+    // While the compact panel shows, outcomes are its short forms.
+    std::function<bool()> compactPanelShows;
+    // With no picks: whether the typed message answers the banner's page.
+    std::function<bool(const QString& message)> typedAnswer;
+    // After such an answer was sent: follow and acknowledge the page; whether it is acknowledged.
+    std::function<QCoro::Task<bool>(QString message)> completeAnswer;
+    // Whether the undo bar is live (an acknowledged answer then shows no note).
+    std::function<bool()> undoBarLive;
+    // After a page was sent (not an answer): the people it names, the mini window.
+    std::function<void(const QString& message, const QStringList& values)> afterSent;
+};
+
+// A page whose post failed: sent again with the same id while nothing changed.
+struct FailedPage {
+    QStringList values;
+    QString message;
+    QStringList sounds;
+    QString signalId;
+    QString channelId;
+};
+
+class BoardSendController final : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString kEmptyNote = QStringLiteral("Type or pick a message first");
+    static inline const QString kFailedText = QStringLiteral("Send failed. Tap Send to retry");
+    static inline const QString kFailedCompactText = QStringLiteral("Not sent");
+    static inline const QString kFailureBarKey = QStringLiteral("send-failure-bar");
+
+    BoardSendController(BoardSendDeps deps, models::BoardSelection& selection, QObject* parent = nullptr);
+
+    QCoro::Task<void> _send();
+    // Shows a failure bar; the acknowledgement and quick-reply paths use it too.
+    void _showFailureBar(ui::SnackBar bar);
+
+    bool sending() const { return _sending; }
+    bool failureBarShowing() const { return _failureBarShowing; }
+    int failureBarGen() const { return _failureBarGen; }
+    const std::optional<FailedPage>& failedPage() const { return _failedPage; }
+    // A failure bar's RETRY: sends again (logged and ignored once the controller is gone).
+    static void retry(QPointer<BoardSendController> controller);
+
+signals:
+    void sendingChanged(bool sending);
+    // Picks and compose text were reset after a send.
+    void composeReset();
+    // A page went out (its id).
+    void sent(const QString& signalId);
+    // The newest failure bar closed.
+    void failureBarClosed();
+
+private:
+    bool alive() const;
+    bool compactPanel() const;
+    void note(const QString& text, std::chrono::milliseconds duration, std::optional<QColor> background = {});
+    void hideNote();
+
+    BoardSendDeps _deps;
+    models::BoardSelection& _selection;
+    bool _sending = false;
+    int _failureBarGen = 0;
+    bool _failureBarShowing = false;
+    std::optional<FailedPage> _failedPage;
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,80 @@
+#pragma once
+
+// The first-run offer of the main screen: the first time this device shows an
+// untouched stock board to a member who may apply starter sets, and no floor
+// plan exists yet, the setup dialog is offered once, and the chosen starter
+// replaces the board and fills the account's settings.
+
+#include "models/layout/first_run_choice.h"
+#include "models/layout/layout.h"
+#include "models/layout/packs.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::platform {
+class PreferenceStore;
+}
+namespace corvane::services {
+class SignalRPageService;
+}
+namespace corvane::ui {
+class SnackBarMessenger;
+}
+
+namespace corvane::screens {
+
+struct FirstRunDeps {
+    services::SignalRPageService* page = nullptr;  // required
+    platform::PreferenceStore* prefs = nullptr;    // required
+    // Whether the signed-in role may apply starter sets; null: no.
+    std::function<bool()> canApplyStarter;
+    // The current theme pack.
+    std::function<models::ThemePack()> themePack;
+    // Shows the setup dialog with the kinds of that family first; none when declined.
+    std::function<QCoro::Task<std::optional<models::FirstRunChoice>>(models::SoundPack family)> ask;
+    // Switches the app's pack (the theme scope's setter); may be null.
+    std::function<void(models::ThemePack)> setPack;
+    // Sound pack, room-card preferences, account settings and quick replies, the
+    // room-state recorder: read again after a starter was applied; may be null.
+    std::function<QCoro::Task<void>()> reloadSettings;
+    // Loads the board's layout again.
+    std::function<QCoro::Task<void>()> reloadLayout;
+    std::function<bool()> shown;
+    QPointer<ui::SnackBarMessenger> messenger;
+};
+
+class FirstRunOffer final : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString kChangedElsewhere = QStringLiteral(
+        "Your buttons changed on another screen, so nothing was replaced. Starter sets are in Setup, under Get "
+        "started.");
+    static inline const QString kSetupFailed =
+        QStringLiteral("The office could not be set up. Check the connection, then use Setup, Get started.");
+
+    explicit FirstRunOffer(FirstRunDeps deps, QObject* parent = nullptr);
+
+    QCoro::Task<void> _maybeOfferFirstRun(models::Layout layout);
+    QCoro::Task<void> _applyFirstRun(models::FirstRunChoice choice);
+
+    bool firstRunOffered() const { return _firstRunOffered; }
+
+signals:
+    // A note of this flow (shown for 8 s).
+    void noted(const QString& text);
+
+private:
+    bool alive() const;
+    void note(const QString& text);
+
+    FirstRunDeps _deps;
+    bool _firstRunOffered = false;
+};
+
+}  // namespace corvane::screens
