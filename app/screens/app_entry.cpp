@@ -12,6 +12,7 @@
 #include "screens/app_entry_shell.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/lan/lan_shared_ring.h"
@@ -94,6 +95,8 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _services.lanRing = _lanRing.get();
     _services.refresher = _refresher.get();
     _services.urlOpener = _urlOpener.get();
+    _refusal = std::make_unique<services::BackendRefusal>();
+    _services.refusal = _refusal.get();
 }
 
 AppEntry::~AppEntry() {

@@ -15,6 +15,7 @@ class WindowOps;
 }  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
+class BackendRefusal;
 class LanSharedRing;
 class TokenRefresher;
 }  // namespace corvane::services
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<services::AccountCurrent> _account;
     std::unique_ptr<services::LanSharedRing> _lanRing;
     std::unique_ptr<services::TokenRefresher> _refresher;
+    std::unique_ptr<services::BackendRefusal> _refusal;
     std::unique_ptr<platform::UrlOpener> _urlOpener;
     QPointer<CorvDemoApp> _root;
 };

@@ -47,6 +47,7 @@ QWidget* bootHome(const AppServices& services, const BootConnectSettings& connec
     startup.session.lanRing = services.lanRing;
     startup.session.refresher = services.refresher;
     startup.session.netTime = services.netTime;
+    startup.session.refusal = services.refusal;
     startup.urlOpener = services.urlOpener;
     startup.window = services.window;
     startup.messenger = services.messenger;

@@ -18,6 +18,7 @@ class WakeLock;
 }  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
+class BackendRefusal;
 class LanSharedRing;
 class TokenRefresher;
 class WindowService;
@@ -45,6 +46,8 @@ struct AppServices {
     platform::UrlOpener* urlOpener = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
     std::shared_ptr<platform::WakeLock> wakeLock;
+    // Whether the backend refuses this sign-in, as the queries last said.
+    services::BackendRefusal* refusal = nullptr;
     // The window's snack bars; the root fills it in before it makes the home.
     ui::SnackBarMessenger* messenger = nullptr;
 };

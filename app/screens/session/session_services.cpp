@@ -68,6 +68,7 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
     pageEnv.netTime = env.netTime;
     pageEnv.apiBase = QUrl(env.apiBase);
     pageEnv.account = env.account;
+    pageEnv.refusal = env.refusal;
     pageEnv.hub.accountBase = env.accountBase;
     pageEnv.hub.heartbeat = set->heartbeat.get();
     pageEnv.hub.refresher = env.refresher;

@@ -27,6 +27,7 @@ class TimerSource;
 
 namespace corvane::services {
 class AccountCurrent;
+class BackendRefusal;
 class DeliveryCoordinator;
 class HeartbeatService;
 class LanSharedRing;
@@ -46,6 +47,8 @@ struct SessionEnvironment {
     services::LanSharedRing* lanRing = nullptr;
     services::TokenRefresher* refresher = nullptr;
     std::shared_ptr<platform::NetTime> netTime;
+    // Told every query status of every set; one for the run, may be null.
+    services::BackendRefusal* refusal = nullptr;
     QString apiBase = QString::fromLatin1(build::kApiHost);
     QString accountBase = QString::fromLatin1(build::kAccountHost);
     services::HubConnectionService::HubTuning hubTuning;

@@ -87,6 +87,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     if (services.session.credentials && services.session.prefs)
         deps.sessionLookup = services::storedTokenLookup(*services.session.credentials, *services.session.prefs);
     deps.accountBase = services.session.accountBase;
+    deps.refusal = services.session.refusal;
     return deps;
 }
 

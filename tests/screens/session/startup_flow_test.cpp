@@ -6,6 +6,7 @@
 #include "screens/login_screen.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/startup_fixture.h"
+#include "services/cloud/backend_refusal.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_store.h"
@@ -149,6 +150,8 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     c.setUp(backend->baseUrl());
     NoBrowser browser;
     c.startup.urlOpener = &browser;
+    services::BackendRefusal refusal;
+    c.startup.session.refusal = &refusal;
     c.startup.wakeLock = std::make_shared<ct::FakeWakeLock>();
     ct::FakeAlertPlayer* player = nullptr;
     c.startup.makeAudioPlayer = [&player]() -> std::unique_ptr<platform::AlertPlayer> {
@@ -172,6 +175,7 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     EXPECT_EQ(deps.wakeLock, c.startup.wakeLock);
     EXPECT_EQ(deps.routeBackGate, c.startup.routeBackGate);
     EXPECT_EQ(deps.accountBase, backend->baseUrl());
+    EXPECT_EQ(deps.refusal, &refusal) << "the board's layout loads follow the queries' refusal";
     EXPECT_TRUE(deps.makeToastOps);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(&main->audioPlayer(), player);
