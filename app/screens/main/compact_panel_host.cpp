@@ -45,6 +45,7 @@ void CompactPanelHost::refresh() {
     if (!(_deps.emergencyHidden && _deps.emergencyHidden())) {
         content.emergencyButton = [self]() -> QWidget* {
             auto* button = new QToolButton;
+            button->setObjectName(QStringLiteral("compact-emergency"));
             button->setAccessibleName(QStringLiteral("Emergency"));
             auto* row = new QHBoxLayout(button);
             row->setContentsMargins(0, 0, 0, 0);

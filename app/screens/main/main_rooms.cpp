@@ -1,5 +1,6 @@
 #include "screens/main/main_rooms.h"
 
+#include "models/signals/reply_intents.h"
 #include "models/signals/signal_notification.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/patients_from_pages.h"
@@ -110,6 +111,33 @@ QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page
     _refreshPickupMeanings();
     QCoro::Task<void> taking = _patients->_pickUpFromPage(page);
     co_await std::move(taking);
+}
+
+QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifySignalBroadcasted page) {
+    const QPointer<MainRooms> self(this);
+    const std::shared_ptr<void> keep = _actions->keepAlive();
+    co_await pickUpFromPage(page);
+    if (!self || !_actions->mounted() || !_screen.hasRoomStateRecorder()) co_return std::nullopt;
+    const std::optional<models::PagedStaffAndRoom> target = _patients->_pagedTarget(page);
+    if (!target) co_return std::nullopt;
+    const QString key = QStringLiteral("s:") + target->staff;
+    const models::PresenceMap& people = _actions->recorder().presence();
+    std::optional<models::Presence> presence;
+    if (const auto found = people.constFind(key); found != people.cend()) presence = *found;
+    if (presence && !presence->gone() && presence->room() == target->room) co_return std::nullopt;
+    if (!presence) {
+        const models::Timestamp now = _actions->netNow();
+        presence = models::Presence(models::PresenceKind::staff, 0, target->staff, std::nullopt, now, now);
+    }
+    const services::FloorPeopleContext context = _actions->_peopleContext();
+    QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
+    co_await _actions->_afterPeople(std::move(moving));
+    if (!self) co_return std::nullopt;
+    co_return target->staff;
+}
+
+bool MainRooms::hasPagedTarget(const models::NotifySignalBroadcasted& page) const {
+    return _screen.hasRoomStateRecorder() && _patients->_pagedTarget(page).has_value();
 }
 
 }  // namespace corvane::screens

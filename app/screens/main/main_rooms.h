@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvane::models {
 class NotifySignalBroadcasted;
@@ -53,6 +54,12 @@ public:
     QCoro::Task<void> peopleFromSentSignal(QString message, QStringList values);
     // When a reply to the page means going (the answer path calls it).
     QCoro::Task<void> pickUpFromPage(models::NotifySignalBroadcasted page);
+    // A going answer on the floor: picks up, then moves the one staff member the
+    // page names to the one room it names. Gives that staff member's name when a
+    // move was made (the caller marks them in), none when there was nothing to do.
+    QCoro::Task<std::optional<QString>> followPagedTarget(models::NotifySignalBroadcasted page);
+    // The page names one staff member and one room.
+    bool hasPagedTarget(const models::NotifySignalBroadcasted& page) const;
 
 private:
     void _applyDeviceOptions();

@@ -62,6 +62,8 @@ struct MainScreenDeps {
     // The stored session the account-service clients act for (the reply read
     // pass); empty: those clients do not run.
     services::SessionLookup sessionLookup;
+    // The account service those clients reach; empty: the product's.
+    QString accountBase;
     // Shared across main screens by the application root; null: this screen's own.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
     // Opens the update page from the update notice; null: no notice.

@@ -11,6 +11,7 @@
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
+#include "screens/main/main_task.h"
 #include "screens/main/mini_button.h"
 #include "screens/main/mode_toggle.h"
 #include "screens/main/plan_hosting.h"
@@ -21,6 +22,8 @@
 #include "screens/main/view_emergency_button.h"
 #include "screens/main/view_mode_rules.h"
 #include "screens/main/view_modes.h"
+#include "screens/stand_ins/board_screen.h"
+#include "screens/stand_ins/emergency_screen.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
 #include "services/boards/room_buttons.h"
@@ -31,6 +34,8 @@
 #include "services/rooms/room_state_recorder.h"
 #include "services/stores/presence_store.h"
 #include "services/window/window_service.h"
+#include "ui/bottom_bars.h"
+#include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/recent_signals_strip.h"
@@ -41,6 +46,54 @@
 namespace corvane::screens {
 
 using services::MainView;
+
+namespace {
+
+bool canPush(const QPointer<MainScreen>& screen) { return screen && !screen->isDisposed() && screen->navigator(); }
+
+void pushEmergencyScreen(QPointer<MainScreen> screen) {
+    if (canPush(screen)) screen->navigator()->push(new EmergencyScreen(screen->pageService()));
+}
+
+// The panel's push. Nothing follows the screen's return, so it is not waited
+// for (a wait on the navigator's pops outlives a replaced stack).
+QCoro::Task<void> pushEmergencyScreenFromPanel(QPointer<MainScreen> screen) {
+    pushEmergencyScreen(screen);
+    co_return;
+}
+
+// The emergency button of the plan, list, cards and history views; none when this device hides it.
+QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
+    if (!screen || screen->state().header._emergencyHidden) return nullptr;
+    return makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
+}
+
+QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
+    if (!controller) co_return;
+    QCoro::Task<void> sending = controller->sendQuickReply(std::move(label));
+    co_await std::move(sending);
+}
+
+// Simple mode's history: a board of its own on a pushed route.
+void pushBoardScreen(QPointer<MainScreen> screen) {
+    if (!canPush(screen)) return;
+    QStringList labels;
+    BoardScreen::FollowPage follow;
+    if (MainIncoming* incoming = screen->incoming()) {
+        QPointer<IncomingController> controller(&incoming->controller());
+        labels = controller->sheetReplyLabels();
+        follow = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
+            if (controller) startUnawaited(controller->followPage(page, reply), QStringLiteral("Follow page"));
+        };
+    }
+    BoardScreen::SuppressTest suppress = [screen] {
+        return screen && !screen->isDisposed() && screen->bottomBars().undoBarLive();
+    };
+    screen->navigator()->push(new BoardScreen(screen->pageService(), screen->signalStore(), false, nullptr, false,
+                                              labels, std::move(suppress), std::move(follow)));
+}
+
+}  // namespace
 
 MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(screen) {
     setObjectName(QStringLiteral("main-views-mount"));
@@ -103,6 +156,17 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         return self ? self->state().incoming._incoming : std::nullopt;
     };
     hosting.messenger = screen.messenger();
+    hosting.emergencyButton = [self] { return viewEmergencyButton(self); };
+    // The plan's and the list's quick replies answer the incoming page like the grid.
+    if (MainIncoming* incoming = screen.incoming()) {
+        QPointer<IncomingController> controller(&incoming->controller());
+        hosting.quickReplyLabels = [controller] {
+            return controller && controller->quickReplyMode() ? controller->quickReplyLabels() : QStringList{};
+        };
+        hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
+            return sendQuickReplyIfAlive(controller, std::move(label));
+        };
+    }
     const services::AccountCurrent* account = screen.deps().account;
     hosting.roleCan = [account](models::Capability capability) {
         return account && widgets::roleCan(*account, capability);
@@ -117,6 +181,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     ViewModesDeps views;
     views.prefs = &screen.prefs();
     views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
+    views.pushBoardScreen = [self] { pushBoardScreen(self); };
     views.reloadFloor = [plan]() -> QCoro::Task<void> {
         QPointer<PlanHosting> alive(plan);
         co_await plan->loadFloorPlan();
@@ -130,10 +195,11 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
     // The cards view: the full room-state band of the rooms part.
     QPointer<MainRooms> rooms(screen.rooms());
-    parts.cards = [rooms](QWidget* previous) -> QWidget* {
+    parts.cards = [rooms, self](QWidget* previous) -> QWidget* {
         if (previous || !rooms) return previous;
-        return makeCardsMain(nullptr, new RoomBand(rooms->actions(), rooms->ticker(), true));
+        return makeCardsMain(viewEmergencyButton(self), new RoomBand(rooms->actions(), rooms->ticker(), true));
     };
+    parts.emergencyButton = [self] { return viewEmergencyButton(self); };
     _area = new ViewArea(*_modes, parts);
     // The rooms part's picker, hosted over the views; it follows the picked room itself.
     if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
@@ -231,6 +297,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     panel.soundLocked = [self] { return self && self->primer().state() == services::AudioPrimerState::locked; };
     panel.emergencyHidden = [self] { return !self || self->state().header._emergencyHidden; };
     panel.emergencyIncoming = [this] { return _emergencyNow().has_value(); };
+    panel.pushEmergencyScreen = [self] { return pushEmergencyScreenFromPanel(self); };
     panel.startDragging = [self] {
         if (self && self->windowService()) self->windowService()->ops().startDragging();
     };
@@ -263,6 +330,8 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         if (_area) _area->refresh();
     });
     connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
+    // The plan and the list mark what the incoming page names and offer its quick replies.
+    connect(&state, &MainScreenState::incomingChanged, _hosting, &PlanHosting::refreshViews);
     connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::refreshPanel);

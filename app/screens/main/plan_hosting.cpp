@@ -293,6 +293,11 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
     co_await leaveRoom(name);
 }
 
+QCoro::Task<void> PlanHosting::markInIfAbsent(QString name) {
+    if (!_staffDays.enabled() || _staffDays.statusOf(name, now()) == StaffDayStatus::here) co_return;
+    co_await staffDayAction(std::move(name), StaffDayAction::markIn, false);
+}
+
 QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString reason) {
     std::weak_ptr<const bool> alive = _alive;
     const models::Timestamp at = now();

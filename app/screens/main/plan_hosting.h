@@ -120,6 +120,9 @@ public:
                                      std::optional<QString> arrived = std::nullopt);
     QCoro::Task<void> staffDayAction(QString name, widgets::StaffDayAction action, bool announce = true);
     QCoro::Task<void> staffAway(QString name, QDate lastDay, QString reason);
+    // Someone who answered that they are going: marked in, unannounced, when the
+    // register is on and they are not in now.
+    QCoro::Task<void> markInIfAbsent(QString name);
     QCoro::Task<void> movePersonOnMain(models::Presence person, std::optional<QString> room);
     void offerTell(const QString& name, const QString& room);
     QCoro::Task<void> newDayOnMain();

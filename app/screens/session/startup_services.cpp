@@ -5,6 +5,7 @@
 #include "screens/login_screen.h"
 #include "screens/main/main_cloud_probe.h"
 #include "screens/session/login_attempt.h"
+#include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
@@ -77,6 +78,15 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     deps.timers = services.session.timers;
     deps.wakeLock = services.wakeLock;
     deps.routeBackGate = services.routeBackGate;
+    deps.urlOpener = services.urlOpener;
+    deps.makeAudioPlayer = services.makeAudioPlayer;
+    deps.makeToastOps = services.makeToastOps;
+    // The signed-in member's role gates the reply read pass; its classifier acts
+    // for the stored session on the session's account service.
+    deps.account = services.session.account;
+    if (services.session.credentials && services.session.prefs)
+        deps.sessionLookup = services::storedTokenLookup(*services.session.credentials, *services.session.prefs);
+    deps.accountBase = services.session.accountBase;
     deps.refusal = services.session.refusal;
     return deps;
 }

@@ -24,7 +24,9 @@
 #include <optional>
 
 namespace corvane::platform {
+class AlertPlayer;
 class TimerSource;
+class ToastOps;
 class UrlOpener;
 class WakeLock;
 }  // namespace corvane::platform
@@ -59,6 +61,9 @@ struct StartupServices {
     std::function<QCoro::Task<void>()> releaseWakeLock;
     // Spaces the main screen's routes back to the boot screen, across main screens.
     std::shared_ptr<CloudRouteBackGate> routeBackGate;
+    // The main screen's alert player and notification facility; null: the real ones. Tests replace them.
+    std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    std::function<std::unique_ptr<platform::ToastOps>()> makeToastOps;
     // Shows the account chooser; null: the shared chooser dialog. Tests replace it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
 };

@@ -1,6 +1,7 @@
 // The start-up path end to end against the in-process local backend: the boot
 // screen, the login screen, the hand-over to the main screen, sign-out.
 
+#include "platform/url/url_opener.h"
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
 #include "screens/main/board_cards.h"
@@ -13,6 +14,9 @@
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
+#include "support/fake_alert_player.h"
+#include "support/fake_toast_ops.h"
+#include "support/fake_wake_lock.h"
 #include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
 #include "widgets/corv_button.h"
@@ -165,6 +169,52 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     screens::BoardPane* board = main->board();
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->areaPage() == "failed"; }, 10000));
     EXPECT_FALSE(board->errorCard()->refusedCard()->isHidden());
+    c.close();
+    ct::drainEvents();
+}
+
+TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
+    struct NoBrowser final : platform::UrlOpener {
+        bool open(const QUrl&) override { return false; }
+    };
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    NoBrowser browser;
+    c.startup.urlOpener = &browser;
+    services::BackendRefusal refusal;
+    c.startup.session.refusal = &refusal;
+    c.startup.wakeLock = std::make_shared<ct::FakeWakeLock>();
+    ct::FakeAlertPlayer* player = nullptr;
+    c.startup.makeAudioPlayer = [&player]() -> std::unique_ptr<platform::AlertPlayer> {
+        auto made = std::make_unique<ct::FakeAlertPlayer>();
+        player = made.get();
+        return made;
+    };
+    auto toasts = std::make_shared<ct::FakeToastOps::Record>();
+    c.startup.makeToastOps = [toasts] { return std::make_unique<ct::FakeToastOps>(toasts); };
+    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+    ASSERT_FALSE(tokens.jwt.isEmpty());
+    c.storeSession(tokens.jwt, tokens.refresh);
+    storeLanKey(c);
+    c.open();
+    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    ASSERT_NE(main, nullptr);
+    const screens::MainScreenDeps& deps = main->deps();
+    EXPECT_EQ(deps.prefs, &c.prefs);
+    EXPECT_EQ(deps.account, &c.account) << "the role gates the reply read pass";
+    EXPECT_EQ(deps.urlOpener, &browser);
+    EXPECT_EQ(deps.wakeLock, c.startup.wakeLock);
+    EXPECT_EQ(deps.routeBackGate, c.startup.routeBackGate);
+    EXPECT_EQ(deps.accountBase, backend->baseUrl());
+    EXPECT_EQ(deps.refusal, &refusal) << "the board's layout loads follow the queries' refusal";
+    EXPECT_TRUE(deps.makeToastOps);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(&main->audioPlayer(), player);
+    // The reply classifier acts for the stored session.
+    ASSERT_TRUE(deps.sessionLookup);
+    const services::StoredSession session = QCoro::waitFor(deps.sessionLookup());
+    EXPECT_EQ(session.jwt, tokens.jwt);
     c.close();
     ct::drainEvents();
 }

@@ -7,10 +7,13 @@
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
+#include "screens/main/main_rooms.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_task.h"
 #include "screens/main/main_views_mount.h"
+#include "screens/main/plan_hosting.h"
 #include "services/assistant/reply_intent_service.h"
+#include "ui/bottom_bars.h"
 #include "widgets/role_gate.h"
 
 namespace corvane::screens {
@@ -37,22 +40,30 @@ IncomingDeps depsOf(MainScreen& screen) {
     // The screen forwards the coordinator's and the page service's streams.
     deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
-        deps.replyIntents = [lookup] {
+        const QString base = screen.deps().accountBase;
+        deps.replyIntents = [lookup, base] {
             auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
-            return std::make_unique<services::ReplyIntentService>(std::move(client), lookup);
+            if (base.isEmpty()) return std::make_unique<services::ReplyIntentService>(std::move(client), lookup);
+            return std::make_unique<services::ReplyIntentService>(std::move(client), lookup, base);
         };
     }
     return deps;
 }
 
+// A going answer on the floor: the rooms part moves the paged staff member, the
+// views part keeps the staff register. Both are reached at call time.
+QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySignalBroadcasted page) {
+    if (!screen || !screen->rooms()) co_return;
+    const std::optional<QString> moved = co_await screen->rooms()->followPagedTarget(page);
+    if (!moved || !screen || screen->isDisposed() || !screen->views()) co_return;
+    co_await screen->views()->hosting().markInIfAbsent(*moved);
+}
+
 IncomingHooks hooksOf(MainScreen& screen) {
     IncomingHooks hooks;
     QPointer<MainScreen> guard(&screen);
-    hooks.undoBarLive = [guard] {
-        if (!guard) return false;
-        const auto& until = guard->state().views._undoBarUntil;
-        return until && guard->now() < *until;
-    };
+    // The patients' undo bars are the screen's bottom bars.
+    hooks.undoBarLive = [guard] { return guard && !guard->isDisposed() && guard->bottomBars().undoBarLive(); };
     // The desktop intents live in the views part, made after this one: reached at call time.
     hooks.showsPanel = [guard] { return guard && guard->views() && guard->views()->desktop().showsPanel(); };
     hooks.fullDesktop = [guard] {
@@ -65,6 +76,12 @@ IncomingHooks hooksOf(MainScreen& screen) {
         // Called while the acknowledged emergency is still the incoming page.
         if (!guard || !guard->views() || !guard->state().incoming._incoming) return;
         guard->views()->desktop().resumeMiniAfterEmergency(*guard->state().incoming._incoming);
+    };
+    hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
+        return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);
+    };
+    hooks.followTarget = [guard](models::NotifySignalBroadcasted page) {
+        return followOnFloor(guard, std::move(page));
     };
     const services::AccountCurrent* account = screen.deps().account;
     hooks.mayEditQuickReplies = [account] {

@@ -1,0 +1,152 @@
+// What the mounted views push through the navigator: the emergency screen from
+// the views' and the compact panel's emergency buttons, and in simple mode the
+// board screen for the history; a live undo bar keeps a sent reply's note away.
+
+#include "screens/main/compact_panel_host.h"
+#include "screens/main/desktop_intents.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/main_views_mount.h"
+#include "screens/main/plan_hosting.h"
+#include "screens/main/view_area.h"
+#include "screens/main/view_modes.h"
+#include "screens/stand_ins/board_screen.h"
+#include "screens/stand_ins/emergency_screen.h"
+#include "services/delivery/signal_fixtures.h"
+#include "services/page/page_service.h"
+#include "support/main_screen_fixture.h"
+#include "support/window_harness.h"
+#include "ui/bottom_bars.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/floor/floor_view_inputs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QTest>
+#include <QToolButton>
+
+namespace corvane::testing {
+namespace {
+
+using services::MainView;
+using services::WindowMode;
+using MainViewPushesTest = MainScreenFixture;
+
+template <typename Screen>
+Screen* shownScreen(ui::Navigator* navigator) {
+    if (!MainScreenFixture::waitUntil(
+            [&] { return qobject_cast<Screen*>(navigator->current()) && !navigator->isAnimating(); }))
+        return nullptr;
+    return qobject_cast<Screen*>(navigator->current());
+}
+
+bool backTo(ui::Navigator* navigator, QWidget* main) {
+    navigator->pop();
+    return MainScreenFixture::waitUntil([&] { return navigator->current() == main && !navigator->isAnimating(); });
+}
+
+TEST_F(MainViewPushesTest, TheViewsEmergencyButtonsPushTheEmergencyScreen) {
+    screens::MainScreen* main = open();
+    screens::MainViewsMount* views = main->views();
+    ASSERT_TRUE(views);
+
+    // A device that hides its emergency button gets none in the views.
+    main->state().header._emergencyHidden = true;
+    EXPECT_EQ(views->hosting().listInputs().emergencyButton, nullptr);
+    main->state().header._emergencyHidden = false;
+
+    // The plan's button.
+    auto* planButton = qobject_cast<QToolButton*>(views->hosting().planInputs().emergencyButton);
+    ASSERT_TRUE(planButton);
+    planButton->click();
+    auto* emergency = shownScreen<screens::EmergencyScreen>(navigator);
+    ASSERT_TRUE(emergency);
+    EXPECT_EQ(&emergency->pageService(), &main->pageService());
+    ASSERT_TRUE(backTo(navigator, main));
+    delete planButton;
+
+    // The cards view's top row.
+    QCoro::waitFor(views->modes().setMainView(MainView::cards));
+    QToolButton* cardsButton = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        views->area()->refresh();
+        cardsButton = views->area()->findChild<QToolButton*>(QStringLiteral("view-emergency"));
+        return cardsButton != nullptr;
+    }));
+    cardsButton->click();
+    ASSERT_TRUE(shownScreen<screens::EmergencyScreen>(navigator));
+    ASSERT_TRUE(backTo(navigator, main));
+}
+
+TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmergencyScreen) {
+    WindowHarness window;
+    screens::MainScreen* main = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
+    screens::MainViewsMount* views = main->views();
+    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(views->compactPanel()->isVisible());
+    auto* button = views->compactPanel()->findChild<QToolButton*>(QStringLiteral("compact-emergency"));
+    ASSERT_TRUE(button);
+    button->click();
+    ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
+    auto* emergency = shownScreen<screens::EmergencyScreen>(navigator);
+    ASSERT_TRUE(emergency);
+    EXPECT_EQ(&emergency->pageService(), &main->pageService());
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+}
+
+TEST_F(MainViewPushesTest, SimpleModesHistoryIsABoardScreenOnItsOwnRoute) {
+    screens::MainScreen* main = open();
+    screens::MainViewsMount* views = main->views();
+    main->state().header._simpleMode = true;
+    emit main->state().deviceOptionsLoaded();
+    ASSERT_TRUE(views->modes().simpleMode());
+    views->modes().openBoard();
+    auto* board = shownScreen<screens::BoardScreen>(navigator);
+    ASSERT_TRUE(board);
+    EXPECT_FALSE(board->embedded());
+    EXPECT_FALSE(board->pane());
+    EXPECT_EQ(&board->signalStore(), &main->signalStore());
+    EXPECT_EQ(views->modes().mainView(), MainView::classic);
+    ASSERT_TRUE(backTo(navigator, main));
+}
+
+TEST_F(MainViewPushesTest, ALiveUndoBarKeepsASentReplysNoteAway) {
+    screens::MainScreen* main = open();
+    screens::IncomingController& controller = main->incoming()->controller();
+    main->bottomBars().showUndoBar(QStringLiteral("Patient 3 taken from the Waiting Room"), [] {});
+    ASSERT_TRUE(main->bottomBars().undoBarLive());
+    QCoro::waitFor(controller.sendQuickReply(QStringLiteral("On My Way")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("Patient 3 taken from the Waiting Room"));
+}
+
+TEST_F(MainViewPushesTest, ThePlansQuickRepliesAnswerTheIncomingPage) {
+    screens::MainScreen* main = open();
+    screens::PlanHosting& hosting = main->views()->hosting();
+    EXPECT_TRUE(hosting.listInputs().quickReplyLabels.isEmpty()) << "no page, no replies";
+    models::SignalFields f =
+        page(QStringLiteral("q1"), {QString::fromLatin1(backend::testing::TestOffice::masterA)}).fields();
+    f.message = QStringLiteral("Op 2");
+    f.originDeviceId = QStringLiteral("dev-other");
+    main->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
+    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
+    const widgets::FloorViewInputs in = hosting.listInputs();
+    ASSERT_FALSE(in.quickReplyLabels.isEmpty());
+    EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().quickReplyLabels());
+    ASSERT_TRUE(in.onQuickReply);
+    QCoro::waitFor(in.onQuickReply(in.quickReplyLabels.first()));
+    EXPECT_FALSE(main->state().incoming._incoming) << "answered and taken down";
+    bool sent = false;
+    for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"BroadcastSignal") sent = true;
+    EXPECT_TRUE(sent);
+}
+
+}  // namespace
+}  // namespace corvane::testing
