@@ -4,6 +4,7 @@
 // 1.15 times the font size, shrinking in whole pixels until it fits, and an
 // ellipsis when even the smallest size does not.
 
+#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
