@@ -31,7 +31,7 @@ QString httpFailureKindName(HttpFailureKind kind) {
 
 namespace {
 
-HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
+HttpFailureKind failureKindOf(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
@@ -149,7 +149,7 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
     // leaves a cut-off body, which is no answer. Errors the status itself causes
     // (404, 500, ...) are of another kind and keep the answer.
     const HttpFailureKind lost =
-        reply->error() == QNetworkReply::NoError ? HttpFailureKind::none : kindOf(reply->error());
+        reply->error() == QNetworkReply::NoError ? HttpFailureKind::none : failureKindOf(reply->error());
     const bool cutOff =
         lost == HttpFailureKind::socket || lost == HttpFailureKind::timeout || lost == HttpFailureKind::aborted;
     if (!*timedOut && statusAttr.isValid() && !cutOff) {
@@ -166,7 +166,7 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
         result.failure = HttpFailureKind::timeout;
         result.error = QStringLiteral("no answer within %1 ms").arg(request.timeout.count());
     } else {
-        result.failure = kindOf(reply->error());
+        result.failure = failureKindOf(reply->error());
         result.error = scrubbedError(reply->errorString(), request.url);
     }
     if (!*alive) result.failure = HttpFailureKind::aborted;

@@ -21,7 +21,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSignIn, "corvane.LoginScreen")
 
-const QString kDefaultDeviceName = QStringLiteral("Corvane Device");
+const QString kSignInDefaultDeviceName = QStringLiteral("Corvane Device");
 
 // Device preferences failing mid sign-in fail the sign-in.
 template <typename Result>
@@ -118,7 +118,7 @@ QCoro::Task<void> LoginScreen::_connect() {
     const QString email = _email->text().trimmed();
     const QString password = _password->text();
     QString deviceName = _deviceName->text().trimmed();
-    if (deviceName.isEmpty()) deviceName = kDefaultDeviceName;
+    if (deviceName.isEmpty()) deviceName = kSignInDefaultDeviceName;
     if (!_auth) _auth = std::make_shared<services::AuthService>(deps.netTime, deps.brokerUrl, deps.accountUrl);
     const std::shared_ptr<services::AuthService> auth = _auth;
 

@@ -8,7 +8,7 @@ namespace corvane::backend {
 
 namespace {
 
-HttpResponse ok(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
+HttpResponse activityOk(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
 
 struct Event {
     QDate day;
@@ -181,7 +181,7 @@ HttpResponse ActivityRoutes::activity(const HttpRequest& r) {
     const bool haveSummary = a->summaryDay == today.toString(Qt::ISODate) && !a->summaryText.isEmpty();
     j["summary"] = haveSummary ? Json{{"text", toStd(a->summaryText)}} : Json(nullptr);
     j["summaryDue"] = !haveSummary && j["tiles"]["pages"].get<qint64>() > 0;
-    return ok(j);
+    return activityOk(j);
 }
 
 HttpResponse ActivityRoutes::summary(const HttpRequest& r) {
@@ -205,7 +205,7 @@ HttpResponse ActivityRoutes::summary(const HttpRequest& r) {
     a->summaryText = text;
     Json j = Json::object();
     j["summary"] = Json{{"text", toStd(text)}};
-    return ok(j);
+    return activityOk(j);
 }
 
 }  // namespace corvane::backend

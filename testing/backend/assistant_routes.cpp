@@ -7,7 +7,7 @@ namespace corvane::backend {
 
 namespace {
 
-HttpResponse ok(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
+HttpResponse assistantOk(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
 
 constexpr int helpLimit = 300;
 constexpr int draftLimit = 600;
@@ -17,7 +17,7 @@ HttpResponse guard(const char* reason, int maxLength) {
     j["source"] = "guard";
     j["reason"] = reason;
     j["maxLength"] = maxLength;
-    return ok(j);
+    return assistantOk(j);
 }
 
 std::optional<HttpResponse> textGuard(const QString& text, int limit) {
@@ -127,7 +127,7 @@ HttpResponse AssistantRoutes::help(const Json& body) {
     }
     Json j = Json::object();
     j["answer"] = answer;
-    return ok(j);
+    return assistantOk(j);
 }
 
 HttpResponse AssistantRoutes::setupDraft(const Json& body) {
@@ -160,7 +160,7 @@ HttpResponse AssistantRoutes::setupDraft(const Json& body) {
     draft["where"] = jsonList(where);
     Json j = Json::object();
     j["draft"] = draft;
-    return ok(j);
+    return assistantOk(j);
 }
 
 HttpResponse AssistantRoutes::floorPlanDraft(const Json& body) {
@@ -199,7 +199,7 @@ HttpResponse AssistantRoutes::floorPlanDraft(const Json& body) {
     Json j = Json::object();
     j["rooms"] = rooms;
     j["aspect"] = 1.4;
-    return ok(j);
+    return assistantOk(j);
 }
 
 HttpResponse AssistantRoutes::replyIntent(const Json& body) {
@@ -222,7 +222,7 @@ HttpResponse AssistantRoutes::replyIntent(const Json& body) {
     }
     // The client takes only this source's confident answers.
     j["source"] = "claude";
-    return ok(j);
+    return assistantOk(j);
 }
 
 }  // namespace corvane::backend

@@ -17,7 +17,7 @@ QDateTime readIso(const QString& text) {
     return t;
 }
 
-int soundId(const Json& j, const char* key) {
+int stateSoundId(const Json& j, const char* key) {
     const qint64 v = intOf(j, key).value_or(1);
     return v < 1 || v > 5 ? 1 : static_cast<int>(v);
 }
@@ -45,8 +45,8 @@ Channel Channel::fromJson(const Json& j) {
     c.type = static_cast<int>(intOf(j, "Type").value_or(5));
     c.layoutId = textOf(j, "LayoutId");
     c.active = boolOf(j, "Active", true);
-    c.signalSound = soundId(j, "signalSoundReceived");
-    c.emergencySound = soundId(j, "emergencySound");
+    c.signalSound = stateSoundId(j, "signalSoundReceived");
+    c.emergencySound = stateSoundId(j, "emergencySound");
     c.expiryMinutes = static_cast<int>(std::clamp<qint64>(intOf(j, "signalExpirationInMinutes").value_or(1), 1, 5));
     c.readOnlySignals = boolOf(j, "readOnlySignals");
     return c;

@@ -9,7 +9,7 @@ namespace {
 // The client reads a year-1 time as "never acknowledged".
 constexpr const char* notAcknowledged = "0001-01-01T00:00:00Z";
 
-HttpResponse ok(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
+HttpResponse queryOk(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
 
 Json listAnswer(const char* key, const Json& items) {
     Json j = Json::object();
@@ -57,7 +57,7 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
     if (name == u"QueryLayout") {
         const QString id = textOf(*body, "AggregateId");
         for (Account* account : _ctx.state.accountsOf(caller->login->email))
-            if (const Layout* l = account->layout(id); l && !id.isEmpty()) return ok(l->toJson(account->uid));
+            if (const Layout* l = account->layout(id); l && !id.isEmpty()) return queryOk(l->toJson(account->uid));
         return HttpResponse::error(404, QStringLiteral("unknown layout"));
     }
 
@@ -67,12 +67,12 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
     if (name == u"QueryLayouts") {
         Json items = Json::array();
         for (const Layout& l : account->layouts) items.push_back(l.toJson(account->uid));
-        return ok(listAnswer("Items", items));
+        return queryOk(listAnswer("Items", items));
     }
     if (name == u"QueryChannelList") {
         Json items = Json::array();
         for (const Channel& c : account->channels) items.push_back(c.toJson());
-        return ok(listAnswer("Items", items));
+        return queryOk(listAnswer("Items", items));
     }
     if (name == u"QuerySignalList") {
         const QString channelId = textOf(*body, "ChannelId");
@@ -94,13 +94,13 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
             if (static_cast<qint64>(items.size()) >= count) break;
             items.push_back(signalListItem(*account, *s));
         }
-        return ok(listAnswer("items", items));
+        return queryOk(listAnswer("items", items));
     }
     if (name == u"QueryDeviceName") {
         const Device* d = account->device(textOf(*body, "DeviceId"));
         Json j = Json::object();
         j["Name"] = d ? toStd(d->name) : std::string();
-        return ok(j);
+        return queryOk(j);
     }
     if (name == u"QueryDevice") {
         const Device* d = account->device(textOf(*body, "DeviceId"));
@@ -109,7 +109,7 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
         j["LayoutId"] = d ? toStd(d->layoutId) : std::string();
         j["MuteAllSounds"] = d && d->muteAllSounds;
         j["UseDeviceLayout"] = d && d->useDeviceLayout;
-        return ok(j);
+        return queryOk(j);
     }
     return HttpResponse::error(
         400, name.isEmpty() ? QStringLiteral("MessageName missing") : QStringLiteral("unknown query"));

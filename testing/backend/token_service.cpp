@@ -11,7 +11,7 @@ namespace {
 constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 constexpr auto decodeOptions = QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors;
 
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
+bool tokenBytesEqual(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
     for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
@@ -60,7 +60,7 @@ std::optional<TokenClaims> TokenService::verify(const QString& token, QString* w
     if (token.isEmpty() || parts.size() != 3) return refuse("malformed token");
     const QByteArray expected = sign(parts[0] + '.' + parts[1]);
     const auto given = QByteArray::fromBase64Encoding(parts[2], decodeOptions);
-    if (!given || !constantTimeEqual(*given, expected)) return refuse("bad signature");
+    if (!given || !tokenBytesEqual(*given, expected)) return refuse("bad signature");
     const auto payloadBytes = QByteArray::fromBase64Encoding(parts[1], decodeOptions);
     if (!payloadBytes) return refuse("malformed token");
     const auto payload = parseJson(*payloadBytes);

@@ -13,7 +13,7 @@
 namespace corvane::backend::testing {
 namespace {
 
-constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kHubMiB = 1024 * 1024;
 
 // A WebSocket client written by hand over TCP, so a test can send a frame header
 // without its payload, or stop reading.
@@ -203,7 +203,7 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
         resetResidentPeak();
         const qint64 before = residentBytes();
         // Announces 50 MiB and streams it; the hub refuses long before the end.
-        const quint64 total = 50 * kMiB;
+        const quint64 total = 50 * kHubMiB;
         raw.frameHeader(c.opcode, total);
         const QByteArray chunk(256 * 1024, 'a');
         quint64 sent = 0;
@@ -214,7 +214,7 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
         }
         EXPECT_TRUE(raw.closedWithin(5000)) << c.name;
         EXPECT_LT(sent, total) << c.name << ": closed while the frame was still coming";
-        EXPECT_LT(residentPeakBytes() - before, memoryBound(24 * kMiB)) << c.name;
+        EXPECT_LT(residentPeakBytes() - before, memoryBound(24 * kHubMiB)) << c.name;
         EXPECT_EQ(records.count(), 0) << c.name;
         EXPECT_TRUE(servesNormalClients()) << c.name;
     }
@@ -236,7 +236,7 @@ TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedF
     resetResidentPeak();
     const qint64 before = residentBytes();
     const QString record =
-        QStringLiteral(R"({"type":1,"target":"ReceiveMessage","arguments":["%1"]})").arg(QString(kMiB, u'r'));
+        QStringLiteral(R"({"type":1,"target":"ReceiveMessage","arguments":["%1"]})").arg(QString(kHubMiB, u'r'));
     for (int i = 0; i < 48 && backend->hub().connectionCount() > 0; ++i) {
         backend->hub().sendRawRecord(QString::fromLatin1(TestOffice::accountA), record.toUtf8());
         QCoreApplication::processEvents();
@@ -246,7 +246,7 @@ TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedF
     while (dropped.count() < 6 && timer.elapsed() < 10000) dropped.wait(200);
     EXPECT_EQ(dropped.count(), 6);
     EXPECT_EQ(backend->hub().connectionCount(), 0);
-    EXPECT_LT(residentPeakBytes() - before, memoryBound(160 * kMiB)) << "6 silent connections were sent 48 MiB each";
+    EXPECT_LT(residentPeakBytes() - before, memoryBound(160 * kHubMiB)) << "6 silent connections were sent 48 MiB each";
     EXPECT_TRUE(servesNormalClients());
 }
 

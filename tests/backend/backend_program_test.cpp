@@ -14,7 +14,7 @@
 namespace corvane::backend::testing {
 namespace {
 
-constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kProgramMiB = 1024 * 1024;
 
 qint64 residentBytesOf(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -69,9 +69,9 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
     // Requests leave nothing behind: 16 bodies of 8 MiB.
     Http http(base);
     const qint64 before = residentBytesOf(process.processId());
-    const QByteArray big(8 * kMiB, 'x');
+    const QByteArray big(8 * kProgramMiB, 'x');
     for (int i = 0; i < 16; ++i) EXPECT_EQ(http.send("POST", QStringLiteral("/nowhere"), big).status, 404);
-    EXPECT_LT(residentBytesOf(process.processId()) - before, 64 * kMiB);
+    EXPECT_LT(residentBytesOf(process.processId()) - before, 64 * kProgramMiB);
 
     // A page, then a stop by signal right away: the state file has it.
     const auto login = http.postJson(

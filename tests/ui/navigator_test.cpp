@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using corvane::ui::Navigator;
 
 namespace {
@@ -148,7 +150,8 @@ TEST(Navigator, RevealScreenClosesDialogsAndPopsEveryScreenAbove) {
     QSignalSpy rejected(dialogOnMain, &QDialog::rejected);
     ASSERT_TRUE(dialogOnSetup->isVisible());
 
-    EXPECT_FALSE(nav->revealScreen(screen("stranger")));
+    const std::unique_ptr<QWidget> stranger(screen("stranger"));
+    EXPECT_FALSE(nav->revealScreen(stranger.get()));
     EXPECT_EQ(nav->depth(), 4);
 
     EXPECT_TRUE(nav->revealScreen(main));

@@ -6,11 +6,12 @@ namespace {
 
 using std::chrono::seconds;
 
-const QStringList kClassicReplies = {"On My Way", "Be There Soon", "Finishing Up", "Can't Make It",
-                                     "Send Someone Else"};
-const QStringList kSpaReplies = {"On My Way", "Be There Soon", "Finishing up", "Running 5 over", "Can't right now"};
-const QStringList kClassicRoomStates = {"Ready", "Patient in", "Needs cleaning", "Patient waiting", "Out of service"};
-const QStringList kClassicPeople = {"Free", "With a patient", "Away"};
+const QStringList kSeedClassicReplies = {"On My Way", "Be There Soon", "Finishing Up", "Can't Make It",
+                                         "Send Someone Else"};
+const QStringList kSeedSpaReplies = {"On My Way", "Be There Soon", "Finishing up", "Running 5 over", "Can't right now"};
+const QStringList kSeedClassicRoomStates = {"Ready", "Patient in", "Needs cleaning", "Patient waiting",
+                                            "Out of service"};
+const QStringList kSeedClassicPeople = {"Free", "With a patient", "Away"};
 const QStringList kClinicEmergency = {"Call 911", "Medical Emergency", "Police Requested"};
 
 QMap<DemoScreenRole, DemoDeviceSettings> classicDevices() {
@@ -44,8 +45,8 @@ QList<DemoSeed> buildSeeds() {
         {"Needed", "Patient Ready", "Doctor Check", "Numbing", "Room Ready", "Phone Call"},
         {"Lobby", "Front Desk", "Op 1", "Op 2", "Op 3", "Hygiene 1", "Hygiene 2", "X-ray", "Sterilization", "Consult",
          "Lab", "Break room"},
-        kClassicRoomStates,
-        kClassicPeople,
+        kSeedClassicRoomStates,
+        kSeedClassicPeople,
         {{"arrived", "Checked in", {}},
          {"seated", "Waiting", {}},
          {"withStaff", "With staff", {}},
@@ -54,7 +55,7 @@ QList<DemoSeed> buildSeeds() {
          {"readyDoctor", "Ready for doctor", {}},
          {"leaving", "Ready to leave", {}}},
         "Patients",
-        kClassicReplies,
+        kSeedClassicReplies,
         kClinicEmergency,
         "Hygiene",
         {"Lobby", "Front Desk", "Consult", "X-ray", "Sterilization", "Lab"},
@@ -78,7 +79,7 @@ QList<DemoSeed> buildSeeds() {
          {"withStaff", "In service", {}},
          {"leaving", "Checking out", {}}},
         "Clients",
-        kSpaReplies,
+        kSeedSpaReplies,
         {"Call 911", "Medical Emergency", "Security Needed"},
         "Treatment rooms",
         {"Lobby", "Front Desk", "Tranquil area", "Infrared sauna", "Salt room"},
@@ -92,8 +93,8 @@ QList<DemoSeed> buildSeeds() {
         {"Needed", "Patient Ready", "Dilated", "Pre-test done", "Room Ready", "Phone Call"},
         {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Pre-test", "Optical", "Imaging", "Contact lens room",
          "Break room"},
-        kClassicRoomStates,
-        kClassicPeople,
+        kSeedClassicRoomStates,
+        kSeedClassicPeople,
         {{"arrived", "Checked in", {}},
          {"seated", "Waiting", {}},
          {"pretest", "Pre-testing", {}},
@@ -102,7 +103,7 @@ QList<DemoSeed> buildSeeds() {
          {"optical", "At optical", {}},
          {"leaving", "Ready to leave", {}}},
         "Patients",
-        kClassicReplies,
+        kSeedClassicReplies,
         kClinicEmergency,
         "Pre-test",
         {"Lobby", "Front Desk", "Optical", "Pre-test", "Imaging"},
@@ -116,8 +117,8 @@ QList<DemoSeed> buildSeeds() {
         {"Needed", "Patient Ready", "Doctor Check", "Hearing test", "Room Ready", "Phone Call"},
         {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Exam 4", "Audiology booth", "Scope room",
          "Procedure room", "Break room"},
-        kClassicRoomStates,
-        kClassicPeople,
+        kSeedClassicRoomStates,
+        kSeedClassicPeople,
         {{"arrived", "Checked in", {}},
          {"seated", "Waiting", {}},
          {"hearingTest", "Hearing test", {}},
@@ -125,7 +126,7 @@ QList<DemoSeed> buildSeeds() {
          {"readyDoctor", "Ready for doctor", {}},
          {"leaving", "Ready to leave", {}}},
         "Patients",
-        kClassicReplies,
+        kSeedClassicReplies,
         kClinicEmergency,
         "Audiology",
         {"Lobby", "Front Desk", "Audiology booth", "Scope room", "Procedure room"},
@@ -139,8 +140,8 @@ QList<DemoSeed> buildSeeds() {
         {"Needed", "Patient Ready", "Vitals done", "Doctor Check", "Room Ready", "Phone Call"},
         {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Exam 4", "Lab", "Procedure room", "Nurse station",
          "Break room"},
-        kClassicRoomStates,
-        kClassicPeople,
+        kSeedClassicRoomStates,
+        kSeedClassicPeople,
         {{"arrived", "Checked in", {}},
          {"seated", "Waiting", {}},
          {"vitals", "Vitals taken", {}},
@@ -149,7 +150,7 @@ QList<DemoSeed> buildSeeds() {
          {"lab", "At lab", {}},
          {"leaving", "Ready to leave", {}}},
         "Patients",
-        kClassicReplies,
+        kSeedClassicReplies,
         kClinicEmergency,
         "Nurses",
         {"Lobby", "Front Desk", "Nurse station", "Lab", "Procedure room"},
@@ -163,7 +164,7 @@ QList<DemoSeed> buildSeeds() {
         {"Needed", "Pet Ready", "Doctor Check", "Lab Results", "Room Ready", "Phone Call"},
         {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Treatment", "Surgery", "X-ray", "Kennels", "Lab"},
         {"Ready", "Pet in", "Needs cleaning", "Client waiting", "Out of service"},
-        kClassicPeople,
+        kSeedClassicPeople,
         {{"arrived", "Checked in", {}},
          {"seated", "Waiting", {}},
          {"weighed", "Weighed", {}},
@@ -171,7 +172,7 @@ QList<DemoSeed> buildSeeds() {
          {"treatment", "In treatment", {}},
          {"leaving", "Ready to leave", {}}},
         "Patients",
-        kClassicReplies,
+        kSeedClassicReplies,
         kClinicEmergency,
         "Treatment",
         {"Lobby", "Front Desk", "Treatment", "Surgery", "X-ray"},
@@ -182,12 +183,12 @@ QList<DemoSeed> buildSeeds() {
 }
 
 // Sample-plan room and hallway sizes and rows, as in the automatic layout.
-constexpr double kRoomWidth = 288;
-constexpr double kRoomHeight = 192;
-constexpr double kMargin = 32;
-constexpr double kBottomRowY = 296;
-constexpr double kHallY = 224;
-constexpr double kHallHeight = 72;
+constexpr double kSeedRoomWidth = 288;
+constexpr double kSeedRoomHeight = 192;
+constexpr double kSeedMargin = 32;
+constexpr double kSeedBottomRowY = 296;
+constexpr double kSeedHallY = 224;
+constexpr double kSeedHallHeight = 72;
 
 }  // namespace
 
@@ -243,16 +244,17 @@ FloorPlan demoFloorLayout(const DemoSeed& seed) {
         for (qsizetype i = 0; i < row.size(); ++i) {
             const bool waiting = !waitingTaken && row[i] == QLatin1String("Lobby");
             waitingTaken = waitingTaken || waiting;
-            elements.append(FloorElement(row[i], FloorElementKind::room, kMargin + kRoomWidth * static_cast<double>(i),
-                                         y, kRoomWidth, kRoomHeight, door, 0.5, {}, waiting));
+            elements.append(FloorElement(row[i], FloorElementKind::room,
+                                         kSeedMargin + kSeedRoomWidth * static_cast<double>(i), y, kSeedRoomWidth,
+                                         kSeedRoomHeight, door, 0.5, {}, waiting));
         }
     };
-    addRow(top, kMargin, FloorDoorSide::south);
-    addRow(bottom, kBottomRowY, FloorDoorSide::north);
+    addRow(top, kSeedMargin, FloorDoorSide::south);
+    addRow(bottom, kSeedBottomRowY, FloorDoorSide::north);
     if (!top.isEmpty() || !bottom.isEmpty()) {
         const double longest = static_cast<double>(std::max(top.size(), bottom.size()));
-        elements.append(FloorElement(QStringLiteral("Hallway"), FloorElementKind::hall, kMargin, kHallY,
-                                     kRoomWidth * longest, kHallHeight, FloorDoorSide::south, 1.0));
+        elements.append(FloorElement(QStringLiteral("Hallway"), FloorElementKind::hall, kSeedMargin, kSeedHallY,
+                                     kSeedRoomWidth * longest, kSeedHallHeight, FloorDoorSide::south, 1.0));
     }
     return FloorPlan(elements, true, {}, FloorPlan::kDefaultPatientColor, FloorPlan::kDefaultStaffColor);
 }

@@ -12,14 +12,14 @@ namespace {
 
 // Seconds beyond this many from the epoch lie outside the representable
 // date-times (100 million days), so codes carrying them are unreadable.
-constexpr qint64 kMaxEpochSeconds = 8'640'000'000'000;
+constexpr qint64 kMaxPresenceEpochSeconds = 8'640'000'000'000;
 
 // Whole seconds since the epoch, fractions dropped toward zero.
 qint64 epochSeconds(Timestamp t) { return t.micros() / 1'000'000; }
 
 std::optional<Timestamp> fromEpochSeconds(QStringView text) {
     const auto s = parseWholeNumber(text);
-    if (!s || *s > kMaxEpochSeconds || *s < -kMaxEpochSeconds) return std::nullopt;
+    if (!s || *s > kMaxPresenceEpochSeconds || *s < -kMaxPresenceEpochSeconds) return std::nullopt;
     return Timestamp::fromMicros(*s * 1'000'000);
 }
 

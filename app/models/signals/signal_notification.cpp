@@ -4,7 +4,12 @@
 
 namespace corvane::models {
 
-using namespace notifications;
+// Named one by one: a using-directive would make the two LayoutItems ambiguous in a unity batch.
+using notifications::readDate;
+using notifications::readInt;
+using notifications::readObjects;
+using notifications::readText;
+using notifications::readTextList;
 
 SignalFields SignalNotification::fieldsFromJson(const Json& json) {
     SignalFields f;

@@ -14,7 +14,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLanBootstrap, "corvane.lan")
 
-void line(const QString& text) { qCInfo(lcLanBootstrap).noquote() << text; }
+void bootstrapLine(const QString& text) { qCInfo(lcLanBootstrap).noquote() << text; }
 
 }  // namespace
 
@@ -31,17 +31,18 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
         if (!deviceSwitch.ok()) throw std::runtime_error(deviceSwitch.error().message.toStdString());
         const bool accountOn = settings.lanEnabled().value_or(true);
         if (!accountOn || !deviceSwitch.value()) {
-            line(QStringLiteral("[LanBootstrap] LAN path OFF: local delivery is turned off %1. Pages still arrive "
-                                "over the internet. Network Health says so, and must, or this is indistinguishable "
-                                "from a fault.")
-                     .arg(!accountOn ? QStringLiteral("FOR THIS ACCOUNT, on every device")
-                                     : QStringLiteral("on this device")));
+            bootstrapLine(
+                QStringLiteral("[LanBootstrap] LAN path OFF: local delivery is turned off %1. Pages still arrive "
+                               "over the internet. Network Health says so, and must, or this is indistinguishable "
+                               "from a fault.")
+                    .arg(!accountOn ? QStringLiteral("FOR THIS ACCOUNT, on every device")
+                                    : QStringLiteral("on this device")));
             co_return std::unique_ptr<LanTransport>();
         }
         const LanKeyStore keys = *context.keyStore;
         const LanKeyRing ring = co_await keys.readRing();
         if (ring.isEmpty()) {
-            line(
+            bootstrapLine(
                 QStringLiteral("[LanBootstrap] LAN path absent: NO KEY on this device. A key is minted at sign-in "
                                "from the account password, or issued by the account at sign-in and on the next "
                                "check-in."));
@@ -49,7 +50,7 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
         }
         const QString accountId = accountIdNow ? accountIdNow() : QString();
         if (accountId.isEmpty()) {
-            line(
+            bootstrapLine(
                 QStringLiteral("[LanBootstrap] LAN path absent: NO ACCOUNT on the session. prepareSession() sets "
                                "assertedAccountId on both the connect and the resume path, so this means it was "
                                "called too early or neither ran."));
@@ -79,21 +80,23 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
         }
         if (bindError) {
             const QString why = platform::exceptionText(bindError);
-            line(QStringLiteral("[LanBootstrap] LAN path absent: BIND FAILED on port %1: %2")
-                     .arg(transport->options().port)
-                     .arg(why));
+            bootstrapLine(QStringLiteral("[LanBootstrap] LAN path absent: BIND FAILED on port %1: %2")
+                              .arg(transport->options().port)
+                              .arg(why));
             co_await transport->dispose();
             transport.reset();
             throw std::runtime_error(why.toStdString());
         }
-        line(QStringLiteral("[LanBootstrap] LAN transport listening on %1.").arg(transport->boundPort().value_or(0)));
+        bootstrapLine(
+            QStringLiteral("[LanBootstrap] LAN transport listening on %1.").arg(transport->boundPort().value_or(0)));
         transport->useRealSweep();
         auto sweep = transport->activate();
     } catch (...) {
         unexpected = std::current_exception();
     }
     if (unexpected) {
-        line(QStringLiteral("[LanBootstrap] LAN path absent: UNEXPECTED ") + platform::exceptionText(unexpected));
+        bootstrapLine(QStringLiteral("[LanBootstrap] LAN path absent: UNEXPECTED ") +
+                      platform::exceptionText(unexpected));
         if (transport) {
             co_await transport->dispose();
             transport.reset();

@@ -10,11 +10,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLanConnection, "corvane.lan")
 
-QString bracketed(const QStringList& items) {
+QString connectionBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-void line(const QString& text) { qCInfo(lcLanConnection).noquote() << text; }
+void connectionLine(const QString& text) { qCInfo(lcLanConnection).noquote() << text; }
 
 }  // namespace
 
@@ -63,46 +63,52 @@ std::optional<LanCloseReason> LanConnection::consume(QByteArrayView chunk, const
                     case LanOpenFailure::badMagic:
                     case LanOpenFailure::tooShort: return LanCloseReason::notAPeer;
                     case LanOpenFailure::unknownKeyId:
-                        line(_conn() + QStringLiteral("dropped frame: ") + toText(failure));
+                        connectionLine(_conn() + QStringLiteral("dropped frame: ") + toText(failure));
                         ++_unknownKeys;
                         if (onUnknownKey) onUnknownKey();
                         break;
                     case LanOpenFailure::unknownWireVersion:
-                        line(_conn() + QStringLiteral("dropped frame: ") + toText(failure));
+                        connectionLine(_conn() + QStringLiteral("dropped frame: ") + toText(failure));
                         break;
                 }
                 break;
             }
             case LanReceiveStatus::delivered: {
                 const qint64 counter = outcome.counter().value_or(_lastCounter);
-                line(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=") +
-                     outcome.page()->signalId() + QStringLiteral(" channels=") + bracketed(outcome.page()->channels()));
+                connectionLine(QStringLiteral("[arrival] transport=lan outcome=delivered signalId=") +
+                               outcome.page()->signalId() + QStringLiteral(" channels=") +
+                               connectionBracketed(outcome.page()->channels()));
                 if (outcome.gap()) {
-                    line(_conn() +
-                         QStringLiteral("COUNTER GAP: expected %1, got %2").arg(_lastCounter + 1).arg(counter));
+                    connectionLine(
+                        _conn() +
+                        QStringLiteral("COUNTER GAP: expected %1, got %2").arg(_lastCounter + 1).arg(counter));
                     ++_gaps;
                 }
                 _lastCounter = counter;
                 break;
             }
             case LanReceiveStatus::ackDelivered:
-                line(QStringLiteral("[arrival] transport=lan outcome=ack signalId=") + outcome.ack()->signalId());
+                connectionLine(QStringLiteral("[arrival] transport=lan outcome=ack signalId=") +
+                               outcome.ack()->signalId());
                 _lastCounter = outcome.counter().value_or(_lastCounter);
                 break;
             case LanReceiveStatus::filtered:
-                line(QStringLiteral("[arrival] transport=lan outcome=filtered signalId=") + outcome.page()->signalId() +
-                     QStringLiteral(" channels=") + bracketed(outcome.page()->channels()));
+                connectionLine(QStringLiteral("[arrival] transport=lan outcome=filtered signalId=") +
+                               outcome.page()->signalId() + QStringLiteral(" channels=") +
+                               connectionBracketed(outcome.page()->channels()));
                 _lastCounter = outcome.counter().value_or(_lastCounter);
                 break;
             case LanReceiveStatus::replayed:
-                line(_conn() +
-                     QStringLiteral("dropped frame: replay at counter %1").arg(outcome.counter().value_or(0)));
+                connectionLine(
+                    _conn() + QStringLiteral("dropped frame: replay at counter %1").arg(outcome.counter().value_or(0)));
                 break;
-            case LanReceiveStatus::wrongAccount: line(_conn() + QStringLiteral("dropped frame: wrong account")); break;
+            case LanReceiveStatus::wrongAccount:
+                connectionLine(_conn() + QStringLiteral("dropped frame: wrong account"));
+                break;
             case LanReceiveStatus::malformedPlaintext:
             case LanReceiveStatus::missingField:
-                line(_conn() + QStringLiteral("dropped frame: ") + toText(outcome.status()) +
-                     QStringLiteral(", peer running different code"));
+                connectionLine(_conn() + QStringLiteral("dropped frame: ") + toText(outcome.status()) +
+                               QStringLiteral(", peer running different code"));
                 break;
         }
     }

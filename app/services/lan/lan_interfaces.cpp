@@ -46,7 +46,7 @@ bool isVirtualName(const QString& name) {
     return false;
 }
 
-QString bracketed(const QStringList& items) {
+QString interfacesBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -114,8 +114,8 @@ LanInterfaceChoice LanInterfaces::choose(const QList<LanInterface>& listed,
     for (const LanInterface& iface : listed)
         if (iface.name == *defaultRoute) matching.append(iface);
     if (!matching.isEmpty()) {
-        return {matching,
-                QStringLiteral("default route -> %1 %2").arg(matching.first().name, bracketed(matching.first().ipv4))};
+        return {matching, QStringLiteral("default route -> %1 %2")
+                              .arg(matching.first().name, interfacesBracketed(matching.first().ipv4))};
     }
     const QList<LanInterface> kept = withoutVirtualAdapters(listed);
     return {kept, QStringLiteral("default route names \"%1\" but no IPv4 interface matches; sweeping %2 of %3 "

@@ -15,9 +15,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLanTransport, "corvane.lan")
 
-void line(const QString& text) { qCInfo(lcLanTransport).noquote() << text; }
+void transportLine(const QString& text) { qCInfo(lcLanTransport).noquote() << text; }
 
-QString bracketed(const QStringList& items) {
+QString transportBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -59,7 +59,7 @@ void LanTransport::listen() {
     auto* server = new QTcpServer(this);
     connect(server, &QTcpServer::newConnection, this, &LanTransport::_onAccepted);
     connect(server, &QTcpServer::acceptError, this, [server](QAbstractSocket::SocketError) {
-        line(QStringLiteral("[LanTransport] accept error: ") + server->errorString());
+        transportLine(QStringLiteral("[LanTransport] accept error: ") + server->errorString());
     });
     if (!server->listen(_options.bindAddress, quint16(_options.port))) {
         const QString error = server->errorString();
@@ -99,10 +99,10 @@ LanConnection* LanTransport::adopt(QTcpSocket* socket) {
         ++_refusedInbound;
         // A flood would write a line per connection; every power of two is enough.
         if (isPowerOfTwo(_refusedInbound))
-            line(QStringLiteral("[LanTransport] refusing inbound connection from %1: too many unauthenticated "
-                                "connections (refused=%2)")
-                     .arg(label)
-                     .arg(_refusedInbound));
+            transportLine(QStringLiteral("[LanTransport] refusing inbound connection from %1: too many unauthenticated "
+                                         "connections (refused=%2)")
+                              .arg(label)
+                              .arg(_refusedInbound));
         socket->abort();
         socket->deleteLater();
         return nullptr;
@@ -129,8 +129,8 @@ LanConnection* LanTransport::adopt(QTcpSocket* socket) {
     QTimer::singleShot(_options.challengeTimeout, socket, [this, id] {
         const auto connection = _find(id);
         if (!connection || connection->authenticated()) return;
-        line(QStringLiteral("[LanTransport] closing: no valid frame from %1 within the challenge time-out")
-                 .arg(connection->label()));
+        transportLine(QStringLiteral("[LanTransport] closing: no valid frame from %1 within the challenge time-out")
+                          .arg(connection->label()));
         _drop(id);
     });
     if (socket->bytesAvailable() > 0) QTimer::singleShot(0, socket, [this, id] { _onInboundData(id); });
@@ -158,7 +158,7 @@ void LanTransport::_onInboundData(quint64 id) {
     context.selection = _h.selectionNow ? _h.selectionNow() : QSet<QString>();
     const std::optional<LanCloseReason> reason = connection->consume(chunk, context);
     if (!reason) return;
-    line(QStringLiteral("[LanTransport] closing: ") + toText(*reason));
+    transportLine(QStringLiteral("[LanTransport] closing: ") + toText(*reason));
     if (*reason == LanCloseReason::authenticationFailed) _recordAuthFailure(connection->label());
     _drop(id);
 }
@@ -175,7 +175,7 @@ void LanTransport::_onInboundAuthenticated(quint64 id) {
             if (entry.connection->label() == label) older.push_back(entry.id);
         }
         for (quint64 olderId : older) {
-            line(QStringLiteral("[LanTransport] replacing inbound connection from ") + label);
+            transportLine(QStringLiteral("[LanTransport] replacing inbound connection from ") + label);
             _drop(olderId);
         }
     }
@@ -208,10 +208,11 @@ void LanTransport::_notifyPeersChanged() {
 
 void LanTransport::_recordAuthFailure(const QString& address) {
     const int count = ++_authFailures[address];
-    line(QStringLiteral("[LanTransport] AUTH FAILURE from %1 (count=%2). A peer that connects and cannot decrypt is "
-                        "the §11.8 key split, not an absent peer.")
-             .arg(address)
-             .arg(count));
+    transportLine(
+        QStringLiteral("[LanTransport] AUTH FAILURE from %1 (count=%2). A peer that connects and cannot decrypt is "
+                       "the §11.8 key split, not an absent peer.")
+            .arg(address)
+            .arg(count));
     _notifyPeersChanged();
 }
 
@@ -295,7 +296,7 @@ int LanTransport::_sendFrames(const Seal& seal, const QString& failurePrefix, co
                 break;
             }
             if (const auto error = sender->writeFrame(frame, _options.maxUnsentBytes)) {
-                line(failurePrefix + address + QStringLiteral(": ") + *error);
+                transportLine(failurePrefix + address + QStringLiteral(": ") + *error);
                 _removeSender(sender);
                 sender->abort();
                 written = false;
@@ -305,10 +306,11 @@ int LanTransport::_sendFrames(const Seal& seal, const QString& failurePrefix, co
         if (written) ++reached;
     }
     if (tooLarge > 0)
-        line(QStringLiteral("[LanTransport] frame too large for peers, not sent: signalId=%1 bytes=%2 limit=%3")
-                 .arg(signalId)
-                 .arg(tooLarge)
-                 .arg(LanFrameReader::kMaxFrameLength));
+        transportLine(
+            QStringLiteral("[LanTransport] frame too large for peers, not sent: signalId=%1 bytes=%2 limit=%3")
+                .arg(signalId)
+                .arg(tooLarge)
+                .arg(LanFrameReader::kMaxFrameLength));
     return reached;
 }
 
@@ -320,10 +322,10 @@ int LanTransport::sendToPeers(const models::NotifySignalBroadcasted& page) {
                             const LanKey& key) { return LanFrame::sealSignal(challenge, counter, key, page); },
                     QStringLiteral("[LanTransport] send failed to "), page.signalId(), &keyIds);
     if (reached < 0) return 0;
-    line(QStringLiteral("[send] transport=lan signalId=%1 channels=%2 peers=%3 keys=%4")
-             .arg(page.signalId(), bracketed(page.channels()))
-             .arg(reached)
-             .arg(joinedIds(keyIds)));
+    transportLine(QStringLiteral("[send] transport=lan signalId=%1 channels=%2 peers=%3 keys=%4")
+                      .arg(page.signalId(), transportBracketed(page.channels()))
+                      .arg(reached)
+                      .arg(joinedIds(keyIds)));
     return reached;
 }
 
@@ -335,7 +337,8 @@ int LanTransport::sendAckToPeers(const models::NotifySignalAcknowledged& ack) {
                            const LanKey& key) { return LanFrame::sealAck(ack, challenge, counter, key); },
                     QStringLiteral("[LanTransport] ack send failed to "), ack.signalId(), &keyIds);
     if (reached < 0) return 0;
-    line(QStringLiteral("[send] transport=lan kind=ack signalId=%1 peers=%2").arg(ack.signalId()).arg(reached));
+    transportLine(
+        QStringLiteral("[send] transport=lan kind=ack signalId=%1 peers=%2").arg(ack.signalId()).arg(reached));
     return reached;
 }
 

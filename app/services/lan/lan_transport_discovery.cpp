@@ -15,9 +15,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLanDiscovery, "corvane.lan")
 
-void line(const QString& text) { qCInfo(lcLanDiscovery).noquote() << text; }
+void discoveryLine(const QString& text) { qCInfo(lcLanDiscovery).noquote() << text; }
 
-QString bracketed(const QStringList& items) {
+QString discoveryBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -33,8 +33,9 @@ void LanTransport::startBeacon() {
             throw LanBindError(error.toStdString());
         }
         connect(socket, &QUdpSocket::readyRead, this, &LanTransport::_onBeaconReadable);
-        connect(socket, &QUdpSocket::errorOccurred, this,
-                [socket] { line(QStringLiteral("[LanTransport] beacon socket error: ") + socket->errorString()); });
+        connect(socket, &QUdpSocket::errorOccurred, this, [socket] {
+            discoveryLine(QStringLiteral("[LanTransport] beacon socket error: ") + socket->errorString());
+        });
         _beaconSocket = socket;
     }
     if (!_discoverySubscribed) {
@@ -86,7 +87,7 @@ void LanTransport::sendBeacon() {
     const QByteArray payload = beaconPayload();
     for (const QString& target : _broadcastTargets) {
         if (_beaconSocket->writeDatagram(payload, QHostAddress(target), quint16(_options.port)) < 0) {
-            line(QStringLiteral("[LanTransport] beacon send skipped: ") + _beaconSocket->errorString());
+            discoveryLine(QStringLiteral("[LanTransport] beacon send skipped: ") + _beaconSocket->errorString());
             return;
         }
     }
@@ -115,7 +116,7 @@ QCoro::Task<void> LanTransport::_onDiscovered(LanPeer peer) {
         co_return;
     }
     if (!sender) {
-        line(QStringLiteral("[LanTransport] dial failed: ") + address);
+        discoveryLine(QStringLiteral("[LanTransport] dial failed: ") + address);
         co_return;
     }
     _storeSender(address, sender);
@@ -142,7 +143,7 @@ LanInterfaceChoice LanTransport::sweepInterfaces() {
 void LanTransport::_logInterfaceOnce(const QString& text) {
     if (text == _lastInterfaceLine) return;
     _lastInterfaceLine = text;
-    line(QStringLiteral("[LanTransport] ") + text);
+    discoveryLine(QStringLiteral("[LanTransport] ") + text);
 }
 
 QStringList LanTransport::localIPv4() {
@@ -166,7 +167,7 @@ void LanTransport::refreshBroadcastTargets() {
     for (const QString& target : targets)
         if (!_broadcastTargets.contains(target)) changed = true;
     _broadcastTargets = targets;
-    if (changed) line(QStringLiteral("[LanTransport] beacon targets: ") + bracketed(targets));
+    if (changed) discoveryLine(QStringLiteral("[LanTransport] beacon targets: ") + discoveryBracketed(targets));
 }
 
 void LanTransport::useRealSweep() {
@@ -218,13 +219,13 @@ QCoro::Task<void> LanTransport::activate() {
             }
             if (!self || self->_disposed) co_return;
         }
-        line(QStringLiteral("[LanTransport] sweep done: candidates=%1 dialled=%2 skipped=%3 found=%4")
-                 .arg(candidates.size())
-                 .arg(toDial.size())
-                 .arg(candidates.size() - toDial.size())
-                 .arg(found));
+        discoveryLine(QStringLiteral("[LanTransport] sweep done: candidates=%1 dialled=%2 skipped=%3 found=%4")
+                          .arg(candidates.size())
+                          .arg(toDial.size())
+                          .arg(candidates.size() - toDial.size())
+                          .arg(found));
     } catch (const std::exception& e) {
-        line(QStringLiteral("[LanTransport] activation skipped: ") + QString::fromUtf8(e.what()));
+        discoveryLine(QStringLiteral("[LanTransport] activation skipped: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -7,7 +7,7 @@
 namespace corvane::widgets {
 namespace {
 
-constexpr double kLineHeight = 1.2;
+constexpr double kFitLineHeight = 1.2;
 constexpr double kMargin = 12;
 constexpr int kSmallest = 12;
 // No banner holds this many characters even at the smallest size, so longer
@@ -24,13 +24,13 @@ BannerFit bannerFit(const QString& text, ScreenClass screen, bool classicView, d
     const double scale = textScale > 0 ? textScale : 1.0;
     const auto linesFor = [&](int size) {
         // A hair of slack: 40.8 - 12 holds exactly one line of 24.
-        return std::max(1, int(std::floor(available / (size * kLineHeight) + 1e-9)));
+        return std::max(1, int(std::floor(available / (size * kFitLineHeight) + 1e-9)));
     };
     const auto fits = [&](int size) {
         QFont f = font;
         f.setPixelSize(std::max(1, int(std::lround(size * scale))));
         f.setWeight(QFont::ExtraBold);
-        return ui::textFits(text, f, QSizeF(width, available + 0.5), linesFor(size), kLineHeight);
+        return ui::textFits(text, f, QSizeF(width, available + 0.5), linesFor(size), kFitLineHeight);
     };
     if (text.size() > kMaxMeasuredChars) return {kSmallest, linesFor(kSmallest)};
     if (fits(base)) return {base, linesFor(base)};

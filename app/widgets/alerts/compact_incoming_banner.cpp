@@ -11,8 +11,8 @@
 namespace corvane::widgets {
 namespace {
 
-constexpr int kBarHeight = 4;
-constexpr int kCloseSide = 22;
+constexpr int kCompactBarHeight = 4;
+constexpr int kCompactCloseSide = 22;
 
 FittedTextStyle bodyStyle(int maxPixels, int minPixels) {
     FittedTextStyle s;
@@ -27,7 +27,7 @@ FittedTextStyle bodyStyle(int maxPixels, int minPixels) {
 }  // namespace
 
 CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
-    : BannerFrame(kBarHeight, parent),
+    : BannerFrame(kCompactBarHeight, parent),
       _close(new QToolButton(this)),
       _wideRow(new QWidget(this)),
       _wideIcon(new AlertIcon(AlertIconKind::ringingBell, 16, Qt::white, _wideRow)),
@@ -44,7 +44,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _close->setText(QStringLiteral("\u2715"));
     _close->setAutoRaise(true);
     _close->setCursor(Qt::PointingHandCursor);
-    _close->setFixedSize(kCloseSide, kCloseSide);
+    _close->setFixedSize(kCompactCloseSide, kCompactCloseSide);
     connect(_close, &QToolButton::clicked, this, &BannerFrame::dismissRequested);
 
     _wideRow->setObjectName(QStringLiteral("incoming-banner-wide-row"));
@@ -54,7 +54,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _wideAck->setFixedSize(150, 40);
     _wideLast->setFixedSize(150, 40);
     auto* wide = new QHBoxLayout(_wideRow);
-    wide->setContentsMargins(12, 4, kCloseSide + 8, 4 + kBarHeight);
+    wide->setContentsMargins(12, 4, kCompactCloseSide + 8, 4 + kCompactBarHeight);
     wide->setSpacing(12);
     wide->addWidget(_wideIcon);
     wide->addWidget(_wideHeader);
@@ -69,7 +69,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _narrowButton->setObjectName(QStringLiteral("incoming-banner-button"));
     _narrowButton->setFixedSize(128, 36);
     auto* narrow = new QHBoxLayout(_narrowRow);
-    narrow->setContentsMargins(8, 2, kCloseSide + 4, 2 + kBarHeight);
+    narrow->setContentsMargins(8, 2, kCompactCloseSide + 4, 2 + kCompactBarHeight);
     narrow->setSpacing(8);
     narrow->addWidget(_narrowBody, 1);
     narrow->addWidget(_narrowButton);
@@ -127,7 +127,7 @@ void CompactIncomingBanner::placeRows() {
     _wideRow->setVisible(_wide);
     _narrowRow->setVisible(!_wide);
     (_wide ? _wideRow : _narrowRow)->setGeometry(rect());
-    _close->move(width() - kCloseSide - 2, 2);
+    _close->move(width() - kCompactCloseSide - 2, 2);
     _close->raise();
 }
 

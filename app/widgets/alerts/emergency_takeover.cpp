@@ -13,7 +13,7 @@
 namespace corvane::widgets {
 namespace {
 
-FittedTextStyle bodyStyle() {
+FittedTextStyle takeoverBodyStyle() {
     FittedTextStyle s;
     s.maxPixels = 72;
     s.minPixels = 28;
@@ -31,7 +31,7 @@ EmergencyTakeover::EmergencyTakeover(QWidget* parent)
     : QWidget(parent),
       _icon(new AlertIcon(AlertIconKind::warning, 40, Qt::white, this)),
       _header(new QLabel(QStringLiteral("EMERGENCY"), this)),
-      _body(new FittedText(bodyStyle(), this)),
+      _body(new FittedText(takeoverBodyStyle(), this)),
       _ack(new ui::ThemedButton(QStringLiteral("Acknowledge"), ui::goStyle, 26, 12, this)) {
     setObjectName(QStringLiteral("emergency-takeover"));
     _header->setObjectName(QStringLiteral("emergency-takeover-header"));

@@ -15,7 +15,7 @@ using models::PageColumn;
 
 namespace {
 
-double usable(double value) { return std::isfinite(value) && value > 0 ? value : 0.0; }
+double usableGridLength(double value) { return std::isfinite(value) && value > 0 ? value : 0.0; }
 
 bool needsCap(const BoardGridInput& input) {
     if (input.sets.size() > kMaxBoardSets) return true;
@@ -188,7 +188,7 @@ struct Builder {
         if (rows.isEmpty()) return;
         BoardRegion region;
         region.viewport = box;
-        const double width = usable(box.width());
+        const double width = usableGridLength(box.width());
         double y = 0;
         for (auto& cells : rows) {
             const auto c = cells.size();
@@ -265,10 +265,10 @@ BoardGridGeometry layoutBoardGrid(const BoardGridInput& given, QSizeF available,
     const BoardGridInput& input = cap ? cut : given;
     Builder builder{input, source, {}};
     builder.out.droppedButtons = dropped;
-    const double width = usable(available.width());
+    const double width = usableGridLength(available.width());
     // An unbounded height lets every column take its preferred count.
     const double height =
-        std::isinf(available.height()) && available.height() > 0 ? kUnbounded : usable(available.height());
+        std::isinf(available.height()) && available.height() > 0 ? kUnbounded : usableGridLength(available.height());
     if (input.sets.isEmpty()) {
         builder.out.noButtons = true;
     } else if (input.preset == LayoutPreset::dynamicFlow) {

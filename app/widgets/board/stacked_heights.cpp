@@ -8,7 +8,7 @@ namespace corvane::widgets {
 namespace {
 
 // Hostile entries (negative, not finite) count as 0.
-double usable(double value) { return std::isfinite(value) && value > 0 ? value : 0.0; }
+double usableDemand(double value) { return std::isfinite(value) && value > 0 ? value : 0.0; }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ QList<double> allocateStackedHeights(const QList<double>& demands, const QList<d
     if (!std::isfinite(available) || available <= 0) return QList<double>(k, 0.0);
     QList<double> d(k);
     double total = 0;
-    for (qsizetype i = 0; i < k; ++i) total += d[i] = usable(demands[i]);
+    for (qsizetype i = 0; i < k; ++i) total += d[i] = usableDemand(demands[i]);
     QList<double> out(k);
     if (total <= 0 || !std::isfinite(total)) {
         out.fill(available / k);
@@ -32,7 +32,7 @@ QList<double> allocateStackedHeights(const QList<double>& demands, const QList<d
     QList<double> f(k);
     double floorTotal = 0;
     for (qsizetype i = 0; i < k; ++i)
-        floorTotal += f[i] = std::clamp(usable(i < floors.size() ? floors[i] : 0.0), 0.0, d[i]);
+        floorTotal += f[i] = std::clamp(usableDemand(i < floors.size() ? floors[i] : 0.0), 0.0, d[i]);
     if (floorTotal >= available || floorTotal <= 0) return proportional();
     double slackTotal = 0;
     for (qsizetype i = 0; i < k; ++i) slackTotal += std::max(d[i] - f[i], 0.0);

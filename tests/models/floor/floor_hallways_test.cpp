@@ -10,96 +10,98 @@ using namespace corvane::models;
 
 namespace {
 
-FloorElement room(const QString& name, double x, double y, double w, double h,
-                  FloorDoorSide door = FloorDoorSide::south, double at = 0.5) {
+FloorElement hallwaysRoom(const QString& name, double x, double y, double w, double h,
+                          FloorDoorSide door = FloorDoorSide::south, double at = 0.5) {
     return FloorElement(name, FloorElementKind::room, x, y, w, h, door, at);
 }
 
-FloorElement hall(const QString& name, double x, double y, double w, double h) {
+FloorElement hallwaysHall(const QString& name, double x, double y, double w, double h) {
     return FloorElement(name, FloorElementKind::hall, x, y, w, h);
 }
 
 }  // namespace
 
 TEST(FloorHallwaysTest, RoomDoorOpensWideHallway) {
-    const FloorElement h = hall("Hallway", 32, 224, 576, 72);
-    const FloorElement above = room("Exam", 32, 32, 288, 192).withAddedDoor().withDoor(1, FloorDoorSide::east, 0.5);
+    const FloorElement h = hallwaysHall("Hallway", 32, 224, 576, 72);
+    const FloorElement above =
+        hallwaysRoom("Exam", 32, 32, 288, 192).withAddedDoor().withDoor(1, FloorDoorSide::east, 0.5);
     const QList<FloorCut> cuts = hallCutsFor(h, {h, above});
     ASSERT_EQ(cuts.size(), 1);
     EXPECT_EQ(cuts[0], (FloorCut{FloorDoorSide::north, 126, 162, 0}));
     EXPECT_EQ(cuts[0].to - cuts[0].from, 36);
 
-    const FloorElement below = room("Op", 320, 296, 288, 192, FloorDoorSide::north, 0);
+    const FloorElement below = hallwaysRoom("Op", 320, 296, 288, 192, FloorDoorSide::north, 0);
     EXPECT_EQ(hallCutsFor(h, {below}), (QList<FloorCut>{{FloorDoorSide::south, 311, 347, 0}}));
 
     // 17 from the wall: no opening; 16: an opening.
-    EXPECT_TRUE(hallCutsFor(h, {room("Far", 32, 15, 192, 192)}).isEmpty());
-    EXPECT_EQ(hallCutsFor(h, {room("Near", 32, 16, 192, 192)}).size(), 1);
+    EXPECT_TRUE(hallCutsFor(h, {hallwaysRoom("Far", 32, 15, 192, 192)}).isEmpty());
+    EXPECT_EQ(hallCutsFor(h, {hallwaysRoom("Near", 32, 16, 192, 192)}).size(), 1);
     // A room and a non-hallway never open anything.
     EXPECT_TRUE(hallCutsFor(above, {h}).isEmpty());
 }
 
 TEST(FloorHallwaysTest, TallHallwayOpensForEastAndWestDoors) {
-    const FloorElement h = hall("Tall", 300, 0, 72, 600);
-    const FloorElement left = room("L", 12, 100, 288, 192, FloorDoorSide::east, 0);
-    const FloorElement right = room("R", 372, 100, 288, 192, FloorDoorSide::west, 1);
+    const FloorElement h = hallwaysHall("Tall", 300, 0, 72, 600);
+    const FloorElement left = hallwaysRoom("L", 12, 100, 288, 192, FloorDoorSide::east, 0);
+    const FloorElement right = hallwaysRoom("R", 372, 100, 288, 192, FloorDoorSide::west, 1);
     EXPECT_EQ(hallCutsFor(h, {left, right}),
               (QList<FloorCut>{{FloorDoorSide::west, 123, 159, 0}, {FloorDoorSide::east, 233, 269, 0}}));
 }
 
 TEST(FloorHallwaysTest, CrossingHallways) {
-    const FloorElement wide = hall("Wide", 0, 0, 600, 72);
-    const FloorElement tallBelow = hall("Tall", 100, 82, 72, 400);
+    const FloorElement wide = hallwaysHall("Wide", 0, 0, 600, 72);
+    const FloorElement tallBelow = hallwaysHall("Tall", 100, 82, 72, 400);
     EXPECT_EQ(hallCutsFor(wide, {wide, tallBelow}), (QList<FloorCut>{{FloorDoorSide::south, 100, 172, 10}}));
-    EXPECT_TRUE(hallCutsFor(wide, {hall("Tall", 100, 92, 72, 400)}).isEmpty());
-    const FloorElement tallAbove = hall("Up", 100, -300, 72, 305);  // overlaps by 5
+    EXPECT_TRUE(hallCutsFor(wide, {hallwaysHall("Tall", 100, 92, 72, 400)}).isEmpty());
+    const FloorElement tallAbove = hallwaysHall("Up", 100, -300, 72, 305);  // overlaps by 5
     EXPECT_EQ(hallCutsFor(wide, {tallAbove}), (QList<FloorCut>{{FloorDoorSide::north, 100, 172, 0}}));
     // The tall hallway opens on its west wall for the wide one ending beside it.
-    const FloorElement tall = hall("T", 600, 0, 72, 400);
-    EXPECT_EQ(hallCutsFor(tall, {hall("W", 0, 100, 596, 72)}), (QList<FloorCut>{{FloorDoorSide::west, 100, 172, 4}}));
+    const FloorElement tall = hallwaysHall("T", 600, 0, 72, 400);
+    EXPECT_EQ(hallCutsFor(tall, {hallwaysHall("W", 0, 100, 596, 72)}),
+              (QList<FloorCut>{{FloorDoorSide::west, 100, 172, 4}}));
     // Two wide hallways open nothing in each other.
-    EXPECT_TRUE(hallCutsFor(wide, {hall("W2", 0, 72, 600, 72)}).isEmpty());
+    EXPECT_TRUE(hallCutsFor(wide, {hallwaysHall("W2", 0, 72, 600, 72)}).isEmpty());
 }
 
 TEST(FloorHallwaysTest, StretchToNeighbours) {
-    const FloorElement h = hall("H", 100, 224, 480, 72);
-    const QList<FloorElement> rooms{room("A", 32, 32, 288, 192), room("B", 320, 32, 288, 192)};
+    const FloorElement h = hallwaysHall("H", 100, 224, 480, 72);
+    const QList<FloorElement> rooms{hallwaysRoom("A", 32, 32, 288, 192), hallwaysRoom("B", 320, 32, 288, 192)};
     const FloorElement stretched = stretchHallToNeighbors(h, rooms);
     EXPECT_EQ(stretched.x(), 32);
     EXPECT_EQ(stretched.w(), 576);
     EXPECT_EQ(stretched.y(), 224);
-    EXPECT_TRUE(stretchHallToNeighbors(h, {room("A", 200, 32, 40, 192)}).isSameAs(h));
+    EXPECT_TRUE(stretchHallToNeighbors(h, {hallwaysRoom("A", 200, 32, 40, 192)}).isSameAs(h));
     EXPECT_TRUE(stretchHallToNeighbors(h, {}).isSameAs(h));
-    const FloorElement r = room("A", 0, 0, 100, 100);
+    const FloorElement r = hallwaysRoom("A", 0, 0, 100, 100);
     EXPECT_TRUE(stretchHallToNeighbors(r, rooms).isSameAs(r));
     // A tall hallway stretches down its neighbours and may shrink.
-    const FloorElement tall = hall("T", 300, 0, 72, 900);
-    const FloorElement shrunk = stretchHallToNeighbors(tall, {room("L", 12, 100, 288, 192)});
+    const FloorElement tall = hallwaysHall("T", 300, 0, 72, 900);
+    const FloorElement shrunk = stretchHallToNeighbors(tall, {hallwaysRoom("L", 12, 100, 288, 192)});
     EXPECT_EQ(shrunk.y(), 100);
     EXPECT_EQ(shrunk.h(), 192);
 }
 
 TEST(FloorTokenSlotsTest, RoomRowsAndPages) {
-    const FloorElement r = room("R", 0, 0, 288, 192);
+    const FloorElement r = hallwaysRoom("R", 0, 0, 288, 192);
     const QList<FloorPoint> points = tokenSlots(r, 4);
     EXPECT_EQ(points, (QList<FloorPoint>{{44, 104}, {120, 104}, {196, 104}, {272, 104}}));
     EXPECT_TRUE(tokenSlots(r, 0).isEmpty());
     EXPECT_TRUE(tokenSlots(r, -3).isEmpty());
 
-    const QList<FloorPoint> narrow = tokenSlots(room("N", 10, 0, 60, 300), 3);
+    const QList<FloorPoint> narrow = tokenSlots(hallwaysRoom("N", 10, 0, 60, 300), 3);
     // One per row, rows = floor(198 / 82) = 2: bottom row, the row above, then the next page.
     EXPECT_EQ(narrow, (QList<FloorPoint>{{54, 212}, {54, 130}, {130, 212}}));
 
-    const QList<FloorPoint> tallRoom = tokenSlots(room("T", 0, 0, 288, 400), 5);
+    const QList<FloorPoint> tallRoom = tokenSlots(hallwaysRoom("T", 0, 0, 288, 400), 5);
     EXPECT_EQ(tallRoom[3], (FloorPoint{44, 230}));  // second row starts from the left
 }
 
 TEST(FloorTokenSlotsTest, HallwaysAndDegenerateSizes) {
-    EXPECT_EQ(tokenSlots(hall("W", 0, 100, 480, 72), 2), (QList<FloorPoint>{{44, 98}, {120, 98}}));
-    EXPECT_EQ(tokenSlots(hall("T", 0, 0, 72, 480), 2), (QList<FloorPoint>{{36, 12}, {36, 96}}));
+    EXPECT_EQ(tokenSlots(hallwaysHall("W", 0, 100, 480, 72), 2), (QList<FloorPoint>{{44, 98}, {120, 98}}));
+    EXPECT_EQ(tokenSlots(hallwaysHall("T", 0, 0, 72, 480), 2), (QList<FloorPoint>{{36, 12}, {36, 96}}));
     const double sizes[] = {0.0, -50.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300};
     for (double size : sizes) {
-        const QList<FloorPoint> points = tokenSlots(room("X", 0, 0, size, size), 3);
+        const QList<FloorPoint> points = tokenSlots(hallwaysRoom("X", 0, 0, size, size), 3);
         ASSERT_EQ(points.size(), 3);
     }
 }

@@ -10,7 +10,7 @@ using namespace corvane::models;
 
 namespace {
 
-FloorElement room(const QString& name, double x = 32, double y = 32, double w = 288, double h = 192) {
+FloorElement planRoom(const QString& name, double x = 32, double y = 32, double w = 288, double h = 192) {
     return FloorElement(name, FloorElementKind::room, x, y, w, h, FloorDoorSide::south, 0.5);
 }
 
@@ -84,7 +84,7 @@ TEST(FloorElementTest, CopyWithKeepsKindAndReturnsSameWhenNothingChanges) {
 }
 
 TEST(FloorElementTest, DoorOperations) {
-    const FloorElement r = room("R");
+    const FloorElement r = planRoom("R");
     EXPECT_TRUE(r.withoutDoor(0).isSameAs(r));  // only its main door
 
     const FloorElement two = r.withAddedDoor();  // main door south: north is free
@@ -143,16 +143,16 @@ TEST(FloorPlanTest, LookupsAndEdits) {
     const FloorElement waitingHall("W", FloorElementKind::hall, 0, 0, 100, 100, FloorDoorSide::south, 1.0, {}, true);
     const FloorElement lobby =
         FloorElement("Lobby", FloorElementKind::room, 0, 0, 288, 192, FloorDoorSide::south, 0.5, {}, true);
-    const FloorPlan plan({waitingHall, room("Exam 1"), lobby}, false, {"Ann", "Bo", "Ann"});
+    const FloorPlan plan({waitingHall, planRoom("Exam 1"), lobby}, false, {"Ann", "Bo", "Ann"});
     EXPECT_EQ(plan.staff(), QStringList({"Ann", "Bo"}));
     EXPECT_EQ(plan.waitingArea()->name(), "Lobby");
     EXPECT_EQ(plan.byName("Exam 1")->name(), "Exam 1");
     EXPECT_FALSE(plan.byName("exam 1"));
 
-    const FloorPlan replaced = plan.withElement(room("Exam 1", 500));
+    const FloorPlan replaced = plan.withElement(planRoom("Exam 1", 500));
     EXPECT_EQ(replaced.elements()[1].x(), 500);
     EXPECT_EQ(plan.elements()[1].x(), 32);
-    const FloorPlan appended = plan.withElement(room("Exam 2"));
+    const FloorPlan appended = plan.withElement(planRoom("Exam 2"));
     EXPECT_EQ(appended.elements().last().name(), "Exam 2");
 
     EXPECT_EQ(plan.without("Exam 1").elements().size(), 2);
@@ -161,7 +161,7 @@ TEST(FloorPlanTest, LookupsAndEdits) {
 }
 
 TEST(FloorPlanTest, Renamed) {
-    const FloorPlan plan({room("Exam 1"), room("Exam 2")});
+    const FloorPlan plan({planRoom("Exam 1"), planRoom("Exam 2")});
     EXPECT_EQ(plan.renamed("Exam 1", "  Consult  ").elements()[0].name(), "Consult");
     EXPECT_TRUE(plan.renamed("Exam 1", "Exam 2").isSameAs(plan));
     EXPECT_TRUE(plan.renamed("Exam 1", "Exam 1").isSameAs(plan));
@@ -170,11 +170,11 @@ TEST(FloorPlanTest, Renamed) {
 }
 
 TEST(FloorPlanTest, SameContentComparesElementByElement) {
-    const FloorPlan a({room("A")}, false, {"Ann"});
-    const FloorPlan b({room("A")}, false, {"Ann"});
+    const FloorPlan a({planRoom("A")}, false, {"Ann"});
+    const FloorPlan b({planRoom("A")}, false, {"Ann"});
     EXPECT_TRUE(a.sameContentAs(b));
     EXPECT_FALSE(a.sameContentAs(b.copyWith({.locked = true})));
     EXPECT_FALSE(a.sameContentAs(b.copyWith({.patientColor = 2})));
     EXPECT_FALSE(a.sameContentAs(b.copyWith({.staff = QStringList{}})));
-    EXPECT_FALSE(a.sameContentAs(b.withElement(room("A", 40))));
+    EXPECT_FALSE(a.sameContentAs(b.withElement(planRoom("A", 40))));
 }

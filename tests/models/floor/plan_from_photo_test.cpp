@@ -9,8 +9,8 @@ using namespace corvane::models;
 
 namespace {
 
-DraftRoom room(const QString& name, double x, double y, double w, double h, bool matched = false,
-               std::optional<QString> door = std::nullopt) {
+DraftRoom photoRoom(const QString& name, double x, double y, double w, double h, bool matched = false,
+                    std::optional<QString> door = std::nullopt) {
     return DraftRoom{name, name, false, x, y, w, h, std::move(door), matched};
 }
 
@@ -35,9 +35,13 @@ TEST(PlanFromPhotoTest, UniqueRoomName) {
 
 TEST(PlanFromPhotoTest, DefaultAssignments) {
     PlanDraft draft;
-    draft.rooms = {room("Exam 1", 0, 0, 10, 10),       hall(0, 0, 1, 1),       room("exam 1", 0, 0, 10, 10, true),
-                   room("Exam 1", 0, 0, 10, 10, true), room("WC", 0, 0, 1, 1), room("Storeroom", 0, 0, 1, 1),
-                   room("Storage", 0, 0, 1, 1, true)};
+    draft.rooms = {photoRoom("Exam 1", 0, 0, 10, 10),
+                   hall(0, 0, 1, 1),
+                   photoRoom("exam 1", 0, 0, 10, 10, true),
+                   photoRoom("Exam 1", 0, 0, 10, 10, true),
+                   photoRoom("WC", 0, 0, 1, 1),
+                   photoRoom("Storeroom", 0, 0, 1, 1),
+                   photoRoom("Storage", 0, 0, 1, 1, true)};
     const QStringList board{" Exam 1 ", "Storage"};
     EXPECT_EQ(defaultAssignments(draft, board, PhotoRooms::add),
               names({"Exam 1 2", nullptr, "Exam 1", "Exam 1 3", nullptr, "Storeroom", "Storage"}));
@@ -49,8 +53,8 @@ TEST(PlanFromPhotoTest, DefaultAssignments) {
 
 TEST(PlanFromPhotoTest, HallwaysAndChosenRooms) {
     PlanDraft draft;
-    draft.rooms = {hall(0, 0, 40, 5), room("A", 0, 10, 10, 10), hall(0, 30, 40, 5), room("B", 20, 10, 10, 10),
-                   room("C", 30, 10, 10, 10)};
+    draft.rooms = {hall(0, 0, 40, 5), photoRoom("A", 0, 10, 10, 10), hall(0, 30, 40, 5), photoRoom("B", 20, 10, 10, 10),
+                   photoRoom("C", 30, 10, 10, 10)};
     const PhotoPlan out =
         planFromPhoto(draft, FloorPlan(), PhotoRooms::replace, names({nullptr, "Exam", nullptr, "  ", "x"}), {});
     QStringList placed;
@@ -72,7 +76,7 @@ TEST(PlanFromPhotoTest, ScaleFromTheMiddleRoom) {
         PlanDraft draft;
         QList<std::optional<QString>> chosen;
         for (double w : c.widths) {
-            draft.rooms.append(room(QStringLiteral("R%1").arg(draft.rooms.size()), 0, 0, w, 10));
+            draft.rooms.append(photoRoom(QStringLiteral("R%1").arg(draft.rooms.size()), 0, 0, w, 10));
             chosen.append(draft.rooms.last().name);
         }
         const PhotoPlan out = planFromPhoto(draft, FloorPlan(), PhotoRooms::replace, chosen, {});
@@ -87,9 +91,9 @@ TEST(PlanFromPhotoTest, ScaleFromTheMiddleRoom) {
 TEST(PlanFromPhotoTest, PositionsDoorsAspectAndWaiting) {
     PlanDraft draft;
     draft.aspect = 2;
-    draft.rooms = {room("Front", 5, 5, 30, 20, false, QStringLiteral("north")),
-                   room("Lobby", 35, 25, 30, 20, false, QStringLiteral("North")),
-                   room("Lounge", 65, 5, 30, 20, false, QStringLiteral("east"))};
+    draft.rooms = {photoRoom("Front", 5, 5, 30, 20, false, QStringLiteral("north")),
+                   photoRoom("Lobby", 35, 25, 30, 20, false, QStringLiteral("North")),
+                   photoRoom("Lounge", 65, 5, 30, 20, false, QStringLiteral("east"))};
     const PhotoPlan out = planFromPhoto(draft, FloorPlan({}, true, {"Ann"}, 2, 3), PhotoRooms::add,
                                         names({"Front", "Lobby", "lounge"}), {"front", "Exam 9"});
     const auto& e = out.plan.elements();
@@ -126,7 +130,7 @@ TEST(PlanFromPhotoTest, PositionsDoorsAspectAndWaiting) {
 TEST(PlanFromPhotoTest, CaseDuplicatesAndDefaultAspect) {
     PlanDraft draft;
     draft.aspect = 0;
-    draft.rooms = {room("a", 0, 0, 30, 14), room("b", 0, 0, 30, 14)};
+    draft.rooms = {photoRoom("a", 0, 0, 30, 14), photoRoom("b", 0, 0, 30, 14)};
     const PhotoPlan out = planFromPhoto(draft, FloorPlan(), PhotoRooms::replace, names({"Exam", "EXAM"}), {});
     ASSERT_EQ(out.plan.elements().size(), 1);
     EXPECT_EQ(out.plan.elements()[0].h(), 96);  // 14 * 960 / 1.4 / 100 = 96
@@ -137,8 +141,9 @@ TEST(PlanFromPhotoTest, DegenerateDraftsStayFinite) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     PlanDraft draft;
     draft.aspect = nan;
-    draft.rooms = {room("Zero", 0, 0, 0, 0), room("Flat", 5, 5, 10, 0), room("Huge", 1e308, -1e308, 1e308, inf),
-                   room("NaN", nan, nan, nan, nan), hall(inf, 0, 0, 0)};
+    draft.rooms = {photoRoom("Zero", 0, 0, 0, 0), photoRoom("Flat", 5, 5, 10, 0),
+                   photoRoom("Huge", 1e308, -1e308, 1e308, inf), photoRoom("NaN", nan, nan, nan, nan),
+                   hall(inf, 0, 0, 0)};
     const PhotoPlan out =
         planFromPhoto(draft, FloorPlan(), PhotoRooms::replace, names({"Zero", "Flat", "Huge", "NaN", nullptr}), {});
     ASSERT_EQ(out.plan.elements().size(), 5);

@@ -8,7 +8,7 @@ namespace {
 
 using Item = notifications::LayoutItem;
 
-const Timestamp kT0 = *Timestamp::parse(QStringLiteral("2026-03-02T10:00:00Z"));
+const Timestamp kPageT0 = *Timestamp::parse(QStringLiteral("2026-03-02T10:00:00Z"));
 
 // The page a sender builds from presenceComposed, created at `created`.
 NotifySignalBroadcasted pageOf(const Presence& p, std::optional<Timestamp> created) {
@@ -29,13 +29,13 @@ NotifySignalBroadcasted pageWithTag(const QString& value, const QString& tag, st
 }
 
 Presence patient(int n, const QString& name, std::optional<QString> room) {
-    return Presence(PresenceKind::patient, n, name, std::move(room), kT0, kT0);
+    return Presence(PresenceKind::patient, n, name, std::move(room), kPageT0, kPageT0);
 }
 
 TEST(PresencePage, MessagesAndValues) {
     const Presence withStaff =
-        Presence(PresenceKind::patient, 12, QStringLiteral("Blue coat"), QStringLiteral("Room 2"), kT0, kT0, false,
-                 QStringLiteral("withStaff"), QStringLiteral("With staff"));
+        Presence(PresenceKind::patient, 12, QStringLiteral("Blue coat"), QStringLiteral("Room 2"), kPageT0, kPageT0,
+                 false, QStringLiteral("withStaff"), QStringLiteral("With staff"));
     const auto c = presenceComposed(withStaff);
     EXPECT_EQ(c.message, QStringLiteral("#12 (Blue coat) \u2192 Room 2 \u00B7 With staff"));
     EXPECT_EQ(c.values, (QStringList{"#12", "Room 2"}));
@@ -48,13 +48,14 @@ TEST(PresencePage, MessagesAndValues) {
               QStringLiteral("#12 checked out"));
     EXPECT_EQ(presenceComposed(patient(3, {}, std::nullopt)).message, QStringLiteral("#3 waiting"));
     EXPECT_EQ(presenceComposed(patient(5, {}, QStringLiteral("Room 2"))).message, QStringLiteral("#5 \u2192 Room 2"));
-    const Presence reception(PresenceKind::staff, 0, QStringLiteral("Reception"), QStringLiteral("Room 4"), kT0, kT0);
+    const Presence reception(PresenceKind::staff, 0, QStringLiteral("Reception"), QStringLiteral("Room 4"), kPageT0,
+                             kPageT0);
     EXPECT_EQ(presenceComposed(reception).message, QStringLiteral("Reception \u2192 Room 4"));
     EXPECT_EQ(presenceComposed(reception.copyWith({.clearRoom = true})).message,
               QStringLiteral("Reception off the plan"));
     EXPECT_EQ(presenceComposed(reception.copyWith({.gone = true})).values, (QStringList{"Reception", "off the plan"}));
 
-    const auto reset = presenceComposed(Presence::reset(kT0));
+    const auto reset = presenceComposed(Presence::reset(kPageT0));
     EXPECT_EQ(reset.message, QStringLiteral("Numbers reset"));
     EXPECT_EQ(reset.values, (QStringList{"Numbers reset", QString()}));
     EXPECT_EQ(reset.tags[0], QStringLiteral("status;presence;kind=reset;since=2026-03-02T10:00:00.000Z;gone;"));
@@ -73,7 +74,7 @@ TEST(PresencePage, TagLeavesOutWhatIsNotSet) {
 }
 
 TEST(PresencePage, RoundTripKeepsSinceToTheMicrosecond) {
-    const Timestamp since = Timestamp::fromMicros(kT0.micros() + 654'321);
+    const Timestamp since = Timestamp::fromMicros(kPageT0.micros() + 654'321);
     Presence p(PresenceKind::patient, 12, QStringLiteral("Blue; coat"), std::nullopt, since, since, false,
                QStringLiteral("seated"), QStringLiteral("Waiting"));
     p = p.movedTo(QStringLiteral("Room|1"), since.addSecs(6)).withMark(QStringLiteral("Vi@tals"), since.addSecs(7));
@@ -95,8 +96,8 @@ TEST(PresencePage, RoundTripKeepsSinceToTheMicrosecond) {
 }
 
 TEST(PresencePage, StaffNameComesFromTheTaggedValueCleaned) {
-    const Presence s(PresenceKind::staff, 0, QStringLiteral("Dr; Who"), QStringLiteral("Room 1"), kT0, kT0);
-    const auto back = presenceOfSignal(pageOf(s, kT0.addSecs(1)));
+    const Presence s(PresenceKind::staff, 0, QStringLiteral("Dr; Who"), QStringLiteral("Room 1"), kPageT0, kPageT0);
+    const auto back = presenceOfSignal(pageOf(s, kPageT0.addSecs(1)));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->key(), QStringLiteral("s:Dr Who"));
     EXPECT_EQ(back->room(), QStringLiteral("Room 1"));
@@ -104,8 +105,8 @@ TEST(PresencePage, StaffNameComesFromTheTaggedValueCleaned) {
 }
 
 TEST(PresencePage, ResetReadsBackAtTheSendersTime) {
-    const Timestamp at = kT0.addMicros(17);
-    const auto back = presenceOfSignal(pageOf(Presence::reset(at), kT0.addSecs(99)));
+    const Timestamp at = kPageT0.addMicros(17);
+    const auto back = presenceOfSignal(pageOf(Presence::reset(at), kPageT0.addSecs(99)));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isReset());
     EXPECT_EQ(back->movedAt(), at);
@@ -113,13 +114,13 @@ TEST(PresencePage, ResetReadsBackAtTheSendersTime) {
 
 TEST(PresencePage, ReaderRulesOnHandWrittenTags) {
     const auto read = [](const QString& value, const QString& tag) {
-        return presenceOfSignal(pageWithTag(value, tag, kT0.addSecs(5)));
+        return presenceOfSignal(pageWithTag(value, tag, kPageT0.addSecs(5)));
     };
     // slabel without state is ignored; since that does not parse falls back to the page time.
     auto p = read(QStringLiteral("#4"), QStringLiteral("status;presence;kind=patient;n=4;slabel=X;since=junk;"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->stateLabel(), QString());
-    EXPECT_EQ(p->since(), kT0.addSecs(5));
+    EXPECT_EQ(p->since(), kPageT0.addSecs(5));
     // gone wins over a room token.
     p = read(QStringLiteral("#4"), QStringLiteral("status;presence;kind=patient;n=4;room=Room 1;gone;"));
     ASSERT_TRUE(p);
@@ -144,17 +145,17 @@ TEST(PresencePage, ReaderRulesOnHandWrittenTags) {
     // Without a creation time the page is read at `now`.
     const auto undated = presenceOfSignal(
         pageWithTag(QStringLiteral("#4"), QStringLiteral("status;presence;kind=patient;n=4;"), std::nullopt),
-        kT0.addSecs(42));
+        kPageT0.addSecs(42));
     ASSERT_TRUE(undated);
-    EXPECT_EQ(undated->movedAt(), kT0.addSecs(42));
-    EXPECT_EQ(undated->since(), kT0.addSecs(42));
+    EXPECT_EQ(undated->movedAt(), kPageT0.addSecs(42));
+    EXPECT_EQ(undated->since(), kPageT0.addSecs(42));
 }
 
 TEST(PresencePage, PresenceTestsOnItemsAndPages) {
     EXPECT_TRUE(isPresenceItem(Item(0, {}, {}, QStringLiteral("status; Presence ;kind=staff;"))));
     EXPECT_FALSE(isPresenceItem(Item(0, {}, {}, QStringLiteral("status;presences;"))));
-    EXPECT_TRUE(isPresenceSignal(pageOf(patient(1, {}, std::nullopt), kT0)));
-    EXPECT_FALSE(isPresenceSignal(pageWithTag(QStringLiteral("x"), QStringLiteral("status;id=ready;"), kT0)));
+    EXPECT_TRUE(isPresenceSignal(pageOf(patient(1, {}, std::nullopt), kPageT0)));
+    EXPECT_FALSE(isPresenceSignal(pageWithTag(QStringLiteral("x"), QStringLiteral("status;id=ready;"), kPageT0)));
 }
 
 }  // namespace

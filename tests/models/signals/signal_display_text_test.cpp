@@ -8,7 +8,7 @@ using namespace corvane::models;
 
 namespace {
 
-NotifySignalBroadcasted page(const QString& message, const QStringList& values = {}) {
+NotifySignalBroadcasted shownPage(const QString& message, const QStringList& values = {}) {
     SignalFields f;
     f.signalId = QStringLiteral("s1");
     f.message = message;
@@ -33,8 +33,8 @@ TEST(SignalDisplayText, MessageThenComposedValuesThenTheFallback) {
         {" \t\n", {}, "(incoming signal)", "EMERGENCY"},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(incomingBannerText(page(r.message, r.values)), r.banner) << r.message.toStdString();
-        EXPECT_EQ(emergencyTakeoverText(page(r.message, r.values)), r.takeover) << r.message.toStdString();
+        EXPECT_EQ(incomingBannerText(shownPage(r.message, r.values)), r.banner) << r.message.toStdString();
+        EXPECT_EQ(emergencyTakeoverText(shownPage(r.message, r.values)), r.takeover) << r.message.toStdString();
     }
 }
 
@@ -83,7 +83,7 @@ TEST(SignalDisplayText, AHundredThousandHostileCharactersGiveBoundedText) {
     while (hostile.size() < 100000) hostile += chunk;
     QElapsedTimer timer;
     timer.start();
-    const QString shown = incomingBannerText(page(hostile));
+    const QString shown = incomingBannerText(shownPage(hostile));
     EXPECT_LE(shown.size(), kMaxDisplayChars + 1);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_FALSE(shown.contains(QChar(0x202E)));
@@ -92,5 +92,5 @@ TEST(SignalDisplayText, AHundredThousandHostileCharactersGiveBoundedText) {
 
     // A single word as long, composed values included.
     const QString word(100000, QLatin1Char('W'));
-    EXPECT_EQ(incomingBannerText(page({}, {word, word})).size(), kMaxDisplayChars + 1);
+    EXPECT_EQ(incomingBannerText(shownPage({}, {word, word})).size(), kMaxDisplayChars + 1);
 }

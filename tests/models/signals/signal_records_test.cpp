@@ -8,10 +8,11 @@ using namespace corvane::models;
 
 namespace {
 
-Json j(const char* text) { return Json::parse(text); }
+Json recordJson(const char* text) { return Json::parse(text); }
 
 TEST(SignalRecordsTest, ReadsHubPage) {
-    const auto page = NotifySignalBroadcasted::fromJson(j(R"({"Id": "P1", "MessageName": "NotifySignalBroadcasted",
+    const auto page =
+        NotifySignalBroadcasted::fromJson(recordJson(R"({"Id": "P1", "MessageName": "NotifySignalBroadcasted",
         "OriginAccountId": "acc", "OriginTenantId": "ten", "OriginDeviceId": "dev", "Created": "2024-05-01T10:30:05.5Z",
         "Version": 2, "SignalId": "P1", "CreatedByUser": "a@b.c", "CreatedOnDevice": "dev2", "Message": "hi",
         "ComposedMessage": [{"SortOrder": 2, "Value": "Anna", "Sound": "1", "Tag": "is=who;"},
@@ -34,7 +35,7 @@ TEST(SignalRecordsTest, ReadsHubPage) {
 
 TEST(SignalRecordsTest, CamelCaseHubPageReadsEmpty) {
     const auto page = NotifySignalBroadcasted::fromJson(
-        j(R"({"id": "P1", "messageName": "x", "signalId": "P1", "message": "hi", "channels": ["c"]})"));
+        recordJson(R"({"id": "P1", "messageName": "x", "signalId": "P1", "message": "hi", "channels": ["c"]})"));
     EXPECT_EQ(page, NotifySignalBroadcasted());
 }
 
@@ -51,14 +52,14 @@ TEST(SignalRecordsTest, VersionAndCreatedReaders) {
         {R"({"Created": "2024-05-01T10:30:05"})", 0, true},
     };
     for (const auto& c : cases) {
-        const auto page = NotifySignalBroadcasted::fromJson(j(c.json));
+        const auto page = NotifySignalBroadcasted::fromJson(recordJson(c.json));
         EXPECT_EQ(page.version(), c.version) << c.json;
         EXPECT_EQ(page.created().has_value(), c.hasCreated) << c.json;
     }
 }
 
 TEST(SignalRecordsTest, ReadsAcknowledgement) {
-    const auto ack = NotifySignalAcknowledged::fromJson(j(R"({"MessageName": "NotifySignalAcknowledged",
+    const auto ack = NotifySignalAcknowledged::fromJson(recordJson(R"({"MessageName": "NotifySignalAcknowledged",
         "SignalId": "P1", "AcknowledgedFromDeviceName": "Front desk", "Id": "ignored"})"));
     EXPECT_EQ(ack.signalId(), "P1");
     EXPECT_EQ(ack.ackedBy(), "Front desk");
@@ -103,15 +104,17 @@ TEST(SignalRulesTest, RelativeAge) {
 }
 
 TEST(SeededSignalTest, ItemsThenItems) {
-    const auto both = parseSignalListItems(j(R"({"items": [{"signalId": "a"}], "Items": [{"signalId": "b"}]})"));
+    const auto both =
+        parseSignalListItems(recordJson(R"({"items": [{"signalId": "a"}], "Items": [{"signalId": "b"}]})"));
     ASSERT_EQ(both.size(), 1);
     EXPECT_EQ(both[0].signal().signalId(), "a");
-    const auto pascal = parseSignalListItems(j(R"({"items": null, "Items": [{"signalId": "b"}, 4]})"));
+    const auto pascal = parseSignalListItems(recordJson(R"({"items": null, "Items": [{"signalId": "b"}, 4]})"));
     ASSERT_EQ(pascal.size(), 1);
     EXPECT_EQ(pascal[0].signal().id(), "b");
-    EXPECT_TRUE(parseSignalListItems(j(R"({"items": {"signalId": "a"}, "Items": [{"signalId": "b"}]})")).isEmpty());
-    EXPECT_TRUE(parseSignalListItems(j(R"([{"signalId": "a"}])")).isEmpty());
-    EXPECT_TRUE(parseSignalListItems(j(R"({"ITEMS": [{"signalId": "a"}]})")).isEmpty());
+    EXPECT_TRUE(
+        parseSignalListItems(recordJson(R"({"items": {"signalId": "a"}, "Items": [{"signalId": "b"}]})")).isEmpty());
+    EXPECT_TRUE(parseSignalListItems(recordJson(R"([{"signalId": "a"}])")).isEmpty());
+    EXPECT_TRUE(parseSignalListItems(recordJson(R"({"ITEMS": [{"signalId": "a"}]})")).isEmpty());
 }
 
 TEST(SeededSignalTest, Acknowledged) {
@@ -130,14 +133,14 @@ TEST(SeededSignalTest, Acknowledged) {
         {R"({})", false, ""},
     };
     for (const auto& c : cases) {
-        const auto s = SeededSignal::fromSignalListItem(j(c.json));
+        const auto s = SeededSignal::fromSignalListItem(recordJson(c.json));
         EXPECT_EQ(s.acknowledged(), c.acknowledged) << c.json;
         EXPECT_EQ(s.ackedBy(), c.ackedBy) << c.json;
     }
 }
 
 TEST(SeededSignalTest, BuildsPageFromItem) {
-    const auto s = SeededSignal::fromSignalListItem(j(R"({"signalId": "S", "accountId": "acc", "version": "4",
+    const auto s = SeededSignal::fromSignalListItem(recordJson(R"({"signalId": "S", "accountId": "acc", "version": "4",
         "createdByUserId": "u@x", "deviceId": "dev", "message": "m", "channelId": "c1",
         "created": "2024-05-01T10:30:05Z",
         "composedMessage": [{"sortOrder": 2, "value": "B"}, 3, {"sortOrder": 1, "value": "A", "Value": "no"}]})"));
@@ -156,7 +159,7 @@ TEST(SeededSignalTest, BuildsPageFromItem) {
     EXPECT_EQ(p.composedMessage()[0].value(), "B");
     EXPECT_EQ(p.composedMessage()[1].value(), "A");
     EXPECT_TRUE(p.acknowledgments().isEmpty());
-    EXPECT_TRUE(SeededSignal::fromSignalListItem(j(R"({"channelId": ""})")).signal().channels().isEmpty());
+    EXPECT_TRUE(SeededSignal::fromSignalListItem(recordJson(R"({"channelId": ""})")).signal().channels().isEmpty());
 }
 
 }  // namespace

@@ -9,11 +9,11 @@ using namespace corvane::services;
 
 namespace {
 
-LayoutItem button(const QString& value, qint64 order, const QString& tag = {}) {
+LayoutItem sharedButton(const QString& value, qint64 order, const QString& tag = {}) {
     return LayoutItem(value, order, QStringLiteral("none"), tag);
 }
 
-LayoutItemSet column(const QString& title, QList<LayoutItem> items) {
+LayoutItemSet sharedColumn(const QString& title, QList<LayoutItem> items) {
     return LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
 }
 
@@ -61,10 +61,13 @@ struct Backend {
 TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
     Backend backend;
     const QString shared = QStringLiteral("bid=b1;");
-    backend.boards.insert("LA", board("LA", {column("What", {button("Coffee", 0, shared), button("Help", 1)})}));
-    backend.boards.insert("LB", board("LB", {column("What", {button("Help", 0), button("Coffee", 1, shared)}),
-                                             column("Where", {button("Room 1", 0)})}));
-    backend.boards.insert("LC", board("LC", {column("What", {button("Tea", 0, shared), button("Cocoa", 1)})}));
+    backend.boards.insert(
+        "LA", board("LA", {sharedColumn("What", {sharedButton("Coffee", 0, shared), sharedButton("Help", 1)})}));
+    backend.boards.insert(
+        "LB", board("LB", {sharedColumn("What", {sharedButton("Help", 0), sharedButton("Coffee", 1, shared)}),
+                           sharedColumn("Where", {sharedButton("Room 1", 0)})}));
+    backend.boards.insert(
+        "LC", board("LC", {sharedColumn("What", {sharedButton("Tea", 0, shared), sharedButton("Cocoa", 1)})}));
     const QList<ChannelItem> channels{channel("m", "Master", ChannelItem::kMasterType, "LA"),
                                       channel("e", "Emergency", ChannelItem::kEmergencyType, "LE"),
                                       channel("u1", "Front", ChannelItem::kUserType, "LB"),
@@ -80,7 +83,8 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
     const QStringList holding = layoutsHolding(others, {QStringLiteral("b1")});
     EXPECT_EQ(holding, (QStringList{"LB", "LC"}));
 
-    const QList<LayoutItemSet> edited{column("What", {button("Cocoa", 0, shared), button("Help", 1)})};
+    const QList<LayoutItemSet> edited{
+        sharedColumn("What", {sharedButton("Cocoa", 0, shared), sharedButton("Help", 1)})};
     const SharedSyncResult result = QCoro::waitFor(syncSharedButtons(ops, edited, holding));
     EXPECT_TRUE(result.ok);
     // LC already has a Cocoa button in that column: reported and left alone.
@@ -94,7 +98,7 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
 
     // A board that no longer loads makes the answer false; the others still sync.
     backend.failing = {"LB"};
-    const QList<LayoutItemSet> again{column("What", {button("Chai", 0, shared)})};
+    const QList<LayoutItemSet> again{sharedColumn("What", {sharedButton("Chai", 0, shared)})};
     const QStringList ids{"LB", "LC", "LC"};
     const SharedSyncResult second = QCoro::waitFor(syncSharedButtons(ops, again, ids));
     EXPECT_FALSE(second.ok);
@@ -103,15 +107,18 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
 }
 
 TEST(SharedButtonsTest, TheBucketListsWhatThisBoardLacks) {
-    const ChannelBoard front{channel("u1", "Front", ChannelItem::kUserType, "LB"),
-                             board("LB", {column("Who", {button("Ann", 0)}),
-                                          column("What", {button("Coffee", 0, "bid=b1;"), button("Water", 1),
-                                                          button("Secret", 2, "hidden;"), button(" ", 3)})})};
-    const ChannelBoard back{channel("u2", "Back", ChannelItem::kUserType, "LC"),
-                            board("LC", {column("Who", {button("Ann", 0)}),
-                                         column("What", {button("Water", 0), button("Help", 1, "bid=b2;")})})};
-    const QList<LayoutItemSet> here{column("Who", {button("Bob", 0)}),
-                                    column("What", {button("Coffee ", 0, "bid=b1;"), button("Help", 1)})};
+    const ChannelBoard front{
+        channel("u1", "Front", ChannelItem::kUserType, "LB"),
+        board("LB", {sharedColumn("Who", {sharedButton("Ann", 0)}),
+                     sharedColumn("What", {sharedButton("Coffee", 0, "bid=b1;"), sharedButton("Water", 1),
+                                           sharedButton("Secret", 2, "hidden;"), sharedButton(" ", 3)})})};
+    const ChannelBoard back{
+        channel("u2", "Back", ChannelItem::kUserType, "LC"),
+        board("LC", {sharedColumn("Who", {sharedButton("Ann", 0)}),
+                     sharedColumn("What", {sharedButton("Water", 0), sharedButton("Help", 1, "bid=b2;")})})};
+    const QList<LayoutItemSet> here{
+        sharedColumn("Who", {sharedButton("Bob", 0)}),
+        sharedColumn("What", {sharedButton("Coffee ", 0, "bid=b1;"), sharedButton("Help", 1)})};
     const QList<ChannelBoard> boards{front, back};
 
     QStringList listed;

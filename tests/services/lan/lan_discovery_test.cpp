@@ -22,7 +22,7 @@ using corvane::testing::LanLog;
 
 namespace {
 
-const QString kAccount = QStringLiteral("acct-1");
+const QString kDiscoveryAccount = QStringLiteral("acct-1");
 const QString kOwnDevice = QStringLiteral("dev-own");
 
 QByteArray beaconBytes(const QByteArray& text, char version = 1) {
@@ -53,7 +53,7 @@ TEST(LanBeaconTest, HostileAndValidDatagrams) {
         {"port not read", beaconBytes("acct-1|dev-3|not-a-port"), QStringLiteral("dev-3")},
     };
     for (const Case& c : cases) {
-        const auto peer = LanBeacon::parse(c.bytes, QStringLiteral("127.0.0.9"), at, kAccount, kOwnDevice);
+        const auto peer = LanBeacon::parse(c.bytes, QStringLiteral("127.0.0.9"), at, kDiscoveryAccount, kOwnDevice);
         ASSERT_EQ(peer.has_value(), c.deviceId.has_value()) << c.name;
         if (!peer) continue;
         EXPECT_EQ(peer->deviceId, c.deviceId) << c.name;
@@ -72,15 +72,15 @@ TEST(LanBeaconTest, RandomBytesNeverMakeAPeer) {
         for (char& c : bytes) c = char(random.bounded(256));
         // Half of them carry the right header, so the text rules are reached too.
         if (i % 2 == 0) bytes = beaconBytes(bytes);
-        EXPECT_FALSE(LanBeacon::parse(bytes, QStringLiteral("127.0.0.9"), at, kAccount, kOwnDevice));
+        EXPECT_FALSE(LanBeacon::parse(bytes, QStringLiteral("127.0.0.9"), at, kDiscoveryAccount, kOwnDevice));
     }
 }
 
 TEST(LanBeaconTest, PayloadRoundTripsThroughParse) {
-    const QByteArray payload = LanBeacon::payload(kAccount, QStringLiteral("dev-2"), 49374);
+    const QByteArray payload = LanBeacon::payload(kDiscoveryAccount, QStringLiteral("dev-2"), 49374);
     EXPECT_EQ(payload, beaconBytes("acct-1|dev-2|49374"));
-    const auto peer =
-        LanBeacon::parse(payload, QStringLiteral("127.0.0.2"), QDateTime::currentDateTime(), kAccount, kOwnDevice);
+    const auto peer = LanBeacon::parse(payload, QStringLiteral("127.0.0.2"), QDateTime::currentDateTime(),
+                                       kDiscoveryAccount, kOwnDevice);
     ASSERT_TRUE(peer);
     EXPECT_EQ(*peer->deviceId, QStringLiteral("dev-2"));
 }
@@ -159,7 +159,7 @@ TEST(LanInterfacesTest, SweepCandidatesAndTargetsAreSlash24) {
 
 LanTransport::Hooks hooksFor(const QString& deviceId) {
     LanTransport::Hooks hooks;
-    hooks.accountIdNow = [] { return kAccount; };
+    hooks.accountIdNow = [] { return kDiscoveryAccount; };
     hooks.deviceId = deviceId;
     return hooks;
 }
@@ -180,7 +180,7 @@ TEST(LanDiscoveryTest, BeaconOverLoopbackRecordsThePeerAndAgesItOut) {
     ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
     other.writeDatagram(QByteArrayLiteral("CVLB\x02junk"), QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
     other.writeDatagram(QByteArray(3000, '\xff'), QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
-    other.writeDatagram(LanBeacon::payload(kAccount, QStringLiteral("dev-3"), port),
+    other.writeDatagram(LanBeacon::payload(kDiscoveryAccount, QStringLiteral("dev-3"), port),
                         QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
     ASSERT_TRUE(discovered.wait(3000));
     ASSERT_EQ(discovered.size(), 1);
@@ -210,7 +210,7 @@ TEST(LanDiscoveryTest, RealSweepBeaconsToTheSlash24TargetOnce) {
     EXPECT_EQ(transport->broadcastTargets(), QStringList{QStringLiteral("127.0.0.255")});
     ASSERT_TRUE(listener.hasPendingDatagrams() || listener.waitForReadyRead(3000));
     const QByteArray datagram = listener.receiveDatagram().data();
-    EXPECT_EQ(datagram, LanBeacon::payload(kAccount, QStringLiteral("dev-2"), port));
+    EXPECT_EQ(datagram, LanBeacon::payload(kDiscoveryAccount, QStringLiteral("dev-2"), port));
     transport->beaconTick();
     EXPECT_EQ(log.count(QStringLiteral("[LanTransport] beacon targets: [127.0.0.255]")), 1);
     EXPECT_EQ(log.count(QStringLiteral("[LanTransport] no default route found; sweeping 1 of 1 interfaces (virtual "

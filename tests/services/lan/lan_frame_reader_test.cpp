@@ -6,7 +6,7 @@ using corvane::services::LanFrameReader;
 
 namespace {
 
-QByteArray framed(const QByteArray& body) { return LanFrameReader::lengthPrefix(quint32(body.size())) + body; }
+QByteArray readerFramed(const QByteArray& body) { return LanFrameReader::lengthPrefix(quint32(body.size())) + body; }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ TEST(LanFrameReader, PrefixIsFourBytesBigEndian) {
 
 TEST(LanFrameReader, TwoFramesInOneChunkComeBackTogether) {
     LanFrameReader reader;
-    const auto frames = reader.addChunk(framed("first") + framed("second"));
+    const auto frames = reader.addChunk(readerFramed("first") + readerFramed("second"));
     EXPECT_EQ(frames, QList<QByteArray>({"first", "second"}));
     EXPECT_FALSE(reader.poisoned());
     EXPECT_EQ(reader.buffered(), 0);
@@ -27,7 +27,7 @@ TEST(LanFrameReader, TwoFramesInOneChunkComeBackTogether) {
 TEST(LanFrameReader, AStreamSplitByteByByteGivesTheSameFrames) {
     const QList<QByteArray> bodies = {"a", QByteArray(300, 'b'), "{\"c\":1}", QByteArray(1, '\0')};
     QByteArray stream;
-    for (const auto& b : bodies) stream += framed(b);
+    for (const auto& b : bodies) stream += readerFramed(b);
     LanFrameReader reader;
     QList<QByteArray> got;
     for (qsizetype i = 0; i < stream.size(); ++i) {
@@ -41,7 +41,7 @@ TEST(LanFrameReader, AStreamSplitByteByByteGivesTheSameFrames) {
 
 TEST(LanFrameReader, SplitPrefixYieldsNothingUntilTheRestArrives) {
     LanFrameReader reader;
-    const QByteArray stream = framed("body") + framed("next");
+    const QByteArray stream = readerFramed("body") + readerFramed("next");
     EXPECT_TRUE(reader.addChunk(stream.left(2)).isEmpty());
     EXPECT_TRUE(reader.addChunk(stream.mid(2, 5)).isEmpty());
     EXPECT_EQ(reader.addChunk(stream.mid(7, 3)), QList<QByteArray>({"body"}));
@@ -51,7 +51,7 @@ TEST(LanFrameReader, SplitPrefixYieldsNothingUntilTheRestArrives) {
 TEST(LanFrameReader, LimitIsInclusiveAt65536) {
     LanFrameReader reader;
     const QByteArray body(65536, 'x');
-    const QByteArray stream = framed(body);
+    const QByteArray stream = readerFramed(body);
     ASSERT_EQ(stream.size(), 65540);
     EXPECT_TRUE(reader.addChunk(stream.left(65539)).isEmpty());
     EXPECT_FALSE(reader.poisoned());
@@ -65,11 +65,11 @@ TEST(LanFrameReader, BadLengthsPoisonForGood) {
         SCOPED_TRACE(length);
         LanFrameReader reader;
         // Frames before the bad prefix in the same chunk still come out.
-        const auto frames = reader.addChunk(framed("ok") + LanFrameReader::lengthPrefix(length) + "junk");
+        const auto frames = reader.addChunk(readerFramed("ok") + LanFrameReader::lengthPrefix(length) + "junk");
         EXPECT_EQ(frames, QList<QByteArray>({"ok"}));
         EXPECT_TRUE(reader.poisoned());
         EXPECT_EQ(reader.buffered(), 0);
-        EXPECT_TRUE(reader.addChunk(framed("later")).isEmpty());
+        EXPECT_TRUE(reader.addChunk(readerFramed("later")).isEmpty());
         EXPECT_EQ(reader.buffered(), 0);
     }
 }

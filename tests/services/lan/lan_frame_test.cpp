@@ -52,7 +52,7 @@ NotifySignalAcknowledged ack() {
     return NotifySignalAcknowledged(f, QStringLiteral("PC-2"));
 }
 
-LanKey keyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
+LanKey frameKeyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
 
 LanFrame::Receive receiving(const QByteArray& frame, const LanKeyRing& ring, qint64 lastCounter,
                             QList<NotifySignalBroadcasted>* pages = nullptr,
@@ -208,7 +208,7 @@ TEST(LanFramePlaintext, ComposedItemsAreReadLeniently) {
 }
 
 TEST(LanFrameReceive, CountersDecideReplayAndGap) {
-    const LanKey key = keyWith(1, 'k');
+    const LanKey key = frameKeyWith(1, 'k');
     const LanKeyRing ring({key});
     struct Case {
         qint64 counter;
@@ -234,7 +234,7 @@ TEST(LanFrameReceive, CountersDecideReplayAndGap) {
 }
 
 TEST(LanFrameReceive, AccountAndChannelRules) {
-    const LanKey key = keyWith(1, 'k');
+    const LanKey key = frameKeyWith(1, 'k');
     const LanKeyRing ring({key});
     auto withAccountAndChannels = [](const QString& acct, const QStringList& channels) {
         SignalFields f = fields();
@@ -304,7 +304,7 @@ TEST(LanFrameReceive, AccountAndChannelRules) {
 }
 
 TEST(LanFrameReceive, AcknowledgementsPassNoChannelRule) {
-    const LanKey key = keyWith(2, 'k');
+    const LanKey key = frameKeyWith(2, 'k');
     const LanKeyRing ring({key});
     QList<NotifySignalAcknowledged> acks;
     LanFrame::Receive r = receiving(LanFrame::sealAck(ack(), challenge, 3, key), ring, 1, nullptr, &acks);
@@ -330,7 +330,7 @@ TEST(LanFrameReceive, AcknowledgementsPassNoChannelRule) {
 }
 
 TEST(LanFrameReceive, CryptoRefusalsCarryTheirFailure) {
-    const LanKey key = keyWith(7, 'k');
+    const LanKey key = frameKeyWith(7, 'k');
     const QByteArray frame = LanFrame::sealSignal(challenge, 1, key, page());
     const auto unknown = LanFrame::receiveFrame(receiving(frame, LanKeyRing(), 0));
     EXPECT_EQ(unknown.status(), LanReceiveStatus::refusedByCrypto);
@@ -347,7 +347,7 @@ TEST(LanFrameReceive, CryptoRefusalsCarryTheirFailure) {
 }
 
 TEST(LanFrameReceive, APageSealedUnderTwoKeysIsDeliveredTwice) {
-    const LanKeyRing ring({keyWith(1, 'a'), keyWith(4, 'b')});
+    const LanKeyRing ring({frameKeyWith(1, 'a'), frameKeyWith(4, 'b')});
     QList<NotifySignalBroadcasted> pages;
     qint64 last = 0;
     qint64 counter = 0;
@@ -361,7 +361,7 @@ TEST(LanFrameReceive, APageSealedUnderTwoKeysIsDeliveredTwice) {
 }
 
 TEST(LanFrameReceive, AThrowingReceiverDoesNotEscape) {
-    const LanKey key = keyWith(1, 'k');
+    const LanKey key = frameKeyWith(1, 'k');
     LanFrame::Receive r = receiving(LanFrame::sealSignal(challenge, 1, key, page()), LanKeyRing({key}), 0);
     r.deliverSignal = [](const NotifySignalBroadcasted&) { throw std::runtime_error("boom"); };
     EXPECT_EQ(LanFrame::receiveFrame(r).status(), LanReceiveStatus::delivered);

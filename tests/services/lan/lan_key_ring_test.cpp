@@ -9,7 +9,7 @@ using corvane::services::LanKeyRing;
 
 namespace {
 
-LanKey keyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
+LanKey ringKeyWith(int id, char fill) { return LanCrypto::keyFromPersistedMaterial(id, QByteArray(32, fill)); }
 
 QList<int> idsOf(const QList<LanKey>& keys) {
     QList<int> ids;
@@ -30,7 +30,7 @@ TEST(LanKeyRing, EmptyRingHoldsNothing) {
 }
 
 TEST(LanKeyRing, KeepsRingOrderAndSendsHighestFirst) {
-    const LanKeyRing ring({keyWith(1, 'a'), keyWith(5, 'b'), keyWith(3, 'c')});
+    const LanKeyRing ring({ringKeyWith(1, 'a'), ringKeyWith(5, 'b'), ringKeyWith(3, 'c')});
     EXPECT_EQ(ring.keyIds(), QList<int>({1, 5, 3}));
     EXPECT_EQ(idsOf(ring.sendKeys()), QList<int>({5, 3, 1}));
     EXPECT_TRUE(ring.hasIssuedKey());
@@ -40,20 +40,20 @@ TEST(LanKeyRing, KeepsRingOrderAndSendsHighestFirst) {
 }
 
 TEST(LanKeyRing, OnlyKeyIdsAboveOneCountAsIssued) {
-    EXPECT_FALSE(LanKeyRing({keyWith(1, 'a')}).hasIssuedKey());
-    EXPECT_FALSE(LanKeyRing({keyWith(0, 'a'), keyWith(1, 'b')}).hasIssuedKey());
-    EXPECT_TRUE(LanKeyRing({keyWith(2, 'a')}).hasIssuedKey());
+    EXPECT_FALSE(LanKeyRing({ringKeyWith(1, 'a')}).hasIssuedKey());
+    EXPECT_FALSE(LanKeyRing({ringKeyWith(0, 'a'), ringKeyWith(1, 'b')}).hasIssuedKey());
+    EXPECT_TRUE(LanKeyRing({ringKeyWith(2, 'a')}).hasIssuedKey());
 }
 
 TEST(LanKeyRing, ARepeatedIdReplacesMaterialInPlace) {
-    const LanKeyRing ring({keyWith(4, 'a'), keyWith(1, 'b'), keyWith(4, 'c')});
+    const LanKeyRing ring({ringKeyWith(4, 'a'), ringKeyWith(1, 'b'), ringKeyWith(4, 'c')});
     EXPECT_EQ(ring.keyIds(), QList<int>({4, 1}));
     EXPECT_EQ(ring.keyFor(4)->material(), QByteArray(32, 'c'));
 }
 
 TEST(LanKeyRing, CopiesShareTheirPayload) {
-    const LanKeyRing ring({keyWith(1, 'a')});
+    const LanKeyRing ring({ringKeyWith(1, 'a')});
     const LanKeyRing copy = ring;
     EXPECT_TRUE(copy.isSameAs(ring));
-    EXPECT_FALSE(LanKeyRing({keyWith(1, 'a')}).isSameAs(ring));
+    EXPECT_FALSE(LanKeyRing({ringKeyWith(1, 'a')}).isSameAs(ring));
 }

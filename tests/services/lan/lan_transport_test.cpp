@@ -30,18 +30,18 @@ using corvane::testing::LanTestKeys;
 
 namespace {
 
-const QString kAccount = QStringLiteral("acct-1");
+const QString kTransportAccount = QStringLiteral("acct-1");
 
 NotifySignalBroadcasted accountPage(const QString& id, const QString& message = {}) {
     auto fields = corvane::testing::page(id, {QStringLiteral("c1")}).fields();
-    fields.originAccountId = kAccount;
+    fields.originAccountId = kTransportAccount;
     if (!message.isEmpty()) fields.message = message;
     return NotifySignalBroadcasted(fields, id);
 }
 
 NotifySignalAcknowledged accountAck(const QString& id) {
     auto fields = corvane::testing::ack(id, QStringLiteral("Desk")).fields();
-    fields.originAccountId = kAccount;
+    fields.originAccountId = kTransportAccount;
     return NotifySignalAcknowledged(fields, QStringLiteral("Desk"));
 }
 
@@ -60,7 +60,7 @@ struct Node {
         : address(std::move(at)) {
         keys.ring = std::move(ring);
         LanTransport::Hooks hooks;
-        hooks.accountIdNow = [] { return kAccount; };
+        hooks.accountIdNow = [] { return kTransportAccount; };
         hooks.deliverFromLan = [this](const NotifySignalBroadcasted& p) { coordinator.deliverSignal(p); };
         hooks.deliverAckFromLan = [this](const NotifySignalAcknowledged& a) { coordinator.deliverAck(a); };
         hooks.deviceId = QStringLiteral("dev-") + address;
@@ -436,8 +436,8 @@ TEST_F(LanTransportTest, BeaconDialsAreCapped) {
     const auto beaconFrom = [&](const QString& from, const QString& device) {
         QUdpSocket socket;
         socket.bind(QHostAddress(from), 0);
-        socket.writeDatagram(corvane::services::LanBeacon::payload(kAccount, device, port), QHostAddress(a.address),
-                             quint16(port));
+        socket.writeDatagram(corvane::services::LanBeacon::payload(kTransportAccount, device, port),
+                             QHostAddress(a.address), quint16(port));
     };
     QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
     beaconFrom(QStringLiteral("127.0.0.6"), QStringLiteral("dev-6"));

@@ -22,10 +22,10 @@ using services::DeviceEcho;
 using services::DeviceStore;
 using services::PageConnectionState;
 
-const QString kMaster = QString::fromLatin1(TestOffice::masterA);
-const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
+const QString kStepsMaster = QString::fromLatin1(TestOffice::masterA);
+const QString kStepsEmergency = QString::fromLatin1(TestOffice::emergencyA);
 const QString kAccountChannel = QString::fromLatin1(TestOffice::accountChannelA);
-const QString kUserChannel = QString::fromLatin1(TestOffice::userChannelA);
+const QString kStepsUserChannel = QString::fromLatin1(TestOffice::userChannelA);
 
 QCoro::Task<QList<models::ChannelItem>> countedEmptyList(int* calls) {
     ++*calls;
@@ -66,7 +66,7 @@ struct PageHubStepsTest : PageFixture {
     void resetSession(bool owned) {
         services::Session& session = service->session();
         session = services::Session();
-        session.applyAccountChannelIds(kAccountChannel, kEmergency, kMaster);
+        session.applyAccountChannelIds(kAccountChannel, kStepsEmergency, kStepsMaster);
         session.accountId = QString::fromLatin1(TestOffice::accountA);
         session.deviceId = QStringLiteral("dev-1");
         session.selectionOwned = owned;
@@ -83,15 +83,20 @@ TEST_F(PageHubStepsTest, DeviceEchoesChangeOnlyWhatTheyMayChange) {
         std::optional<QString> active;
     };
     const QList<Case> cases{
-        {"another device", false, false, {kUserChannel}, {kMaster, kEmergency}, std::nullopt},
+        {"another device", false, false, {kStepsUserChannel}, {kStepsMaster, kStepsEmergency}, std::nullopt},
         {"this device, never chosen here",
          true,
          false,
-         {kAccountChannel, kUserChannel},
-         {kUserChannel, kMaster, kEmergency},
-         kUserChannel},
-        {"this device, chosen here", true, true, {kUserChannel}, {kMaster, kEmergency}, kUserChannel},
-        {"this device, empty list", true, false, {}, {kMaster, kEmergency}, kUserChannel},
+         {kAccountChannel, kStepsUserChannel},
+         {kStepsUserChannel, kStepsMaster, kStepsEmergency},
+         kStepsUserChannel},
+        {"this device, chosen here",
+         true,
+         true,
+         {kStepsUserChannel},
+         {kStepsMaster, kStepsEmergency},
+         kStepsUserChannel},
+        {"this device, empty list", true, false, {}, {kStepsMaster, kStepsEmergency}, kStepsUserChannel},
     };
     for (const Case& c : cases) {
         resetSession(c.owned);
@@ -99,10 +104,10 @@ TEST_F(PageHubStepsTest, DeviceEchoesChangeOnlyWhatTheyMayChange) {
         DeviceEcho echo;
         echo.messageName = QStringLiteral("NotifyDeviceChanged");
         echo.selected = c.echoed;
-        echo.activeChannelId = kUserChannel;
+        echo.activeChannelId = kStepsUserChannel;
         echo.accountChannelId = kAccountChannel;
-        echo.masterChannelId = kMaster;
-        echo.emergencyChannelId = kEmergency;
+        echo.masterChannelId = kStepsMaster;
+        echo.emergencyChannelId = kStepsEmergency;
         echo.deviceId = QStringLiteral("hash");
         echo.originDeviceId = QStringLiteral("dev-2");
         echo.name = QStringLiteral("Back Office");
@@ -114,12 +119,12 @@ TEST_F(PageHubStepsTest, DeviceEchoesChangeOnlyWhatTheyMayChange) {
         EXPECT_GE(ticks.size(), 1) << c.name;
     }
     // The emergency channel is remembered for the emergency screens.
-    EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kEmergency));
+    EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kStepsEmergency));
 }
 
 TEST_F(PageHubStepsTest, TheAccountChannelLeavesTheSelectionOnlyOnce) {
     resetSession(false);
-    service->session().setSelectedChannels({kAccountChannel, kUserChannel});
+    service->session().setSelectedChannels({kAccountChannel, kStepsUserChannel});
     wiring().maybeStripAccountOnce();
     EXPECT_FALSE(service->session().isSelected(kAccountChannel));
     EXPECT_TRUE(wiring().accountUnpinMigrated());
@@ -140,40 +145,40 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
         bool rebound;
     };
     const QList<Case> cases{
-        {"own fork converged", {kMaster, QStringLiteral("L2"), QStringLiteral("dev-1")}, true, false, false},
+        {"own fork converged", {kStepsMaster, QStringLiteral("L2"), QStringLiteral("dev-1")}, true, false, false},
         {"remote change of the send channel",
-         {kMaster, QStringLiteral("L3"), QStringLiteral("dev-2")},
+         {kStepsMaster, QStringLiteral("L3"), QStringLiteral("dev-2")},
          false,
          true,
          true},
         {"remote change of another channel",
-         {kUserChannel, QStringLiteral("L2"), QStringLiteral("dev-2")},
+         {kStepsUserChannel, QStringLiteral("L2"), QStringLiteral("dev-2")},
          false,
          true,
          false},
     };
-    ASSERT_EQ(service->sendChannelId(), kMaster);
+    ASSERT_EQ(service->sendChannelId(), kStepsMaster);
     for (const Case& c : cases) {
-        service->layouts().setLayoutOverride(kMaster, QStringLiteral("L2"));
+        service->layouts().setLayoutOverride(kStepsMaster, QStringLiteral("L2"));
         QSignalSpy rebound(service.get(), &services::SignalRPageService::sendChannelRebound);
         QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
         const int queriesBefore = channelListQueries();
         wiring().handleChannelChanged(c.change);
-        EXPECT_EQ(service->layouts().layoutOverride(kMaster).isEmpty(), c.overrideCleared) << c.name;
+        EXPECT_EQ(service->layouts().layoutOverride(kStepsMaster).isEmpty(), c.overrideCleared) << c.name;
         EXPECT_EQ(rebound.size(), c.rebound ? 1 : 0) << c.name;
-        if (c.rebound) EXPECT_EQ(rebound.first().first().toString(), kMaster);
+        if (c.rebound) EXPECT_EQ(rebound.first().first().toString(), kStepsMaster);
         if (c.reload) {
             ASSERT_TRUE(ticks.wait(5000)) << c.name;
             EXPECT_EQ(channelListQueries(), queriesBefore + 1) << c.name;
-            EXPECT_EQ(service->channelName(kUserChannel), QStringLiteral("Hygiene"));
-            EXPECT_TRUE(service->isLiveChannel(kUserChannel));
+            EXPECT_EQ(service->channelName(kStepsUserChannel), QStringLiteral("Hygiene"));
+            EXPECT_TRUE(service->isLiveChannel(kStepsUserChannel));
         } else {
             QCoreApplication::processEvents();
             EXPECT_EQ(channelListQueries(), queriesBefore) << c.name;
         }
     }
     // Names are kept for the next run.
-    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).channelNames()).valueOr({}).value(kMaster),
+    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).channelNames()).valueOr({}).value(kStepsMaster),
               QStringLiteral("Front Desk"));
 }
 
@@ -182,13 +187,13 @@ TEST_F(PageHubStepsTest, MissingSystemChannelIdsComeFromTheChannelList) {
     session = services::Session();
     session.accountId = QString::fromLatin1(TestOffice::accountA);
     session.deviceId = QStringLiteral("dev-1");
-    session.setSelectedChannels({kAccountChannel, kUserChannel});
+    session.setSelectedChannels({kAccountChannel, kStepsUserChannel});
     QCoro::waitFor(wiring().ensureSystemChannelIds());
     EXPECT_EQ(session.accountChannelId, kAccountChannel);
-    EXPECT_EQ(session.masterChannelId, kMaster);
-    EXPECT_EQ(session.emergencyChannelId, kEmergency);
-    EXPECT_EQ(session.selectedChannels(), (QStringList{kUserChannel, kMaster, kEmergency}));
-    EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kEmergency));
+    EXPECT_EQ(session.masterChannelId, kStepsMaster);
+    EXPECT_EQ(session.emergencyChannelId, kStepsEmergency);
+    EXPECT_EQ(session.selectedChannels(), (QStringList{kStepsUserChannel, kStepsMaster, kStepsEmergency}));
+    EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kStepsEmergency));
     EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).selectedChannels()).valueOr({}), session.selectedChannels());
 
     // All known: no query.
@@ -199,19 +204,19 @@ TEST_F(PageHubStepsTest, MissingSystemChannelIdsComeFromTheChannelList) {
 
 TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
     DeviceStore store(prefs);
-    QCoro::waitFor(store.setSelectedChannels({kUserChannel}));
+    QCoro::waitFor(store.setSelectedChannels({kStepsUserChannel}));
     QCoro::waitFor(store.setSelectionOwned());
     QCoro::waitFor(store.setAccountUnpinMigrated());
-    QCoro::waitFor(store.setChannelNames({{kUserChannel, QStringLiteral("Hygiene")}}));
+    QCoro::waitFor(store.setChannelNames({{kStepsUserChannel, QStringLiteral("Hygiene")}}));
     QCoro::waitFor(store.setDeviceName(QStringLiteral("Back Office")));
     QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
     QSignalSpy states(service.get(), &services::SignalRPageService::connectionState);
 
     EXPECT_FALSE(QCoro::waitFor(tryPrepare(service.get(), token)).error);
     const services::Session& session = service->session();
-    EXPECT_EQ(session.selectedChannels(), (QStringList{kUserChannel, kMaster, kEmergency}));
+    EXPECT_EQ(session.selectedChannels(), (QStringList{kStepsUserChannel, kStepsMaster, kStepsEmergency}));
     EXPECT_TRUE(session.selectionOwned);
-    EXPECT_EQ(session.channelNames.value(kUserChannel), QStringLiteral("Hygiene"));
+    EXPECT_EQ(session.channelNames.value(kStepsUserChannel), QStringLiteral("Hygiene"));
     EXPECT_EQ(session.accountId, QString::fromLatin1(TestOffice::accountA));
     EXPECT_EQ(session.deviceId, QStringLiteral("dev-9"));
     EXPECT_EQ(service->deviceId(), QStringLiteral("dev-9"));

@@ -30,8 +30,8 @@ using models::Json;
 using namespace std::chrono_literals;
 
 const QString kAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
-const QString kMaster = QStringLiteral("6b0d549b-6f03-475a-9600-a35a099950d8");
-const QString kEmergency = QStringLiteral("8d116ece-1738-47d9-bd9c-172411e20b8f");
+const QString kWiringMaster = QStringLiteral("6b0d549b-6f03-475a-9600-a35a099950d8");
+const QString kWiringEmergency = QStringLiteral("8d116ece-1738-47d9-bd9c-172411e20b8f");
 const QString kAccountChannel = QStringLiteral("36f675cc-81e7-4ef5-a8e2-5d940ed90475");
 const QString kSeed = QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json");
 constexpr qint64 kMinute = 60'000;
@@ -205,7 +205,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return to.pages.size() > before; })) << text.toStdString();
         const models::NotifySignalBroadcasted page = to.pages.last();
         EXPECT_EQ(page.message(), text);
-        EXPECT_EQ(page.channels(), QStringList{kMaster});
+        EXPECT_EQ(page.channels(), QStringList{kWiringMaster});
         const QString id = page.signalId();
         ASSERT_TRUE(QCoro::waitFor(to.service->acknowledge(to.service->ackChannelFor(page), id, page.version())));
         ASSERT_TRUE(waitFor([&] { return from.acksOf(id) > 0; })) << text.toStdString();
@@ -228,13 +228,13 @@ TEST_F(PageHubWiringTest, TwoComputersExchangePagesThroughRefreshAndRestart) {
     for (Computer* c : {&a, &b}) {
         const Session& session = c->service->session();
         EXPECT_EQ(session.serverAccountId, kAccount);
-        EXPECT_EQ(session.emergencyChannelId, kEmergency);
+        EXPECT_EQ(session.emergencyChannelId, kWiringEmergency);
         // Pinned channels joined; the account channel was taken out once.
-        EXPECT_EQ(session.selectedChannels(), (QStringList{kMaster, kEmergency}));
+        EXPECT_EQ(session.selectedChannels(), (QStringList{kWiringMaster, kWiringEmergency}));
         EXPECT_TRUE(c->service->hubWiring().accountUnpinMigrated());
         EXPECT_FALSE(session.isSelected(kAccountChannel));
     }
-    EXPECT_TRUE(waitFor([&] { return a.service->channelName(kMaster) == u"Front Desk"; }));
+    EXPECT_TRUE(waitFor([&] { return a.service->channelName(kWiringMaster) == u"Front Desk"; }));
     exchange(a, b, QStringLiteral("Room 1 ready"));
     // The sender's own page comes back too, once.
     EXPECT_TRUE(waitFor([&] { return a.pagesWithId(sent.last()) == 1; }));

@@ -21,9 +21,9 @@ using LogCapture = corvane::testing::WindowLogCapture;
 
 namespace {
 
-const QString kMaster = QString::fromLatin1(TestOffice::masterA);
-const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
-const QString kUserChannel = QString::fromLatin1(TestOffice::userChannelA);
+const QString kLayoutsMaster = QString::fromLatin1(TestOffice::masterA);
+const QString kLayoutsEmergency = QString::fromLatin1(TestOffice::emergencyA);
+const QString kLayoutsUserChannel = QString::fromLatin1(TestOffice::userChannelA);
 const QString kLayoutA = QString::fromLatin1(TestOffice::layoutA);
 
 LayoutItemSet namedSet(const QString& name, const QString& tag = {}) {
@@ -58,7 +58,7 @@ TEST_F(PageLayoutsTest, ChannelListIsSharedInFlightAndKeptUnderFiveSeconds) {
     EXPECT_EQ(b.size(), 4);
     EXPECT_EQ(queries("QueryChannelList"), 1);
     // The kept list fed the channel maps.
-    EXPECT_EQ(service->channels().channelTypes().value(kEmergency), 3);
+    EXPECT_EQ(service->channels().channelTypes().value(kLayoutsEmergency), 3);
 
     now = now.addMSecs(4900);
     EXPECT_EQ(channels().size(), 4);
@@ -94,13 +94,13 @@ TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
 
     const QString fork = QStringLiteral("f0000000-0000-4000-8000-0000000000f1");
     ASSERT_TRUE(QCoro::waitFor(service->createLayout(fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
-    service->setLayoutOverride(kMaster, fork);
+    service->setLayoutOverride(kLayoutsMaster, fork);
     main = QCoro::waitFor(service->mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), fork);
     EXPECT_EQ(main->itemSets().value(0).name(), "Doctors");
 
-    ASSERT_TRUE(QCoro::waitFor(service->assignLayoutToChannel(kMaster, fork)));
+    ASSERT_TRUE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsMaster, fork)));
     const qsizetype before = queries("QueryChannelList");
     main = QCoro::waitFor(service->mainLayout());
     ASSERT_TRUE(main);
@@ -113,12 +113,12 @@ TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
 TEST_F(PageLayoutsTest, LayoutOfAChannelAndTheEmergencyLayout) {
     LogCapture log;
     EXPECT_FALSE(QCoro::waitFor(service->layoutForChannel(QString())));
-    EXPECT_FALSE(QCoro::waitFor(service->layoutForChannel(kUserChannel)));
-    EXPECT_TRUE(log.contains("layoutForChannel: channel " + kUserChannel + " has no layout."));
+    EXPECT_FALSE(QCoro::waitFor(service->layoutForChannel(kLayoutsUserChannel)));
+    EXPECT_TRUE(log.contains("layoutForChannel: channel " + kLayoutsUserChannel + " has no layout."));
     EXPECT_FALSE(QCoro::waitFor(service->emergencyLayout()));
     EXPECT_TRUE(log.contains("emergencyLayout: no layout on the emergency channel."));
 
-    ASSERT_TRUE(QCoro::waitFor(service->assignLayoutToChannel(kEmergency, kLayoutA)));
+    ASSERT_TRUE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsEmergency, kLayoutA)));
     const auto emergency = QCoro::waitFor(service->emergencyLayout());
     ASSERT_TRUE(emergency);
     EXPECT_EQ(emergency->layoutId(), kLayoutA);
@@ -146,7 +146,7 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     const qsizetype sent = commandCount();
     EXPECT_FALSE(QCoro::waitFor(service->createLayout(QString(), QStringLiteral("x"), {})));
     EXPECT_FALSE(QCoro::waitFor(service->replaceLayoutItemSets(QString(), {})));
-    EXPECT_FALSE(QCoro::waitFor(service->assignLayoutToChannel(kMaster, QString())));
+    EXPECT_FALSE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsMaster, QString())));
     EXPECT_EQ(commandCount(), sent);
 
     QSignalSpy updates(service.get(), &SignalRPageService::layoutUpdates);
@@ -177,7 +177,7 @@ TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) 
 
 TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
     const ChannelItem channel = channels().value(3);
-    ASSERT_EQ(channel.channelId(), kUserChannel);
+    ASSERT_EQ(channel.channelId(), kLayoutsUserChannel);
     struct Case {
         std::optional<int> sound, expiry;
         int wantSound, wantExpiry;
@@ -199,8 +199,8 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
 TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
     QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
     const QStringList selection = service->session().selectedChannels();
-    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kUserChannel)));
-    EXPECT_FALSE(service->isChannelVisible(kUserChannel));
+    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kLayoutsUserChannel)));
+    EXPECT_FALSE(service->isChannelVisible(kLayoutsUserChannel));
     EXPECT_EQ(service->session().selectedChannels(), selection);
     EXPECT_EQ(ticks.size(), 1);
     // Not selected: the stored selection is not written.
@@ -211,10 +211,10 @@ TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
 TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
     int reloads = 0;
     service->setChannelNameReload([&reloads] { ++reloads; });
-    service->session().setSelectedChannels({kUserChannel});
-    ASSERT_TRUE(service->session().isSelected(kUserChannel));
-    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kUserChannel)));
-    EXPECT_FALSE(service->session().isSelected(kUserChannel));
+    service->session().setSelectedChannels({kLayoutsUserChannel});
+    ASSERT_TRUE(service->session().isSelected(kLayoutsUserChannel));
+    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kLayoutsUserChannel)));
+    EXPECT_FALSE(service->session().isSelected(kLayoutsUserChannel));
     corvane::services::DeviceStore store(prefs);
     const auto stored = QCoro::waitFor(store.selectedChannels());
     ASSERT_TRUE(stored.ok());
@@ -271,20 +271,20 @@ struct ChoiceCase {
 // The layout choice over channel lists the office backend does not hold, served from a loopback server.
 TEST(PageLayoutChoiceTest, MainAndEmergencyLayoutsFollowTheirFallbacks) {
     const QList<ChoiceCase> cases{
-        {"the send channel's own layout", {{kMaster, 2, "LM"}, {kEmergency, 3, "LE"}}, "LM", "LE"},
+        {"the send channel's own layout", {{kLayoutsMaster, 2, "LM"}, {kLayoutsEmergency, 3, "LE"}}, "LM", "LE"},
         {"a listed send channel without a layout falls to the first master-type layout",
-         {{kUserChannel, 5, "L5"}, {kMaster, 2, ""}, {"m2", 2, "L2"}, {kEmergency, 3, ""}},
+         {{kLayoutsUserChannel, 5, "L5"}, {kLayoutsMaster, 2, ""}, {"m2", 2, "L2"}, {kLayoutsEmergency, 3, ""}},
          "L2",
          ""},
         {"no master-type layout: the first channel with one",
-         {{kMaster, 2, ""}, {kUserChannel, 5, "L5"}, {"e2", 3, "LE2"}},
+         {{kLayoutsMaster, 2, ""}, {kLayoutsUserChannel, 5, "L5"}, {"e2", 3, "LE2"}},
          "L5",
          "LE2"},
         {"the first type-3 channel decides even when empty",
-         {{kMaster, 2, "LM"}, {"e2", 3, ""}, {"e3", 3, "LE3"}},
+         {{kLayoutsMaster, 2, "LM"}, {"e2", 3, ""}, {"e3", 3, "LE3"}},
          "LM",
          ""},
-        {"no channel carries a layout", {{kMaster, 2, ""}, {kEmergency, 3, ""}}, "", ""},
+        {"no channel carries a layout", {{kLayoutsMaster, 2, ""}, {kLayoutsEmergency, 3, ""}}, "", ""},
     };
     for (const ChoiceCase& c : cases) {
         corvane::testing::LoopbackHttpServer server;

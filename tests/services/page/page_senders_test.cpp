@@ -21,9 +21,9 @@ using std::chrono::milliseconds;
 
 namespace {
 
-const QString kMaster = QString::fromLatin1(TestOffice::masterA);
-const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
-const QString kUserChannel = QString::fromLatin1(TestOffice::userChannelA);
+const QString kSendersMaster = QString::fromLatin1(TestOffice::masterA);
+const QString kSendersEmergency = QString::fromLatin1(TestOffice::emergencyA);
+const QString kSendersUserChannel = QString::fromLatin1(TestOffice::userChannelA);
 
 const QStringList kEnvelopeKeys = {"Created",     "MessageId", "CorrelationId", "CausationId",
                                    "TenantId",    "AccountId", "UserId",        "DeviceId",
@@ -44,7 +44,7 @@ TEST_F(SenderTest, APageCarriesItsKeysAndTheEnvelopeInOrderWithTheirTypes) {
     EXPECT_EQ(keysOf(body), withEnvelopeKeys({"MessageName", "SignalId", "Message", "ComposedMessage", "ChannelIds"}));
     EXPECT_EQ(body["MessageName"], "BroadcastSignal");
     EXPECT_EQ(body["Message"], "Dr. Lee Room 2 Now");
-    EXPECT_EQ(body["ChannelIds"], Json::array({kMaster.toStdString()}));
+    EXPECT_EQ(body["ChannelIds"], Json::array({kSendersMaster.toStdString()}));
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
                     .match(QString::fromStdString(body["SignalId"].get<std::string>()))
                     .hasMatch());
@@ -115,14 +115,14 @@ TEST_F(SenderTest, AnOverrideIsTakenOnlyWhenSelectedAndVisibleHere) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"selected and visible", kUserChannel, true, false, kUserChannel},
-        {"not selected", kUserChannel, false, false, kMaster},
-        {"deleted here", kUserChannel, true, true, kMaster},
-        {"empty", "", true, false, kMaster},
+        {"selected and visible", kSendersUserChannel, true, false, kSendersUserChannel},
+        {"not selected", kSendersUserChannel, false, false, kSendersMaster},
+        {"deleted here", kSendersUserChannel, true, true, kSendersMaster},
+        {"empty", "", true, false, kSendersMaster},
     };
     for (const auto& c : cases) {
-        service->session().setSelectedChannels(c.select ? QStringList{kUserChannel} : QStringList{});
-        if (c.deleteHere) service->channels().noteDeleted(kUserChannel);
+        service->session().setSelectedChannels(c.select ? QStringList{kSendersUserChannel} : QStringList{});
+        if (c.deleteHere) service->channels().noteDeleted(kSendersUserChannel);
         ASSERT_TRUE(QCoro::waitFor(service->broadcast({"a"}, "a", c.overrideId))) << c.name;
         EXPECT_EQ(bodyOf(commands("BroadcastSignal").last())["ChannelIds"], Json::array({c.expected.toStdString()}))
             << c.name;
@@ -173,7 +173,7 @@ TEST_F(SenderTest, RetriesTwiceAfterOneAndThreeSecondsWithTheSameBytes) {
 TEST_F(SenderTest, StatusesOtherThan200AreFailures) {
     for (int status : {201, 204, 401, 500}) {
         backend->setRouteRule("/command", corvane::backend::RouteRule::forceStatus(status));
-        EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kMaster, "sig", 0))) << status;
+        EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "sig", 0))) << status;
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(SenderTest, ThePageTwinReachesThePeersBeforeThePostAndMatchesTheCommand) 
     EXPECT_EQ(twin.createdByUser(), "");
     EXPECT_EQ(twin.version(), 0);
     EXPECT_EQ(twin.message(), "Room 2: Ready");
-    EXPECT_EQ(twin.channels(), QStringList({kMaster}));
+    EXPECT_EQ(twin.channels(), QStringList({kSendersMaster}));
     EXPECT_TRUE(twin.acknowledgments().isEmpty());
     // To the microsecond.
     ASSERT_TRUE(twin.created());
@@ -229,7 +229,7 @@ TEST_F(SenderTest, ARetryOfAFailedPageSendsTheSamePageOnce) {
     const PageSendResult failed = QCoro::waitFor(service->sendPage(request));
     ASSERT_FALSE(failed.posted);
     ASSERT_FALSE(failed.signalId.isEmpty());
-    EXPECT_EQ(failed.channelId, kMaster);
+    EXPECT_EQ(failed.channelId, kSendersMaster);
 
     PageRequest retry = request;
     retry.resendSignalId = failed.signalId;
@@ -253,12 +253,12 @@ TEST_F(SenderTest, ARetryOfAFailedPageSendsTheSamePageOnce) {
 }
 
 TEST_F(SenderTest, TheEmergencyGoesToTheEmergencyChannelEvenWhenNotSelected) {
-    service->session().removeFromSelection(kEmergency);
-    ASSERT_FALSE(service->session().isSelected(kEmergency));
+    service->session().removeFromSelection(kSendersEmergency);
+    ASSERT_FALSE(service->session().isSelected(kSendersEmergency));
     ASSERT_TRUE(QCoro::waitFor(service->broadcastEmergency("Fire in Room 2")));
     const Json body = bodyOf(commands("BroadcastSignal").last());
     EXPECT_EQ(body["Message"], "EMERGENCY: Fire in Room 2");
-    EXPECT_EQ(body["ChannelIds"], Json::array({kEmergency.toStdString()}));
+    EXPECT_EQ(body["ChannelIds"], Json::array({kSendersEmergency.toStdString()}));
     ASSERT_EQ(body["ComposedMessage"].size(), 1u);
     EXPECT_EQ(body["ComposedMessage"][0]["Value"], "Fire in Room 2");
     EXPECT_EQ(body["ComposedMessage"][0]["Sound"], "none");
@@ -269,10 +269,10 @@ TEST_F(SenderTest, TheEmergencyGoesToTheEmergencyChannelEvenWhenNotSelected) {
 }
 
 TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedHere) {
-    ASSERT_TRUE(QCoro::waitFor(service->broadcastRoomState(kUserChannel, "Room 2", "ready", "Ready", true)));
+    ASSERT_TRUE(QCoro::waitFor(service->broadcastRoomState(kSendersUserChannel, "Room 2", "ready", "Ready", true)));
     Json body = bodyOf(commands("BroadcastSignal").last());
     // Not selected here: the send channel instead.
-    EXPECT_EQ(body["ChannelIds"], Json::array({kMaster.toStdString()}));
+    EXPECT_EQ(body["ChannelIds"], Json::array({kSendersMaster.toStdString()}));
     EXPECT_EQ(body["Message"], "Room 2: Ready");
     EXPECT_EQ(body["ComposedMessage"][0]["Value"], "Room 2");
     EXPECT_EQ(body["ComposedMessage"][0]["Tag"], "");
@@ -280,10 +280,10 @@ TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedH
     EXPECT_EQ(body["ComposedMessage"][1]["Tag"], "status;id=ready;alert;");
     EXPECT_EQ(body["ComposedMessage"][1]["Sound"], "none");
 
-    service->session().setSelectedChannels({kUserChannel});
-    ASSERT_TRUE(QCoro::waitFor(service->broadcastRoomState(kUserChannel, "Room 2", "turning", "Turning")));
+    service->session().setSelectedChannels({kSendersUserChannel});
+    ASSERT_TRUE(QCoro::waitFor(service->broadcastRoomState(kSendersUserChannel, "Room 2", "turning", "Turning")));
     body = bodyOf(commands("BroadcastSignal").last());
-    EXPECT_EQ(body["ChannelIds"], Json::array({kUserChannel.toStdString()}));
+    EXPECT_EQ(body["ChannelIds"], Json::array({kSendersUserChannel.toStdString()}));
     EXPECT_EQ(body["ComposedMessage"][1]["Tag"], "status;id=turning;");
 
     const Timestamp now = Timestamp::now();
@@ -292,21 +292,21 @@ TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedH
     ASSERT_TRUE(QCoro::waitFor(service->broadcastPresence(std::nullopt, presence)));
     body = bodyOf(commands("BroadcastSignal").last());
     // No room-state channel given: the master channel, which is selected.
-    EXPECT_EQ(body["ChannelIds"], Json::array({kMaster.toStdString()}));
+    EXPECT_EQ(body["ChannelIds"], Json::array({kSendersMaster.toStdString()}));
     EXPECT_EQ(body["ComposedMessage"][0]["Sound"], "none");
     EXPECT_TRUE(QString::fromStdString(body["ComposedMessage"][0]["Tag"].get<std::string>()).contains("presence"));
 }
 
 TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
     failCommand("AcknowledgeSignal");
-    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kMaster, "sig-9", 4)));
+    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "sig-9", 4)));
     const auto sent = commands("AcknowledgeSignal");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(waits.isEmpty());
     const Json body = bodyOf(sent[0]);
     EXPECT_EQ(keysOf(body), withEnvelopeKeys({"MessageName", "SignalId", "ChannelId", "ExpectedVersion"}));
     EXPECT_EQ(body["SignalId"], "sig-9");
-    EXPECT_EQ(body["ChannelId"], kMaster.toStdString());
+    EXPECT_EQ(body["ChannelId"], kSendersMaster.toStdString());
     EXPECT_TRUE(body["ExpectedVersion"].is_number_integer());
     EXPECT_EQ(body["ExpectedVersion"], 4);
 
@@ -316,7 +316,7 @@ TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
     EXPECT_EQ(twin.messageName(), "NotifySignalAcknowledged");
     EXPECT_EQ(twin.signalId(), "sig-9");
     EXPECT_EQ(twin.version(), 4);
-    EXPECT_EQ(twin.channels(), QStringList({kMaster}));
+    EXPECT_EQ(twin.channels(), QStringList({kSendersMaster}));
     EXPECT_EQ(twin.message(), "");
     EXPECT_TRUE(twin.composedMessage().isEmpty());
     EXPECT_EQ(twin.acknowledgedFromDeviceName(), "Front PC");
@@ -325,14 +325,15 @@ TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
     // The acknowledgement's story is kept for the network health screen.
     QStringList kept;
     for (const auto& entry : service->diagnostics.entries()) kept << entry.text;
-    EXPECT_EQ(kept, QStringList({"Ack POST FAILED ❌", "Acknowledging signal sig-9 on channel " + kMaster + " …"}));
+    EXPECT_EQ(kept,
+              QStringList({"Ack POST FAILED ❌", "Acknowledging signal sig-9 on channel " + kSendersMaster + " …"}));
 
     // An empty channel id is posted as it is; an empty signal id sends nothing anywhere.
     backend->clearRouteRules();
     QCoro::waitFor(service->acknowledge("", "sig-9", 0));
     EXPECT_EQ(bodyOf(commands("AcknowledgeSignal").last())["ChannelId"], "");
     const auto before = commands().size();
-    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kMaster, "", 0)));
+    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "", 0)));
     EXPECT_EQ(commands().size(), before);
     EXPECT_EQ(peerAcks.size(), 2);
 }
@@ -346,11 +347,11 @@ TEST_F(SenderTest, AcknowledgesOnTheFirstSelectedChannelElseEmergencyElseTheFirs
     service->session().setSelectedChannels({"b"});
     const std::vector<Case> cases = {
         {"only B selected", {"a", "b"}, "b"},
-        {"neither selected, emergency listed", {"a", "x", kEmergency}, kEmergency},
+        {"neither selected, emergency listed", {"a", "x", kSendersEmergency}, kSendersEmergency},
         {"neither selected", {"a", "x"}, "a"},
         {"no channels", {}, ""},
     };
-    service->session().removeFromSelection(kEmergency);
+    service->session().removeFromSelection(kSendersEmergency);
     for (const auto& c : cases) {
         SignalFields f;
         f.channels = c.channels;
@@ -375,7 +376,7 @@ TEST_F(SenderTest, WithoutTokenOrChannelNothingIsSentAnywhere) {
          "Emergency skipped: no JWT (not connected)."},
         {"emergency without channel", true, false, [this] { return service->broadcastEmergency("x"); },
          "Emergency skipped: no emergency channel for this device."},
-        {"ack without token", false, true, [this] { return service->acknowledge(kMaster, "s", 0); },
+        {"ack without token", false, true, [this] { return service->acknowledge(kSendersMaster, "s", 0); },
          "Ack skipped: no JWT (not connected)."},
     };
     for (const auto& c : cases) {
@@ -404,7 +405,7 @@ TEST_F(SenderTest, FailureLinesCarryTheStatusAndARedactedCutBodyButNeverTheToken
     // An unreachable backend: the failure's kind, never the request.
     backend.reset();
     LogCapture unreachable;
-    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kMaster, "s", 0)));
+    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "s", 0)));
     EXPECT_EQ(unreachable.countStartingWith("POST failed: "), 1);
     for (const QString& line : unreachable.lines()) EXPECT_FALSE(line.contains(token)) << line.toStdString();
 }

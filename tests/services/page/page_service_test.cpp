@@ -25,9 +25,9 @@ using LogCapture = corvane::testing::WindowLogCapture;
 
 namespace {
 
-const QString kMaster = QString::fromLatin1(TestOffice::masterA);
-const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
-const QString kUserChannel = QString::fromLatin1(TestOffice::userChannelA);
+const QString kServiceMaster = QString::fromLatin1(TestOffice::masterA);
+const QString kServiceEmergency = QString::fromLatin1(TestOffice::emergencyA);
+const QString kServiceUserChannel = QString::fromLatin1(TestOffice::userChannelA);
 
 struct FakeHub : PageHubLink {
     int* stops;
@@ -97,7 +97,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     service->_sendChannelRebound("c2");
     service->_sessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-2", false));
-    QCoro::waitFor(service->selectChannels({kUserChannel}));
+    QCoro::waitFor(service->selectChannels({kServiceUserChannel}));
     QCoro::waitFor(service->dispose());
     QCoreApplication::processEvents();
     EXPECT_EQ(states.size(), 2);
@@ -179,54 +179,56 @@ TEST_F(PageServiceTest, NamesTheSenderByDeviceNameEmailOrCutDeviceId) {
 
 TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBackend) {
     QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
-    ASSERT_TRUE(QCoro::waitFor(service->selectChannels({kUserChannel})));
-    EXPECT_EQ(service->session().selectedChannels(), QStringList({kUserChannel, kMaster, kEmergency}));
+    ASSERT_TRUE(QCoro::waitFor(service->selectChannels({kServiceUserChannel})));
+    EXPECT_EQ(service->session().selectedChannels(),
+              QStringList({kServiceUserChannel, kServiceMaster, kServiceEmergency}));
     EXPECT_TRUE(service->session().selectionOwned);
     EXPECT_EQ(ticks.size(), 1);
     const auto sent = commands("SelectDeviceChannels");
     ASSERT_EQ(sent.size(), 1);
     const Json body = bodyOf(sent[0]);
     EXPECT_EQ(keysOf(body).mid(0, 2), QStringList({"MessageName", "Channels"}));
-    EXPECT_EQ(body["Channels"],
-              Json::array({kUserChannel.toStdString(), kMaster.toStdString(), kEmergency.toStdString()}));
+    EXPECT_EQ(body["Channels"], Json::array({kServiceUserChannel.toStdString(), kServiceMaster.toStdString(),
+                                             kServiceEmergency.toStdString()}));
     corvane::services::DeviceStore store(prefs);
-    EXPECT_EQ(QCoro::waitFor(store.selectedChannels()).value(), QStringList({kUserChannel, kMaster, kEmergency}));
+    EXPECT_EQ(QCoro::waitFor(store.selectedChannels()).value(),
+              QStringList({kServiceUserChannel, kServiceMaster, kServiceEmergency}));
     EXPECT_TRUE(QCoro::waitFor(store.selectionOwned()).value());
 
     // An empty choice still sends the pinned channels.
     ASSERT_TRUE(QCoro::waitFor(service->selectChannels({})));
     EXPECT_EQ(bodyOf(commands("SelectDeviceChannels").last())["Channels"],
-              Json::array({kMaster.toStdString(), kEmergency.toStdString()}));
+              Json::array({kServiceMaster.toStdString(), kServiceEmergency.toStdString()}));
 
     // Without a token the choice is applied and stored here only.
     service->adoptPreparedSession(QString(), "dev-1", "Front PC");
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->selectChannels({kUserChannel})));
+    EXPECT_FALSE(QCoro::waitFor(service->selectChannels({kServiceUserChannel})));
     EXPECT_TRUE(log.contains("SelectChannels applied locally (not connected)."));
-    EXPECT_EQ(service->session().selectedChannels().first(), kUserChannel);
+    EXPECT_EQ(service->session().selectedChannels().first(), kServiceUserChannel);
     EXPECT_EQ(commands("SelectDeviceChannels").size(), 2);
     EXPECT_EQ(ticks.size(), 3);
 }
 
 TEST_F(PageServiceTest, TheActiveChannelChangesOnlyWhenTheBackendTookIt) {
     QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
-    service->session().setSelectedChannels({kUserChannel});
-    ASSERT_TRUE(QCoro::waitFor(service->setActiveChannel(kUserChannel)));
-    EXPECT_EQ(service->session().activeChannelId, kUserChannel);
-    EXPECT_EQ(service->sendChannelId(), kUserChannel);
-    EXPECT_EQ(bodyOf(commands("SetActiveChannel").last())["NewChannel"], kUserChannel.toStdString());
+    service->session().setSelectedChannels({kServiceUserChannel});
+    ASSERT_TRUE(QCoro::waitFor(service->setActiveChannel(kServiceUserChannel)));
+    EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);
+    EXPECT_EQ(service->sendChannelId(), kServiceUserChannel);
+    EXPECT_EQ(bodyOf(commands("SetActiveChannel").last())["NewChannel"], kServiceUserChannel.toStdString());
     EXPECT_EQ(ticks.size(), 1);
 
     failCommand("SetActiveChannel");
-    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel(kMaster)));
-    EXPECT_EQ(service->session().activeChannelId, kUserChannel);
+    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel(kServiceMaster)));
+    EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);
     EXPECT_EQ(ticks.size(), 1);
 
     LogCapture log;
     EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel("")));
     EXPECT_TRUE(log.contains("SetActiveChannel skipped: empty channelId."));
     service->adoptPreparedSession(QString(), "dev-1", "Front PC");
-    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel(kMaster)));
+    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel(kServiceMaster)));
     EXPECT_TRUE(log.contains("SetActiveChannel skipped: no JWT (not connected)."));
     EXPECT_EQ(commands("SetActiveChannel").size(), 2);
 }

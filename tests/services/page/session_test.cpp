@@ -7,12 +7,12 @@ using corvane::services::Session;
 namespace {
 
 const QString kAccountCh = QStringLiteral("ch-account");
-const QString kMaster = QStringLiteral("ch-master");
-const QString kEmergency = QStringLiteral("ch-emergency");
+const QString kSessionMaster = QStringLiteral("ch-master");
+const QString kSessionEmergency = QStringLiteral("ch-emergency");
 
 Session withSystemChannels() {
     Session s;
-    s.applyAccountChannelIds(kAccountCh, kEmergency, kMaster);
+    s.applyAccountChannelIds(kAccountCh, kSessionEmergency, kSessionMaster);
     return s;
 }
 
@@ -30,27 +30,27 @@ TEST(Session, StartsEmpty) {
 
 TEST(Session, PinsMasterAndEmergencyButNotTheAccountChannel) {
     Session s = withSystemChannels();
-    EXPECT_EQ(s.pinnedChannelIds(), QStringList({kMaster, kEmergency}));
-    EXPECT_EQ(s.systemChannelIds(), QStringList({kAccountCh, kMaster, kEmergency}));
-    EXPECT_EQ(s.selectedChannels(), QStringList({kMaster, kEmergency}));
+    EXPECT_EQ(s.pinnedChannelIds(), QStringList({kSessionMaster, kSessionEmergency}));
+    EXPECT_EQ(s.systemChannelIds(), QStringList({kAccountCh, kSessionMaster, kSessionEmergency}));
+    EXPECT_EQ(s.selectedChannels(), QStringList({kSessionMaster, kSessionEmergency}));
 
     s.setSelectedChannels({"ch-b", "", "ch-a", "ch-b"});
-    EXPECT_EQ(s.selectedChannels(), QStringList({"ch-b", "ch-a", kMaster, kEmergency}));
+    EXPECT_EQ(s.selectedChannels(), QStringList({"ch-b", "ch-a", kSessionMaster, kSessionEmergency}));
     s.setSelectedChannels({});
-    EXPECT_EQ(s.selectedChannels(), QStringList({kMaster, kEmergency}));
+    EXPECT_EQ(s.selectedChannels(), QStringList({kSessionMaster, kSessionEmergency}));
 }
 
 TEST(Session, SystemIdsReplaceOnlyWithNonEmptyValues) {
     Session s = withSystemChannels();
     s.applyAccountChannelIds("", "", "master-2");
     EXPECT_EQ(s.masterChannelId, "master-2");
-    EXPECT_EQ(s.emergencyChannelId, kEmergency);
+    EXPECT_EQ(s.emergencyChannelId, kSessionEmergency);
     EXPECT_EQ(s.accountChannelId, kAccountCh);
     s.setSystemChannelIds(std::nullopt, QString(), QStringLiteral("master-3"));
     EXPECT_EQ(s.masterChannelId, "master-3");
-    EXPECT_EQ(s.emergencyChannelId, kEmergency);
+    EXPECT_EQ(s.emergencyChannelId, kSessionEmergency);
     // Every master ever pinned stays selected until the selection is set again.
-    EXPECT_EQ(s.selectedChannels(), QStringList({kMaster, kEmergency, "master-2", "master-3"}));
+    EXPECT_EQ(s.selectedChannels(), QStringList({kSessionMaster, kSessionEmergency, "master-2", "master-3"}));
 }
 
 TEST(Session, TheBackendsListIsAdoptedOnlyWhileTheSelectionIsNotOwned) {
@@ -62,12 +62,16 @@ TEST(Session, TheBackendsListIsAdoptedOnlyWhileTheSelectionIsNotOwned) {
         QStringList after;
     };
     const std::vector<Case> cases = {
-        {"fresh device adopts", false, {}, {"ch-a", "ch-b"}, {"ch-a", "ch-b", kMaster, kEmergency}},
-        {"account channel left out", false, {}, {kAccountCh, "ch-a", ""}, {"ch-a", kMaster, kEmergency}},
-        {"only system channels selected still adopts", false, {kAccountCh}, {"ch-a"}, {"ch-a", kMaster, kEmergency}},
-        {"owned here keeps its choice", true, {}, {"ch-a"}, {kMaster, kEmergency}},
-        {"chosen elsewhere keeps its choice", false, {"ch-x"}, {"ch-a"}, {"ch-x", kMaster, kEmergency}},
-        {"empty list keeps the selection", false, {}, {}, {kMaster, kEmergency}},
+        {"fresh device adopts", false, {}, {"ch-a", "ch-b"}, {"ch-a", "ch-b", kSessionMaster, kSessionEmergency}},
+        {"account channel left out", false, {}, {kAccountCh, "ch-a", ""}, {"ch-a", kSessionMaster, kSessionEmergency}},
+        {"only system channels selected still adopts",
+         false,
+         {kAccountCh},
+         {"ch-a"},
+         {"ch-a", kSessionMaster, kSessionEmergency}},
+        {"owned here keeps its choice", true, {}, {"ch-a"}, {kSessionMaster, kSessionEmergency}},
+        {"chosen elsewhere keeps its choice", false, {"ch-x"}, {"ch-a"}, {"ch-x", kSessionMaster, kSessionEmergency}},
+        {"empty list keeps the selection", false, {}, {}, {kSessionMaster, kSessionEmergency}},
     };
     for (const auto& c : cases) {
         Session s = withSystemChannels();
@@ -89,7 +93,7 @@ TEST(Session, RemovesTheAccountChannelOnce) {
     s.setSelectedChannels({kAccountCh, "ch-a"});
     EXPECT_TRUE(s.removeAccountFromSelection());
     EXPECT_FALSE(s.removeAccountFromSelection());
-    EXPECT_EQ(s.selectedChannels(), QStringList({"ch-a", kMaster, kEmergency}));
+    EXPECT_EQ(s.selectedChannels(), QStringList({"ch-a", kSessionMaster, kSessionEmergency}));
     Session none;
     EXPECT_FALSE(none.removeAccountFromSelection());
 }

@@ -11,7 +11,7 @@ using corvane::testing::WindowLogCapture;
 
 namespace {
 
-using Harness = corvane::testing::WindowHarness;
+using ModesHarness = corvane::testing::WindowHarness;
 
 const QRectF kFull(100, 100, 1280, 800);
 
@@ -19,7 +19,7 @@ const QRectF kFull(100, 100, 1280, 800);
 
 TEST(WindowModes, FirstSwitchToMiniShrinksAtTheFullWindowsCornerAndRemembersBoth) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     EXPECT_TRUE(h.set(WindowMode::mini));
     EXPECT_EQ(h.ops.bounds, QRectF(100, 100, 360, 340));
     EXPECT_TRUE(h.ops.frameless);
@@ -44,7 +44,7 @@ TEST(WindowModes, FirstSwitchToMiniShrinksAtTheFullWindowsCornerAndRemembersBoth
 }
 
 TEST(WindowModes, StoredMiniBoundsAreFittedToTheDisplays) {
-    Harness h;
+    ModesHarness h;
     ASSERT_TRUE(WindowStore(h.prefs).setMiniBounds(QRectF(5000, 5000, 300, 300)));
     EXPECT_TRUE(h.set(WindowMode::mini));
     // Off every display: centred on the first; grown to the mini minimum.
@@ -52,7 +52,7 @@ TEST(WindowModes, StoredMiniBoundsAreFittedToTheDisplays) {
 }
 
 TEST(WindowModes, AskingForTheSettledModeTouchesNothing) {
-    Harness h;
+    ModesHarness h;
     ASSERT_TRUE(h.set(WindowMode::mini));
     h.ops.clearCalls();
     const int generation = h.service.geometryGeneration();
@@ -62,7 +62,7 @@ TEST(WindowModes, AskingForTheSettledModeTouchesNothing) {
 }
 
 TEST(WindowModes, ANewerRequestBeforeTheWindowIsTouchedWinsWithoutTouchingIt) {
-    Harness h;
+    ModesHarness h;
     std::optional<QCoro::Task<bool>> second;
     h.ops.onCall = [&](const QString& call) {
         if (call == QLatin1String("visibleDisplayAreas") && !second)
@@ -79,7 +79,7 @@ TEST(WindowModes, ANewerRequestBeforeTheWindowIsTouchedWinsWithoutTouchingIt) {
 
 TEST(WindowModes, ANewerRequestAfterTheBoundsWereAppliedPutsTheFullWindowBack) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     std::optional<QCoro::Task<bool>> second;
     h.ops.onCall = [&](const QString& call) {
         if (call.startsWith(QLatin1String("setPosition")) && !second)
@@ -99,7 +99,7 @@ TEST(WindowModes, ANewerRequestAfterTheBoundsWereAppliedPutsTheFullWindowBack) {
 TEST(WindowModes, AMinimisedOrFullScreenWindowIsLeftAlone) {
     for (const char* which : {"minimized", "fullScreen"}) {
         SCOPED_TRACE(which);
-        Harness h;
+        ModesHarness h;
         (QLatin1String(which) == QLatin1String("minimized") ? h.ops.minimized : h.ops.fullScreen) = true;
         EXPECT_FALSE(h.set(WindowMode::mini));
         EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
@@ -109,14 +109,14 @@ TEST(WindowModes, AMinimisedOrFullScreenWindowIsLeftAlone) {
 }
 
 TEST(WindowModes, AMaximisedWindowIsUnmaximisedFirst) {
-    Harness h;
+    ModesHarness h;
     h.ops.maximized = true;
     EXPECT_TRUE(h.set(WindowMode::mini));
     EXPECT_FALSE(h.ops.maximized);
 }
 
 TEST(WindowModes, UnusableCurrentBoundsRefuseTheChange) {
-    Harness h;
+    ModesHarness h;
     h.ops.bounds = QRectF(0, 0, 0, 800);
     EXPECT_FALSE(h.set(WindowMode::mini));
     EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
@@ -125,13 +125,13 @@ TEST(WindowModes, UnusableCurrentBoundsRefuseTheChange) {
 
 TEST(WindowModes, WaitsForASlowPlatformAndAcceptsAStableDriftOnTheLastTry) {
     {
-        Harness h;
+        ModesHarness h;
         h.ops.sizeLagReads = 3;
         EXPECT_TRUE(h.set(WindowMode::mini));
         EXPECT_EQ(h.ops.bounds.size(), QSizeF(360, 340));
     }
     {
-        Harness h;
+        ModesHarness h;
         h.ops.positionDrift = QPointF(30, 30);
         EXPECT_TRUE(h.set(WindowMode::mini));
         EXPECT_EQ(h.ops.bounds, QRectF(130, 130, 360, 340));
@@ -142,7 +142,7 @@ TEST(WindowModes, WaitsForASlowPlatformAndAcceptsAStableDriftOnTheLastTry) {
 
 TEST(WindowModes, ASizeNeverReachedFailsAndPutsThePreviousGeometryBack) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     h.ops.neverReachesSize = true;
     EXPECT_FALSE(h.set(WindowMode::mini));
     EXPECT_TRUE(
@@ -157,7 +157,7 @@ TEST(WindowModes, ASizeNeverReachedFailsAndPutsThePreviousGeometryBack) {
 
 TEST(WindowModes, ARefusedPinRollsEverythingBack) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     h.ops.refusesPin = true;
     EXPECT_FALSE(h.set(WindowMode::mini));
     EXPECT_TRUE(log.contains(QStringLiteral("window mode failed: The window manager refused the pin state")));
@@ -174,7 +174,7 @@ TEST(WindowModes, ARefusedPinRollsEverythingBack) {
 
 TEST(WindowModes, AFailedRecoveryLeavesARecoveringWindowThatOnlyANewChangeLeaves) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     h.ops.refusesPin = true;
     h.ops.onCall = [&](const QString& call) {
         if (call == QLatin1String("isAlwaysOnTop")) h.ops.failing.insert(QStringLiteral("setFrameless"));
@@ -198,7 +198,7 @@ TEST(WindowModes, AFailedRecoveryLeavesARecoveringWindowThatOnlyANewChangeLeaves
 
 TEST(WindowModes, AWindowCallThatNeverAnswersIsBounded) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     h.ops.stalled.insert(QStringLiteral("isFullScreen"));
     EXPECT_FALSE(h.set(WindowMode::mini));
     EXPECT_TRUE(log.contains(QStringLiteral("window mode failed: isFullScreen timed out after 300 ms")));
@@ -207,7 +207,7 @@ TEST(WindowModes, AWindowCallThatNeverAnswersIsBounded) {
 }
 
 TEST(WindowModes, APreferenceStoreThatFailsBeforeTouchingRefusesTheChange) {
-    Harness h;
+    ModesHarness h;
     h.prefs.setFailWrites(true);
     EXPECT_FALSE(h.set(WindowMode::mini));
     EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
@@ -215,7 +215,7 @@ TEST(WindowModes, APreferenceStoreThatFailsBeforeTouchingRefusesTheChange) {
 }
 
 TEST(WindowModes, RequestsAreServedInOrder) {
-    Harness h;
+    ModesHarness h;
     h.ops.sizeLagReads = 2;  // the change waits, so the others queue up
     auto first = h.service.setWindowMode(WindowMode::mini);
     auto second = h.service.setWindowMode(WindowMode::normal);
@@ -230,7 +230,7 @@ TEST(WindowModes, RequestsAreServedInOrder) {
 
 TEST(WindowModes, ARequestSupersededInTheSameTurnNeverTouchesTheWindow) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     // Both asked before the event loop runs again: the first must not start on its own.
     auto first = h.service.setWindowMode(WindowMode::mini);
     auto second = h.service.setWindowMode(WindowMode::normal);
@@ -245,14 +245,14 @@ TEST(WindowModes, ARequestSupersededInTheSameTurnNeverTouchesTheWindow) {
 }
 
 TEST(BringToFront, RaisesOnTopThenDropsBackOutsideMiniMode) {
-    Harness h;
+    ModesHarness h;
     QCoro::waitFor(h.service.bringToFrontWithoutFocus());
     EXPECT_EQ(h.ops.raises, (QList<bool>{true, false}));
     EXPECT_FALSE(h.ops.alwaysOnTop);
 }
 
 TEST(BringToFront, OnlyTheNewestRaiseDropsTheWindowBack) {
-    Harness h;
+    ModesHarness h;
     auto first = h.service.bringToFrontWithoutFocus();
     // The newer raise is held in its call until the older one has ended its wait (the
     // call bound outlasts the drop back), so the order does not hang on the clock.
@@ -267,7 +267,7 @@ TEST(BringToFront, OnlyTheNewestRaiseDropsTheWindowBack) {
 }
 
 TEST(BringToFront, TheMiniPanelStaysOnTop) {
-    Harness h;
+    ModesHarness h;
     ASSERT_TRUE(h.set(WindowMode::mini));
     h.ops.clearCalls();
     // In mini mode the raise ends without a drop back to wait for.
@@ -278,7 +278,7 @@ TEST(BringToFront, TheMiniPanelStaysOnTop) {
 
 TEST(BringToFront, AChannelThatNeverAnswersIsLoggedAndSkipped) {
     WindowLogCapture log;
-    Harness h;
+    ModesHarness h;
     h.ops.stalled.insert(QStringLiteral("raise"));
     QCoro::waitFor(h.service.bringToFrontWithoutFocus());
     EXPECT_TRUE(log.contains(QStringLiteral(

@@ -15,8 +15,8 @@ using corvane::testing::WindowLogCapture;
 namespace {
 
 // The restore runs with the service's own timings.
-struct Harness : corvane::testing::WindowHarness {
-    Harness() : WindowHarness(WindowTimings{}) {}
+struct RestoreHarness : corvane::testing::WindowHarness {
+    RestoreHarness() : WindowHarness(WindowTimings{}) {}
 };
 
 }  // namespace
@@ -78,7 +78,7 @@ TEST(WindowRestore, PlacesTheWindowFromWhatIsStored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowLogCapture log;
-        Harness h;
+        RestoreHarness h;
         h.ops.areas = c.areas;
         if (c.stored) h.storeText(QString::fromUtf8(c.stored));
         h.restore();
@@ -102,7 +102,7 @@ TEST(WindowRestore, PlacesTheWindowFromWhatIsStored) {
 }
 
 TEST(WindowRestore, ReturnsBeforeTheFinalBoundsAreApplied) {
-    Harness h;
+    RestoreHarness h;
     h.ops.stalled.insert(QStringLiteral("waitUntilReadyToShow"));
     QCoro::waitFor(initAndRestoreWindow(h.service));
     EXPECT_NE(h.service.boundsListener(), nullptr);
@@ -113,7 +113,7 @@ TEST(WindowRestore, ReturnsBeforeTheFinalBoundsAreApplied) {
 
 TEST(WindowRestore, AStoreThatCannotBeReadSkipsTheRestLoudly) {
     WindowLogCapture log;
-    Harness h;
+    RestoreHarness h;
     h.prefs.setFailReads(true);
     QCoro::waitFor(initAndRestoreWindow(h.service));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("window restore skipped (non-fatal): ")), 1);
@@ -121,7 +121,7 @@ TEST(WindowRestore, AStoreThatCannotBeReadSkipsTheRestLoudly) {
 }
 
 TEST(WindowRestore, AMovedWindowIsRememberedThroughTheListener) {
-    Harness h;
+    RestoreHarness h;
     h.restore();
     QSignalSpy saved(h.service.boundsListener(), &WindowBoundsListener::boundsSaved);
     h.ops.userMoveTo(QRectF(10, 30, 1000, 700));

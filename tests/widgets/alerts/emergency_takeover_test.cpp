@@ -12,7 +12,7 @@ using namespace corvane::widgets;
 
 namespace {
 
-void showAt(QWidget& w, int width, int height) {
+void showTakeoverAt(QWidget& w, int width, int height) {
     w.resize(width, height);
     w.show();
     QCoreApplication::processEvents();
@@ -23,7 +23,7 @@ void showAt(QWidget& w, int width, int height) {
 TEST(EmergencyTakeover, HeaderTextAndButton) {
     EmergencyTakeover takeover;
     takeover.setText(QStringLiteral("Fire in room 2"));
-    showAt(takeover, 1280, 800);
+    showTakeoverAt(takeover, 1280, 800);
     EXPECT_EQ(takeover.header()->text(), QStringLiteral("EMERGENCY"));
     const QFont header = takeover.header()->font();
     EXPECT_EQ(header.pixelSize(), 26);
@@ -57,7 +57,7 @@ TEST(EmergencyTakeover, HeaderTextAndButton) {
 
 TEST(EmergencyTakeover, RedGradientTopToBottom) {
     EmergencyTakeover takeover;
-    showAt(takeover, 400, 600);
+    showTakeoverAt(takeover, 400, 600);
     QImage image(takeover.size(), QImage::Format_ARGB32);
     takeover.render(&image);
     EXPECT_EQ(image.pixelColor(2, 0), QColor::fromRgba(EmergencyTakeover::kTop));
@@ -66,7 +66,7 @@ TEST(EmergencyTakeover, RedGradientTopToBottom) {
 
 TEST(EmergencyTakeover, EmptyPageSaysEmergencyTwiceAndLongTextShrinks) {
     EmergencyTakeover takeover;
-    showAt(takeover, 1280, 800);
+    showTakeoverAt(takeover, 1280, 800);
     takeover.setText(corvane::models::emergencyTakeoverText({}));
     EXPECT_EQ(takeover.header()->text(), QStringLiteral("EMERGENCY"));
     EXPECT_EQ(takeover.body()->linesShown(), QStringList{QStringLiteral("EMERGENCY")});
@@ -85,7 +85,7 @@ TEST(EmergencyTakeover, EmptyPageSaysEmergencyTwiceAndLongTextShrinks) {
     EXPECT_GT(takeover.body()->pixelSize(), 28);
 
     // A narrow window still fits something.
-    showAt(takeover, 360, 640);
+    showTakeoverAt(takeover, 360, 640);
     EXPECT_GE(takeover.body()->pixelSize(), 28);
     EXPECT_FALSE(takeover.body()->linesShown().isEmpty());
 }

@@ -12,7 +12,7 @@ using namespace corvane::widgets;
 
 namespace {
 
-void showAt(QWidget& w, int width, int height) {
+void showGridAt(QWidget& w, int width, int height) {
     w.resize(width, height);
     w.show();
     QCoreApplication::processEvents();
@@ -24,7 +24,7 @@ TEST(QuickReplyGrid, LaysOutTheLabelsInOrderAndTapsSendTheLabel) {
     QuickReplyGrid grid;
     const QStringList labels = {"On My Way", "2 Minutes", "5 Minutes", "Can't Come", "Call Me"};
     grid.setLabels(labels);
-    showAt(grid, 700, 400);
+    showGridAt(grid, 700, 400);
     EXPECT_EQ(grid.header()->text(), QStringLiteral("Quick reply"));
     EXPECT_EQ(grid.header()->font().pixelSize(), 12);
     EXPECT_NEAR(grid.header()->font().letterSpacing(), 0.8, 0.01);
@@ -54,10 +54,10 @@ TEST(QuickReplyGrid, ScrollsWhenTallerThanItsSpaceAndFollowsTheWidth) {
     QStringList labels;
     for (int i = 0; i < 12; ++i) labels << QStringLiteral("Reply %1").arg(i);
     grid.setLabels(labels);
-    showAt(grid, 1000, 150);
+    showGridAt(grid, 1000, 150);
     EXPECT_EQ(grid.geometryNow().columns, 4);
     EXPECT_GT(grid.scrollArea()->verticalScrollBar()->maximum(), 0);
-    showAt(grid, 100, 150);
+    showGridAt(grid, 100, 150);
     EXPECT_EQ(grid.geometryNow().columns, 1);
     EXPECT_EQ(grid.buttons()[1]->y(), 72);
 }
@@ -66,7 +66,7 @@ TEST(QuickReplyGrid, HostileLabelsAreShownCleanedButSentAsGiven) {
     QuickReplyGrid grid;
     const QString hostile = QStringLiteral("\u202EYes") + QString(5000, QLatin1Char('!'));
     grid.setLabels({hostile});
-    showAt(grid, 400, 200);
+    showGridAt(grid, 400, 200);
     ASSERT_EQ(grid.buttons().size(), 1);
     EXPECT_LE(grid.buttons()[0]->text().size(), 201);
     EXPECT_FALSE(grid.buttons()[0]->text().contains(QChar(0x202E)));

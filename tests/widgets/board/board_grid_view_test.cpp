@@ -13,7 +13,7 @@ using corvane::models::LayoutPreset;
 
 namespace {
 
-LayoutItemSet setOf(const QStringList& labels) {
+LayoutItemSet labelledSet(const QStringList& labels) {
     QList<LayoutItem> items;
     for (const auto& label : labels) items.append(LayoutItem(label, items.size()));
     return LayoutItemSet(QStringLiteral("Set"), 1, {}, {}, {}, items);
@@ -46,7 +46,7 @@ struct View {
 
 TEST(BoardGridView, MakesButtonsOnceAndKeepsThemWhileTheirItemStays) {
     View v;
-    const Board board({setOf({"Anna", "Ben"}), setOf({"Exam", "X-ray", "Room"})}, {});
+    const Board board({labelledSet({"Anna", "Ben"}), labelledSet({"Exam", "X-ray", "Room"})}, {});
     v.show(board);
     EXPECT_EQ(v.made, 5);
     EXPECT_FALSE(v.view->showsNoButtons());
@@ -60,7 +60,7 @@ TEST(BoardGridView, MakesButtonsOnceAndKeepsThemWhileTheirItemStays) {
     EXPECT_EQ(v.view->button(0, 1), ben);
 
     // One label changed, one button gone.
-    v.show(Board({setOf({"Anna", "Bea"}), setOf({"Exam", "X-ray"})}, {}));
+    v.show(Board({labelledSet({"Anna", "Bea"}), labelledSet({"Exam", "X-ray"})}, {}));
     EXPECT_EQ(v.made, 6);
     EXPECT_NE(v.view->button(0, 1), ben);
     EXPECT_EQ(v.view->button(1, 2), nullptr);
@@ -77,17 +77,17 @@ TEST(BoardGridView, ShowsTheNoButtonsCardWhenNothingLaysOut) {
     EXPECT_EQ(card->geometry(), v.view->rect());
 
     // A dynamic flow whose sets have no labels.
-    v.show(Board({setOf({}), setOf({})}, {}), LayoutPreset::dynamicFlow);
+    v.show(Board({labelledSet({}), labelledSet({})}, {}), LayoutPreset::dynamicFlow);
     EXPECT_TRUE(v.view->showsNoButtons());
 
-    v.show(Board({setOf({"Anna"})}, {}), LayoutPreset::dynamicFlow);
+    v.show(Board({labelledSet({"Anna"})}, {}), LayoutPreset::dynamicFlow);
     EXPECT_FALSE(v.view->showsNoButtons());
     EXPECT_TRUE(v.view->button(0, 0)->isVisible());
 }
 
 TEST(BoardGridView, FollowsTheTextScaler) {
     View v;
-    v.show(Board({setOf({"Anna", "Ben"})}, {}));
+    v.show(Board({labelledSet({"Anna", "Ben"})}, {}));
     const int measured = v.view->fitter().measurements();
     v.view->setTextScaler(1.5);
     v.view->gridLayout()->activate();
@@ -107,7 +107,7 @@ TEST(BoardGridView, AHostileBoardMakesNoMoreButtonsThanItLaysOut) {
     QList<LayoutItemSet> sets;
     QStringList labels;
     for (int i = 0; i < 1500; ++i) labels.append(QString::number(i));
-    for (int s = 0; s < 80; ++s) sets.append(setOf(s % 10 ? QStringList{"x"} : labels));
+    for (int s = 0; s < 80; ++s) sets.append(labelledSet(s % 10 ? QStringList{"x"} : labels));
     v.show(Board(sets, {}));
     EXPECT_LE(v.made, kMaxBoardButtons);
     EXPECT_EQ(v.view->button(0, kMaxSetButtons), nullptr);
