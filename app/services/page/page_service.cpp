@@ -5,8 +5,10 @@
 #include "services/auth/account_service.h"
 #include "services/page/send_channel_rules.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QLoggingCategory>
+#include <QTimer>
 
 // The page service's named logger.
 Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
@@ -17,6 +19,19 @@ namespace {
 
 // The query client gives up after this long.
 constexpr std::chrono::milliseconds kQueryTimeout{10000};
+
+}  // namespace
+
+namespace {
+
+// Resumes after the events already posted, such as the resumptions of aborted replies.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QTimer::singleShot(0, QCoreApplication::instance(), [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
 
 }  // namespace
 
@@ -247,6 +262,14 @@ QCoro::Task<void> SignalRPageService::dispose() {
     co_await _coordinator->dispose();
     _closed = true;
     health.dispose();
+    // Requests still running are aborted now, and their callers (settings reads,
+    // layout loads) get the failure while this service still exists to take it.
+    _queryClient->close();
+    if (_commands.client()) _commands.client()->close();
+    for (int turn = 0; turn < 2; ++turn) {
+        NextTurn next;
+        co_await next;
+    }
 }
 
 }  // namespace corvane::services
