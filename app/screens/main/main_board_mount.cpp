@@ -14,6 +14,7 @@
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
+#include "screens/stand_ins/emergency_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_hub_wiring.h"
@@ -128,6 +129,10 @@ BoardPane* mountBoard(MainScreen& screen) {
         return target->has_value();
     };
     deps.send.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
+    deps.onEmergency = [self] {
+        if (self && !self->isDisposed() && self->navigator())
+            self->navigator()->push(new EmergencyScreen(self->pageService()));
+    };
     deps.onSignOut = [self] {
         if (!self) return;
         QPointer<ui::Navigator> navigator = self->navigator();

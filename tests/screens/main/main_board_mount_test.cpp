@@ -15,6 +15,7 @@
 #include "screens/main/room_picker.h"
 #include "screens/main/room_state_actions.h"
 #include "screens/main/view_area.h"
+#include "screens/stand_ins/emergency_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/auth/account_service.h"
 #include "services/cloud/backend_refusal.h"
@@ -29,6 +30,8 @@
 #include "widgets/corv_button.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <QLabel>
 
@@ -145,6 +148,14 @@ TEST_F(MainBoardMountTest, ARoomPickReplacesTheBoardAndClearCancelsIt) {
     EXPECT_FALSE(roomActions.pickedRoom());
     EXPECT_TRUE(made->rooms()->picker()->isHidden());
     EXPECT_EQ(board->actions()->clearButton()->label(), "Clear");
+}
+
+TEST_F(MainBoardMountTest, TheEmergencyButtonOpensTheEmergencyScreen) {
+    screens::MainScreen* made = open();
+    screens::BoardPane* board = made->board();
+    ASSERT_TRUE(board);
+    QTest::mouseClick(board->actions()->emergencyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<screens::EmergencyScreen*>(navigator->current()) != nullptr; }));
 }
 
 TEST_F(MainBoardMountTest, AFailedLoadRetriesUntilTheScreenGoes) {
