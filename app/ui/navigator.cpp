@@ -2,12 +2,14 @@
 
 #include "ui/app_route.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
+#include <memory>
 #include <tuple>
 
 namespace corvane::ui {
@@ -74,15 +76,38 @@ void Navigator::push(QWidget* screen) {
     emit currentChanged(screen);
 }
 
-QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
-    const QPointer<QWidget> pushed(screen);
-    const QPointer<Navigator> self(this);
-    push(screen);
-    while (self) {
-        const auto [who, result] = co_await qCoro(this, &Navigator::popped);
-        if (who == pushed.data() || !pushed) co_return result;
+namespace {
+
+// Waits for one screen's pop. Several pops in one go (a new root) answer it once,
+// and it resumes on the next turn, after the navigator's own work is done.
+struct PopWait {
+    Navigator* navigator;
+    QPointer<QWidget> pushed;
+    QVariant result;
+    QMetaObject::Connection connection;
+
+    bool await_ready() const noexcept { return !pushed; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        auto answered = std::make_shared<bool>(false);
+        connection = QObject::connect(navigator, &Navigator::popped, navigator,
+                                      [this, waiting, answered](QWidget* who, const QVariant& popResult) {
+                                          if (*answered || who != pushed.data()) return;
+                                          *answered = true;
+                                          result = popResult;
+                                          QObject::disconnect(connection);
+                                          QTimer::singleShot(0, navigator, [waiting] { waiting.resume(); });
+                                      });
     }
-    co_return QVariant();
+    QVariant await_resume() const { return result; }
+};
+
+}  // namespace
+
+QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
+    push(screen);
+    PopWait wait{this, screen, {}, {}};
+    QVariant result = co_await wait;
+    co_return result;
 }
 
 void Navigator::pushReplacement(QWidget* screen) {

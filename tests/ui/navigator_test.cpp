@@ -100,6 +100,19 @@ TEST(Navigator, AnAwaitedScreenThatIsReplacedAnswersNothing) {
     settle(nav);
 }
 
+TEST(Navigator, ANewRootWhileResultsAreAwaitedAnswersEachOnce) {
+    Navigator nav;
+    nav.setRoot(screen("home"));
+    auto first = nav.pushForResult(screen("setup"));
+    auto second = nav.pushForResult(screen("dialog"));
+    // A new root pops every screen in one go (a sign-out from deep in the app).
+    nav.setRoot(screen("login"));
+    EXPECT_FALSE(QCoro::waitFor(std::move(second)).isValid());
+    EXPECT_FALSE(QCoro::waitFor(std::move(first)).isValid());
+    settle(nav);
+    EXPECT_EQ(nav.depth(), 1);
+}
+
 TEST(Navigator, AScreenThatBlocksGoingBackStaysUntilPoppedOnPurpose) {
     Navigator nav;
     nav.resize(400, 300);
