@@ -36,7 +36,7 @@ Q_LOGGING_CATEGORY(lcStartupPaint, "corvane.startup")
 
 const QString kDefaultDeviceName = QStringLiteral("Corvane Device");
 constexpr std::chrono::milliseconds kNoteDuration{4000};
-constexpr int kShadowRoom = 24;
+constexpr int kLoginShadowRoom = 24;
 
 // An eye, struck through while the password is hidden.
 QIcon eyeIcon(const QColor& color, bool struck) {
@@ -115,12 +115,12 @@ QWidget* LoginScreen::buildForm() {
     auto* form = new QWidget(page);
     form->setObjectName(QStringLiteral("login-form"));
     // The button's shadow is painted beside it, inside the form: room for it on both sides.
-    form->setMaximumWidth(kFormWidth + 2 * kShadowRoom);
+    form->setMaximumWidth(kFormWidth + 2 * kLoginShadowRoom);
     outer->addStretch(1);
     outer->addWidget(form, 100);
     outer->addStretch(1);
     auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(kShadowRoom, 0, kShadowRoom, 0);
+    column->setContentsMargins(kLoginShadowRoom, 0, kLoginShadowRoom, 0);
     column->setSpacing(12);
     column->addStretch(1);
 

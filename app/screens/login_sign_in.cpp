@@ -25,7 +25,7 @@ const QString kSignInDefaultDeviceName = QStringLiteral("Corvane Device");
 
 // Device preferences failing mid sign-in fail the sign-in.
 template <typename Result>
-void require(const Result& result, const char* what) {
+void requireSignIn(const Result& result, const char* what) {
     if (!result.ok()) throw std::runtime_error(std::string(what) + ": " + result.error().message.toStdString());
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
     const services::SignInResult& result = in.result;
     services::TokenStore tokens(*deps.credentials, *deps.prefs);
     const services::TokenStatus stored = co_await tokens.setSession(result.jwt, result.refreshToken);
-    require(stored, "session not stored");
+    requireSignIn(stored, "session not stored");
     if (deps.refresher) co_await deps.refresher->load();
 
     const std::optional<QString> account = in.accountId.isEmpty() ? std::nullopt : std::optional<QString>(in.accountId);
@@ -102,8 +102,9 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
 
     services::DeviceStore store(*deps.prefs);
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
-    if (!last.isEmpty()) require(co_await store.setLastAccount(last), "last account not stored");
-    if (!in.accountId.isEmpty()) require(co_await store.setLastAccountUid(in.accountId), "last account not stored");
+    if (!last.isEmpty()) requireSignIn(co_await store.setLastAccount(last), "last account not stored");
+    if (!in.accountId.isEmpty())
+        requireSignIn(co_await store.setLastAccountUid(in.accountId), "last account not stored");
 }
 
 }  // namespace
@@ -133,9 +134,9 @@ QCoro::Task<void> LoginScreen::_connect() {
         }
         services::DeviceStore store(*deps.prefs);
         const platform::PrefStatus named = co_await store.setDeviceName(deviceName);
-        require(named, "device name not stored");
+        requireSignIn(named, "device name not stored");
         const platform::PrefResult<QString> id = co_await store.deviceId();
-        require(id, "device id unreadable");
+        requireSignIn(id, "device id unreadable");
         const QString deviceId = id.value();
         const services::SignInResult result = co_await auth->signIn(email, password, deviceId);
         services::AuthService::logTokenLifetime(result.jwt);
@@ -150,14 +151,14 @@ QCoro::Task<void> LoginScreen::_connect() {
             chosen = choice;
         }
         const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
-        require(storedChoice, "chosen account not stored");
+        requireSignIn(storedChoice, "chosen account not stored");
 
         const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
         const std::optional<QString> reconcileId =
             accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
         const platform::PrefResult<bool> reconciled =
             co_await services::reconcileAccountOnLogin(stores, result.legacyAccount, reconcileId);
-        require(reconciled, "account data not reconciled");
+        requireSignIn(reconciled, "account data not reconciled");
 
         LoginSignedIn signedIn{result, deviceId, email, password, accountId, QPointer<QWidget>(self.data())};
         // The connect has no time-out of its own.

@@ -17,7 +17,7 @@ using models::CompactAckDelivery;
 
 namespace {
 
-QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
+QFont panelFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
@@ -105,7 +105,7 @@ CompactPanel::CompactPanel(QWidget* parent) : QWidget(parent) {
     headerRow->addWidget(full);
     headerColumn->addLayout(headerRow);
     _soundLine = new QLabel(QStringLiteral("No alert sound"), _header);
-    _soundLine->setFont(sized(font(), 10));
+    _soundLine->setFont(panelFont(font(), 10));
     headerColumn->addWidget(_soundLine);
     column->addWidget(_header);
     column->addWidget(divider(this));
@@ -126,7 +126,7 @@ CompactPanel::CompactPanel(QWidget* parent) : QWidget(parent) {
     bar->setSpacing(6);
     auto* open = new QPushButton(QStringLiteral("Open to send"), _bottom);
     open->setObjectName(QStringLiteral("compact-open-to-send"));
-    open->setFont(sized(font(), 12, QFont::DemiBold));
+    open->setFont(panelFont(font(), 12, QFont::DemiBold));
     connect(open, &QPushButton::clicked, this, [this] {
         if (_content.onOpenToSend) _content.onOpenToSend();
     });
@@ -153,7 +153,7 @@ bool CompactPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void CompactPanel::rebuild() {
     static_cast<Dot*>(_dot)->setColour(_content.status.dot);
-    _statusLabel->setFont(sized(font(), 11, _content.status.emphasised ? QFont::Bold : QFont::Normal));
+    _statusLabel->setFont(panelFont(font(), 11, _content.status.emphasised ? QFont::Bold : QFont::Normal));
     _statusLabel->setText(_content.status.label);
     const QString pending = QStringLiteral("%1 pending signals").arg(_content.signalRows.size());
     _count->setText(QString::number(_content.signalRows.size()));
@@ -176,7 +176,7 @@ void CompactPanel::rebuild() {
         auto* empty = new QLabel(QStringLiteral("No pending signals"), _body);
         empty->setObjectName(QStringLiteral("compact-empty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setFont(sized(font(), 15));
+        empty->setFont(panelFont(font(), 15));
         _bodyLayout->addWidget(empty);
     } else {
         auto* scroll = new QScrollArea(_body);
@@ -191,7 +191,7 @@ void CompactPanel::rebuild() {
             auto* note = new QLabel(*_content.note, list);
             note->setObjectName(QStringLiteral("compact-note"));
             note->setWordWrap(true);
-            note->setFont(sized(font(), 13));
+            note->setFont(panelFont(font(), 13));
             QPalette pal = note->palette();
             pal.setColor(QPalette::WindowText, _content.badColour);
             note->setPalette(pal);
@@ -232,17 +232,17 @@ QWidget* CompactPanel::signalRow(const CompactSignalRow& row) {
     texts->setSpacing(2);
     auto* top = new QLabel(row.label + QStringLiteral(" · ") + row.age, card);
     top->setTextFormat(Qt::PlainText);
-    top->setFont(sized(font(), 10));
+    top->setFont(panelFont(font(), 10));
     auto* text = new QLabel(row.text, card);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(sized(font(), 13));
+    text->setFont(panelFont(font(), 13));
     texts->addWidget(top);
     texts->addWidget(text);
     if (row.delivery) {
         auto* state = new QLabel(compactStateLine(row.delivery), card);
         state->setObjectName(QStringLiteral("compact-state-") + row.id);
-        state->setFont(sized(font(), 10));
+        state->setFont(panelFont(font(), 10));
         if (*row.delivery == CompactAckDelivery::failed) {
             QPalette pal = state->palette();
             pal.setColor(QPalette::WindowText, _content.badColour);
@@ -277,13 +277,13 @@ QWidget* CompactPanel::sentRow(const CompactSentRow& row) {
     texts->setContentsMargins(8, 6, 8, 6);
     texts->setSpacing(2);
     auto* top = new QLabel(QStringLiteral("You · ") + row.age, card);
-    top->setFont(sized(font(), 10));
+    top->setFont(panelFont(font(), 10));
     auto* text = new QLabel(row.text, card);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(sized(font(), 13));
+    text->setFont(panelFont(font(), 13));
     auto* waiting = new QLabel(QStringLiteral("Sent. Waiting for an answer"), card);
-    waiting->setFont(sized(font(), 10));
+    waiting->setFont(panelFont(font(), 10));
     texts->addWidget(top);
     texts->addWidget(text);
     texts->addWidget(waiting);

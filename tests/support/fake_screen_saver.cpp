@@ -8,7 +8,7 @@
 namespace corvane::testing {
 
 namespace {
-constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
+constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 }  // namespace
 
 FakeScreenSaver::FakeScreenSaver() {
@@ -22,7 +22,7 @@ FakeScreenSaver::FakeScreenSaver() {
 FakeScreenSaver::~FakeScreenSaver() {
     if (_started) {
         QDBusConnection bus(_connectionName);
-        bus.unregisterObject(QString::fromLatin1(kPath));
+        bus.unregisterObject(QString::fromLatin1(kScreenSaverPath));
         bus.unregisterService(_serviceName);
     }
     QDBusConnection::disconnectFromBus(_connectionName);
@@ -34,7 +34,8 @@ bool FakeScreenSaver::start(QString* reason) {
         return false;
     }
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName);
-    if (!bus.isConnected() || !bus.registerObject(QString::fromLatin1(kPath), this, QDBusConnection::ExportAllSlots) ||
+    if (!bus.isConnected() ||
+        !bus.registerObject(QString::fromLatin1(kScreenSaverPath), this, QDBusConnection::ExportAllSlots) ||
         !bus.registerService(_serviceName)) {
         if (reason) *reason = QStringLiteral("could not register on the session bus: ") + bus.lastError().message();
         return false;

@@ -10,7 +10,7 @@ namespace {
 
 const QString kReason = QStringLiteral("Showing incoming pages");
 
-QString replyError(const QDBusMessage& reply) {
+QString screenSaverReplyError(const QDBusMessage& reply) {
     return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<void> ScreenSaverWakeLock::enable() {
     call << _appName << kReason;
     const QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(replyError(reply));
+    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(screenSaverReplyError(reply));
     const QList<QVariant> arguments = reply.arguments();
     if (arguments.isEmpty() || !arguments.first().canConvert<uint>())
         throw WakeLockError(QStringLiteral("Inhibit answered without a cookie"));
@@ -48,7 +48,7 @@ QCoro::Task<void> ScreenSaverWakeLock::disable() {
     call << *_cookie;
     const QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(replyError(reply));
+    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(screenSaverReplyError(reply));
     _cookie.reset();
 }
 

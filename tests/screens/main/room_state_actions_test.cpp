@@ -21,7 +21,7 @@ namespace {
 
 using RoomActionsTest = corvane::testing::RoomActionsFixture;
 
-constexpr int kWaitMs = 5000;
+constexpr int kActionsWaitMs = 5000;
 
 RoomStateButton stateOfList(const QList<RoomStateButton>& list, const QString& id) {
     for (const auto& b : list)
@@ -158,11 +158,11 @@ TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChang
     EXPECT_EQ(barText(), RoomStateActions::kNotToldState.arg(QStringLiteral("Exam 2")));
     QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
     EXPECT_EQ(actions->_roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(60));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldTimer; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldTimer; }, kActionsWaitMs));
     // Exam 2 is "free": the arrival changes no room state, so only the people note shows.
     QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
     EXPECT_TRUE(presence(QStringLiteral("p1"))) << "the patient stays here";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldPeople; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldPeople; }, kActionsWaitMs));
     EXPECT_EQ(messenger->currentView()->background(), ui::kRedNoteBackground);
 }
 
@@ -253,25 +253,25 @@ TEST_F(RoomActionsTest, ThePickerOffersStatesTimersAndPeopleAndItsButtonsSendThe
     EXPECT_EQ(buttonIn(&picker, QStringLiteral("card-timer-3600"))->text(), QStringLiteral("1 h"));
 
     buttonIn(&picker, QStringLiteral("card-timer-600"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 1; }, kActionsWaitMs));
     EXPECT_EQ(sentPages().last(), QStringLiteral("Exam 2/Timer | status;id=timer~t600;"));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt) << "an action closes the picker";
 
     actions->pickRoom(QStringLiteral("Exam 2"));
     EXPECT_TRUE(buttonIn(&picker, QStringLiteral("card-timer-600"))->property("selected").toBool());
     buttonIn(&picker, QStringLiteral("card-timer-stop"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 2; }, kActionsWaitMs));
     EXPECT_EQ(sentPages().last(), QStringLiteral("Exam 2/Timer | status;id=timer;"));
 
     actions->pickRoom(QStringLiteral("Exam 2"));
     buttonIn(&picker, QStringLiteral("card-state-inUse"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 3; }, kActionsWaitMs));
     EXPECT_EQ(sentPages().last(), QStringLiteral("Exam 2/Patient in | status;id=inUse;"));
 
     actions->pickRoom(QStringLiteral("Exam 2"));
     buttonIn(&picker, QStringLiteral("card-add-patient"))->click();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return presence(QStringLiteral("p1")).has_value() && pageCount() == 4; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presence(QStringLiteral("p1")).has_value() && pageCount() == 4; },
+                                kActionsWaitMs));
 
     // Choosing the patient: the people come first; no states, no timers.
     actions->pickRoom(QStringLiteral("Exam 2"));
@@ -285,7 +285,7 @@ TEST_F(RoomActionsTest, ThePickerOffersStatesTimersAndPeopleAndItsButtonsSendThe
     const qsizetype before = pageCount();
     buttonIn(&picker, QStringLiteral("card-move-Exam 3"))->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return presence(QStringLiteral("p1"))->room() == "Exam 3" && pageCount() > before; }, kWaitMs));
+        [&] { return presence(QStringLiteral("p1"))->room() == "Exam 3" && pageCount() > before; }, kActionsWaitMs));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt);
 }
 

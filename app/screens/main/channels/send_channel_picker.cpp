@@ -17,8 +17,8 @@ namespace corvane::screens {
 
 namespace {
 
-constexpr int kButtonsGap = 20;
-constexpr int kButtonSpacing = 8;
+constexpr int kPickerButtonsGap = 20;
+constexpr int kPickerButtonSpacing = 8;
 constexpr int kRowHeight = 40;
 constexpr int kRowGap = 10;
 
@@ -94,9 +94,9 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     rows->addStretch(1);
     scroll->setWidget(list);
     content->addWidget(scroll);
-    content->addSpacing(kButtonsGap);
+    content->addSpacing(kPickerButtonsGap);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kButtonSpacing);
+    buttons->setSpacing(kPickerButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
     cancel->setObjectName(QStringLiteral("send-cancel"));
     _set = new widgets::CorvButton(QStringLiteral("Set"), ui::goStyle, body);

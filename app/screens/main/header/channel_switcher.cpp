@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kPadH = 10;
 constexpr int kPadV = 6;
-constexpr int kGap = 6;
+constexpr int kSwitcherGap = 6;
 constexpr double kRadius = 8;
 
 }  // namespace
@@ -46,7 +46,7 @@ QFont ChannelSwitcher::textFont() const {
 
 QSize ChannelSwitcher::sizeHint() const {
     const QFontMetrics metrics(textFont());
-    return {2 * kPadH + kIcon + kGap + metrics.horizontalAdvance(_text) + 1,
+    return {2 * kPadH + kIcon + kSwitcherGap + metrics.horizontalAdvance(_text) + 1,
             2 * kPadV + std::max(kIcon, metrics.height())};
 }
 
@@ -77,7 +77,8 @@ void ChannelSwitcher::paintEvent(QPaintEvent*) {
     }
     painter.setPen(surfaces.text);
     painter.setFont(textFont());
-    const QRect textRect(kPadH + kIcon + kGap, 0, std::max(0, width() - 2 * kPadH - kIcon - kGap), height());
+    const QRect textRect(kPadH + kIcon + kSwitcherGap, 0, std::max(0, width() - 2 * kPadH - kIcon - kSwitcherGap),
+                         height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(painter.font()).elidedText(_text, Qt::ElideRight, textRect.width()));
 }

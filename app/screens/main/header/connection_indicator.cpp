@@ -9,7 +9,7 @@ namespace corvane::screens {
 
 namespace {
 
-constexpr int kGap = 6;
+constexpr int kIndicatorGap = 6;
 // Instability levels at which a connected link reads as unstable, and as bad.
 constexpr int kUnstableLevel = 2;
 constexpr int kBadLevel = 4;
@@ -69,10 +69,11 @@ QFont ConnectionIndicator::textFont() const {
 
 QSize ConnectionIndicator::sizeHint() const {
     const QFontMetrics metrics(textFont());
-    return {dotSize() + kGap + metrics.horizontalAdvance(_look.text) + 1, std::max(dotSize(), metrics.height())};
+    return {dotSize() + kIndicatorGap + metrics.horizontalAdvance(_look.text) + 1,
+            std::max(dotSize(), metrics.height())};
 }
 
-QSize ConnectionIndicator::minimumSizeHint() const { return {dotSize() + kGap, sizeHint().height()}; }
+QSize ConnectionIndicator::minimumSizeHint() const { return {dotSize() + kIndicatorGap, sizeHint().height()}; }
 
 void ConnectionIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -85,7 +86,7 @@ void ConnectionIndicator::paintEvent(QPaintEvent*) {
     painter.drawEllipse(dotRect);
     painter.setFont(textFont());
     painter.setPen(_look.loud ? theme.surfaces().text : theme.surfaces().textMuted);
-    const QRect textRect(dot + kGap, 0, std::max(0, width() - dot - kGap), height());
+    const QRect textRect(dot + kIndicatorGap, 0, std::max(0, width() - dot - kIndicatorGap), height());
     const QString shown = QFontMetrics(painter.font()).elidedText(_look.text, Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
 }

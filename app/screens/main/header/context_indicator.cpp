@@ -11,7 +11,7 @@ namespace corvane::screens {
 
 namespace {
 
-constexpr int kGap = 4;
+constexpr int kContextGap = 4;
 const QString kMore = QStringLiteral("  ▾");
 
 }  // namespace
@@ -51,10 +51,10 @@ QFont ContextIndicator::textFont() const {
 
 QSize ContextIndicator::sizeHint() const {
     const QFontMetrics metrics(textFont());
-    return {kIcon + kGap + metrics.horizontalAdvance(_look.text) + 1, std::max(kIcon, metrics.height())};
+    return {kIcon + kContextGap + metrics.horizontalAdvance(_look.text) + 1, std::max(kIcon, metrics.height())};
 }
 
-QSize ContextIndicator::minimumSizeHint() const { return {kIcon + kGap, sizeHint().height()}; }
+QSize ContextIndicator::minimumSizeHint() const { return {kIcon + kContextGap, sizeHint().height()}; }
 
 void ContextIndicator::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isTappable())
@@ -85,7 +85,7 @@ void ContextIndicator::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(arrow);
     painter.setFont(textFont());
-    const QRect textRect(kIcon + kGap, 0, std::max(0, width() - kIcon - kGap), height());
+    const QRect textRect(kIcon + kContextGap, 0, std::max(0, width() - kIcon - kContextGap), height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(painter.font()).elidedText(_look.text, Qt::ElideRight, textRect.width()));
 }

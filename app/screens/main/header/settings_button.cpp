@@ -9,7 +9,7 @@
 namespace corvane::screens {
 
 namespace {
-constexpr double kRadius = 8;
+constexpr double kSettingsRadius = 8;
 constexpr int kTeeth = 8;
 }  // namespace
 
@@ -26,7 +26,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     const auto& surfaces = ui::AppThemeLookup::of(this).surfaces();
     painter.setPen(QPen(surfaces.panelBorder, 1));
     painter.setBrush(isDown() ? surfaces.selected : surfaces.chip);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kSettingsRadius, kSettingsRadius);
     // The gear: a ring with square teeth around it.
     const QPointF centre = QRectF(rect()).center();
     const double outer = kIcon / 2.0;

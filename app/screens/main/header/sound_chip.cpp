@@ -10,10 +10,10 @@ namespace corvane::screens {
 
 namespace {
 
-constexpr int kPadH = 8;
-constexpr int kPadV = 4;
-constexpr int kGap = 5;
-constexpr double kRadius = 8;
+constexpr int kChipPadH = 8;
+constexpr int kChipPadV = 4;
+constexpr int kChipGap = 5;
+constexpr double kChipRadius = 8;
 // Dark text reads on the amber face in every pack.
 constexpr QRgb kOnAmber = 0xFF2A1E00;
 
@@ -43,11 +43,11 @@ QFont SoundChip::textFont() const {
 
 QSize SoundChip::sizeHint() const {
     const QFontMetrics metrics(textFont());
-    return {2 * kPadH + kIcon + kGap + metrics.horizontalAdvance(text()) + 1,
-            2 * kPadV + std::max(kIcon, metrics.height())};
+    return {2 * kChipPadH + kIcon + kChipGap + metrics.horizontalAdvance(text()) + 1,
+            2 * kChipPadV + std::max(kIcon, metrics.height())};
 }
 
-QSize SoundChip::minimumSizeHint() const { return {2 * kPadH + kIcon, sizeHint().height()}; }
+QSize SoundChip::minimumSizeHint() const { return {2 * kChipPadH + kIcon, sizeHint().height()}; }
 
 void SoundChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -55,10 +55,10 @@ void SoundChip::paintEvent(QPaintEvent*) {
     const auto status = ui::AppThemeLookup::of(this).status();
     painter.setPen(Qt::NoPen);
     painter.setBrush(status.warn);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kChipRadius, kChipRadius);
     const QColor ink = QColor::fromRgba(kOnAmber);
     // A speaker, crossed out.
-    const QRectF icon(kPadH, (height() - kIcon) / 2.0, kIcon, kIcon);
+    const QRectF icon(kChipPadH, (height() - kIcon) / 2.0, kIcon, kIcon);
     QPainterPath speaker;
     speaker.moveTo(icon.left() + 1, icon.top() + kIcon * 0.35);
     speaker.lineTo(icon.left() + kIcon * 0.3, icon.top() + kIcon * 0.35);
@@ -72,7 +72,8 @@ void SoundChip::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(icon.left() + 1, icon.top() + 1), QPointF(icon.right() - 1, icon.bottom() - 1));
     painter.setFont(textFont());
-    const QRect textRect(kPadH + kIcon + kGap, 0, std::max(0, width() - 2 * kPadH - kIcon - kGap), height());
+    const QRect textRect(kChipPadH + kIcon + kChipGap, 0, std::max(0, width() - 2 * kChipPadH - kIcon - kChipGap),
+                         height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, textRect.width()));
 }

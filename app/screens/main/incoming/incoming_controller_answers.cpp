@@ -21,7 +21,7 @@ Q_LOGGING_CATEGORY(lcAnswers, "corvane.incoming")
 
 using models::NotifySignalBroadcasted;
 
-constexpr QRgb kFailureRed = 0xFFC62828;
+constexpr QRgb kAnswerFailureRed = 0xFFC62828;
 
 QCoro::Task<bool> alreadyTrue() { co_return true; }
 
@@ -45,7 +45,7 @@ void IncomingController::showFailureBar(const QString& text, std::function<void(
     bar.text = text;
     bar.duration = ui::kSnackBarPersistentDuration;
     bar.persist = true;
-    bar.background = QColor(kFailureRed);
+    bar.background = QColor(kAnswerFailureRed);
     bar.action = ui::SnackBarAction{QStringLiteral("RETRY"), std::move(retry)};
     if (small) bar.textPixelSize = 12;
     bar.key = QStringLiteral("incoming-failure-bar");
