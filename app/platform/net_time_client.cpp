@@ -102,6 +102,15 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
 
     const std::shared_ptr<NetTime> netTime = _netTime;  // the clock outlives this client if need be
     const std::shared_ptr<bool> alive = _alive;
+    // Counted until this frame goes, which is after the caller resumed with the answer.
+    struct InFlight {
+        std::shared_ptr<int> count;
+        explicit InFlight(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        ~InFlight() { --*count; }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+    };
+    const InFlight inFlight(_inFlight);
     const auto sent = netTime->clockNow();
 
     QPointer<QNetworkReply> reply = request.body.isEmpty() && request.method == "GET"

@@ -80,6 +80,8 @@ public:
     // Aborts requests under way and refuses new ones.
     void close();
     bool isClosed() const { return _closed; }
+    // No request under way: every caller has taken its answer (or failure).
+    bool isIdle() const { return *_inFlight == 0; }
 
     NetTime& netTime() const { return *_netTime; }
     const std::shared_ptr<NetTime>& sharedNetTime() const { return _netTime; }
@@ -91,6 +93,8 @@ private:
     bool _closed = false;
     // Lets a request that outlives this client notice it after its wait.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // Requests whose callers have not moved on yet; shared so a request outliving the client still counts down.
+    std::shared_ptr<int> _inFlight = std::make_shared<int>(0);
 };
 
 }  // namespace corvane::platform

@@ -61,7 +61,11 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
 
 PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {}
 
-PlanHosting::~PlanHosting() = default;
+PlanHosting::~PlanHosting() {
+    // A view that never showed its emergency button left it without a parent.
+    for (const QPointer<QWidget>& button : {_planEmergency, _listEmergency})
+        if (button && !button->parentWidget()) delete button.data();
+}
 
 models::Timestamp PlanHosting::now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
 

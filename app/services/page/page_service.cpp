@@ -5,10 +5,8 @@
 #include "services/auth/account_service.h"
 #include "services/page/send_channel_rules.h"
 
-#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QLoggingCategory>
-#include <QTimer>
 
 // The page service's named logger.
 Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
@@ -24,14 +22,9 @@ constexpr std::chrono::milliseconds kQueryTimeout{10000};
 
 namespace {
 
-// Resumes after the events already posted, such as the resumptions of aborted replies.
-struct NextTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) const {
-        QTimer::singleShot(0, QCoreApplication::instance(), [waiting] { waiting.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
+// How long disposal waits for aborted requests to reach their callers.
+constexpr std::chrono::milliseconds kDisposeDrainStep{10};
+constexpr int kDisposeDrainTurns = 200;
 
 }  // namespace
 
@@ -263,13 +256,13 @@ QCoro::Task<void> SignalRPageService::dispose() {
     _closed = true;
     health.dispose();
     // Requests still running are aborted now, and their callers (settings reads,
-    // layout loads) get the failure while this service still exists to take it.
+    // layout loads) take the failure while this service still exists (bounded).
     _queryClient->close();
     if (_commands.client()) _commands.client()->close();
-    for (int turn = 0; turn < 2; ++turn) {
-        NextTurn next;
-        co_await next;
-    }
+    const auto idle = [this] {
+        return _queryClient->isIdle() && (!_commands.client() || _commands.client()->isIdle());
+    };
+    for (int turn = 0; turn < kDisposeDrainTurns && !idle(); ++turn) co_await timerDelay(kDisposeDrainStep);
 }
 
 }  // namespace corvane::services
