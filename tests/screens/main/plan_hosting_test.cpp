@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCoroTask>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -137,7 +139,9 @@ QStringList picked(const Selections& s) {
 TEST(PlanHosting, AComposeFromEitherViewCarriesWhoAndWhatInTheirOwnPlaces) {
     HostingFixture f;
     auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
+    const std::unique_ptr<QWidget> ownPlan(plan);  // the view area owns it in the screen
     auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
+    const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
     // The views hand (room, who, what).
     QCoro::waitFor(plan->inputs().onCompose("Room 2", "Dr. Bo", "Exam"));
     QCoro::waitFor(list->inputs().onCompose("Room 1", "Ana (RN)", "Help"));
@@ -179,6 +183,7 @@ TEST(PlanHosting, ViewsGetTheirCallbacksByRole) {
 TEST(PlanHosting, PlanSaveKeepsTheLocalPlanAndSaysSoInRedWhenTheAccountIsNotUpdated) {
     HostingFixture f;
     auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
+    const std::unique_ptr<QWidget> ownPlan(plan);  // the view area owns it in the screen
     const FloorPlan locked({}, true);
     f.saveOk = false;
     QCoro::waitFor(plan->inputs().onSavePlan(locked));
@@ -230,6 +235,7 @@ TEST(PlanHosting, RegisterChangesReadTheAccountFirstAndWriteNothingFromAFailedRe
 TEST(PlanHosting, MovingStaffIntoARoomOffersTellAndMarksThemIn) {
     HostingFixture f;
     auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
+    const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
     QCoro::waitFor(list->inputs().onMovePerson(f.staff("Ana (RN)"), QStringLiteral("Room 2")));
     EXPECT_EQ(f.presence.value("s:Ana (RN)").room(), "Room 2");
     EXPECT_EQ(f.hosting->staffDays().statusOf("Ana (RN)", fixedNow()), StaffDayStatus::here);
