@@ -3,9 +3,11 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -16,6 +18,21 @@ namespace corvane::widgets {
 using models::CompactAckDelivery;
 
 namespace {
+
+// No common desktop font has an hourglass glyph: it is drawn.
+QIcon hourglassIcon(const QColor& color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(3.5, 2), QPointF(12.5, 2));
+    painter.drawLine(QPointF(3.5, 14), QPointF(12.5, 14));
+    const QPointF glass[] = {{4.5, 2.5}, {11.5, 2.5}, {8, 8}, {11.5, 13.5}, {4.5, 13.5}, {8, 8}};
+    painter.drawPolygon(glass, 6);
+    return QIcon(pixmap);
+}
 
 QFont panelFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
     font.setPixelSize(pixels);
@@ -255,8 +272,10 @@ QWidget* CompactPanel::signalRow(const CompactSignalRow& row) {
     ack->setObjectName(QStringLiteral("compact-ack-") + row.id);
     ack->setFixedSize(32, 26);
     const bool busy = row.delivery && *row.delivery != CompactAckDelivery::failed;
-    ack->setText(busy ? QStringLiteral("\u29D6")
-                      : (row.delivery ? QStringLiteral("\u21BB") : QStringLiteral("\u2713")));
+    if (busy)
+        ack->setIcon(hourglassIcon(ack->palette().color(QPalette::ButtonText)));
+    else
+        ack->setText(row.delivery ? QStringLiteral("\u21BB") : QStringLiteral("\u2713"));
     ack->setEnabled(!busy);
     const QString tip = compactAckTooltip(row.delivery);
     ack->setToolTip(tip);
