@@ -1,5 +1,7 @@
 #include "platform/notify/plugin_toast_ops.h"
 
+#include "platform/dbus_reply_error.h"
+
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -9,10 +11,6 @@
 namespace corvane::platform {
 
 namespace {
-
-QString replyError(const QDBusMessage& reply) {
-    return reply.errorName().isEmpty() ? reply.errorMessage() : reply.errorName() + ": " + reply.errorMessage();
-}
 
 void requireBus(const QDBusConnection& bus) {
     if (!bus.isConnected()) throw NotificationError(QStringLiteral("no D-Bus session bus"));
@@ -34,7 +32,7 @@ QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
     const QDBusMessage reply = co_await pending;
     if (!self) co_return false;
     if (reply.type() != QDBusMessage::ReplyMessage)
-        throw NotificationError(QStringLiteral("no notification service: ") + replyError(reply));
+        throw NotificationError(QStringLiteral("no notification service: ") + dbusReplyError(reply));
     const QStringList capabilities = reply.arguments().value(0).toStringList();
     _bodyMarkup = capabilities.contains(QStringLiteral("body-markup"));
     _onTap = std::move(onTap);
@@ -65,7 +63,7 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     const QDBusMessage reply = co_await pending;
     if (!self) co_return;
     if (reply.type() != QDBusMessage::ReplyMessage)
-        throw NotificationError(QStringLiteral("notification not shown: ") + replyError(reply));
+        throw NotificationError(QStringLiteral("notification not shown: ") + dbusReplyError(reply));
     const uint serverId = reply.arguments().value(0).toUInt();
     if (serverId != 0) _shown.insert(id, serverId);
 }
@@ -82,7 +80,7 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
         const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
         const QDBusMessage reply = co_await pending;
         if (!self) co_return;
-        if (reply.type() != QDBusMessage::ReplyMessage && failure.isEmpty()) failure = replyError(reply);
+        if (reply.type() != QDBusMessage::ReplyMessage && failure.isEmpty()) failure = dbusReplyError(reply);
     }
     if (!failure.isEmpty()) throw NotificationError(QStringLiteral("notification not closed: ") + failure);
 }

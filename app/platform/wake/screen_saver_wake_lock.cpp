@@ -1,5 +1,7 @@
 #include "platform/wake/screen_saver_wake_lock.h"
 
+#include "platform/dbus_reply_error.h"
+
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -9,10 +11,6 @@ namespace corvane::platform {
 namespace {
 
 const QString kReason = QStringLiteral("Showing incoming pages");
-
-QString screenSaverReplyError(const QDBusMessage& reply) {
-    return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-}
 
 }  // namespace
 
@@ -33,7 +31,7 @@ QCoro::Task<void> ScreenSaverWakeLock::enable() {
     call << _appName << kReason;
     const QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(screenSaverReplyError(reply));
+    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(dbusReplyError(reply));
     const QList<QVariant> arguments = reply.arguments();
     if (arguments.isEmpty() || !arguments.first().canConvert<uint>())
         throw WakeLockError(QStringLiteral("Inhibit answered without a cookie"));
@@ -48,7 +46,7 @@ QCoro::Task<void> ScreenSaverWakeLock::disable() {
     call << *_cookie;
     const QDBusPendingCall pending = _bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(screenSaverReplyError(reply));
+    if (reply.type() != QDBusMessage::ReplyMessage) throw WakeLockError(dbusReplyError(reply));
     _cookie.reset();
 }
 
