@@ -43,6 +43,7 @@ class SignalStore;
 class WindowService;
 }  // namespace corvane::services
 namespace corvane::ui {
+class BottomBars;
 class Navigator;
 class SnackBarMessenger;
 }  // namespace corvane::ui
@@ -84,6 +85,8 @@ struct IncomingDeps {
     ui::Navigator* navigator = nullptr;
     QPointer<QWidget> screen;
     ui::SnackBarMessenger* messenger = nullptr;
+    // The screen's bar queue: failure bars go there so undo bars wait behind them; may be null.
+    ui::BottomBars* bars = nullptr;
     std::shared_ptr<platform::TimerSource> timers;
     // Local wall clock, epoch milliseconds; the system clock when empty.
     std::function<qint64()> nowMs;

@@ -4,10 +4,12 @@
 #include "models/signals/ack_attempts.h"
 #include "models/signals/incoming_rules.h"
 #include "screens/main/incoming/incoming_controller.h"
+
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/alert_errors.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
+#include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
 
 #include <QLoggingCategory>
@@ -40,7 +42,7 @@ void IncomingController::showBar(const QString& text, std::chrono::milliseconds 
 }
 
 void IncomingController::showFailureBar(const QString& text, std::function<void()> retry, bool small) {
-    if (!_d.messenger) return;
+    if (!_d.messenger && !_d.bars) return;
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = ui::kSnackBarPersistentDuration;
@@ -49,7 +51,10 @@ void IncomingController::showFailureBar(const QString& text, std::function<void(
     bar.action = ui::SnackBarAction{QStringLiteral("RETRY"), std::move(retry)};
     if (small) bar.textPixelSize = 12;
     bar.key = QStringLiteral("incoming-failure-bar");
-    _d.messenger->show(std::move(bar));
+    if (_d.bars)
+        _d.bars->showFailureBar(std::move(bar));
+    else
+        _d.messenger->show(std::move(bar));
 }
 
 void IncomingController::hideBar() {

@@ -36,6 +36,7 @@ IncomingDeps depsOf(MainScreen& screen) {
     deps.navigator = screen.navigator();
     deps.screen = &screen;
     deps.messenger = screen.messenger();
+    deps.bars = &screen.bottomBars();
     deps.timers = screen.deps().timers;
     // The screen forwards the coordinator's and the page service's streams.
     deps.subscribe = false;

@@ -13,6 +13,7 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
+#include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/fitted_text.h"
@@ -70,6 +71,16 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
     EXPECT_EQ(incoming.takeoverView()->geometry(), main->rect());
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("e1"), QStringLiteral("Back PC")));
     ASSERT_TRUE(waitUntil([&] { return !incoming.takeoverView()->isVisible(); }));
+}
+
+TEST_F(MainIncomingTest, AFailedAcknowledgementsBarIsTheScreensSoUndoBarsWaitBehindIt) {
+    screens::MainScreen* main = open();
+    screens::MainIncoming& incoming = *main->incoming();
+    main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m2"), TestOffice::masterA, "Room 4"));
+    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
+    QCoro::waitFor(incoming.controller().acknowledge());
+    ASSERT_TRUE(waitUntil([&] { return main->bottomBars().failureBarShowing(); }));
 }
 
 TEST_F(MainIncomingTest, DisposingTheScreenStopsTheController) {
