@@ -1,7 +1,7 @@
 #include "screens/corv_demo_app.h"
 
 #include "platform/preferences/preference_store.h"
-#include "screens/main/main_cloud_probe.h"
+#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/device/pack_stores.h"
 #include "ui/navigator.h"

@@ -3,7 +3,7 @@
 // failure bar of a page that was not sent. No backend is reached.
 
 #include "platform/preferences/memory_preference_store.h"
-#include "screens/main/board_pane.h"
+#include "screens/main/board/board_pane.h"
 #include "services/cloud/backend_refusal.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/device/channel_choice_store.h"

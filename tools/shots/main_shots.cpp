@@ -2,8 +2,8 @@
 
 #include "platform/audio/alert_player.h"
 #include "platform/preferences/memory_preference_store.h"
-#include "screens/main/channels/listen_channels_dialog.h"
-#include "screens/main/channels/send_channel_picker.h"
+#include "screens/main/header/channels/listen_channels_dialog.h"
+#include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/header/config_chooser.h"
 #include "screens/main/main_screen.h"
 #include "services/alerts/audio_primer.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screens/main/main_frame.h"
-#include "screens/main/main_frame_rules.h"
-#include "screens/main/main_screen_deps.h"
-#include "screens/main/main_screen_state.h"
+#include "screens/main/shell/main_frame.h"
+#include "screens/main/shell/main_frame_rules.h"
+#include "screens/main/shell/main_screen_deps.h"
+#include "screens/main/shell/main_screen_state.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 #include "platform/wake/wake_lock.h"
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
-#include "screens/main/main_cloud_probe.h"
+#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/login_attempt.h"
 #include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"

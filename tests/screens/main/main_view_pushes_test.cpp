@@ -2,15 +2,15 @@
 // the views' and the compact panel's emergency buttons, and in simple mode the
 // board screen for the history; a live undo bar keeps a sent reply's note away.
 
-#include "screens/main/compact_panel_host.h"
-#include "screens/main/desktop_intents.h"
+#include "screens/main/desktop/compact_panel_host.h"
+#include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
-#include "screens/main/plan_hosting.h"
-#include "screens/main/view_area.h"
-#include "screens/main/view_modes.h"
+#include "screens/main/views/floor/plan_hosting.h"
+#include "screens/main/views/view_area.h"
+#include "screens/main/views/view_modes.h"
 #include "screens/stand_ins/board_screen.h"
 #include "screens/stand_ins/emergency_screen.h"
 #include "services/delivery/signal_fixtures.h"

@@ -8,7 +8,7 @@
 #include "platform/net_time.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/corv_demo_app.h"
-#include "screens/main/main_cloud_probe.h"
+#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"

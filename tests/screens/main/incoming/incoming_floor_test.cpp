@@ -7,7 +7,7 @@
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
-#include "screens/main/plan_hosting.h"
+#include "screens/main/views/floor/plan_hosting.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"

@@ -1,0 +1,101 @@
+#include "screens/main/board/first_run_offer.h"
+
+#include "models/layout/starter_merge.h"
+#include "services/device/device_store.h"
+#include "services/page/page_ops.h"
+#include "services/page/page_service.h"
+#include "services/starters/starter_applier.h"
+#include "ui/snack_bar_messenger.h"
+
+namespace corvane::screens {
+
+using namespace std::chrono_literals;
+
+FirstRunOffer::FirstRunOffer(FirstRunDeps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {
+    Q_ASSERT(_deps.page && _deps.prefs);
+}
+
+bool FirstRunOffer::alive() const { return !_deps.shown || _deps.shown(); }
+
+void FirstRunOffer::note(const QString& text) {
+    emit noted(text);
+    if (!_deps.messenger) return;
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.duration = 8s;
+    _deps.messenger->hideCurrent();
+    _deps.messenger->show(std::move(bar));
+}
+
+QCoro::Task<void> FirstRunOffer::_maybeOfferFirstRun(models::Layout layout) {
+    if (_firstRunOffered || !models::isUntouchedDefaultBoard(layout)) co_return;
+    if (!_deps.canApplyStarter || !_deps.canApplyStarter()) co_return;
+    _firstRunOffered = true;
+    const QPointer<FirstRunOffer> self(this);
+    services::DeviceStore device(*_deps.prefs);
+    const bool offered = co_await device.firstRunOffered();
+    if (!self || offered) co_return;
+
+    services::SignalRPageService* page = _deps.page;
+    const std::optional<models::FloorPlan> plan = co_await page->floorPlanChecked();
+    if (!self || !alive() || !plan || !plan->elements().isEmpty()) co_return;
+
+    const platform::PrefStatus marked = co_await device.setFirstRunOffered();
+    (void)marked;
+    if (!self || !_deps.ask) co_return;
+    const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
+    const auto ask = _deps.ask;
+    const std::optional<models::FirstRunChoice> choice = co_await ask(models::themePackFamily(pack));
+    if (!self || !choice || !alive()) co_return;
+    co_await _applyFirstRun(*choice);
+}
+
+QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
+    const QPointer<FirstRunOffer> self(this);
+    const models::StarterSet starter = choice.set();
+    services::SignalRPageService* page = _deps.page;
+    const std::optional<models::Layout> board = co_await page->mainLayout();
+    if (!self || !alive()) co_return;
+    if (!board || !models::isUntouchedDefaultBoard(*board)) {
+        note(kChangedElsewhere);
+        co_return;
+    }
+    const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
+    bool replaced = false;
+    if (!merge.refusal) {
+        const QString layoutId = board->layoutId();
+        const QList<models::LayoutItemSet> sets = merge.itemSets;
+        replaced = co_await page->replaceLayoutItemSets(layoutId, sets);
+        if (!self) co_return;
+    }
+    if (!replaced) {
+        note(kSetupFailed);
+        co_return;
+    }
+    services::SettingsOps ops = services::settingsOpsOf(*page);
+    const bool extrasFailed = co_await services::applyStarterExtras(std::move(ops), starter);
+    if (!self || !alive()) co_return;
+
+    const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
+    const models::SoundPack family = models::StarterKindInfo::family(choice.kind);
+    if (models::themePackFamily(pack) != family && _deps.setPack) _deps.setPack(models::packForFamily(pack, family));
+    if (_deps.reloadSettings) {
+        const auto reload = _deps.reloadSettings;
+        co_await reload();
+        if (!self || !alive()) co_return;
+    }
+    if (_deps.reloadLayout) {
+        const auto reload = _deps.reloadLayout;
+        co_await reload();
+        if (!self || !alive()) co_return;
+    }
+    const QString kind = models::StarterKindInfo::label(choice.kind);
+    note(extrasFailed ? QStringLiteral("Your buttons are set up as a %1, but the room states, lists or floor plan did "
+                                       "not all save. Setup, Get started can redo it.")
+                            .arg(kind)
+                      : QStringLiteral("You are set up as a %1: buttons, rooms, states and a floor plan. Change "
+                                       "anything in Setup.")
+                            .arg(kind));
+}
+
+}  // namespace corvane::screens

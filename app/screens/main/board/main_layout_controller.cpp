@@ -1,0 +1,210 @@
+#include "screens/main/board/main_layout_controller.h"
+
+#include "platform/preferences/preference_store.h"
+#include "platform/timers/timer_source.h"
+#include "services/cloud/backend_refusal.h"
+#include "services/device/device_store.h"
+#include "services/page/page_service.h"
+#include "services/stores/device_choice_stores.h"
+
+#include <QDebug>
+
+namespace corvane::screens {
+
+namespace {
+
+struct PresetLookup {
+    models::LayoutPreset preset = models::LayoutPreset::classic;
+    std::optional<models::ButtonArrangement> arrangement;
+};
+
+// A store that fails falls back to the classic preset without arrangement.
+PresetLookup lookUpPreset(platform::PreferenceStore& prefs, const QString& channelId) {
+    PresetLookup out;
+    try {
+        const services::LayoutPresetStore store(prefs);
+        out.preset = store.presetFor(channelId);
+        out.arrangement = store.arrangementFor(channelId);
+    } catch (...) {
+        out = PresetLookup{};
+    }
+    return out;
+}
+
+}  // namespace
+
+MainLayoutController::MainLayoutController(MainLayoutDeps deps, QObject* parent)
+    : QObject(parent), _deps(std::move(deps)), _timers(platform::timerSourceOr(_deps.timers)) {
+    Q_ASSERT(_deps.page && _deps.prefs);
+    if (_deps.refusal)
+        connect(_deps.refusal, &services::BackendRefusal::changed, this,
+                [this](bool refuses) { emit refusalChanged(refuses); });
+}
+
+MainLayoutController::~MainLayoutController() { cancelRetry(); }
+
+void MainLayoutController::stop() {
+    _stopped = true;
+    cancelRetry();
+}
+
+void MainLayoutController::start() {
+    _restoreCachedLayout();
+    _loadMainLayout();
+    _prefetchEmergencyLayout();
+    if (!_deps.listenToPageService) return;
+    services::SignalRPageService* page = _deps.page;
+    connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
+        if (alive()) _loadMainLayout();
+    });
+    connect(page, &services::SignalRPageService::layoutUpdates, this, [this](const QString& layoutId) {
+        if (alive() && _layout && _layout->layoutId() == layoutId) _loadMainLayout();
+    });
+    connect(page, &services::SignalRPageService::channelUpdates, this, [this] {
+        if (!alive()) return;
+        _prefetchEmergencyLayout();
+        if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId) _loadMainLayout();
+    });
+}
+
+bool MainLayoutController::alive() const { return !_stopped && (!_deps.shown || _deps.shown()); }
+
+bool MainLayoutController::refused() const { return _deps.refusal && _deps.refusal->backendRefusesThisLogin(); }
+
+models::Timestamp MainLayoutController::now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
+
+std::optional<QString> MainLayoutController::currentRoomColumnTitle() const {
+    return _deps.roomColumnTitle ? _deps.roomColumnTitle() : std::nullopt;
+}
+
+QCoro::Task<void> MainLayoutController::_loadMainLayout() {
+    if (_stopped) co_return;
+    const QPointer<MainLayoutController> self(this);
+    const int gen = ++_layoutLoadGen;
+    const std::optional<QString> requested = channelOrNone(_deps.page->sendChannelId());
+    _requestedSendChannelId = requested;
+    emit loadStarted();
+    if (!self) co_return;
+
+    std::optional<models::Layout> loaded = co_await _deps.page->mainLayout();
+    if (!self) co_return;
+    const models::Timestamp confirmed = now();
+    std::optional<PresetLookup> lookup;
+    if (requested) lookup = lookUpPreset(*_deps.prefs, *requested);
+
+    const ShownLayout shown{_layout, _layoutSendChannelId, _layoutConfirmedAt, _layoutStale};
+    const ShownLayout decided = decideShownLayout(loaded, confirmed, requested, shown, _lastGood);
+    if (!alive() || gen != _layoutLoadGen) co_return;
+
+    if (loaded) emit freshLayout(*loaded);
+    if (!self) co_return;
+
+    _layout = decided.layout;
+    _roomColumnTitle = currentRoomColumnTitle();
+    if (_deps.useLayout) _deps.useLayout(_layout, _roomColumnTitle);
+    if (lookup) {
+        _preset = lookup->preset;
+        _arrangement = lookup->arrangement;
+    }
+    _layoutStale = decided.stale;
+    _layoutConfirmedAt = decided.confirmedAt;
+    _layoutSendChannelId = decided.layout ? decided.sendChannelId : std::nullopt;
+    _layoutMissing = !loaded;
+
+    if (!loaded) {
+        _armMainLayoutRetry();
+    } else {
+        if (loaded->itemSets().isEmpty())
+            qDebug().noquote() << "mainLayout: layout has no item sets — no columns to render.";
+        if (requested) {
+            _lastGood = ShownLayout{loaded, requested, confirmed, false};
+            services::LayoutCacheStore(*_deps.prefs).recordSuccess(confirmed, *loaded, *requested);
+        }
+        cancelRetry();
+        _layoutRetryDelay = kLayoutRetryDelay;
+    }
+    emit applied();
+}
+
+void MainLayoutController::cancelRetry() {
+    if (!_layoutRetryTimer) return;
+    const auto cancel = std::move(_layoutRetryTimer);
+    _layoutRetryTimer = nullptr;
+    cancel();
+}
+
+void MainLayoutController::_armMainLayoutRetry() {
+    if (_layoutRetryTimer || refused()) return;
+    const QPointer<MainLayoutController> self(this);
+    if (_deps.startedWithoutCloud) {
+        const std::chrono::seconds delay = _layoutRetryDelay;
+        _layoutRetryDelay = nextLayoutRetryDelay(delay);
+        _layoutRetryTimer = _timers->start(delay, false, [self] {
+            if (self) self->onRetryFired(false);
+        });
+    } else {
+        _layoutRetryTimer = _timers->start(kLayoutRetryDelay, true, [self] {
+            if (self) self->onRetryFired(true);
+        });
+    }
+}
+
+void MainLayoutController::onRetryFired(bool periodic) {
+    if (!periodic) {
+        _layoutRetryTimer = nullptr;
+        if (alive() && !refused()) _loadMainLayout();
+        return;
+    }
+    if (!alive()) return;
+    if (refused()) {
+        cancelRetry();
+        return;
+    }
+    _loadMainLayout();
+}
+
+QCoro::Task<std::optional<services::CachedLayout>> MainLayoutController::_readValidatedCache() {
+    const QPointer<MainLayoutController> self(this);
+    platform::PreferenceStore* prefs = _deps.prefs;
+    std::optional<services::CachedLayout> cached;
+    try {
+        cached = services::LayoutCacheStore(*prefs).read();
+    } catch (...) {
+        cached.reset();
+    }
+    if (!cached) co_return std::nullopt;
+    services::DeviceStore device(*prefs);
+    const platform::PrefResult<QStringList> selected = co_await device.selectedChannels();
+    if (!self || !selected.ok() || !selected.value().contains(cached->sendChannelId)) co_return std::nullopt;
+    co_return cached;
+}
+
+QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
+    const QPointer<MainLayoutController> self(this);
+    std::optional<services::CachedLayout> cached = co_await _readValidatedCache();
+    if (!self || !cached || !alive()) co_return;
+    const PresetLookup lookup = lookUpPreset(*_deps.prefs, cached->sendChannelId);
+    if (!_lastGood.layout) _lastGood = ShownLayout{cached->layout, cached->sendChannelId, cached->confirmedAt, false};
+    if (_layout) co_return;
+    _layout = cached->layout;
+    _roomColumnTitle = currentRoomColumnTitle();
+    if (_deps.useLayout) _deps.useLayout(_layout, _roomColumnTitle);
+    _preset = lookup.preset;
+    _arrangement = lookup.arrangement;
+    _layoutSendChannelId = cached->sendChannelId;
+    _layoutStale = true;
+    _layoutConfirmedAt = cached->confirmedAt;
+    emit applied();
+}
+
+QCoro::Task<void> MainLayoutController::_prefetchEmergencyLayout() {
+    if (_emergencyPrefetched || _stopped) co_return;
+    const QPointer<MainLayoutController> self(this);
+    platform::PreferenceStore* prefs = _deps.prefs;
+    std::optional<models::Layout> layout = co_await _deps.page->emergencyLayout();
+    if (!self || !layout) co_return;
+    _emergencyPrefetched = true;
+    services::EmergencyLayoutCacheStore(*prefs).recordSuccess(*layout);
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,140 @@
+#include "screens/main/header/channels/send_channel_picker.h"
+
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/corv_button.h"
+#include "widgets/staff/dialog_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+namespace {
+
+constexpr int kPickerButtonsGap = 20;
+constexpr int kPickerButtonSpacing = 8;
+constexpr int kRowHeight = 40;
+constexpr int kRowGap = 10;
+
+// One candidate: the radio mark and the name; a tap chooses it.
+class CandidateRow final : public QWidget {
+public:
+    CandidateRow(SendChannelCandidate candidate, SendChannelPicker* picker, QWidget* parent)
+        : QWidget(parent), _candidate(std::move(candidate)), _picker(picker) {
+        setObjectName(QStringLiteral("send-") + _candidate.channelId);
+        setFixedHeight(kRowHeight);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(_candidate.name);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && _picker) _picker->choose(_candidate.channelId);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto theme = ui::AppThemeLookup::of(this);
+        const bool on = _picker && _picker->chosen() == _candidate.channelId;
+        const QRectF radio(1, (height() - SendChannelPicker::kRadio) / 2.0 + 1, SendChannelPicker::kRadio - 2,
+                           SendChannelPicker::kRadio - 2);
+        const QColor mark = on ? theme.status().accent : theme.surfaces().textMuted;
+        painter.setPen(QPen(mark, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(radio);
+        if (on) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(mark);
+            painter.drawEllipse(radio.center(), radio.width() / 4, radio.height() / 4);
+        }
+        QFont f = font();
+        f.setPixelSize(SendChannelPicker::kText);
+        painter.setFont(f);
+        painter.setPen(theme.surfaces().text);
+        const QRect text(SendChannelPicker::kRadio + kRowGap, 0, width() - SendChannelPicker::kRadio - kRowGap,
+                         height());
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(f).elidedText(_candidate.name, Qt::ElideRight, text.width()));
+    }
+
+private:
+    SendChannelCandidate _candidate;
+    QPointer<SendChannelPicker> _picker;
+};
+
+}  // namespace
+
+SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std::optional<QString> chosen,
+                                     QWidget* parent)
+    : ui::AppDialog(parent), _candidates(std::move(candidates)), _chosen(std::move(chosen)) {
+    setObjectName(QStringLiteral("sendChannelPicker"));
+    setWindowTitle(QStringLiteral("Send on channel"));
+    auto* column = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    body->setFixedWidth(kWidth);
+    auto* content = new QVBoxLayout(body);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(widgets::dialogTitle(QStringLiteral("Send on channel"), body));
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(kListMaxHeight);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const auto& candidate : std::as_const(_candidates)) rows->addWidget(new CandidateRow(candidate, this, list));
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    content->addWidget(scroll);
+    content->addSpacing(kPickerButtonsGap);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kPickerButtonSpacing);
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    cancel->setObjectName(QStringLiteral("send-cancel"));
+    _set = new widgets::CorvButton(QStringLiteral("Set"), ui::goStyle, body);
+    _set->setObjectName(QStringLiteral("send-set"));
+    QPointer<SendChannelPicker> guard(this);
+    cancel->setOnPressed([guard] {
+        if (guard) guard->reject();
+    });
+    _set->setOnPressed([guard] {
+        if (guard && guard->chosen()) guard->accept();
+    });
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(_set, 1);
+    content->addLayout(buttons);
+    column->addWidget(body);
+    refresh();
+}
+
+void SendChannelPicker::choose(const QString& channelId) {
+    _chosen = channelId;
+    refresh();
+}
+
+void SendChannelPicker::refresh() {
+    _set->setVisible(_chosen.has_value());
+    for (auto* row : findChildren<QWidget*>()) {
+        if (row->objectName().startsWith(QStringLiteral("send-"))) row->update();
+    }
+}
+
+QCoro::Task<std::optional<QString>> askSendChannel(QWidget* context, QList<SendChannelCandidate> candidates,
+                                                   std::optional<QString> current) {
+    const QPointer<SendChannelPicker> dialog =
+        new SendChannelPicker(std::move(candidates), std::move(current), context);
+    const std::optional<int> result = co_await ui::showDialog(dialog);
+    if (!result || *result != QDialog::Accepted || !dialog) co_return std::nullopt;
+    const std::optional<QString> chosen = dialog->chosen();
+    co_return chosen;
+}
+
+}  // namespace corvane::screens

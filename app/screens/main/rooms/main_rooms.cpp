@@ -1,0 +1,143 @@
+#include "screens/main/rooms/main_rooms.h"
+
+#include "models/signals/reply_intents.h"
+#include "models/signals/signal_notification.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/rooms/patients_from_pages.h"
+#include "screens/main/rooms/room_band.h"
+#include "screens/main/rooms/room_picker.h"
+#include "screens/main/rooms/room_state_actions.h"
+#include "services/page/page_service.h"
+#include "services/people/floor_people.h"
+#include "services/rooms/room_state_recorder.h"
+#include "widgets/rooms/second_ticker.h"
+
+namespace corvane::screens {
+
+namespace {
+
+QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> pages, std::optional<QString> channel,
+                                   models::Presence presence) {
+    if (!pages) co_return false;
+    QCoro::Task<bool> sending = pages->broadcastPresence(std::move(channel), std::move(presence));
+    const bool ok = co_await std::move(sending);
+    co_return ok;
+}
+
+}  // namespace
+
+MainRooms::MainRooms(MainScreen& screen)
+    : QObject(&screen), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
+    // People work may finish after the screen handed its services back: never
+    // reach a page service that is gone.
+    const QPointer<services::SignalRPageService> pages(&screen.pageService());
+    services::RoomStateRecorder& recorder = screen.roomStateRecorder();
+    _people = std::make_shared<services::FloorPeople>(
+        [pages](std::optional<QString> channel, models::Presence presence) {
+            return broadcastIfAlive(pages, std::move(channel), std::move(presence));
+        },
+        recorder.presenceStore(), [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
+    // The store belongs to the recorder, which the screen releases on disposal.
+    _people->setStoreAlive([screen = QPointer<MainScreen>(&screen)] {
+        return screen && !screen->isDisposed() && screen->hasRoomStateRecorder();
+    });
+    _actions =
+        std::make_unique<RoomStateActions>(&screen, screen.pageService(), recorder, *_people, screen.bottomBars());
+    _actions->setKeepAlive(_people);
+    _patients = std::make_unique<PatientsFromPages>(*_actions);
+
+    _band = new RoomBand(*_actions, _ticker, false);
+    screen.frame()->roomBandSlot()->mount(_band);
+    // The picker replaces the view while a room is picked; until the view area
+    // hosts it, it takes the empty view slot.
+    _picker = new RoomPicker(*_actions);
+    _picker->hide();
+    if (screen.frame()->viewSlot()->isEmpty()) screen.frame()->viewSlot()->mount(_picker);
+
+    MainScreenState& state = screen.state();
+    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainRooms::_applyDeviceOptions);
+    connect(&state, &MainScreenState::accountSettingsLoaded, this, &MainRooms::_applyAccountSettings);
+    connect(_actions.get(), &RoomStateActions::pickChanged, this, &MainRooms::_followPick);
+    _applyDeviceOptions();
+    _applyAccountSettings();
+}
+
+MainRooms::~MainRooms() = default;
+
+RoomBand* MainRooms::band() const { return _band; }
+
+RoomPicker* MainRooms::picker() const { return _picker; }
+
+RoomPicker* MainRooms::hostPicker(QWidget* parent) {
+    auto* picker = new RoomPicker(*_actions, parent);
+    if (_picker && _picker != picker) _picker->deleteLater();
+    _picker = picker;
+    _followPick();
+    return picker;
+}
+
+void MainRooms::_applyDeviceOptions() {
+    const MainHeaderFields& header = _screen.state().header;
+    _actions->setCardOptions(header._cardShowLastSignal, header._cardTimerFill);
+}
+
+void MainRooms::_applyAccountSettings() {
+    const MainHeaderFields& header = _screen.state().header;
+    _actions->setRoomTimers(header._roomTimers);
+    _patients->setPagesPlacePatients(header._pagesPlacePatients);
+}
+
+void MainRooms::_followPick() {
+    MainViewsFields& views = _screen.state().views;
+    views._pickedRoom = _actions->pickedRoom();
+    views._pickedPresenceId = _actions->pickedPresenceId();
+    // The frame shows the actions (with "Cancel") while a room is picked.
+    emit _screen.state().pickedRoomChanged();
+    if (_picker) _picker->setVisible(_actions->pickedRoom().has_value());
+}
+
+void MainRooms::_refreshPickupMeanings() {
+    const auto& layout = _screen.state().board._layout;
+    _patients->setMainLayout(layout ? &*layout : nullptr);
+}
+
+QCoro::Task<void> MainRooms::peopleFromSentSignal(QString message, QStringList values) {
+    _refreshPickupMeanings();
+    QCoro::Task<void> acting = _patients->_peopleFromSentSignal(message, values);
+    co_await std::move(acting);
+}
+
+QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page) {
+    _refreshPickupMeanings();
+    QCoro::Task<void> taking = _patients->_pickUpFromPage(page);
+    co_await std::move(taking);
+}
+
+QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifySignalBroadcasted page) {
+    const QPointer<MainRooms> self(this);
+    const std::shared_ptr<void> keep = _actions->keepAlive();
+    co_await pickUpFromPage(page);
+    if (!self || !_actions->mounted() || !_screen.hasRoomStateRecorder()) co_return std::nullopt;
+    const std::optional<models::PagedStaffAndRoom> target = _patients->_pagedTarget(page);
+    if (!target) co_return std::nullopt;
+    const QString key = QStringLiteral("s:") + target->staff;
+    const models::PresenceMap& people = _actions->recorder().presence();
+    std::optional<models::Presence> presence;
+    if (const auto found = people.constFind(key); found != people.cend()) presence = *found;
+    if (presence && !presence->gone() && presence->room() == target->room) co_return std::nullopt;
+    if (!presence) {
+        const models::Timestamp now = _actions->netNow();
+        presence = models::Presence(models::PresenceKind::staff, 0, target->staff, std::nullopt, now, now);
+    }
+    const services::FloorPeopleContext context = _actions->_peopleContext();
+    QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
+    co_await _actions->_afterPeople(std::move(moving));
+    if (!self) co_return std::nullopt;
+    co_return target->staff;
+}
+
+bool MainRooms::hasPagedTarget(const models::NotifySignalBroadcasted& page) const {
+    return _screen.hasRoomStateRecorder() && _patients->_pagedTarget(page).has_value();
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,269 @@
+#include "screens/main/rooms/room_picker.h"
+
+#include "models/layout/account_settings.h"
+#include "models/people/presence_map.h"
+#include "screens/main/rooms/room_state_actions.h"
+#include "services/rooms/room_state_recorder.h"
+#include "ui/flow_layout.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+using models::Presence;
+using models::RoomStateButton;
+
+namespace {
+
+constexpr int kSectionGap = 16;
+
+// A small megaphone in the corner of a state that alerts.
+class AlertMark final : public QWidget {
+public:
+    explicit AlertMark(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("alert-mark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(16, 14);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::ButtonText));
+        p.drawRect(QRectF(1, 5, 3, 4));
+        QPainterPath horn;
+        horn.moveTo(4, 5);
+        horn.lineTo(11, 1);
+        horn.lineTo(11, 13);
+        horn.lineTo(4, 9);
+        horn.closeSubpath();
+        p.drawPath(horn);
+        p.drawRect(QRectF(12.5, 5.5, 2, 3));
+    }
+};
+
+ui::ThemedButton* button(const QString& key, const QString& text, bool selected, double width, int height,
+                         int maxPixels, QWidget* parent) {
+    auto* b = new ui::ThemedButton(text, selected ? &ui::accentStyle : &ui::neutralStyle, maxPixels, 11, parent);
+    b->setObjectName(key);
+    b->setProperty("selected", selected);
+    b->setFixedSize(std::max(40, int(width)), height);
+    return b;
+}
+
+}  // namespace
+
+RoomPicker::RoomPicker(RoomStateActions& actions, QWidget* parent) : QScrollArea(parent), _actions(actions) {
+    setObjectName(QStringLiteral("room-picker"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    connect(&_actions, &RoomStateActions::pickChanged, this, &RoomPicker::refresh);
+    connect(&_actions, &RoomStateActions::optionsChanged, this, &RoomPicker::refresh);
+    connect(&_actions.recorder(), &services::RoomStateRecorder::changed, this, &RoomPicker::refresh);
+    refresh();
+}
+
+RoomPicker::~RoomPicker() = default;
+
+QStringList RoomPicker::headings() const {
+    QStringList out;
+    if (!_content) return out;
+    for (const QLabel* label : _content->findChildren<QLabel*>(QStringLiteral("picker-heading"))) out << label->text();
+    return out;
+}
+
+void RoomPicker::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // Not from inside the resize: a rebuild can show the scroll bar, which resizes again.
+    if (viewport()->width() == _builtWidth || _refreshQueued) return;
+    _refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _refreshQueued = false;
+            if (viewport()->width() != _builtWidth) refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+RoomPickerInputs RoomPicker::_inputsFor(const QString& room, int stateButtons, int people, bool chosen) const {
+    RoomPickerInputs in;
+    in.width = viewport()->width();
+    in.height = viewport()->height();
+    const QWidget* top = window();
+    in.compactWindow = top && (top->height() < 500 || top->width() < 600);
+    in.stateButtons = stateButtons;
+    in.people = people;
+    in.personChosen = chosen;
+    in.otherRooms =
+        std::max(0, int(_actions.recorder().rooms().size()) - (_actions.recorder().rooms().contains(room) ? 1 : 0));
+    in.timerLengths = int(_actions.roomTimers().size());
+    in.roomHasTimer = _actions._roomTimerOf(room).has_value();
+    return in;
+}
+
+ui::FlowLayout* RoomPicker::_section(QVBoxLayout* column, const QString& heading) {
+    auto* label = new QLabel(heading, _content);
+    label->setObjectName(QStringLiteral("picker-heading"));
+    QFont f = label->font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(f);
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, ui::AppThemeLookup::of(this).surfaces().textSecondary);
+    label->setPalette(muted);
+    column->addWidget(label);
+    auto* holder = new QWidget(_content);
+    auto* flow = new ui::FlowLayout(holder, kRoomGap, kRoomGap);
+    column->addWidget(holder);
+    return flow;
+}
+
+void RoomPicker::refresh() {
+    _builtWidth = viewport()->width();
+    // A button of the old content may be the one whose click got here: it goes later.
+    if (QWidget* old = takeWidget()) old->deleteLater();
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("room-picker-content"));
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    // Shown once built, so the scroll area lays it out once.
+    const auto install = [this] {
+        setWidget(_content);
+        _content->setAutoFillBackground(false);
+    };
+
+    const std::optional<QString> picked = _actions.pickedRoom();
+    if (!picked) return install();
+    const QString room = *picked;
+    const QString noun = _actions.personNoun();
+    const QList<RoomStateButton> states = _actions._roomStateButtonsFor(room);
+    const QList<Presence> people = _actions.peopleIn(room);
+    std::optional<Presence> chosen;
+    for (const Presence& p : people)
+        if (_actions.pickedPresenceId() == p.key()) chosen = p;
+    QStringList otherRooms = _actions.recorder().rooms();
+    otherRooms.removeAll(room);
+
+    _geometry = roomPickerGeometry(_inputsFor(room, int(states.size()), int(people.size()), chosen.has_value()));
+    const RoomPickerGeometry& g = _geometry;
+    RoomStateActions* actions = &_actions;
+
+    const auto addPeople = [&] {
+        ui::FlowLayout* flow = _section(column, QStringLiteral("In ") + room);
+        for (const Presence& p : people) {
+            const QString text = p.isStaff()
+                                     ? p.name()
+                                     : models::personLabel(p, noun) + QStringLiteral(" · ") + _actions._waitedWords(p);
+            auto* b = button(QStringLiteral("card-person-") + p.key(), text, chosen && chosen->key() == p.key(),
+                             g.buttonWidth, 44, 16, _content);
+            const QString key = p.key();
+            connect(b, &QAbstractButton::clicked, actions, [actions, key] { actions->togglePerson(key); });
+            flow->addWidget(b);
+        }
+        auto* add = button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower(), false,
+                           g.buttonWidth, 44, 16, _content);
+        connect(add, &QAbstractButton::clicked, actions, [actions, room] { actions->_addPatientTo(room); });
+        flow->addWidget(add);
+        if (!people.isEmpty()) {
+            auto* all = button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()),
+                               false, g.buttonWidth, 44, 16, _content);
+            connect(all, &QAbstractButton::clicked, actions, [actions, people] { actions->_removeFromRoom(people); });
+            flow->addWidget(all);
+        }
+        if (!chosen) return;
+        const Presence person = *chosen;
+        const QList<RoomStateButton> patientStates = _actions._patientButtons();
+        const QString name = person.isStaff() ? person.name() : models::personLabel(person, noun);
+        if (person.isPatient() && !patientStates.isEmpty()) {
+            ui::FlowLayout* stateFlow = _section(column, QStringLiteral("Set %1 to").arg(name));
+            for (const RoomStateButton& state : patientStates) {
+                const QString text =
+                    state.countdown()
+                        ? QStringLiteral("%1 · %2 min").arg(state.label()).arg(state.countdown()->count() / 60)
+                        : state.label();
+                auto* b = button(QStringLiteral("card-pstate-") + state.id(), text, person.state() == state.id(),
+                                 g.buttonWidth, 44, 16, _content);
+                connect(b, &QAbstractButton::clicked, actions,
+                        [actions, person, state] { actions->_setPatientStateFromCard(person, state); });
+                stateFlow->addWidget(b);
+            }
+        }
+        ui::FlowLayout* moveFlow = _section(column, QStringLiteral("Move %1 to").arg(name));
+        for (const QString& other : otherRooms) {
+            auto* b = button(QStringLiteral("card-move-") + other, other, false, g.buttonWidth, 44, 16, _content);
+            connect(b, &QAbstractButton::clicked, actions,
+                    [actions, person, other] { actions->_moveFromCard(person, other); });
+            moveFlow->addWidget(b);
+        }
+        if (person.isPatient()) {
+            auto* rename = button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"), false,
+                                  g.buttonWidth, 44, 16, _content);
+            connect(rename, &QAbstractButton::clicked, actions, [actions, person] { actions->_labelPatient(person); });
+            moveFlow->addWidget(rename);
+        }
+        auto* remove = button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"), false,
+                              g.buttonWidth, 44, 16, _content);
+        connect(remove, &QAbstractButton::clicked, actions, [actions, person] { actions->_removeFromRoom({person}); });
+        moveFlow->addWidget(remove);
+    };
+
+    if (g.peopleFirst) addPeople();
+    if (!chosen) {
+        ui::FlowLayout* flow = _section(column, QStringLiteral("Set %1 to").arg(room));
+        for (const RoomStateButton& state : states) {
+            auto* b = button(QStringLiteral("card-state-") + state.id(), state.label(), false, g.stateButtonWidth,
+                             g.stateButtonHeight, 20, _content);
+            if (state.alerts()) {
+                auto* mark = new AlertMark(b);
+                mark->move(b->width() - mark->width() - 6, 5);
+            }
+            connect(b, &QAbstractButton::clicked, actions,
+                    [actions, room, state] { actions->_setRoomState(room, state); });
+            flow->addWidget(b);
+        }
+    }
+    if (!g.peopleFirst) {
+        column->addSpacing(kSectionGap);
+        addPeople();
+    }
+    if (!chosen) {
+        column->addSpacing(kSectionGap);
+        ui::FlowLayout* flow = _section(column, QStringLiteral("Timer"));
+        const std::optional<std::chrono::seconds> current = _actions._roomTimerOf(room);
+        for (const int seconds : _actions.roomTimers()) {
+            auto* b = button(QStringLiteral("card-timer-%1").arg(seconds), models::roomTimerWords(seconds),
+                             current && current->count() == seconds, g.timerButtonWidth, 44, 16, _content);
+            connect(b, &QAbstractButton::clicked, actions,
+                    [actions, room, seconds] { actions->_setRoomTimer(room, std::chrono::seconds(seconds)); });
+            flow->addWidget(b);
+        }
+        auto* custom = button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), false, g.timerButtonWidth,
+                              44, 16, _content);
+        connect(custom, &QAbstractButton::clicked, actions, [actions, room] { actions->_customRoomTimer(room); });
+        flow->addWidget(custom);
+        if (current) {
+            auto* stop = button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"), false, g.buttonWidth,
+                                44, 16, _content);
+            connect(stop, &QAbstractButton::clicked, actions,
+                    [actions, room] { actions->_setRoomTimer(room, std::nullopt); });
+            flow->addWidget(stop);
+        }
+        column->addSpacing(kSectionGap);
+    }
+    column->addStretch(1);
+    install();
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,43 @@
+#include "screens/main/startup/main_wake_lock.h"
+
+#include "platform/exception_text.h"
+#include "platform/wake/wake_lock.h"
+#include "screens/main/main_screen.h"
+#include "services/device/device_store.h"
+
+#include <QLoggingCategory>
+
+namespace corvane::screens {
+
+namespace {
+Q_LOGGING_CATEGORY(lcWake, "corvane.ui.main")
+}  // namespace
+
+QCoro::Task<void> _applyWakelock(QPointer<MainScreen> screen) {
+    if (!screen) co_return;
+    // Held here: the lock must outlive the screen while a switch is under way.
+    const std::shared_ptr<platform::WakeLock> lock = screen->deps().wakeLock;
+    if (!lock) co_return;
+    bool wanted = true;
+    if (!screen->touchLook()) {
+        services::DeviceStore store(screen->prefs());
+        const bool awake = co_await store.screenAwake();
+        wanted = awake;
+    }
+    if (!screen || !screen->isShown()) co_return;
+    try {
+        const bool on = co_await lock->enabled();
+        if (on == wanted) co_return;
+        if (wanted)
+            co_await lock->enable();
+        else
+            co_await lock->disable();
+    } catch (...) {
+        qCDebug(lcWake).noquote() << QStringLiteral("Wakelock ") +
+                                         (wanted ? QStringLiteral("enable") : QStringLiteral("disable")) +
+                                         QStringLiteral(" failed: ") +
+                                         platform::exceptionText(std::current_exception());
+    }
+}
+
+}  // namespace corvane::screens

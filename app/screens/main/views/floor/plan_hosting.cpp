@@ -1,0 +1,463 @@
+#include "screens/main/views/floor/plan_hosting.h"
+
+#include "models/signals/signal_rules.h"
+#include "screens/main/views/floor/plan_send.h"
+#include "services/page/page_service.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/floor/floor_plan_view.h"
+#include "widgets/floor/room_list_view.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+namespace corvane::screens {
+
+namespace {
+Q_LOGGING_CATEGORY(lcHosting, "corvane.ui.floor")
+}
+
+using models::StaffDays;
+using models::StaffDayStatus;
+using widgets::StaffDayAction;
+
+namespace {
+
+const QString kPlanNotSaved = QStringLiteral("The floor plan changed here, but the account was not updated.");
+const QString kDaysNotSaved = QStringLiteral("Who's in today changed here, but the account was not updated.");
+
+QCoro::Task<void> nothing() { co_return; }
+
+QCoro::Task<bool> answerFalse() { co_return false; }
+
+}  // namespace
+
+const QColor& PlanHosting::redNoteColour() {
+    static const QColor kRed = QColor::fromRgba(0xFFAD3A1C);
+    return kRed;
+}
+
+FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
+    QPointer<services::SignalRPageService> service(&pageService);
+    FloorAccount account;
+    account.floorPlanChecked = [service]() -> QCoro::Task<std::optional<models::FloorPlan>> {
+        if (!service) return []() -> QCoro::Task<std::optional<models::FloorPlan>> { co_return std::nullopt; }();
+        return service->floorPlanChecked();
+    };
+    account.saveFloorPlan = [service](models::FloorPlan plan) {
+        return service ? service->saveFloorPlan(std::move(plan)) : answerFalse();
+    };
+    account.staffDaysChecked = [service]() -> QCoro::Task<std::optional<models::StaffDays>> {
+        if (!service) return []() -> QCoro::Task<std::optional<models::StaffDays>> { co_return std::nullopt; }();
+        return service->staffDaysChecked();
+    };
+    account.saveStaffDays = [service](models::StaffDays days) {
+        return service ? service->saveStaffDays(std::move(days)) : answerFalse();
+    };
+    account.broadcast = [service](QStringList values, QString message) {
+        return service ? service->broadcast(std::move(values), std::move(message)) : answerFalse();
+    };
+    return account;
+}
+
+PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {}
+
+PlanHosting::~PlanHosting() {
+    // A view that never showed its emergency button left it without a parent.
+    for (const QPointer<QWidget>& button : {_planEmergency, _listEmergency})
+        if (button && !button->parentWidget()) delete button.data();
+}
+
+models::Timestamp PlanHosting::now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
+
+bool PlanHosting::samePlan(const models::FloorPlan& a, const models::FloorPlan& b) {
+    if (a.isSameAs(b)) return true;
+    const QStringList& sa = a.staff();
+    const QStringList& sb = b.staff();
+    return a.locked() == b.locked() && a.patientColor() == b.patientColor() && a.staffColor() == b.staffColor() &&
+           QSet<QString>(sa.begin(), sa.end()) == QSet<QString>(sb.begin(), sb.end()) && a.elements() == b.elements();
+}
+
+void PlanHosting::redNote(const QString& text) {
+    if (!_deps.messenger) return;
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.background = redNoteColour();
+    _deps.messenger->show(std::move(bar));
+}
+
+widgets::FloorViewInputs PlanHosting::commonInputs() {
+    widgets::FloorViewInputs in;
+    const FloorSnapshot floor = _deps.floor ? _deps.floor() : FloorSnapshot{};
+    in.rooms = floor.rooms;
+    in.staffNames = floor.staffNames;
+    in.roomStates = floor.roomStates;
+    in.people = floor.presence;
+    in.stateButtonsFor = _deps.stateButtonsFor;
+    in.patientButtons = _deps.patientButtons ? _deps.patientButtons() : QList<models::RoomStateButton>{};
+    QPointer<PlanHosting> self(this);
+    in.onMovePerson = [self](models::Presence person, std::optional<QString> room) {
+        return self ? self->movePersonOnMain(std::move(person), std::move(room)) : nothing();
+    };
+    in.onCheckout = [self](models::Presence person) {
+        return self ? self->checkoutPerson(std::move(person)) : nothing();
+    };
+    in.onLabelPerson = [self](models::Presence person, QString text) {
+        return self ? self->labelPerson(std::move(person), std::move(text)) : nothing();
+    };
+    in.onNextNumber = [self]() { return self ? self->nextNumber() : nothing(); };
+    if (_deps.roleCan && _deps.roleCan(models::Capability::resetNumbers))
+        in.onNewDay = [self]() { return self ? self->newDayOnMain() : nothing(); };
+    in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
+        return self ? self->setPersonState(std::move(person), std::move(state)) : nothing();
+    };
+    in.onSetRoomState = _deps.setRoomState;
+    if (const auto page = _deps.incoming ? _deps.incoming() : std::nullopt) {
+        const QStringList values = models::segmentValues(page->composedMessage());
+        for (const QString& v : values)
+            if (floor.rooms.contains(v)) {
+                in.incomingRoom = v;
+                break;
+            }
+        for (const QString& v : values)
+            if (floor.staffNames.contains(v)) in.incomingStaff.insert(v);
+    }
+    in.composeOptionsFor = [self](const QString& room) {
+        return self ? self->callOptionsFor(room) : widgets::FloorComposeOptions{};
+    };
+    // The views hand (room, who, what); the send takes (room, what, who).
+    in.onCompose = [self](QString room, QString who, QString what) {
+        return self ? self->sendFromPlan(std::move(room), std::move(what), std::move(who)) : nothing();
+    };
+    in.quickReplyLabels = _deps.quickReplyLabels ? _deps.quickReplyLabels() : QStringList{};
+    in.onQuickReply = _deps.sendQuickReply;
+    if (_staffDays.enabled()) in.staffDays = _staffDays;
+    in.onStaffDay = [self](QString name, StaffDayAction action, bool announce) {
+        return self ? self->staffDayAction(std::move(name), action, announce) : nothing();
+    };
+    in.onStaffAway = [self](QString name, QDate lastDay, QString reason) {
+        return self ? self->staffAway(std::move(name), lastDay, std::move(reason)) : nothing();
+    };
+    return in;
+}
+
+QWidget* PlanHosting::keptEmergencyButton(QPointer<QWidget>& kept) {
+    // One button per view, made once: each rebuild of the inputs hands the same.
+    if (!kept && _deps.emergencyButton) kept = _deps.emergencyButton();
+    return kept;
+}
+
+widgets::FloorViewInputs PlanHosting::planInputs() {
+    widgets::FloorViewInputs in = commonInputs();
+    in.plan = _floorPlan;
+    in.emergencyButton = keptEmergencyButton(_planEmergency);
+    QPointer<PlanHosting> self(this);
+    in.onSavePlan = [self](models::FloorPlan plan) {
+        return self ? self->savePlanFromMain(std::move(plan)) : nothing();
+    };
+    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) in.onApplyPhotoRooms = _deps.setRoomButtons;
+    in.canDesign = _deps.roleCan && _deps.roleCan(models::Capability::designFloor);
+    return in;
+}
+
+widgets::FloorViewInputs PlanHosting::listInputs() {
+    widgets::FloorViewInputs in = commonInputs();
+    in.plan = _deps.bookkeepingPlan ? _deps.bookkeepingPlan() : _floorPlan;
+    in.emergencyButton = keptEmergencyButton(_listEmergency);
+    return in;
+}
+
+QWidget* PlanHosting::buildFloorPlanMain(QWidget* previous) {
+    if (_planView && previous == _planView) {
+        _planView->setInputs(planInputs());
+        return _planView;
+    }
+    _planView = new widgets::FloorPlanView(planInputs());
+    _planView->setObjectName(QStringLiteral("floor-plan-main"));
+    return _planView;
+}
+
+QWidget* PlanHosting::buildRoomListMain(QWidget* previous) {
+    if (_listView && previous == _listView) {
+        _listView->setInputs(listInputs());
+        return _listView;
+    }
+    _listView = new widgets::RoomListView(listInputs());
+    _listView->setObjectName(QStringLiteral("room-list-main"));
+    return _listView;
+}
+
+void PlanHosting::refreshViews() {
+    if (_planView) _planView->setInputs(planInputs());
+    if (_listView) _listView->setInputs(listInputs());
+}
+
+QCoro::Task<void> PlanHosting::loadFloorPlan() {
+    std::weak_ptr<const bool> alive = _alive;
+    if (!_deps.account.floorPlanChecked) co_return;
+    const std::optional<models::FloorPlan> plan = co_await _deps.account.floorPlanChecked();
+    // An unread plan keeps the one shown: defaults would blank it.
+    if (alive.expired() || !plan || samePlan(*plan, _floorPlan)) co_return;
+    _floorPlan = *plan;
+    refreshViews();
+    emit floorChanged();
+}
+
+QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
+    std::weak_ptr<const bool> alive = _alive;
+    _floorPlan = plan;
+    refreshViews();
+    emit floorChanged();
+    bool ok = false;
+    if (_deps.account.saveFloorPlan) {
+        models::FloorPlan saved = plan;
+        ok = co_await _deps.account.saveFloorPlan(saved);
+    }
+    if (!alive.expired() && !ok) redNote(kPlanNotSaved);
+}
+
+QCoro::Task<void> PlanHosting::loadStaffDays() {
+    std::weak_ptr<const bool> alive = _alive;
+    if (!_deps.account.staffDaysChecked) co_return;
+    const std::optional<models::StaffDays> days = co_await _deps.account.staffDaysChecked();
+    if (alive.expired() || !days) co_return;
+    _staffDays = *days;
+    refreshViews();
+    emit floorChanged();
+}
+
+QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const StaffDays&)> change,
+                                              std::optional<QString> arrived) {
+    std::weak_ptr<const bool> alive = _alive;
+    std::optional<StaffDays> fresh;
+    if (_deps.account.staffDaysChecked) fresh = co_await _deps.account.staffDaysChecked();
+    if (alive.expired()) co_return;
+    if (!fresh) {
+        // The account could not be read: the change shows here, and nothing is
+        // written over a register we did not see.
+        _staffDays = change(_staffDays);
+        refreshViews();
+        emit floorChanged();
+        redNote(kDaysNotSaved);
+        co_return;
+    }
+    const StaffDays days = change(*fresh);
+    _staffDays = days;
+    refreshViews();
+    emit floorChanged();
+    bool ok = false;
+    if (_deps.account.saveStaffDays) {
+        StaffDays saved = days;
+        ok = co_await _deps.account.saveStaffDays(saved);
+    }
+    if (alive.expired()) co_return;
+    if (!ok) {
+        redNote(kDaysNotSaved);
+        co_return;
+    }
+    if (arrived && days.enabled() && days.announce() && _deps.account.broadcast) {
+        QStringList values{*arrived, QStringLiteral("is in")};
+        QString message = *arrived + QStringLiteral(" is in");
+        co_await _deps.account.broadcast(values, message);
+    }
+}
+
+QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction action, bool announce) {
+    std::weak_ptr<const bool> alive = _alive;
+    const models::Timestamp at = now();
+    const StaffDayStatus status = _staffDays.statusOf(name, at);
+    std::function<StaffDays(const StaffDays&)> change;
+    std::optional<QString> arrived;
+    QString mark;
+    bool leaves = true;
+    switch (action) {
+        case StaffDayAction::clear:
+            change = [name](const StaffDays& d) { return d.clear(name); };
+            mark = QStringLiteral("Not in yet");
+            break;
+        case StaffDayAction::out:
+            change = [name, at](const StaffDays& d) { return d.out(name, at); };
+            mark = QStringLiteral("Out today");
+            break;
+        case StaffDayAction::lunch:
+            change = [name, at](const StaffDays& d) { return d.lunch(name, at); };
+            mark = QStringLiteral("Lunch");
+            break;
+        case StaffDayAction::markIn:
+            change = [name, at](const StaffDays& d) { return d.markIn(name, at); };
+            if (announce && status != StaffDayStatus::lunch && status != StaffDayStatus::here) arrived = name;
+            mark = status == StaffDayStatus::lunch ? QStringLiteral("Back from lunch") : QStringLiteral("In");
+            // The person stays where they are.
+            leaves = false;
+            break;
+    }
+    co_await changeStaffDay(change, arrived);
+    if (alive.expired()) co_return;
+    co_await markDay(name, mark);
+    if (alive.expired() || !leaves) co_return;
+    co_await leaveRoom(name);
+}
+
+QCoro::Task<void> PlanHosting::markInIfAbsent(QString name) {
+    if (!_staffDays.enabled() || _staffDays.statusOf(name, now()) == StaffDayStatus::here) co_return;
+    co_await staffDayAction(std::move(name), StaffDayAction::markIn, false);
+}
+
+QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString reason) {
+    std::weak_ptr<const bool> alive = _alive;
+    const models::Timestamp at = now();
+    const models::Timestamp until = models::Timestamp::fromDateTime(QDateTime(lastDay, QTime(12, 0)));
+    std::function<StaffDays(const StaffDays&)> change = [name, at, until, reason](const StaffDays& d) {
+        return d.away(name, at, until, reason);
+    };
+    std::optional<QString> arrived;
+    co_await changeStaffDay(change, arrived);
+    if (alive.expired()) co_return;
+    QString caption = models::staffDayCaption(_staffDays, name, at);
+    co_await markDay(name, caption);
+    if (alive.expired()) co_return;
+    co_await leaveRoom(name);
+}
+
+QCoro::Task<void> PlanHosting::checkoutPerson(models::Presence person) {
+    if (!_deps.people || !_deps.peopleContext) co_return;
+    QPointer<PlanHosting> self(this);
+    services::FloorPeopleContext context = _deps.peopleContext();
+    QCoro::Task<bool> work = _deps.people->checkout(context, person);
+    co_await afterPeople(std::move(work));
+}
+
+QCoro::Task<void> PlanHosting::labelPerson(models::Presence person, QString text) {
+    if (!_deps.people || !_deps.peopleContext) co_return;
+    QPointer<PlanHosting> self(this);
+    services::FloorPeopleContext context = _deps.peopleContext();
+    QCoro::Task<bool> work = _deps.people->label(context, person, text);
+    co_await afterPeople(std::move(work));
+}
+
+QCoro::Task<void> PlanHosting::nextNumber() {
+    if (!_deps.people || !_deps.peopleContext) co_return;
+    QPointer<PlanHosting> self(this);
+    services::FloorPeopleContext context = _deps.peopleContext();
+    QCoro::Task<bool> work = _deps.people->nextNumber(context);
+    co_await afterPeople(std::move(work));
+}
+
+QCoro::Task<void> PlanHosting::setPersonState(models::Presence person, models::RoomStateButton state) {
+    if (!_deps.people || !_deps.peopleContext) co_return;
+    QPointer<PlanHosting> self(this);
+    services::FloorPeopleContext context = _deps.peopleContext();
+    QCoro::Task<bool> work = _deps.people->setPersonState(context, person, state);
+    co_await afterPeople(std::move(work));
+}
+
+QCoro::Task<void> PlanHosting::afterPeople(QCoro::Task<bool> work) {
+    if (_deps.afterPeopleWork) {
+        auto after = _deps.afterPeopleWork;
+        co_await after(std::move(work));
+        co_return;
+    }
+    QPointer<PlanHosting> self(this);
+    bool ok = false;
+    try {
+        ok = co_await std::move(work);
+    } catch (const std::exception& e) {
+        // A change the store refused was neither kept nor told.
+        qCWarning(lcHosting).noquote() << "People change failed:" << e.what();
+    }
+    if (self && _deps.afterPeople) _deps.afterPeople(ok);
+}
+
+QCoro::Task<void> PlanHosting::markDay(QString name, QString mark) {
+    if (!_deps.people || !_deps.peopleContext) co_return;
+    QPointer<PlanHosting> self(this);
+    services::FloorPeopleContext context = _deps.peopleContext();
+    QCoro::Task<bool> work = _deps.people->markStaff(context, name, mark);
+    co_await afterPeople(std::move(work));
+}
+
+QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
+    if (!_deps.people || !_deps.peopleContext || !_deps.floor) co_return;
+    const models::PresenceMap people = _deps.floor().presence;
+    const auto it = people.constFind(QStringLiteral("s:") + name);
+    if (it == people.constEnd() || it->gone() || !it->room()) co_return;
+    QPointer<PlanHosting> self(this);
+    const models::Presence person = *it;
+    services::FloorPeopleContext context = _deps.peopleContext();
+    QCoro::Task<bool> work = _deps.people->move(context, person, std::nullopt);
+    co_await afterPeople(std::move(work));
+}
+
+QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::optional<QString> room) {
+    std::weak_ptr<const bool> alive = _alive;
+    if (_deps.people && _deps.peopleContext) {
+        services::FloorPeopleContext context = _deps.peopleContext();
+        QCoro::Task<bool> work = _deps.people->move(context, person, room);
+        co_await afterPeople(std::move(work));
+        if (alive.expired()) co_return;
+    }
+    if (!room || !person.isStaff()) co_return;
+    const QString name = person.name();
+    offerTell(name, *room);
+    if (_staffDays.enabled() && _staffDays.statusOf(name, now()) != StaffDayStatus::here)
+        co_await staffDayAction(name, StaffDayAction::markIn, true);
+}
+
+void PlanHosting::offerTell(const QString& name, const QString& room) {
+    if (!_deps.messenger) return;
+    _deps.messenger->hideCurrent();
+    ui::SnackBar bar;
+    bar.text = name + QStringLiteral(" is in ") + room;
+    bar.textPixelSize = 15;
+    bar.duration = kTellDuration;
+    bar.key = QStringLiteral("tell-staff-bar");
+    QPointer<PlanHosting> self(this);
+    bar.action = ui::SnackBarAction{QStringLiteral("Tell ") + models::tellName(name), [self, name, room] {
+                                        if (self) self->sendFromPlan(room, QString(), name);
+                                    }};
+    _deps.messenger->show(std::move(bar));
+}
+
+QCoro::Task<void> PlanHosting::newDayOnMain() {
+    std::weak_ptr<const bool> alive = _alive;
+    if (_deps.people && _deps.peopleContext) {
+        services::FloorPeopleContext context = _deps.peopleContext();
+        QCoro::Task<bool> work = _deps.people->resetNumbers(context);
+        co_await afterPeople(std::move(work));
+        if (alive.expired()) co_return;
+    }
+    if (!_staffDays.enabled()) co_return;
+    const models::Timestamp at = now();
+    std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
+    std::optional<QString> arrived;
+    co_await changeStaffDay(change, arrived);
+}
+
+widgets::FloorComposeOptions PlanHosting::callOptionsFor(const QString&) {
+    widgets::FloorComposeOptions options;
+    const models::Board board = _deps.board ? _deps.board() : models::Board();
+    options.what = boardValuesOf(board, models::ButtonPurpose::what);
+    const FloorSnapshot floor = _deps.floor ? _deps.floor() : FloorSnapshot{};
+    for (const QString& who : boardValuesOf(board, models::ButtonPurpose::who)) {
+        widgets::FloorComposeWho entry{who, std::nullopt};
+        const auto it = floor.roomStates.constFind(who);
+        if (it != floor.roomStates.constEnd()) {
+            const auto buttons = _deps.stateButtonsFor ? _deps.stateButtonsFor(who) : QList<models::RoomStateButton>{};
+            entry.stateLabel = it->labelIn(buttons);
+        }
+        options.who << entry;
+    }
+    return options;
+}
+
+QCoro::Task<void> PlanHosting::sendFromPlan(QString room, QString what, QString who) {
+    if (!_deps.board || !_deps.sendPicks) co_return;
+    const models::Board board = _deps.board();
+    std::optional<PlanPicks> picks = planPicks(board, room, what, who);
+    // No Where button for the room: nothing is sent and the picks stay as they are.
+    if (!picks) co_return;
+    models::Selections selections = std::move(picks->selections);
+    QString text = std::move(picks->composeText);
+    co_await _deps.sendPicks(selections, text);
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,24 @@
+#include "screens/main/views/mini_button.h"
+
+namespace corvane::screens {
+
+MiniButton::MiniButton(QWidget* parent) : QToolButton(parent) {
+    setObjectName(QStringLiteral("mini-button"));
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setState(false, false);
+}
+
+void MiniButton::setState(bool panelShows, bool narrow) {
+    // Open-in-full while the panel shows, else close-to-small.
+    const QString glyph = panelShows ? QStringLiteral("\u2922") : QStringLiteral("\u2921");
+    const QString word = panelShows ? QStringLiteral("Full") : QStringLiteral("Mini");
+    setText(narrow ? glyph : glyph + QStringLiteral(" ") + word);
+    QFont f = font();
+    f.setPixelSize(narrow ? 16 : 14);
+    setFont(f);
+    setAccessibleName(panelShows ? QStringLiteral("Leave the small window")
+                                 : QStringLiteral("Shrink to a small window"));
+    setToolTip(accessibleName());
+}
+
+}  // namespace corvane::screens

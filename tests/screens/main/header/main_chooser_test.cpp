@@ -1,0 +1,87 @@
+#include "screens/main/header/config_chooser.h"
+#include "screens/main/header/main_header.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/shell/main_task.h"
+#include "screens/stand_ins/account_screen.h"
+#include "screens/stand_ins/network_health_screen.h"
+#include "services/device/device_store.h"
+#include "services/page/page_service.h"
+#include "support/fake_wake_lock.h"
+#include "support/main_screen_fixture.h"
+#include "ui/navigator.h"
+#include "widgets/corv_button.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+
+namespace {
+
+using MainChooserTest = corvane::testing::MainScreenFixture;
+
+ui::AppDialog* chooserOf(QWidget* screen) { return screen->findChild<ui::AppDialog*>(QStringLiteral("configChooser")); }
+
+TEST_F(MainChooserTest, EachChoiceOpensItsScreenAndCancelOpensNone) {
+    struct Row {
+        const char* button;
+        const char* screenName;
+    };
+    const Row rows[] = {
+        {"config-Cancel", "mainScreen"},
+        {"config-Account", "accountScreen"},
+        {"config-Network Health", "networkHealthScreen"},
+        {"config-About", "aboutScreen"},
+        {"config-Setup", "setupScreen"},
+    };
+    open(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        screens::startUnawaited(screens::MainHeader::_openConfigChooser(screen), QStringLiteral("test"));
+        ui::AppDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = chooserOf(screen)); }));
+        for (const char* name : {"config-Setup", "config-Account", "config-Network Health", "config-About"})
+            EXPECT_NE(dialog->findChild<widgets::CorvButton*>(QString::fromLatin1(name)), nullptr) << name;
+        QTest::mouseClick(dialog->findChild<widgets::CorvButton*>(QString::fromLatin1(row.button)), Qt::LeftButton);
+        ASSERT_TRUE(
+            waitUntil([&] { return navigator->current()->objectName() == QString::fromLatin1(row.screenName); }));
+        ASSERT_TRUE(waitUntil([&] { return !chooserOf(screen); }));
+        if (auto* health = qobject_cast<screens::NetworkHealthScreen*>(navigator->current())) {
+            EXPECT_EQ(health->stateAtOpening(), services::PageConnectionState::idle);
+            EXPECT_EQ(health->lan(), nullptr);
+        }
+        if (navigator->current() != screen) {
+            navigator->pop();
+            ASSERT_TRUE(waitUntil([&] { return navigator->current() == screen && !navigator->isAnimating(); }));
+        }
+    }
+}
+
+TEST_F(MainChooserTest, AfterSetupClosesTheOptionsReloadAndTheLayoutLoadsLast) {
+    auto lock = std::make_shared<corvane::testing::FakeWakeLock>();
+    open(false, [&](screens::MainScreenDeps& d) { d.wakeLock = lock; });
+    ASSERT_TRUE(waitUntil([&] { return lock->on; }));
+    QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsLoaded);
+    QSignalSpy layout(screen.data(), &screens::MainScreen::mainLayoutWanted);
+    screens::startUnawaited(screens::MainHeader::_openSetup(screen), QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([&] { return navigator->current()->objectName() == QStringLiteral("setupScreen"); }));
+    ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setScreenAwake(false)));
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return layout.count() == 1; }));
+    EXPECT_GE(options.count(), 5);
+    ASSERT_TRUE(waitUntil([&] { return !lock->on; }));
+    EXPECT_EQ(lock->disables, 1);
+}
+
+TEST_F(MainChooserTest, AWakeLockFailureOnlyLogs) {
+    auto lock = std::make_shared<corvane::testing::FakeWakeLock>();
+    lock->fail = true;
+    open(false, [&](screens::MainScreenDeps& d) { d.wakeLock = lock; });
+    ASSERT_TRUE(waitUntil([&] { return lock->enables == 1; }));
+    EXPECT_FALSE(lock->on);
+    EXPECT_TRUE(screen->isShown());
+}
+
+}  // namespace

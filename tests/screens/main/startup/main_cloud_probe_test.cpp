@@ -1,0 +1,107 @@
+#include "screens/main/startup/main_cloud_probe.h"
+
+#include "screens/main/main_screen.h"
+#include "support/loopback_http_server.h"
+#include "support/main_screen_fixture.h"
+#include "ui/navigator.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using Server = corvane::testing::LoopbackHttpServer;
+
+namespace {
+
+using MainCloudProbeTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainCloudProbeTest, AResumedScreenRoutesBackOnceTheCloudAnswers) {
+    int probes = 0;
+    bool reachable = false;
+    open(true, [&](screens::MainScreenDeps& d) {
+        d.cloudProbe = [&]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return reachable;
+        };
+    });
+    timers->advance(29999);
+    EXPECT_EQ(probes, 0);
+    timers->advance(1);
+    ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
+    EXPECT_EQ(bootScreensMade, 0);
+
+    reachable = true;
+    timers->advance(30000);
+    ASSERT_TRUE(waitUntil([&] { return bootScreensMade == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    EXPECT_EQ(navigator->current()->objectName(), QStringLiteral("bootScreen"));
+    EXPECT_EQ(probes, 2);
+    EXPECT_EQ(timers->activeCount(), 0);
+}
+
+TEST_F(MainCloudProbeTest, ANormalStartNeverProbes) {
+    int probes = 0;
+    open(false, [&](screens::MainScreenDeps& d) {
+        d.cloudProbe = [&]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return true;
+        };
+    });
+    timers->advance(120000);
+    QCoreApplication::processEvents();
+    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(screen));
+    EXPECT_EQ(probes, 0);
+    EXPECT_FALSE(screen->state().header._cloudProbeTimer.isActive());
+}
+
+TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensConnect) {
+    auto gate = std::make_shared<screens::CloudRouteBackGate>();
+    gate->lastRouteBackAt = std::chrono::milliseconds(timers->nowMs());
+    open(true, [&](screens::MainScreenDeps& d) {
+        d.routeBackGate = gate;
+        d.cloudProbe = []() -> QCoro::Task<bool> { co_return true; };
+    });
+    // A return to the foreground right after the boot screen's failed connect.
+    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(screen));
+    EXPECT_EQ(bootScreensMade, 0);
+    EXPECT_FALSE(screen->state().header._routedBack);
+    // The probe at 30 s is still inside the spacing; the one at 60 s routes back.
+    timers->advance(30000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bootScreensMade, 0);
+    timers->advance(30000);
+    ASSERT_TRUE(waitUntil([&] { return bootScreensMade == 1; }));
+    EXPECT_EQ(gate->lastRouteBackAt, std::chrono::milliseconds(timers->nowMs()));
+}
+
+TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {
+    struct Row {
+        const char* name;
+        int status;
+        bool drop;
+        bool reachable;
+    };
+    const Row rows[] = {
+        {"404 from the hub endpoint", 404, false, true},
+        {"401", 401, false, true},
+        {"503 from a proxy", 503, false, false},
+        {"500", 500, false, false},
+        {"no answer", 0, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server;
+        QByteArray method;
+        server.setHandler([&](const Server::Request& request) {
+            method = request.method;
+            Server::Response response;
+            response.status = row.status;
+            response.drop = row.drop;
+            return response;
+        });
+        const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/messagehub")));
+        EXPECT_EQ(QCoro::waitFor(screens::MainCloudProbe::_defaultCloudProbe(url)), row.reachable);
+        EXPECT_EQ(method, QByteArray("HEAD"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "screens/main/startup/main_settings_loader.h"
+
+#include "screens/main/main_screen.h"
+#include "services/device/device_store.h"
+#include "services/device/pack_stores.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "support/main_screen_fixture.h"
+#include "ui/navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace corvane;
+using backend::testing::TestOffice;
+
+namespace {
+
+using MainSettingsLoaderTest = corvane::testing::MainScreenFixture;
+
+TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheClassicView) {
+    services::DeviceStore store(prefs);
+    ASSERT_TRUE(QCoro::waitFor(store.setEmergencyButtonHidden(true)));
+    ASSERT_TRUE(QCoro::waitFor(store.setRecentStripTextSize(models::StripTextSize::large)));
+    ASSERT_TRUE(QCoro::waitFor(store.setRoomCardsOnMain(true)));
+    ASSERT_TRUE(QCoro::waitFor(store.setRoomCardTimerFill(false)));
+    ASSERT_TRUE(QCoro::waitFor(store.setMainView(services::MainView::plan)));
+    ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)));
+    ASSERT_TRUE(QCoro::waitFor(store.setHistoryPaneWidth(420)));
+    ASSERT_TRUE(QCoro::waitFor(services::SoundStore(prefs).setPack(models::SoundPack::spa)));
+
+    screens::MainScreen* made = open();
+    const auto& header = made->state().header;
+    ASSERT_TRUE(waitUntil([&] { return header._simpleMode && header._soundPack == models::SoundPack::spa; }));
+    EXPECT_TRUE(header._emergencyHidden);
+    EXPECT_EQ(header._stripTextSize, models::StripTextSize::large);
+    EXPECT_TRUE(header._roomCardsOnMain);
+    EXPECT_FALSE(header._cardTimerFill);
+    EXPECT_EQ(header._historyPaneWidth, 420);
+    EXPECT_EQ(made->state().views._mainView, services::MainView::classic);
+    ASSERT_TRUE(waitUntil([&] { return header._myDeviceId.has_value(); }));
+}
+
+TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLookup) {
+    struct Row {
+        const char* name;
+        bool lookupFails;
+        std::optional<bool> stored;
+    };
+    // The test office has no floor plan: an answered lookup settles simple mode on.
+    const Row rows[] = {{"answered", false, true}, {"unanswered", true, std::nullopt}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList keys = prefs.keys().value();
+        for (const QString& key : keys) (void)prefs.remove(key);
+        backend->clearRouteRules();
+        if (row.lookupFails)
+            backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), backend::RouteRule::forceStatus(500));
+        open();
+        const bool settled = QCoro::waitFor(screens::MainSettingsLoader::_resolveSimpleMode(screen));
+        EXPECT_EQ(settled, row.stored.value_or(false));
+        EXPECT_EQ(QCoro::waitFor(services::DeviceStore(prefs).simpleMode()), row.stored);
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
+    }
+}
+
+TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
+    screens::MainScreen* made = open();
+    QSignalSpy loaded(&made->state(), &screens::MainScreenState::accountSettingsLoaded);
+    ASSERT_TRUE(loaded.wait(5000));  // the read at initialisation, at 0 s
+    loaded.clear();
+
+    timers->advance(40000);
+    pageService->_layoutChanged(QStringLiteral("any"));  // 40 s after the last read: at once
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
+    timers->advance(5000);
+    pageService->_layoutChanged(QStringLiteral("any"));  // 5 s later: deferred by 25 s
+    EXPECT_TRUE(made->state().header._accountSettingsTimer.isActive());
+    timers->advance(10000);
+    pageService->_setState(services::PageConnectionState::connected);  // inside the wait: nothing more
+    timers->advance(14000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded.count(), 1);
+    timers->advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }));
+    EXPECT_FALSE(made->state().header._accountSettingsTimer.isActive());
+}
+
+TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChannels) {
+    struct Row {
+        const char* name;
+        QStringList chosen;
+        qsizetype selectCommands;
+    };
+    const Row rows[] = {
+        {"four selected", {TestOffice::userChannelA, TestOffice::accountChannelA}, 1},
+        {"two selected", {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList keys = prefs.keys().value();
+        for (const QString& key : keys) (void)prefs.remove(key);
+        ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setChannelSwitcherHidden(true)));
+        open();
+        ASSERT_TRUE(waitUntil([this] { return screen->state().header._channelSwitcherHidden; }));
+        ASSERT_TRUE(QCoro::waitFor(pageService->selectChannels(row.chosen)));
+        backend->clearRequests();
+
+        QCoro::waitFor(screens::MainSettingsLoader::_loadChannelSwitcherHidden(screen));
+        auto selects = [this] {
+            qsizetype n = 0;
+            for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+                if (r.messageName() == u"SelectDeviceChannels") ++n;
+            return n;
+        };
+        EXPECT_EQ(selects(), row.selectCommands);
+        EXPECT_EQ(pageService->session().selectedChannels().size(), 2);
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The hosting of the floor plan and the room list: a page composed on either
+// view carries its Who and its What in their own places, the plan and the staff
+// register are saved through the checked readers with the red notes on failure,
+// and moving a staff member into a room offers the "Tell" bar.
+
+#include "screens/main/views/floor/plan_hosting.h"
+#include "backend/backend_test_support.h"
+#include "platform/preferences/memory_preference_store.h"
+#include "screens/main/views/floor/plan_send.h"
+#include "services/page/page_service.h"
+#include "services/stores/presence_store.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/snack_bar_view.h"
+#include "widgets/floor/floor_plan_view.h"
+#include "widgets/floor/room_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoroTask>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace corvane::screens;
+using namespace corvane::models;
+using corvane::platform::MemoryPreferenceStore;
+using corvane::widgets::FloorPlanView;
+using corvane::widgets::RoomListView;
+using corvane::widgets::StaffDayAction;
+
+namespace {
+
+using P = ButtonPurpose;
+
+LayoutItemSet column(const QString& title, const QStringList& labels) {
+    QList<LayoutItem> items;
+    for (const auto& label : labels) items.append(LayoutItem(label, items.size()));
+    return LayoutItemSet(title, 1, {}, {}, {}, items);
+}
+
+// Where | Who | What: the columns in another order than the send's arguments.
+Board officeBoard() {
+    return Board({column("Where", {"Room 1", "Room 2"}), column("Who", {"Ana (RN)", "Dr. Bo"}),
+                  column("What", {"Exam", "Help"})},
+                 {{P::where, P::where}, {P::who, P::who}, {P::what, P::what}});
+}
+
+// 2026-03-02 10:00 UTC.
+Timestamp fixedNow() { return Timestamp::fromMSecs(1772445600000); }
+
+struct SentPicks {
+    Selections selections;
+    QString text;
+};
+
+struct HostingFixture {
+    QWidget window;
+    corvane::ui::SnackBarMessenger messenger{&window};
+    MemoryPreferenceStore prefs;
+    corvane::services::PresenceStore presenceStore{prefs, [] { return fixedNow(); }};
+    QList<Presence> told;
+    corvane::services::FloorPeople people{[this](std::optional<QString>, Presence p) -> QCoro::Task<bool> {
+                                              told << p;
+                                              co_return true;
+                                          },
+                                          presenceStore, [] { return fixedNow(); }};
+    PresenceMap presence;
+
+    // The account.
+    std::optional<FloorPlan> accountPlan = FloorPlan();
+    bool saveOk = true;
+    std::optional<StaffDays> accountDays = StaffDays();
+    QList<FloorPlan> savedPlans;
+    QList<StaffDays> savedDays;
+    QList<QStringList> broadcasts;
+    QList<SentPicks> sent;
+    QList<bool> peopleOutcomes;
+    QSet<Capability> can{Capability::resetNumbers, Capability::designFloor, Capability::editBoard};
+
+    std::unique_ptr<PlanHosting> hosting;
+
+    HostingFixture() {
+        window.resize(900, 600);
+        window.show();
+        PlanHostingDeps deps;
+        deps.account.floorPlanChecked = [this]() -> QCoro::Task<std::optional<FloorPlan>> { co_return accountPlan; };
+        deps.account.saveFloorPlan = [this](FloorPlan plan) -> QCoro::Task<bool> {
+            if (saveOk) savedPlans << plan;
+            co_return saveOk;
+        };
+        deps.account.staffDaysChecked = [this]() -> QCoro::Task<std::optional<StaffDays>> { co_return accountDays; };
+        deps.account.saveStaffDays = [this](StaffDays days) -> QCoro::Task<bool> {
+            if (saveOk) {
+                savedDays << days;
+                accountDays = days;
+            }
+            co_return saveOk;
+        };
+        deps.account.broadcast = [this](QStringList values, QString message) -> QCoro::Task<bool> {
+            broadcasts << (values << message);
+            co_return true;
+        };
+        deps.people = &people;
+        deps.peopleContext = [this] {
+            corvane::services::FloorPeopleContext c;
+            c.people = presence;
+            c.onLocalPresence = [this](const Presence& p) { presence.insert(p.key(), p); };
+            c.setRoomState = [](QString, RoomStateButton) -> QCoro::Task<void> { co_return; };
+            return c;
+        };
+        deps.afterPeople = [this](bool ok) { peopleOutcomes << ok; };
+        deps.floor = [this] { return FloorSnapshot{{"Room 1", "Room 2"}, {"Ana (RN)", "Dr. Bo"}, {}, presence}; };
+        deps.board = [] { return officeBoard(); };
+        deps.sendPicks = [this](Selections s, QString text) -> QCoro::Task<void> {
+            sent << SentPicks{s, text};
+            co_return;
+        };
+        deps.roleCan = [this](Capability c) { return can.contains(c); };
+        deps.messenger = &messenger;
+        deps.now = [] { return fixedNow(); };
+        hosting = std::make_unique<PlanHosting>(std::move(deps));
+    }
+
+    Presence staff(const QString& name, std::optional<QString> room = std::nullopt) {
+        return Presence(PresenceKind::staff, 0, name, std::move(room), fixedNow(), fixedNow());
+    }
+};
+
+QStringList picked(const Selections& s) {
+    QStringList out;
+    for (int c = 0; c < s.size(); ++c)
+        for (const auto& pick : s[c]) out << QStringLiteral("%1:%2@%3").arg(c).arg(pick.value).arg(pick.index);
+    return out;
+}
+
+}  // namespace
+
+TEST(PlanHosting, AComposeFromEitherViewCarriesWhoAndWhatInTheirOwnPlaces) {
+    HostingFixture f;
+    auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
+    const std::unique_ptr<QWidget> ownPlan(plan);  // the view area owns it in the screen
+    auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
+    const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
+    // The views hand (room, who, what).
+    QCoro::waitFor(plan->inputs().onCompose("Room 2", "Dr. Bo", "Exam"));
+    QCoro::waitFor(list->inputs().onCompose("Room 1", "Ana (RN)", "Help"));
+    ASSERT_EQ(f.sent.size(), 2);
+    EXPECT_EQ(picked(f.sent[0].selections), (QStringList{"0:Room 2@1", "1:Dr. Bo@1", "2:Exam@0"}));
+    EXPECT_EQ(f.sent[0].text, "Dr. Bo Exam Room 2") << "composed who, what, where";
+    EXPECT_EQ(picked(f.sent[1].selections), (QStringList{"0:Room 1@0", "1:Ana (RN)@0", "2:Help@1"}));
+
+    // A room without a Where button sends nothing; an empty What finds nothing.
+    QCoro::waitFor(plan->inputs().onCompose("Lab", "Dr. Bo", "Exam"));
+    EXPECT_EQ(f.sent.size(), 2);
+    QCoro::waitFor(plan->inputs().onCompose("Room 1", "Dr. Bo", ""));
+    EXPECT_EQ(picked(f.sent[2].selections), (QStringList{"0:Room 1@0", "1:Dr. Bo@1"}));
+
+    const auto options = plan->inputs().composeOptionsFor("Room 1");
+    EXPECT_EQ(options.what, (QStringList{"Exam", "Help"}));
+    ASSERT_EQ(options.who.size(), 2);
+    EXPECT_EQ(options.who[0].who, "Ana (RN)");
+}
+
+TEST(PlanHosting, ViewsGetTheirCallbacksByRole) {
+    HostingFixture f;
+    auto planIn = f.hosting->planInputs();
+    EXPECT_TRUE(planIn.onNewDay);
+    EXPECT_TRUE(planIn.canDesign);
+    EXPECT_TRUE(planIn.onSavePlan);
+    EXPECT_TRUE(planIn.staffDays) << "the register is on by default";
+    auto listIn = f.hosting->listInputs();
+    EXPECT_FALSE(listIn.onSavePlan);
+    EXPECT_FALSE(listIn.onApplyPhotoRooms);
+    EXPECT_FALSE(listIn.canDesign);
+    f.can.clear();
+    planIn = f.hosting->planInputs();
+    EXPECT_FALSE(planIn.onNewDay) << "no capability to reset numbers";
+    EXPECT_FALSE(planIn.onApplyPhotoRooms) << "no capability to edit the board";
+    EXPECT_FALSE(planIn.canDesign);
+}
+
+TEST(PlanHosting, PlanSaveKeepsTheLocalPlanAndSaysSoInRedWhenTheAccountIsNotUpdated) {
+    HostingFixture f;
+    auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
+    const std::unique_ptr<QWidget> ownPlan(plan);  // the view area owns it in the screen
+    const FloorPlan locked({}, true);
+    f.saveOk = false;
+    QCoro::waitFor(plan->inputs().onSavePlan(locked));
+    EXPECT_TRUE(f.hosting->floorPlan().locked()) << "the local plan stays";
+    EXPECT_TRUE(plan->inputs().plan.locked()) << "the view got it at once";
+    EXPECT_EQ(f.messenger.currentText(), "The floor plan changed here, but the account was not updated.");
+
+    // A plan that cannot be read replaces nothing; an equal one causes no rebuild.
+    f.accountPlan.reset();
+    QCoro::waitFor(f.hosting->loadFloorPlan());
+    EXPECT_TRUE(f.hosting->floorPlan().locked());
+    f.accountPlan = FloorPlan({}, true);
+    QSignalSpy changed(f.hosting.get(), &PlanHosting::floorChanged);
+    QCoro::waitFor(f.hosting->loadFloorPlan());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(PlanHosting::samePlan(FloorPlan({}, false, {"a", "b"}), FloorPlan({}, false, {"b", "a"})));
+}
+
+TEST(PlanHosting, RegisterChangesReadTheAccountFirstAndWriteNothingFromAFailedRead) {
+    HostingFixture f;
+    // Someone else marked Dr. Bo in: the change applies to the account's register, not the local copy.
+    f.accountDays = StaffDays().markIn("Dr. Bo", fixedNow().addSecs(-600));
+    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::markIn));
+    ASSERT_EQ(f.savedDays.size(), 1);
+    EXPECT_EQ(f.savedDays[0].statusOf("Dr. Bo", fixedNow()), StaffDayStatus::here);
+    EXPECT_EQ(f.savedDays[0].statusOf("Ana (RN)", fixedNow()), StaffDayStatus::here);
+    ASSERT_EQ(f.broadcasts.size(), 1);
+    EXPECT_EQ(f.broadcasts[0], (QStringList{"Ana (RN)", "is in", "Ana (RN) is in"}));
+
+    // Lunch, then back: "Back from lunch" and no second arrival page.
+    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::lunch));
+    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::markIn));
+    EXPECT_EQ(f.broadcasts.size(), 1);
+    ASSERT_FALSE(f.told.isEmpty());
+    bool backFromLunch = false;
+    for (const Presence& p : f.told)
+        for (const auto& mark : p.marks()) backFromLunch = backFromLunch || mark.label() == "Back from lunch";
+    EXPECT_TRUE(backFromLunch);
+
+    // The account cannot be read: shown here, nothing written, a red note.
+    const int saves = int(f.savedDays.size());
+    f.accountDays.reset();
+    QCoro::waitFor(f.hosting->staffDayAction("Dr. Bo", StaffDayAction::out));
+    EXPECT_EQ(f.savedDays.size(), saves);
+    EXPECT_EQ(f.hosting->staffDays().statusOf("Dr. Bo", fixedNow()), StaffDayStatus::out);
+    EXPECT_EQ(f.messenger.currentText(), "Who's in today changed here, but the account was not updated.");
+}
+
+TEST(PlanHosting, MovingStaffIntoARoomOffersTellAndMarksThemIn) {
+    HostingFixture f;
+    auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
+    const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
+    QCoro::waitFor(list->inputs().onMovePerson(f.staff("Ana (RN)"), QStringLiteral("Room 2")));
+    EXPECT_EQ(f.presence.value("s:Ana (RN)").room(), "Room 2");
+    EXPECT_EQ(f.hosting->staffDays().statusOf("Ana (RN)", fixedNow()), StaffDayStatus::here);
+    ASSERT_EQ(f.broadcasts.size(), 1) << "marked in with the arrival page";
+    ASSERT_TRUE(f.messenger.isShowing());
+    EXPECT_EQ(f.messenger.currentText(), "Ana (RN) is in Room 2");
+    corvane::ui::SnackBarView* bar = f.messenger.currentView();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->objectName(), "tell-staff-bar");
+    auto* tell = bar->findChild<QPushButton*>();
+    ASSERT_TRUE(tell);
+    EXPECT_EQ(tell->text().toLower(), QStringLiteral("tell ana"));
+    tell->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.sent.size(), 1);
+    EXPECT_EQ(picked(f.sent[0].selections), (QStringList{"0:Room 2@1", "1:Ana (RN)@0"}));
+
+    // Lunch takes her off the plan; moving off the plan offers nothing.
+    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::lunch));
+    EXPECT_FALSE(f.presence.value("s:Ana (RN)").room());
+    f.messenger.clear();
+    f.messenger.removeCurrent();
+    QCoro::waitFor(list->inputs().onMovePerson(f.staff("Dr. Bo", "Room 1"), std::nullopt));
+    EXPECT_FALSE(f.messenger.isShowing());
+}
+
+TEST(PlanHosting, RegisterSwitchedOffGivesNoRegisterAndANewDayOnlyRestartsNumbers) {
+    HostingFixture f;
+    f.accountDays = StaffDays().copyWith({.enabled = false});
+    QCoro::waitFor(f.hosting->loadStaffDays());
+    EXPECT_FALSE(f.hosting->planInputs().staffDays);
+    QCoro::waitFor(f.hosting->planInputs().onNewDay());
+    EXPECT_TRUE(f.savedDays.isEmpty());
+    EXPECT_EQ(f.peopleOutcomes, QList<bool>{true});
+}
+
+// Against the local backend: a register that cannot be read is not overwritten.
+TEST(PlanHosting, ThroughThePageServiceAFailedReadWritesNoRegister) {
+    auto backend = corvane::backend::testing::startBackend();
+    ASSERT_TRUE(backend);
+    using corvane::backend::testing::TestOffice;
+    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    MemoryPreferenceStore prefs;
+    corvane::services::PageServiceEnvironment env;
+    env.apiBase = QUrl(backend->baseUrl());
+    auto service = std::make_unique<corvane::services::SignalRPageService>(
+        std::make_unique<corvane::services::DeliveryCoordinator>(), std::make_unique<corvane::services::Session>(),
+        prefs, env);
+    service->session().accountId = QString::fromLatin1(TestOffice::accountA);
+    service->adoptPreparedSession(token, QStringLiteral("dev-1"), QStringLiteral("Front PC"));
+    backend->setRouteRule(QStringLiteral("/query"), corvane::backend::RouteRule::forceStatus(500, -1, {}));
+
+    QWidget window;
+    corvane::ui::SnackBarMessenger messenger(&window);
+    PlanHostingDeps deps;
+    deps.account = FloorAccount::of(*service);
+    deps.messenger = &messenger;
+    PlanHosting hosting(std::move(deps));
+    QCoro::waitFor(hosting.staffDayAction("Ana", StaffDayAction::markIn));
+    EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty()) << "nothing written, nothing announced";
+    EXPECT_EQ(messenger.currentText(), "Who's in today changed here, but the account was not updated.");
+    QCoro::waitFor(service->dispose());
+}
