@@ -156,6 +156,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         return self ? self->state().incoming._incoming : std::nullopt;
     };
     hosting.messenger = screen.messenger();
+    hosting.prefs = &screen.prefs();
     hosting.emergencyButton = [self] { return viewEmergencyButton(self); };
     // The plan's and the list's quick replies answer the incoming page like the grid.
     if (MainIncoming* incoming = screen.incoming()) {

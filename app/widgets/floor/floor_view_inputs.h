@@ -2,12 +2,13 @@
 
 // What the main screen hands the floor plan and the room list: the data they
 // show and a callback for every change. The views never change the data
-// themselves. The status-list loader, the staff status-word pair and the room
-// rename and create callbacks stay unset here.
+// themselves. Both views name their fields alike; the optional callbacks the
+// main screen does not give (status lists, room rename and create) stay unset there.
 
 #include "models/floor/floor_plan.h"
 #include "models/people/presence.h"
 #include "models/people/staff_day.h"
+#include "models/people/status_list.h"
 #include "models/rooms/room_state.h"
 #include "widgets/staff/staff_day_buttons.h"
 
@@ -41,7 +42,7 @@ struct FloorViewInputs {
     using Pending = std::function<QCoro::Task<void>(Args...)>;
 
     models::FloorPlan plan;
-    QStringList rooms;
+    QStringList roomNames;
     QStringList staffNames;
     QMap<QString, models::RoomStateEntry> roomStates;
     std::function<QList<models::RoomStateButton>(const QString& name)> stateButtonsFor;
@@ -49,17 +50,22 @@ struct FloorViewInputs {
     Pending<models::FloorPlan> onSavePlan;  // the plan only
     Pending<models::Presence, std::optional<QString>> onMovePerson;
     Pending<models::Presence> onCheckout;
-    Pending<models::Presence, QString> onLabelPerson;
+    Pending<models::Presence, QString> onLabel;
     Pending<> onNextNumber;
     Pending<> onNewDay;  // may be unset
     QList<models::RoomStateButton> patientButtons;
     Pending<models::Presence, models::RoomStateButton> onSetPersonState;
+    std::function<QCoro::Task<QList<models::StatusList>>()> loadStatusLists;  // may be unset
+    Pending<QString, QString> onAssignStaffList;                              // (staff name, list id); may be unset
+    std::function<QString(const QString& staffName)> staffListOf;             // may be unset
     Pending<QString, models::RoomStateButton> onSetRoomState;
-    std::function<QCoro::Task<void>(QStringList rooms, bool replace)> onApplyPhotoRooms;  // the plan only; may be unset
+    Pending<QString, QString> onRenameRoom;                                            // may be unset
+    std::function<QCoro::Task<bool>(QString name)> onCreateRoom;                       // may be unset
+    std::function<QCoro::Task<void>(QStringList rooms, bool replace)> setRoomButtons;  // the plan only; may be unset
     std::optional<QString> incomingRoom;
     QSet<QString> incomingStaff;
     std::function<FloorComposeOptions(const QString& room)> composeOptionsFor;
-    Pending<QString, QString, QString> onCompose;  // (room, who, what)
+    Pending<QString, QString, QString> onSendFromPlan;  // (room, who, what)
     QWidget* emergencyButton = nullptr;
     QStringList quickReplyLabels;
     Pending<QString> onQuickReply;

@@ -267,8 +267,8 @@ TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.account = &account; });
     giveOfficeBoard(made);
     const auto inputs = made->views()->hosting().planInputs();
-    ASSERT_TRUE(inputs.onApplyPhotoRooms) << "the owner may edit the board";
-    QCoro::waitFor(inputs.onApplyPhotoRooms({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
+    ASSERT_TRUE(inputs.setRoomButtons) << "the owner may edit the board";
+    QCoro::waitFor(inputs.setRoomButtons({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
     // The board follows the account's changed layout.
     ASSERT_TRUE(waitUntil([&] {
         return made->board()->boardButton(2, 1) && made->board()->board().itemSets().size() == 3 &&

@@ -2,9 +2,10 @@
 
 #include "models/signals/signal_rules.h"
 #include "screens/main/views/floor/plan_send.h"
+#include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
-#include "widgets/floor/floor_plan_view.h"
+#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/room_list_view.h"
 
 #include <QLoggingCategory>
@@ -59,7 +60,10 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
     return account;
 }
 
-PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {}
+PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent)
+    : QObject(parent),
+      _deps(std::move(deps)),
+      _planSaver(std::make_unique<services::FloorPlanSaver>(_deps.account.saveFloorPlan)) {}
 
 PlanHosting::~PlanHosting() {
     // A view that never showed its emergency button left it without a parent.
@@ -88,7 +92,7 @@ void PlanHosting::redNote(const QString& text) {
 widgets::FloorViewInputs PlanHosting::commonInputs() {
     widgets::FloorViewInputs in;
     const FloorSnapshot floor = _deps.floor ? _deps.floor() : FloorSnapshot{};
-    in.rooms = floor.rooms;
+    in.roomNames = floor.rooms;
     in.staffNames = floor.staffNames;
     in.roomStates = floor.roomStates;
     in.people = floor.presence;
@@ -101,7 +105,7 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
     in.onCheckout = [self](models::Presence person) {
         return self ? self->checkoutPerson(std::move(person)) : nothing();
     };
-    in.onLabelPerson = [self](models::Presence person, QString text) {
+    in.onLabel = [self](models::Presence person, QString text) {
         return self ? self->labelPerson(std::move(person), std::move(text)) : nothing();
     };
     in.onNextNumber = [self]() { return self ? self->nextNumber() : nothing(); };
@@ -125,7 +129,7 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
         return self ? self->callOptionsFor(room) : widgets::FloorComposeOptions{};
     };
     // The views hand (room, who, what); the send takes (room, what, who).
-    in.onCompose = [self](QString room, QString who, QString what) {
+    in.onSendFromPlan = [self](QString room, QString who, QString what) {
         return self ? self->sendFromPlan(std::move(room), std::move(what), std::move(who)) : nothing();
     };
     in.quickReplyLabels = _deps.quickReplyLabels ? _deps.quickReplyLabels() : QStringList{};
@@ -154,7 +158,7 @@ widgets::FloorViewInputs PlanHosting::planInputs() {
     in.onSavePlan = [self](models::FloorPlan plan) {
         return self ? self->savePlanFromMain(std::move(plan)) : nothing();
     };
-    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) in.onApplyPhotoRooms = _deps.setRoomButtons;
+    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) in.setRoomButtons = _deps.setRoomButtons;
     in.canDesign = _deps.roleCan && _deps.roleCan(models::Capability::designFloor);
     return in;
 }
@@ -168,10 +172,16 @@ widgets::FloorViewInputs PlanHosting::listInputs() {
 
 QWidget* PlanHosting::buildFloorPlanMain(QWidget* previous) {
     if (_planView && previous == _planView) {
-        _planView->setInputs(planInputs());
+        _planView->setData(planInputs());
         return _planView;
     }
-    _planView = new widgets::FloorPlanView(planInputs());
+    widgets::FloorPlanViewEnv env;
+    env.now = _deps.now;
+    if (platform::PreferenceStore* prefs = _deps.prefs) {
+        env.loadPaneWidth = [prefs] { return services::MainScreenStore(*prefs).floorPaneWidth(); };
+        env.savePaneWidth = [prefs](double width) { services::MainScreenStore(*prefs).setFloorPaneWidth(width); };
+    }
+    _planView = new widgets::FloorPlanView(planInputs(), std::move(env));
     _planView->setObjectName(QStringLiteral("floor-plan-main"));
     return _planView;
 }
@@ -187,7 +197,7 @@ QWidget* PlanHosting::buildRoomListMain(QWidget* previous) {
 }
 
 void PlanHosting::refreshViews() {
-    if (_planView) _planView->setInputs(planInputs());
+    if (_planView) _planView->setData(planInputs());
     if (_listView) _listView->setInputs(listInputs());
 }
 
@@ -210,7 +220,8 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
     bool ok = false;
     if (_deps.account.saveFloorPlan) {
         models::FloorPlan saved = plan;
-        ok = co_await _deps.account.saveFloorPlan(saved);
+        QCoro::Task<bool> saving = _planSaver->save(saved);
+        ok = co_await std::move(saving);
     }
     if (!alive.expired() && !ok) redNote(kPlanNotSaved);
 }

@@ -13,6 +13,7 @@
 #include "models/floor/floor_plan.h"
 #include "models/people/staff_day.h"
 #include "models/signals/signal_notification.h"
+#include "services/floor/floor_plan_saver.h"
 #include "services/people/floor_people.h"
 #include "widgets/floor/floor_view_inputs.h"
 
@@ -26,6 +27,9 @@
 
 namespace corvane::services {
 class SignalRPageService;
+}
+namespace corvane::platform {
+class PreferenceStore;
 }
 namespace corvane::ui {
 class SnackBarMessenger;
@@ -85,6 +89,8 @@ struct PlanHostingDeps {
     ui::SnackBarMessenger* messenger = nullptr;
     // The device clock.
     std::function<models::Timestamp()> now;
+    // Where the plan's side pane keeps its width; none: the default width, not kept.
+    platform::PreferenceStore* prefs = nullptr;
 };
 
 class PlanHosting final : public QObject {
@@ -153,6 +159,8 @@ private:
     PlanHostingDeps _deps;
     models::FloorPlan _floorPlan;
     models::StaffDays _staffDays;
+    // Plan writes one at a time, newest waiting next: an older plan never lands last.
+    std::unique_ptr<services::FloorPlanSaver> _planSaver;
     QPointer<widgets::FloorPlanView> _planView;
     QPointer<widgets::RoomListView> _listView;
     QPointer<QWidget> _planEmergency;

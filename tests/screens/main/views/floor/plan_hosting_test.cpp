@@ -11,7 +11,7 @@
 #include "services/stores/presence_store.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
-#include "widgets/floor/floor_plan_view.h"
+#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/room_list_view.h"
 
 #include <gtest/gtest.h>
@@ -143,20 +143,20 @@ TEST(PlanHosting, AComposeFromEitherViewCarriesWhoAndWhatInTheirOwnPlaces) {
     auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
     const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
     // The views hand (room, who, what).
-    QCoro::waitFor(plan->inputs().onCompose("Room 2", "Dr. Bo", "Exam"));
-    QCoro::waitFor(list->inputs().onCompose("Room 1", "Ana (RN)", "Help"));
+    QCoro::waitFor(plan->data().onSendFromPlan("Room 2", "Dr. Bo", "Exam"));
+    QCoro::waitFor(list->inputs().onSendFromPlan("Room 1", "Ana (RN)", "Help"));
     ASSERT_EQ(f.sent.size(), 2);
     EXPECT_EQ(picked(f.sent[0].selections), (QStringList{"0:Room 2@1", "1:Dr. Bo@1", "2:Exam@0"}));
     EXPECT_EQ(f.sent[0].text, "Dr. Bo Exam Room 2") << "composed who, what, where";
     EXPECT_EQ(picked(f.sent[1].selections), (QStringList{"0:Room 1@0", "1:Ana (RN)@0", "2:Help@1"}));
 
     // A room without a Where button sends nothing; an empty What finds nothing.
-    QCoro::waitFor(plan->inputs().onCompose("Lab", "Dr. Bo", "Exam"));
+    QCoro::waitFor(plan->data().onSendFromPlan("Lab", "Dr. Bo", "Exam"));
     EXPECT_EQ(f.sent.size(), 2);
-    QCoro::waitFor(plan->inputs().onCompose("Room 1", "Dr. Bo", ""));
+    QCoro::waitFor(plan->data().onSendFromPlan("Room 1", "Dr. Bo", ""));
     EXPECT_EQ(picked(f.sent[2].selections), (QStringList{"0:Room 1@0", "1:Dr. Bo@1"}));
 
-    const auto options = plan->inputs().composeOptionsFor("Room 1");
+    const auto options = plan->data().composeOptionsFor("Room 1");
     EXPECT_EQ(options.what, (QStringList{"Exam", "Help"}));
     ASSERT_EQ(options.who.size(), 2);
     EXPECT_EQ(options.who[0].who, "Ana (RN)");
@@ -171,12 +171,12 @@ TEST(PlanHosting, ViewsGetTheirCallbacksByRole) {
     EXPECT_TRUE(planIn.staffDays) << "the register is on by default";
     auto listIn = f.hosting->listInputs();
     EXPECT_FALSE(listIn.onSavePlan);
-    EXPECT_FALSE(listIn.onApplyPhotoRooms);
+    EXPECT_FALSE(listIn.setRoomButtons);
     EXPECT_FALSE(listIn.canDesign);
     f.can.clear();
     planIn = f.hosting->planInputs();
     EXPECT_FALSE(planIn.onNewDay) << "no capability to reset numbers";
-    EXPECT_FALSE(planIn.onApplyPhotoRooms) << "no capability to edit the board";
+    EXPECT_FALSE(planIn.setRoomButtons) << "no capability to edit the board";
     EXPECT_FALSE(planIn.canDesign);
 }
 
@@ -186,9 +186,9 @@ TEST(PlanHosting, PlanSaveKeepsTheLocalPlanAndSaysSoInRedWhenTheAccountIsNotUpda
     const std::unique_ptr<QWidget> ownPlan(plan);  // the view area owns it in the screen
     const FloorPlan locked({}, true);
     f.saveOk = false;
-    QCoro::waitFor(plan->inputs().onSavePlan(locked));
+    QCoro::waitFor(plan->data().onSavePlan(locked));
     EXPECT_TRUE(f.hosting->floorPlan().locked()) << "the local plan stays";
-    EXPECT_TRUE(plan->inputs().plan.locked()) << "the view got it at once";
+    EXPECT_TRUE(plan->data().plan.locked()) << "the view got it at once";
     EXPECT_EQ(f.messenger.currentText(), "The floor plan changed here, but the account was not updated.");
 
     // A plan that cannot be read replaces nothing; an equal one causes no rebuild.

@@ -1,0 +1,77 @@
+#include "services/floor/floor_plan_saver.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlanSaver, "corvane.floor.save")
+}
+
+// The callers whose plans one write carries.
+struct FloorPlanSaver::Batch {
+    bool done = false;
+    bool ok = false;
+    detail::PlanWriteSignal signal;
+};
+
+struct FloorPlanSaver::State {
+    Write write;
+    bool writing = false;
+    int started = 0;
+    std::optional<models::FloorPlan> waiting;
+    std::shared_ptr<Batch> waitingBatch;
+};
+
+FloorPlanSaver::FloorPlanSaver(Write write) : _state(std::make_shared<State>()) { _state->write = std::move(write); }
+
+FloorPlanSaver::~FloorPlanSaver() = default;
+
+bool FloorPlanSaver::writing() const { return _state->writing; }
+
+int FloorPlanSaver::writesStarted() const { return _state->started; }
+
+QCoro::Task<bool> FloorPlanSaver::save(models::FloorPlan plan) {
+    // The newest plan replaces one still waiting; its callers wait for this one.
+    if (!_state->waitingBatch) _state->waitingBatch = std::make_shared<Batch>();
+    std::shared_ptr<Batch> batch = _state->waitingBatch;
+    _state->waiting = std::move(plan);
+    if (!_state->writing) _run(_state);
+    return _wait(std::move(batch));
+}
+
+QCoro::Task<void> FloorPlanSaver::_run(std::shared_ptr<State> state) {
+    state->writing = true;
+    while (state->waiting) {
+        models::FloorPlan plan = *state->waiting;
+        std::shared_ptr<Batch> batch = std::move(state->waitingBatch);
+        state->waiting.reset();
+        state->waitingBatch.reset();
+        ++state->started;
+        bool ok = false;
+        if (state->write) {
+            try {
+                QCoro::Task<bool> writing = state->write(plan);
+                ok = co_await std::move(writing);
+            } catch (const std::exception& e) {
+                qCWarning(lcPlanSaver).noquote() << "Floor plan write failed:" << e.what();
+            }
+        }
+        batch->ok = ok;
+        batch->done = true;
+        emit batch->signal.landed();
+    }
+    state->writing = false;
+}
+
+QCoro::Task<bool> FloorPlanSaver::_wait(std::shared_ptr<Batch> batch) {
+    if (!batch->done) {
+        auto landed = qCoro(&batch->signal, &detail::PlanWriteSignal::landed);
+        co_await landed;
+    }
+    const bool ok = batch->ok;
+    co_return ok;
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,52 @@
+#include "widgets/floor/plan/floor_colors.h"
+
+namespace corvane::widgets::floor {
+
+FloorColors FloorColors::of(const ui::AppTheme& theme) {
+    const ui::AppCard& card = theme.card();
+    const ui::AppSurfaces& s = theme.surfaces();
+    const ui::AppStatus& st = theme.status();
+    FloorColors c;
+    c.cardFace = card.top;
+    c.hallTint = card.bottom;
+    c.cardInk = card.text;
+    c.cardMuted = card.idle;
+    c.row = s.panelBottom;
+    c.border = s.panelBorder;
+    c.ink = s.text;
+    c.mutedText = s.textSecondary;
+    c.faintText = s.textMuted;
+    c.grid = s.divider;
+    c.viewport = s.chip;
+    c.incoming = s.icon;
+    c.danger = st.bad;
+    c.selection = st.mark;
+    c.highlight = st.accent;
+    c.attention = st.highlightBackground;
+    c.warning = st.danger;
+    c.emergency = theme.buttons().emergency.top;
+    c.emergencyText = theme.buttons().emergency.label;
+    c.tones = theme.roomState();
+    return c;
+}
+
+QList<QColor> floorPalette(const ui::AppTheme& theme) {
+    QList<QColor> palette;
+    for (int i = 0; i < 6; ++i) palette.append(theme.roomState().toneAt(i));
+    palette << theme.status().mark << theme.status().highlight << theme.status().ok << theme.status().warn;
+    return palette;
+}
+
+QColor floorPaletteAt(const ui::AppTheme& theme, int index) {
+    const QList<QColor> palette = floorPalette(theme);
+    const int n = int(palette.size());
+    return palette.at(((index % n) + n) % n);
+}
+
+QColor mixColour(const QColor& from, const QColor& to, double t) {
+    auto lerp = [t](double a, double b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(float(lerp(from.redF(), to.redF())), float(lerp(from.greenF(), to.greenF())),
+                            float(lerp(from.blueF(), to.blueF())), float(lerp(from.alphaF(), to.alphaF())));
+}
+
+}  // namespace corvane::widgets::floor

@@ -1,0 +1,338 @@
+#include "widgets/floor/plan/floor_element_painter.h"
+
+#include "ui/curves.h"
+#include "widgets/floor/plan/floor_colors.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace corvane::widgets::floor {
+
+using models::FloorCut;
+using models::FloorDoor;
+using models::FloorDoorSide;
+using models::FloorElement;
+
+bool FloorElementLook::samePaintAs(const FloorElementLook& o) const {
+    return element == o.element && doorOpenness == o.doorOpenness && fill == o.fill && wall == o.wall && ink == o.ink &&
+           hatch == o.hatch && outline == o.outline && cuts == o.cuts && selectedDoorColour == o.selectedDoorColour &&
+           selectedDoor == o.selectedDoor && glow == o.glow && name == o.name && tone == o.tone &&
+           stateLabel == o.stateLabel && age == o.age && waitingArea == o.waitingArea && headCount == o.headCount &&
+           opacity == o.opacity;
+}
+
+double pulseValue(double v, bool running) {
+    if (!running) return 1.0;
+    static const QEasingCurve curve = ui::easeInOutCurve();
+    return 0.35 + 0.65 * curve.valueForProgress(1.0 - std::abs(2 * v - 1));
+}
+
+QList<QLineF> hatchLines(double w, double h) {
+    QList<QLineF> lines;
+    if (!(w > 0) || !(h > 0)) return lines;
+    for (double x0 = -h; x0 < w; x0 += kHatchStep) lines.append(QLineF(x0, h, x0 + h, 0));
+    return lines;
+}
+
+QList<WallPiece> wallPieces(QList<FloorCut> cuts, double length) {
+    std::sort(cuts.begin(), cuts.end(), [](const FloorCut& a, const FloorCut& b) { return a.from < b.from; });
+    QList<WallPiece> pieces;
+    double at = 0;
+    for (const FloorCut& c : cuts) {
+        const double from = std::clamp(c.from, 0.0, length);
+        const double to = std::clamp(c.to, 0.0, length);
+        if (from > at) pieces.append({at, from});
+        at = std::max(at, to);
+    }
+    if (at < length) pieces.append({at, length});
+    return pieces;
+}
+
+QList<FloorDoorSide> hallWallSides(const FloorElement& hall) {
+    if (hall.h() > hall.w()) return {FloorDoorSide::west, FloorDoorSide::east};
+    return {FloorDoorSide::north, FloorDoorSide::south};
+}
+
+std::optional<QRectF> hallGapPatch(const FloorCut& cut, double w, double h) {
+    if (!(cut.gap > 0)) return std::nullopt;
+    const bool across = cut.side == FloorDoorSide::north || cut.side == FloorDoorSide::south;
+    const double length = across ? w : h;
+    const double from = std::clamp(cut.from, 0.0, length);
+    const double to = std::clamp(cut.to, 0.0, length);
+    const double reach = cut.gap + 0.5;
+    switch (cut.side) {
+        case FloorDoorSide::north: return QRectF(from, -reach, to - from, kWallDepth + reach);
+        case FloorDoorSide::south: return QRectF(from, h - kWallDepth, to - from, kWallDepth + reach);
+        case FloorDoorSide::west: return QRectF(-reach, from, kWallDepth + reach, to - from);
+        case FloorDoorSide::east: return QRectF(w - kWallDepth, from, kWallDepth + reach, to - from);
+    }
+    return std::nullopt;
+}
+
+QRectF doorOpening(const FloorDoor& d) {
+    const bool across = d.side == FloorDoorSide::north || d.side == FloorDoorSide::south;
+    const QRectF line = QRectF(QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)).normalized();
+    return across ? line.adjusted(0, -kDoorOpeningHalf, 0, kDoorOpeningHalf)
+                  : line.adjusted(-kDoorOpeningHalf, 0, kDoorOpeningHalf, 0);
+}
+
+QPointF doorLeafTip(const FloorDoor& d, double openness) {
+    const models::FloorPoint p =
+        models::rotateFloorPoint(d.x2, d.y2, d.x1, d.y1, d.swing * models::doorSwingFor(openness));
+    return {p.x, p.y};
+}
+
+DoorArc doorArc(const FloorDoor& d, double openness) {
+    const QPointF tip = doorLeafTip(d, openness);
+    const double tipDegrees = std::atan2(-(tip.y() - d.y1), tip.x() - d.x1) * 180 / std::numbers::pi;
+    const double turned = d.swing * models::doorSwingFor(openness) * 180 / std::numbers::pi;
+    // The leaf turned clockwise on screen by `turned`; going back is the same angle in Qt's sense.
+    return DoorArc{QRectF(d.x1 - kArcRadius, d.y1 - kArcRadius, 2 * kArcRadius, 2 * kArcRadius), tipDegrees, turned};
+}
+
+QRectF glowHaloRect(double w, double h, double p) {
+    const double grow = 10 * p + 12;
+    return QRectF(0, 0, w, h).adjusted(-grow, -grow, grow, grow);
+}
+
+double glowHaloWidth(double p) { return 14 * p + 18; }
+
+namespace {
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
+    return c;
+}
+
+void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
+    const double w = look.element.w();
+    const double h = look.element.h();
+    QPainterPath band;
+    band.addRect(0, 0, w, h);
+    band.addRect(kWallDepth, kWallDepth, w - 2 * kWallDepth, h - 2 * kWallDepth);
+    band.setFillRule(Qt::OddEvenFill);
+    p.fillPath(band, wall);
+    p.setPen(QPen(look.ink, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    p.drawRect(QRectF(kWallDepth - 0.5, kWallDepth - 0.5, w - 2 * kWallDepth + 1, h - 2 * kWallDepth + 1));
+    const QList<FloorDoor> doors = models::floorDoorsFor(look.element);
+    for (int i = 0; i < doors.size(); ++i) {
+        const FloorDoor& d = doors.at(i);
+        const bool selected = look.selectedDoorColour && i == look.selectedDoor;
+        const QRectF opening = doorOpening(d);
+        p.fillRect(opening, floorColour);
+        p.setPen(QPen(look.ink, 1));
+        const bool across = d.side == FloorDoorSide::north || d.side == FloorDoorSide::south;
+        for (const QPointF& end : {QPointF(d.x1, d.y1), QPointF(d.x2, d.y2)}) {
+            if (across)
+                p.drawLine(QLineF(end.x(), opening.top(), end.x(), opening.bottom()));
+            else
+                p.drawLine(QLineF(opening.left(), end.y(), opening.right(), end.y()));
+        }
+        if (selected) p.fillRect(opening.adjusted(-5, -5, 5, 5), withAlpha(*look.selectedDoorColour, 0.35));
+        const QPointF tip = doorLeafTip(d, look.doorOpenness);
+        QPen leaf(selected ? *look.selectedDoorColour : look.ink, selected ? 4 : 2.5, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(leaf);
+        p.drawLine(QLineF(QPointF(d.x1, d.y1), tip));
+        const double openness = std::clamp(look.doorOpenness, 0.0, 1.0);
+        if (openness > kArcShownFrom) {
+            const DoorArc arc = doorArc(d, look.doorOpenness);
+            QPen dashed(withAlpha(look.ink, 0.8 * openness), 1);
+            dashed.setDashPattern({3, 3});
+            p.setPen(dashed);
+            QPainterPath path;
+            path.arcMoveTo(arc.circle, arc.startDegrees);
+            path.arcTo(arc.circle, arc.startDegrees, arc.sweepDegrees);
+            p.drawPath(path);
+        }
+    }
+}
+
+void paintHallWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
+    const double w = look.element.w();
+    const double h = look.element.h();
+    for (FloorDoorSide side : hallWallSides(look.element)) {
+        const bool across = side == FloorDoorSide::north || side == FloorDoorSide::south;
+        const double length = across ? w : h;
+        QList<FloorCut> onSide;
+        for (const FloorCut& c : look.cuts)
+            if (c.side == side) onSide.append(c);
+        for (const FloorCut& c : onSide)
+            if (const auto patch = hallGapPatch(c, w, h)) p.fillRect(*patch, floorColour);
+        // The strip's offset across the hallway.
+        const double at = side == FloorDoorSide::north || side == FloorDoorSide::west ? 0
+                          : across                                                    ? h - kWallDepth
+                                                                                      : w - kWallDepth;
+        p.setPen(QPen(look.ink, 1));
+        for (const WallPiece& piece : wallPieces(onSide, length)) {
+            const QRectF strip = across ? QRectF(piece.from, at, piece.to - piece.from, kWallDepth)
+                                        : QRectF(at, piece.from, kWallDepth, piece.to - piece.from);
+            p.fillRect(strip, wall);
+            if (across) {
+                p.drawLine(QLineF(strip.left(), strip.top() + 0.5, strip.right(), strip.top() + 0.5));
+                p.drawLine(QLineF(strip.left(), strip.bottom() - 0.5, strip.right(), strip.bottom() - 0.5));
+            } else {
+                p.drawLine(QLineF(strip.left() + 0.5, strip.top(), strip.left() + 0.5, strip.bottom()));
+                p.drawLine(QLineF(strip.right() - 0.5, strip.top(), strip.right() - 0.5, strip.bottom()));
+            }
+        }
+    }
+}
+
+const QFont& font(int pixelSize, QFont::Weight weight, double spacing = 0) {
+    // A few fixed fonts, made once: fonts are costly to build on every frame.
+    static QHash<QString, QFont> fonts;
+    const QString key = QStringLiteral("%1/%2/%3").arg(pixelSize).arg(int(weight)).arg(spacing);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        QFont f;
+        f.setPixelSize(pixelSize);
+        f.setWeight(weight);
+        if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        it = fonts.insert(key, f);
+    }
+    return *it;
+}
+
+// At most two lines, the second ending in an ellipsis.
+QStringList twoLines(const QString& text, const QFontMetricsF& fm, double width) {
+    if (fm.horizontalAdvance(text) <= width) return {text};
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    QString first;
+    int used = 0;
+    for (; used < words.size(); ++used) {
+        const QString next = first.isEmpty() ? words.at(used) : first + u' ' + words.at(used);
+        if (fm.horizontalAdvance(next) > width && !first.isEmpty()) break;
+        first = next;
+    }
+    if (fm.horizontalAdvance(first) > width) {
+        // One long word: cut it where the line ends.
+        int n = int(first.size());
+        while (n > 1 && fm.horizontalAdvance(first.left(n)) > width) --n;
+        const QString rest =
+            first.mid(n) + (used + 1 < words.size() ? u' ' + words.mid(used + 1).join(u' ') : QString());
+        return {first.left(n), fm.elidedText(rest, Qt::ElideRight, width)};
+    }
+    const QString rest = words.mid(used).join(u' ');
+    if (rest.isEmpty()) return {first};
+    return {first, fm.elidedText(rest, Qt::ElideRight, width)};
+}
+
+}  // namespace
+
+void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) {
+    const FloorElement& e = look.element;
+    const double w = e.w();
+    const double h = e.h();
+    p.save();
+    p.setOpacity(p.opacity() * look.opacity);
+    const QColor floorColour = look.glow ? mixColour(look.fill, *look.glow, 0.12 * pulse + 0.1) : look.fill;
+    const QRectF box(0, 0, w, h);
+    p.fillRect(e.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset), floorColour);
+    if (look.hatch) {
+        p.save();
+        p.setClipRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth));
+        p.setPen(QPen(withAlpha(*look.hatch, kHatchOpacity), kHatchWidth));
+        p.drawLines(hatchLines(w, h));
+        p.restore();
+    }
+    const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;
+    if (e.isHall())
+        paintHallWalls(p, look, floorColour, wall);
+    else
+        paintRoomWalls(p, look, floorColour, wall);
+    p.setBrush(Qt::NoBrush);
+    if (look.glow) {
+        p.setPen(QPen(withAlpha(*look.glow, 0.32 * pulse + 0.18), glowHaloWidth(pulse)));
+        p.drawRoundedRect(glowHaloRect(w, h, pulse), 10, 10);
+        p.setPen(QPen(withAlpha(*look.glow, 0.45 * pulse + 0.55), 5));
+        p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 5, 5);
+    }
+    if (look.outline) {
+        p.setPen(QPen(*look.outline, 3));
+        p.drawRoundedRect(box.adjusted(-4, -4, 4, 4), 3, 3);
+    }
+    p.restore();
+}
+
+void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
+    const FloorElement& e = look.element;
+    const double w = e.w();
+    const double h = e.h();
+    p.save();
+    p.setOpacity(p.opacity() * look.opacity);
+    if (e.isHall()) {
+        const QFont& f = font(11, QFont::Bold, 0.7);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(look.muted);
+        const QString text = look.name.toUpper();
+        if (w >= h) {
+            p.drawText(QPointF(12, 8 + fm.ascent()), fm.elidedText(text, Qt::ElideRight, std::max(0.0, w - 24)));
+        } else {
+            const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, h - 24));
+            p.translate(w / 2, h / 2);
+            p.rotate(90);
+            const double tw = fm.horizontalAdvance(shown);
+            p.drawText(QPointF(-tw / 2, (fm.ascent() - fm.descent()) / 2), shown);
+        }
+        p.restore();
+        return;
+    }
+    // The name, up to two lines.
+    const QFont& nameFont = font(w >= 180 ? 15 : 13, QFont::ExtraBold);
+    const QFontMetricsF nameMetrics(nameFont);
+    p.setFont(nameFont);
+    p.setPen(look.ink);
+    const double lineHeight = nameFont.pixelSize() * 1.1;
+    const QStringList lines = twoLines(look.name, nameMetrics, std::max(0.0, w - 54));
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QPointF(14, 10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2),
+                   lines.at(i));
+    // The state: a tone bar and its label.
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(14, 46, 4, 14), 2, 2);
+    p.fillPath(bar, look.tone);
+    const QFont& stateFont = font(13, QFont::DemiBold);
+    const QFontMetricsF stateMetrics(stateFont);
+    p.setFont(stateFont);
+    p.setPen(look.tone);
+    p.drawText(QPointF(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2),
+               stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, std::max(0.0, w - 38)));
+    if (!look.age.isEmpty()) {
+        const QFont& ageFont = font(11, QFont::Normal);
+        p.setFont(ageFont);
+        p.setPen(look.muted);
+        p.drawText(QPointF(14, 66 + QFontMetricsF(ageFont).ascent()), look.age);
+    }
+    if (look.waitingArea) {
+        const QFont& waitFont = font(10, QFont::Bold, 0.6);
+        p.setFont(waitFont);
+        p.setPen(look.tone);
+        p.drawText(QPointF(14, 82 + QFontMetricsF(waitFont).ascent()), QStringLiteral("WAITING AREA"));
+    }
+    if (look.headCount > 0) {
+        const QFont& countFont = font(12, QFont::Bold);
+        const QFontMetricsF cm(countFont);
+        const QString count = QString::number(look.headCount);
+        const double pillW = std::max(22.0, cm.horizontalAdvance(count) + 12);
+        const QRectF pill(w - 12 - pillW, 12, pillW, 22);
+        QPainterPath path;
+        path.addRoundedRect(pill, 11, 11);
+        p.fillPath(path, look.ink);
+        p.setFont(countFont);
+        p.setPen(look.face);
+        p.drawText(pill, Qt::AlignCenter, count);
+    }
+    p.restore();
+}
+
+}  // namespace corvane::widgets::floor
