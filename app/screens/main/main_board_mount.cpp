@@ -173,10 +173,10 @@ BoardPane* mountBoard(MainScreen& screen) {
     });
 
     MainLayoutController* layout = &pane->layoutController();
-    QObject::connect(&screen, &MainScreen::mainLayoutWanted, layout, [layout] { layout->_loadMainLayout(); });
-    QObject::connect(&screen, &MainScreen::emergencyRefreshWanted, layout,
+    QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] { layout->_loadMainLayout(); });
+    QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout,
                      [layout] { layout->_prefetchEmergencyLayout(); });
-    QObject::connect(&screen, &MainScreen::disposing, layout, [layout] { layout->stop(); });
+    QObject::connect(&screen.shell(), &MainShell::disposing, layout, [layout] { layout->stop(); });
     for (auto signal : {&MainLayoutController::loadStarted, &MainLayoutController::applied})
         QObject::connect(layout, signal, &screen, [self, layout] {
             if (self) mirrorLayout(*self, *layout);

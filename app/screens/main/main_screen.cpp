@@ -3,6 +3,7 @@
 #include "platform/audio/qt_alert_player.h"
 #include "platform/timers/timer_source.h"
 #include "screens/main/board/board_pane.h"
+#include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_board_mount.h"
@@ -12,6 +13,7 @@
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/main/startup/main_settings_loader.h"
 #include "screens/main/startup/main_wake_lock.h"
+#include "screens/main/views/floor/plan_hosting.h"
 #include "services/alerts/audio_primer.h"
 #include "services/app/app_info.h"
 #include "services/delivery/signal_store.h"
@@ -74,7 +76,87 @@ QCoro::Task<void> retireTransport(std::unique_ptr<services::LanTransport> lan) {
     if (lan) co_await lan->dispose();
 }
 
+// The settings read again after the setup screen closed; the board's layout last.
+QCoro::Task<void> reloadSettingsOf(QPointer<MainShell> shell) {
+    if (!shell) co_return;
+    co_await MainSettingsLoader::reloadDeviceOptions(shell);
+    if (!shell) co_return;
+    startUnawaited(MainSettingsLoader::_loadAccountSettings(shell), QStringLiteral("Account settings"));
+    shell->requestQuickReplies();
+    co_await shell->roomStateRecorder().refresh();
+    if (!shell) co_return;
+    startUnawaited(_applyWakelock(shell), QStringLiteral("Wake lock"));
+    shell->requestMainLayout();
+}
+
+// A going answer on the floor: the rooms part moves the paged staff member, the
+// views part keeps the staff register. Both are reached at call time.
+QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySignalBroadcasted page) {
+    if (!screen || !screen->rooms()) co_return;
+    const std::optional<QString> moved = co_await screen->rooms()->followPagedTarget(page);
+    if (!moved || !screen || screen->isDisposed() || !screen->views()) co_return;
+    co_await screen->views()->hosting().markInIfAbsent(*moved);
+}
+
+// What the desktop window and the floor do for incoming pages.
+IncomingHooks incomingHooksOf(MainScreen& screen) {
+    IncomingHooks hooks;
+    QPointer<MainScreen> guard(&screen);
+    // The desktop intents live in the views part, made after this one: reached at call time.
+    hooks.showsPanel = [guard] { return guard && guard->views() && guard->views()->desktop().showsPanel(); };
+    hooks.fullDesktop = [guard] {
+        return !guard || !guard->views() || std::holds_alternative<FullDesktop>(guard->views()->desktop().intent());
+    };
+    hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
+        if (guard && guard->views()) guard->views()->desktop().suspendMiniForEmergency(page);
+    };
+    hooks.resumeMiniAfterEmergency = [guard] {
+        // Called while the acknowledged emergency is still the incoming page.
+        if (!guard || !guard->views() || !guard->state().incoming._incoming) return;
+        guard->views()->desktop().resumeMiniAfterEmergency(*guard->state().incoming._incoming);
+    };
+    hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
+        return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);
+    };
+    hooks.followTarget = [guard](models::NotifySignalBroadcasted page) {
+        return followOnFloor(guard, std::move(page));
+    };
+    return hooks;
+}
+
 }  // namespace
+
+// The screen as its parts see it.
+class MainScreen::Shell final : public MainShell {
+public:
+    explicit Shell(MainScreen& screen) : _screen(screen) {}
+
+    services::SignalRPageService& pageService() const override { return _screen.pageService(); }
+    services::SignalStore& signalStore() const override { return _screen.signalStore(); }
+    services::HeartbeatService& heartbeat() const override { return _screen.heartbeat(); }
+    services::LanTransport* lan() const override { return _screen.lan(); }
+    std::unique_ptr<services::LanTransport> takeLan() override { return _screen.takeLan(); }
+    bool startedWithoutCloud() const override { return _screen.startedWithoutCloud(); }
+    const MainScreenDeps& deps() const override { return _screen.deps(); }
+    MainScreenState& state() const override { return _screen._state; }
+    std::chrono::milliseconds now() const override { return _screen.now(); }
+    platform::TimerSource& timers() const override { return _screen.timers(); }
+    platform::AlertPlayer& audioPlayer() const override { return _screen.audioPlayer(); }
+    CloudRouteBackGate& routeBackGate() const override { return _screen.routeBackGate(); }
+    services::AudioPrimer& primer() override { return _screen.primer(); }
+    services::RoomStateRecorder& roomStateRecorder() override { return _screen.roomStateRecorder(); }
+    bool hasRoomStateRecorder() const override { return _screen.hasRoomStateRecorder(); }
+    ui::BottomBars& bottomBars() override { return _screen.bottomBars(); }
+    QWidget& widget() const override { return _screen; }
+    MainFrame* frame() const override { return _screen.frame(); }
+    MainSlot* overlaySlot() const override { return _screen.overlaySlot(); }
+    bool isShown() const override { return _screen.isShown(); }
+    bool isDisposed() const override { return _screen.isDisposed(); }
+    QCoro::Task<void> reloadSettings() override { return reloadSettingsOf(QPointer<MainShell>(this)); }
+
+private:
+    MainScreen& _screen;
+};
 
 MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService,
                        std::unique_ptr<services::SignalStore> signalStore, std::unique_ptr<services::LanTransport> lan,
@@ -92,6 +174,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
       _frame(new MainFrame(this)),
       _overlay(new MainSlot(QStringLiteral("overlaySlot"), this)) {
     setObjectName(QStringLiteral("mainScreen"));
+    _shell = std::make_unique<Shell>(*this);
     if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
     if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();
     _audioPlayer = _deps.makeAudioPlayer
@@ -99,9 +182,9 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
-    _header = new MainHeader(*this);
-    _incoming = new MainIncoming(*this);
-    _rooms = new MainRooms(*this);
+    _header = new MainHeader(*_shell);
+    _incoming = new MainIncoming(*_shell, incomingHooksOf(*this));
+    _rooms = new MainRooms(*_shell);
     _views = new MainViewsMount(*this);
     _board = mountBoard(*this);
     _mountUpdateNotice();
@@ -114,6 +197,8 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
 }
 
 MainScreen::~MainScreen() { _dispose(); }
+
+MainShell& MainScreen::shell() const { return *_shell; }
 
 std::unique_ptr<services::LanTransport> MainScreen::takeLan() { return std::move(_lan); }
 
@@ -195,7 +280,7 @@ void MainScreen::_initialise() {
     // 1. The application's lifecycle.
     _lifecycle = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                          [this](Qt::ApplicationState state) { _onApplicationState(state); });
-    QPointer<MainScreen> self(this);
+    QPointer<MainShell> self(_shell.get());
     using Loader = MainSettingsLoader;
     // 3. Device options.
     startUnawaited(Loader::_loadEmergencyHidden(self), QStringLiteral("Emergency option"));
@@ -215,12 +300,12 @@ void MainScreen::_initialise() {
     // 7. A session resumed from cache has not heard from the hub yet.
     if (_startedWithoutCloud) _state.setConnectionState(services::PageConnectionState::idle);
     // 8. The cloud probe of a resumed session.
-    MainCloudProbe::_armCloudProbeIfResumed(*this);
+    MainCloudProbe::_armCloudProbeIfResumed(*_shell);
     startUnawaited(_applyWakelock(self), QStringLiteral("Wake lock"));
     // 9. The desktop window's state.
     if (_deps.window)
-        _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, this,
-                                  &MainScreen::desktopWindowStateChanged);
+        _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, _shell.get(),
+                                  &MainShell::desktopWindowStateChanged);
     // 10. The streams.
     _subscribe();
     // 11. The audio probe, after the first frame.
@@ -235,14 +320,16 @@ void MainScreen::_initialise() {
 void MainScreen::_subscribe() {
     auto& coordinator = _pageService->coordinator();
     auto* page = _pageService.get();
-    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this, &MainScreen::incomingPage);
-    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, this, &MainScreen::incomingAck);
+    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, _shell.get(),
+                              &MainShell::incomingPage);
+    _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, _shell.get(),
+                              &MainShell::incomingAck);
     _subscriptions << connect(page, &services::SignalRPageService::channelUpdates, this,
                               [this] { _onChannelUpdates(); });
     _subscriptions << connect(page, &services::SignalRPageService::layoutUpdates, this,
                               [this](const QString& id) { _onLayoutUpdates(id); });
     _subscriptions << connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
-        if (isShown()) emit mainLayoutWanted();
+        if (isShown()) emit _shell->mainLayoutWanted();
     });
     _subscriptions << connect(page, &services::SignalRPageService::connectionState, this,
                               [this](services::PageConnectionState state) { _onConnectionState(int(state)); });
@@ -263,25 +350,25 @@ void MainScreen::_subscribe() {
 void MainScreen::_onChannelUpdates() {
     if (!isShown()) return;
     emit _state.channelsChanged();
-    if (_pageService->sendChannelId() != _state.board._requestedSendChannelId) emit mainLayoutWanted();
-    emit emergencyRefreshWanted();
+    if (_pageService->sendChannelId() != _state.board._requestedSendChannelId) emit _shell->mainLayoutWanted();
+    emit _shell->emergencyRefreshWanted();
 }
 
 void MainScreen::_onLayoutUpdates(const QString& layoutId) {
     if (!isShown()) return;
     const auto& layout = _state.board._layout;
-    if (layout && layout->layoutId() == layoutId) emit mainLayoutWanted();
-    MainSettingsLoader::_refreshAccountSettingsSoon(*this);
-    emit layoutChanged(layoutId);
+    if (layout && layout->layoutId() == layoutId) emit _shell->mainLayoutWanted();
+    MainSettingsLoader::_refreshAccountSettingsSoon(*_shell);
+    emit _shell->layoutChanged(layoutId);
 }
 
 void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
     if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
-    startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen>(this)),
+    startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainShell>(_shell.get())),
                    QStringLiteral("Account defaults"));
-    MainSettingsLoader::_refreshAccountSettingsSoon(*this);
+    MainSettingsLoader::_refreshAccountSettingsSoon(*_shell);
 }
 
 void MainScreen::_onApplicationState(Qt::ApplicationState state) {
@@ -292,8 +379,8 @@ void MainScreen::_onResume() {
     if (_disposed) return;
     _pageService->_checkExpiry();
     if (_lan) startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
-    startUnawaited(MainCloudProbe::_probeCloud(QPointer<MainScreen>(this)), QStringLiteral("Cloud probe"));
-    emit resumed();
+    startUnawaited(MainCloudProbe::_probeCloud(QPointer<MainShell>(_shell.get())), QStringLiteral("Cloud probe"));
+    emit _shell->resumed();
 }
 
 void MainScreen::_warmUp() {
@@ -330,7 +417,7 @@ void MainScreen::_onSessionExpired() {
 void MainScreen::_dispose() {
     if (_disposed) return;
     _disposed = true;
-    emit disposing();
+    emit _shell->disposing();
     // 1. The window-state listener; pending window-mode work stops applying.
     QObject::disconnect(_windowListener);
     ++_state.incoming._desktopGen;

@@ -4,6 +4,7 @@
 #include "screens/main/shell/main_frame_rules.h"
 #include "screens/main/shell/main_screen_deps.h"
 #include "screens/main/shell/main_screen_state.h"
+#include "screens/main/shell/main_shell.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -13,27 +14,9 @@
 #include <functional>
 #include <memory>
 
-namespace corvane::models {
-class NotifySignalAcknowledged;
-class NotifySignalBroadcasted;
-}  // namespace corvane::models
-namespace corvane::platform {
-class AlertPlayer;
-class TimerSource;
-}  // namespace corvane::platform
+// The shell declares the session's services and the ui types it hands out.
 namespace corvane::services {
-class AudioPrimer;
-class DesktopWindowState;
-class HeartbeatService;
-class LanTransport;
 class PageRoomStateSource;
-class RoomStateRecorder;
-class SignalRPageService;
-class SignalStore;
-}  // namespace corvane::services
-
-namespace corvane::ui {
-class BottomBars;
 }
 
 namespace corvane::screens {
@@ -45,7 +28,9 @@ namespace corvane::screens {
 // The screen is a frame of slots (header items, banner, room band, strip, view,
 // actions, history pane, bottom bars, and an overlay above everything); each
 // part of the screen is a component mounted into its slot that follows the
-// state object's signals and the screen's hooks below.
+// state object's signals and the shell's events. The screen is the composition
+// root: the only one that knows its parts, it hands each the shell and wires
+// what one part needs of another.
 class BoardPane;
 class MainHeader;
 class MainIncoming;
@@ -72,7 +57,8 @@ public:
     services::HeartbeatService& heartbeat() const { return *_heartbeat; }
     const MainScreenDeps& deps() const { return _deps; }
 
-    // What the screen's parts reach through it.
+    // What the screen's parts reach, and its events.
+    MainShell& shell() const;
     MainScreenState& state() { return _state; }
     const MainScreenState& state() const { return _state; }
     services::DeviceStore& deviceStore() { return _state._deviceStore; }
@@ -117,28 +103,12 @@ public:
     // Stream subscriptions made at initialisation, in the order made.
     int subscriptionCount() const { return int(_subscriptions.size()); }
 
-signals:
-    // The delivery coordinator's pages and acknowledgements.
-    void incomingPage(const corvane::models::NotifySignalBroadcasted& page);
-    void incomingAck(const corvane::models::NotifySignalAcknowledged& ack);
-    // The board's layout should load again (send channel changed or rebound, its layout changed).
-    void mainLayoutWanted();
-    // A layout changed (its id), after the screen's own handling.
-    void layoutChanged(const QString& layoutId);
-    // The channel list changed: the emergency layout and known emergency ids may be stale.
-    void emergencyRefreshWanted();
-    // The quick replies should load again (the account's defaults were seeded).
-    void quickRepliesWanted();
-    // The application came back to the foreground.
-    void resumed();
-    void desktopWindowStateChanged(const corvane::services::DesktopWindowState& state);
-    // The screen is releasing what it holds: components stop their own work.
-    void disposing();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Shell;
+
     void _mountUpdateNotice();
     void _initialise();
     void _subscribe();
@@ -183,6 +153,8 @@ private:
     QMetaObject::Connection _windowListener;
     QMetaObject::Connection _primerListener;
     bool _disposed = false;
+    // Last: it goes first, so a part that holds it never reaches a screen half gone.
+    std::unique_ptr<Shell> _shell;
 };
 
 }  // namespace corvane::screens

@@ -346,13 +346,13 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     if (MainIncoming* incoming = screen.incoming())
         connect(&incoming->controller(), &IncomingController::ackStateChanged, this, &MainViewsMount::refreshPanel);
     // A changed layout may carry a changed plan or register; the classic board does not show them.
-    connect(&screen, &MainScreen::layoutChanged, this, [this] {
+    connect(&screen.shell(), &MainShell::layoutChanged, this, [this] {
         if (_modes->mainView() != MainView::classic) reloadFloor();
     });
     // The views follow the recorder's rooms, people and states.
     connect(&screen.roomStateRecorder(), &services::RoomStateRecorder::changed, _hosting, &PlanHosting::refreshViews);
     // The screen puts the window back itself; later steps of earlier changes stop.
-    connect(&screen, &MainScreen::disposing, this, [this] { _desktop->stop(); });
+    connect(&screen.shell(), &MainShell::disposing, this, [this] { _desktop->stop(); });
     screen.installEventFilter(this);
     // The saved mini window comes back now, before any choice the user makes here.
     _desktop->applyMiniWindow();

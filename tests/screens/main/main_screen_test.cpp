@@ -63,9 +63,9 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
 
 TEST_F(MainScreenTest, ChannelAndLayoutEventsAskForTheirReloads) {
     screens::MainScreen* screen = open();
-    QSignalSpy layoutWanted(screen, &screens::MainScreen::mainLayoutWanted);
-    QSignalSpy emergency(screen, &screens::MainScreen::emergencyRefreshWanted);
-    QSignalSpy changed(screen, &screens::MainScreen::layoutChanged);
+    QSignalSpy layoutWanted(&screen->shell(), &screens::MainShell::mainLayoutWanted);
+    QSignalSpy emergency(&screen->shell(), &screens::MainShell::emergencyRefreshWanted);
+    QSignalSpy changed(&screen->shell(), &screens::MainShell::layoutChanged);
     QSignalSpy channels(&screen->state(), &screens::MainScreenState::channelsChanged);
 
     // The send channel matches the one the latest load asked for: no reload.
@@ -93,7 +93,7 @@ TEST_F(MainScreenTest, DisposalCancelsEveryTimerAndSubscriptionAndReleasesTheSer
     made->state().header._cloudProbeTimer.startRepeating(*timers, std::chrono::seconds(30), [] {});
     made->state().board._layoutRetryTimer.startOnce(*timers, std::chrono::seconds(20), [] {});
     EXPECT_GT(timers->activeCount(), 0);
-    QSignalSpy disposing(made, &screens::MainScreen::disposing);
+    QSignalSpy disposing(&made->shell(), &screens::MainShell::disposing);
     QPointer<services::SignalRPageService> service = pageService;
 
     navigator->setRoot(new QLabel(QStringLiteral("next")));
@@ -198,7 +198,7 @@ TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundProbesTheCloudOfAResumedSe
             co_return false;
         };
     });
-    QSignalSpy resumed(screen.data(), &screens::MainScreen::resumed);
+    QSignalSpy resumed(&screen->shell(), &screens::MainShell::resumed);
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(resumed.count(), 0);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);

@@ -98,7 +98,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     fields.message = QStringLiteral("EMERGENCY");
     fields.channels = {made->pageService().session().emergencyChannelId.value_or(QStringLiteral("emergency"))};
     const models::NotifySignalBroadcasted sos(fields, fields.signalId);
-    emit made->incomingPage(sos);
+    emit made->shell().incomingPage(sos);
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     EXPECT_TRUE(std::holds_alternative<screens::EmergencyReturningToPanel>(views->desktop().intent()));
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
@@ -108,7 +108,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = fields.signalId;
-    emit made->incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(views->compactPanel()->isVisible());

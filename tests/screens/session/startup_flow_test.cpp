@@ -163,7 +163,7 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
 
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(403));
     main->pageService().invalidateChannelCache();
-    emit main->mainLayoutWanted();
+    emit main->shell().mainLayoutWanted();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refusal.backendRefusesThisLogin(); }, 10000));
     // The board shows the refused card in place of its buttons.
     screens::BoardPane* board = main->board();

@@ -8,10 +8,8 @@
 #include "screens/main/header/context_indicator.h"
 #include "screens/main/header/settings_button.h"
 #include "screens/main/header/sound_chip.h"
-#include "screens/main/main_screen.h"
+#include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
-#include "screens/main/startup/main_settings_loader.h"
-#include "screens/main/startup/main_wake_lock.h"
 #include "screens/stand_ins/about_screen.h"
 #include "screens/stand_ins/account_screen.h"
 #include "screens/stand_ins/network_health_screen.h"
@@ -34,7 +32,7 @@ namespace {
 constexpr std::chrono::milliseconds kShortNote{2000};
 constexpr std::chrono::milliseconds kNote{3000};
 
-void note(MainScreen& screen, const QString& text, std::chrono::milliseconds duration) {
+void note(MainShell& screen, const QString& text, std::chrono::milliseconds duration) {
     if (auto* messenger = screen.messenger()) {
         ui::SnackBar bar;
         bar.text = text;
@@ -45,10 +43,10 @@ void note(MainScreen& screen, const QString& text, std::chrono::milliseconds dur
 
 }  // namespace
 
-MainHeader::MainHeader(MainScreen& screen) : QObject(&screen), _screen(screen) {
+MainHeader::MainHeader(MainShell& screen) : QObject(&screen.widget()), _screen(screen) {
     setObjectName(QStringLiteral("mainHeader"));
     MainFrame* frame = screen.frame();
-    QPointer<MainScreen> guard(&screen);
+    QPointer<MainShell> guard(&screen);
 
     _switcher = new ChannelSwitcher;
     connect(_switcher, &ChannelSwitcher::tapped, this,
@@ -88,7 +86,7 @@ MainHeader::MainHeader(MainScreen& screen) : QObject(&screen), _screen(screen) {
     connect(&state, &MainScreenState::sendChannelBusyChanged, this, &MainHeader::refreshContext);
     connect(&state, &MainScreenState::incomingChanged, this, &MainHeader::refreshContext);
     connect(&state, &MainScreenState::primerChanged, this, &MainHeader::refreshSoundChip);
-    screen.installEventFilter(this);
+    screen.widget().installEventFilter(this);
     _wasNarrow = _isNarrow();
     refreshConnection();
     refreshContext();
@@ -99,14 +97,14 @@ MainHeader::MainHeader(MainScreen& screen) : QObject(&screen), _screen(screen) {
 MainHeader::~MainHeader() = default;
 
 bool MainHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &_screen && event->type() == QEvent::Resize && _isNarrow() != _wasNarrow) {
+    if (watched == &_screen.widget() && event->type() == QEvent::Resize && _isNarrow() != _wasNarrow) {
         _wasNarrow = _isNarrow();
         refreshContext();
     }
     return QObject::eventFilter(watched, event);
 }
 
-bool MainHeader::_isNarrow() const { return _screen.width() < kNarrowWidth; }
+bool MainHeader::_isNarrow() const { return _screen.widget().width() < kNarrowWidth; }
 
 void MainHeader::refreshConnection() {
     const auto& wiring = _screen.state().wiring;
@@ -138,7 +136,7 @@ void MainHeader::refreshSoundChip() {
     _soundChip->setVisible(locked);
 }
 
-QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
     if (!screen) co_return;
     const QList<models::ChannelItem> items = co_await screen->pageService().channelItems();
     if (!screen || !screen->isShown()) co_return;
@@ -148,7 +146,7 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainScreen> screen) {
     for (const auto& item : items)
         if (item.active() && !deletedHere.contains(item.channelId())) offered << item;
     const QSet<QString> selected = page.session().selectionSet();
-    const std::optional<QSet<QString>> chosen = co_await askListenChannels(screen, offered, selected);
+    const std::optional<QSet<QString>> chosen = co_await askListenChannels(&screen->widget(), offered, selected);
     if (!chosen || !screen) co_return;
     // In the order the channels were offered; chosen ids not offered keep their place after them.
     QStringList ordered;
@@ -164,7 +162,7 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainScreen> screen) {
     if (screen && screen->isShown()) emit screen->state().channelsChanged();
 }
 
-QCoro::Task<void> MainHeader::_openSendChannelPicker(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainHeader::_openSendChannelPicker(QPointer<MainShell> screen) {
     if (!screen) co_return;
     auto& page = screen->pageService();
     QList<SendChannelCandidate> candidates;
@@ -175,13 +173,13 @@ QCoro::Task<void> MainHeader::_openSendChannelPicker(QPointer<MainScreen> screen
         co_return;
     }
     const std::optional<QString> current = page.sendChannelId();
-    const std::optional<QString> chosen = co_await askSendChannel(screen, candidates, current);
+    const std::optional<QString> chosen = co_await askSendChannel(&screen->widget(), candidates, current);
     if (!chosen || !screen || !screen->isShown()) co_return;
     if (chosen == screen->pageService().sendChannelId()) co_return;
     co_await _setSendChannel(screen, *chosen);
 }
 
-QCoro::Task<void> MainHeader::_setSendChannel(QPointer<MainScreen> screen, QString channelId) {
+QCoro::Task<void> MainHeader::_setSendChannel(QPointer<MainShell> screen, QString channelId) {
     if (!screen) co_return;
     screen->state().setSendChannelBusy(true);
     const bool done = co_await screen->pageService().setActiveChannel(channelId);
@@ -195,9 +193,9 @@ QCoro::Task<void> MainHeader::_setSendChannel(QPointer<MainScreen> screen, QStri
     }
 }
 
-QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainShell> screen) {
     if (!screen) co_return;
-    const std::optional<ConfigChoice> choice = co_await chooseConfig(screen);
+    const std::optional<ConfigChoice> choice = co_await chooseConfig(&screen->widget());
     if (!choice || !screen || !screen->isShown()) co_return;
     switch (*choice) {
         case ConfigChoice::buttons: co_await _openSetup(screen); break;
@@ -207,36 +205,28 @@ QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainScreen> screen) {
     }
 }
 
-QCoro::Task<void> MainHeader::_openSetup(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     if (!screen || !screen->navigator()) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
     auto* setup = new SetupScreen(screen->pageService());
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);
     if (!screen) co_return;
-    co_await MainSettingsLoader::reloadDeviceOptions(screen);
-    if (!screen) co_return;
-    startUnawaited(MainSettingsLoader::_loadAccountSettings(screen), QStringLiteral("Account settings"));
-    emit screen->quickRepliesWanted();
-    co_await screen->roomStateRecorder().refresh();
-    if (!screen) co_return;
-    startUnawaited(_applyWakelock(screen), QStringLiteral("Wake lock"));
-    // The main layout loads last.
-    emit screen->mainLayoutWanted();
+    co_await screen->reloadSettings();
 }
 
-void MainHeader::_openAccount(MainScreen& screen) {
+void MainHeader::_openAccount(MainShell& screen) {
     if (auto* navigator = screen.navigator())
         navigator->push(new AccountScreen(screen.pageService(), screen.heartbeat()));
 }
 
-void MainHeader::_openNetworkHealth(MainScreen& screen) {
+void MainHeader::_openNetworkHealth(MainShell& screen) {
     if (auto* navigator = screen.navigator())
         navigator->push(
             new NetworkHealthScreen(screen.pageService(), screen.state().wiring._connectionState, screen.lan()));
 }
 
-void MainHeader::_openAbout(MainScreen& screen) {
+void MainHeader::_openAbout(MainShell& screen) {
     if (auto* navigator = screen.navigator()) navigator->push(new AboutScreen);
 }
 

@@ -9,7 +9,7 @@ namespace corvane::screens {
 class ChannelSwitcher;
 class ConnectionIndicator;
 class ContextIndicator;
-class MainScreen;
+class MainShell;
 class SettingsButton;
 class SoundChip;
 
@@ -24,7 +24,7 @@ class MainHeader final : public QObject {
 public:
     static constexpr int kNarrowWidth = 600;
 
-    explicit MainHeader(MainScreen& screen);
+    explicit MainHeader(MainShell& screen);
     ~MainHeader() override;
 
     ChannelSwitcher* channelSwitcher() const { return _switcher; }
@@ -42,21 +42,21 @@ public:
     // The window is narrower than 600.
     bool _isNarrow() const;
 
-    static QCoro::Task<void> _openChannelPicker(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _openSendChannelPicker(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _setSendChannel(QPointer<MainScreen> screen, QString channelId);
-    static QCoro::Task<void> _openConfigChooser(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _openSetup(QPointer<MainScreen> screen);
-    static void _openAccount(MainScreen& screen);
-    static void _openNetworkHealth(MainScreen& screen);
-    static void _openAbout(MainScreen& screen);
+    static QCoro::Task<void> _openChannelPicker(QPointer<MainShell> screen);
+    static QCoro::Task<void> _openSendChannelPicker(QPointer<MainShell> screen);
+    static QCoro::Task<void> _setSendChannel(QPointer<MainShell> screen, QString channelId);
+    static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen);
+    static QCoro::Task<void> _openSetup(QPointer<MainShell> screen);
+    static void _openAccount(MainShell& screen);
+    static void _openNetworkHealth(MainShell& screen);
+    static void _openAbout(MainShell& screen);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The items live in the frame's slots, which go with the screen.
-    MainScreen& _screen;
+    MainShell& _screen;
     ChannelSwitcher* _switcher;
     SoundChip* _soundChip;
     ConnectionIndicator* _connection;

@@ -2,16 +2,12 @@
 
 #include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
-#include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
-#include "screens/main/main_screen.h"
-#include "screens/main/main_views_mount.h"
-#include "screens/main/rooms/main_rooms.h"
+#include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
-#include "screens/main/views/floor/plan_hosting.h"
 #include "services/assistant/reply_intent_service.h"
 #include "ui/bottom_bars.h"
 #include "widgets/role_gate.h"
@@ -20,7 +16,7 @@ namespace corvane::screens {
 
 namespace {
 
-IncomingDeps depsOf(MainScreen& screen) {
+IncomingDeps depsOf(MainShell& screen) {
     IncomingDeps deps;
     deps.pageService = &screen.pageService();
     deps.signalStore = &screen.signalStore();
@@ -34,7 +30,7 @@ IncomingDeps depsOf(MainScreen& screen) {
     }
     deps.window = screen.windowService();
     deps.navigator = screen.navigator();
-    deps.screen = &screen;
+    deps.screen = &screen.widget();
     deps.messenger = screen.messenger();
     deps.bars = &screen.bottomBars();
     deps.timers = screen.deps().timers;
@@ -51,39 +47,11 @@ IncomingDeps depsOf(MainScreen& screen) {
     return deps;
 }
 
-// A going answer on the floor: the rooms part moves the paged staff member, the
-// views part keeps the staff register. Both are reached at call time.
-QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySignalBroadcasted page) {
-    if (!screen || !screen->rooms()) co_return;
-    const std::optional<QString> moved = co_await screen->rooms()->followPagedTarget(page);
-    if (!moved || !screen || screen->isDisposed() || !screen->views()) co_return;
-    co_await screen->views()->hosting().markInIfAbsent(*moved);
-}
-
-IncomingHooks hooksOf(MainScreen& screen) {
-    IncomingHooks hooks;
-    QPointer<MainScreen> guard(&screen);
+// Completes what the root filled in (the desktop window's and the floor's hooks).
+IncomingHooks hooksOf(MainShell& screen, IncomingHooks hooks) {
+    QPointer<MainShell> guard(&screen);
     // The patients' undo bars are the screen's bottom bars.
     hooks.undoBarLive = [guard] { return guard && !guard->isDisposed() && guard->bottomBars().undoBarLive(); };
-    // The desktop intents live in the views part, made after this one: reached at call time.
-    hooks.showsPanel = [guard] { return guard && guard->views() && guard->views()->desktop().showsPanel(); };
-    hooks.fullDesktop = [guard] {
-        return !guard || !guard->views() || std::holds_alternative<FullDesktop>(guard->views()->desktop().intent());
-    };
-    hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
-        if (guard && guard->views()) guard->views()->desktop().suspendMiniForEmergency(page);
-    };
-    hooks.resumeMiniAfterEmergency = [guard] {
-        // Called while the acknowledged emergency is still the incoming page.
-        if (!guard || !guard->views() || !guard->state().incoming._incoming) return;
-        guard->views()->desktop().resumeMiniAfterEmergency(*guard->state().incoming._incoming);
-    };
-    hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
-        return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);
-    };
-    hooks.followTarget = [guard](models::NotifySignalBroadcasted page) {
-        return followOnFloor(guard, std::move(page));
-    };
     const services::AccountCurrent* account = screen.deps().account;
     hooks.mayEditQuickReplies = [account] {
         return account && widgets::roleCan(*account, models::Capability::editQuickReplies);
@@ -93,10 +61,10 @@ IncomingHooks hooksOf(MainScreen& screen) {
 
 }  // namespace
 
-MainIncoming::MainIncoming(MainScreen& screen)
-    : QObject(&screen),
+MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
+    : QObject(&screen.widget()),
       _screen(screen),
-      _controller(new IncomingController(depsOf(screen), hooksOf(screen), this)),
+      _controller(new IncomingController(depsOf(screen), hooksOf(screen, std::move(hooks)), this)),
       _banner(new IncomingBannerView(*_controller)),
       _takeover(new IncomingTakeoverView(*_controller)),
       _grid(nullptr) {
@@ -109,17 +77,17 @@ MainIncoming::MainIncoming(MainScreen& screen)
     _grid->coverPlace(frame->viewSlot(), frame->bannerSlot());
 
     IncomingController* controller = _controller;
-    connect(&screen, &MainScreen::incomingPage, controller, &IncomingController::onIncomingPage);
-    connect(&screen, &MainScreen::incomingAck, controller, [controller](const models::NotifySignalAcknowledged& ack) {
+    connect(&screen, &MainShell::incomingPage, controller, &IncomingController::onIncomingPage);
+    connect(&screen, &MainShell::incomingAck, controller, [controller](const models::NotifySignalAcknowledged& ack) {
         startUnawaited(controller->onIncomingAck(ack), QStringLiteral("Incoming acknowledgement"));
     });
-    connect(&screen, &MainScreen::emergencyRefreshWanted, controller, [controller] {
+    connect(&screen, &MainShell::emergencyRefreshWanted, controller, [controller] {
         startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });
-    connect(&screen, &MainScreen::layoutChanged, controller, [controller](const QString&) {
+    connect(&screen, &MainShell::layoutChanged, controller, [controller](const QString&) {
         startUnawaited(controller->loadQuickReplies(), QStringLiteral("Quick replies"));
     });
-    connect(&screen, &MainScreen::disposing, controller, &IncomingController::dispose);
+    connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
     connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::mirror);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,

@@ -5,6 +5,8 @@
 // the quick-reply grid over the view slot, fed by the screen's streams and its
 // settings loaders, and mirrored into the screen's state for the other parts.
 
+#include "screens/main/incoming/incoming_controller.h"
+
 #include <QObject>
 
 namespace corvane::screens {
@@ -13,13 +15,15 @@ class IncomingBannerView;
 class IncomingController;
 class IncomingReplyGridView;
 class IncomingTakeoverView;
-class MainScreen;
+class MainShell;
 
 class MainIncoming final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainIncoming(MainScreen& screen);
+    // `hooks` carries what the other parts do for incoming pages (the desktop
+    // window's and the floor's), filled by the screen.
+    MainIncoming(MainShell& screen, IncomingHooks hooks);
     ~MainIncoming() override;
 
     IncomingController& controller() const { return *_controller; }
@@ -31,7 +35,7 @@ private:
     void mirror();
     void applyDeviceOptions();
 
-    MainScreen& _screen;
+    MainShell& _screen;
     IncomingController* _controller;
     // The views live in the frame's slots, which go with the screen.
     IncomingBannerView* _banner;

@@ -2,11 +2,11 @@
 
 #include "models/signals/reply_intents.h"
 #include "models/signals/signal_notification.h"
-#include "screens/main/main_screen.h"
 #include "screens/main/rooms/patients_from_pages.h"
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
+#include "screens/main/shell/main_shell.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
 #include "services/rooms/room_state_recorder.h"
@@ -26,8 +26,8 @@ QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> pages,
 
 }  // namespace
 
-MainRooms::MainRooms(MainScreen& screen)
-    : QObject(&screen), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
+MainRooms::MainRooms(MainShell& screen)
+    : QObject(&screen.widget()), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
     // People work may finish after the screen handed its services back: never
     // reach a page service that is gone.
     const QPointer<services::SignalRPageService> pages(&screen.pageService());
@@ -38,11 +38,11 @@ MainRooms::MainRooms(MainScreen& screen)
         },
         recorder.presenceStore(), [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
     // The store belongs to the recorder, which the screen releases on disposal.
-    _people->setStoreAlive([screen = QPointer<MainScreen>(&screen)] {
+    _people->setStoreAlive([screen = QPointer<MainShell>(&screen)] {
         return screen && !screen->isDisposed() && screen->hasRoomStateRecorder();
     });
-    _actions =
-        std::make_unique<RoomStateActions>(&screen, screen.pageService(), recorder, *_people, screen.bottomBars());
+    _actions = std::make_unique<RoomStateActions>(&screen.widget(), screen.pageService(), recorder, *_people,
+                                                  screen.bottomBars());
     _actions->setKeepAlive(_people);
     _patients = std::make_unique<PatientsFromPages>(*_actions);
 

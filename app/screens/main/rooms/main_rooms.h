@@ -26,7 +26,7 @@ class SecondTicker;
 
 namespace corvane::screens {
 
-class MainScreen;
+class MainShell;
 class PatientsFromPages;
 class RoomBand;
 class RoomPicker;
@@ -36,7 +36,7 @@ class MainRooms final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainRooms(MainScreen& screen);
+    explicit MainRooms(MainShell& screen);
     ~MainRooms() override;
 
     RoomStateActions& actions() const { return *_actions; }
@@ -67,7 +67,7 @@ private:
     void _followPick();
     void _refreshPickupMeanings();
 
-    MainScreen& _screen;
+    MainShell& _screen;
     std::shared_ptr<widgets::SecondTicker> _ticker;
     std::shared_ptr<services::FloorPeople> _people;
     std::unique_ptr<RoomStateActions> _actions;

@@ -2,7 +2,7 @@
 
 #include "platform/bounded_task.h"
 #include "platform/net_time_client.h"
-#include "screens/main/main_screen.h"
+#include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -26,7 +26,7 @@ QCoro::Task<void> closeTransport(std::unique_ptr<services::LanTransport> lan) {
 }
 
 // The probe's own work, so `_probing` clears on every way out.
-QCoro::Task<void> probeOnce(QPointer<MainScreen> screen) {
+QCoro::Task<void> probeOnce(QPointer<MainShell> screen) {
     qCDebug(lcProbe).noquote() << "[CloudProbe] attempt: is the cloud reachable?";
     QElapsedTimer elapsed;
     elapsed.start();
@@ -59,15 +59,15 @@ QCoro::Task<void> probeOnce(QPointer<MainScreen> screen) {
 
 }  // namespace
 
-void MainCloudProbe::_armCloudProbeIfResumed(MainScreen& screen) {
+void MainCloudProbe::_armCloudProbeIfResumed(MainShell& screen) {
     if (!screen.startedWithoutCloud()) return;
-    QPointer<MainScreen> guard(&screen);
+    QPointer<MainShell> guard(&screen);
     screen.state().header._cloudProbeTimer.startRepeating(screen.timers(), kPeriod, [guard] {
         if (guard) startUnawaited(_probeCloud(guard), QStringLiteral("Cloud probe"));
     });
 }
 
-QCoro::Task<void> MainCloudProbe::_probeCloud(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainCloudProbe::_probeCloud(QPointer<MainShell> screen) {
     if (!screen || !screen->startedWithoutCloud() || !screen->isShown()) co_return;
     auto& header = screen->state().header;
     if (header._probing || header._routedBack) co_return;
@@ -88,7 +88,7 @@ QCoro::Task<bool> MainCloudProbe::_defaultCloudProbe(QUrl hubUrl) {
     co_return result.ok() && result.status() < kFirstServerError;
 }
 
-QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot(QPointer<MainShell> screen) {
     if (!screen) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
     QPointer<ui::SnackBarMessenger> messenger = screen->messenger();

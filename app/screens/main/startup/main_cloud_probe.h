@@ -9,7 +9,7 @@
 
 namespace corvane::screens {
 
-class MainScreen;
+class MainShell;
 
 // When main screens last routed back through the boot screen. The application
 // root keeps one across screens: a boot screen whose connect fails at once
@@ -30,12 +30,12 @@ public:
     // back no sooner than this after the last one lets that connect end first.
     static constexpr std::chrono::milliseconds kRouteBackSpacing{2 * 15000 + 1000};
 
-    static void _armCloudProbeIfResumed(MainScreen& screen);
-    static QCoro::Task<void> _probeCloud(QPointer<MainScreen> screen);
+    static void _armCloudProbeIfResumed(MainShell& screen);
+    static QCoro::Task<void> _probeCloud(QPointer<MainShell> screen);
     // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
     // server error, a failure or the time-out is not.
     static QCoro::Task<bool> _defaultCloudProbe(QUrl hubUrl);
-    static QCoro::Task<void> _routeBackThroughBoot(QPointer<MainScreen> screen);
+    static QCoro::Task<void> _routeBackThroughBoot(QPointer<MainShell> screen);
 };
 
 }  // namespace corvane::screens

@@ -3,7 +3,7 @@
 #include "models/board/quick_reply_layout.h"
 #include "models/layout/account_settings.h"
 #include "models/rooms/room_state_defaults.h"
-#include "screens/main/main_screen.h"
+#include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
@@ -24,7 +24,7 @@ constexpr int kSystemSelectionSize = 2;
 
 }  // namespace
 
-QCoro::Task<void> MainSettingsLoader::_loadStripTextSize(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadStripTextSize(QPointer<MainShell> screen) {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const models::StripTextSize size = co_await store.recentStripTextSize();
@@ -33,7 +33,7 @@ QCoro::Task<void> MainSettingsLoader::_loadStripTextSize(QPointer<MainScreen> sc
     emit screen->state().deviceOptionsLoaded();
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadChannelSwitcherHidden(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadChannelSwitcherHidden(QPointer<MainShell> screen) {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool hidden = co_await store.channelSwitcherHidden();
@@ -49,7 +49,7 @@ QCoro::Task<void> MainSettingsLoader::_loadChannelSwitcherHidden(QPointer<MainSc
     if (!done) qCDebug(lcLoaders) << "Shrinking the selection of a device without a channel switcher failed.";
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadEmergencyHidden(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadEmergencyHidden(QPointer<MainShell> screen) {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool hidden = co_await store.emergencyButtonHidden();
@@ -58,7 +58,7 @@ QCoro::Task<void> MainSettingsLoader::_loadEmergencyHidden(QPointer<MainScreen> 
     emit screen->state().deviceOptionsLoaded();
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadRoomCardPrefs(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadRoomCardPrefs(QPointer<MainShell> screen) {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool cards = co_await store.roomCardsOnMain();
@@ -86,7 +86,7 @@ QCoro::Task<void> MainSettingsLoader::_loadRoomCardPrefs(QPointer<MainScreen> sc
     emit state.deviceOptionsLoaded();
 }
 
-QCoro::Task<bool> MainSettingsLoader::_resolveSimpleMode(QPointer<MainScreen> screen) {
+QCoro::Task<bool> MainSettingsLoader::_resolveSimpleMode(QPointer<MainShell> screen) {
     if (!screen) co_return false;
     services::DeviceStore store(screen->prefs());
     const std::optional<bool> stored = co_await store.simpleMode();
@@ -103,7 +103,7 @@ QCoro::Task<bool> MainSettingsLoader::_resolveSimpleMode(QPointer<MainScreen> sc
     co_return simple;
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadSoundPack(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadSoundPack(QPointer<MainShell> screen) {
     if (!screen) co_return;
     services::SoundStore store(screen->prefs());
     const models::SoundPack pack = co_await store.pack();
@@ -112,7 +112,7 @@ QCoro::Task<void> MainSettingsLoader::_loadSoundPack(QPointer<MainScreen> screen
     emit screen->state().deviceOptionsLoaded();
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadAccountSettings(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadAccountSettings(QPointer<MainShell> screen) {
     if (!screen) co_return;
     // Counted from the request, so a slow answer does not shorten the spacing.
     screen->state().header._accountSettingsLoadedAt = screen->now();
@@ -130,7 +130,7 @@ QCoro::Task<void> MainSettingsLoader::_loadAccountSettings(QPointer<MainScreen> 
     }
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadMyDeviceId(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_loadMyDeviceId(QPointer<MainShell> screen) {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const auto id = co_await store.deviceId();
@@ -138,13 +138,13 @@ QCoro::Task<void> MainSettingsLoader::_loadMyDeviceId(QPointer<MainScreen> scree
     screen->state().header._myDeviceId = id.value();
 }
 
-void MainSettingsLoader::_refreshAccountSettingsSoon(MainScreen& screen) {
+void MainSettingsLoader::_refreshAccountSettingsSoon(MainShell& screen) {
     auto& header = screen.state().header;
     if (header._accountSettingsTimer.isActive()) return;
     std::chrono::milliseconds wait{0};
     if (header._accountSettingsLoadedAt)
         wait = kAccountSettingsSpacing - (screen.now() - *header._accountSettingsLoadedAt);
-    QPointer<MainScreen> guard(&screen);
+    QPointer<MainShell> guard(&screen);
     if (wait > std::chrono::milliseconds(0)) {
         header._accountSettingsTimer.startOnce(screen.timers(), wait, [guard] {
             if (guard && guard->isShown())
@@ -155,9 +155,9 @@ void MainSettingsLoader::_refreshAccountSettingsSoon(MainScreen& screen) {
     startUnawaited(_loadAccountSettings(guard), QStringLiteral("Account settings"));
 }
 
-QCoro::Task<void> MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::_seedAccountDefaults(QPointer<MainShell> screen) {
     if (!screen || !screen->isShown()) co_return;
-    const models::ThemePack pack = ui::AppThemeLookup::of(screen).pack();
+    const models::ThemePack pack = ui::AppThemeLookup::of(&screen->widget()).pack();
     const QString listName = models::defaultPatientListNameFor(pack);
     const QList<models::RoomStateButton> patientStates = models::defaultPatientStatesFor(pack);
     const QList<models::RoomStateButton> staffStates = models::defaultPeopleStatesFor(pack);
@@ -165,10 +165,10 @@ QCoro::Task<void> MainSettingsLoader::_seedAccountDefaults(QPointer<MainScreen> 
     const QList<models::RoomStateButton> roomStates = models::defaultRoomStatesFor(pack);
     co_await screen->pageService().seedSettingsDefaults(listName, patientStates, staffStates, replies, roomStates);
     if (!screen || !screen->isShown()) co_return;
-    emit screen->quickRepliesWanted();
+    screen->requestQuickReplies();
 }
 
-QCoro::Task<void> MainSettingsLoader::reloadDeviceOptions(QPointer<MainScreen> screen) {
+QCoro::Task<void> MainSettingsLoader::reloadDeviceOptions(QPointer<MainShell> screen) {
     co_await _loadEmergencyHidden(screen);
     co_await _loadChannelSwitcherHidden(screen);
     co_await _loadSoundPack(screen);

@@ -7,7 +7,7 @@
 
 namespace corvane::screens {
 
-class MainScreen;
+class MainShell;
 
 // The loaders that copy the device options and the account's settings into the
 // main screen's state. Each reads first and applies only while the screen is
@@ -18,20 +18,20 @@ public:
     // Reads of the account settings stand at least this far apart.
     static constexpr std::chrono::milliseconds kAccountSettingsSpacing{30000};
 
-    static QCoro::Task<void> _loadStripTextSize(QPointer<MainScreen> screen);
+    static QCoro::Task<void> _loadStripTextSize(QPointer<MainShell> screen);
     // Also shrinks the selection to the system channels when the switcher is hidden.
-    static QCoro::Task<void> _loadChannelSwitcherHidden(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _loadEmergencyHidden(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _loadRoomCardPrefs(QPointer<MainScreen> screen);
+    static QCoro::Task<void> _loadChannelSwitcherHidden(QPointer<MainShell> screen);
+    static QCoro::Task<void> _loadEmergencyHidden(QPointer<MainShell> screen);
+    static QCoro::Task<void> _loadRoomCardPrefs(QPointer<MainShell> screen);
     // The stored flag, settled once from an answered floor-plan lookup.
-    static QCoro::Task<bool> _resolveSimpleMode(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _loadSoundPack(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _loadAccountSettings(QPointer<MainScreen> screen);
-    static QCoro::Task<void> _loadMyDeviceId(QPointer<MainScreen> screen);
-    static void _refreshAccountSettingsSoon(MainScreen& screen);
-    static QCoro::Task<void> _seedAccountDefaults(QPointer<MainScreen> screen);
+    static QCoro::Task<bool> _resolveSimpleMode(QPointer<MainShell> screen);
+    static QCoro::Task<void> _loadSoundPack(QPointer<MainShell> screen);
+    static QCoro::Task<void> _loadAccountSettings(QPointer<MainShell> screen);
+    static QCoro::Task<void> _loadMyDeviceId(QPointer<MainShell> screen);
+    static void _refreshAccountSettingsSoon(MainShell& screen);
+    static QCoro::Task<void> _seedAccountDefaults(QPointer<MainShell> screen);
     // Every device option again, in the order the setup screen's return asks for.
-    static QCoro::Task<void> reloadDeviceOptions(QPointer<MainScreen> screen);
+    static QCoro::Task<void> reloadDeviceOptions(QPointer<MainShell> screen);
 };
 
 }  // namespace corvane::screens

@@ -2,7 +2,7 @@
 
 #include "platform/exception_text.h"
 #include "platform/wake/wake_lock.h"
-#include "screens/main/main_screen.h"
+#include "screens/main/shell/main_shell.h"
 #include "services/device/device_store.h"
 
 #include <QLoggingCategory>
@@ -13,7 +13,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcWake, "corvane.ui.main")
 }  // namespace
 
-QCoro::Task<void> _applyWakelock(QPointer<MainScreen> screen) {
+QCoro::Task<void> _applyWakelock(QPointer<MainShell> screen) {
     if (!screen) co_return;
     // Held here: the lock must outlive the screen while a switch is under way.
     const std::shared_ptr<platform::WakeLock> lock = screen->deps().wakeLock;

@@ -5,10 +5,10 @@
 
 namespace corvane::screens {
 
-class MainScreen;
+class MainShell;
 
 // Switches the display wake lock to the device option (always on with the touch
 // look). A failure is one debug line; nothing else happens.
-QCoro::Task<void> _applyWakelock(QPointer<MainScreen> screen);
+QCoro::Task<void> _applyWakelock(QPointer<MainShell> screen);
 
 }  // namespace corvane::screens

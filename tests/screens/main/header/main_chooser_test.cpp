@@ -39,7 +39,7 @@ TEST_F(MainChooserTest, EachChoiceOpensItsScreenAndCancelOpensNone) {
     open(true);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.button);
-        screens::startUnawaited(screens::MainHeader::_openConfigChooser(screen), QStringLiteral("test"));
+        screens::startUnawaited(screens::MainHeader::_openConfigChooser(&screen->shell()), QStringLiteral("test"));
         ui::AppDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = chooserOf(screen)); }));
         for (const char* name : {"config-Setup", "config-Account", "config-Network Health", "config-About"})
@@ -64,8 +64,8 @@ TEST_F(MainChooserTest, AfterSetupClosesTheOptionsReloadAndTheLayoutLoadsLast) {
     open(false, [&](screens::MainScreenDeps& d) { d.wakeLock = lock; });
     ASSERT_TRUE(waitUntil([&] { return lock->on; }));
     QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsLoaded);
-    QSignalSpy layout(screen.data(), &screens::MainScreen::mainLayoutWanted);
-    screens::startUnawaited(screens::MainHeader::_openSetup(screen), QStringLiteral("test"));
+    QSignalSpy layout(&screen->shell(), &screens::MainShell::mainLayoutWanted);
+    screens::startUnawaited(screens::MainHeader::_openSetup(&screen->shell()), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return navigator->current()->objectName() == QStringLiteral("setupScreen"); }));
     ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setScreenAwake(false)));
     navigator->pop();

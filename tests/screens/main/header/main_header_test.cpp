@@ -174,7 +174,7 @@ TEST_F(MainHeaderTest, ListeningChannelsRoundTripsThroughTheBackend) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         backend->clearRequests();
-        screens::startUnawaited(screens::MainHeader::_openChannelPicker(screen), QStringLiteral("test"));
+        screens::startUnawaited(screens::MainHeader::_openChannelPicker(&screen->shell()), QStringLiteral("test"));
         screens::ListenChannelsDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<screens::ListenChannelsDialog*>()); }));
         ASSERT_FALSE(dialog->pinnedItems().isEmpty());
@@ -200,7 +200,7 @@ TEST_F(MainHeaderTest, WithNothingToSendOnThePickerSaysWhy) {
     open();
     const QStringList selected = pageService->session().selectedChannels();
     for (const QString& id : selected) pageService->channels().noteDeleted(id);
-    QCoro::waitFor(screens::MainHeader::_openSendChannelPicker(screen));
+    QCoro::waitFor(screens::MainHeader::_openSendChannelPicker(&screen->shell()));
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."));
     EXPECT_EQ(screen->findChild<screens::SendChannelPicker*>(), nullptr);
@@ -223,7 +223,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
             if (r.messageName() == u"SetActiveChannel") ++n;
         return n;
     };
-    screens::startUnawaited(screens::MainHeader::_openSendChannelPicker(screen), QStringLiteral("test"));
+    screens::startUnawaited(screens::MainHeader::_openSendChannelPicker(&screen->shell()), QStringLiteral("test"));
     screens::SendChannelPicker* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     picker->choose(kUserChannel);
@@ -236,7 +236,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
               QStringLiteral("Sending on “") + pageService->channelName(kUserChannel) + QStringLiteral("”"));
 
     // Choosing the channel that already is the send channel sends nothing.
-    screens::startUnawaited(screens::MainHeader::_openSendChannelPicker(screen), QStringLiteral("test"));
+    screens::startUnawaited(screens::MainHeader::_openSendChannelPicker(&screen->shell()), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::SendChannelPicker*>(); }));

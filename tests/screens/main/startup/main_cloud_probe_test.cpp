@@ -48,7 +48,7 @@ TEST_F(MainCloudProbeTest, ANormalStartNeverProbes) {
     });
     timers->advance(120000);
     QCoreApplication::processEvents();
-    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(screen));
+    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(&screen->shell()));
     EXPECT_EQ(probes, 0);
     EXPECT_FALSE(screen->state().header._cloudProbeTimer.isActive());
 }
@@ -61,7 +61,7 @@ TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensCo
         d.cloudProbe = []() -> QCoro::Task<bool> { co_return true; };
     });
     // A return to the foreground right after the boot screen's failed connect.
-    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(screen));
+    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(&screen->shell()));
     EXPECT_EQ(bootScreensMade, 0);
     EXPECT_FALSE(screen->state().header._routedBack);
     // The probe at 30 s is still inside the spacing; the one at 60 s routes back.

@@ -58,7 +58,7 @@ TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLoo
         if (row.lookupFails)
             backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), backend::RouteRule::forceStatus(500));
         open();
-        const bool settled = QCoro::waitFor(screens::MainSettingsLoader::_resolveSimpleMode(screen));
+        const bool settled = QCoro::waitFor(screens::MainSettingsLoader::_resolveSimpleMode(&screen->shell()));
         EXPECT_EQ(settled, row.stored.value_or(false));
         EXPECT_EQ(QCoro::waitFor(services::DeviceStore(prefs).simpleMode()), row.stored);
         navigator->setRoot(new QWidget);
@@ -108,7 +108,7 @@ TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChan
         ASSERT_TRUE(QCoro::waitFor(pageService->selectChannels(row.chosen)));
         backend->clearRequests();
 
-        QCoro::waitFor(screens::MainSettingsLoader::_loadChannelSwitcherHidden(screen));
+        QCoro::waitFor(screens::MainSettingsLoader::_loadChannelSwitcherHidden(&screen->shell()));
         auto selects = [this] {
             qsizetype n = 0;
             for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
