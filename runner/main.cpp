@@ -1,8 +1,9 @@
+#include "library_location.h"
 #include "main_window.h"
 #include "termination_signals.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
@@ -10,8 +11,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
 
-    corvane::runner::MainWindow window(QDir(app.applicationDirPath()).filePath(QStringLiteral("libcorvane_app.so")),
-                                       sinceStart);
+    // Launchers and the taskbar match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("corvane")));
+
+    corvane::runner::MainWindow window(corvane::runner::applicationLibraryPath(app.applicationDirPath()), sinceStart);
     corvane::runner::TerminationSignals termination;
     QObject::connect(&termination, &corvane::runner::TerminationSignals::terminationRequested, &window,
                      &QWidget::close);

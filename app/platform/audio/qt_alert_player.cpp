@@ -1,10 +1,10 @@
 #include "platform/audio/qt_alert_player.h"
 
+#include "platform/audio/sound_folders.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoroSignal>
-#include <QDir>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -18,16 +18,16 @@ namespace {
 // Qt 6.4 loads its media backend once, on the first player. Its GStreamer
 // backend crashes while building a player when the GStreamer base plugins are
 // missing, so the FFmpeg backend is chosen unless the user picked one.
-QString chooseMediaBackend(QString assetRoot) {
+QStringList chooseMediaBackend(QStringList folders) {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return assetRoot;
+    return folders;
 }
 
 }  // namespace
 
-QtAlertPlayer::QtAlertPlayer(QString assetRoot, QObject* parent)
+QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
     : QObject(parent),
-      _assetRoot(chooseMediaBackend(std::move(assetRoot))),
+      _folders(chooseMediaBackend(soundFolders(programDir))),
       _player(new QMediaPlayer(this)),
       _output(new QAudioOutput(this)) {
     _player->setAudioOutput(_output);
@@ -58,8 +58,12 @@ QCoro::Task<void> QtAlertPlayer::play(QString asset) {
     // A request still waiting for its start gives way to this one.
     settle(QStringLiteral("replaced by a later sound"));
     const int generation = ++_generation;
-    const QString path = QDir(_assetRoot).filePath(asset);
-    if (!QFileInfo(path).isFile()) {
+    if (!isSoundAssetName(asset)) {
+        settle(QStringLiteral("not a sound asset"));
+        throw AudioError(_settledError);
+    }
+    const QString path = locateSoundAsset(_folders, asset);
+    if (path.isEmpty()) {
         settle(QStringLiteral("sound file not found: ") + asset);
         throw AudioError(_settledError);
     }

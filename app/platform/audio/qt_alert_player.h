@@ -1,11 +1,12 @@
 #pragma once
 
-// Alert sounds through Qt Multimedia, read as files under a sound folder.
+// Alert sounds through Qt Multimedia, read as files from the sound folders.
 
 #include "platform/audio/alert_player.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QAudioOutput;
 class QMediaPlayer;
@@ -16,8 +17,9 @@ class QtAlertPlayer final : public QObject, public AlertPlayer {
     Q_OBJECT
 
 public:
-    // `assetRoot` is the folder that holds "sounds/…".
-    explicit QtAlertPlayer(QString assetRoot, QObject* parent = nullptr);
+    // The sounds are looked for beside `programDir` (the running program's folder), in an
+    // installed copy's data folder and in the desktop's data folders (see sound_folders.h).
+    explicit QtAlertPlayer(const QString& programDir, QObject* parent = nullptr);
     ~QtAlertPlayer() override;
 
     QCoro::Task<void> play(QString asset) override;
@@ -32,7 +34,7 @@ signals:
 private:
     void settle(const QString& error);
 
-    QString _assetRoot;
+    QStringList _folders;
     QMediaPlayer* _player = nullptr;
     QAudioOutput* _output = nullptr;
     int _generation = 0;
