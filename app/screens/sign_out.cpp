@@ -16,6 +16,9 @@ Q_LOGGING_CATEGORY(lcSignOut, "corvane.signout")
 
 }  // namespace
 
+const QString kSignOutIncomplete =
+    QStringLiteral("Signed out, but some of the account’s data could not be removed from this computer.");
+
 QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, std::optional<QString> message) {
     if (!deps.credentials || !deps.prefs || !deps.lanRing || !deps.account) {
         qCWarning(lcSignOut) << "sign-out skipped: services missing";
@@ -38,9 +41,12 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
 
     const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
     const platform::PrefStatus state = co_await services::clearAccountState(stores);
+    // The tokens are gone whatever happened here: staying on a screen whose session has
+    // ended helps nobody, so the login screen comes anyway and says what was left behind.
+    // The next sign-in reconciles what is left.
     if (!state.ok()) {
-        qCWarning(lcSignOut).noquote() << "sign-out stopped: account data not cleared:" << state.error().message;
-        co_return false;
+        qCWarning(lcSignOut).noquote() << "account data not cleared at sign-out:" << state.error().message;
+        message = kSignOutIncomplete;
     }
 
     if (deps.releaseWakeLock) {
@@ -61,10 +67,11 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
         }
     }
 
-    if (!navigator || !deps.makeLoginScreen) co_return true;
+    const bool complete = state.ok();
+    if (!navigator || !deps.makeLoginScreen) co_return complete;
     QWidget* login = deps.makeLoginScreen(message);
     navigator->pushAndRemoveUntil(login, [](QWidget*) { return false; });
-    co_return true;
+    co_return complete;
 }
 
 }  // namespace corvane::screens

@@ -37,11 +37,14 @@ struct SignOutDeps {
     std::function<QWidget*(std::optional<QString> message)> makeLoginScreen;
 };
 
+// What the login screen says when the account's data could not all be cleared.
+extern const QString kSignOutIncomplete;
+
 // Ends the device's session: clears the stored tokens, makes the refresher
 // forget the session and revokes the refresh token (without waiting), clears
 // the account's data on the device, releases the wake lock and leaves the
-// login screen as the only screen. Answers false, without the login screen,
-// when the account's data could not be cleared.
+// login screen as the only screen. When the account's data could not all be
+// cleared it still leaves, with the login screen saying so, and answers false.
 QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps,
                           std::optional<QString> message = std::nullopt);
 

@@ -22,6 +22,7 @@ struct HttpRequest {
     HeaderList headers;  // in the order received
     QByteArray body;
     QDateTime receivedAt;
+    QString remoteAddress;  // the client's address as text
 
     // First header with that name, matched without regard to case.
     std::optional<QByteArray> header(const QByteArray& name) const;

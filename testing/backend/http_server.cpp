@@ -225,6 +225,7 @@ void HttpConnection::process() {
                 return;
             }
             parsed->receivedAt = QDateTime::currentDateTimeUtc();
+            parsed->remoteAddress = _address;
             if (isWebSocketUpgrade(*parsed)) {
                 emit _server->requestReceived(*parsed);
                 if (auto refusal = _server->checkUpgrade(*parsed)) {

@@ -14,10 +14,6 @@ namespace corvane::backend {
 
 namespace {
 
-// A client connects within seconds of negotiating; one that never does (its
-// WebSocket failed) must not leave its negotiation behind for good.
-constexpr qsizetype maxPendingNegotiations = 256;
-
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 }  // namespace
@@ -39,9 +35,13 @@ void Hub::setPingIntervalMs(int ms) { _pingTimer.start(std::max(10, ms)); }
 Json Hub::negotiate(const Peer& peer) {
     const QString connectionId = newId();
     const QString token = newId();
+    // A client connects within seconds of negotiating; one that never does (its WebSocket
+    // failed) must not leave its negotiation behind for good. The oldest of its own go first.
+    dropOldestPending([&](const Pending& p) { return p.peer.account == peer.account; }, maxPendingPerAccount);
+    if (!peer.address.isEmpty())
+        dropOldestPending([&](const Pending& p) { return p.peer.address == peer.address; }, maxPendingPerAddress);
     _pending.insert(token, {connectionId, peer});
     _pendingOrder.append(token);
-    while (_pendingOrder.size() > maxPendingNegotiations) _pending.remove(_pendingOrder.takeFirst());
     Json answer = Json::object();
     answer["negotiateVersion"] = 1;
     answer["connectionId"] = toStd(connectionId);
@@ -51,6 +51,19 @@ Json Hub::negotiate(const Peer& peer) {
     transport["transferFormats"] = Json::array({"Text", "Binary"});
     answer["availableTransports"] = Json::array({transport});
     return answer;
+}
+
+void Hub::dropOldestPending(const std::function<bool(const Pending&)>& among, int cap) {
+    qsizetype n = 0;
+    for (const QString& token : _pendingOrder) n += among(_pending.value(token)) ? 1 : 0;
+    for (qsizetype i = 0; n >= cap && i < _pendingOrder.size();) {
+        if (!among(_pending.value(_pendingOrder[i]))) {
+            ++i;
+            continue;
+        }
+        _pending.remove(_pendingOrder.takeAt(i));
+        --n;
+    }
 }
 
 std::optional<HttpResponse> Hub::checkUpgrade(const HttpRequest& request) const {

@@ -27,7 +27,13 @@ public:
         QString deviceId;
         QString email;
         QString userId;
+        QString address;  // where the negotiation came from
     };
+
+    // Negotiations whose WebSocket has not come, kept per account and per address, so
+    // one office (or one host) retrying without end cannot push another's out.
+    static constexpr int maxPendingPerAccount = 256;
+    static constexpr int maxPendingPerAddress = 64;
 
     explicit Hub(QObject* parent = nullptr);
     ~Hub() override;
@@ -98,6 +104,8 @@ private:
         QString connectionId;
         Peer peer;
     };
+    void dropOldestPending(const std::function<bool(const Pending&)>& among, int cap);
+
     QHash<QString, Pending> _pending;  // by connection token
     QList<QString> _pendingOrder;      // the same tokens, oldest first
     QHash<QString, Connection> _connections;

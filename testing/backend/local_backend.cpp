@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcBackend, "corvane.backend")
 
@@ -42,9 +43,6 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
     _server.setUpgradeCheck([this](const HttpRequest& r) { return checkUpgrade(r); });
     connect(&_server, &HttpServer::requestReceived, this, &LocalBackend::record);
     connect(&_server, &HttpServer::webSocketAccepted, &_hub, &Hub::adopt);
-    _persistTimer.setSingleShot(true);
-    _persistTimer.setInterval(_settings.stateWriteDelayMs);
-    connect(&_persistTimer, &QTimer::timeout, this, &LocalBackend::writeState);
     // The program ends through the application's quit; the last changes are written then too.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LocalBackend::flushState);
@@ -213,7 +211,13 @@ void LocalBackend::answer(const HttpRequest& r, const HttpReply& reply, const st
             HttpResponse::json(rule->status, rule->body.isEmpty() ? QByteArray(R"({"error":"forced"})") : rule->body));
         return;
     }
-    reply.send(route(r));
+    const HttpResponse response = route(r);
+    if (_writeQueued) {
+        // A change waits for the disk; so does every answer behind it, lest it reveal the change first.
+        _held.append({reply, response});
+        return;
+    }
+    reply.send(response);
 }
 
 HttpResponse LocalBackend::route(const HttpRequest& r) {
@@ -243,24 +247,28 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     if (account.isEmpty() || device.isEmpty()) return HttpResponse::error(400, QStringLiteral("identity incomplete"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));
-    return HttpResponse::json(200, dumpJson(_hub.negotiate({account, device, login->email, login->userId})));
+    return HttpResponse::json(
+        200, dumpJson(_hub.negotiate({account, device, login->email, login->userId, r.remoteAddress})));
 }
 
 void LocalBackend::persist() {
     if (_settings.statePath.isEmpty()) return;
-    // Every change schedules a write; changes in a burst share one.
+    // Written on the next turn, before the answers: a page answered 200 survives a kill, and
+    // the changes of the requests that arrived together share one write.
     _stateDirty = true;
-    if (_settings.stateWriteDelayMs <= 0) {
-        writeState();
-        return;
-    }
-    if (!_persistTimer.isActive()) _persistTimer.start();
+    if (_writeQueued) return;
+    _writeQueued = true;
+    QTimer::singleShot(0, this, &LocalBackend::writeAndRelease);
 }
 
-void LocalBackend::flushState() {
-    _persistTimer.stop();
+void LocalBackend::writeAndRelease() {
+    if (!_writeQueued) return;
+    _writeQueued = false;
     if (_stateDirty) writeState();
+    for (const auto& [reply, response] : std::exchange(_held, {})) reply.send(response);
 }
+
+void LocalBackend::flushState() { writeAndRelease(); }
 
 void LocalBackend::writeState() {
     if (_settings.statePath.isEmpty()) return;

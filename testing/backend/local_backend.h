@@ -38,9 +38,6 @@ struct BackendSettings {
     qint64 maxBodyBytes = 16 * 1024 * 1024;
     // Limits of the HTTP layer: time-outs and open connections.
     HttpLimits httpLimits;
-    // When set, the state file is written this long after a change, once for a burst of
-    // changes (and on shutdown); 0 writes after every change.
-    int stateWriteDelayMs = 250;
     // Whether requests are recorded at all, and with their bodies. Bodies are kept
     // only for the tests that read them.
     bool recordRequests = true;
@@ -157,6 +154,7 @@ private:
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request);
     void persist();
     void writeState();
+    void writeAndRelease();
     void applyPasswords(const OfficeState& seed);
 
     BackendSettings _settings;
@@ -172,7 +170,9 @@ private:
     QList<RecordedRequest> _recorded;
     qsizetype _recordedBytes = 0;
     QElapsedTimer _clock;
-    QTimer _persistTimer;
+    // Answers held until the state they may reveal is on disk.
+    QList<std::pair<HttpReply, HttpResponse>> _held;
+    bool _writeQueued = false;
     bool _stateDirty = false;
     int _stateWrites = 0;
 };

@@ -297,31 +297,47 @@ TEST_F(BackendHostileHttpTest, PagesKeptPerChannelAreBoundedAndTheDuplicateCheck
     EXPECT_EQ(backend->state().account(QString::fromLatin1(TestOffice::accountA))->pages.size(), kept);
 }
 
-TEST_F(BackendHostileHttpTest, TheStateFileIsWrittenOnceForABurstAndNothingIsLostOnShutdown) {
+// An answer 200 means the page is on disk, so a kill right after it loses nothing; pages
+// that arrive together share one write.
+TEST_F(BackendHostileHttpTest, APageIsOnDiskBeforeItsAnswerAndABurstSharesWrites) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     BackendSettings settings;
     settings.statePath = dir.filePath(QStringLiteral("state.json"));
-    settings.stateWriteDelayMs = 60000;  // nothing is written before the shutdown
     start(settings);
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(page(QStringLiteral("burst-%1").arg(i), QStringLiteral("m")).status, 200);
-    EXPECT_EQ(backend->stateWrites(), 0);
-    backend.reset();
-    QFile file(settings.statePath);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray saved = file.readAll();
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(saved.contains(QStringLiteral("burst-%1\"").arg(i).toUtf8())) << i;
+    const auto saved = [&] {
+        QFile file(settings.statePath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_EQ(page(QStringLiteral("single"), QStringLiteral("m")).status, 200);
+    EXPECT_TRUE(saved().contains("single\""));
 
-    settings.stateWriteDelayMs = 20;
-    start(settings);
-    QSignalSpy written(backend.get(), &LocalBackend::stateWritten);
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(page(QStringLiteral("more-%1").arg(i), QStringLiteral("m")).status, 200);
-    EXPECT_LT(backend->stateWrites(), 10) << "a burst shares writes";
-    ASSERT_TRUE(written.count() > 0 || written.wait(5000)) << "written soon after the burst";
-    if (backend->stateWrites() < 2 || !QFile(settings.statePath).exists()) written.wait(5000);
-    QFile again(settings.statePath);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(again.readAll().contains("more-9\""));
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<RawClient>(backend->port()));
+        ASSERT_TRUE(clients.back()->connected);
+    }
+    const int writesBefore = backend->stateWrites();
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray body =
+            QByteArray::fromStdString(command({{"MessageName", "BroadcastSignal"},
+                                               {"SignalId", toStd(QStringLiteral("burst-%1").arg(i))},
+                                               {"Message", "m"},
+                                               {"ComposedMessage", Json::array()},
+                                               {"ChannelIds", Json::array({TestOffice::masterA})}},
+                                              TestOffice::accountA, QStringLiteral("dev-1"))
+                                          .dump());
+        clients[size_t(i)]->write(
+            "POST /command HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+            "Authorization: Bearer " +
+            token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray answer = clients[size_t(i)]->answer();
+        ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << i << answer.left(200).toStdString();
+        EXPECT_TRUE(saved().contains(QStringLiteral("burst-%1\"").arg(i).toUtf8())) << i;
+    }
+    EXPECT_LT(backend->stateWrites() - writesBefore, 20) << "pages that arrive together share writes";
 }
 
 TEST_F(BackendHostileHttpTest, ALayoutIdOfAnotherAccountIsAFreshIdForTheCaller) {

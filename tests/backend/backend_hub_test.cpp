@@ -10,6 +10,15 @@
 namespace corvane::backend::testing {
 namespace {
 
+// The WebSocket request that takes the negotiated connection token.
+HttpRequest upgradeFor(const QString& token) {
+    HttpRequest r;
+    r.method = "GET";
+    r.path = QStringLiteral("/messagehub");
+    r.target = "/messagehub?id=" + QUrl::toPercentEncoding(token);
+    return r;
+}
+
 class BackendHubTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,14 +194,7 @@ TEST_F(BackendHubTest, NegotiationsThatNeverConnectAreNotKeptForever) {
     // A client whose WebSocket keeps failing negotiates again and again.
     Hub& hub = backend->hub();
     const Hub::Peer peer{QString::fromLatin1(TestOffice::accountA), QStringLiteral("dev-retry"),
-                         QString::fromLatin1(TestOffice::ownerA), QStringLiteral("u")};
-    auto upgradeFor = [](const QString& token) {
-        HttpRequest r;
-        r.method = "GET";
-        r.path = QStringLiteral("/messagehub");
-        r.target = "/messagehub?id=" + QUrl::toPercentEncoding(token);
-        return r;
-    };
+                         QString::fromLatin1(TestOffice::ownerA), QStringLiteral("u"), QString()};
     const QString first = textOf(hub.negotiate(peer), "connectionToken");
     QString last;
     for (int i = 0; i < 5000; ++i) last = textOf(hub.negotiate(peer), "connectionToken");
@@ -202,6 +204,35 @@ TEST_F(BackendHubTest, NegotiationsThatNeverConnectAreNotKeptForever) {
     const auto refusal = hub.checkUpgrade(upgradeFor(first));
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->status, 404);
+}
+
+TEST_F(BackendHubTest, OneOfficeRetryingWithoutEndCannotPushAnotherOfficesNegotiationOut) {
+    Hub& hub = backend->hub();
+    const auto tokenOf = [&](const QString& account, const QString& address) {
+        return textOf(
+            hub.negotiate({account, QStringLiteral("dev"), QStringLiteral("e"), QStringLiteral("u"), address}),
+            "connectionToken");
+    };
+    struct Case {
+        const char* name;
+        QString floodAccount;  // empty: a new account for every negotiation
+        QString floodAddress;
+    };
+    for (const Case& c : {Case{"one account", QStringLiteral("acct-flood"), QString()},
+                          Case{"one account from many addresses", QStringLiteral("acct-flood2"), QStringLiteral("*")},
+                          Case{"one address for many accounts", QString(), QStringLiteral("10.0.0.9")}}) {
+        const QString other = tokenOf(QStringLiteral("acct-other"), QStringLiteral("10.0.0.2"));
+        QString last;
+        for (int i = 0; i < 300; ++i) {
+            const QString account = c.floodAccount.isEmpty() ? QStringLiteral("acct-%1").arg(i) : c.floodAccount;
+            const QString address =
+                c.floodAddress == u"*" ? QStringLiteral("10.1.%1.%2").arg(i / 200).arg(i % 200) : c.floodAddress;
+            last = tokenOf(account, address);
+        }
+        EXPECT_FALSE(hub.checkUpgrade(upgradeFor(other)).has_value()) << c.name;
+        EXPECT_FALSE(hub.checkUpgrade(upgradeFor(last)).has_value()) << c.name;
+    }
+    EXPECT_LE(hub.pendingCount(), 3 + 2 * Hub::maxPendingPerAccount + Hub::maxPendingPerAddress);
 }
 
 TEST_F(BackendHubTest, ASocketThatNeverShakesHandsIsClosedByTheClientTimeOut) {

@@ -73,7 +73,7 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(http.send("POST", QStringLiteral("/nowhere"), big).status, 404);
     EXPECT_LT(residentBytesOf(process.processId()) - before, 64 * kProgramMiB);
 
-    // A page, then a stop by signal right away: the state file has it.
+    // A page, then a kill right after its answer: the state file has it.
     const auto login = http.postJson(
         QStringLiteral("/v1/login"),
         Json{{"email", "owner@sample-office.test"}, {"password", "sample-owner-pass"}, {"refreshable", false}});
@@ -88,7 +88,7 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
                                              account, QStringLiteral("dev")),
                                      token);
     ASSERT_EQ(paged.status, 200) << paged.body.toStdString();
-    process.terminate();
+    process.kill();
     ASSERT_TRUE(process.waitForFinished(10000));
     QFile state(statePath);
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));

@@ -95,21 +95,25 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
     }
 }
 
-TEST(SignOut, AFailedClearStopsBeforeTheLoginScreen) {
+TEST(SignOut, AFailedClearStillLeavesTheEndedSessionAndSaysSo) {
     platform::MemoryCredentialStore credentials;
     platform::MemoryPreferenceStore prefs;
     services::LanSharedRing ring;
     services::AccountCurrent account;
+    credentials.put(QString::fromLatin1(services::TokenStore::kJwtKey), QStringLiteral("jwt"));
     prefs.setFailWrites(true);
     ui::Navigator nav;
     nav.setRoot(screen(QStringLiteral("main")));
-    bool made = false;
-    screens::SignOutDeps deps{&credentials, &prefs, nullptr, &ring, &account, {}, [&](std::optional<QString>) {
-                                  made = true;
+    std::optional<QString> said;
+    screens::SignOutDeps deps{&credentials, &prefs, nullptr, &ring, &account, {}, [&](std::optional<QString> message) {
+                                  said = message;
                                   return screen(QStringLiteral("login"));
                               }};
     const bool done = QCoro::waitFor(screens::signOut(QPointer<ui::Navigator>(&nav), deps));
-    EXPECT_FALSE(done);
-    EXPECT_FALSE(made);
-    EXPECT_EQ(nav.current()->objectName(), QStringLiteral("main"));
+    EXPECT_FALSE(done) << "the caller learns the clear was incomplete";
+    EXPECT_FALSE(credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)));
+    // Not left on a main screen whose session has ended, and not silent about it.
+    EXPECT_EQ(nav.current()->objectName(), QStringLiteral("login"));
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(said, screens::kSignOutIncomplete);
 }

@@ -300,7 +300,7 @@ bool TwoSessionHarness::startLan(OfficeSession& s, int port) {
 }
 
 bool TwoSessionHarness::pairLan() {
-    // Each hears the other's beacon and dials it; both prove their keys.
+    // Each hears the other's beacon and dials it.
     for (auto [from, to] : {std::pair{_a.get(), _b.get()}, std::pair{_b.get(), _a.get()}}) {
         QUdpSocket socket;
         socket.bind(QHostAddress(from->address), 0);
@@ -314,13 +314,13 @@ bool TwoSessionHarness::pairLan() {
 }
 
 bool TwoSessionHarness::lanPaired() const {
-    auto authenticatedFrom = [](const OfficeSession& s, const QString& label) {
+    auto inboundFrom = [](const OfficeSession& s, const QString& label) {
         for (const auto* connection : s.lan->inbound())
-            if (connection->label() == label && connection->authenticated()) return true;
+            if (connection->label() == label) return true;
         return false;
     };
     return _a->lan && _b->lan && _a->lan->senderFor(_b->address) && _b->lan->senderFor(_a->address) &&
-           authenticatedFrom(*_a, _b->address) && authenticatedFrom(*_b, _a->address);
+           inboundFrom(*_a, _b->address) && inboundFrom(*_b, _a->address);
 }
 
 void TwoSessionHarness::stopHub() {

@@ -57,7 +57,10 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     hints.insert(QStringLiteral("desktop-entry"), _appName.toLower());
     // A page's text is plain text, never markup for the notification server.
     const QString shownBody = _bodyMarkup ? body.toHtmlEscaped() : body;
-    message << _appName << _shown.value(id, 0u) << QString() << title << shownBody
+    const uint replaces = _shown.value(id, 0u);
+    const quint64 seq = ++_showSeq;
+    const quint64 epoch = _clearEpoch;
+    message << _appName << replaces << QString() << title << shownBody
             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
     const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
@@ -65,7 +68,27 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw NotificationError(QStringLiteral("notification not shown: ") + dbusReplyError(reply));
     const uint serverId = reply.arguments().value(0).toUInt();
-    if (serverId != 0) _shown.insert(id, serverId);
+    if (serverId == 0) co_return;
+    // Two shows sent within one round trip both replaced what was known then, so the
+    // server may hold two toasts: the newer stays, the other is closed.
+    if (epoch != _clearEpoch) {
+        closeQuietly(serverId);
+        co_return;
+    }
+    const uint recorded = _shown.value(id, 0u);
+    if (recorded != 0 && seq < _shownSeq.value(id, 0)) {
+        if (recorded != serverId) closeQuietly(serverId);
+        co_return;
+    }
+    if (recorded != 0 && recorded != serverId && recorded != replaces) closeQuietly(recorded);
+    _shown.insert(id, serverId);
+    _shownSeq.insert(id, seq);
+}
+
+void PluginToastOps::closeQuietly(uint serverId) {
+    QDBusMessage message = call(QStringLiteral("CloseNotification"));
+    message << serverId;
+    _bus.asyncCall(message, kCallTimeoutMs);
 }
 
 QCoro::Task<void> PluginToastOps::cancelAll() {
@@ -73,6 +96,8 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
     QPointer<PluginToastOps> self(this);
     const QList<uint> ids = _shown.values();
     _shown.clear();
+    _shownSeq.clear();
+    ++_clearEpoch;
     QString failure;
     for (const uint serverId : ids) {
         QDBusMessage message = call(QStringLiteral("CloseNotification"));
@@ -95,9 +120,10 @@ void PluginToastOps::onActionInvoked(uint serverId, const QString&) {
 
 void PluginToastOps::onNotificationClosed(uint serverId, uint) {
     for (auto it = _shown.begin(); it != _shown.end();) {
-        if (it.value() == serverId)
+        if (it.value() == serverId) {
+            _shownSeq.remove(it.key());
             it = _shown.erase(it);
-        else
+        } else
             ++it;
     }
 }

@@ -45,6 +45,8 @@ private slots:
 
 private:
     QDBusMessage call(const QString& method) const;
+    // Closes a notification we no longer track; a failure only leaves it on screen.
+    void closeQuietly(uint serverId);
 
     QDBusConnection _bus;
     QString _service;
@@ -52,6 +54,12 @@ private:
     std::function<void()> _onTap;
     // Our id -> the id the service gave the notification on screen.
     QHash<int, uint> _shown;
+    // Which show put each entry of `_shown` there, and the latest show asked for, so a
+    // reply that lands after a newer show's cannot put the older toast back.
+    QHash<int, quint64> _shownSeq;
+    quint64 _showSeq = 0;
+    // Raised by every cancelAll: a show answered after one is closed at once.
+    quint64 _clearEpoch = 0;
     bool _subscribed = false;
     // The service renders markup in bodies; page texts are then escaped.
     bool _bodyMarkup = false;

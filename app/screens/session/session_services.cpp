@@ -8,6 +8,7 @@
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
 #include "services/heartbeat/heartbeat_service.h"
+#include "services/heartbeat/heartbeat_wiring.h"
 #include "services/lan/lan_bootstrap.h"
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
@@ -30,6 +31,21 @@ std::unique_ptr<services::HeartbeatService> makeHeartbeat(const SessionEnvironme
     };
     return std::make_unique<services::HeartbeatService>(std::make_shared<platform::NetTimeClient>(env.netTime),
                                                         env.accountBase, onUnauthorized);
+}
+
+// After each heartbeat: the account profile is read again, so a role changed on
+// another computer reaches this one, and a device holding only the password-derived
+// key asks for the issued one, which heals a key split between computers.
+void wireHeartbeatFollowUps(const SessionEnvironment& env, services::PageHubEnvironment& hub) {
+    if (env.account)
+        hub.refreshAccount = services::accountRefreshStarter(*env.account, *env.prefs, env.netTime, env.accountBase);
+    if (!env.credentials || !env.lanRing) return;
+    hub.needsIssuedKey = services::needsIssuedLanKey(services::LanKeyStore(*env.credentials, env.prefs, *env.lanRing));
+    hub.provisionKey = [credentials = env.credentials, prefs = env.prefs, ring = env.lanRing, netTime = env.netTime,
+                        base = env.accountBase](std::optional<QString> account, QString token) {
+        const services::LanKeyStore store(*credentials, prefs, *ring, account.value_or(QString()));
+        services::lanKeyProvisionStarter(store, netTime, base)(std::move(account), std::move(token));
+    };
 }
 
 }  // namespace
@@ -74,6 +90,7 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
     pageEnv.hub.refresher = env.refresher;
     pageEnv.hub.timers = env.timers;
     pageEnv.hub.hubTuning = env.hubTuning;
+    wireHeartbeatFollowUps(env, pageEnv.hub);
     services::DeliveryCoordinator* coordinatorPtr = coordinator.get();
     set->pageService =
         std::make_unique<services::SignalRPageService>(std::move(coordinator), std::move(session), *env.prefs, pageEnv);

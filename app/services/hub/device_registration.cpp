@@ -34,13 +34,20 @@ Json DeviceRegistration::deviceCommand(const QString& messageName, const QString
 }
 
 QCoro::Task<void> DeviceRegistration::registerDevice() {
-    // Two connects in quick succession must not both post "RegisterDevice" before
-    // the first is remembered.
-    if (_running) co_return;
+    // Two connects in quick succession must not both post "RegisterDevice" before the
+    // first is remembered; the later one runs once the running one ends, so a failure of
+    // that one is tried again for the newer connection.
+    if (_running) {
+        _again = true;
+        co_return;
+    }
     _running = true;
     std::weak_ptr<bool> alive = _alive;
-    co_await runRegistration();
-    if (alive.expired()) co_return;
+    do {
+        _again = false;
+        co_await runRegistration();
+        if (alive.expired()) co_return;
+    } while (_again);
     _running = false;
     emit finished();
 }

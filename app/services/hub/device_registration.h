@@ -40,7 +40,7 @@ public:
 
     void setClock(Clock clock) { _clock = std::move(clock); }
 
-    // Runs the registration steps; a call while one runs is skipped.
+    // Runs the registration steps; a call while one runs runs them again after it.
     QCoro::Task<void> registerDevice();
     QCoro::Task<void> logTelemetry(QString token);
 
@@ -65,6 +65,7 @@ private:
     Log _log;
     Clock _clock;
     bool _running = false;
+    bool _again = false;
     bool _signedInThisSession = false;
     std::optional<QDateTime> _lastTelemetryAt;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

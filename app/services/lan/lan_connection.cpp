@@ -1,7 +1,5 @@
 #include "services/lan/lan_connection.h"
 
-#include "services/lan/lan_hello.h"
-
 #include <QLoggingCategory>
 
 namespace corvane::services {
@@ -23,12 +21,6 @@ LanConnection::LanConnection(QTcpSocket* socket, QByteArray challenge, QString l
 
 QString LanConnection::_conn() const { return QStringLiteral("[LanConnection] ") + _label + QStringLiteral(": "); }
 
-bool LanConnection::_isHello(QByteArrayView frame, const LanCrypto::KeyLookup& keyFor) const {
-    if (frame.size() != lanHelloFrameLength()) return false;
-    const LanOpenResult opened = LanCrypto::open(_challenge, frame, keyFor);
-    return opened.ok() && *opened.plaintext == lanHelloPlaintext();
-}
-
 void LanConnection::_markAuthenticated() {
     if (_authenticated) return;
     _authenticated = true;
@@ -39,10 +31,6 @@ std::optional<LanCloseReason> LanConnection::consume(QByteArrayView chunk, const
     const QList<QByteArray> frames = _reader.addChunk(chunk);
     if (_reader.poisoned()) return LanCloseReason::oversizedFrame;
     for (const QByteArray& frame : frames) {
-        if (_isHello(frame, context.keyFor)) {
-            _markAuthenticated();
-            continue;
-        }
         LanFrame::Receive receive;
         receive.accountId = context.accountId;
         receive.challenge = _challenge;

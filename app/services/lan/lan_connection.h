@@ -53,7 +53,6 @@ public:
 
 private:
     QString _conn() const;
-    bool _isHello(QByteArrayView frame, const LanCrypto::KeyLookup& keyFor) const;
     void _markAuthenticated();
 
     QPointer<QTcpSocket> _socket;

@@ -1,7 +1,5 @@
 #include "services/lan/lan_transport.h"
 
-#include "services/lan/lan_hello.h"
-
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -42,10 +40,8 @@ std::unique_ptr<LanTransport> LanTransport::maybeCreate(Hooks hooks, Options opt
     return std::unique_ptr<LanTransport>(new LanTransport(std::move(hooks), std::move(options)));
 }
 
-LanTransport::LanTransport(Hooks hooks, Options options) : _h(std::move(hooks)), _options(std::move(options)) {
-    _beaconTimer.setInterval(_options.beaconInterval);
-    connect(&_beaconTimer, &QTimer::timeout, this, &LanTransport::beaconTick);
-}
+LanTransport::LanTransport(Hooks hooks, Options options)
+    : _h(std::move(hooks)), _options(std::move(options)), _timers(platform::timerSourceOr(_options.timers)) {}
 
 LanTransport::~LanTransport() {
     if (!_disposed) {
@@ -83,30 +79,40 @@ void LanTransport::_onAccepted() {
     }
 }
 
-int LanTransport::_unauthenticatedFrom(const QString& label) const {
-    int n = 0;
-    for (const auto& entry : _inbound)
-        if (!entry.connection->authenticated() && (label.isEmpty() || entry.connection->label() == label)) ++n;
-    return n;
+void LanTransport::_makeRoomFor(const QString& label) {
+    // Oldest first: a newcomer is more likely a live peer than one that has said nothing for longest.
+    const auto quiet = [](const Inbound& e) { return !e.connection->authenticated(); };
+    const auto closeOldest = [&](const std::function<bool(const Inbound&)>& among, int cap) {
+        int n = int(std::count_if(_inbound.begin(), _inbound.end(), among));
+        while (n >= cap && n > 0) {
+            const auto it = std::find_if(_inbound.begin(), _inbound.end(), among);
+            const QString oldLabel = it->connection->label();
+            ++_closedQuietInbound;
+            // A flood would write a line per connection; every power of two is enough.
+            if (isPowerOfTwo(_closedQuietInbound))
+                transportLine(QStringLiteral("[LanTransport] closing quiet inbound connection from %1: too many "
+                                             "connections without a valid frame (closed=%2)")
+                                  .arg(oldLabel)
+                                  .arg(_closedQuietInbound));
+            _drop(it->id);
+            --n;
+        }
+    };
+    closeOldest([&](const Inbound& e) { return quiet(e) && e.connection->label() == label; },
+                _options.maxUnauthenticatedPerAddress);
+    closeOldest(quiet, _options.maxUnauthenticatedInbound);
 }
 
 LanConnection* LanTransport::adopt(QTcpSocket* socket) {
     socket->setParent(this);
     const QHostAddress peer = socket->peerAddress();
     const QString label = peer.isNull() ? QStringLiteral("unknown") : addressText(peer);
-    if (_disposed || _unauthenticatedFrom({}) >= _options.maxUnauthenticatedInbound ||
-        _unauthenticatedFrom(label) >= _options.maxUnauthenticatedPerAddress) {
-        ++_refusedInbound;
-        // A flood would write a line per connection; every power of two is enough.
-        if (isPowerOfTwo(_refusedInbound))
-            transportLine(QStringLiteral("[LanTransport] refusing inbound connection from %1: too many unauthenticated "
-                                         "connections (refused=%2)")
-                              .arg(label)
-                              .arg(_refusedInbound));
+    if (_disposed) {
         socket->abort();
         socket->deleteLater();
         return nullptr;
     }
+    _makeRoomFor(label);
     const quint64 id = ++_nextInboundId;
     auto connection = std::make_shared<LanConnection>(socket, mintChallenge(), label);
     connection->onUnknownKey = [this] {
@@ -126,13 +132,6 @@ LanConnection* LanTransport::adopt(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { _onInboundData(id); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id] { _drop(id); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { _drop(id); });
-    QTimer::singleShot(_options.challengeTimeout, socket, [this, id] {
-        const auto connection = _find(id);
-        if (!connection || connection->authenticated()) return;
-        transportLine(QStringLiteral("[LanTransport] closing: no valid frame from %1 within the challenge time-out")
-                          .arg(connection->label()));
-        _drop(id);
-    });
     if (socket->bytesAvailable() > 0) QTimer::singleShot(0, socket, [this, id] { _onInboundData(id); });
     return connection.get();
 }
@@ -230,16 +229,7 @@ QCoro::Task<LanSender*> LanTransport::dial(QString address, std::chrono::millise
     if (!self || self->_disposed || !attempt->succeeded()) co_return nullptr;
     QTcpSocket* socket = attempt->takeSocket();
     LanSender* sender = new LanSender(address, socket, attempt->challenge());
-    self->_sendHello(sender);
     co_return sender;
-}
-
-void LanTransport::_sendHello(LanSender* sender) {
-    const QList<LanKey> keys = _h.sendKeys ? _h.sendKeys() : QList<LanKey>();
-    for (const LanKey& key : keys) {
-        const QByteArray frame = LanCrypto::seal(sender->challenge(), key, lanHelloPlaintext());
-        if (sender->writeFrame(frame, _options.maxUnsentBytes)) return;
-    }
 }
 
 void LanTransport::_storeSender(const QString& address, LanSender* sender) {
@@ -386,7 +376,7 @@ QCoro::Task<void> LanTransport::dispose() {
     const auto dials = std::exchange(_dials, {});
     for (const QPointer<LanDial>& dial : dials)
         if (dial) dial->abort();
-    _beaconTimer.stop();
+    if (_cancelBeacon) std::exchange(_cancelBeacon, {})();
     disconnect(this, &LanTransport::discoveredPeers, this, nullptr);
     _discoverySubscribed = false;
     if (_beaconSocket) {

@@ -6,13 +6,16 @@
 // frames; a dialled one (LanSender) reads the peer's challenge and then only
 // writes frames sealed for it. Peers are found by UDP beacons and by /24 sweeps.
 //
-// Hosts that have not proved a key get bounded resources: a cap on such inbound
-// connections (in all and per address), a time-out within which they must send a
-// frame that opens, a cap on dials started by beacons, and a bound on the bytes
-// waiting for a peer that does not read. Lines name addresses, ids and counts
-// only, never keys, challenges or page text.
+// Hosts that have not proved a key get bounded resources: a cap on inbound
+// connections that have not yet sent a frame that opens (in all and per address;
+// at the cap the oldest of them is closed for the newcomer), a cap on dials
+// started by beacons, and a bound on the bytes waiting for a peer that does not
+// read. A quiet connection within those bounds is never closed: a sender may be
+// idle for minutes between pages. Lines name addresses, ids and counts only,
+// never keys, challenges or page text.
 
 #include "models/signals/signal_notification.h"
+#include "platform/timers/timer_source.h"
 #include "services/lan/lan_connection.h"
 #include "services/lan/lan_dial.h"
 #include "services/lan/lan_interfaces.h"
@@ -58,8 +61,8 @@ struct LanTransportOptions {
     std::chrono::milliseconds dialTimeout{3000};
     std::chrono::milliseconds sweepDialTimeout{300};
     std::chrono::milliseconds beaconInterval{20000};
-    // An accepted connection must send a frame that opens within this time.
-    std::chrono::milliseconds challengeTimeout{3000};
+    // The beacon schedule; a Qt source when null.
+    std::shared_ptr<platform::TimerSource> timers;
     // Room for every computer of a large office at once, not for a flood.
     int maxUnauthenticatedInbound = 64;
     int maxUnauthenticatedPerAddress = 8;
@@ -111,7 +114,8 @@ public:
     bool inboundNeverAccepted() const { return !_senders.empty() && _acceptedCount == 0; }
     int unknownKeyDrops() const { return _unknownKeyDrops; }
     int acceptedCount() const { return _acceptedCount; }
-    int refusedInbound() const { return _refusedInbound; }
+    // Quiet inbound connections closed to make room for newer ones.
+    int closedQuietInbound() const { return _closedQuietInbound; }
     std::optional<int> boundPort() const;
     bool isDisposed() const { return _disposed; }
     int inboundCount() const { return int(_inbound.size()); }
@@ -162,9 +166,8 @@ private:
     void _recordAuthFailure(const QString& address);
     void _storeSender(const QString& address, LanSender* sender);
     void _removeSender(LanSender* sender);
-    void _sendHello(LanSender* sender);
     QSet<QString> _liveAddresses() const;
-    int _unauthenticatedFrom(const QString& label) const;
+    void _makeRoomFor(const QString& label);
     template <typename Seal>
     int _sendFrames(const Seal& seal, const QString& failurePrefix, const QString& signalId, QList<int>* keyIds);
     QCoro::Task<void> _onDiscovered(LanPeer peer);
@@ -184,12 +187,13 @@ private:
     QHash<QString, int> _authFailures;
     QStringList _authFailureOrder;
     int _acceptedCount = 0;
-    int _refusedInbound = 0;
+    int _closedQuietInbound = 0;
     std::vector<Inbound> _inbound;
     quint64 _nextInboundId = 0;
     QTcpServer* _server = nullptr;
     QUdpSocket* _beaconSocket = nullptr;
-    QTimer _beaconTimer;
+    std::shared_ptr<platform::TimerSource> _timers;
+    platform::TimerSource::Cancel _cancelBeacon;
     bool _discoverySubscribed = false;
     std::function<QStringList()> _sweepCandidatesFn = [] { return QStringList(); };
     bool _realSweep = false;

@@ -45,7 +45,8 @@ void LanTransport::startBeacon() {
             QTimer::singleShot(0, this, [this, peer] { auto task = _onDiscovered(peer); });
         });
     }
-    _beaconTimer.start(_options.beaconInterval);
+    if (_cancelBeacon) _cancelBeacon();
+    _cancelBeacon = _timers->start(_options.beaconInterval, true, [this] { beaconTick(); });
     beaconTick();
 }
 

@@ -25,19 +25,27 @@ HistorySeeding::HistorySeeding(PageLink link, PageLayouts& layouts, QueryService
 
 QCoro::Task<void> HistorySeeding::seedSignalHistory(SignalStore* store) {
     _historyStore = store;
-    QCoro::Task<bool> pass = _historySeed.join([this, store] { return _seedAndStamp(store); });
+    QCoro::Task<bool> pass = _historySeed.join([this, store] { return _seedAndStamp(store, true); });
     const bool ran = co_await std::move(pass);
     Q_UNUSED(ran);
 }
 
-QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store) {
+QCoro::Task<bool> HistorySeeding::reseed() {
+    SignalStore* store = _historyStore;
+    if (!store) co_return false;
+    QCoro::Task<bool> pass = _historySeed.join([this, store] { return _seedAndStamp(store, false); });
+    const bool ran = co_await std::move(pass);
+    co_return ran;
+}
+
+QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store, bool tell) {
     const std::weak_ptr<const bool> alive = _link.alive;
-    if (passStarted) passStarted();
+    if (tell && passStarted) passStarted();
     QCoro::Task<bool> pass = _runSeed(store);
     const bool ran = co_await std::move(pass);
     if (alive.expired()) co_return ran;
     if (ran) _lastHistorySeedAt = localNow ? localNow() : QDateTime::currentDateTime();
-    if (passEnded) passEnded(ran);
+    if (tell && passEnded) passEnded(ran);
     co_return ran;
 }
 

@@ -34,6 +34,9 @@ public:
 
     // Shared while in flight: a call during a pass waits for that pass.
     QCoro::Task<void> seedSignalHistory(SignalStore* store);
+    // The reconnect re-seed into the store of the last seed, through the same in-flight
+    // guard; false without a store. Its caller marks the pass itself.
+    QCoro::Task<bool> reseed();
     // False when nothing could be seeded, true when the pass ran.
     QCoro::Task<bool> _runSeed(SignalStore* store);
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString channelId, int count);
@@ -54,7 +57,7 @@ public:
     std::function<void(bool ran)> passEnded;
 
 private:
-    QCoro::Task<bool> _seedAndStamp(SignalStore* store);
+    QCoro::Task<bool> _seedAndStamp(SignalStore* store, bool tell);
     QCoro::Task<void> _seedChannel(QString channelId);
 
     PageLink _link;

@@ -66,10 +66,14 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
                          if (!_closed) emit roomStates(signal);
                      });
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
-    // Names and system channel ids come from the cached channel list; a reconnect
-    // re-seeds the history into the store the first seed used.
+    // Names and system channel ids come from the cached channel list. The reconnect
+    // re-seed is set once the first seed names its store.
     _hubWiring->setChannelList([this] { return channelItems(); }, [this] { invalidateChannelCache(); });
-    _hubWiring->hub().setHistorySeed([this] { return _reseedHistory(); });
+    // A channel created, renamed or deleted here is named and live here at once, not only
+    // once the hub tells of it.
+    _channelAdmin.reloadChannelNames = [this] {
+        if (_hubWiring && !_closed) auto load = _hubWiring->names().load(true);
+    };
     _history.passStarted = [this] {
         if (_hubWiring) _hubWiring->hub().seedStarted();
     };
@@ -78,13 +82,7 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     };
 }
 
-QCoro::Task<bool> SignalRPageService::_reseedHistory() {
-    SignalStore* store = _history.historyStore();
-    if (!store) co_return false;
-    QCoro::Task<bool> pass = _history._runSeed(store);
-    const bool ran = co_await std::move(pass);
-    co_return ran;
-}
+QCoro::Task<bool> SignalRPageService::_reseedHistory() { return _history.reseed(); }
 
 SignalRPageService::~SignalRPageService() {
     // Sends still under way resume while the members go; they must find the service gone.

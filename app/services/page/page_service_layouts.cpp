@@ -154,6 +154,8 @@ QCoro::Task<void> SignalRPageService::seedSettingsDefaults(QString patientListNa
 }
 
 QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
+    // A reconnect re-seeds into this store from now on; before any seed there is nothing to re-seed.
+    if (store && _hubWiring) _hubWiring->hub().setHistorySeed([this] { return _reseedHistory(); });
     return _history.seedSignalHistory(store);
 }
 

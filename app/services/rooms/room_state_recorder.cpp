@@ -98,18 +98,29 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
                 }
             }
             if ((!*alive || _disposed)) co_return;
-            QCoro::Task<std::optional<models::Layout>> layoutRead = _source.mainLayout();
-            const std::optional<models::Layout> layout = co_await std::move(layoutRead);
+            std::optional<models::Layout> layout;
+            try {
+                QCoro::Task<std::optional<models::Layout>> layoutRead = _source.mainLayout();
+                layout = co_await std::move(layoutRead);
+            } catch (...) {
+                layout.reset();
+            }
             if ((!*alive || _disposed)) co_return;
-            _rooms = roomNamesOf(layout);
+            // An unread board keeps the rooms known so far: live pages for them still count.
+            if (layout)
+                _rooms = roomNamesOf(layout);
+            else
+                qCInfo(lcRooms).noquote()
+                    << QStringLiteral("[RoomStateRecorder] main layout unread; keeping %1 rooms").arg(_rooms.size());
             co_await refreshStatusLists(readConfig);
             if ((!*alive || _disposed)) co_return;
             _ready = true;
             drain();
-            if (!_caughtUp) {
-                _caughtUp = true;
-                co_await catchUp();
+            // The catch-up counts only once it could match pages to rooms and read the history.
+            if (!_caughtUp && !_rooms.isEmpty()) {
+                const bool caughtUp = co_await catchUp();
                 if ((!*alive || _disposed)) co_return;
+                _caughtUp = caughtUp;
             }
             emit changed();
             readConfig = std::exchange(_rerunNeedsConfig, false);
@@ -203,14 +214,15 @@ void RoomStateRecorder::file(const NotifySignalBroadcasted& signal) {
     if (!_disposed) setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
 }
 
-QCoro::Task<void> RoomStateRecorder::catchUp() {
-    if (_rooms.isEmpty()) co_return;
+QCoro::Task<bool> RoomStateRecorder::catchUp() {
+    if (_rooms.isEmpty()) co_return false;
     const std::shared_ptr<bool> alive = _alive;
     std::exception_ptr failure;
     try {
         QCoro::Task<QList<NotifySignalBroadcasted>> reading = _source.roomStateHistory(_roomStateChannelId);
         const QList<NotifySignalBroadcasted> history = co_await std::move(reading);
-        if ((!*alive || _disposed) || history.isEmpty()) co_return;
+        if (!*alive || _disposed) co_return false;
+        if (history.isEmpty()) co_return true;
         const QMap<QString, RoomStateEntry> stored = _roomStateStore.all();
         const QStringList names = _rooms + _staffNames;
         QSet<QString> decidedRooms;
@@ -224,7 +236,7 @@ QCoro::Task<void> RoomStateRecorder::catchUp() {
                 decidedPeople.insert(move->key());
                 const auto applied = _presenceStore.apply(*move);
                 if (!applied || !applied.value()) continue;
-                if (_disposed) co_return;
+                if (_disposed) co_return false;
                 setPresence(*move);
                 ++changes;
                 continue;
@@ -245,7 +257,7 @@ QCoro::Task<void> RoomStateRecorder::catchUp() {
             const auto status = _roomStateStore.setRoomState(*room, state->first, state->second, at);
             if (!status)
                 qCWarning(lcRooms).noquote() << "[RoomStateRecorder] room state not stored:" << status.error().message;
-            if (_disposed) co_return;
+            if (_disposed) co_return false;
             setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
             ++changes;
         }
@@ -254,6 +266,7 @@ QCoro::Task<void> RoomStateRecorder::catchUp() {
         failure = std::current_exception();
     }
     if (failure) qCWarning(lcRooms).noquote() << "[RoomStateRecorder] catch-up skipped: " + whatFailed(failure);
+    co_return !failure;
 }
 
 QCoro::Task<void> RoomStateRecorder::applyLocal(QString room, QString stateId, QString label) {

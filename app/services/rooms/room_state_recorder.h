@@ -82,7 +82,8 @@ private:
     void onSignal(const models::NotifySignalBroadcasted& signal);
     void drain();
     void file(const models::NotifySignalBroadcasted& signal);
-    QCoro::Task<void> catchUp();
+    // False when it must run again at the next resolution.
+    QCoro::Task<bool> catchUp();
     void setRoomEntry(const QString& room, const models::RoomStateEntry& entry);
     void setPresence(const models::Presence& presence);
 

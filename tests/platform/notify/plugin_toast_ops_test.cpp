@@ -87,6 +87,25 @@ TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBa
     EXPECT_EQ(ops->serverIdOf(DesktopToastService::kToastId), 0u);
 }
 
+TEST_F(PluginToastOpsTest, TwoPagesWithinOneRoundTripLeaveOneToastAndClearAllClosesIt) {
+    DesktopToastService toasts(opsForServer());
+    ASSERT_TRUE(QCoro::waitFor(toasts.init()));
+    const QMap<QString, QString> names{{QStringLiteral("c1"), QStringLiteral("Front desk")}};
+    // Neither show is answered before the other is sent.
+    auto first = toasts.showSignal(pageWith(QStringLiteral("a"), QStringLiteral("Room 2")), names, false, true);
+    auto second = toasts.showSignal(pageWith(QStringLiteral("b"), QStringLiteral("Room 3")), names, false, true);
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.onScreen().size() == 1; }, kWaitMs));
+    EXPECT_EQ(server.onScreen().first().body, QStringLiteral("New signal on Front desk — Room 3"));
+
+    // A show still unanswered when clearAll runs does not stay on screen either.
+    auto late = toasts.showSignal(pageWith(QStringLiteral("c"), QStringLiteral("Room 4")), names, false, true);
+    QCoro::waitFor(toasts.clearAll());
+    QCoro::waitFor(std::move(late));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.onScreen().isEmpty(); }, kWaitMs));
+}
+
 TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {
     FakeNotificationServer markup({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")});
     QString reason;

@@ -159,3 +159,39 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     c.close();
     ct::drainEvents();
 }
+
+// A computer left running learns of a role change and heals a key split through its
+// heartbeat, with nothing but the set the start-up screens build.
+TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    const QString account = QString::fromLatin1(TestOffice::accountA);
+    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, account);
+    ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(account, QString::fromLatin1(TestOffice::password))));
+    ASSERT_FALSE(c.ring.ring().hasIssuedKey());
+    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+
+    auto state = std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"));
+    std::unique_ptr<screens::SessionServices> set =
+        screens::buildSessionServices(c.startup.session, state, screens::SessionBuildOrder::boot);
+    QCoro::waitFor(set->pageService->connect(QStringLiteral("dev-running"), QString::fromLatin1(TestOffice::ownerA),
+                                             account, token));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.ring.ring().hasIssuedKey(); }, 10000)) << "the issued key was fetched";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bool reported = false;
+            for (const auto& r : backend->requests()) {
+                reported = reported || r.path == u"/v1/device/heartbeat";
+                if (reported && r.method == "GET" && r.path == u"/v1/account") return true;
+            }
+            return false;
+        },
+        10000))
+        << "the profile was read after the report";
+    QCoro::waitFor(screens::disposeSessionServices(std::move(set)));
+    c.close();
+    ct::drainEvents();
+}

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -498,4 +499,97 @@ TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothing
     EXPECT_TRUE(c.hasSession());
     c.close();
     ct::drainEvents();
+}
+
+TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHandsNothingOver) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "covered");
+        auto backend = backend::testing::startBackend();
+        ct::StartupComputer c;
+        c.setUp(backend->baseUrl());
+        c.open();
+        auto* login = c.waitForScreen<LoginScreen>();
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.nav()->isAnimating(); }, 5000));
+        QSignalSpy hubOpened(&backend->hub(), &backend::Hub::clientConnected);
+        QSignalSpy hubClosed(&backend->hub(), &backend::Hub::clientDisconnected);
+        QWidget* cover = nullptr;
+        // The moment the attempt asks the hub for a connection, the screen goes.
+        QObject::connect(backend.get(), &backend::LocalBackend::requestRecorded, backend.get(),
+                         [&](const backend::RecordedRequest& r) {
+                             if (r.path != u"/messagehub/negotiate" || cover || !c.app) return;
+                             if (closed) {
+                                 c.app.reset();
+                             } else {
+                                 cover = new QWidget;
+                                 c.nav()->push(cover);
+                             }
+                         });
+        login->emailField()->setText(kOwner);
+        login->passwordField()->setText(kPassword);
+        click(login->connectButton());
+        // The attempt still connects, then lets its services go.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !hubOpened.isEmpty() && hubClosed.size() == hubOpened.size(); }, 15000));
+        ct::drainEvents();
+        for (QWidget* widget : QApplication::allWidgets())
+            EXPECT_EQ(qobject_cast<MainScreen*>(widget), nullptr) << "nothing was handed over";
+        if (!closed) {
+            EXPECT_EQ(c.current(), cover);
+        }
+        c.close();
+        ct::drainEvents();
+    }
+}
+
+TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens) {
+    for (const bool unreachable : {true, false}) {
+        SCOPED_TRACE(unreachable ? "unreachable" : "unknown");
+        auto backend = backend::testing::startBackend();
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        ct::StartupComputer c;
+        c.bootTimers = std::make_shared<ct::ManualTimerSource>();
+        c.setUp(backend->baseUrl(),
+                unreachable ? QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) : QString());
+        const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+        c.storeSession(tokens.jwt, tokens.refresh);
+        storeLanKey(c);
+        // Unknown: nothing can read the device id. Unreachable: the hub never answers,
+        // and the device id fails only for the resume after the second attempt.
+        if (!unreachable) c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);
+        c.open();
+        auto* boot = qobject_cast<BootScreen*>(c.current());
+        ASSERT_NE(boot, nullptr);
+        ct::ManualTimerSource& clock = *c.bootTimers;
+        if (unreachable) {
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const qint64 startedAt = clock.nowMs();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == startedAt + 15000; }, 5000));
+                if (attempt == 2) c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);
+                clock.advance(15000);
+                if (attempt == 1) {
+                    const qint64 failedAt = clock.nowMs();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == failedAt + 1000; }, 5000));
+                    clock.advance(1000);
+                }
+            }
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == 1000; }, 5000));
+            clock.advance(1000);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 5000));
+        EXPECT_EQ(boot->failure(),
+                  unreachable ? platform::ConnectFailure::unreachable : platform::ConnectFailure::unknown);
+        EXPECT_TRUE(boot->signInInsteadButton()->isVisibleTo(boot));
+        EXPECT_TRUE(c.hasSession()) << "the failure alone keeps the session";
+
+        click(boot->signInInsteadButton());
+        auto* login = c.waitForScreen<LoginScreen>();
+        ASSERT_NE(login, nullptr);
+        EXPECT_FALSE(c.hasSession()) << "the user chose to sign in again";
+        EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
+        c.close();
+        ct::drainEvents();
+    }
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroSignal>
 #include <QCoroTask>
+#include <QSignalSpy>
+#include <QTimer>
 
 namespace corvane::services {
 namespace {
@@ -28,7 +31,7 @@ protected:
         port.deviceId = [this] { return device; };
         port.accountId = [] { return QStringLiteral("acc-1"); };
         port.serverAccountId = [this] { return serverAccount; };
-        port.connectionId = [] { return QStringLiteral("conn-1"); };
+        port.connectionId = [this] { return connection; };
     }
 
     std::unique_ptr<DeviceRegistration> make() {
@@ -50,6 +53,7 @@ protected:
     }
 
     QString device = QStringLiteral("dev-1");
+    QString connection = QStringLiteral("conn-1");
     QString serverAccount = QStringLiteral("server-acc");
     QString token = QStringLiteral("tok");
     bool postsSucceed = true;
@@ -121,6 +125,39 @@ TEST_F(DeviceRegistrationTest, FailuresAreRetriedAtTheNextConnect) {
     postsSucceed = true;
     QCoro::waitFor(r->registerDevice());
     EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage"}));
+}
+
+TEST_F(DeviceRegistrationTest, ARegistrationAskedForWhileOneRunsRunsAfterIt) {
+    // The first "RegisterDevice" hangs until the gate opens, then fails.
+    QTimer gate;
+    gate.setSingleShot(true);
+    bool holdFirst = true;
+    DeviceRegistration r(
+        port, store, telemetry,
+        [&](Json own, int type, int application) -> QCoro::Task<bool> {
+            posted.append({own, type, application});
+            if (std::exchange(holdFirst, false)) {
+                co_await qCoro(&gate, &QTimer::timeout);
+                co_return false;
+            }
+            co_return true;
+        },
+        [this] { return token; }, [this](const QString& l) { lines << l; });
+    r.setClock([this] { return now; });
+    QSignalSpy finished(&r, &DeviceRegistration::finished);
+    auto first = r.registerDevice();
+    ASSERT_EQ(names(), QStringList{"RegisterDevice"});
+    // A reconnect meanwhile names a new connection.
+    connection = QStringLiteral("conn-2");
+    auto second = r.registerDevice();
+    gate.start(0);
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage", "RegisterDevice"}));
+    EXPECT_EQ(posted.back().own["ConnectionId"], "conn-2");
+    EXPECT_EQ(finished.size(), 1);
+    const auto registered = QCoro::waitFor(store.registeredAccounts());
+    EXPECT_TRUE(registered.value().contains(DeviceStore::registrationKey("dev-1", "server-acc")));
 }
 
 TEST_F(DeviceRegistrationTest, SkipsWithoutTokenDeviceOrAccount) {

@@ -2,7 +2,6 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/lan/lan_frame.h"
 #include "services/lan/lan_frame_reader.h"
-#include "services/lan/lan_hello.h"
 #include "services/lan/lan_test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,22 +127,6 @@ TEST_F(LanConnectionTest, OutcomeLinesForFilteredWrongAccountMalformedAndAcks) {
     EXPECT_TRUE(delivered.isEmpty());
     EXPECT_EQ(connection.lastCounter(), 3);
     EXPECT_EQ(authenticated, 1);
-}
-
-TEST_F(LanConnectionTest, HelloAuthenticatesWithoutALineOrCounter) {
-    int authenticated = 0;
-    connection.onAuthenticated = [&] { ++authenticated; };
-    const QByteArray hello = framed(LanCrypto::seal(kChallenge, held.first(), corvane::services::lanHelloPlaintext()));
-    EXPECT_FALSE(connection.consume(hello, context()));
-    EXPECT_TRUE(connection.authenticated());
-    EXPECT_EQ(authenticated, 1);
-    EXPECT_EQ(connection.lastCounter(), 0);
-    EXPECT_TRUE(log.lines().isEmpty());
-    // A hello under a key this device lacks proves nothing.
-    LanConnection other{nullptr, kChallenge, QStringLiteral("127.0.0.8")};
-    EXPECT_FALSE(other.consume(
-        framed(LanCrypto::seal(kChallenge, lanKey(9, 'q'), corvane::services::lanHelloPlaintext())), context()));
-    EXPECT_FALSE(other.authenticated());
 }
 
 TEST_F(LanConnectionTest, NoKeyMaterialOrPageTextInLines) {

@@ -2,11 +2,12 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/lan/lan_beacon.h"
-#include "services/lan/lan_hello.h"
 #include "services/lan/lan_test_support.h"
+#include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -20,6 +21,7 @@ using corvane::models::NotifySignalAcknowledged;
 using corvane::models::NotifySignalBroadcasted;
 using corvane::services::DeliveryCoordinator;
 using corvane::services::LanCrypto;
+using corvane::services::LanFrame;
 using corvane::services::LanFrameReader;
 using corvane::services::LanKey;
 using corvane::services::LanSender;
@@ -84,9 +86,9 @@ struct Node {
     ~Node() {
         if (transport) QCoro::waitFor(transport->dispose());
     }
-    bool inboundAuthenticatedFrom(const QString& label) const {
+    bool inboundFrom(const QString& label) const {
         for (const auto* connection : transport->inbound())
-            if (connection->label() == label && connection->authenticated()) return true;
+            if (connection->label() == label) return true;
         return false;
     }
     // Sweeps this node's /24 on loopback, as the start does.
@@ -110,13 +112,13 @@ protected:
                                                    QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.6")});
         ASSERT_NE(port, 0);
     }
-    // a dials b by its sweep, b dials a on hearing a's beacon; both prove their keys.
+    // a dials b by its sweep, b dials a on hearing a's beacon.
     static void pair(Node& a, Node& b, int port) {
         a.sweep();
         a.beaconTo(b, port);
         ASSERT_TRUE(waitUntil([&] {
-            return a.transport->senderFor(b.address) && b.transport->senderFor(a.address) &&
-                   a.inboundAuthenticatedFrom(b.address) && b.inboundAuthenticatedFrom(a.address);
+            return a.transport->senderFor(b.address) && b.transport->senderFor(a.address) && a.inboundFrom(b.address) &&
+                   b.inboundFrom(a.address);
         }));
     }
 
@@ -169,6 +171,10 @@ TEST_F(LanTransportTest, WrongKeyIsRefusedAndCountedUntrusted) {
     pair(a, b, port);
     Node intruder(QStringLiteral("127.0.0.4"), {lanKey(1, 'z')}, port);
     intruder.sweep();
+    ASSERT_TRUE(waitUntil(
+        [&] { return intruder.transport->senderFor(a.address) && intruder.transport->senderFor(b.address); }));
+    // Its first frame is what gives it away: nobody here can open it.
+    EXPECT_EQ(intruder.transport->sendToPeers(accountPage(QStringLiteral("forged-1"))), 2);
     ASSERT_TRUE(waitUntil([&] {
         return a.transport->untrustedAddresses().contains(intruder.address) &&
                b.transport->untrustedAddresses().contains(intruder.address);
@@ -178,10 +184,13 @@ TEST_F(LanTransportTest, WrongKeyIsRefusedAndCountedUntrusted) {
     EXPECT_TRUE(
         log.has(QStringLiteral("[LanTransport] AUTH FAILURE from 127.0.0.4 (count=1). A peer that connects "
                                "and cannot decrypt is the §11.8 key split, not an absent peer.")));
-    ASSERT_TRUE(waitUntil([&] { return !intruder.transport->senderFor(a.address); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !intruder.transport->senderFor(a.address) && !intruder.transport->senderFor(b.address); }));
     EXPECT_EQ(intruder.transport->sendToPeers(accountPage(QStringLiteral("forged"))), 0);
     // Counts only grow.
     QCoro::waitFor(intruder.transport->activate());
+    ASSERT_TRUE(waitUntil([&] { return intruder.transport->senderFor(a.address) != nullptr; }));
+    intruder.transport->sendToPeers(accountPage(QStringLiteral("forged-2")));
     ASSERT_TRUE(waitUntil([&] { return a.transport->authFailures(intruder.address) == 2; }));
     EXPECT_TRUE(
         log.has(QStringLiteral("[LanTransport] AUTH FAILURE from 127.0.0.4 (count=2). A peer that connects "
@@ -213,37 +222,105 @@ TEST_F(LanTransportTest, PeerHoldingOnlyKeyOneDropsTheNewerKeyAndNotesTheGap) {
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanConnection] 127.0.0.2: dropped frame")), 0);
 }
 
-TEST_F(LanTransportTest, HalfOpenFloodDoesNotStopDeliveryAndIsClosed) {
-    const auto shortChallenge = [](LanTransport::Options& o) { o.challengeTimeout = std::chrono::milliseconds(400); };
-    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, shortChallenge);
+TEST_F(LanTransportTest, QuietFloodIsBoundedByClosingTheOldestAndDeliveryGoesOn) {
+    const auto smallCaps = [](LanTransport::Options& o) {
+        o.maxUnauthenticatedInbound = 16;
+        o.maxUnauthenticatedPerAddress = 8;
+    };
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, smallCaps);
     std::vector<std::unique_ptr<QTcpSocket>> flood;
-    for (const char* from : {"127.0.0.5", "127.0.0.6", "127.0.0.7"}) {
-        for (int i = 0; i < 30; ++i) {
+    const auto floodFrom = [&](const char* from, int n) {
+        for (int i = 0; i < n; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
             socket->bind(QHostAddress(QString::fromLatin1(from)), 0);
             socket->connectToHost(QHostAddress(a.address), quint16(port));
             flood.push_back(std::move(socket));
         }
-    }
-    ASSERT_TRUE(waitUntil([&] { return a.transport->acceptedCount() + a.transport->refusedInbound() == 90; }));
-    // At most 8 per address wait at once; slow arrivals may find slots freed by the time-out.
-    EXPECT_LE(a.transport->inboundCount(), 24);
-    EXPECT_GE(a.transport->refusedInbound(), 30);
+    };
+    for (const char* from : {"127.0.0.5", "127.0.0.6", "127.0.0.7"}) floodFrom(from, 30);
+    ASSERT_TRUE(waitUntil([&] { return a.transport->acceptedCount() == 90; }));
+    EXPECT_EQ(a.transport->inboundCount(), 16);
+    EXPECT_EQ(a.transport->closedQuietInbound(), 74);
+    EXPECT_TRUE(
+        log.has(QStringLiteral("[LanTransport] closing quiet inbound connection from 127.0.0.5: too many "
+                               "connections without a valid frame (closed=1)")));
 
-    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port, shortChallenge);
+    Node b(QStringLiteral("127.0.0.3"), {lanKey(1, 'a')}, port, smallCaps);
     pair(a, b, port);
     b.coordinator.sendToPeers(accountPage(QStringLiteral("p-b")));
     a.coordinator.sendToPeers(accountPage(QStringLiteral("p-a")));
     ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1 && b.pages.size() == 1; }));
 
-    // The half-open ones are closed once their time is up; the good connection stays.
-    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 1; }));
-    EXPECT_TRUE(a.inboundAuthenticatedFrom(b.address));
-    EXPECT_TRUE(
-        log.has(QStringLiteral("[LanTransport] closing: no valid frame from 127.0.0.5 within the challenge time-out")));
+    // A connection that has shown a valid frame is outside the cap: more flood leaves it be.
+    floodFrom("127.0.0.5", 20);
+    ASSERT_TRUE(waitUntil([&] { return a.transport->acceptedCount() == 111; }));
+    EXPECT_TRUE(a.inboundFrom(b.address));
     EXPECT_TRUE(a.transport->untrustedAddresses().isEmpty());
     b.coordinator.sendToPeers(accountPage(QStringLiteral("p-b2")));
     ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 2; }));
+}
+
+// A dialler that does only what the protocol says: it reads the challenge, then
+// writes nothing until it has a page, however long that takes.
+TEST_F(LanTransportTest, QuietDiallerIsNeverTimedOutAndDeliversItsLaterPage) {
+    auto timers = std::make_shared<corvane::testing::ManualTimerSource>();
+    Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, [&](LanTransport::Options& o) { o.timers = timers; });
+    const int scheduled = timers->activeCount();
+    QTcpSocket dialler;
+    dialler.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0);
+    dialler.connectToHost(QHostAddress(a.address), quint16(port));
+    ASSERT_TRUE(waitUntil([&] { return dialler.bytesAvailable() >= 16; }));
+    const QByteArray challenge = dialler.read(16);
+    EXPECT_EQ(timers->activeCount(), scheduled);
+
+    timers->advance(4000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.transport->inboundCount(), 1);
+    EXPECT_EQ(dialler.state(), QAbstractSocket::ConnectedState);
+
+    const QByteArray frame = LanFrame::sealSignal(challenge, 1, lanKey(1, 'a'), accountPage(QStringLiteral("late")));
+    dialler.write(LanFrameReader::lengthPrefix(quint32(frame.size())) + frame);
+    ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1; }));
+    EXPECT_EQ(a.pages, QStringList{QStringLiteral("late")});
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanConnection]")), 0);
+}
+
+// A listener that does only what the protocol says: it writes a challenge and then
+// opens every frame it reads; it must see pages and acknowledgements and nothing else.
+TEST_F(LanTransportTest, ListenerSeesOnlyPagesAndAcknowledgements) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress(QStringLiteral("127.0.0.6")), quint16(port)));
+    const QByteArray challenge(16, '\x5a');
+    LanFrameReader reader;
+    QList<corvane::services::LanReceiveOutcome> outcomes;
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    const LanKey key = lanKey(1, 'a');
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = listener.nextPendingConnection()) {
+            accepted.emplace_back(s);
+            s->write(challenge);
+            QObject::connect(s, &QTcpSocket::readyRead, [&, s] {
+                for (const QByteArray& frame : reader.addChunk(s->readAll())) {
+                    const auto opened = LanCrypto::open(challenge, frame, [&](int id) -> std::optional<LanKey> {
+                        return id == key.keyId() ? std::optional<LanKey>(key) : std::nullopt;
+                    });
+                    ASSERT_TRUE(opened.ok());
+                    outcomes.append(LanFrame::decodePlaintext(*opened.plaintext));
+                }
+            });
+        }
+    });
+    Node a(QStringLiteral("127.0.0.2"), {key}, port);
+    a.sweep();
+    ASSERT_TRUE(a.transport->senderFor(QStringLiteral("127.0.0.6")));
+    EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p1"))), 1);
+    EXPECT_EQ(a.transport->sendAckToPeers(accountAck(QStringLiteral("p1"))), 1);
+    // The stream keeps order, so anything written before the page would come first.
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() >= 2; }));
+    EXPECT_EQ(outcomes[0].status(), corvane::services::LanReceiveStatus::delivered);
+    EXPECT_EQ(outcomes[0].counter(), 1);
+    EXPECT_EQ(outcomes[1].status(), corvane::services::LanReceiveStatus::ackDelivered);
+    EXPECT_EQ(outcomes[1].counter(), 2);
 }
 
 TEST_F(LanTransportTest, GarbageIsClosedAsNotAPeerOrOversized) {
@@ -293,15 +370,15 @@ TEST_F(LanTransportTest, InboundIsReplacedOnlyByANewcomerThatProvedAKey) {
     b.coordinator.sendToPeers(accountPage(QStringLiteral("still-here")));
     ASSERT_TRUE(waitUntil([&] { return a.pages.size() == 1; }));
 
-    // One that reads its challenge and proves the key replaces both older ones.
+    // One that reads its challenge and sends a frame that opens replaces both older ones.
     QTcpSocket proven;
     proven.bind(QHostAddress(b.address), 0);
     proven.connectToHost(QHostAddress(a.address), quint16(port));
     ASSERT_TRUE(waitUntil([&] { return proven.bytesAvailable() >= 16; }));
     const QByteArray challenge = proven.read(16);
-    const QByteArray hello = LanCrypto::seal(challenge, lanKey(1, 'a'), corvane::services::lanHelloPlaintext());
-    proven.write(LanFrameReader::lengthPrefix(quint32(hello.size())) + hello);
-    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 1; }));
+    const QByteArray frame = LanFrame::sealSignal(challenge, 1, lanKey(1, 'a'), accountPage(QStringLiteral("new")));
+    proven.write(LanFrameReader::lengthPrefix(quint32(frame.size())) + frame);
+    ASSERT_TRUE(waitUntil([&] { return a.transport->inboundCount() == 1 && a.pages.size() == 2; }));
     EXPECT_EQ(log.count(QStringLiteral("[LanTransport] replacing inbound connection from 127.0.0.3")), 2);
 }
 
@@ -366,8 +443,7 @@ TEST_F(LanTransportTest, TwoSendersAndTwoKeysTakeTwoCountersEach) {
     Node c(QStringLiteral("127.0.0.4"), ring, port);
     EXPECT_EQ(a.sweep(), 2);
     EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=253 skipped=0 found=2")));
-    ASSERT_TRUE(
-        waitUntil([&] { return b.inboundAuthenticatedFrom(a.address) && c.inboundAuthenticatedFrom(a.address); }));
+    ASSERT_TRUE(waitUntil([&] { return b.inboundFrom(a.address) && c.inboundFrom(a.address); }));
     EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("p1"))), 2);
     EXPECT_TRUE(log.has(QStringLiteral("[send] transport=lan signalId=p1 channels=[c1] peers=2 keys=5,1")));
     EXPECT_EQ(a.transport->senderFor(b.address)->counter(), 2);

@@ -101,6 +101,34 @@ TEST_F(HistorySeedingTest, SeedsEachFollowedChannelOnceAndScreensWrongChannels) 
     store.dispose();
 }
 
+TEST_F(HistorySeedingTest, AReconnectReseedsOnlyAfterASeedAndSharesThePassUnderWay) {
+    auto& hub = service->hubWiring().hub();
+    hub.setWait([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    const auto reseedLines = [&] {
+        int n = 0;
+        for (const auto& entry : service->diagnostics.entries())
+            if (entry.text.startsWith(QStringLiteral("reconnect re-seed"))) ++n;
+        return n;
+    };
+    // Never seeded: no pass, not even a line, and nothing left marked in flight.
+    hub.handleReconnected(QStringLiteral("c1"));
+    EXPECT_EQ(reseedLines(), 0);
+    EXPECT_FALSE(hub.seedInFlight());
+    EXPECT_TRUE(signalQueries().isEmpty());
+
+    SignalStore store(&service->coordinator(), [] { return kEmergency; });
+    QCoro::waitFor(service->seedSignalHistory(&store));
+    const qsizetype onePass = signalQueries().size();
+    ASSERT_GT(onePass, 0);
+    // A re-seed and a seed asked for meanwhile run one pass between them.
+    auto reseed = service->_reseedHistory();
+    auto seed = service->seedSignalHistory(&store);
+    EXPECT_TRUE(QCoro::waitFor(std::move(reseed)));
+    QCoro::waitFor(std::move(seed));
+    EXPECT_EQ(signalQueries().size(), 2 * onePass);
+    store.dispose();
+}
+
 TEST_F(HistorySeedingTest, ScreeningKeepsUnlistedAndCasingRecords) {
     const QList<SeededSignal> records{recordOn("same", kMaster), recordOn("none", QString()),
                                       recordOn("casing", kMaster.toUpper()), recordOn("other", kUserChannel)};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 using corvane::backend::RouteRule;
 using corvane::models::ChannelItem;
@@ -173,6 +174,24 @@ TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) 
     bool listed = false;
     for (const ChannelItem& c : channels()) listed = listed || c.name() == "Lab";
     EXPECT_TRUE(listed);
+}
+
+// The service as the application builds it: nothing stands in for the name reload.
+TEST_F(PageLayoutsTest, AChannelCreatedRenamedOrDeletedHereIsNamedAndLiveHereAtOnce) {
+    const auto named = [&](const QString& id, const QString& name) {
+        return QTest::qWaitFor(
+            [&] { return service->isLiveChannel(id) && service->session().channelNames.value(id) == name; }, 5000);
+    };
+    ASSERT_TRUE(QCoro::waitFor(service->createChannel(QStringLiteral("Lab"))));
+    QString lab;
+    for (const ChannelItem& c : channels())
+        if (c.name() == "Lab") lab = c.channelId();
+    ASSERT_FALSE(lab.isEmpty());
+    EXPECT_TRUE(named(lab, QStringLiteral("Lab")));
+    ASSERT_TRUE(QCoro::waitFor(service->renameChannel(lab, QStringLiteral("Lab 2"))));
+    EXPECT_TRUE(named(lab, QStringLiteral("Lab 2")));
+    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(lab)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service->isLiveChannel(lab); }, 5000));
 }
 
 TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {

@@ -151,6 +151,31 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
     EXPECT_TRUE(next.presence().contains("reset"));
 }
 
+TEST_F(RoomStateRecorderTest, AnUnreadBoardKeepsTheRoomsAndTheCatchUpWaitsForOne) {
+    source.history = {statePage(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(90))};
+    source.layout.reset();  // the board could not be read
+    RoomStateRecorder recorder(source, prefs);
+    QCoro::waitFor(recorder.start());
+    EXPECT_TRUE(recorder.rooms().isEmpty());
+    EXPECT_EQ(source.historyReads, 0) << "nothing to match history pages to yet";
+
+    // The next resolution reads the board and runs the catch-up then.
+    source.layout = board();
+    QCoro::waitFor(recorder.refresh());
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
+    EXPECT_EQ(source.historyReads, 1);
+    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("ready@90"));
+
+    // A later failed read keeps the rooms, so live pages still count; the catch-up stays spent.
+    source.layout.reset();
+    QCoro::waitFor(recorder.refresh());
+    EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
+    emit source.roomStates(
+        statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
+    EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("inUse@100"));
+    EXPECT_EQ(source.historyReads, 1);
+}
+
 TEST_F(RoomStateRecorderTest, ChangesDuringAResolutionMakeExactlyOneMoreWithTheConfigurationReRead) {
     source.holdLayout = true;
     RoomStateRecorder recorder(source, prefs);
