@@ -81,7 +81,10 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _windowOps = std::make_unique<platform::RealWindowOps>(control, displays,
                                                            host.channel(QString::fromLatin1(engine::kWindowChannel)));
     _window = std::make_unique<services::WindowService>(*_windowOps, *prefs);
-    _services = AppServices{prefs, _window.get(), &host};
+    _services = AppServices{};
+    _services.preferences = prefs;
+    _services.window = _window.get();
+    _services.host = &host;
     // The session's stores and clients, one each for the run.
     _credentials = std::make_unique<platform::KeychainCredentialStore>();
     _account = std::make_unique<services::AccountCurrent>();

@@ -1,6 +1,7 @@
 #include "ui/bottom_bars.h"
 
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme.h"
 
 namespace corvane::ui {
 
@@ -82,7 +83,7 @@ void BottomBars::showRedNote(const QString& text) {
     _hideCurrentUnlessFailure();
     SnackBar bar;
     bar.text = text;
-    bar.background = kRedNoteBackground;
+    bar.background = sharedMarks().note;
     if (_messenger) _messenger->show(std::move(bar));
 }
 

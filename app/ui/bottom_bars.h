@@ -21,9 +21,6 @@ namespace corvane::ui {
 
 class SnackBarMessenger;
 
-// Notes that say a change was kept here but something else failed.
-inline const QColor kRedNoteBackground = QColor::fromRgba(0xFFB71C1C);
-
 class BottomBars final : public QObject {
     Q_OBJECT
 

@@ -275,7 +275,15 @@ void HttpConnection::process() {
             _timer->start(_server->limits().bodyTimeoutMs);
         }
         if (_phase == Phase::body) {
-            if (_current.body.size() < _expected) _current.body += _socket->read(_expected - _current.body.size());
+            // Straight into the body's reserved room: a read that returns a new array would allocate
+            // the whole rest anew on every chunk.
+            const qint64 had = _current.body.size();
+            const qint64 take = _expected - had;
+            if (take > 0) {
+                _current.body.resize(had + take);
+                const qint64 got = _socket->read(_current.body.data() + had, take);
+                _current.body.resize(had + std::max<qint64>(got, 0));
+            }
             if (_current.body.size() < _expected) return;
             _phase = Phase::waiting;
             _timer->stop();

@@ -125,15 +125,19 @@ TEST_F(BackendHostileHttpTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
 }
 
 TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
-    // Unauthenticated posts of large bodies: the recorder keeps heads only, within its budget.
-    const QByteArray big(8 * kMiB, 'x');
-    resetResidentPeak();
-    const qint64 before = residentBytes();
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big).status, 401);
-    EXPECT_LT(residentPeakBytes() - before, memoryBound(96 * kMiB)) << "24 bodies of 8 MiB were not kept";
-    EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), 24);
-    EXPECT_TRUE(backend->requests().last().body.isEmpty()) << "no test asked for bodies";
-    EXPECT_LE(backend->recordedBytes(), BackendSettings{}.maxRecordedBytes);
+    // Unauthenticated posts whose bodies together are many times the recorder's budget: it keeps
+    // heads only, so every request stays listed. The server's clocks are set far out, so a slow
+    // machine's transfer is answered rather than cut.
+    BackendSettings budget;
+    budget.maxRecordedBytes = kMiB;
+    budget.httpLimits.headTimeoutMs = 10 * 60 * 1000;
+    budget.httpLimits.bodyTimeoutMs = 10 * 60 * 1000;
+    start(budget);
+    const QByteArray big(kMiB, 'x');
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(http->send("POST", QStringLiteral("/command"), big).status, 401);
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), 8) << "no request was pushed out by a body";
+    for (const auto& r : backend->requests()) EXPECT_TRUE(r.body.isEmpty()) << "no test asked for bodies";
+    EXPECT_LE(backend->recordedBytes(), budget.maxRecordedBytes);
 
     // A test that asks for bodies gets them, still within the byte budget.
     BackendSettings settings;

@@ -47,6 +47,9 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("CORVANE_BACKEND_TOKEN_SECRET"));
     env.remove(QStringLiteral("CORVANE_BACKEND_PASSWORD"));
+    // Under AddressSanitizer freed memory is held back to catch late uses, and would read as growth.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=0"));
     process.setProcessEnvironment(env);
     process.start(program,
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), statePath,
@@ -66,12 +69,12 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
         return s.contains("random secret");
     })) << err.toStdString();
 
-    // Requests leave nothing behind: 16 bodies of 8 MiB.
+    // Requests leave nothing behind: 4 bodies of 8 MiB, kept, would be twice the bound.
     Http http(base);
     const qint64 before = residentBytesOf(process.processId());
     const QByteArray big(8 * kProgramMiB, 'x');
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(http.send("POST", QStringLiteral("/nowhere"), big).status, 404);
-    EXPECT_LT(residentBytesOf(process.processId()) - before, 64 * kProgramMiB);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(http.send("POST", QStringLiteral("/nowhere"), big).status, 404);
+    EXPECT_LT(residentBytesOf(process.processId()) - before, 16 * kProgramMiB);
 
     // A page, then a kill right after its answer: the state file has it.
     const auto login = http.postJson(

@@ -196,7 +196,9 @@ TEST(CorvDemoApp, SwitchingThePackWritesOnlyWhatChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPreferenceStore prefs;
-        CorvDemoApp app(c.from, AppServices{&prefs, nullptr, nullptr});
+        AppServices services;
+        services.preferences = &prefs;
+        CorvDemoApp app(c.from, services);
         QSignalSpy rebuilt(&app, &CorvDemoApp::rebuilt);
         // Screens switch it through the theme scope.
         app.themeScope()->setPack()(c.to);

@@ -8,6 +8,7 @@
 #include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -105,7 +106,8 @@ screens::MainScreen* MainScreenFixture::open(bool startedWithoutCloud,
 }
 
 bool MainScreenFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    return QTest::qWaitFor(done, timeoutMs);
+    return testing::waitUntil(done,
+                              std::max<std::chrono::milliseconds>(kWaitBound, std::chrono::milliseconds(timeoutMs)));
 }
 
 }  // namespace corvane::testing

@@ -17,6 +17,7 @@
 #include "services/page/page_service.h"
 #include "services/window/window_service.h"
 #include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -105,7 +106,7 @@ TwoSessionHarness::~TwoSessionHarness() {
 }
 
 bool TwoSessionHarness::waitFor(const std::function<bool()>& done, int timeoutMs) {
-    return QTest::qWaitFor(done, timeoutMs);
+    return waitUntil(done, std::max<std::chrono::milliseconds>(kWaitBound, std::chrono::milliseconds(timeoutMs)));
 }
 
 bool TwoSessionHarness::start(Options options) {

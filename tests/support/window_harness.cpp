@@ -1,6 +1,7 @@
 #include "support/window_harness.h"
 
 #include "services/window/window_restore.h"
+#include "support/wait_until.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -54,12 +55,6 @@ services::WindowBoundsListener* WindowHarness::listenToBounds() {
     return listener;
 }
 
-bool WindowHarness::waitUntil(const std::function<bool()>& done) {
-    QSignalSpy calls(&ops, &FakeWindowOps::called);
-    while (!done()) {
-        if (!calls.wait(2000)) return done();
-    }
-    return true;
-}
+bool WindowHarness::waitUntil(const std::function<bool()>& done) { return testing::waitUntil(done); }
 
 }  // namespace corvane::testing

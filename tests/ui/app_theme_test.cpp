@@ -161,7 +161,8 @@ TEST(AppThemeScope, TellsDependentsOnlyWhenTheThemeOrSetterChanges) {
                         themeFor(ThemePack::classicDaylight).surfaces(),
                         themeFor(ThemePack::classicDaylight).card(),
                         themeFor(ThemePack::classicDaylight).status(),
-                        themeFor(ThemePack::classicDaylight).roomState()};
+                        themeFor(ThemePack::classicDaylight).roomState(),
+                        themeFor(ThemePack::classicDaylight).marks()};
     scope.rebuild(AppTheme(copy), scope.setPack());
     EXPECT_EQ(changed.count(), 3);
 }

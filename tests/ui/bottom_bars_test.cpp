@@ -1,5 +1,6 @@
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(BottomBars, NotesReplaceTheShowingBarAndRedNotesAreRed) {
     ASSERT_TRUE(b.showing(QStringLiteral("one")));
     b.bars.showRedNote(QStringLiteral("two"));
     ASSERT_TRUE(b.showing(QStringLiteral("two")));
-    EXPECT_EQ(b.messenger->currentView()->background(), corvane::ui::kRedNoteBackground);
+    EXPECT_EQ(b.messenger->currentView()->background(), corvane::ui::sharedMarks().note);
 
     // Without a messenger nothing shows, and nothing waits behind a failure bar.
     BottomBars alone(nullptr, [&] { return b.now; });

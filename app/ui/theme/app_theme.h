@@ -144,6 +144,14 @@ struct AppStatus {
     QColor acked;
 };
 
+// Colours every pack shares, so a failure or an emergency reads the same whatever the pack.
+struct AppMarks {
+    QColor failure = QColor::fromRgba(0xFFAD3A1C);       // bars and notes of a failed send, acknowledgement or save
+    QColor note = QColor::fromRgba(0xFFB71C1C);          // the dark red of the bottom bars' red notes
+    QColor acknowledged = QColor::fromRgba(0xFF2E7D32);  // the "acknowledged by" bar
+    QColor emergencyCross = QColor::fromRgba(0xFFD32F2F);
+};
+
 struct AppRoomState {
     QList<QColor> tones;  // never empty
 
@@ -158,6 +166,7 @@ struct AppThemePayload {
     AppCard card;
     AppStatus status;
     AppRoomState roomState;
+    AppMarks marks;
 };
 
 // One pack's theme. Copies share one payload; isSameAs tells the same theme object.
@@ -173,6 +182,7 @@ public:
     const AppCard& card() const { return d().card; }
     const AppStatus& status() const { return d().status; }
     const AppRoomState& roomState() const { return d().roomState; }
+    const AppMarks& marks() const { return d().marks; }
 
     bool isDim() const;
 };
@@ -181,5 +191,7 @@ public:
 const AppTheme& themeFor(models::ThemePack pack);
 // The fallback theme.
 const AppTheme& classicDimTheme();
+// The colours every pack shares, for code that has no theme at hand.
+const AppMarks& sharedMarks();
 
 }  // namespace corvane::ui

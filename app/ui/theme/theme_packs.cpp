@@ -35,7 +35,7 @@ QList<QColor> colors(std::initializer_list<QRgb> values) {
 const TextShadow kDimTitleShadow{QColor(0, 0, 0, 128), QPointF(0, 1), 2};
 
 AppTheme classicDim() {
-    AppTheme::Data d{ThemePack::classicDim, {}, {}, {}, {}, {}};
+    AppTheme::Data d{ThemePack::classicDim, {}, {}, {}, {}, {}, {}};
     d.buttons.neutral = style(0xFF5A5F64, 0xFF393D41, 0xFF1F2123, kWhite);
     d.buttons.accent = style(0xFF4A9FE8, 0xFF2D7CCB, 0xFF184D87, kWhite);
     d.buttons.go = style(0xFFA3C652, 0xFF7BA62E, 0xFF4D6C1A, kWhite);
@@ -80,7 +80,7 @@ AppTheme classicDim() {
 }
 
 AppTheme classicDaylight() {
-    AppTheme::Data d{ThemePack::classicDaylight, {}, {}, {}, {}, {}};
+    AppTheme::Data d{ThemePack::classicDaylight, {}, {}, {}, {}, {}, {}};
     d.buttons.neutral = style(0xFFF4F5F6, 0xFFDDE0E3, 0xFFB4B9BE, 0xFF1F2328);
     d.buttons.accent = style(0xFF5AAAF0, 0xFF3388D6, 0xFF1F5F9E, kWhite);
     d.buttons.go = style(0xFFAED35F, 0xFF86B238, 0xFF557A1F, kWhite);
@@ -125,7 +125,7 @@ AppTheme classicDaylight() {
 }
 
 AppTheme spaDim() {
-    AppTheme::Data d{ThemePack::spaDim, {}, {}, {}, {}, {}};
+    AppTheme::Data d{ThemePack::spaDim, {}, {}, {}, {}, {}, {}};
     d.buttons.neutral = style(0xFF5E6661, 0xFF3E4541, 0xFF252A27, kWhite);
     d.buttons.accent = style(0xFF5FA8A0, 0xFF3F8A82, 0xFF275A55, kWhite);
     d.buttons.go = style(0xFF9DBF7A, 0xFF78A055, 0xFF4D6A35, kWhite);
@@ -170,7 +170,7 @@ AppTheme spaDim() {
 }
 
 AppTheme spaDaylight() {
-    AppTheme::Data d{ThemePack::spaDaylight, {}, {}, {}, {}, {}};
+    AppTheme::Data d{ThemePack::spaDaylight, {}, {}, {}, {}, {}, {}};
     d.buttons.neutral = style(0xFFF6F4F0, 0xFFE2DED6, 0xFFBDB6AA, 0xFF2A2723);
     d.buttons.accent = style(0xFF6DB5AC, 0xFF4C978E, 0xFF31665F, kWhite);
     d.buttons.go = style(0xFFA7C886, 0xFF82A862, 0xFF577243, kWhite);
@@ -233,5 +233,7 @@ const AppTheme& themeFor(ThemePack pack) {
     }
     return classicDimTheme();
 }
+
+const AppMarks& sharedMarks() { return classicDimTheme().marks(); }
 
 }  // namespace corvane::ui

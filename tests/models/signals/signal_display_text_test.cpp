@@ -69,9 +69,14 @@ TEST(SignalDisplayText, LongTextIsCutAtACharacterBoundaryWithAnEllipsis) {
     for (qsizetype cap = 1; cap < 8; ++cap) {
         const QString cut = safeDisplayText(smile.repeated(10), cap);
         EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
-        for (qsizetype i = 0; i + 1 < cut.size(); ++i)
-            if (cut.at(i).isHighSurrogate()) EXPECT_TRUE(cut.at(i + 1).isLowSurrogate()) << cap;
-        if (cut.size() >= 2) EXPECT_FALSE(cut.at(cut.size() - 2).isHighSurrogate());
+        for (qsizetype i = 0; i + 1 < cut.size(); ++i) {
+            if (cut.at(i).isHighSurrogate()) {
+                EXPECT_TRUE(cut.at(i + 1).isLowSurrogate()) << cap;
+            }
+        }
+        if (cut.size() >= 2) {
+            EXPECT_FALSE(cut.at(cut.size() - 2).isHighSurrogate());
+        }
     }
     // A base letter keeps its combining mark.
     EXPECT_EQ(safeDisplayText(QStringLiteral("ee\u0301e"), 2), QStringLiteral("e\u2026"));

@@ -21,7 +21,11 @@ TEST(QtTimerSourceTest, FiresOnceRepeatsAndCancels) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return repeated >= 3; }, 2000));
     stopRepeat();
     const int seen = repeated;
-    QTest::qWait(20);
+    // A timer started after the stop, due later than the others' period: once it fired, a
+    // timer that was still running would have fired too.
+    bool settled = false;
+    timers.start(std::chrono::milliseconds(5), false, [&] { settled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 20000));
     EXPECT_EQ(once, 1);
     EXPECT_EQ(repeated, seen);
     EXPECT_EQ(cancelled, 0);
@@ -34,7 +38,10 @@ TEST(QtTimerSourceTest, NoTimerOutlivesItsSource) {
         QtTimerSource timers;
         cancel = timers.start(std::chrono::milliseconds(1), true, [&] { ++fired; });
     }
-    QTest::qWait(20);
+    QtTimerSource later;
+    bool settled = false;
+    later.start(std::chrono::milliseconds(5), false, [&] { settled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 20000));
     cancel();  // after the source went away
     EXPECT_EQ(fired, 0);
 }

@@ -48,7 +48,7 @@ private:
 }  // namespace
 
 TEST(SessionHooks, BeforeAnySetTheHooksDropAndAnswerNothing) {
-    for (const QString tag : {QStringLiteral("[BootScreen]"), QStringLiteral("[LoginScreen]")}) {
+    for (const QString& tag : {QStringLiteral("[BootScreen]"), QStringLiteral("[LoginScreen]")}) {
         SCOPED_TRACE(tag.toStdString());
         auto state = std::make_shared<SessionHookState>(tag);
         const screens::SessionHooks hooks = screens::SessionHooks::bind(state);

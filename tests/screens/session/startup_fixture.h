@@ -68,8 +68,10 @@ struct StartupComputer {
     // Opens the root with the boot screen as its home.
     void open() {
         const screens::StartupServices services = startup;
+        screens::AppServices root;
+        root.preferences = &prefs;
         app = std::make_unique<screens::CorvDemoApp>(
-            models::ThemePack::classicDim, screens::AppServices{&prefs},
+            models::ThemePack::classicDim, root,
             [services](const screens::AppServices& app, const screens::BootConnectSettings&, QWidget* parent) {
                 screens::StartupServices s = services;
                 s.messenger = app.messenger;

@@ -352,7 +352,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         if (row.silent) {
             EXPECT_EQ(clock.nextDueMs(), 15000);
             clock.advance(14999);
-            QTest::qWait(20);
+            QCoreApplication::processEvents();  // what the step set off has run
             EXPECT_EQ(boot->attempt(), 1);
             clock.advance(1);
         }
@@ -361,7 +361,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == failedAt + 1000; }, 5000));
         EXPECT_EQ(boot->attempt(), 1);
         clock.advance(999);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();  // what the step set off has run
         EXPECT_EQ(boot->attempt(), 1) << "a second before the next attempt";
         clock.advance(1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return boot->attempt() == 2; }, 5000));
@@ -370,7 +370,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
             const qint64 startedAt = clock.nowMs();
             ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == startedAt + 15000; }, 5000));
             clock.advance(14999);
-            QTest::qWait(20);
+            QCoreApplication::processEvents();  // what the step set off has run
             EXPECT_EQ(qobject_cast<MainScreen*>(c.current()), nullptr) << "a moment before the second bound";
             clock.advance(1);
             // The resumed session reads the account settings for at most 2 s from the silent backend.

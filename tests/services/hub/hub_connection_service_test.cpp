@@ -114,7 +114,9 @@ TEST_F(HubConnectionServiceTest, ConnectsWithTheIdentityAndKeepsTheQueryOutOfThe
     EXPECT_TRUE(health->lastConnectAt());
     EXPECT_TRUE(service->connectedOnce());
     EXPECT_TRUE(service->expiryCheckRunning());
-    if (messages.isEmpty()) ASSERT_TRUE(messages.wait(5000));
+    if (messages.isEmpty()) {
+        ASSERT_TRUE(messages.wait(5000));
+    }
 
     // The identity names the token's e-mail claim, the account and the device.
     const auto negotiate = backend->requestsTo("/messagehub/negotiate");
@@ -302,7 +304,9 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
                      &HubMessageHandler::onReceiveMessage);
     QSignalSpy created(&handler, &HubMessageHandler::connectionCreated);
     ASSERT_FALSE(connect().error);
-    if (created.isEmpty()) ASSERT_TRUE(created.wait(5000));
+    if (created.isEmpty()) {
+        ASSERT_TRUE(created.wait(5000));
+    }
     EXPECT_FALSE(handler.accountMismatch());
 
     QSignalSpy pages(&coordinator, &DeliveryCoordinator::pages);

@@ -4,6 +4,7 @@
 #include "services/lan/lan_beacon.h"
 #include "services/lan/lan_test_support.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ NotifySignalAcknowledged accountAck(const QString& id) {
     return NotifySignalAcknowledged(fields, QStringLiteral("Desk"));
 }
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+using corvane::testing::waitUntil;
 
 // One computer: its keys, its delivery coordinator and its transport.
 struct Node {
@@ -146,8 +147,11 @@ TEST_F(LanTransportTest, TwoTransportsExchangePagesAndAcksExactlyOnceUnderTwoKey
         return a.pages.size() == 1 && a.acks.size() == 1 && b.acks.size() == 1 && a.coordinator.duplicateAcks() == 1 &&
                b.coordinator.duplicateAcks() == 1 && a.coordinator.duplicates() == 1;
     }));
-    QTest::qWait(50);  // a third copy would have landed by now
-    EXPECT_EQ(a.pages, QStringList{QStringLiteral("p-from-b")});
+    // A last page travels the same ways behind them: once both its copies are in, a third copy
+    // of anything before it would have landed.
+    b.coordinator.sendToPeers(accountPage(QStringLiteral("p-last")));
+    ASSERT_TRUE(waitUntil([&] { return a.coordinator.duplicates() == 2 && a.pages.size() == 2; }));
+    EXPECT_EQ(a.pages, (QStringList{QStringLiteral("p-from-b"), QStringLiteral("p-last")}));
     EXPECT_EQ(a.acks, QStringList{QStringLiteral("p-from-a")});
     EXPECT_EQ(b.acks, QStringList{QStringLiteral("p-from-b")});
     EXPECT_EQ(b.pages.size(), 1);
@@ -468,7 +472,7 @@ TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
     QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
     b.beaconTo(a, port);
     ASSERT_TRUE(discovered.wait(3000));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();  // the dial decision runs on the next turn
     EXPECT_EQ(a.transport->senderFor(b.address), before);
     EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] dial failed")), 0);
@@ -521,7 +525,8 @@ TEST_F(LanTransportTest, BeaconDialsAreCapped) {
     ASSERT_TRUE(waitUntil([&] { return a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.6")); }));
     beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
     ASSERT_TRUE(discovered.wait(2000));
-    QTest::qWait(100);
+    QCoreApplication::processEvents();  // the dial decision runs on the next turn
+    EXPECT_FALSE(a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.7"))) << "the one slot is taken";
     EXPECT_EQ(countedConnections, 0);
     ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("[LanTransport] dial failed: 127.0.0.6")); }));
     // Once the slot is free the next beacon is dialled.

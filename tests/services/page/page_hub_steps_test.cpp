@@ -166,7 +166,9 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
         wiring().handleChannelChanged(c.change);
         EXPECT_EQ(service->layouts().layoutOverride(kStepsMaster).isEmpty(), c.overrideCleared) << c.name;
         EXPECT_EQ(rebound.size(), c.rebound ? 1 : 0) << c.name;
-        if (c.rebound) EXPECT_EQ(rebound.first().first().toString(), kStepsMaster);
+        if (c.rebound) {
+            EXPECT_EQ(rebound.first().first().toString(), kStepsMaster);
+        }
         if (c.reload) {
             ASSERT_TRUE(ticks.wait(5000)) << c.name;
             EXPECT_EQ(channelListQueries(), queriesBefore + 1) << c.name;
@@ -204,11 +206,11 @@ TEST_F(PageHubStepsTest, MissingSystemChannelIdsComeFromTheChannelList) {
 
 TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
     DeviceStore store(prefs);
-    QCoro::waitFor(store.setSelectedChannels({kStepsUserChannel}));
-    QCoro::waitFor(store.setSelectionOwned());
-    QCoro::waitFor(store.setAccountUnpinMigrated());
-    QCoro::waitFor(store.setChannelNames({{kStepsUserChannel, QStringLiteral("Hygiene")}}));
-    QCoro::waitFor(store.setDeviceName(QStringLiteral("Back Office")));
+    EXPECT_TRUE(QCoro::waitFor(store.setSelectedChannels({kStepsUserChannel})));
+    EXPECT_TRUE(QCoro::waitFor(store.setSelectionOwned()));
+    EXPECT_TRUE(QCoro::waitFor(store.setAccountUnpinMigrated()));
+    EXPECT_TRUE(QCoro::waitFor(store.setChannelNames({{kStepsUserChannel, QStringLiteral("Hygiene")}})));
+    EXPECT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("Back Office"))));
     QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
     QSignalSpy states(service.get(), &services::SignalRPageService::connectionState);
 

@@ -15,6 +15,7 @@
 #include "support/manual_timer_source.h"
 
 #include "support/event_drain.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.service->session().masterChannelId.has_value(); }, 5000));
     }
 
-    static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    static bool waitFor(const std::function<bool()>& done) { return corvane::testing::waitUntil(done); }
 
     // Reconnecting, then connected again, since the state at `from`.
     bool waitForReconnect(Computer& c, qsizetype from) {

@@ -93,8 +93,8 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     stateAt(200, QStringLiteral("Room 1"), QStringLiteral("blocked"), QStringLiteral("Blocked"),
             QString::fromLatin1(TestOffice::masterA));
     // This computer already knows a newer state of Room 2.
-    RoomStateStore(recorderPrefs)
-        .setRoomState(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(95));
+    EXPECT_TRUE(RoomStateStore(recorderPrefs)
+                    .setRoomState(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(95)));
 
     PageRoomStateSource source(*service);
     RoomStateRecorder recorder(source, recorderPrefs);
@@ -144,8 +144,9 @@ TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
 
 TEST_F(RecorderOnBackendTest, AHistoryTheBackendDoesNotAnswerChangesNothing) {
     stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), roomStateChannel);
-    RoomStateStore(recorderPrefs)
-        .setRoomState(QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), at(40));
+    EXPECT_TRUE(
+        RoomStateStore(recorderPrefs)
+            .setRoomState(QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), at(40)));
     backend->setRouteRule(QStringLiteral("/query#QuerySignalList"), RouteRule::forceStatus(500, 1));
 
     PageRoomStateSource source(*service);

@@ -36,7 +36,9 @@ TEST(WindowBoundsListener, AMoveIsSavedOnceAfterTheDebounce) {
 
     // Within a pixel of what was saved: nothing is written.
     h.ops.userMoveTo(QRectF(210.5, 150, 1000, 700));
-    EXPECT_FALSE(saved.wait(200));
+    ASSERT_TRUE(h.listener->savePending());
+    QCoro::waitFor(h.listener->saveIfChanged(false));  // what the debounce runs, without its wait
+    EXPECT_EQ(saved.size(), 1);
     EXPECT_EQ(h.writes(), 1);
 }
 

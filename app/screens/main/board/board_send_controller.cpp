@@ -3,6 +3,7 @@
 #include "services/page/page_service.h"
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme.h"
 
 #include <QDebug>
 
@@ -100,7 +101,7 @@ QCoro::Task<void> BoardSendController::_send() {
         ui::SnackBar bar;
         bar.text = compactPanel() ? kFailedCompactText : kFailedText;
         if (compactPanel()) bar.textPixelSize = 12;
-        bar.background = QColor::fromRgba(kFailureRed);
+        bar.background = ui::sharedMarks().failure;
         bar.duration = ui::kSnackBarPersistentDuration;
         bar.key = kFailureBarKey;
         bar.action = ui::SnackBarAction{QStringLiteral("RETRY"), [self] { retry(self); }};
@@ -130,11 +131,11 @@ QCoro::Task<void> BoardSendController::_send() {
     if (acknowledged && (undoLive || compactPanel())) co_return;
     hideNote();
     if (compactPanel()) {
-        note(QStringLiteral("Not recorded"), 6s, QColor::fromRgba(kFailureRed));
+        note(QStringLiteral("Not recorded"), 6s, ui::sharedMarks().failure);
     } else if (acknowledged) {
         note(QStringLiteral("Sent: \"%1\"").arg(message), 2s);
     } else {
-        note(QStringLiteral("Sent, but not acknowledged: \"%1\"").arg(message), 6s, QColor::fromRgba(kFailureRed));
+        note(QStringLiteral("Sent, but not acknowledged: \"%1\"").arg(message), 6s, ui::sharedMarks().failure);
     }
 }
 

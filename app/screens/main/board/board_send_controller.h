@@ -28,8 +28,6 @@ class SnackBarMessenger;
 
 namespace corvane::screens {
 
-inline constexpr QRgb kFailureRed = 0xFFAD3A1C;
-
 struct BoardSendDeps {
     services::SignalRPageService* page = nullptr;  // required
     // Notes and bars; null: none shown.

@@ -2,6 +2,7 @@
 
 #include "screens/main/desktop/desktop_intents.h"
 #include "services/delivery/signal_store.h"
+#include "ui/theme/app_theme.h"
 #include "widgets/medical_cross.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,9 @@ void CompactPanelHost::refresh() {
         if (desktop) desktop->chooseDesktopMode(WindowMode::normal);
     };
     content.onOpenToSend = [desktop] {
-        if (desktop) desktop->chooseDesktopMode(WindowMode::normal, DesktopIntent(SendingFromPanel{}));
+        if (desktop)
+            desktop->chooseDesktopMode(WindowMode::normal,
+                                       std::optional<DesktopIntent>(std::in_place, SendingFromPanel{}));
     };
     content.onDragStart = _deps.startDragging;
     if (!(_deps.emergencyHidden && _deps.emergencyHidden())) {
@@ -49,7 +52,7 @@ void CompactPanelHost::refresh() {
             button->setAccessibleName(QStringLiteral("Emergency"));
             auto* row = new QHBoxLayout(button);
             row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new widgets::MedicalCross(16, QColor(0xD3, 0x2F, 0x2F), button), 0, Qt::AlignCenter);
+            row->addWidget(new widgets::MedicalCross(16, ui::sharedMarks().emergencyCross, button), 0, Qt::AlignCenter);
             QObject::connect(button, &QToolButton::clicked, button, [self] {
                 if (self) self->openPanelEmergency();
             });

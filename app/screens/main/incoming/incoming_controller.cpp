@@ -21,6 +21,7 @@
 #include "services/stores/device_choice_stores.h"
 #include "services/window/window_service.h"
 #include "ui/navigator.h"
+#include "ui/theme/app_theme.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -428,7 +429,8 @@ QCoro::Task<void> IncomingController::onIncomingAck(NotifySignalAcknowledged ack
         cancelDismissCountdown();
         setIncoming(std::nullopt);
     }
-    if (!showsPanel()) showBar(models::acknowledgedByText(ack), std::chrono::seconds(2), QColor(0xFF2E7D32));
+    if (!showsPanel())
+        showBar(models::acknowledgedByText(ack), std::chrono::seconds(2), ui::sharedMarks().acknowledged);
 }
 
 // ---- Emergencies ------------------------------------------------------------

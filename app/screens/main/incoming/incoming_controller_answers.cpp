@@ -11,6 +11,7 @@
 #include "services/page/page_service.h"
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -22,8 +23,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcAnswers, "corvane.incoming")
 
 using models::NotifySignalBroadcasted;
-
-constexpr QRgb kAnswerFailureRed = 0xFFC62828;
 
 QCoro::Task<bool> alreadyTrue() { co_return true; }
 
@@ -47,7 +46,7 @@ void IncomingController::showFailureBar(const QString& text, std::function<void(
     bar.text = text;
     bar.duration = ui::kSnackBarPersistentDuration;
     bar.persist = true;
-    bar.background = QColor(kAnswerFailureRed);
+    bar.background = ui::sharedMarks().failure;
     bar.action = ui::SnackBarAction{QStringLiteral("RETRY"), std::move(retry)};
     if (small) bar.textPixelSize = 12;
     bar.key = QStringLiteral("incoming-failure-bar");

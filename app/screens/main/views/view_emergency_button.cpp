@@ -1,5 +1,6 @@
 #include "screens/main/views/view_emergency_button.h"
 
+#include "ui/theme/app_theme.h"
 #include "widgets/medical_cross.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ QWidget* makeViewEmergencyButton(std::function<void()> open, QWidget* parent) {
     button->setMinimumHeight(36);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new widgets::MedicalCross(22, QColor(0xD3, 0x2F, 0x2F), button), 0, Qt::AlignCenter);
+    row->addWidget(new widgets::MedicalCross(22, ui::sharedMarks().emergencyCross, button), 0, Qt::AlignCenter);
     QObject::connect(button, &QToolButton::clicked, button, [open] {
         if (open) open();
     });

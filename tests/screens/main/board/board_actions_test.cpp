@@ -38,7 +38,11 @@ TEST(BoardActions, PlacesItsButtonsAndScrollsWhereTheColumnIsTooShort) {
         EXPECT_EQ(actions.emergencyButton()->parentWidget() == scroll, row.emergencyScrolls);
         EXPECT_TRUE(actions.sendButton()->isVisible());
         EXPECT_TRUE(actions.emergencyButton()->isVisible());
-        if (row.scrolls) EXPECT_GT(scroll->maximumOffset(), 0);
-        if (row.form == ActionsPlacement::bar) EXPECT_EQ(actions.emergencyButton()->width(), 88);
+        if (row.scrolls) {
+            EXPECT_GT(scroll->maximumOffset(), 0);
+        }
+        if (row.form == ActionsPlacement::bar) {
+            EXPECT_EQ(actions.emergencyButton()->width(), 88);
+        }
     }
 }

@@ -149,6 +149,8 @@ TEST_F(MainLayoutTest, ThePageServiceEventsThatLoadAgain) {
         const int gen = controller.layoutLoadGen();
         row.event();
         EXPECT_EQ(controller.layoutLoadGen(), row.loads ? gen + 1 : gen);
-        if (row.loads) ASSERT_TRUE(waitApplies(applied, applied.size() + 1));
+        if (row.loads) {
+            ASSERT_TRUE(waitApplies(applied, applied.size() + 1));
+        }
     }
 }

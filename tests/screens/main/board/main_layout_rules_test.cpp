@@ -52,7 +52,9 @@ TEST(MainLayoutRules, WhatAFinishedLoadShows) {
         EXPECT_EQ(got.layout ? got.layout->layoutId() : QString(), row.wantLayout);
         EXPECT_EQ(got.stale, row.wantStale);
         EXPECT_EQ(got.confirmedAt, row.wantConfirmed);
-        if (got.layout) EXPECT_EQ(got.sendChannelId, row.wantChannel);
+        if (got.layout) {
+            EXPECT_EQ(got.sendChannelId, row.wantChannel);
+        }
     }
 }
 

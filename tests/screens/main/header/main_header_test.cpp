@@ -188,7 +188,9 @@ TEST_F(MainHeaderTest, ListeningChannelsRoundTripsThroughTheBackend) {
         auto* button = dialog->findChild<widgets::CorvButton*>(row.apply ? QStringLiteral("listen-apply")
                                                                          : QStringLiteral("listen-cancel"));
         QTest::mouseClick(button, Qt::LeftButton);
-        if (row.apply) ASSERT_TRUE(waitUntil([&] { return selects() == row.commands; }));
+        if (row.apply) {
+            ASSERT_TRUE(waitUntil([&] { return selects() == row.commands; }));
+        }
         ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::ListenChannelsDialog*>(); }));
         EXPECT_EQ(selects(), row.commands);
         EXPECT_EQ(pageService->session().isSelected(kUserChannel), row.userSelected);

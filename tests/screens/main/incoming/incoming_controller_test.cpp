@@ -26,6 +26,7 @@
 #include "support/fake_toast_ops.h"
 #include "support/fake_window_ops.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
@@ -60,7 +61,7 @@ const QString kOther = QString::fromLatin1(TestOffice::userChannelA);
 const QString kEmergency = QString::fromLatin1(TestOffice::emergencyA);
 const QString kMe = QStringLiteral("dev-1");
 
-bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool waitFor(const std::function<bool()>& done) { return testing::waitUntil(done); }
 
 NotifySignalBroadcasted pageOn(const QString& id, QStringList channels, const QString& message = {},
                                const QString& fromDevice = QStringLiteral("dev-other")) {
@@ -194,7 +195,7 @@ protected:
 };
 
 TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
-    QCoro::waitFor(services::AlertStore(prefs).setAlertRepeat(true));
+    EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).setAlertRepeat(true)));
     make();
     controller->onIncomingPage(pageOn(QStringLiteral("s1"), {kMaster}));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
@@ -215,9 +216,9 @@ TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
 
 TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesOut) {
     services::AlertStore alerts(prefs);
-    QCoro::waitFor(alerts.setAlertSoundMuted(true));
-    QCoro::waitFor(alerts.setAlertRepeat(true));
-    QCoro::waitFor(alerts.setAlertVolume(0.3));
+    EXPECT_TRUE(QCoro::waitFor(alerts.setAlertSoundMuted(true)));
+    EXPECT_TRUE(QCoro::waitFor(alerts.setAlertRepeat(true)));
+    EXPECT_TRUE(QCoro::waitFor(alerts.setAlertVolume(0.3)));
     make();
     // A screen above the main one: the takeover closes it.
     auto* setup = new QWidget;
@@ -256,8 +257,8 @@ TEST_F(IncomingControllerTest, KnownEmergencyChannelsCountAfterTheSessionMovesOn
 
 TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
     services::DeviceStore device(prefs);
-    QCoro::waitFor(device.setChannelMuted(kMaster, true));
-    QCoro::waitFor(device.setBringToFrontOnSignal(true));
+    EXPECT_TRUE(QCoro::waitFor(device.setChannelMuted(kMaster, true)));
+    EXPECT_TRUE(QCoro::waitFor(device.setBringToFrontOnSignal(true)));
     windowOps.minimized = true;
     make();
     controller->onIncomingPage(pageOn(QStringLiteral("m1"), {kMaster}));
@@ -271,7 +272,7 @@ TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
 }
 
 TEST_F(IncomingControllerTest, OwnPageSoundsButNeverRaisesNorAwaitsATypedAnswer) {
-    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    EXPECT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     IncomingHooks extra;
     extra.hasPagedTarget = [](const NotifySignalBroadcasted&) { return true; };
     make(std::move(extra));
@@ -319,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, IncomingToastTest,
                                            ToastCase{false, false, true, false}, ToastCase{true, true, true, true}));
 
 TEST_F(IncomingControllerTest, RaisingAMinimisedWindowClearsTheToasts) {
-    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    EXPECT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     windowOps.minimized = true;
     windowOps.onCall = [this](const QString& call) {
         if (call.startsWith(u"raise")) windowOps.minimized = false;
@@ -523,7 +524,7 @@ TEST_F(IncomingControllerTest, ToastTapRestoresTheWindowAndFailedSoundsLockThePr
 }
 
 TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
-    QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true));
+    EXPECT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     panel = true;
     QStringList calls;
     IncomingHooks extra;

@@ -41,8 +41,8 @@ QString incomingId(const OfficeSession& s) {
 // rather than quick replies, unless a test says otherwise.
 void acknowledgeInstead(OfficeSession& s) {
     services::DeviceStore device(s.prefs);
-    QCoro::waitFor(device.setBringToFrontOnSignal(true));
-    QCoro::waitFor(device.setQuickRepliesShown(false));
+    EXPECT_TRUE(QCoro::waitFor(device.setBringToFrontOnSignal(true)));
+    EXPECT_TRUE(QCoro::waitFor(device.setQuickRepliesShown(false)));
 }
 
 struct PathCase {

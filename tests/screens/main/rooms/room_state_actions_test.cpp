@@ -2,6 +2,7 @@
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_band_layout.h"
 #include "screens/main/rooms/room_picker.h"
+#include "ui/theme/app_theme.h"
 #include "widgets/rooms/room_state_card.h"
 #include "widgets/rooms/second_ticker.h"
 
@@ -163,7 +164,7 @@ TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChang
     QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
     EXPECT_TRUE(presence(QStringLiteral("p1"))) << "the patient stays here";
     EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldPeople; }, kActionsWaitMs));
-    EXPECT_EQ(messenger->currentView()->background(), ui::kRedNoteBackground);
+    EXPECT_EQ(messenger->currentView()->background(), ui::sharedMarks().note);
 }
 
 TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresencePage) {

@@ -206,7 +206,7 @@ TEST(ViewModes, ToggleActsOnPressAndDraggingThePagerChangesTheViewWithoutAJump) 
     // A drag leftwards past a third of the width goes to the next page.
     ViewPager* pager = f.area->pager();
     const int width = pager->width();
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     drag(pager, QPoint(width - 10, 100), QPoint(width / 2 - 20, 100));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.modes.mainView(), MainView::history);

@@ -5,6 +5,7 @@
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/room_list_view.h"
 
@@ -32,10 +33,7 @@ QCoro::Task<bool> answerFalse() { co_return false; }
 
 }  // namespace
 
-const QColor& PlanHosting::redNoteColour() {
-    static const QColor kRed = QColor::fromRgba(0xFFAD3A1C);
-    return kRed;
-}
+const QColor& PlanHosting::redNoteColour() { return ui::sharedMarks().failure; }
 
 FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
     QPointer<services::SignalRPageService> service(&pageService);
