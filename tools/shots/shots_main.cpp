@@ -26,9 +26,10 @@ const QList<QSize> kSizes{QSize(1280, 800), QSize(420, 800)};
 
 std::vector<shots::ShotState> allShots() {
     std::vector<shots::ShotState> all;
-    for (const auto* list : {&shots::controlShots(), &shots::screenShots(), &shots::boardShots(),
-                             &shots::boardPaneShots(), &shots::roomCardShots(), &shots::staffShots(),
-                             &shots::alertShots(), &shots::mainShots(), &shots::mainViewShots()})
+    for (const auto* list :
+         {&shots::controlShots(), &shots::screenShots(), &shots::boardShots(), &shots::boardPaneShots(),
+          &shots::roomCardShots(), &shots::staffShots(), &shots::alertShots(), &shots::mainShots(),
+          &shots::mainViewShots(), &shots::floorPlanShots()})
         all.insert(all.end(), list->begin(), list->end());
     return all;
 }

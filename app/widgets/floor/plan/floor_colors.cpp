@@ -27,6 +27,7 @@ FloorColors FloorColors::of(const ui::AppTheme& theme) {
     c.emergency = theme.buttons().emergency.top;
     c.emergencyText = theme.buttons().emergency.label;
     c.tones = theme.roomState();
+    c.palette = floorPalette(theme);
     return c;
 }
 
@@ -37,8 +38,9 @@ QList<QColor> floorPalette(const ui::AppTheme& theme) {
     return palette;
 }
 
-QColor floorPaletteAt(const ui::AppTheme& theme, int index) {
-    const QList<QColor> palette = floorPalette(theme);
+QColor floorPaletteAt(const ui::AppTheme& theme, int index) { return paletteAt(floorPalette(theme), index); }
+
+QColor paletteAt(const QList<QColor>& palette, int index) {
     const int n = int(palette.size());
     return palette.at(((index % n) + n) % n);
 }

@@ -31,6 +31,7 @@ struct FloorColors {
     QColor emergency;      // the emergency button's face
     QColor emergencyText;  // and its label
     ui::AppRoomState tones;
+    QList<QColor> palette;  // floorPalette, taken once
 
     static FloorColors of(const ui::AppTheme& theme);
 };
@@ -40,6 +41,9 @@ struct FloorColors {
 QList<QColor> floorPalette(const ui::AppTheme& theme);
 // The palette entry at `index` modulo ten.
 QColor floorPaletteAt(const ui::AppTheme& theme, int index);
+
+// The palette entry at `index` modulo its length.
+QColor paletteAt(const QList<QColor>& palette, int index);
 
 // `from` moved `t` of the way toward `to` (alpha too).
 QColor mixColour(const QColor& from, const QColor& to, double t);

@@ -39,6 +39,21 @@ QList<FloorSlot> slotsIn(const FloorViewInputs& data, const QStringList& staff, 
     QList<Presence> kept;
     for (const Presence& p : models::presentIn(data.people.values(), element.name()))
         if (p.isPatient() || (p.isStaff() && staff.contains(p.name()))) kept.append(p);
+    return slotsOf(kept, element);
+}
+
+QHash<QString, QList<Presence>> drawnByRoom(const FloorViewInputs& data, const QStringList& staff) {
+    const QSet<QString> roster(staff.begin(), staff.end());
+    QHash<QString, QList<Presence>> grouped;
+    for (const Presence& p : data.people)
+        if (!p.gone() && p.room() && !p.room()->isEmpty() &&
+            (p.isPatient() || (p.isStaff() && roster.contains(p.name()))))
+            grouped[*p.room()].append(p);
+    for (auto it = grouped.begin(); it != grouped.end(); ++it) *it = models::presentIn(*it, it.key());
+    return grouped;
+}
+
+QList<FloorSlot> slotsOf(const QList<Presence>& kept, const models::FloorElement& element) {
     const QList<models::FloorPoint> points = models::tokenSlots(element, int(kept.size()));
     QList<FloorSlot> spots;
     spots.reserve(kept.size());

@@ -9,6 +9,7 @@
 #include "models/people/presence.h"
 #include "widgets/floor/floor_view_inputs.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointF>
@@ -32,6 +33,11 @@ struct FloorSlot {
     QPointF top;
 };
 QList<FloorSlot> slotsIn(const FloorViewInputs& data, const QStringList& staff, const models::FloorElement& element);
+// The people drawn in each room or hallway by name, in `presentIn` order: worked
+// out once per data instead of once per element and frame.
+QHash<QString, QList<models::Presence>> drawnByRoom(const FloorViewInputs& data, const QStringList& staff);
+// The spots of people already known to stand in the element.
+QList<FloorSlot> slotsOf(const QList<models::Presence>& drawn, const models::FloorElement& element);
 
 // The people drawn in no room: unplaced patients and listed staff, then listed
 // staff with no presence on the plan; with staff days on, patients first, then

@@ -39,10 +39,31 @@ std::optional<Presence> FloorPlanView::_draggedPerson() const {
     return std::nullopt;
 }
 
+const QList<models::RoomStateButton>& FloorPlanView::_buttonsFor(const QString& name) const {
+    auto it = _buttons.find(name);
+    if (it == _buttons.end())
+        it = _buttons.insert(name,
+                             _data.stateButtonsFor ? _data.stateButtonsFor(name) : QList<models::RoomStateButton>{});
+    return *it;
+}
+
+const FloorPlanView::StripMemo& FloorPlanView::_stripMemo() const {
+    const models::Timestamp now = _now();
+    const qint64 second = now.msecs() / 1000;
+    if (!_strip.valid || _strip.second != second) {
+        _strip.people = stripPeople(_data, _staff, now);
+        _strip.visible = stripVisible(_data.plan, _strip.people);
+        _strip.second = second;
+        _strip.valid = true;
+    }
+    return _strip;
+}
+
 QList<FloorTokenSpot> FloorPlanView::_tokens() const {
     QList<FloorTokenSpot> tokens;
     for (const FloorElement& e : _shownElements())
-        for (const FloorSlot& slot : slotsIn(_data, _staff, e)) tokens.append({slot.person.key(), slot.top, false});
+        for (const FloorSlot& slot : slotsOf(_drawn.value(e.name()), e))
+            tokens.append({slot.person.key(), slot.top, false});
     if (_stripVisible()) {
         const QList<Presence> strip = _stripPeople();
         for (int i = 0; i < strip.size(); ++i)
@@ -51,9 +72,9 @@ QList<FloorTokenSpot> FloorPlanView::_tokens() const {
     return tokens;
 }
 
-QList<Presence> FloorPlanView::_stripPeople() const { return stripPeople(_data, _staff, _now()); }
+QList<Presence> FloorPlanView::_stripPeople() const { return _stripMemo().people; }
 
-bool FloorPlanView::_stripVisible() const { return stripVisible(_data.plan, _stripPeople()); }
+bool FloorPlanView::_stripVisible() const { return _stripMemo().visible; }
 
 bool FloorPlanView::_overdue(const Presence& person) const {
     return isOverdue(patientRemaining(_data, person, _now()));
@@ -67,9 +88,8 @@ bool FloorPlanView::_personLit(const Presence& person) const {
 }
 
 FloorTokenContext FloorPlanView::_tokenContext(const FloorColors& colors) const {
-    const ui::AppTheme theme = ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this));
-    return FloorTokenContext{&_data, &colors, floorPaletteAt(theme, _data.plan.patientColor()),
-                             floorPaletteAt(theme, _data.plan.staffColor()), _now()};
+    return FloorTokenContext{&_data, &colors, paletteAt(colors.palette, _data.plan.patientColor()),
+                             paletteAt(colors.palette, _data.plan.staffColor()), _now()};
 }
 
 FloorElementLook FloorPlanView::_elementLook(const FloorElement& e, const FloorColors& c) const {
@@ -78,8 +98,8 @@ FloorElementLook FloorPlanView::_elementLook(const FloorElement& e, const FloorC
     const QString& name = e.name();
     const auto entry = _data.roomStates.constFind(name);
     const bool hasEntry = entry != _data.roomStates.constEnd();
-    const QList<models::RoomStateButton> buttons =
-        hasEntry && _data.stateButtonsFor ? _data.stateButtonsFor(name) : QList<models::RoomStateButton>{};
+    static const QList<models::RoomStateButton> kNone;
+    const QList<models::RoomStateButton>& buttons = hasEntry ? _buttonsFor(name) : kNone;
     std::optional<QColor> tone;
     if (hasEntry)
         for (const auto& b : buttons)
@@ -121,11 +141,9 @@ FloorElementLook FloorPlanView::_elementLook(const FloorElement& e, const FloorC
     look.name = name;
     look.stateLabel = hasEntry ? entry->labelIn(buttons) : QStringLiteral("Not set");
     if (hasEntry) look.age = relativeAge(entry->at(), _now());
-    const auto waiting = _data.plan.waitingArea();
-    look.waitingArea = waiting && waiting->name() == name;
-    for (const Presence& p : models::presentIn(_data.people.values(), name))
-        if (p.isPatient() || (p.isStaff() && _staff.contains(p.name()))) ++look.headCount;
-    look.opacity = e.isHall() || _data.roomNames.contains(name) ? 1.0 : kFadedOpacity;
+    look.waitingArea = _waitingName == name;
+    look.headCount = int(_drawn.value(name).size());
+    look.opacity = e.isHall() || _boardRooms.contains(name) ? 1.0 : kFadedOpacity;
     return look;
 }
 
@@ -150,7 +168,7 @@ QRegion FloorPlanView::_litRegion() const {
             const QRectF box(e.x() - kHaloReach, e.y() - kHaloReach, e.w() + 2 * kHaloReach, e.h() + 2 * kHaloReach);
             add(QRectF(toView(t, box.topLeft()), toView(t, box.bottomRight())));
         }
-        for (const FloorSlot& slot : slotsIn(_data, _staff, e)) {
+        for (const FloorSlot& slot : slotsOf(_drawn.value(e.name()), e)) {
             if (!_personLit(slot.person)) continue;
             const QRectF b = tokenPaintBounds(slot.top, true);
             add(QRectF(toView(t, b.topLeft()), toView(t, b.bottomRight())));

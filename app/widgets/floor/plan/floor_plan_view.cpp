@@ -127,6 +127,12 @@ void FloorPlanView::_changed() {
 
 void FloorPlanView::_refreshCaches() {
     _staff = allStaff(_data);
+    _drawn = drawnByRoom(_data, _staff);
+    _boardRooms = QSet<QString>(_data.roomNames.begin(), _data.roomNames.end());
+    const auto waiting = _data.plan.waitingArea();
+    _waitingName = waiting ? std::optional<QString>(waiting->name()) : std::nullopt;
+    _buttons.clear();
+    _strip.valid = false;
     // Hallway openings change only with the plan: worked out here, not per frame.
     _cuts.clear();
     const QList<models::FloorElement>& elements = _data.plan.elements();

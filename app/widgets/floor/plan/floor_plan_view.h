@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -182,6 +183,20 @@ private:
     // Worked out once per data: the staff roster and hallway openings.
     QStringList _staff;
     QHash<QString, QList<models::FloorCut>> _cuts;
+    QHash<QString, QList<models::Presence>> _drawn;
+    QSet<QString> _boardRooms;
+    std::optional<QString> _waitingName;
+    mutable QHash<QString, QList<models::RoomStateButton>> _buttons;
+    // The strip depends on the data and, with staff days, on the minute: kept per second.
+    struct StripMemo {
+        bool valid = false;
+        qint64 second = 0;
+        QList<models::Presence> people;
+        bool visible = false;
+    };
+    mutable StripMemo _strip;
+    const QList<models::RoomStateButton>& _buttonsFor(const QString& name) const;
+    const StripMemo& _stripMemo() const;
 
     QWidget* _bar = nullptr;
     QScrollArea* _pane = nullptr;

@@ -131,7 +131,7 @@ void FloorViewport::_paintPlan(QPainter& p, const QRegion& exposed, const FloorC
     const std::optional<Presence> dragged = v._draggedPerson();
     const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
     for (const FloorElement& e : shown) {
-        for (const FloorSlot& slot : slotsIn(v._data, v._staff, e)) {
+        for (const FloorSlot& slot : slotsOf(v._drawn.value(e.name()), e)) {
             if (dragged && dragged->key() == slot.person.key()) continue;
             const bool lit = v._personLit(slot.person);
             if (!visible(tokenPaintBounds(slot.top, lit), 0)) continue;
@@ -161,7 +161,7 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
     const bool over = v._draggedPerson() && s.dragPoint && v._inStrip(*s.dragPoint);
     p.fillRect(QRectF(0, top, width(), over ? 3 : 1), over ? c.selection : c.border);
     const models::Timestamp now = v._now();
-    const QList<Presence> strip = v._stripPeople();
+    const QList<Presence>& strip = v._stripMemo().people;
     // The label block, scaled down to fit 160 × 64.
     const StripTitle title = stripTitle(v._data, v._staff, now);
     QFont titleFont;

@@ -21,6 +21,7 @@
 #include <QCoroTask>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace corvane::screens;
 using namespace corvane::models;
@@ -298,4 +299,46 @@ TEST(PlanHosting, ThroughThePageServiceAFailedReadWritesNoRegister) {
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty()) << "nothing written, nothing announced";
     EXPECT_EQ(messenger.currentText(), "Who's in today changed here, but the account was not updated.");
     QCoro::waitFor(service->dispose());
+}
+
+// The live view: a person dragged with the mouse is moved and told to the other
+// computers; a room dragged in design mode is saved once and shown at once.
+TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
+    HostingFixture f;
+    f.accountPlan = FloorPlan({FloorElement("Room 1", FloorElementKind::room, 0, 0, 288, 192),
+                               FloorElement("Room 2", FloorElementKind::room, 320, 0, 288, 192)},
+                              true);
+    QCoro::waitFor(f.hosting->loadFloorPlan());
+    const Presence patient(PresenceKind::patient, 1, QString(), QStringLiteral("Room 1"), fixedNow(), fixedNow());
+    f.presence.insert(patient.key(), patient);
+    auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
+    plan->setParent(&f.window);
+    plan->setGeometry(0, 0, 900, 600);
+    plan->show();
+    f.hosting->refreshViews();
+    QWidget* viewport = plan->findChild<QWidget*>("floor-plan-viewport");
+    ASSERT_TRUE(viewport);
+    auto at = [plan](QPointF world) { return (world * plan->state().zoom + plan->state().pan).toPoint(); };
+    // The patient's token: the room's first spot, (44, 104), hit 20 below its top.
+    const QPoint from = at({44, 124});
+    const QPoint to = at({460, 90});
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(viewport, from + (to - from) * i / 4);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.told.isEmpty(); }, 5000));
+    EXPECT_EQ(f.told.last().room(), QStringLiteral("Room 2"));
+    EXPECT_EQ(f.presence.value("p1").room(), QStringLiteral("Room 2"));
+
+    // Unlocked, the owner designs: a room dragged sideways is saved once.
+    QCoro::waitFor(plan->data().onSavePlan(f.hosting->floorPlan().copyWith({.locked = false})));
+    f.savedPlans.clear();
+    const QPoint room = at({150, 40});
+    QTest::mousePress(viewport, Qt::LeftButton, {}, room);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(viewport, room + QPoint(0, 30 * i));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, room + QPoint(0, 120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.savedPlans.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.savedPlans.size(), 1);
+    EXPECT_GT(f.hosting->floorPlan().byName("Room 1")->y(), 0) << "the view shows the moved room at once";
+    EXPECT_EQ(plan->data().plan.byName("Room 1")->y(), f.hosting->floorPlan().byName("Room 1")->y());
 }

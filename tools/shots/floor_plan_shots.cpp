@@ -1,0 +1,176 @@
+// The floor plan view: use and design mode, a blocked room refusing a dragged
+// person while another glows, a token dragged over the strip, the empty plan,
+// and zoom 0.3 and 2.
+
+#include "models/people/presence.h"
+#include "models/people/staff_day.h"
+#include "shot_list.h"
+#include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_viewport.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace corvane::shots {
+namespace {
+
+using models::FloorElement;
+using models::FloorElementKind;
+using models::Presence;
+using models::PresenceKind;
+using models::RoomStateButton;
+using models::RoomStateEntry;
+using models::Timestamp;
+
+// 2026-03-02 10:00:00 UTC, as the card samples.
+Timestamp shotNow() { return Timestamp::fromMSecs(1772445600000); }
+
+QList<RoomStateButton> roomButtons() {
+    return {RoomStateButton("ready", "Ready", 0), RoomStateButton("inUse", "In use", 1),
+            RoomStateButton("turning", "Turning", 2), RoomStateButton("waiting", "Waiting", 3),
+            RoomStateButton("blocked", "Blocked", 4)};
+}
+
+models::FloorPlan officePlan(bool locked) {
+    return models::FloorPlan(
+        {FloorElement("Lobby", FloorElementKind::room, 0, 0, 288, 192, models::FloorDoorSide::south, 0.7, {}, true),
+         FloorElement("Exam 1", FloorElementKind::room, 288, 0, 288, 192),
+         FloorElement("Exam 2", FloorElementKind::room, 576, 0, 288, 192),
+         FloorElement("Hallway", FloorElementKind::hall, 0, 192, 864, 96),
+         FloorElement("Lab", FloorElementKind::room, 0, 288, 288, 192, models::FloorDoorSide::north, 0.5),
+         FloorElement("Exam 3", FloorElementKind::room, 288, 288, 288, 192, models::FloorDoorSide::north, 0.5),
+         FloorElement("Storage", FloorElementKind::room, 576, 288, 160, 192, models::FloorDoorSide::north, 0.5)},
+        locked);
+}
+
+Presence patient(int n, const QString& room, qint64 minutesAgo, std::optional<QString> state = std::nullopt) {
+    const Timestamp at = shotNow().addSecs(-minutesAgo * 60);
+    return Presence(PresenceKind::patient, n, QString(), room.isEmpty() ? std::nullopt : std::optional(room), at, at,
+                    false, state);
+}
+
+Presence staff(const QString& name, const QString& room, qint64 minutesAgo) {
+    const Timestamp at = shotNow().addSecs(-minutesAgo * 60);
+    return Presence(PresenceKind::staff, 0, name, room.isEmpty() ? std::nullopt : std::optional(room), at, at);
+}
+
+widgets::FloorViewInputs office(bool design) {
+    widgets::FloorViewInputs in;
+    in.plan = officePlan(!design);
+    in.canDesign = true;
+    in.roomNames = {"Lobby", "Exam 1", "Exam 2", "Lab", "Exam 3"};
+    in.staffNames = {"Ana Lopez", "Ben Ode", "Cleo Park"};
+    in.stateButtonsFor = [](const QString&) { return roomButtons(); };
+    in.patientButtons = {RoomStateButton("wait", "Waiting", 3, false, std::chrono::seconds(600)),
+                         RoomStateButton("seen", "Seen", 0)};
+    in.roomStates.insert("Exam 1", RoomStateEntry(shotNow().addSecs(-300), "inUse", "In use"));
+    in.roomStates.insert("Exam 2", RoomStateEntry(shotNow().addSecs(-1800), "blocked", "Blocked"));
+    in.roomStates.insert("Exam 3", RoomStateEntry(shotNow().addSecs(-7500), "ready", "Ready"));
+    for (const Presence& p :
+         {patient(3, "Lobby", 4), patient(4, "Lobby", 9), patient(5, "Exam 1", 16, QStringLiteral("seen")),
+          patient(6, "Exam 3", 12, QStringLiteral("wait")), patient(7, "", 1), staff("Ana Lopez", "Exam 1", 20),
+          staff("Ben Ode", "Lab", 70)})
+        in.people.insert(p.key(), p);
+    in.staffDays = models::StaffDays()
+                       .markIn("Ana Lopez", shotNow().addSecs(-7200))
+                       .markIn("Ben Ode", shotNow().addSecs(-9000))
+                       .lunch("Cleo Park", shotNow().addSecs(-3000));
+    return in;
+}
+
+widgets::FloorPlanViewEnv fixedClock() {
+    widgets::FloorPlanViewEnv env;
+    env.now = [] { return shotNow(); };
+    return env;
+}
+
+widgets::FloorPlanView* place(ShotStage& stage, widgets::FloorViewInputs in) {
+    auto* view = new widgets::FloorPlanView(std::move(in), fixedClock());
+    stage.fill(view);
+    stage.settle();
+    return view;
+}
+
+QPoint viewAt(widgets::FloorPlanView* view, QPointF world) {
+    return widgets::floor::toView({view->state().zoom, view->state().pan}, world).toPoint();
+}
+
+void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Presses at `from` and moves to `to` without letting go.
+void holdDrag(widgets::FloorPlanView* view, QPointF from, QPointF to) {
+    QWidget* vp = view->viewport();
+    const QPoint a = viewAt(view, from);
+    const QPoint b = viewAt(view, to);
+    mouse(vp, QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) mouse(vp, QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
+}
+
+void holdDragTo(widgets::FloorPlanView* view, QPointF from, QPoint toView) {
+    QWidget* vp = view->viewport();
+    const QPoint a = viewAt(view, from);
+    mouse(vp, QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) mouse(vp, QEvent::MouseMove, a + (toView - a) * i / 4, Qt::LeftButton);
+}
+
+void zoomTo(ShotStage& stage, double zoom) {
+    auto* view = place(stage, office(false));
+    view->zoomCenter(zoom / view->state().zoom);
+    stage.settle();
+}
+
+}  // namespace
+
+const std::vector<ShotState>& floorPlanShots() {
+    static const std::vector<ShotState> shots{
+        {"floor-plan-use", [](ShotStage& s) { place(s, office(false)); }},
+        {"floor-plan-design",
+         [](ShotStage& s) {
+             auto* view = place(s, office(true));
+             // Exam 3 selected: its handles show.
+             pressAt(view->viewport(), viewAt(view, {430, 330}), true);
+             s.settle();
+         }},
+        {"floor-plan-blocked-glow",
+         [](ShotStage& s) {
+             auto in = office(false);
+             in.incomingRoom = QStringLiteral("Lab");
+             auto* view = place(s, in);
+             view->setGlowValueForFrame(0.5);
+             // Patient 3 held over the blocked Exam 2.
+             holdDrag(view, {44 + 0, 104 + 20}, {720, 100});
+             s.settle();
+         }},
+        {"floor-plan-drag-to-strip",
+         [](ShotStage& s) {
+             auto* view = place(s, office(false));
+             holdDragTo(view, {332, 124}, QPoint(560, view->viewport()->height() - 40));
+             s.settle();
+         }},
+        {"floor-plan-empty",
+         [](ShotStage& s) {
+             auto in = office(false);
+             in.plan = models::FloorPlan({}, true);
+             in.people.clear();
+             in.staffDays.reset();
+             in.staffNames.clear();
+             place(s, in);
+         }},
+        {"floor-plan-empty-design",
+         [](ShotStage& s) {
+             auto in = office(true);
+             in.plan = models::FloorPlan();
+             in.people.clear();
+             place(s, in);
+         }},
+        {"floor-plan-zoom-0.3", [](ShotStage& s) { zoomTo(s, 0.3); }},
+        {"floor-plan-zoom-2", [](ShotStage& s) { zoomTo(s, 2.0); }},
+    };
+    return shots;
+}
+
+}  // namespace corvane::shots
