@@ -12,10 +12,10 @@
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
+#include "screens/setup/setup_screen.h"
 #include "screens/stand_ins/about_screen.h"
 #include "screens/stand_ins/account_screen.h"
 #include "screens/stand_ins/network_health_screen.h"
-#include "screens/stand_ins/setup_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
@@ -210,7 +210,11 @@ QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainScreen> screen) {
 QCoro::Task<void> MainHeader::_openSetup(QPointer<MainScreen> screen) {
     if (!screen || !screen->navigator()) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
-    auto* setup = new SetupScreen(screen->pageService());
+    SetupScreenDeps deps;
+    deps.prefs = &screen->prefs();
+    deps.account = screen->deps().account;
+    deps.messenger = screen->messenger();
+    auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);
     if (!screen) co_return;
