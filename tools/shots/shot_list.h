@@ -31,5 +31,7 @@ const std::vector<ShotState>& staffShots();
 const std::vector<ShotState>& alertShots();
 // The main screen's views, the history pane, the compact panel and the recent strip.
 const std::vector<ShotState>& mainViewShots();
+// The setup screen, its dialogs and its list kit.
+const std::vector<ShotState>& setupShots();
 
 }  // namespace corvane::shots

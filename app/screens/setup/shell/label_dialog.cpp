@@ -128,6 +128,10 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
             flow->addWidget(swatch);
             _swatches << swatch;
         }
+        // The flow wraps at the dialog's width; its rows need their height up front.
+        const int perRow = std::max(1, (kDialogWidth + kSwatchGap) / (kSwatch + kSwatchGap));
+        const int rows = int((_inputs.tones->size() + perRow - 1) / perRow);
+        row->setMinimumHeight(std::max(1, rows) * (kSwatch + kSwatchGap) - kSwatchGap);
         column->addWidget(captioned(QStringLiteral("Colour"), row, body));
     }
 

@@ -56,7 +56,10 @@ public:
     QCheckBox* box() const { return _box; }
     void setValue(bool value);
     bool value() const { return _box->isChecked(); }
-    void setSubtitle(const QString& subtitle) { _subtitle->setText(subtitle); }
+    void setSubtitle(const QString& subtitle) {
+        _subtitle->setText(subtitle);
+        _subtitle->setVisible(!subtitle.isEmpty());
+    }
     QLabel* subtitleLabel() const { return _subtitle; }
 
 private:

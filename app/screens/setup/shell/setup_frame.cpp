@@ -118,6 +118,12 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
         list->setWidgetResizable(true);
         list->setFrameShape(QFrame::NoFrame);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The screen's background shows through the list.
+        QPalette clear = list->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        list->setPalette(clear);
+        list->setAutoFillBackground(false);
         list->viewport()->setAutoFillBackground(false);
         _lists.insert(tab, list);
         _stack->addWidget(list);
