@@ -33,5 +33,7 @@ const std::vector<ShotState>& alertShots();
 const std::vector<ShotState>& mainViewShots();
 // The floor plan view.
 const std::vector<ShotState>& floorPlanShots();
+// The setup screen, its dialogs and its list kit.
+const std::vector<ShotState>& setupShots();
 
 }  // namespace corvane::shots

@@ -10,10 +10,10 @@
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
+#include "screens/setup/setup_screen.h"
 #include "screens/stand_ins/about_screen.h"
 #include "screens/stand_ins/account_screen.h"
 #include "screens/stand_ins/network_health_screen.h"
-#include "screens/stand_ins/setup_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
@@ -208,7 +208,11 @@ QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainShell> screen) {
 QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     if (!screen || !screen->navigator()) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
-    auto* setup = new SetupScreen(screen->pageService());
+    SetupScreenDeps deps;
+    deps.prefs = &screen->prefs();
+    deps.account = screen->deps().account;
+    deps.messenger = screen->messenger();
+    auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);
     if (!screen) co_return;

@@ -1,0 +1,121 @@
+#pragma once
+
+// The setup screen: where an office configures its boards, rooms, room states,
+// status lists, quick replies, emergency buttons and the options of this
+// device. The root builds the frame and one part per tab, hands each what it
+// needs, starts the loads and closes only once every save loop is quiet.
+//
+// Field names where the written descriptions differ, and the one used here:
+//   _mainSets / _editSets                   -> ButtonsTab::mainSets
+//   _mainPersistRunning / _mainDraining     -> SaveLoop::isRunning (each loop's own)
+//   _mainPersistPending / _mainDirty, _emPersistPending / _emDirty,
+//   _roomStatesPending / _roomStatesDirty, _statusListsPending / _statusListsDirty
+//                                           -> SaveLoop::isPending
+//   _mainEditGeneration / _mainEdits, _emEditGeneration / _emEdits
+//                                           -> SaveLoop::generation
+//   _mainSettled, _completeMainSettled      -> SaveLoop::whenSettled, SaveLoop::releaseWaiters
+//   _roomColumn / _roomColumnTitle          -> SetupContext::roomColumn
+//   _boardChannels / _channels              -> ButtonsTab::boardChannels
+//   _roomCardShowLastSignal / _roomCardLastSignal
+//                                           -> DeviceOptions::roomCardShowLastSignal
+//   _pagesPlacePatients / _patientsFromSignals
+//                                           -> RoomsTab::pagesPlacePatients
+//   _replyGoingOverrides / _goingOverrides  -> ButtonsTab (going overrides)
+//   _replyRead / _repliesRead               -> ButtonsTab (replies read)
+//   _applyingDemo / _demoApplying           -> (the Get started tab's, when it comes)
+//   _showOtherKinds / _starterShowAll       -> (the Get started tab's, when it comes)
+//   _dialogOpen                             -> ReloadParking::dialogOpen
+
+#include "screens/setup/shell/setup_tab.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace corvane::platform {
+class PreferenceStore;
+}
+namespace corvane::services {
+class AccountCurrent;
+class SignalRPageService;
+}  // namespace corvane::services
+namespace corvane::ui {
+class SnackBarMessenger;
+}
+
+namespace corvane::screens {
+
+namespace setup {
+class ButtonsTab;
+class RoomsTab;
+class SetupContext;
+class SetupFrame;
+class StartTab;
+class ThisScreenTab;
+}  // namespace setup
+
+struct SetupScreenDeps {
+    platform::PreferenceStore* prefs = nullptr;
+    // The signed-in member; null: no role (This device only).
+    const services::AccountCurrent* account = nullptr;
+    // The window's messenger; null: the one of the window the screen is shown in.
+    ui::SnackBarMessenger* messenger = nullptr;
+    // How long "Back" waits for the saves: three command posts of 10 s with
+    // their waits of 1 s and 3 s between them.
+    std::chrono::milliseconds closeBound{34000};
+    // Whether the demo tools are on; null: the build's switch.
+    std::function<bool()> demoTools;
+};
+
+class SetupScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    SetupScreen(services::SignalRPageService& pageService, SetupScreenDeps deps, QWidget* parent = nullptr);
+    ~SetupScreen() override;
+
+    services::SignalRPageService& pageService() const { return _pageService; }
+
+    // The tab chosen last; shown when the role sees it.
+    setup::SetupTab tab() const { return _tab; }
+    void chooseTab(setup::SetupTab tab);
+    // The help box's go-to-tab request: a visible tab by its name, else nothing.
+    void goToTabNamed(const QString& name);
+
+    setup::SetupContext& context() const { return *_context; }
+    setup::SetupFrame& frame() const { return *_frame; }
+    setup::ButtonsTab& buttons() const { return *_buttons; }
+    setup::RoomsTab& rooms() const { return *_rooms; }
+    setup::ThisScreenTab& thisScreen() const { return *_thisScreen; }
+    bool isClosing() const { return _closing; }
+
+    // "Back": waits, showing "Saving…", until every save loop is quiet or has
+    // failed (bounded), then leaves.
+    QCoro::Task<void> close();
+
+signals:
+    void closed();
+
+private:
+    void _buildParts();
+    void _wireParts();
+    void _startLoads();
+    void _redraw();
+    QCoro::Task<void> _waitForSaves();
+
+    services::SignalRPageService& _pageService;
+    SetupScreenDeps _deps;
+    setup::SetupContext* _context = nullptr;
+    setup::SetupFrame* _frame = nullptr;
+    setup::ButtonsTab* _buttons = nullptr;
+    setup::RoomsTab* _rooms = nullptr;
+    setup::ThisScreenTab* _thisScreen = nullptr;
+    setup::StartTab* _start = nullptr;
+    setup::SetupTab _tab = setup::SetupTab::buttons;
+    bool _closing = false;
+};
+
+}  // namespace corvane::screens

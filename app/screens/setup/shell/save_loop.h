@@ -1,0 +1,94 @@
+#pragma once
+
+// The one shape every setup save loop shares. Scheduling marks edits pending
+// and starts a run unless one is under way; a run makes passes while edits are
+// pending, each pass writing the whole current state, so edits that arrive
+// while a pass waits for the backend cost exactly one more pass however many
+// they are. Waiters are released when a run ends, and at tear-down.
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace corvane::screens::setup {
+
+namespace detail {
+class SaveGate;
+}
+
+struct SaveLoopPolicy {
+    // A failed pass with edits pending meanwhile passes again (the board);
+    // otherwise a failure ends the run and those edits wait for the next edit.
+    bool passAgainAfterFailure = false;
+};
+
+class SaveLoop final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class PassResult {
+        written,         // the backend took the write
+        failed,          // refused or not sent: the edits stay, the next edit writes them again
+        refused,         // not written on purpose (a rule refused it): pending edits are dropped
+        nothingToWrite,  // nothing to write: the run ends quietly
+    };
+    using Pass = std::function<QCoro::Task<PassResult>()>;
+
+    using Policy = SaveLoopPolicy;
+
+    // The pass must copy what it needs before its first wait and check its
+    // owner is alive after every wait; the loop keeps a copy of it for each run.
+    explicit SaveLoop(Pass pass, Policy policy = {}, QObject* parent = nullptr);
+    ~SaveLoop() override;
+
+    // Marks edits pending and starts a run when idle; false (nothing marked) while
+    // the loop is off.
+    bool schedule();
+    // Off while what the loop writes could not be read: writing then would put
+    // defaults over the account's data.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
+
+    bool isRunning() const { return _running; }
+    bool isPending() const { return _pending; }
+    // Neither running nor pending.
+    bool isQuiet() const { return !_running && !_pending; }
+    // Saves scheduled since the loop was made; only grows.
+    int generation() const { return _generation; }
+    // Passes made since the loop was made.
+    int passes() const { return _passes; }
+    // Whether the last run ended well; true before any run.
+    bool lastRunOk() const { return _lastRunOk; }
+
+    // Completes at once when quiet; otherwise when the next run ends (or at
+    // tear-down). Edits left pending by a failed run wait for the next edit's run.
+    QCoro::Task<void> whenSettled();
+    // Completes at once when no run is under way; otherwise when it ends (or at tear-down).
+    QCoro::Task<void> whenRunEnds();
+    // Releases every waiter now.
+    void releaseWaiters();
+
+signals:
+    void runningChanged(bool running);
+    void runEnded(bool ok);
+
+private:
+    QCoro::Task<void> _drain();
+    static QCoro::Task<void> _wait(std::shared_ptr<detail::SaveGate> gate);
+
+    Pass _pass;
+    Policy _policy;
+    bool _enabled = true;
+    bool _running = false;
+    bool _pending = false;
+    bool _lastRunOk = true;
+    int _generation = 0;
+    int _passes = 0;
+    std::shared_ptr<detail::SaveGate> _settle;
+    std::shared_ptr<detail::SaveGate> _runEnd;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+};
+
+}  // namespace corvane::screens::setup

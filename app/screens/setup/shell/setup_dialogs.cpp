@@ -1,0 +1,251 @@
+#include "screens/setup/shell/setup_dialogs.h"
+
+#include "screens/setup/shell/setup_cards.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/corv_button.h"
+#include "widgets/staff/dialog_parts.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace corvane::screens::setup {
+
+namespace {
+constexpr int kButtonsGap = 20;
+constexpr int kButtonSpacing = 8;
+constexpr int kCancelGap = 12;
+
+const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return buttons.send; }
+
+QVBoxLayout* dialogBody(ui::AppDialog* dialog, const QString& title) {
+    auto* outer = new QVBoxLayout(dialog);
+    auto* body = new QWidget(dialog);
+    body->setFixedWidth(kDialogWidth);
+    auto* content = new QVBoxLayout(body);
+    content->setContentsMargins(0, 0, 0, 0);
+    QLabel* heading = widgets::dialogTitle(title, body);
+    heading->setObjectName(QStringLiteral("setup-dialog-title"));
+    setTextColor(heading,
+                 ui::AppThemeLookup::of(dialog->parentWidget() ? dialog->parentWidget() : dialog).surfaces().text);
+    content->addWidget(heading);
+    outer->addWidget(body);
+    return content;
+}
+
+QScrollArea* scrollingList(QWidget* inner, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(kDialogListMaxHeight);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+// One column of the move dialog: its name and its button count; a tap picks it.
+class ColumnRow final : public QAbstractButton {
+public:
+    ColumnRow(const QString& title, const QString& subtitle, QWidget* parent)
+        : QAbstractButton(parent), _subtitle(subtitle) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(52);
+    }
+    QSize sizeHint() const override { return {kDialogWidth, 52}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto theme = ui::AppThemeLookup::of(this);
+        if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
+        QFont title = font();
+        title.setPixelSize(15);
+        painter.setFont(title);
+        painter.setPen(theme.surfaces().text);
+        painter.drawText(rect().adjusted(12, 6, -12, -rect().height() / 2), Qt::AlignLeft | Qt::AlignBottom, text());
+        QFont small = font();
+        small.setPixelSize(12);
+        painter.setFont(small);
+        painter.setPen(theme.surfaces().textMuted);
+        painter.drawText(rect().adjusted(12, rect().height() / 2 + 2, -12, -6), Qt::AlignLeft | Qt::AlignTop,
+                         _subtitle);
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    QString _subtitle;
+};
+}  // namespace
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, QWidget* parent)
+    : ui::AppDialog(parent) {
+    setObjectName(QStringLiteral("setup-confirm-dialog"));
+    setWindowTitle(title);
+    QVBoxLayout* content = dialogBody(this, title);
+    auto* text = themedLabel(message, 14, TextRole::muted);
+    text->setObjectName(QStringLiteral("setup-confirm-message"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->addWidget(scrollingList(text, this));
+    content->addSpacing(kButtonsGap);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kButtonSpacing);
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    cancel->setObjectName(QStringLiteral("setup-confirm-cancel"));
+    auto* confirm = new widgets::CorvButton(confirmLabel, sendStyle, this);
+    confirm->setObjectName(QStringLiteral("setup-confirm-ok"));
+    QPointer<ConfirmDialog> guard(this);
+    cancel->setOnPressed([guard] {
+        if (!guard) return;
+        guard->_answer = false;
+        guard->reject();
+    });
+    confirm->setOnPressed([guard] {
+        if (!guard) return;
+        guard->_answer = true;
+        guard->accept();
+    });
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(confirm, 1);
+    content->addLayout(buttons);
+}
+
+QString buttonCountText(qsizetype count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" button") : QStringLiteral(" buttons"));
+}
+
+MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
+    : ui::AppDialog(parent), _columns(std::move(columns)) {
+    setObjectName(QStringLiteral("setup-move-dialog"));
+    setWindowTitle(QStringLiteral("Move to…"));
+    QVBoxLayout* content = dialogBody(this, QStringLiteral("Move to…"));
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    QPointer<MoveTargetDialog> guard(this);
+    for (int i = 0; i < _columns.size(); ++i) {
+        const EditSet& column = _columns[i];
+        auto* row = new ColumnRow(column.name.isEmpty() ? QStringLiteral("(unnamed)") : column.name,
+                                  buttonCountText(column.items.size()), list);
+        row->setObjectName(QStringLiteral("setup-move-") + QString::number(i));
+        connect(row, &QAbstractButton::clicked, this, [guard, i] {
+            if (!guard) return;
+            guard->_chosen = i;
+            guard->accept();
+        });
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    content->addWidget(scrollingList(list, this));
+    content->addSpacing(kCancelGap);
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    cancel->setObjectName(QStringLiteral("setup-move-cancel"));
+    cancel->setOnPressed([guard] {
+        if (guard) guard->reject();
+    });
+    content->addWidget(cancel);
+}
+
+ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator validate, QWidget* parent)
+    : ui::AppDialog(parent), _validate(std::move(validate)) {
+    setObjectName(QStringLiteral("setup-column-dialog"));
+    const QString title = rename ? QStringLiteral("Rename column") : QStringLiteral("New column");
+    setWindowTitle(title);
+    QVBoxLayout* content = dialogBody(this, title);
+    const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
+    content->addWidget(widgets::dialogLabel(QStringLiteral("Column name"), theme, this));
+    _field = new QLineEdit(initial, this);
+    _field->setObjectName(QStringLiteral("setup-column-name"));
+    content->addWidget(_field);
+    _error = new QLabel(this);
+    _error->setObjectName(QStringLiteral("setup-column-error"));
+    setTextColor(_error, QColor::fromRgba(0xFFE5534B));
+    _error->setWordWrap(true);
+    _error->hide();
+    content->addWidget(_error);
+    connect(_field, &QLineEdit::textEdited, this, [this] {
+        _error->clear();
+        _error->hide();
+    });
+    connect(_field, &QLineEdit::returnPressed, this, &ColumnNameDialog::submit);
+    content->addSpacing(kButtonsGap);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kButtonSpacing);
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    cancel->setObjectName(QStringLiteral("setup-column-cancel"));
+    auto* save = new widgets::CorvButton(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendStyle, this);
+    save->setObjectName(QStringLiteral("setup-column-save"));
+    QPointer<ColumnNameDialog> guard(this);
+    cancel->setOnPressed([guard] {
+        if (guard) guard->reject();
+    });
+    save->setOnPressed([guard] {
+        if (guard) guard->submit();
+    });
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(save, 1);
+    content->addLayout(buttons);
+    _field->setFocus();
+}
+
+void ColumnNameDialog::submit() {
+    const QString name = _field->text().trimmed();
+    const std::optional<QString> error = _validate ? _validate(name) : std::nullopt;
+    if (!error) {
+        _name = name;
+        accept();
+        return;
+    }
+    _error->setText(*error);
+    _error->show();
+}
+
+QString ColumnNameDialog::errorShown() const { return _error->isHidden() ? QString() : _error->text(); }
+
+std::optional<QString> validateColumnName(const QString& name, const QList<EditSet>& columns,
+                                          std::optional<int> renaming) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) return QStringLiteral("Enter a column name");
+    for (int i = 0; i < columns.size(); ++i) {
+        if (renaming && *renaming == i) continue;
+        if (columns[i].name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("A column named \"") + columns[i].name + QStringLiteral("\" already exists");
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> askConfirm(QWidget* context, QString title, QString message, QString confirmLabel) {
+    const QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, confirmLabel, context);
+    const std::optional<int> result = co_await ui::showDialog(dialog);
+    if (!result || !dialog) co_return std::nullopt;
+    const std::optional<bool> answer = dialog->answer();
+    co_return answer;
+}
+
+QCoro::Task<std::optional<int>> askMoveTarget(QWidget* context, QList<EditSet> columns) {
+    const QPointer<MoveTargetDialog> dialog = new MoveTargetDialog(std::move(columns), context);
+    const std::optional<int> result = co_await ui::showDialog(dialog);
+    if (!result || !dialog) co_return std::nullopt;
+    const std::optional<int> chosen = dialog->chosen();
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<QString>> askColumnName(QWidget* context, bool rename, QString initial,
+                                                  ColumnNameDialog::Validator validate) {
+    const QPointer<ColumnNameDialog> dialog =
+        new ColumnNameDialog(rename, std::move(initial), std::move(validate), context);
+    const std::optional<int> result = co_await ui::showDialog(dialog);
+    if (!result || !dialog) co_return std::nullopt;
+    const std::optional<QString> name = dialog->name();
+    co_return name;
+}
+
+}  // namespace corvane::screens::setup

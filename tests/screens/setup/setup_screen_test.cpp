@@ -1,0 +1,279 @@
+// The setup screen over the local backend: tabs by role, the loaders with the
+// checked readers, parked reloads, and closing that waits for the saves.
+
+#include "backend/backend_test_support.h"
+#include "models/rooms/room_state.h"
+#include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/setup_fixture.h"
+#include "screens/setup/shell/reload_parking.h"
+#include "screens/setup/shell/save_loop.h"
+#include "screens/setup/shell/section_body.h"
+#include "screens/setup/shell/setup_context.h"
+#include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/this_screen/this_screen_tab.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/corv_button.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace corvane::testing {
+
+namespace {
+
+using screens::setup::EditSet;
+using screens::setup::SectionState;
+using screens::setup::SetupTab;
+
+const QString kLayoutA = QStringLiteral("10000000-0000-4000-8000-0000000000a0");
+
+QStringList chipNames(screens::SetupScreen& screen) {
+    QStringList names;
+    for (auto* chip : screen.findChildren<screens::setup::SetupTabChip*>())
+        if (chip->isVisibleTo(&screen)) names << chip->objectName();
+    return names;
+}
+
+QList<models::RoomStateButton> relabelled(const QList<models::RoomStateButton>& states, const QString& first) {
+    QList<models::RoomStateButton> out = states;
+    out[0] = models::RoomStateButton(out[0].id(), first, out[0].tone(), out[0].alerts(), out[0].countdown());
+    return out;
+}
+
+struct SetupScreenTest : SetupFixture {
+    // /query requests made while `act` runs and the event loop settles on `until`.
+    int queriesUntil(const std::function<bool()>& until) {
+        const int before = int(backend->requestsTo(QStringLiteral("/query")).size());
+        EXPECT_TRUE(waitUntil(until));
+        drainEvents(std::chrono::milliseconds(50));
+        return int(backend->requestsTo(QStringLiteral("/query")).size()) - before;
+    }
+};
+
+}  // namespace
+
+TEST_F(SetupScreenTest, OwnerSeesEveryTabFilledFromTheBackend) {
+    screens::SetupScreen* s = open();
+    EXPECT_EQ(chipNames(*s),
+              (QStringList{"setup-tab-buttons", "setup-tab-rooms", "setup-tab-thisScreen", "setup-tab-start"}));
+    EXPECT_TRUE(s->frame().helpSlot()->isVisibleTo(s));
+    EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("setup-member-note"))->isVisibleTo(s));
+    auto& rooms = s->rooms();
+    EXPECT_EQ(rooms.roomStatesSection(), SectionState::ready);
+    // No room states on the account: the theme family's defaults, editable.
+    EXPECT_FALSE(rooms.roomStates().isEmpty());
+    EXPECT_TRUE(rooms.roomStatesLoop().isEnabled());
+    EXPECT_EQ(rooms.roomTimersSection(), SectionState::ready);
+    EXPECT_EQ(rooms.roomTimers()->size(), 7);
+    auto& buttons = s->buttons();
+    EXPECT_EQ(buttons.quickRepliesSection(), SectionState::ready);
+    EXPECT_FALSE(buttons.quickReplies().isEmpty());
+    EXPECT_EQ(buttons.selectedChannelName(), QStringLiteral("Front Desk"));
+    ASSERT_TRUE(buttons.mainLayout());
+    EXPECT_EQ(buttons.mainLayout()->layoutId(), kLayoutA);
+    EXPECT_EQ(commandCount(), 0) << "opening writes nothing";
+}
+
+TEST_F(SetupScreenTest, RoleDecidesTabsNoteAndHelpBoxAndFollowsChangesWhileOpen) {
+    setRole(models::Role::member);
+    screens::SetupScreen* s = open(false);
+    auto* note = s->findChild<QLabel*>(QStringLiteral("setup-member-note"));
+    EXPECT_TRUE(note->isVisibleTo(s));
+    EXPECT_FALSE(s->findChild<QWidget*>(QStringLiteral("setup-tab-bar"))->isVisibleTo(s));
+    EXPECT_FALSE(s->frame().helpSlot()->isVisibleTo(s));
+    EXPECT_EQ(s->frame().parts().shown, SetupTab::thisScreen);
+
+    setRole(models::Role::owner);
+    s->chooseTab(SetupTab::rooms);
+    EXPECT_EQ(s->frame().parts().shown, SetupTab::rooms);
+    setRole(models::Role::member);
+    EXPECT_EQ(s->frame().parts().shown, SetupTab::thisScreen);
+    EXPECT_TRUE(note->isVisibleTo(s));
+    EXPECT_EQ(s->tab(), SetupTab::rooms) << "the chosen tab survives the demotion";
+    setRole(models::Role::admin);
+    EXPECT_EQ(s->frame().parts().shown, SetupTab::rooms);
+    EXPECT_FALSE(note->isVisibleTo(s));
+    EXPECT_EQ(s->frame().listFor(SetupTab::rooms)->objectName(), QStringLiteral("setup-tab-list-rooms"));
+}
+
+TEST_F(SetupScreenTest, GoToTabTakesOnlyVisibleTabsByTheirExactName) {
+    setRole(models::Role::member);
+    screens::SetupScreen* s = open(false);
+    s->goToTabNamed(QStringLiteral("rooms"));
+    EXPECT_EQ(s->tab(), SetupTab::buttons);
+    setRole(models::Role::owner);
+    for (const auto& [name, expected] : std::vector<std::pair<QString, SetupTab>>{
+             {QStringLiteral("thisScreen"), SetupTab::thisScreen},
+             {QStringLiteral("Rooms"), SetupTab::thisScreen},
+             {QStringLiteral(""), SetupTab::thisScreen},
+             {QStringLiteral("rooms"), SetupTab::rooms},
+             {QStringLiteral("start"), SetupTab::start},
+         }) {
+        s->goToTabNamed(name);
+        EXPECT_EQ(s->tab(), expected) << name.toStdString();
+    }
+}
+
+TEST_F(SetupScreenTest, UnreachableBackendShowsErrorBodiesAndWritesNothing) {
+    backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(500));
+    screens::SetupScreen* s = open();
+    auto& rooms = s->rooms();
+    auto& buttons = s->buttons();
+    EXPECT_EQ(rooms.roomStatesSection(), SectionState::error);
+    EXPECT_EQ(rooms.roomTimersSection(), SectionState::error);
+    EXPECT_EQ(rooms.staffDaysSection(), SectionState::error);
+    EXPECT_EQ(buttons.quickRepliesSection(), SectionState::error);
+    EXPECT_TRUE(rooms.roomStates().isEmpty()) << "no defaults in place of data that was not read";
+    EXPECT_FALSE(rooms.roomTimers().has_value());
+    auto* body = s->findChild<screens::setup::SectionBody*>(QStringLiteral("setup-room-states-body"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->currentWidget()->objectName(), QStringLiteral("section-error"));
+
+    // The loops are off: an edit that slipped through writes nothing.
+    rooms.setEditingStates({models::RoomStateButton(QStringLiteral("s1"), QStringLiteral("Ready"), 0)});
+    buttons.setQuickReplies({QStringLiteral("On my way")});
+    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_FALSE(rooms.roomStatesLoop().isRunning());
+    EXPECT_EQ(commandCount(), 0);
+
+    backend->clearRouteRules();
+    body->findChild<QAbstractButton*>(QStringLiteral("section-retry"))->click();
+    EXPECT_TRUE(waitUntil([&] { return rooms.roomStatesSection() == SectionState::ready; }));
+    EXPECT_TRUE(rooms.roomStatesLoop().isEnabled());
+    EXPECT_EQ(commandCount(), 0);
+}
+
+TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
+    screens::SetupScreen* s = open();
+    auto& buttons = s->buttons();
+    const QList<models::LayoutItemSet> sets = {
+        models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
+                              {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
+    ASSERT_TRUE(QCoro::waitFor(pageService->replaceLayoutItemSets(kLayoutA, sets)));
+    auto dialog = s->context().parking().openDialog();
+    pageService->announceLayoutChanged(kLayoutA);
+    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(buttons.mainReloadParked());
+    EXPECT_TRUE(buttons.mainSets().isEmpty()) << "nothing reloads under an open dialog";
+    const int queries = queriesUntil([&] {
+        dialog.close();
+        return !buttons.mainSets().isEmpty();
+    });
+    EXPECT_EQ(buttons.mainSets().constFirst().name, QStringLiteral("Where"));
+    EXPECT_FALSE(buttons.mainReloadParked());
+    EXPECT_EQ(queries, 1) << "one reload";
+}
+
+TEST_F(SetupScreenTest, ReloadDuringASaveWaitsUntilTheLoopIsQuiet) {
+    screens::SetupScreen* s = open();
+    auto& buttons = s->buttons();
+    buttons.mainSets() << EditSet::blank(QStringLiteral("Who"));
+    buttons.scheduleMainPersist();
+    ASSERT_TRUE(buttons.mainLoop().isRunning());
+    pageService->announceLayoutChanged(kLayoutA);
+    EXPECT_TRUE(buttons.mainReloadParked());
+    const int queries = queriesUntil([&] { return buttons.mainLoop().isQuiet() && !buttons.mainReloadParked(); });
+    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(replaces().size(), 1);
+    ASSERT_EQ(buttons.mainSets().size(), 1);
+    EXPECT_EQ(buttons.mainSets().constFirst().name, QStringLiteral("Who")) << "the saved columns, reloaded";
+}
+
+TEST_F(SetupScreenTest, RefreshThatCrossedAnEditIsParkedAndRunsOnceLater) {
+    screens::SetupScreen* s = open();
+    auto& buttons = s->buttons();
+    bool refreshed = false;
+    auto refresh = [](screens::setup::ButtonsTab* tab, bool* done) -> QCoro::Task<void> {
+        co_await tab->loadMain(true);
+        *done = true;
+    };
+    auto task = refresh(&buttons, &refreshed);
+    // The edit lands while the refresh waits for the backend.
+    buttons.mainSets() << EditSet::blank(QStringLiteral("What"));
+    buttons.scheduleMainPersist();
+    EXPECT_TRUE(waitUntil([&] { return refreshed; }));
+    ASSERT_EQ(buttons.mainSets().size(), 1) << "the refresh did not replace the unsaved edit";
+    const int queries = queriesUntil([&] { return buttons.mainLoop().isQuiet() && !buttons.mainReloadParked(); });
+    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(buttons.mainSets().constFirst().name, QStringLiteral("What"));
+}
+
+TEST_F(SetupScreenTest, TenEditsDuringOneWriteGiveOneMorePassWithTheLatestList) {
+    screens::SetupScreen* s = open();
+    auto& rooms = s->rooms();
+    const auto base = rooms.roomStates();
+    rooms.setEditingStates(relabelled(base, QStringLiteral("Edit 0")));
+    ASSERT_TRUE(rooms.roomStatesLoop().isRunning());
+    for (int i = 1; i <= 10; ++i) rooms.setEditingStates(relabelled(base, QStringLiteral("Edit %1").arg(i)));
+    EXPECT_TRUE(waitUntil([&] { return rooms.roomStatesLoop().isQuiet(); }));
+    EXPECT_EQ(rooms.roomStatesLoop().passes(), 2);
+    const auto writes = replaces();
+    ASSERT_FALSE(writes.isEmpty());
+    EXPECT_TRUE(writes.constLast().body.contains("Edit 10"));
+    EXPECT_FALSE(writes.constLast().body.contains("Edit 9\""));
+}
+
+TEST_F(SetupScreenTest, FailedWriteNotesInRedAndTheNextEditWritesEverything) {
+    screens::SetupScreen* s = open();
+    auto& rooms = s->rooms();
+    const auto base = rooms.roomStates();
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
+    rooms.setEditingStates(relabelled(base, QStringLiteral("First try")));
+    EXPECT_TRUE(waitUntil([&] { return !rooms.roomStatesLoop().isRunning(); }));
+    EXPECT_FALSE(rooms.roomStatesLoop().lastRunOk());
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Room states were not saved."); }));
+    backend->clearRouteRules();
+    rooms.setEditingStates(relabelled(base, QStringLiteral("Second try")));
+    EXPECT_TRUE(waitUntil([&] { return rooms.roomStatesLoop().isQuiet(); }));
+    EXPECT_TRUE(rooms.roomStatesLoop().lastRunOk());
+    ASSERT_FALSE(replaces().isEmpty());
+    EXPECT_TRUE(replaces().constLast().body.contains("Second try"));
+}
+
+TEST_F(SetupScreenTest, BackDuringARunShowsSavingWritesEverythingThenLeaves) {
+    screens::SetupScreen* s = open();
+    auto& rooms = s->rooms();
+    const auto base = rooms.roomStates();
+    rooms.setEditingStates(relabelled(base, QStringLiteral("Before back")));
+    ASSERT_TRUE(rooms.roomStatesLoop().isRunning());
+    s->frame().backButton()->setOnPressed(nullptr);
+    auto closing = s->close();
+    EXPECT_EQ(s->frame().backButton()->label(), QStringLiteral("Saving…"));
+    EXPECT_EQ(navigator->current(), s) << "still shown while saving";
+    rooms.setEditingStates(relabelled(base, QStringLiteral("While saving")));
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
+    const auto writes = replaces();
+    ASSERT_FALSE(writes.isEmpty());
+    EXPECT_TRUE(writes.constLast().body.contains("While saving")) << "nothing pending was dropped";
+}
+
+TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
+    // Slower than the bound by far; the write still lands before the test ends.
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::delayBy(1000));
+    screens::SetupScreen* s =
+        open(true, [](screens::SetupScreenDeps& deps) { deps.closeBound = std::chrono::milliseconds(50); });
+    s->rooms().setEditingStates(relabelled(s->rooms().roomStates(), QStringLiteral("Stuck")));
+    auto closing = s->close();
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes were still saving"); }));
+    drainEvents(std::chrono::milliseconds(1500));
+}
+
+TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {
+    services::DeviceStore store(prefs);
+    ASSERT_TRUE(QCoro::waitFor(store.setAlertVolume(0.8)).ok());
+    ASSERT_TRUE(QCoro::waitFor(store.setBringToFrontOnSignal(true)).ok());
+    ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)).ok());
+    screens::SetupScreen* s = open();
+    EXPECT_TRUE(waitUntil([&] { return s->thisScreen().options().simpleMode; }));
+    EXPECT_DOUBLE_EQ(s->thisScreen().options().alertVolume, 0.8);
+    EXPECT_TRUE(s->thisScreen().options().bringToFront);
+    EXPECT_TRUE(s->thisScreen().options().screenAwake);
+}
+
+}  // namespace corvane::testing
