@@ -95,7 +95,7 @@ TEST_P(IncomingTwoSessionsTest, PageAlertsOnceAndAcknowledgementClearsIt) {
     ASSERT_TRUE(b.bannerView->isVisible());
     auto* banner = b.bannerView->classicBanner();
     ASSERT_TRUE(banner->isVisible());
-    ASSERT_TRUE(banner->acknowledgeButton()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return banner->acknowledgeButton()->isVisible(); })) << "once the answer choice is read";
     banner->acknowledgeButton()->click();
     EXPECT_FALSE(b.incoming->incoming());
     EXPECT_FALSE(b.bannerView->banner());
