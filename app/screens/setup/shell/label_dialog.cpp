@@ -2,13 +2,13 @@
 
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
-#include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,8 +116,12 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     // The colour swatches.
     if (_inputs.tones) {
         auto* row = new QWidget(body);
-        auto* flow = new ui::FlowLayout(row, kSwatchGap, kSwatchGap);
-        flow->setContentsMargins(0, 0, 0, 0);
+        // Wrapping rows at the dialog's fixed width.
+        const int perRow = std::max(1, (kDialogWidth + kSwatchGap) / (kSwatch + kSwatchGap));
+        auto* grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(kSwatchGap);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         for (int i = 0; i < _inputs.tones->size(); ++i) {
             auto* swatch = new Swatch(_inputs.tones->at(i), row);
             swatch->setObjectName(QStringLiteral("label-dialog-tone-") + QString::number(i));
@@ -125,13 +129,9 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
                 _values.tone = i;
                 _sync();
             });
-            flow->addWidget(swatch);
+            grid->addWidget(swatch, i / perRow, i % perRow);
             _swatches << swatch;
         }
-        // The flow wraps at the dialog's width; its rows need their height up front.
-        const int perRow = std::max(1, (kDialogWidth + kSwatchGap) / (kSwatch + kSwatchGap));
-        const int rows = int((_inputs.tones->size() + perRow - 1) / perRow);
-        row->setMinimumHeight(std::max(1, rows) * (kSwatch + kSwatchGap) - kSwatchGap);
         column->addWidget(captioned(QStringLiteral("Colour"), row, body));
     }
 
