@@ -32,24 +32,6 @@ namespace corvane::screens {
 
 namespace {
 
-// The state object keeps the board's fields that the screen's other parts read.
-void mirrorLayout(MainScreen& screen, const MainLayoutController& layout) {
-    auto& board = screen.state().board;
-    board._layout = layout.layout();
-    board._layoutLoadGen = layout.layoutLoadGen();
-    board._requestedSendChannelId = layout.requestedSendChannelId();
-    board._layoutMissing = layout.layoutMissing();
-    board._layoutSendChannelId = layout.layoutSendChannelId();
-    board._layoutStale = layout.layoutStale();
-    board._layoutConfirmedAt = layout.layoutConfirmedAt();
-    board._lastGoodLayout = layout.lastGoodLayout();
-    board._lastGoodSendChannelId = layout.lastGoodSendChannelId();
-    board._preset = layout.preset();
-    board._arrangement = layout.arrangement();
-    board._roomColumnTitle = layout.roomColumnTitle();
-    board._emergencyPrefetched = layout.emergencyPrefetched();
-}
-
 // The page a typed answer goes to, taken before the send and used after it.
 using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcasted>>;
 
@@ -61,7 +43,7 @@ QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget targe
     target->reset();
     IncomingController& controller = screen->incoming()->controller();
     controller.clearTypedAnswerPage();
-    const auto& incoming = screen->state().incoming._incoming;
+    const auto& incoming = controller.incoming();
     if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
     startUnawaited(controller.followPage(page, message), QStringLiteral("Follow page"));
     if (screen->signalStore().isAcked(page.signalId())) co_return true;
@@ -96,7 +78,9 @@ BoardPane* mountBoard(MainScreen& screen) {
     deps.send.page = &screen.pageService();
     deps.send.messenger = screen.messenger();
     deps.send.shown = shown;
-    deps.incomingShown = [self] { return self && self->state().incoming._incoming.has_value(); };
+    deps.incomingShown = [self] {
+        return self && self->incoming() && self->incoming()->controller().incoming().has_value();
+    };
     deps.dismissIncoming = [self] {
         if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
     };
@@ -153,7 +137,7 @@ BoardPane* mountBoard(MainScreen& screen) {
             const bool picked = roomActions->pickedRoom().has_value();
             pane->setRoomPick(picked, [roomActions] { roomActions->_cancelRoomPick(); });
         };
-        QObject::connect(&screen.state(), &MainScreenState::pickedRoomChanged, pane, followPick);
+        QObject::connect(roomActions, &RoomStateActions::pickChanged, pane, followPick);
         followPick();
     }
     // The board is the classic view's page.
@@ -177,13 +161,6 @@ BoardPane* mountBoard(MainScreen& screen) {
     QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout,
                      [layout] { layout->_prefetchEmergencyLayout(); });
     QObject::connect(&screen.shell(), &MainShell::disposing, layout, [layout] { layout->stop(); });
-    for (auto signal : {&MainLayoutController::loadStarted, &MainLayoutController::applied})
-        QObject::connect(layout, signal, &screen, [self, layout] {
-            if (self) mirrorLayout(*self, *layout);
-        });
-    QObject::connect(&pane->sendController(), &BoardSendController::sendingChanged, &screen, [self](bool sending) {
-        if (self) self->state().board._sending = sending;
-    });
 
     if (screen.incoming()) {
         IncomingController* incoming = &screen.incoming()->controller();
@@ -194,9 +171,9 @@ BoardPane* mountBoard(MainScreen& screen) {
 
     MainScreenState* state = &screen.state();
     QObject::connect(state, &MainScreenState::deviceOptionsLoaded, pane,
-                     [pane, state] { pane->setEmergencyHidden(state->header._emergencyHidden); });
+                     [pane, state] { pane->setEmergencyHidden(state->options().emergencyHidden); });
     QObject::connect(state, &MainScreenState::accountSettingsLoaded, pane,
-                     [pane, state] { pane->setMultipleRooms(state->header._multipleRooms); });
+                     [pane, state] { pane->setMultipleRooms(state->accountSettings().multipleRooms); });
     return pane;
 }
 
