@@ -55,56 +55,52 @@ widgets::ActionsPlacement formOf(const WorkAreaPlacement& placement) {
     return placement.stacked ? widgets::ActionsPlacement::bar : widgets::ActionsPlacement::column;
 }
 
-}  // namespace
-
-BoardPane* mountBoard(MainScreen& screen) {
+// The layout's loads: the screen's page service, its timers, the recorder's room column.
+MainLayoutDeps layoutDeps(MainScreen& screen) {
     const QPointer<MainScreen> self(&screen);
-    const auto shown = [self] { return self && self->isShown(); };
-
-    BoardPaneDeps deps;
-    deps.embedComposeField = false;
-    deps.embedActions = false;
-    deps.layout.page = &screen.pageService();
-    deps.layout.prefs = &screen.prefs();
-    deps.layout.refusal = screen.deps().refusal;
-    deps.layout.startedWithoutCloud = screen.startedWithoutCloud();
-    deps.layout.timers = screen.deps().timers;
-    deps.layout.shown = shown;
-    deps.layout.listenToPageService = false;
-    deps.layout.roomColumnTitle = [self]() -> std::optional<QString> {
+    MainLayoutDeps deps;
+    deps.page = &screen.pageService();
+    deps.prefs = &screen.prefs();
+    deps.refusal = screen.deps().refusal;
+    deps.startedWithoutCloud = screen.startedWithoutCloud();
+    deps.timers = screen.deps().timers;
+    deps.shown = [self] { return self && self->isShown(); };
+    deps.listenToPageService = false;
+    deps.roomColumnTitle = [self]() -> std::optional<QString> {
         if (!self || !self->hasRoomStateRecorder()) return std::nullopt;
         return self->roomStateRecorder().roomColumn();
     };
-    deps.send.page = &screen.pageService();
-    deps.send.messenger = screen.messenger();
-    deps.send.shown = shown;
-    deps.incomingShown = [self] {
-        return self && self->incoming() && self->incoming()->controller().incoming().has_value();
+    // The activity recorders label buttons by the board last loaded.
+    QPointer<services::SignalRPageService> page(&screen.pageService());
+    deps.useLayout = [page](const std::optional<models::Layout>& layout, const std::optional<QString>& roomColumn) {
+        if (page) page->hubWiring().activityColumns().useLayout(layout, roomColumn);
     };
-    deps.dismissIncoming = [self] {
-        if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
-    };
+    return deps;
+}
+
+// The send: failure bars in the screen's queue, people and the mini window after a
+// send, and a typed answer to the incoming page.
+BoardSendDeps sendDeps(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    BoardSendDeps deps;
+    deps.page = &screen.pageService();
+    deps.messenger = screen.messenger();
+    deps.shown = [self] { return self && self->isShown(); };
     // The rooms' undo bars wait behind the board's failure bar.
     ui::BottomBars* bars = &screen.bottomBars();
-    deps.send.bars = bars;
-    deps.send.undoBarLive = [bars] { return bars->undoBarLive(); };
-    deps.send.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
-    deps.send.afterSent = [self](const QString& message, const QStringList& values) {
+    deps.bars = bars;
+    deps.undoBarLive = [bars] { return bars->undoBarLive(); };
+    deps.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
+    deps.afterSent = [self](const QString& message, const QStringList& values) {
         if (self && self->rooms())
             startUnawaited(self->rooms()->peopleFromSentSignal(message, values), QStringLiteral("People from page"));
     };
-    deps.send.afterAnySend = [self] {
+    deps.afterAnySend = [self] {
         if (self && self->views())
             startUnawaited(self->views()->desktop().resumeMiniAfterSend(), QStringLiteral("Mini after send"));
     };
-    // The activity recorders label buttons by the board last loaded.
-    QPointer<services::SignalRPageService> page(&screen.pageService());
-    deps.layout.useLayout = [page](const std::optional<models::Layout>& layout,
-                                   const std::optional<QString>& roomColumn) {
-        if (page) page->hubWiring().activityColumns().useLayout(layout, roomColumn);
-    };
     const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
-    deps.send.typedAnswer = [self, target](const QString& message) {
+    deps.typedAnswer = [self, target](const QString& message) {
         target->reset();
         if (!self || !self->incoming()) return false;
         const IncomingController& controller = self->incoming()->controller();
@@ -112,7 +108,24 @@ BoardPane* mountBoard(MainScreen& screen) {
         *target = controller.typedAnswerTarget();
         return target->has_value();
     };
-    deps.send.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
+    deps.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
+    return deps;
+}
+
+// The board: its layout and send, the incoming page it steps aside for, its buttons' routes.
+BoardPaneDeps boardDeps(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    BoardPaneDeps deps;
+    deps.embedComposeField = false;
+    deps.embedActions = false;
+    deps.layout = layoutDeps(screen);
+    deps.send = sendDeps(screen);
+    deps.incomingShown = [self] {
+        return self && self->incoming() && self->incoming()->controller().incoming().has_value();
+    };
+    deps.dismissIncoming = [self] {
+        if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
+    };
     deps.onEmergency = [self] {
         if (self && !self->isDisposed() && self->navigator())
             self->navigator()->push(new EmergencyScreen(self->pageService()));
@@ -127,8 +140,11 @@ BoardPane* mountBoard(MainScreen& screen) {
         };
         startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
     };
+    return deps;
+}
 
-    auto* pane = new BoardPane(std::move(deps));
+// Into the frame: the board in the classic view's page, its actions and compose field in their slots.
+void placeBoard(MainScreen& screen, BoardPane* pane) {
     MainFrame* frame = screen.frame();
     if (MainRooms* rooms = screen.rooms()) {
         // The view area hosts the room picker; while a room is picked, Clear reads "Cancel".
@@ -155,7 +171,10 @@ BoardPane* mountBoard(MainScreen& screen) {
     QObject::connect(frame, &MainFrame::placementChanged, pane, [pane, frame] {
         if (pane->actions()) pane->actions()->setForm(formOf(frame->placement()));
     });
+}
 
+// The board follows the screen's events, the incoming page's replies and the options.
+void followScreen(MainScreen& screen, BoardPane* pane) {
     MainLayoutController* layout = &pane->layoutController();
     QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] { layout->_loadMainLayout(); });
     QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout,
@@ -174,6 +193,14 @@ BoardPane* mountBoard(MainScreen& screen) {
                      [pane, state] { pane->setEmergencyHidden(state->options().emergencyHidden); });
     QObject::connect(state, &MainScreenState::accountSettingsLoaded, pane,
                      [pane, state] { pane->setMultipleRooms(state->accountSettings().multipleRooms); });
+}
+
+}  // namespace
+
+BoardPane* mountBoard(MainScreen& screen) {
+    auto* pane = new BoardPane(boardDeps(screen));
+    placeBoard(screen, pane);
+    followScreen(screen, pane);
     return pane;
 }
 
