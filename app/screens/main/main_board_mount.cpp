@@ -151,7 +151,7 @@ void placeBoard(MainScreen& screen, BoardPane* pane) {
         RoomStateActions* roomActions = &rooms->actions();
         const auto followPick = [pane, roomActions] {
             const bool picked = roomActions->pickedRoom().has_value();
-            pane->setRoomPick(picked, [roomActions] { roomActions->_cancelRoomPick(); });
+            pane->setRoomPick(picked, [roomActions] { roomActions->cancelRoomPick(); });
         };
         QObject::connect(roomActions, &RoomStateActions::pickChanged, pane, followPick);
         followPick();

@@ -118,14 +118,14 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
     PlanHostingDeps hosting;
     hosting.account = FloorAccount::of(screen.pageService());
     hosting.people = &screen.rooms()->floorPeople();
-    hosting.peopleContext = [actions] { return actions ? actions->_peopleContext() : services::FloorPeopleContext{}; };
+    hosting.peopleContext = [actions] { return actions ? actions->peopleContext() : services::FloorPeopleContext{}; };
     hosting.afterPeopleWork = [actions](QCoro::Task<bool> work) -> QCoro::Task<void> {
         QCoro::Task<bool> running = std::move(work);
         if (!actions) {
             co_await RoomStateActions::attemptPeople(std::move(running));
             co_return;
         }
-        co_await actions->_afterPeople(std::move(running));
+        co_await actions->afterPeople(std::move(running));
     };
     hosting.floor = [self] {
         FloorSnapshot floor;
@@ -138,15 +138,15 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
         return floor;
     };
     hosting.stateButtonsFor = [actions](const QString& name) {
-        return actions ? actions->_roomStateButtonsFor(name) : QList<models::RoomStateButton>{};
+        return actions ? actions->roomStateButtonsFor(name) : QList<models::RoomStateButton>{};
     };
     hosting.patientButtons = [actions] {
-        return actions ? actions->_patientButtons() : QList<models::RoomStateButton>{};
+        return actions ? actions->patientButtons() : QList<models::RoomStateButton>{};
     };
     hosting.setRoomState = [actions](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
-        if (actions) co_await actions->_setRoomState(std::move(room), std::move(state));
+        if (actions) co_await actions->setRoomState(std::move(room), std::move(state));
     };
-    hosting.bookkeepingPlan = [actions] { return actions ? actions->_bookkeepingPlan() : models::FloorPlan(); };
+    hosting.bookkeepingPlan = [actions] { return actions ? actions->bookkeepingPlan() : models::FloorPlan(); };
     // The board mounts after the views: both are looked up when used.
     hosting.board = [self] { return self && self->board() ? self->board()->board() : models::Board(); };
     hosting.sendPicks = [self](models::Selections picks, QString composeText) -> QCoro::Task<void> {
@@ -392,7 +392,7 @@ void MainViewsMount::follow() {
                 [this, actions] { _modes->setPickedRoom(actions ? actions->pickedRoom() : std::nullopt); });
     connect(_modes, &ViewModes::pickedRoomChanged, this, [this, actions] {
         if (_modes->pickedRoom() || !actions || !actions->pickedRoom()) return;
-        actions->_cancelRoomPick();
+        actions->cancelRoomPick();
     });
     connect(_hosting, &PlanHosting::floorChanged, this, [this] {
         if (_area) _area->refresh();

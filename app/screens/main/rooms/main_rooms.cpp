@@ -84,7 +84,7 @@ void MainRooms::_applyDeviceOptions() {
     _actions->setCardOptions(options.cardShowLastSignal, options.cardTimerFill);
     // The classic view without room cards shows no picker: a pick left open closes.
     if (!options.roomCardsOnMain && _screen.state().mainView() == services::MainView::classic && _actions->pickedRoom())
-        _actions->_cancelRoomPick();
+        _actions->cancelRoomPick();
 }
 
 void MainRooms::_applyAccountSettings() {
@@ -130,9 +130,9 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
         const models::Timestamp now = _actions->netNow();
         presence = models::Presence(models::PresenceKind::staff, 0, target->staff, std::nullopt, now, now);
     }
-    const services::FloorPeopleContext context = _actions->_peopleContext();
+    const services::FloorPeopleContext context = _actions->peopleContext();
     QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
-    co_await _actions->_afterPeople(std::move(moving));
+    co_await _actions->afterPeople(std::move(moving));
     if (!self) co_return std::nullopt;
     co_return target->staff;
 }

@@ -64,7 +64,7 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     EXPECT_EQ(picked.count(), 1);
     EXPECT_FALSE(rooms->picker()->isHidden());
     EXPECT_FALSE(made->frame()->actionsSlot()->isHidden());
-    rooms->actions()._cancelRoomPick();
+    rooms->actions().cancelRoomPick();
     EXPECT_EQ(rooms->actions().pickedRoom(), std::nullopt);
     EXPECT_TRUE(rooms->picker()->isHidden());
 
@@ -87,8 +87,8 @@ TEST_F(MainRoomsTest, PeopleWorkInFlightWhenTheScreenGoesEndsQuietly) {
     QPointer<services::SignalRPageService> service = pageService;
     screens::RoomStateActions& actions = made->rooms()->actions();
     // Started and left running, as a tap would.
-    actions._addPatientTo(QStringLiteral("Room 1"));
-    actions._setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300));
+    actions.addPatientTo(QStringLiteral("Room 1"));
+    actions.setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return service.isNull(); }));
