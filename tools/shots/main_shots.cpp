@@ -5,6 +5,8 @@
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/header/config_chooser.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/delivery/signal_store.h"
@@ -82,7 +84,7 @@ void incomingPage(ShotStage& stage, screens::MainScreen* screen, const QString& 
     f.message = message;
     f.originDeviceId = QStringLiteral("another-computer");
     screen->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
-    stage.waitUntil([screen] { return screen->state().incoming._incoming.has_value(); });
+    stage.waitUntil([screen] { return screen->incoming()->controller().incoming().has_value(); });
 }
 
 void inPlace(ShotStage& stage, QDialog* dialog) {

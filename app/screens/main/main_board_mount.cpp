@@ -32,24 +32,6 @@ namespace corvane::screens {
 
 namespace {
 
-// The state object keeps the board's fields that the screen's other parts read.
-void mirrorLayout(MainScreen& screen, const MainLayoutController& layout) {
-    auto& board = screen.state().board;
-    board._layout = layout.layout();
-    board._layoutLoadGen = layout.layoutLoadGen();
-    board._requestedSendChannelId = layout.requestedSendChannelId();
-    board._layoutMissing = layout.layoutMissing();
-    board._layoutSendChannelId = layout.layoutSendChannelId();
-    board._layoutStale = layout.layoutStale();
-    board._layoutConfirmedAt = layout.layoutConfirmedAt();
-    board._lastGoodLayout = layout.lastGoodLayout();
-    board._lastGoodSendChannelId = layout.lastGoodSendChannelId();
-    board._preset = layout.preset();
-    board._arrangement = layout.arrangement();
-    board._roomColumnTitle = layout.roomColumnTitle();
-    board._emergencyPrefetched = layout.emergencyPrefetched();
-}
-
 // The page a typed answer goes to, taken before the send and used after it.
 using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcasted>>;
 
@@ -61,7 +43,7 @@ QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget targe
     target->reset();
     IncomingController& controller = screen->incoming()->controller();
     controller.clearTypedAnswerPage();
-    const auto& incoming = screen->state().incoming._incoming;
+    const auto& incoming = controller.incoming();
     if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
     startUnawaited(controller.followPage(page, message), QStringLiteral("Follow page"));
     if (screen->signalStore().isAcked(page.signalId())) co_return true;
@@ -73,54 +55,52 @@ widgets::ActionsPlacement formOf(const WorkAreaPlacement& placement) {
     return placement.stacked ? widgets::ActionsPlacement::bar : widgets::ActionsPlacement::column;
 }
 
-}  // namespace
-
-BoardPane* mountBoard(MainScreen& screen) {
+// The layout's loads: the screen's page service, its timers, the recorder's room column.
+MainLayoutDeps layoutDeps(MainScreen& screen) {
     const QPointer<MainScreen> self(&screen);
-    const auto shown = [self] { return self && self->isShown(); };
-
-    BoardPaneDeps deps;
-    deps.embedComposeField = false;
-    deps.embedActions = false;
-    deps.layout.page = &screen.pageService();
-    deps.layout.prefs = &screen.prefs();
-    deps.layout.refusal = screen.deps().refusal;
-    deps.layout.startedWithoutCloud = screen.startedWithoutCloud();
-    deps.layout.timers = screen.deps().timers;
-    deps.layout.shown = shown;
-    deps.layout.listenToPageService = false;
-    deps.layout.roomColumnTitle = [self]() -> std::optional<QString> {
+    MainLayoutDeps deps;
+    deps.page = &screen.pageService();
+    deps.prefs = &screen.prefs();
+    deps.refusal = screen.deps().refusal;
+    deps.startedWithoutCloud = screen.startedWithoutCloud();
+    deps.timers = screen.deps().timers;
+    deps.shown = [self] { return self && self->isShown(); };
+    deps.listenToPageService = false;
+    deps.roomColumnTitle = [self]() -> std::optional<QString> {
         if (!self || !self->hasRoomStateRecorder()) return std::nullopt;
         return self->roomStateRecorder().roomColumn();
     };
-    deps.send.page = &screen.pageService();
-    deps.send.messenger = screen.messenger();
-    deps.send.shown = shown;
-    deps.incomingShown = [self] { return self && self->state().incoming._incoming.has_value(); };
-    deps.dismissIncoming = [self] {
-        if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
+    // The activity recorders label buttons by the board last loaded.
+    QPointer<services::SignalRPageService> page(&screen.pageService());
+    deps.useLayout = [page](const std::optional<models::Layout>& layout, const std::optional<QString>& roomColumn) {
+        if (page) page->hubWiring().activityColumns().useLayout(layout, roomColumn);
     };
+    return deps;
+}
+
+// The send: failure bars in the screen's queue, people and the mini window after a
+// send, and a typed answer to the incoming page.
+BoardSendDeps sendDeps(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    BoardSendDeps deps;
+    deps.page = &screen.pageService();
+    deps.messenger = screen.messenger();
+    deps.shown = [self] { return self && self->isShown(); };
     // The rooms' undo bars wait behind the board's failure bar.
     ui::BottomBars* bars = &screen.bottomBars();
-    deps.send.bars = bars;
-    deps.send.undoBarLive = [bars] { return bars->undoBarLive(); };
-    deps.send.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
-    deps.send.afterSent = [self](const QString& message, const QStringList& values) {
+    deps.bars = bars;
+    deps.undoBarLive = [bars] { return bars->undoBarLive(); };
+    deps.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
+    deps.afterSent = [self](const QString& message, const QStringList& values) {
         if (self && self->rooms())
             startUnawaited(self->rooms()->peopleFromSentSignal(message, values), QStringLiteral("People from page"));
     };
-    deps.send.afterAnySend = [self] {
+    deps.afterAnySend = [self] {
         if (self && self->views())
             startUnawaited(self->views()->desktop().resumeMiniAfterSend(), QStringLiteral("Mini after send"));
     };
-    // The activity recorders label buttons by the board last loaded.
-    QPointer<services::SignalRPageService> page(&screen.pageService());
-    deps.layout.useLayout = [page](const std::optional<models::Layout>& layout,
-                                   const std::optional<QString>& roomColumn) {
-        if (page) page->hubWiring().activityColumns().useLayout(layout, roomColumn);
-    };
     const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
-    deps.send.typedAnswer = [self, target](const QString& message) {
+    deps.typedAnswer = [self, target](const QString& message) {
         target->reset();
         if (!self || !self->incoming()) return false;
         const IncomingController& controller = self->incoming()->controller();
@@ -128,7 +108,24 @@ BoardPane* mountBoard(MainScreen& screen) {
         *target = controller.typedAnswerTarget();
         return target->has_value();
     };
-    deps.send.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
+    deps.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };
+    return deps;
+}
+
+// The board: its layout and send, the incoming page it steps aside for, its buttons' routes.
+BoardPaneDeps boardDeps(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    BoardPaneDeps deps;
+    deps.embedComposeField = false;
+    deps.embedActions = false;
+    deps.layout = layoutDeps(screen);
+    deps.send = sendDeps(screen);
+    deps.incomingShown = [self] {
+        return self && self->incoming() && self->incoming()->controller().incoming().has_value();
+    };
+    deps.dismissIncoming = [self] {
+        if (self && self->incoming()) self->incoming()->controller().dismissIncoming();
+    };
     deps.onEmergency = [self] {
         if (self && !self->isDisposed() && self->navigator())
             self->navigator()->push(new EmergencyScreen(self->pageService()));
@@ -143,17 +140,20 @@ BoardPane* mountBoard(MainScreen& screen) {
         };
         startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
     };
+    return deps;
+}
 
-    auto* pane = new BoardPane(std::move(deps));
+// Into the frame: the board in the classic view's page, its actions and compose field in their slots.
+void placeBoard(MainScreen& screen, BoardPane* pane) {
     MainFrame* frame = screen.frame();
     if (MainRooms* rooms = screen.rooms()) {
         // The view area hosts the room picker; while a room is picked, Clear reads "Cancel".
         RoomStateActions* roomActions = &rooms->actions();
         const auto followPick = [pane, roomActions] {
             const bool picked = roomActions->pickedRoom().has_value();
-            pane->setRoomPick(picked, [roomActions] { roomActions->_cancelRoomPick(); });
+            pane->setRoomPick(picked, [roomActions] { roomActions->cancelRoomPick(); });
         };
-        QObject::connect(&screen.state(), &MainScreenState::pickedRoomChanged, pane, followPick);
+        QObject::connect(roomActions, &RoomStateActions::pickChanged, pane, followPick);
         followPick();
     }
     // The board is the classic view's page.
@@ -171,19 +171,15 @@ BoardPane* mountBoard(MainScreen& screen) {
     QObject::connect(frame, &MainFrame::placementChanged, pane, [pane, frame] {
         if (pane->actions()) pane->actions()->setForm(formOf(frame->placement()));
     });
+}
 
+// The board follows the screen's events, the incoming page's replies and the options.
+void followScreen(MainScreen& screen, BoardPane* pane) {
     MainLayoutController* layout = &pane->layoutController();
     QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] { layout->_loadMainLayout(); });
     QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout,
                      [layout] { layout->_prefetchEmergencyLayout(); });
     QObject::connect(&screen.shell(), &MainShell::disposing, layout, [layout] { layout->stop(); });
-    for (auto signal : {&MainLayoutController::loadStarted, &MainLayoutController::applied})
-        QObject::connect(layout, signal, &screen, [self, layout] {
-            if (self) mirrorLayout(*self, *layout);
-        });
-    QObject::connect(&pane->sendController(), &BoardSendController::sendingChanged, &screen, [self](bool sending) {
-        if (self) self->state().board._sending = sending;
-    });
 
     if (screen.incoming()) {
         IncomingController* incoming = &screen.incoming()->controller();
@@ -194,9 +190,17 @@ BoardPane* mountBoard(MainScreen& screen) {
 
     MainScreenState* state = &screen.state();
     QObject::connect(state, &MainScreenState::deviceOptionsLoaded, pane,
-                     [pane, state] { pane->setEmergencyHidden(state->header._emergencyHidden); });
+                     [pane, state] { pane->setEmergencyHidden(state->options().emergencyHidden); });
     QObject::connect(state, &MainScreenState::accountSettingsLoaded, pane,
-                     [pane, state] { pane->setMultipleRooms(state->header._multipleRooms); });
+                     [pane, state] { pane->setMultipleRooms(state->accountSettings().multipleRooms); });
+}
+
+}  // namespace
+
+BoardPane* mountBoard(MainScreen& screen) {
+    auto* pane = new BoardPane(boardDeps(screen));
+    placeBoard(screen, pane);
+    followScreen(screen, pane);
     return pane;
 }
 

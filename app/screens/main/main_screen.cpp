@@ -5,15 +5,18 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_board_mount.h"
 #include "screens/main/main_views_mount.h"
 #include "screens/main/rooms/main_rooms.h"
+#include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_task.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/main/startup/main_settings_loader.h"
 #include "screens/main/startup/main_wake_lock.h"
 #include "screens/main/views/floor/plan_hosting.h"
+#include "screens/main/views/view_modes.h"
 #include "services/alerts/audio_primer.h"
 #include "services/app/app_info.h"
 #include "services/delivery/signal_store.h"
@@ -77,16 +80,16 @@ QCoro::Task<void> retireTransport(std::unique_ptr<services::LanTransport> lan) {
 }
 
 // The settings read again after the setup screen closed; the board's layout last.
-QCoro::Task<void> reloadSettingsOf(QPointer<MainShell> shell) {
-    if (!shell) co_return;
-    co_await MainSettingsLoader::reloadDeviceOptions(shell);
-    if (!shell) co_return;
-    startUnawaited(MainSettingsLoader::_loadAccountSettings(shell), QStringLiteral("Account settings"));
-    shell->requestQuickReplies();
-    co_await shell->roomStateRecorder().refresh();
-    if (!shell) co_return;
-    startUnawaited(_applyWakelock(shell), QStringLiteral("Wake lock"));
-    shell->requestMainLayout();
+QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
+    if (!screen) co_return;
+    co_await screen->settingsLoader()->reloadDeviceOptions();
+    if (!screen) co_return;
+    startUnawaited(screen->settingsLoader()->loadAccountSettings(), QStringLiteral("Account settings"));
+    screen->shell().requestQuickReplies();
+    co_await screen->roomStateRecorder().refresh();
+    if (!screen) co_return;
+    startUnawaited(applyWakeLock(&screen->shell()), QStringLiteral("Wake lock"));
+    screen->shell().requestMainLayout();
 }
 
 // A going answer on the floor: the rooms part moves the paged staff member, the
@@ -112,8 +115,9 @@ IncomingHooks incomingHooksOf(MainScreen& screen) {
     };
     hooks.resumeMiniAfterEmergency = [guard] {
         // Called while the acknowledged emergency is still the incoming page.
-        if (!guard || !guard->views() || !guard->state().incoming._incoming) return;
-        guard->views()->desktop().resumeMiniAfterEmergency(*guard->state().incoming._incoming);
+        if (!guard || !guard->views() || !guard->incoming()) return;
+        const auto& incoming = guard->incoming()->controller().incoming();
+        if (incoming) guard->views()->desktop().resumeMiniAfterEmergency(*incoming);
     };
     hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
         return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);
@@ -122,6 +126,24 @@ IncomingHooks incomingHooksOf(MainScreen& screen) {
         return followOnFloor(guard, std::move(page));
     };
     return hooks;
+}
+
+// The page in the banner, for the header's sender label.
+std::function<std::optional<models::NotifySignalBroadcasted>()> incomingPageOf(MainScreen& screen) {
+    QPointer<MainScreen> guard(&screen);
+    return [guard]() -> std::optional<models::NotifySignalBroadcasted> {
+        if (!guard || !guard->incoming()) return std::nullopt;
+        return guard->incoming()->controller().incoming();
+    };
+}
+
+// The board's layout, for the rooms' pick-up meanings; the board mounts after the rooms.
+std::function<std::optional<models::Layout>()> mainLayoutOf(MainScreen& screen) {
+    QPointer<MainScreen> guard(&screen);
+    return [guard]() -> std::optional<models::Layout> {
+        if (!guard || !guard->board()) return std::nullopt;
+        return guard->board()->layoutController().layout();
+    };
 }
 
 }  // namespace
@@ -152,7 +174,7 @@ public:
     MainSlot* overlaySlot() const override { return _screen.overlaySlot(); }
     bool isShown() const override { return _screen.isShown(); }
     bool isDisposed() const override { return _screen.isDisposed(); }
-    QCoro::Task<void> reloadSettings() override { return reloadSettingsOf(QPointer<MainShell>(this)); }
+    QCoro::Task<void> reloadSettings() override { return reloadSettingsOf(QPointer<MainScreen>(&_screen)); }
 
 private:
     MainScreen& _screen;
@@ -170,7 +192,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
       _startedWithoutCloud(startedWithoutCloud),
       _deps(std::move(deps)),
       _timers(platform::timerSourceOr(_deps.timers)),
-      _state(*_deps.prefs),
+      _state(),
       _frame(new MainFrame(this)),
       _overlay(new MainSlot(QStringLiteral("overlaySlot"), this)) {
     setObjectName(QStringLiteral("mainScreen"));
@@ -182,16 +204,19 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
     _frame->setTouchLook(_deps.touchLook);
     // The screen's parts, before initialisation so they see its first events.
-    _header = new MainHeader(*_shell);
+    _settings = new MainSettingsLoader(*_shell);
+    _cloudProbe = new MainCloudProbe(*_shell);
+    _header = new MainHeader(*_shell, incomingPageOf(*this));
     _incoming = new MainIncoming(*_shell, incomingHooksOf(*this));
-    _rooms = new MainRooms(*_shell);
+    _rooms = new MainRooms(*_shell, mainLayoutOf(*this));
     _views = new MainViewsMount(*this);
     _board = mountBoard(*this);
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
     connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
-    connect(&_state, &MainScreenState::incomingChanged, this, &MainScreen::refreshFrame);
-    connect(&_state, &MainScreenState::pickedRoomChanged, this, &MainScreen::refreshFrame);
+    connect(&_incoming->controller(), &IncomingController::incomingChanged, this, &MainScreen::refreshFrame);
+    connect(&_incoming->controller(), &IncomingController::incomingChanged, _header, &MainHeader::refreshContext);
+    connect(&_rooms->actions(), &RoomStateActions::pickChanged, this, &MainScreen::refreshFrame);
     refreshFrame();
     _initialise();
 }
@@ -239,12 +264,14 @@ MainFrameInputs MainScreen::frameInputs() const {
     MainFrameInputs in;
     in.window = size();
     in.touchLook = _deps.touchLook;
-    in.simpleMode = _state.header._simpleMode;
-    in.view = _state.views._mainView;
-    in.historyPaneShown = _state.header._historyPaneShown;
-    in.roomCardsOnMain = _state.header._roomCardsOnMain;
-    in.hasIncoming = _state.incoming._incoming.has_value();
-    in.roomPicked = _state.views._pickedRoom.has_value();
+    const MainDeviceOptions& options = _state.options();
+    in.simpleMode = options.simpleMode;
+    in.view = _state.mainView();
+    // The views part keeps the pane's state once it is made: the user toggles it there.
+    in.historyPaneShown = _views ? _views->modes().historyPaneShown() : options.historyPaneShown;
+    in.roomCardsOnMain = options.roomCardsOnMain;
+    in.hasIncoming = _incoming && _incoming->controller().incoming().has_value();
+    in.roomPicked = _rooms && _rooms->actions().pickedRoom().has_value();
     return in;
 }
 
@@ -281,27 +308,26 @@ void MainScreen::_initialise() {
     _lifecycle = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                          [this](Qt::ApplicationState state) { _onApplicationState(state); });
     QPointer<MainShell> self(_shell.get());
-    using Loader = MainSettingsLoader;
     // 3. Device options.
-    startUnawaited(Loader::_loadEmergencyHidden(self), QStringLiteral("Emergency option"));
-    startUnawaited(Loader::_loadChannelSwitcherHidden(self), QStringLiteral("Channel switcher option"));
-    startUnawaited(Loader::_loadStripTextSize(self), QStringLiteral("Strip text size"));
-    startUnawaited(Loader::_loadSoundPack(self), QStringLiteral("Sound pack"));
+    startUnawaited(_settings->loadEmergencyHidden(), QStringLiteral("Emergency option"));
+    startUnawaited(_settings->loadChannelSwitcherHidden(), QStringLiteral("Channel switcher option"));
+    startUnawaited(_settings->loadStripTextSize(), QStringLiteral("Strip text size"));
+    startUnawaited(_settings->loadSoundPack(), QStringLiteral("Sound pack"));
     // 4. The room-state recorder (created here).
     startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
     // The board: the cached layout, the first load, the emergency prefetch.
     _board->start();
     // 5. The warm-up.
-    _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
+    _warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
     // 6. The view options and the account's settings.
-    startUnawaited(Loader::_loadRoomCardPrefs(self), QStringLiteral("Room card options"));
-    startUnawaited(Loader::_loadAccountSettings(self), QStringLiteral("Account settings"));
-    startUnawaited(Loader::_loadMyDeviceId(self), QStringLiteral("Device id"));
+    startUnawaited(_settings->loadRoomCardPrefs(), QStringLiteral("Room card options"));
+    startUnawaited(_settings->loadAccountSettings(), QStringLiteral("Account settings"));
+    startUnawaited(_settings->loadMyDeviceId(), QStringLiteral("Device id"));
     // 7. A session resumed from cache has not heard from the hub yet.
     if (_startedWithoutCloud) _state.setConnectionState(services::PageConnectionState::idle);
     // 8. The cloud probe of a resumed session.
-    MainCloudProbe::_armCloudProbeIfResumed(*_shell);
-    startUnawaited(_applyWakelock(self), QStringLiteral("Wake lock"));
+    _cloudProbe->armIfResumed();
+    startUnawaited(applyWakeLock(self), QStringLiteral("Wake lock"));
     // 9. The desktop window's state.
     if (_deps.window)
         _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, _shell.get(),
@@ -312,7 +338,7 @@ void MainScreen::_initialise() {
     if (_deps.touchLook) return;
     _primerListener = connect(&primer(), &services::AudioPrimer::changed, this, [this] { _onPrimerChanged(); });
     QTimer::singleShot(0, this, [this] {
-        if (!isShown() || _state.incoming._incoming) return;
+        if (!isShown() || _incoming->controller().incoming()) return;
         startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));
     });
 }
@@ -349,16 +375,17 @@ void MainScreen::_subscribe() {
 
 void MainScreen::_onChannelUpdates() {
     if (!isShown()) return;
-    emit _state.channelsChanged();
-    if (_pageService->sendChannelId() != _state.board._requestedSendChannelId) emit _shell->mainLayoutWanted();
+    emit _shell->channelsChanged();
+    if (_pageService->sendChannelId() != _board->layoutController().requestedSendChannelId())
+        emit _shell->mainLayoutWanted();
     emit _shell->emergencyRefreshWanted();
 }
 
 void MainScreen::_onLayoutUpdates(const QString& layoutId) {
     if (!isShown()) return;
-    const auto& layout = _state.board._layout;
+    const auto& layout = _board->layoutController().layout();
     if (layout && layout->layoutId() == layoutId) emit _shell->mainLayoutWanted();
-    MainSettingsLoader::_refreshAccountSettingsSoon(*_shell);
+    _settings->refreshAccountSettingsSoon();
     emit _shell->layoutChanged(layoutId);
 }
 
@@ -366,9 +393,8 @@ void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
     if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
-    startUnawaited(MainSettingsLoader::_seedAccountDefaults(QPointer<MainShell>(_shell.get())),
-                   QStringLiteral("Account defaults"));
-    MainSettingsLoader::_refreshAccountSettingsSoon(*_shell);
+    startUnawaited(_settings->seedAccountDefaults(), QStringLiteral("Account defaults"));
+    _settings->refreshAccountSettingsSoon();
 }
 
 void MainScreen::_onApplicationState(Qt::ApplicationState state) {
@@ -379,24 +405,24 @@ void MainScreen::_onResume() {
     if (_disposed) return;
     _pageService->_checkExpiry();
     if (_lan) startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
-    startUnawaited(MainCloudProbe::_probeCloud(QPointer<MainShell>(_shell.get())), QStringLiteral("Cloud probe"));
+    startUnawaited(_cloudProbe->probe(), QStringLiteral("Cloud probe"));
     emit _shell->resumed();
 }
 
 void MainScreen::_warmUp() {
-    if (!isShown() || _state.header._simpleMode) return;
+    if (!isShown() || _state.options().simpleMode) return;
     _state.setWarmingUp(true);
     // The cool-down counts from the next frame.
     QTimer::singleShot(0, this, [this] {
         if (_disposed) return;
-        _state.wiring._warmUpTimer.startOnce(*_timers, kWarmUpCoolDown, [this] {
+        _warmUpTimer.startOnce(*_timers, kWarmUpCoolDown, [this] {
             if (isShown()) _state.setWarmingUp(false);
         });
     });
 }
 
 void MainScreen::_onPrimerChanged() {
-    if (isShown()) emit _state.primerChanged();
+    if (isShown()) emit _shell->primerChanged();
 }
 
 void MainScreen::_onSessionExpired() {
@@ -420,19 +446,17 @@ void MainScreen::_dispose() {
     emit _shell->disposing();
     // 1. The window-state listener; pending window-mode work stops applying.
     QObject::disconnect(_windowListener);
-    ++_state.incoming._desktopGen;
     // 3. The start-up timers.
-    _state.wiring._warmUpTimer.cancel();
-    _state.incoming._readPassTimer.cancel();
-    _state.header._accountSettingsTimer.cancel();
+    _warmUpTimer.cancel();
+    _settings->stop();
     // 4. The application's lifecycle.
     QObject::disconnect(_lifecycle);
     // 5. The room-state recorder.
     if (_roomStateRecorder) _roomStateRecorder->dispose();
     // 6. The transport, not waited for.
     if (_lan) startUnawaited(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
-    // 7, 8. The banner's and the probe's timers, the layout retry.
-    _state.cancelTimers();
+    // 7, 8. The probe's timer; the banner's and the layout retry stop with their parts.
+    _cloudProbe->stop();
     // 9. Every stream subscription, in the order made.
     for (const auto& subscription : std::as_const(_subscriptions)) QObject::disconnect(subscription);
     _subscriptions.clear();

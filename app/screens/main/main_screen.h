@@ -5,6 +5,7 @@
 #include "screens/main/shell/main_screen_deps.h"
 #include "screens/main/shell/main_screen_state.h"
 #include "screens/main/shell/main_shell.h"
+#include "screens/main/shell/main_timer.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -33,8 +34,10 @@ namespace corvane::screens {
 // what one part needs of another.
 class BoardPane;
 class MainHeader;
+class MainCloudProbe;
 class MainIncoming;
 class MainRooms;
+class MainSettingsLoader;
 class MainViewsMount;
 
 class MainScreen : public QWidget {
@@ -61,7 +64,6 @@ public:
     MainShell& shell() const;
     MainScreenState& state() { return _state; }
     const MainScreenState& state() const { return _state; }
-    services::DeviceStore& deviceStore() { return _state._deviceStore; }
     platform::PreferenceStore& prefs() const { return *_deps.prefs; }
     ui::Navigator* navigator() const { return _deps.navigator; }
     ui::SnackBarMessenger* messenger() const { return _deps.messenger; }
@@ -86,6 +88,11 @@ public:
     // The room band, the room picker and the people on the floor.
     MainRooms* rooms() const { return _rooms; }
     MainViewsMount* views() const { return _views; }
+    // The start-up's settings loader and cloud probe.
+    MainSettingsLoader* settingsLoader() const { return _settings; }
+    MainCloudProbe* cloudProbe() const { return _cloudProbe; }
+    // The warm-up or its cool-down is waiting.
+    bool warmUpPending() const { return _warmUpTimer.isActive(); }
     // The board: its layout, picks, compose field, actions and send.
     BoardPane* board() const { return _board; }
     // Above everything: the emergency takeover and the compact panel, which
@@ -134,6 +141,8 @@ private:
     std::shared_ptr<platform::TimerSource> _timers;
 
     MainScreenState _state;
+    // The 5 s warm-up, later the 600 ms cool-down.
+    MainTimer _warmUpTimer;
     std::unique_ptr<platform::AlertPlayer> _audioPlayer;
     std::unique_ptr<services::AudioPrimer> _primer;
     std::unique_ptr<services::PageRoomStateSource> _roomStateSource;
@@ -142,6 +151,8 @@ private:
 
     MainFrame* _frame;
     MainSlot* _overlay;
+    MainSettingsLoader* _settings = nullptr;
+    MainCloudProbe* _cloudProbe = nullptr;
     MainHeader* _header = nullptr;
     MainIncoming* _incoming = nullptr;
     MainRooms* _rooms = nullptr;

@@ -64,7 +64,7 @@ QCoro::Task<void> pushEmergencyScreenFromPanel(QPointer<MainScreen> screen) {
 
 // The emergency button of the plan, list, cards and history views; none when this device hides it.
 QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
-    if (!screen || screen->state().header._emergencyHidden) return nullptr;
+    if (!screen || screen->state().options().emergencyHidden) return nullptr;
     return makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
 }
 
@@ -97,24 +97,35 @@ void pushBoardScreen(QPointer<MainScreen> screen) {
 
 MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(screen) {
     setObjectName(QStringLiteral("main-views-mount"));
-    MainScreenState& state = screen.state();
-    QPointer<MainScreen> self(&screen);
-    QPointer<services::SignalRPageService> page(&screen.pageService());
+    mountHosting();
+    mountArea();
+    mountHeaderItems();
+    mountStrip();
+    mountDesktop();
+    follow();
+    screen.installEventFilter(this);
+    // The saved mini window comes back now, before any choice the user makes here.
+    _desktop->applyMiniWindow();
+    relayout();
+}
 
-    // People and room states change through the screen's rooms part.
-    QPointer<RoomStateActions> actions(&screen.rooms()->actions());
-
+// The plan and list hosting: people and room states change through the rooms part.
+PlanHostingDeps MainViewsMount::hostingDeps() {
+    MainScreen& screen = _screen;
+    QPointer<MainScreen> self(&_screen);
+    QPointer<services::SignalRPageService> page(&_screen.pageService());
+    QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
     PlanHostingDeps hosting;
     hosting.account = FloorAccount::of(screen.pageService());
     hosting.people = &screen.rooms()->floorPeople();
-    hosting.peopleContext = [actions] { return actions ? actions->_peopleContext() : services::FloorPeopleContext{}; };
+    hosting.peopleContext = [actions] { return actions ? actions->peopleContext() : services::FloorPeopleContext{}; };
     hosting.afterPeopleWork = [actions](QCoro::Task<bool> work) -> QCoro::Task<void> {
         QCoro::Task<bool> running = std::move(work);
         if (!actions) {
             co_await RoomStateActions::attemptPeople(std::move(running));
             co_return;
         }
-        co_await actions->_afterPeople(std::move(running));
+        co_await actions->afterPeople(std::move(running));
     };
     hosting.floor = [self] {
         FloorSnapshot floor;
@@ -127,15 +138,15 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         return floor;
     };
     hosting.stateButtonsFor = [actions](const QString& name) {
-        return actions ? actions->_roomStateButtonsFor(name) : QList<models::RoomStateButton>{};
+        return actions ? actions->roomStateButtonsFor(name) : QList<models::RoomStateButton>{};
     };
     hosting.patientButtons = [actions] {
-        return actions ? actions->_patientButtons() : QList<models::RoomStateButton>{};
+        return actions ? actions->patientButtons() : QList<models::RoomStateButton>{};
     };
     hosting.setRoomState = [actions](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
-        if (actions) co_await actions->_setRoomState(std::move(room), std::move(state));
+        if (actions) co_await actions->setRoomState(std::move(room), std::move(state));
     };
-    hosting.bookkeepingPlan = [actions] { return actions ? actions->_bookkeepingPlan() : models::FloorPlan(); };
+    hosting.bookkeepingPlan = [actions] { return actions ? actions->bookkeepingPlan() : models::FloorPlan(); };
     // The board mounts after the views: both are looked up when used.
     hosting.board = [self] { return self && self->board() ? self->board()->board() : models::Board(); };
     hosting.sendPicks = [self](models::Selections picks, QString composeText) -> QCoro::Task<void> {
@@ -153,7 +164,8 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         (void)written;
     };
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
-        return self ? self->state().incoming._incoming : std::nullopt;
+        if (!self || !self->incoming()) return std::nullopt;
+        return self->incoming()->controller().incoming();
     };
     hosting.messenger = screen.messenger();
     hosting.prefs = &screen.prefs();
@@ -172,13 +184,14 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     hosting.roleCan = [account](models::Capability capability) {
         return account && widgets::roleCan(*account, capability);
     };
-    _hosting = new PlanHosting(std::move(hosting), this);
-    PlanHosting* plan = _hosting;
-    // The rooms part keeps its own copy of the plan for its people rules.
-    connect(_hosting, &PlanHosting::floorChanged, this, [plan, actions] {
-        if (actions) actions->setFloorPlan(plan->floorPlan());
-    });
+    return hosting;
+}
 
+// The view modes: the window, the board screen of simple mode, the floor's reload.
+ViewModesDeps MainViewsMount::modesDeps() {
+    MainScreen& screen = _screen;
+    QPointer<MainScreen> self(&_screen);
+    PlanHosting* plan = _hosting;
     ViewModesDeps views;
     views.prefs = &screen.prefs();
     views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
@@ -188,9 +201,14 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         co_await plan->loadFloorPlan();
         if (alive) co_await plan->loadStaffDays();
     };
-    _modes = new ViewModes(std::move(views), this);
+    return views;
+}
 
-    // The central area and the pane.
+// What the central area shows in the plan, list and cards views.
+ViewAreaParts MainViewsMount::areaParts() {
+    MainScreen& screen = _screen;
+    QPointer<MainScreen> self(&_screen);
+    PlanHosting* plan = _hosting;
     ViewAreaParts parts;
     parts.plan = [plan](QWidget* previous) { return plan->buildFloorPlanMain(previous); };
     parts.list = [plan](QWidget* previous) { return plan->buildRoomListMain(previous); };
@@ -201,58 +219,26 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         return makeCardsMain(viewEmergencyButton(self), new RoomBand(rooms->actions(), rooms->ticker(), true));
     };
     parts.emergencyButton = [self] { return viewEmergencyButton(self); };
-    _area = new ViewArea(*_modes, parts);
-    // The rooms part's picker, hosted over the views; it follows the picked room itself.
-    if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
-    screen.frame()->viewSlot()->mount(_area);
-    forgetWhenGone(_area);
-    _paneColumn = new HistoryPaneColumn(*_modes, {}, {});
-    screen.frame()->historyPaneSlot()->mount(_paneColumn);
-    forgetWhenGone(_paneColumn);
+    return parts;
+}
 
-    // The header's parts.
-    _toggle = new ModeToggle;
-    screen.frame()->viewToggleSlot()->mount(_toggle);
-    forgetWhenGone(_toggle);
-    connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) { _modes->setMainView(view); });
-    _paneButton = new HistoryPaneButton;
-    screen.frame()->historyButtonSlot()->mount(_paneButton);
-    forgetWhenGone(_paneButton);
-    connect(_paneButton, &HistoryPaneButton::clicked, _modes,
-            [this] { _modes->setHistoryPane(!_modes->historyPaneShown()); });
-    _miniButton = new MiniButton;
-    screen.frame()->miniButtonSlot()->mount(_miniButton);
-    forgetWhenGone(_miniButton);
-    _swipe = new HeaderSwipe(screen.frame()->headerBar(), _toggle, this);
-    connect(_swipe, &HeaderSwipe::swipeStarted, _modes, &ViewModes::onBandSwipeStart);
-    connect(_swipe, &HeaderSwipe::swipeEnded, _modes, &ViewModes::onBandSwipe);
-
-    // The strip between the banner and the board.
-    _strip = new widgets::RecentSignalsStrip(
-        &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
-        [this] { _modes->setHistoryPane(true); }, state.header._stripTextSize, &screen.prefs());
-    screen.frame()->stripSlot()->mount(_strip);
-    forgetWhenGone(_strip);
-
-    // The desktop window: intents, the chip and the compact panel over everything.
-    _emergencyNow = [self]() -> std::optional<models::NotifySignalBroadcasted> {
-        if (!self) return std::nullopt;
-        const auto& incoming = self->state().incoming;
-        if (!incoming._incoming) return std::nullopt;
-        const QString channel = self->pageService().session().emergencyChannelId.value_or(QString());
-        if (!models::isEmergencySignal(*incoming._incoming, channel, incoming._knownEmergencyIds)) return std::nullopt;
-        return incoming._incoming;
-    };
+// The desktop window's intents.
+DesktopIntentsDeps MainViewsMount::desktopDeps() {
+    MainScreen& screen = _screen;
     DesktopIntentsDeps desktop;
     desktop.window = screen.windowService();
     desktop.prefs = &screen.prefs();
     desktop.messenger = screen.messenger();
     desktop.touchLook = screen.touchLook();
     desktop.incomingEmergency = _emergencyNow;
-    _desktop = new DesktopIntents(std::move(desktop), this);
-    _miniButton->setVisible(_desktop->isDesktop());
-    connect(_miniButton, &MiniButton::clicked, _desktop, [this] { _desktop->toggleMiniWindow(); });
+    return desktop;
+}
 
+// The compact panel: its rows, status and actions.
+CompactPanelHostDeps MainViewsMount::panelDeps() {
+    MainScreen& screen = _screen;
+    QPointer<MainScreen> self(&_screen);
+    QPointer<services::SignalRPageService> page(&_screen.pageService());
     CompactPanelHostDeps panel;
     panel.store = &screen.signalStore();
     panel.desktop = _desktop;
@@ -263,17 +249,15 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         in.recent = store->recent();
         in.isAcked = [store](const QString& id) { return store->isAcked(id); };
         const QString emergency = page->session().emergencyChannelId.value_or(QString());
-        const QSet<QString> known = self->state().incoming._knownEmergencyIds;
-        in.isEmergency = [emergency, known](const models::NotifySignalBroadcasted& p) {
-            return models::isEmergencySignal(p, emergency, known);
+        in.isEmergency = [emergency](const models::NotifySignalBroadcasted& p) {
+            return models::isEmergencySignal(p, emergency, {});
         };
-        in.myDeviceId = self->state().header._myDeviceId.value_or(QString());
+        in.myDeviceId = self->state().myDeviceId().value_or(QString());
         in.selectedChannels = page->session().selectionSet();
         in.isChannelVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };
         in.senderLabel = [page](const models::NotifySignalBroadcasted& p) {
             return page ? page->senderLabel(p) : QString();
         };
-        in.quickReplyLabels = self->state().incoming._loadedReplyLabels;
         if (MainIncoming* incoming = self->incoming()) {
             QPointer<IncomingController> controller(&incoming->controller());
             in.isEmergency = [controller](const models::NotifySignalBroadcasted& p) {
@@ -291,49 +275,136 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
         return in;
     };
     panel.status = [self]() {
-        const auto& wiring = self->state().wiring;
-        return compactStatus(wiring._connectionState, wiring._reconnectLevel, wiring._longOutage,
+        const MainScreenState& link = self->state();
+        return compactStatus(link.connectionState(), link.reconnectLevel(), link.longOutage(),
                              ui::AppThemeLookup::of(self).status());
     };
     panel.soundLocked = [self] { return self && self->primer().state() == services::AudioPrimerState::locked; };
-    panel.emergencyHidden = [self] { return !self || self->state().header._emergencyHidden; };
+    panel.emergencyHidden = [self] { return !self || self->state().options().emergencyHidden; };
     panel.emergencyIncoming = [this] { return _emergencyNow().has_value(); };
     panel.pushEmergencyScreen = [self] { return pushEmergencyScreenFromPanel(self); };
     panel.startDragging = [self] {
         if (self && self->windowService()) self->windowService()->ops().startDragging();
     };
-    _compact = new CompactPanelHost(std::move(panel), &screen);
+    return panel;
+}
+
+// The plan and list hosting.
+void MainViewsMount::mountHosting() {
+    QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
+    _hosting = new PlanHosting(hostingDeps(), this);
+    PlanHosting* plan = _hosting;
+    // The rooms part keeps its own copy of the plan for its people rules.
+    connect(_hosting, &PlanHosting::floorChanged, this, [plan, actions] {
+        if (actions) actions->setFloorPlan(plan->floorPlan());
+    });
+}
+
+// The view modes, the central area and the history pane.
+void MainViewsMount::mountArea() {
+    MainScreen& screen = _screen;
+    _modes = new ViewModes(modesDeps(), this);
+
+    // The central area and the pane.
+    _area = new ViewArea(*_modes, areaParts());
+    // The rooms part's picker, hosted over the views; it follows the picked room itself.
+    if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
+    screen.frame()->viewSlot()->mount(_area);
+    forgetWhenGone(_area);
+    _paneColumn = new HistoryPaneColumn(*_modes, {}, {});
+    screen.frame()->historyPaneSlot()->mount(_paneColumn);
+    forgetWhenGone(_paneColumn);
+}
+
+// The view toggle, the history pane button, the mini chip and the header swipe.
+void MainViewsMount::mountHeaderItems() {
+    MainScreen& screen = _screen;
+    // The header's parts.
+    _toggle = new ModeToggle;
+    screen.frame()->viewToggleSlot()->mount(_toggle);
+    forgetWhenGone(_toggle);
+    connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) { _modes->setMainView(view); });
+    _paneButton = new HistoryPaneButton;
+    screen.frame()->historyButtonSlot()->mount(_paneButton);
+    forgetWhenGone(_paneButton);
+    connect(_paneButton, &HistoryPaneButton::clicked, _modes,
+            [this] { _modes->setHistoryPane(!_modes->historyPaneShown()); });
+    _miniButton = new MiniButton;
+    screen.frame()->miniButtonSlot()->mount(_miniButton);
+    forgetWhenGone(_miniButton);
+    _swipe = new HeaderSwipe(screen.frame()->headerBar(), _toggle, this);
+    connect(_swipe, &HeaderSwipe::swipeStarted, _modes, &ViewModes::onBandSwipeStart);
+    connect(_swipe, &HeaderSwipe::swipeEnded, _modes, &ViewModes::onBandSwipe);
+}
+
+// The recent signals strip.
+void MainViewsMount::mountStrip() {
+    MainScreen& screen = _screen;
+    MainScreenState& state = _screen.state();
+    // The strip between the banner and the board.
+    _strip = new widgets::RecentSignalsStrip(
+        &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
+        [this] { _modes->setHistoryPane(true); }, state.options().stripTextSize, &screen.prefs());
+    screen.frame()->stripSlot()->mount(_strip);
+    forgetWhenGone(_strip);
+}
+
+// The desktop intents and the compact panel over everything.
+void MainViewsMount::mountDesktop() {
+    MainScreen& screen = _screen;
+    QPointer<MainScreen> self(&_screen);
+    // The desktop window: intents, the chip and the compact panel over everything.
+    // The incoming part knows the emergency channels (the session's and those it loaded).
+    _emergencyNow = [self]() -> std::optional<models::NotifySignalBroadcasted> {
+        if (!self || !self->incoming()) return std::nullopt;
+        const IncomingController& controller = self->incoming()->controller();
+        const auto& incoming = controller.incoming();
+        if (!incoming || !controller.isEmergency(*incoming)) return std::nullopt;
+        return incoming;
+    };
+    _desktop = new DesktopIntents(desktopDeps(), this);
+    _miniButton->setVisible(_desktop->isDesktop());
+    connect(_miniButton, &MiniButton::clicked, _desktop, [this] { _desktop->toggleMiniWindow(); });
+
+    _compact = new CompactPanelHost(panelDeps(), &screen);
     _compact->setObjectName(QStringLiteral("compact-panel-host"));
     forgetWhenGone(_compact);
+}
 
+// The parts follow the screen's state, the rooms' pick, the incoming page and the floor.
+void MainViewsMount::follow() {
+    MainScreen& screen = _screen;
+    QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
+    MainScreenState& state = _screen.state();
     // The screen's state drives the parts.
     connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainViewsMount::applyDeviceOptions);
     connect(_modes, &ViewModes::mainViewChanged, this, [this](MainView view) {
-        if (_screen.state().views._mainView != view) _screen.state().setMainView(view);
+        _screen.state().setMainView(view);
         refreshHeader();
     });
     connect(_modes, &ViewModes::historyPaneChanged, this, [this] {
-        // The frame shows the pane's region by the screen's own fields.
-        auto& header = _screen.state().header;
-        header._historyPaneShown = _modes->historyPaneShown();
-        header._historyPaneWidth = _modes->historyPaneWidth();
+        // The frame shows the pane's region by the pane's state here.
         _screen.refreshFrame();
         refreshHeader();
     });
     // The rooms part picks a room; a view switch that closes the picker closes it there.
-    connect(&state, &MainScreenState::pickedRoomChanged, _modes,
-            [this] { _modes->setPickedRoom(_screen.state().views._pickedRoom); });
+    if (actions)
+        connect(actions.data(), &RoomStateActions::pickChanged, _modes,
+                [this, actions] { _modes->setPickedRoom(actions ? actions->pickedRoom() : std::nullopt); });
     connect(_modes, &ViewModes::pickedRoomChanged, this, [this, actions] {
-        if (_modes->pickedRoom() || !_screen.state().views._pickedRoom) return;
-        if (actions) actions->_cancelRoomPick();
+        if (_modes->pickedRoom() || !actions || !actions->pickedRoom()) return;
+        actions->cancelRoomPick();
     });
     connect(_hosting, &PlanHosting::floorChanged, this, [this] {
         if (_area) _area->refresh();
     });
-    connect(&state, &MainScreenState::incomingChanged, this, &MainViewsMount::refreshPanel);
-    // The plan and the list mark what the incoming page names and offer its quick replies.
-    connect(&state, &MainScreenState::incomingChanged, _hosting, &PlanHosting::refreshViews);
-    connect(&state, &MainScreenState::primerChanged, this, &MainViewsMount::refreshPanel);
+    if (MainIncoming* incoming = screen.incoming()) {
+        IncomingController* controller = &incoming->controller();
+        connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::refreshPanel);
+        // The plan and the list mark what the incoming page names and offer its quick replies.
+        connect(controller, &IncomingController::incomingChanged, _hosting, &PlanHosting::refreshViews);
+    }
+    connect(&screen.shell(), &MainShell::primerChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::refreshPanel);
     connect(&state, &MainScreenState::longOutageChanged, this, &MainViewsMount::refreshPanel);
@@ -353,10 +424,6 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     connect(&screen.roomStateRecorder(), &services::RoomStateRecorder::changed, _hosting, &PlanHosting::refreshViews);
     // The screen puts the window back itself; later steps of earlier changes stop.
     connect(&screen.shell(), &MainShell::disposing, this, [this] { _desktop->stop(); });
-    screen.installEventFilter(this);
-    // The saved mini window comes back now, before any choice the user makes here.
-    _desktop->applyMiniWindow();
-    relayout();
 }
 
 MainViewsMount::~MainViewsMount() = default;
@@ -368,10 +435,11 @@ bool MainViewsMount::eventFilter(QObject* watched, QEvent* event) {
 
 void MainViewsMount::applyDeviceOptions() {
     const MainScreenState& state = _screen.state();
-    _modes->setSimpleMode(state.header._simpleMode);
-    _modes->setRoomCardsOnMain(state.header._roomCardsOnMain);
-    _modes->applyStored(state.views._mainView, state.header._historyPaneShown, state.header._historyPaneWidth);
-    if (_strip) _strip->setTextSize(state.header._stripTextSize);
+    const MainDeviceOptions& options = state.options();
+    _modes->setSimpleMode(options.simpleMode);
+    _modes->setRoomCardsOnMain(options.roomCardsOnMain);
+    _modes->applyStored(state.mainView(), options.historyPaneShown, options.historyPaneWidth);
+    if (_strip) _strip->setTextSize(options.stripTextSize);
     // The plan and the register load with the first options; the loaders apply
     // options several times at start-up and each load reads the account.
     if (!_floorLoaded) {

@@ -9,6 +9,11 @@
 #include <QPointer>
 
 #include "models/signals/signal_notification.h"
+#include "screens/main/desktop/compact_panel_host.h"
+#include "screens/main/desktop/desktop_intents.h"
+#include "screens/main/views/floor/plan_hosting.h"
+#include "screens/main/views/view_area.h"
+#include "screens/main/views/view_modes.h"
 
 #include <functional>
 #include <memory>
@@ -62,6 +67,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts' deps, one builder each.
+    PlanHostingDeps hostingDeps();
+    ViewModesDeps modesDeps();
+    ViewAreaParts areaParts();
+    DesktopIntentsDeps desktopDeps();
+    CompactPanelHostDeps panelDeps();
+    // The constructor's steps, in order.
+    void mountHosting();
+    void mountArea();
+    void mountHeaderItems();
+    void mountStrip();
+    void mountDesktop();
+    void follow();
+
     void applyDeviceOptions();
     // The floor plan, then the staff register, from the account.
     void reloadFloor();

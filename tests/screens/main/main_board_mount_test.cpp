@@ -4,6 +4,7 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_cards.h"
 #include "screens/main/board/board_pane.h"
+#include "screens/main/board/main_layout_controller.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -106,9 +107,10 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
               frame->placement().stacked ? widgets::ActionsPlacement::bar : widgets::ActionsPlacement::column);
 
     // The first load arrives and the state object mirrors it.
-    ASSERT_TRUE(waitUntil([&] { return made->state().board._layout.has_value(); }));
-    EXPECT_EQ(made->state().board._layout->layoutId(), QString::fromLatin1(TestOffice::layoutA));
-    EXPECT_EQ(made->state().board._requestedSendChannelId, QString::fromLatin1(TestOffice::masterA));
+    screens::MainLayoutController& layout = made->board()->layoutController();
+    ASSERT_TRUE(waitUntil([&] { return layout.layout().has_value(); }));
+    EXPECT_EQ(layout.layout()->layoutId(), QString::fromLatin1(TestOffice::layoutA));
+    EXPECT_EQ(layout.requestedSendChannelId(), QString::fromLatin1(TestOffice::masterA));
 
     // The account's buttons change: the screen asks for the layout again and the board follows.
     ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
@@ -162,7 +164,7 @@ TEST_F(MainBoardMountTest, AFailedLoadRetriesUntilTheScreenGoes) {
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(500));
     services::BackendRefusal refusal;
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.refusal = &refusal; });
-    ASSERT_TRUE(waitUntil([&] { return made->state().board._layoutMissing; }));
+    ASSERT_TRUE(waitUntil([&] { return made->board()->layoutController().layoutMissing(); }));
     EXPECT_EQ(made->board()->areaPage(), "failed");
     EXPECT_TRUE(made->board()->layoutController().retryArmed());
     // The refused card follows the screen's refusal flag.

@@ -1,4 +1,6 @@
 #include "screens/main/main_screen.h"
+#include "screens/main/board/board_pane.h"
+#include "screens/main/startup/main_cloud_probe.h"
 
 #include "platform/url/url_opener.h"
 #include "services/page/page_service.h"
@@ -29,7 +31,7 @@ TEST_F(MainScreenTest, AHandOverStartsConnectedAndAResumeFromCacheStartsIdle) {
     for (const Row row : {Row{false, PageConnectionState::connected}, Row{true, PageConnectionState::idle}}) {
         SCOPED_TRACE(row.startedWithoutCloud);
         screens::MainScreen* made = open(row.startedWithoutCloud);
-        EXPECT_EQ(made->state().wiring._connectionState, row.expected);
+        EXPECT_EQ(made->state().connectionState(), row.expected);
         EXPECT_EQ(made->subscriptionCount(), 9);
         EXPECT_TRUE(made->isShown());
         EXPECT_TRUE(made->hasRoomStateRecorder());
@@ -46,19 +48,19 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     QSignalSpy outage(&state, &screens::MainScreenState::longOutageChanged);
 
     pageService->_setState(PageConnectionState::reconnecting);
-    EXPECT_EQ(state.wiring._connectionState, PageConnectionState::reconnecting);
+    EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
     emit pageService->health.levelChanged(3);
-    EXPECT_EQ(state.wiring._reconnectLevel, 3);
+    EXPECT_EQ(state.reconnectLevel(), 3);
     EXPECT_EQ(level.count(), 1);
     emit pageService->health.longOutageChanged(true);
-    EXPECT_TRUE(state.wiring._longOutage);
+    EXPECT_TRUE(state.longOutage());
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(outage.count(), 1);
 
     // A screen covered by another one is not "shown": its fields stay.
     navigator->push(new QWidget);
     pageService->_setState(PageConnectionState::connected);
-    EXPECT_EQ(state.wiring._connectionState, PageConnectionState::reconnecting);
+    EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
 }
 
 TEST_F(MainScreenTest, ChannelAndLayoutEventsAskForTheirReloads) {
@@ -66,32 +68,29 @@ TEST_F(MainScreenTest, ChannelAndLayoutEventsAskForTheirReloads) {
     QSignalSpy layoutWanted(&screen->shell(), &screens::MainShell::mainLayoutWanted);
     QSignalSpy emergency(&screen->shell(), &screens::MainShell::emergencyRefreshWanted);
     QSignalSpy changed(&screen->shell(), &screens::MainShell::layoutChanged);
-    QSignalSpy channels(&screen->state(), &screens::MainScreenState::channelsChanged);
+    QSignalSpy channels(&screen->shell(), &screens::MainShell::channelsChanged);
 
-    // The send channel matches the one the latest load asked for: no reload.
-    screen->state().board._requestedSendChannelId = pageService->sendChannelId();
+    // The send channel matches the one the board's first load asked for: no reload.
+    const screens::MainLayoutController& layout = screen->board()->layoutController();
+    ASSERT_TRUE(waitUntil([&] { return layout.layout().has_value(); }));
+    ASSERT_EQ(layout.requestedSendChannelId(), pageService->sendChannelId());
     pageService->_channelTick();
     EXPECT_EQ(layoutWanted.count(), 0);
     EXPECT_EQ(emergency.count(), 1);
     EXPECT_EQ(channels.count(), 1);
 
-    screen->state().board._requestedSendChannelId = QStringLiteral("another");
-    pageService->_channelTick();
+    pageService->_sendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(layoutWanted.count(), 1);
 
-    pageService->_sendChannelRebound(QStringLiteral("x"));
-    EXPECT_EQ(layoutWanted.count(), 2);
-
     pageService->_layoutChanged(QStringLiteral("unrelated"));
-    EXPECT_EQ(layoutWanted.count(), 2);
+    EXPECT_EQ(layoutWanted.count(), 1);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("unrelated"));
 }
 
 TEST_F(MainScreenTest, DisposalCancelsEveryTimerAndSubscriptionAndReleasesTheServices) {
     screens::MainScreen* made = open(true);
-    made->state().header._cloudProbeTimer.startRepeating(*timers, std::chrono::seconds(30), [] {});
-    made->state().board._layoutRetryTimer.startOnce(*timers, std::chrono::seconds(20), [] {});
+    ASSERT_TRUE(made->cloudProbe()->armed());
     EXPECT_GT(timers->activeCount(), 0);
     QSignalSpy disposing(&made->shell(), &screens::MainShell::disposing);
     QPointer<services::SignalRPageService> service = pageService;
@@ -170,19 +169,21 @@ TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {
     for (const Row row : {Row{false, true}, Row{true, false}}) {
         SCOPED_TRACE(row.simple);
         screens::MainScreen* made = open();
-        made->state().header._simpleMode = row.simple;
+        screens::MainDeviceOptions options = made->state().options();
+        options.simpleMode = row.simple;
+        made->state().setOptions(options);
         QSignalSpy warming(&made->state(), &screens::MainScreenState::warmingUpChanged);
         timers->advance(4999);
-        EXPECT_FALSE(made->state().wiring._warmingUp);
+        EXPECT_FALSE(made->state().warmingUp());
         timers->advance(1);
-        EXPECT_EQ(made->state().wiring._warmingUp, row.warms);
+        EXPECT_EQ(made->state().warmingUp(), row.warms);
         if (row.warms) {
             // The cool-down counts from the next frame.
-            ASSERT_TRUE(waitUntil([&] { return made->state().wiring._warmUpTimer.isActive(); }));
+            ASSERT_TRUE(waitUntil([&] { return made->warmUpPending(); }));
             timers->advance(599);
-            EXPECT_TRUE(made->state().wiring._warmingUp);
+            EXPECT_TRUE(made->state().warmingUp());
             timers->advance(1);
-            EXPECT_FALSE(made->state().wiring._warmingUp);
+            EXPECT_FALSE(made->state().warmingUp());
             EXPECT_EQ(warming.count(), 2);
         }
         navigator->setRoot(new QWidget);

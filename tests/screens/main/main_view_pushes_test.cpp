@@ -54,9 +54,12 @@ TEST_F(MainViewPushesTest, TheViewsEmergencyButtonsPushTheEmergencyScreen) {
     ASSERT_TRUE(views);
 
     // A device that hides its emergency button gets none in the views.
-    main->state().header._emergencyHidden = true;
+    screens::MainDeviceOptions options = main->state().options();
+    options.emergencyHidden = true;
+    main->state().setOptions(options);
     EXPECT_EQ(views->hosting().listInputs().emergencyButton, nullptr);
-    main->state().header._emergencyHidden = false;
+    options.emergencyHidden = false;
+    main->state().setOptions(options);
 
     // The plan's button.
     auto* planButton = qobject_cast<QToolButton*>(views->hosting().planInputs().emergencyButton);
@@ -103,8 +106,9 @@ TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmerg
 TEST_F(MainViewPushesTest, SimpleModesHistoryIsABoardScreenOnItsOwnRoute) {
     screens::MainScreen* main = open();
     screens::MainViewsMount* views = main->views();
-    main->state().header._simpleMode = true;
-    emit main->state().deviceOptionsLoaded();
+    screens::MainDeviceOptions options = main->state().options();
+    options.simpleMode = true;
+    main->state().setOptions(options);
     ASSERT_TRUE(views->modes().simpleMode());
     views->modes().openBoard();
     auto* board = shownScreen<screens::BoardScreen>(navigator);
@@ -135,13 +139,13 @@ TEST_F(MainViewPushesTest, ThePlansQuickRepliesAnswerTheIncomingPage) {
     f.message = QStringLiteral("Op 2");
     f.originDeviceId = QStringLiteral("dev-other");
     main->pageService().coordinator().deliverSignal(models::NotifySignalBroadcasted(f, f.signalId));
-    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
     const widgets::FloorViewInputs in = hosting.listInputs();
     ASSERT_FALSE(in.quickReplyLabels.isEmpty());
     EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().quickReplyLabels());
     ASSERT_TRUE(in.onQuickReply);
     QCoro::waitFor(in.onQuickReply(in.quickReplyLabels.first()));
-    EXPECT_FALSE(main->state().incoming._incoming) << "answered and taken down";
+    EXPECT_FALSE(main->incoming()->controller().incoming()) << "answered and taken down";
     bool sent = false;
     for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
         if (r.messageName() == u"BroadcastSignal") sent = true;

@@ -6,6 +6,8 @@
 #include "models/signals/seeded_signal.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_band.h"
@@ -57,7 +59,7 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
     EXPECT_EQ(views->area()->pager()->currentPage(), 4);
 
     QTest::mousePress(views->toggle()->segment(MainView::list), Qt::LeftButton);
-    EXPECT_EQ(screen->state().views._mainView, MainView::list);
+    EXPECT_EQ(screen->state().mainView(), MainView::list);
     EXPECT_EQ(views->area()->pager()->currentPage(), 2);
     EXPECT_TRUE(views->toggle()->segment(MainView::list)->isChecked());
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the full window";
@@ -75,7 +77,7 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
     EXPECT_FALSE(views->area()->hostedPicker()->isHidden());
     EXPECT_TRUE(views->area()->pager()->isHidden()) << "the views wait offstage";
     QTest::mousePress(views->toggle()->segment(MainView::history), Qt::LeftButton);
-    EXPECT_FALSE(screen->state().views._pickedRoom) << "the rooms part closed its picker";
+    EXPECT_FALSE(screen->rooms()->actions().pickedRoom()) << "the rooms part closed its picker";
     EXPECT_FALSE(screen->rooms()->actions().pickedRoom());
     EXPECT_TRUE(views->area()->hostedPicker()->isHidden());
     EXPECT_FALSE(views->strip()->isVisible()) << "no strip beside the history view";
@@ -104,7 +106,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
 
     // Its acknowledgement comes back: the panel again, the saved choice unchanged.
-    ASSERT_TRUE(made->state().incoming._incoming) << "the takeover shows it";
+    ASSERT_TRUE(made->incoming()->controller().incoming()) << "the takeover shows it";
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = fields.signalId;
@@ -112,7 +114,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(views->compactPanel()->isVisible());
-    EXPECT_FALSE(made->state().incoming._incoming);
+    EXPECT_FALSE(made->incoming()->controller().incoming());
     EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow()));
 
     // "Full app" from the panel.

@@ -43,7 +43,8 @@ void note(MainShell& screen, const QString& text, std::chrono::milliseconds dura
 
 }  // namespace
 
-MainHeader::MainHeader(MainShell& screen) : QObject(&screen.widget()), _screen(screen) {
+MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
+    : QObject(&screen.widget()), _screen(screen), _incoming(std::move(incoming)) {
     setObjectName(QStringLiteral("mainHeader"));
     MainFrame* frame = screen.frame();
     QPointer<MainShell> guard(&screen);
@@ -66,7 +67,7 @@ MainHeader::MainHeader(MainShell& screen) : QObject(&screen.widget()), _screen(s
     stack->addWidget(_connection, 0, Qt::AlignRight);
     stack->addWidget(_context, 0, Qt::AlignRight);
     connect(_context, &ContextIndicator::tapped, this,
-            [guard] { startUnawaited(_openSendChannelPicker(guard), QStringLiteral("Send channel")); });
+            [this] { startUnawaited(openSendChannelPicker(), QStringLiteral("Send channel")); });
     frame->indicatorSlot()->mount(column);
 
     _settings = new SettingsButton;
@@ -78,14 +79,13 @@ MainHeader::MainHeader(MainShell& screen) : QObject(&screen.widget()), _screen(s
     connect(&state, &MainScreenState::connectionStateChanged, this, &MainHeader::refreshConnection);
     connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainHeader::refreshConnection);
     connect(&state, &MainScreenState::longOutageChanged, this, &MainHeader::refreshConnection);
-    connect(&state, &MainScreenState::channelsChanged, this, [this] {
+    connect(&screen, &MainShell::channelsChanged, this, [this] {
         refreshSwitcher();
         refreshContext();
     });
     connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainHeader::refreshSwitcher);
-    connect(&state, &MainScreenState::sendChannelBusyChanged, this, &MainHeader::refreshContext);
-    connect(&state, &MainScreenState::incomingChanged, this, &MainHeader::refreshContext);
-    connect(&state, &MainScreenState::primerChanged, this, &MainHeader::refreshSoundChip);
+    // The screen refreshes the context when the incoming page changes.
+    connect(&screen, &MainShell::primerChanged, this, &MainHeader::refreshSoundChip);
     screen.widget().installEventFilter(this);
     _wasNarrow = _isNarrow();
     refreshConnection();
@@ -107,19 +107,19 @@ bool MainHeader::eventFilter(QObject* watched, QEvent* event) {
 bool MainHeader::_isNarrow() const { return _screen.widget().width() < kNarrowWidth; }
 
 void MainHeader::refreshConnection() {
-    const auto& wiring = _screen.state().wiring;
-    _connection->setLook(connectionLookFor(wiring._connectionState, wiring._reconnectLevel, wiring._longOutage));
+    const MainScreenState& link = _screen.state();
+    _connection->setLook(connectionLookFor(link.connectionState(), link.reconnectLevel(), link.longOutage()));
 }
 
 void MainHeader::refreshContext() {
     auto& page = _screen.pageService();
-    const auto& incoming = _screen.state().incoming._incoming;
+    const std::optional<models::NotifySignalBroadcasted> incoming = _incoming ? _incoming() : std::nullopt;
     std::optional<QString> sender;
     if (incoming) sender = page.senderLabel(*incoming);
     std::optional<QString> sendName;
     if (const auto send = page.sendChannelId()) sendName = page.channelName(*send);
     _context->setLook(contextLookFor(sender, sendName, _isNarrow()));
-    _context->setBusy(_screen.state().header._sendChannelBusy);
+    _context->setBusy(_sendChannelBusy);
 }
 
 void MainHeader::refreshSwitcher() {
@@ -128,7 +128,7 @@ void MainHeader::refreshSwitcher() {
     for (const QString& id : page.session().selectedChannels())
         if (page.isChannelVisible(id)) names << page.channelName(id);
     _switcher->setNames(names);
-    _switcher->setVisible(!_screen.state().header._channelSwitcherHidden);
+    _switcher->setVisible(!_screen.state().options().channelSwitcherHidden);
 }
 
 void MainHeader::refreshSoundChip() {
@@ -159,11 +159,18 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
     ordered << rest;
     const bool done = co_await screen->pageService().selectChannels(ordered);
     Q_UNUSED(done);
-    if (screen && screen->isShown()) emit screen->state().channelsChanged();
+    if (screen && screen->isShown()) screen->announceChannelsChanged();
 }
 
-QCoro::Task<void> MainHeader::_openSendChannelPicker(QPointer<MainShell> screen) {
-    if (!screen) co_return;
+void MainHeader::setSendChannelBusy(bool busy) {
+    if (_sendChannelBusy == busy) return;
+    _sendChannelBusy = busy;
+    refreshContext();
+}
+
+// The header goes with the screen: past a wait only a live screen reaches it.
+QCoro::Task<void> MainHeader::openSendChannelPicker() {
+    const QPointer<MainShell> screen(&_screen);
     auto& page = screen->pageService();
     QList<SendChannelCandidate> candidates;
     for (const QString& id : page.session().selectedChannels())
@@ -176,15 +183,15 @@ QCoro::Task<void> MainHeader::_openSendChannelPicker(QPointer<MainShell> screen)
     const std::optional<QString> chosen = co_await askSendChannel(&screen->widget(), candidates, current);
     if (!chosen || !screen || !screen->isShown()) co_return;
     if (chosen == screen->pageService().sendChannelId()) co_return;
-    co_await _setSendChannel(screen, *chosen);
+    co_await setSendChannel(*chosen);
 }
 
-QCoro::Task<void> MainHeader::_setSendChannel(QPointer<MainShell> screen, QString channelId) {
-    if (!screen) co_return;
-    screen->state().setSendChannelBusy(true);
+QCoro::Task<void> MainHeader::setSendChannel(QString channelId) {
+    const QPointer<MainShell> screen(&_screen);
+    setSendChannelBusy(true);
     const bool done = co_await screen->pageService().setActiveChannel(channelId);
     if (!screen || !screen->isShown()) co_return;
-    screen->state().setSendChannelBusy(false);
+    setSendChannelBusy(false);
     if (done) {
         const QString name = screen->pageService().channelName(channelId);
         note(*screen, QStringLiteral("Sending on “") + name + QStringLiteral("”"), kShortNote);
@@ -226,8 +233,7 @@ void MainHeader::_openAccount(MainShell& screen) {
 
 void MainHeader::_openNetworkHealth(MainShell& screen) {
     if (auto* navigator = screen.navigator())
-        navigator->push(
-            new NetworkHealthScreen(screen.pageService(), screen.state().wiring._connectionState, screen.lan()));
+        navigator->push(new NetworkHealthScreen(screen.pageService(), screen.state().connectionState(), screen.lan()));
 }
 
 void MainHeader::_openAbout(MainShell& screen) {

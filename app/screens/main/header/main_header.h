@@ -1,8 +1,13 @@
 #pragma once
 
+#include "models/signals/signal_notification.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 namespace corvane::screens {
 
@@ -24,7 +29,10 @@ class MainHeader final : public QObject {
 public:
     static constexpr int kNarrowWidth = 600;
 
-    explicit MainHeader(MainShell& screen);
+    using IncomingPage = std::function<std::optional<models::NotifySignalBroadcasted>()>;
+
+    // `incoming` is the page in the banner, whose sender the context indicator names.
+    MainHeader(MainShell& screen, IncomingPage incoming);
     ~MainHeader() override;
 
     ChannelSwitcher* channelSwitcher() const { return _switcher; }
@@ -39,12 +47,15 @@ public:
     void refreshSwitcher();
     void refreshSoundChip();
 
+    // The send channel is being switched (the context indicator shows it busy).
+    bool sendChannelBusy() const { return _sendChannelBusy; }
+    void setSendChannelBusy(bool busy);
+
     // The window is narrower than 600.
     bool _isNarrow() const;
 
     static QCoro::Task<void> _openChannelPicker(QPointer<MainShell> screen);
-    static QCoro::Task<void> _openSendChannelPicker(QPointer<MainShell> screen);
-    static QCoro::Task<void> _setSendChannel(QPointer<MainShell> screen, QString channelId);
+    QCoro::Task<void> openSendChannelPicker();
     static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen);
     static QCoro::Task<void> _openSetup(QPointer<MainShell> screen);
     static void _openAccount(MainShell& screen);
@@ -55,8 +66,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QCoro::Task<void> setSendChannel(QString channelId);
+
     // The items live in the frame's slots, which go with the screen.
     MainShell& _screen;
+    IncomingPage _incoming;
+    bool _sendChannelBusy = false;
     ChannelSwitcher* _switcher;
     SoundChip* _soundChip;
     ConnectionIndicator* _connection;

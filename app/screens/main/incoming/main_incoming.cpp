@@ -88,28 +88,21 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
         startUnawaited(controller->loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
-    connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::mirror);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
-            [this] { _controller->setOfferReplies(_screen.state().header._offerReplies); });
+            [this] { _controller->setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
             [this](services::MainView view) { _banner->setClassicView(view == services::MainView::classic); });
-    _banner->setClassicView(screen.state().views._mainView == services::MainView::classic);
+    _banner->setClassicView(screen.state().mainView() == services::MainView::classic);
     startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
 }
 
 MainIncoming::~MainIncoming() = default;
 
-void MainIncoming::mirror() {
-    // The other parts read the incoming page from the state.
-    _screen.state().incoming._incoming = _controller->incoming();
-    emit _screen.state().incomingChanged();
-}
-
 void MainIncoming::applyDeviceOptions() {
-    const MainHeaderFields& header = _screen.state().header;
-    _controller->setSoundPack(header._soundPack);
-    _controller->setQuickRepliesShown(header._quickRepliesShown);
+    const MainDeviceOptions& options = _screen.state().options();
+    _controller->setSoundPack(options.soundPack);
+    _controller->setQuickRepliesShown(options.quickRepliesShown);
 }
 
 }  // namespace corvane::screens

@@ -3,7 +3,8 @@
 // The main screen's incoming pages: the controller over the screen's services,
 // the banner in the frame's banner slot, the takeover in the overlay slot and
 // the quick-reply grid over the view slot, fed by the screen's streams and its
-// settings loaders, and mirrored into the screen's state for the other parts.
+// settings loaders. The page in the banner is the controller's (`incoming()`,
+// changed signal `incomingChanged`).
 
 #include "screens/main/incoming/incoming_controller.h"
 
@@ -32,7 +33,6 @@ public:
     IncomingReplyGridView* replyGridView() const { return _grid; }
 
 private:
-    void mirror();
     void applyDeviceOptions();
 
     MainShell& _screen;

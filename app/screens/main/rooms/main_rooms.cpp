@@ -26,8 +26,11 @@ QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> pages,
 
 }  // namespace
 
-MainRooms::MainRooms(MainShell& screen)
-    : QObject(&screen.widget()), _screen(screen), _ticker(std::make_shared<widgets::SecondTicker>()) {
+MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layout>()> mainLayout)
+    : QObject(&screen.widget()),
+      _screen(screen),
+      _mainLayoutOf(std::move(mainLayout)),
+      _ticker(std::make_shared<widgets::SecondTicker>()) {
     // People work may finish after the screen handed its services back: never
     // reach a page service that is gone.
     const QPointer<services::SignalRPageService> pages(&screen.pageService());
@@ -77,28 +80,26 @@ RoomPicker* MainRooms::hostPicker(QWidget* parent) {
 }
 
 void MainRooms::_applyDeviceOptions() {
-    const MainHeaderFields& header = _screen.state().header;
-    _actions->setCardOptions(header._cardShowLastSignal, header._cardTimerFill);
+    const MainDeviceOptions& options = _screen.state().options();
+    _actions->setCardOptions(options.cardShowLastSignal, options.cardTimerFill);
+    // The classic view without room cards shows no picker: a pick left open closes.
+    if (!options.roomCardsOnMain && _screen.state().mainView() == services::MainView::classic && _actions->pickedRoom())
+        _actions->cancelRoomPick();
 }
 
 void MainRooms::_applyAccountSettings() {
-    const MainHeaderFields& header = _screen.state().header;
-    _actions->setRoomTimers(header._roomTimers);
-    _patients->setPagesPlacePatients(header._pagesPlacePatients);
+    const MainAccountSettings& settings = _screen.state().accountSettings();
+    _actions->setRoomTimers(settings.roomTimers);
+    _patients->setPagesPlacePatients(settings.pagesPlacePatients);
 }
 
 void MainRooms::_followPick() {
-    MainViewsFields& views = _screen.state().views;
-    views._pickedRoom = _actions->pickedRoom();
-    views._pickedPresenceId = _actions->pickedPresenceId();
-    // The frame shows the actions (with "Cancel") while a room is picked.
-    emit _screen.state().pickedRoomChanged();
     if (_picker) _picker->setVisible(_actions->pickedRoom().has_value());
 }
 
 void MainRooms::_refreshPickupMeanings() {
-    const auto& layout = _screen.state().board._layout;
-    _patients->setMainLayout(layout ? &*layout : nullptr);
+    _mainLayout = _mainLayoutOf ? _mainLayoutOf() : std::nullopt;
+    _patients->setMainLayout(_mainLayout ? &*_mainLayout : nullptr);
 }
 
 QCoro::Task<void> MainRooms::peopleFromSentSignal(QString message, QStringList values) {
@@ -129,9 +130,9 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
         const models::Timestamp now = _actions->netNow();
         presence = models::Presence(models::PresenceKind::staff, 0, target->staff, std::nullopt, now, now);
     }
-    const services::FloorPeopleContext context = _actions->_peopleContext();
+    const services::FloorPeopleContext context = _actions->peopleContext();
     QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
-    co_await _actions->_afterPeople(std::move(moving));
+    co_await _actions->afterPeople(std::move(moving));
     if (!self) co_return std::nullopt;
     co_return target->staff;
 }

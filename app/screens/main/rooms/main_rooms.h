@@ -2,8 +2,10 @@
 
 // The main screen's rooms: the room-state band in its slot, the room picker
 // over the view while a room is picked, the people on the floor and the
-// patients that pages move. It follows the screen's state object and keeps the
-// picked room in it.
+// patients that pages move. It follows the screen's options; the picked room is
+// its own (`actions().pickedRoom()`, changed signal `pickChanged`).
+
+#include "models/layout/layout.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,7 +39,8 @@ class MainRooms final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainRooms(MainShell& screen);
+    // `mainLayout` is the board's layout, for what its buttons mean to the patients.
+    MainRooms(MainShell& screen, std::function<std::optional<models::Layout>()> mainLayout);
     ~MainRooms() override;
 
     RoomStateActions& actions() const { return *_actions; }
@@ -68,6 +72,9 @@ private:
     void _refreshPickupMeanings();
 
     MainShell& _screen;
+    std::function<std::optional<models::Layout>()> _mainLayoutOf;
+    // The board's layout as last read; the patients keep a pointer to it.
+    std::optional<models::Layout> _mainLayout;
     std::shared_ptr<widgets::SecondTicker> _ticker;
     std::shared_ptr<services::FloorPeople> _people;
     std::unique_ptr<RoomStateActions> _actions;

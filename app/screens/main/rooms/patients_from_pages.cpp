@@ -71,7 +71,7 @@ QCoro::Task<void> PatientsFromPages::_peopleFromSentSignal(QString message, QStr
     const services::RoomStateRecorder& recorder = _actions.recorder();
     const models::SentEffect effect = models::decideSentSignal(
         values, _pagesPlacePatients, message, _actions.deviceNow(), _overrides, _pendingTaken.values(),
-        _actions._bookkeepingPlan(), recorder.presence(), recorder.rooms(), recorder.roomStates(), _takenPatients);
+        _actions.bookkeepingPlan(), recorder.presence(), recorder.rooms(), recorder.roomStates(), _takenPatients);
     if (const auto* already = std::get_if<models::AlreadyThere>(&effect)) {
         const std::optional<Presence> there = _presenceOf(already->patient.key());
         if (there) _peopleNote(QStringLiteral("%1 is already in %2.").arg(_labelOf(*there), already->room));
@@ -112,7 +112,7 @@ QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
     const auto found = states.constFind(room);
     const QString stateBefore = found != states.cend() ? found->stateId() : kReady;
 
-    const services::FloorPeopleContext context = _actions._peopleContext();
+    const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> moving = _actions.floorPeople().move(context, *presence, room);
     QCoro::Task<PeopleResult> attempt = RoomStateActions::attemptPeople(std::move(moving));
     const PeopleResult result = co_await std::move(attempt);
@@ -144,9 +144,9 @@ QCoro::Task<void> PatientsFromPages::_undoPlace(PatientRef before, PatientRef pl
     _takenPatients = models::rememberPatient(_takenPatients, before, _actions.deviceNow());
     const std::optional<QString> current = _stateIdOf(room);
     const std::optional<QString> roomBack = current == stateAfter ? std::optional<QString>(stateBefore) : std::nullopt;
-    const services::FloorPeopleContext context = _actions._peopleContext();
+    const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> checking = _actions.floorPeople().checkout(context, *now, roomBack);
-    co_await _actions._afterPeople(std::move(checking));
+    co_await _actions.afterPeople(std::move(checking));
 }
 
 QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
@@ -154,7 +154,7 @@ QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
     const QPointer<PatientsFromPages> self(this);
     const std::optional<PatientRef> hint =
         models::stillWaitingHint(_addedHere, _actions.recorder().presence(), waiting, _actions.deviceNow());
-    const services::FloorPeopleContext context = _actions._peopleContext();
+    const services::FloorPeopleContext context = _actions.peopleContext();
     services::FloorPeople::Added added;
     bool stored = true;
     try {
@@ -191,9 +191,9 @@ QCoro::Task<void> PatientsFromPages::_undoAdd(PatientRef ref, QString waiting) {
     for (const PatientRef& r : std::as_const(_addedHere))
         if (!(r.n() == ref.n() && r.since() == ref.since())) kept << r;
     _addedHere = kept;
-    const services::FloorPeopleContext context = _actions._peopleContext();
+    const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> checking = _actions.floorPeople().checkout(context, *now);
-    co_await _actions._afterPeople(std::move(checking));
+    co_await _actions.afterPeople(std::move(checking));
 }
 
 void PatientsFromPages::_noteAddedHere(const Presence& patient, const QString& room) {
@@ -217,7 +217,7 @@ void PatientsFromPages::_forgetTaken(const Presence& patient) {
 QCoro::Task<void> PatientsFromPages::_pickUpFromPage(models::NotifySignalBroadcasted page) {
     const std::shared_ptr<void> keep = _actions.keepAlive();
     const QPointer<PatientsFromPages> self(this);
-    const auto waitingArea = _actions._bookkeepingPlan().waitingArea();
+    const auto waitingArea = _actions.bookkeepingPlan().waitingArea();
     if (!waitingArea) co_return;
     const QString waiting = waitingArea->name();
     const services::RoomStateRecorder& recorder = _actions.recorder();
@@ -251,7 +251,7 @@ QCoro::Task<void> PatientsFromPages::_pickUpFromPage(models::NotifySignalBroadca
     }
     const Presence before = *taken;
     _rememberTaken(before);
-    const services::FloorPeopleContext context = _actions._peopleContext();
+    const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> checking = _actions.floorPeople().checkout(context, before);
     QCoro::Task<PeopleResult> attempt = RoomStateActions::attemptPeople(std::move(checking));
     const PeopleResult result = co_await std::move(attempt);
@@ -283,14 +283,14 @@ QCoro::Task<void> PatientsFromPages::_undoPickUp(Presence before, Presence after
     back.gone = false;
     back.movedAt = _actions.netNow();
     const Presence restored = before.copyWith(back);
-    const services::FloorPeopleContext context = _actions._peopleContext();
+    const services::FloorPeopleContext context = _actions.peopleContext();
     QCoro::Task<bool> sending = _actions.floorPeople().send(context, restored, now);
-    co_await _actions._afterPeople(std::move(sending));
+    co_await _actions.afterPeople(std::move(sending));
 }
 
 std::optional<models::PagedStaffAndRoom> PatientsFromPages::_pagedTarget(
     const models::NotifySignalBroadcasted& page) const {
-    const models::FloorPlan plan = _actions._bookkeepingPlan();
+    const models::FloorPlan plan = _actions.bookkeepingPlan();
     QStringList rooms;
     for (const QString& name : _actions.recorder().rooms()) {
         const auto element = plan.byName(name);

@@ -87,7 +87,7 @@ void RoomBand::refresh() {
         card->show();
         _cards << card;
     }
-    const QList<models::RoomStateButton> patientButtons = _actions._patientButtons();
+    const QList<models::RoomStateButton> patientButtons = _actions.patientButtons();
     // The cards' default clock: the network time, as the states' times are the senders'.
     const QPointer<RoomStateActions> actions(&_actions);
     const auto netNow = [actions] { return actions ? actions->netNow() : models::Timestamp::now(); };
@@ -97,7 +97,7 @@ void RoomBand::refresh() {
         in.room = room;
         const auto it = recorder.roomStates().constFind(room);
         if (it != recorder.roomStates().cend()) in.entry = *it;
-        in.stateButtons = _actions._roomStateButtonsFor(room);
+        in.stateButtons = _actions.roomStateButtonsFor(room);
         in.showLastSignal = _actions.cardShowLastSignal();
         in.clock = netNow;
         in.people = _actions.peopleIn(room);

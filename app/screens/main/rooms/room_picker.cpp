@@ -107,7 +107,7 @@ RoomPickerInputs RoomPicker::_inputsFor(const QString& room, int stateButtons, i
     in.otherRooms =
         std::max(0, int(_actions.recorder().rooms().size()) - (_actions.recorder().rooms().contains(room) ? 1 : 0));
     in.timerLengths = int(_actions.roomTimers().size());
-    in.roomHasTimer = _actions._roomTimerOf(room).has_value();
+    in.roomHasTimer = _actions.roomTimerOf(room).has_value();
     return in;
 }
 
@@ -148,7 +148,7 @@ void RoomPicker::refresh() {
     if (!picked) return install();
     const QString room = *picked;
     const QString noun = _actions.personNoun();
-    const QList<RoomStateButton> states = _actions._roomStateButtonsFor(room);
+    const QList<RoomStateButton> states = _actions.roomStateButtonsFor(room);
     const QList<Presence> people = _actions.peopleIn(room);
     std::optional<Presence> chosen;
     for (const Presence& p : people)
@@ -163,9 +163,9 @@ void RoomPicker::refresh() {
     const auto addPeople = [&] {
         ui::FlowLayout* flow = _section(column, QStringLiteral("In ") + room);
         for (const Presence& p : people) {
-            const QString text = p.isStaff()
-                                     ? p.name()
-                                     : models::personLabel(p, noun) + QStringLiteral(" · ") + _actions._waitedWords(p);
+            const QString text =
+                p.isStaff() ? p.name()
+                            : models::personLabel(p, noun) + QStringLiteral(" · ") + _actions.waitedWordsFor(p);
             auto* b = button(QStringLiteral("card-person-") + p.key(), text, chosen && chosen->key() == p.key(),
                              g.buttonWidth, 44, 16, _content);
             const QString key = p.key();
@@ -174,17 +174,17 @@ void RoomPicker::refresh() {
         }
         auto* add = button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower(), false,
                            g.buttonWidth, 44, 16, _content);
-        connect(add, &QAbstractButton::clicked, actions, [actions, room] { actions->_addPatientTo(room); });
+        connect(add, &QAbstractButton::clicked, actions, [actions, room] { actions->addPatientTo(room); });
         flow->addWidget(add);
         if (!people.isEmpty()) {
             auto* all = button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()),
                                false, g.buttonWidth, 44, 16, _content);
-            connect(all, &QAbstractButton::clicked, actions, [actions, people] { actions->_removeFromRoom(people); });
+            connect(all, &QAbstractButton::clicked, actions, [actions, people] { actions->removeFromRoom(people); });
             flow->addWidget(all);
         }
         if (!chosen) return;
         const Presence person = *chosen;
-        const QList<RoomStateButton> patientStates = _actions._patientButtons();
+        const QList<RoomStateButton> patientStates = _actions.patientButtons();
         const QString name = person.isStaff() ? person.name() : models::personLabel(person, noun);
         if (person.isPatient() && !patientStates.isEmpty()) {
             ui::FlowLayout* stateFlow = _section(column, QStringLiteral("Set %1 to").arg(name));
@@ -196,7 +196,7 @@ void RoomPicker::refresh() {
                 auto* b = button(QStringLiteral("card-pstate-") + state.id(), text, person.state() == state.id(),
                                  g.buttonWidth, 44, 16, _content);
                 connect(b, &QAbstractButton::clicked, actions,
-                        [actions, person, state] { actions->_setPatientStateFromCard(person, state); });
+                        [actions, person, state] { actions->setPatientStateFromCard(person, state); });
                 stateFlow->addWidget(b);
             }
         }
@@ -204,18 +204,18 @@ void RoomPicker::refresh() {
         for (const QString& other : otherRooms) {
             auto* b = button(QStringLiteral("card-move-") + other, other, false, g.buttonWidth, 44, 16, _content);
             connect(b, &QAbstractButton::clicked, actions,
-                    [actions, person, other] { actions->_moveFromCard(person, other); });
+                    [actions, person, other] { actions->moveFromCard(person, other); });
             moveFlow->addWidget(b);
         }
         if (person.isPatient()) {
             auto* rename = button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"), false,
                                   g.buttonWidth, 44, 16, _content);
-            connect(rename, &QAbstractButton::clicked, actions, [actions, person] { actions->_labelPatient(person); });
+            connect(rename, &QAbstractButton::clicked, actions, [actions, person] { actions->labelPatient(person); });
             moveFlow->addWidget(rename);
         }
         auto* remove = button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"), false,
                               g.buttonWidth, 44, 16, _content);
-        connect(remove, &QAbstractButton::clicked, actions, [actions, person] { actions->_removeFromRoom({person}); });
+        connect(remove, &QAbstractButton::clicked, actions, [actions, person] { actions->removeFromRoom({person}); });
         moveFlow->addWidget(remove);
     };
 
@@ -230,7 +230,7 @@ void RoomPicker::refresh() {
                 mark->move(b->width() - mark->width() - 6, 5);
             }
             connect(b, &QAbstractButton::clicked, actions,
-                    [actions, room, state] { actions->_setRoomState(room, state); });
+                    [actions, room, state] { actions->setRoomState(room, state); });
             flow->addWidget(b);
         }
     }
@@ -241,23 +241,23 @@ void RoomPicker::refresh() {
     if (!chosen) {
         column->addSpacing(kSectionGap);
         ui::FlowLayout* flow = _section(column, QStringLiteral("Timer"));
-        const std::optional<std::chrono::seconds> current = _actions._roomTimerOf(room);
+        const std::optional<std::chrono::seconds> current = _actions.roomTimerOf(room);
         for (const int seconds : _actions.roomTimers()) {
             auto* b = button(QStringLiteral("card-timer-%1").arg(seconds), models::roomTimerWords(seconds),
                              current && current->count() == seconds, g.timerButtonWidth, 44, 16, _content);
             connect(b, &QAbstractButton::clicked, actions,
-                    [actions, room, seconds] { actions->_setRoomTimer(room, std::chrono::seconds(seconds)); });
+                    [actions, room, seconds] { actions->setRoomTimer(room, std::chrono::seconds(seconds)); });
             flow->addWidget(b);
         }
         auto* custom = button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), false, g.timerButtonWidth,
                               44, 16, _content);
-        connect(custom, &QAbstractButton::clicked, actions, [actions, room] { actions->_customRoomTimer(room); });
+        connect(custom, &QAbstractButton::clicked, actions, [actions, room] { actions->customRoomTimer(room); });
         flow->addWidget(custom);
         if (current) {
             auto* stop = button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"), false, g.buttonWidth,
                                 44, 16, _content);
             connect(stop, &QAbstractButton::clicked, actions,
-                    [actions, room] { actions->_setRoomTimer(room, std::nullopt); });
+                    [actions, room] { actions->setRoomTimer(room, std::nullopt); });
             flow->addWidget(stop);
         }
         column->addSpacing(kSectionGap);

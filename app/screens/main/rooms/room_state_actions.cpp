@@ -26,7 +26,7 @@ namespace {
 
 QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> self, QString room, RoomStateButton state) {
     if (!self) co_return;
-    QCoro::Task<void> setting = self->_setRoomState(room, state);
+    QCoro::Task<void> setting = self->setRoomState(room, state);
     co_await std::move(setting);
 }
 
@@ -105,9 +105,9 @@ void RoomStateActions::togglePerson(const QString& key) {
     _setPick(_pickedRoom, _pickedPresenceId == key ? std::nullopt : std::optional<QString>(key));
 }
 
-void RoomStateActions::_cancelRoomPick() { _setPick(std::nullopt, _pickedPresenceId); }
+void RoomStateActions::cancelRoomPick() { _setPick(std::nullopt, _pickedPresenceId); }
 
-QCoro::Task<void> RoomStateActions::_setRoomState(QString name, RoomStateButton state) {
+QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton state) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, _pickedPresenceId);
@@ -119,7 +119,7 @@ QCoro::Task<void> RoomStateActions::_setRoomState(QString name, RoomStateButton 
     const bool ok = co_await std::move(telling);
     if (!self || !mounted()) co_return;
     if (_recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name)) {
-        const services::FloorPeopleContext context = _peopleContext();
+        const services::FloorPeopleContext context = peopleContext();
         QCoro::Task<bool> marking = _people.markStaffState(context, name, state);
         try {
             co_await std::move(marking);
@@ -131,13 +131,13 @@ QCoro::Task<void> RoomStateActions::_setRoomState(QString name, RoomStateButton 
     if (!ok) _bars.showRedNote(kNotToldState.arg(name));
 }
 
-QCoro::Task<void> RoomStateActions::_setRoomTimer(QString room, std::optional<std::chrono::seconds> length) {
+QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std::chrono::seconds> length) {
     const QPointer<RoomStateActions> self(this);
     _setPick(std::nullopt, std::nullopt);
     const auto it = _recorder.roomStates().constFind(room);
     const std::optional<RoomStateEntry> entry =
         it == _recorder.roomStates().cend() ? std::nullopt : std::optional<RoomStateEntry>(*it);
-    const QString label = entry ? entry->labelIn(_roomStateButtonsFor(room)) : QStringLiteral("Timer");
+    const QString label = entry ? entry->labelIn(roomStateButtonsFor(room)) : QStringLiteral("Timer");
     const QString stateId = entry ? entry->stateId() : QStringLiteral("timer");
     const QString wireId = RoomStateEntry(deviceNow(), stateId, label, length).wireId();
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
@@ -149,23 +149,23 @@ QCoro::Task<void> RoomStateActions::_setRoomTimer(QString room, std::optional<st
     if (!ok) _bars.showRedNote(kNotToldTimer);
 }
 
-QCoro::Task<void> RoomStateActions::_customRoomTimer(QString room) {
+QCoro::Task<void> RoomStateActions::customRoomTimer(QString room) {
     const QPointer<RoomStateActions> self(this);
     QCoro::Task<std::optional<std::chrono::seconds>> asking = askLength(_host, QStringLiteral("Timer for ") + room);
     const std::optional<std::chrono::seconds> length = co_await std::move(asking);
     if (!self || !mounted() || !length) co_return;
-    QCoro::Task<void> setting = _setRoomTimer(room, length);
+    QCoro::Task<void> setting = setRoomTimer(room, length);
     co_await std::move(setting);
 }
 
-std::optional<std::chrono::seconds> RoomStateActions::_roomTimerOf(const QString& room) const {
+std::optional<std::chrono::seconds> RoomStateActions::roomTimerOf(const QString& room) const {
     const auto it = _recorder.roomStates().constFind(room);
     return it == _recorder.roomStates().cend() ? std::nullopt : it->timer();
 }
 
-QString RoomStateActions::_waitedWords(const Presence& person) const { return waitedWords(person, deviceNow()); }
+QString RoomStateActions::waitedWordsFor(const Presence& person) const { return waitedWords(person, deviceNow()); }
 
-QCoro::Task<void> RoomStateActions::_labelPatient(Presence person) {
+QCoro::Task<void> RoomStateActions::labelPatient(Presence person) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun()).arg(person.n());
@@ -173,48 +173,48 @@ QCoro::Task<void> RoomStateActions::_labelPatient(Presence person) {
     const std::optional<QString> answer = co_await std::move(asking);
     if (!self || !mounted() || !answer) co_return;
     _setPick(std::nullopt, std::nullopt);
-    const services::FloorPeopleContext context = _peopleContext();
+    const services::FloorPeopleContext context = peopleContext();
     QCoro::Task<bool> labelling = _people.label(context, person, *answer);
-    co_await _afterPeople(std::move(labelling));
+    co_await afterPeople(std::move(labelling));
 }
 
-QCoro::Task<void> RoomStateActions::_removeFromRoom(QList<Presence> people) {
+QCoro::Task<void> RoomStateActions::removeFromRoom(QList<Presence> people) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     for (const Presence& person : people) {
         if (!self || !mounted()) co_return;
-        const services::FloorPeopleContext context = _peopleContext();
+        const services::FloorPeopleContext context = peopleContext();
         QCoro::Task<bool> removing =
             person.isPatient() ? _people.checkout(context, person) : _people.move(context, person, std::nullopt);
-        co_await _afterPeople(std::move(removing));
+        co_await afterPeople(std::move(removing));
     }
 }
 
-QCoro::Task<void> RoomStateActions::_moveFromCard(Presence person, QString room) {
+QCoro::Task<void> RoomStateActions::moveFromCard(Presence person, QString room) {
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
-    const services::FloorPeopleContext context = _peopleContext();
+    const services::FloorPeopleContext context = peopleContext();
     QCoro::Task<bool> moving = _people.move(context, person, room);
-    co_await _afterPeople(std::move(moving));
+    co_await afterPeople(std::move(moving));
 }
 
-QCoro::Task<void> RoomStateActions::_setPatientStateFromCard(Presence person, RoomStateButton state) {
+QCoro::Task<void> RoomStateActions::setPatientStateFromCard(Presence person, RoomStateButton state) {
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
-    const services::FloorPeopleContext context = _peopleContext();
+    const services::FloorPeopleContext context = peopleContext();
     QCoro::Task<bool> setting = _people.setPersonState(context, person, state);
-    co_await _afterPeople(std::move(setting));
+    co_await afterPeople(std::move(setting));
 }
 
-QCoro::Task<void> RoomStateActions::_addPatientTo(QString room) {
+QCoro::Task<void> RoomStateActions::addPatientTo(QString room) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     services::FloorPeople::Added added;
     bool stored = true;
     try {
-        const services::FloorPeopleContext context = _peopleContext();
+        const services::FloorPeopleContext context = peopleContext();
         QCoro::Task<services::FloorPeople::Added> adding = _people.addPatient(context, room);
         added = co_await std::move(adding);
     } catch (const std::exception& e) {
@@ -226,19 +226,19 @@ QCoro::Task<void> RoomStateActions::_addPatientTo(QString room) {
         _bars.showRedNote(kNotStored);
         co_return;
     }
-    const auto waiting = _bookkeepingPlan().waitingArea();
+    const auto waiting = bookkeepingPlan().waitingArea();
     if (added.patient && waiting && waiting->name() == room && onAddedHere) onAddedHere(*added.patient, room);
     if (!added.ok) _bars.showRedNote(kNotToldPeople);
 }
 
-services::FloorPeopleContext RoomStateActions::_peopleContext() {
+services::FloorPeopleContext RoomStateActions::peopleContext() {
     services::FloorPeopleContext context;
-    context.plan = _bookkeepingPlan();
+    context.plan = bookkeepingPlan();
     context.people = _recorder.presence();
     context.roomStates = _recorder.roomStates();
     const QPointer<RoomStateActions> self(this);
     context.stateButtonsFor = [self](const QString& name) {
-        return self ? self->_roomStateButtonsFor(name) : QList<RoomStateButton>();
+        return self ? self->roomStateButtonsFor(name) : QList<RoomStateButton>();
     };
     context.roomStateChannelId = _recorder.roomStateChannelId();
     services::RoomStateRecorder* recorder = &_recorder;
@@ -249,21 +249,21 @@ services::FloorPeopleContext RoomStateActions::_peopleContext() {
     context.setRoomState = [self](QString room, RoomStateButton state) {
         return setRoomStateIfAlive(self, std::move(room), std::move(state));
     };
-    context.patientButtons = _patientButtons();
+    context.patientButtons = patientButtons();
     return context;
 }
 
-QList<RoomStateButton> RoomStateActions::_patientButtons() const {
+QList<RoomStateButton> RoomStateActions::patientButtons() const {
     const auto fromLists = models::patientButtonsFrom(_recorder.statusLists());
     return fromLists ? *fromLists : models::defaultPatientStatesFor(pack());
 }
 
-models::FloorPlan RoomStateActions::_bookkeepingPlan() const {
+models::FloorPlan RoomStateActions::bookkeepingPlan() const {
     if (!_floorPlan.isEmpty()) return _floorPlan;
     return models::autoFloorLayout(_recorder.rooms(), _recorder.staffNames());
 }
 
-QList<RoomStateButton> RoomStateActions::_roomStateButtonsFor(const QString& name) const {
+QList<RoomStateButton> RoomStateActions::roomStateButtonsFor(const QString& name) const {
     _recorder.peopleStates = models::defaultPeopleStatesFor(pack());
     const QList<RoomStateButton> buttons = _recorder.buttonsFor(name);
     return buttons.isEmpty() ? models::defaultRoomStatesFor(pack()) : buttons;
@@ -288,7 +288,7 @@ void RoomStateActions::notePeopleResult(PeopleResult result) {
         _bars.showRedNote(kNotToldPeople);
 }
 
-QCoro::Task<void> RoomStateActions::_afterPeople(QCoro::Task<bool> work) {
+QCoro::Task<void> RoomStateActions::afterPeople(QCoro::Task<bool> work) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     QCoro::Task<PeopleResult> attempt = attemptPeople(std::move(work));

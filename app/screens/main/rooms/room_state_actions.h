@@ -91,29 +91,29 @@ public:
     void pickRoom(const QString& room);
     // Chooses the person, or unchooses them when already chosen.
     void togglePerson(const QString& key);
-    void _cancelRoomPick();
+    void cancelRoomPick();
 
     // Room states and timers.
-    QCoro::Task<void> _setRoomState(QString name, models::RoomStateButton state);
-    QCoro::Task<void> _setRoomTimer(QString room, std::optional<std::chrono::seconds> length);
-    QCoro::Task<void> _customRoomTimer(QString room);
-    std::optional<std::chrono::seconds> _roomTimerOf(const QString& room) const;
+    QCoro::Task<void> setRoomState(QString name, models::RoomStateButton state);
+    QCoro::Task<void> setRoomTimer(QString room, std::optional<std::chrono::seconds> length);
+    QCoro::Task<void> customRoomTimer(QString room);
+    std::optional<std::chrono::seconds> roomTimerOf(const QString& room) const;
 
     // People actions of the picker.
-    QString _waitedWords(const models::Presence& person) const;
-    QCoro::Task<void> _labelPatient(models::Presence person);
-    QCoro::Task<void> _removeFromRoom(QList<models::Presence> people);
-    QCoro::Task<void> _moveFromCard(models::Presence person, QString room);
-    QCoro::Task<void> _setPatientStateFromCard(models::Presence person, models::RoomStateButton state);
-    QCoro::Task<void> _addPatientTo(QString room);
+    QString waitedWordsFor(const models::Presence& person) const;
+    QCoro::Task<void> labelPatient(models::Presence person);
+    QCoro::Task<void> removeFromRoom(QList<models::Presence> people);
+    QCoro::Task<void> moveFromCard(models::Presence person, QString room);
+    QCoro::Task<void> setPatientStateFromCard(models::Presence person, models::RoomStateButton state);
+    QCoro::Task<void> addPatientTo(QString room);
 
     // Shared operations.
-    services::FloorPeopleContext _peopleContext();
-    QList<models::RoomStateButton> _patientButtons() const;
-    models::FloorPlan _bookkeepingPlan() const;
-    QList<models::RoomStateButton> _roomStateButtonsFor(const QString& name) const;
+    services::FloorPeopleContext peopleContext();
+    QList<models::RoomStateButton> patientButtons() const;
+    models::FloorPlan bookkeepingPlan() const;
+    QList<models::RoomStateButton> roomStateButtonsFor(const QString& name) const;
     // Waits for a people operation; a refusal (or a failure) gets its red note.
-    QCoro::Task<void> _afterPeople(QCoro::Task<bool> work);
+    QCoro::Task<void> afterPeople(QCoro::Task<bool> work);
     enum class PeopleResult { told, notTold, notStored };
     // The operation's outcome: a change the store refused was neither kept nor sent.
     static QCoro::Task<PeopleResult> attemptPeople(QCoro::Task<bool> work);

@@ -1,79 +1,92 @@
 #pragma once
 
-#include "screens/main/shell/main_board_fields.h"
-#include "screens/main/shell/main_header_fields.h"
-#include "screens/main/shell/main_incoming_fields.h"
-#include "screens/main/shell/main_views_fields.h"
-#include "screens/main/shell/main_wiring_fields.h"
-#include "services/device/device_store.h"
-#include "services/stores/device_choice_stores.h"
-#include "services/stores/layout_cache_store.h"
+#include "models/core/main_view.h"
+#include "models/layout/packs.h"
+#include "services/page/page_connection_state.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
-namespace corvane::platform {
-class PreferenceStore;
-}
+#include <optional>
 
 namespace corvane::screens {
 
-// The main screen's single state object: every field the screen shows and acts
-// on, grouped by area, the device stores made with it, and the changes other
-// parts of the screen follow. Construction starts nothing.
-//
-// Fields are written directly; whoever writes one that others follow calls its
-// setter (or emits its signal) so the areas that show it refresh.
+// This device's options the screen lays itself out with.
+struct MainDeviceOptions {
+    bool channelSwitcherHidden = false;
+    models::StripTextSize stripTextSize = models::StripTextSize::normal;
+    bool roomCardsOnMain = false;
+    bool cardShowLastSignal = false;
+    bool cardTimerFill = true;
+    bool simpleMode = false;
+    bool historyPaneShown = false;
+    double historyPaneWidth = 340;
+    bool quickRepliesShown = true;
+    bool emergencyHidden = false;
+    models::SoundPack soundPack = models::SoundPack::classic;
+};
+
+// The account's settings the screen follows.
+struct MainAccountSettings {
+    QList<int> roomTimers = {300, 600, 900, 1200, 1800, 2700, 3600};
+    bool pagesPlacePatients = false;
+    bool offerReplies = true;
+    bool multipleRooms = false;
+};
+
+// What every part of the main screen reads: the device's options, the account's
+// settings, the view shown and the link. Each value has one writer (the settings
+// loader, the views, the screen) and a changed signal; what a single part changes
+// lives in that part. Construction starts nothing.
 class MainScreenState final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainScreenState(platform::PreferenceStore& prefs, QObject* parent = nullptr);
+    explicit MainScreenState(QObject* parent = nullptr);
     ~MainScreenState() override;
 
-    MainWiringFields wiring;
-    MainHeaderFields header;
-    MainIncomingFields incoming;
-    MainBoardFields board;
-    MainViewsFields views;
+    const MainDeviceOptions& options() const { return _options; }
+    // Every call counts as a load: the parts apply the options again.
+    void setOptions(const MainDeviceOptions& options);
+    const MainAccountSettings& accountSettings() const { return _accountSettings; }
+    void setAccountSettings(const MainAccountSettings& settings);
 
-    // Made with the state.
-    services::DeviceStore _deviceStore;
-    services::KnownEmergencyIdsStore _knownEmergencyIdsStore;
-    services::LayoutPresetStore _presetStore;
-    services::LayoutCacheStore _layoutCache;
-    services::EmergencyLayoutCacheStore _emergencyLayoutCache;
+    // This device's id, once read (the compact panel tells its own pages by it).
+    const std::optional<QString>& myDeviceId() const { return _myDeviceId; }
+    void setMyDeviceId(const QString& id) { _myDeviceId = id; }
 
-    void setConnectionState(services::PageConnectionState state);
-    void setReconnectLevel(int level);
-    void setLongOutage(bool longOutage);
+    services::MainView mainView() const { return _mainView; }
     void setMainView(services::MainView view);
-    void setSendChannelBusy(bool busy);
+
+    services::PageConnectionState connectionState() const { return _connectionState; }
+    void setConnectionState(services::PageConnectionState state);
+    int reconnectLevel() const { return _reconnectLevel; }
+    void setReconnectLevel(int level);
+    bool longOutage() const { return _longOutage; }
+    void setLongOutage(bool longOutage);
+    // The floor plan and room list are being built out of sight.
+    bool warmingUp() const { return _warmingUp; }
     void setWarmingUp(bool warmingUp);
 
-    // Every timer field stops.
-    void cancelTimers();
-    // How many timer fields are pending.
-    int activeTimers() const;
-
 signals:
+    void deviceOptionsLoaded();
+    void accountSettingsLoaded();
+    void mainViewChanged(corvane::services::MainView view);
     void connectionStateChanged(corvane::services::PageConnectionState state);
     void reconnectLevelChanged(int level);
     void longOutageChanged(bool longOutage);
-    void mainViewChanged(corvane::services::MainView view);
-    void sendChannelBusyChanged(bool busy);
     void warmingUpChanged(bool warmingUp);
-    // The device options were read again and applied in one go.
-    void deviceOptionsLoaded();
-    // The account settings fields were applied.
-    void accountSettingsLoaded();
-    // The page service's channels, selection or send channel changed.
-    void channelsChanged();
-    // The page in the banner came or went (`incoming._incoming`).
-    void incomingChanged();
-    // A room-state picker opened or closed (`views._pickedRoom`).
-    void pickedRoomChanged();
-    // The audio primer's state changed (the sound chip follows it).
-    void primerChanged();
+
+private:
+    MainDeviceOptions _options;
+    MainAccountSettings _accountSettings;
+    std::optional<QString> _myDeviceId;
+    services::MainView _mainView = services::MainView::classic;
+    services::PageConnectionState _connectionState = services::PageConnectionState::connected;
+    int _reconnectLevel = 0;
+    bool _longOutage = false;
+    bool _warmingUp = false;
 };
 
 }  // namespace corvane::screens

@@ -94,6 +94,8 @@ public:
     // Asks whoever loads them for the board's layout or the quick replies again.
     void requestMainLayout() { emit mainLayoutWanted(); }
     void requestQuickReplies() { emit quickRepliesWanted(); }
+    // Tells the parts that follow them that the channels or their selection changed here.
+    void announceChannelsChanged() { emit channelsChanged(); }
 
 signals:
     // The delivery coordinator's pages and acknowledgements.
@@ -110,6 +112,10 @@ signals:
     // The application came back to the foreground.
     void resumed();
     void desktopWindowStateChanged(const corvane::services::DesktopWindowState& state);
+    // The page service's channels, selection or send channel changed.
+    void channelsChanged();
+    // The audio primer's state changed (the sound chip and the compact panel follow it).
+    void primerChanged();
     // The screen is releasing what it holds: parts stop their own work.
     void disposing();
 };

@@ -25,8 +25,19 @@ QCoro::Task<void> closeTransport(std::unique_ptr<services::LanTransport> lan) {
     if (lan) co_await lan->dispose();
 }
 
+}  // namespace
+
+MainCloudProbe::MainCloudProbe(MainShell& screen) : QObject(&screen.widget()), _screen(&screen) {
+    setObjectName(QStringLiteral("mainCloudProbe"));
+}
+
+MainCloudProbe::~MainCloudProbe() { stop(); }
+
+void MainCloudProbe::stop() { _timer.cancel(); }
+
 // The probe's own work, so `_probing` clears on every way out.
-QCoro::Task<void> probeOnce(QPointer<MainShell> screen) {
+QCoro::Task<void> MainCloudProbe::probeOnce() {
+    const QPointer<MainShell> screen = _screen;
     qCDebug(lcProbe).noquote() << "[CloudProbe] attempt: is the cloud reachable?";
     QElapsedTimer elapsed;
     elapsed.start();
@@ -38,61 +49,59 @@ QCoro::Task<void> probeOnce(QPointer<MainShell> screen) {
         const bool answered = co_await probe();
         reachable = answered;
     } else {
-        const bool answered = co_await MainCloudProbe::_defaultCloudProbe(hubUrl);
+        const bool answered = co_await defaultCloudProbe(hubUrl);
         reachable = answered;
     }
     qCDebug(lcProbe).noquote() << QStringLiteral("[CloudProbe] %1 after %2ms.")
                                       .arg(reachable ? QStringLiteral("REACHABLE") : QStringLiteral("unreachable"))
                                       .arg(elapsed.elapsed());
-    if (!screen || !screen->isShown() || !reachable || screen->state().header._routedBack) co_return;
+    // The probe goes with the screen: past the wait only a live screen reaches it.
+    if (!screen || !screen->isShown() || !reachable || _routedBack) co_return;
     CloudRouteBackGate& gate = screen->routeBackGate();
-    if (gate.lastRouteBackAt && screen->now() - *gate.lastRouteBackAt < MainCloudProbe::kRouteBackSpacing) {
+    if (gate.lastRouteBackAt && screen->now() - *gate.lastRouteBackAt < kRouteBackSpacing) {
         qCDebug(lcProbe).noquote() << "[CloudProbe] routed back a moment ago; waiting for the next probe.";
         co_return;
     }
-    screen->state().header._routedBack = true;
+    _routedBack = true;
     gate.lastRouteBackAt = screen->now();
     qCDebug(lcProbe).noquote() << "[CloudProbe] routing back through BootScreen for a real connect; this screen and "
                                   "its LAN transport are going away.";
-    co_await MainCloudProbe::_routeBackThroughBoot(screen);
+    co_await routeBackThroughBoot();
 }
 
-}  // namespace
-
-void MainCloudProbe::_armCloudProbeIfResumed(MainShell& screen) {
-    if (!screen.startedWithoutCloud()) return;
-    QPointer<MainShell> guard(&screen);
-    screen.state().header._cloudProbeTimer.startRepeating(screen.timers(), kPeriod, [guard] {
-        if (guard) startUnawaited(_probeCloud(guard), QStringLiteral("Cloud probe"));
-    });
+void MainCloudProbe::armIfResumed() {
+    if (!_screen || !_screen->startedWithoutCloud()) return;
+    _timer.startRepeating(_screen->timers(), kPeriod,
+                          [this] { startUnawaited(probe(), QStringLiteral("Cloud probe")); });
 }
 
-QCoro::Task<void> MainCloudProbe::_probeCloud(QPointer<MainShell> screen) {
+QCoro::Task<void> MainCloudProbe::probe() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen || !screen->startedWithoutCloud() || !screen->isShown()) co_return;
-    auto& header = screen->state().header;
-    if (header._probing || header._routedBack) co_return;
-    header._probing = true;
+    if (_probing || _routedBack) co_return;
+    _probing = true;
     std::exception_ptr failure;
     try {
-        co_await probeOnce(screen);
+        co_await probeOnce();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (screen) screen->state().header._probing = false;
+    if (screen) _probing = false;
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> MainCloudProbe::_defaultCloudProbe(QUrl hubUrl) {
+QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(QUrl hubUrl) {
     platform::NetTimeClient client(std::make_shared<platform::NetTime>());
     const platform::HttpResult result = co_await client.head(hubUrl, {}, kProbeTimeout);
     co_return result.ok() && result.status() < kFirstServerError;
 }
 
-QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot(QPointer<MainShell> screen) {
+QCoro::Task<void> MainCloudProbe::routeBackThroughBoot() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
     QPointer<ui::SnackBarMessenger> messenger = screen->messenger();
-    screen->state().header._cloudProbeTimer.cancel();
+    _timer.cancel();
     if (std::unique_ptr<services::LanTransport> lan = screen->takeLan()) {
         try {
             co_await platform::boundedBy(closeTransport(std::move(lan)), kLanCloseBound,

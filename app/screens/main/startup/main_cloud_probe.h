@@ -1,6 +1,9 @@
 #pragma once
 
+#include "screens/main/shell/main_timer.h"
+
 #include <QCoroTask>
+#include <QObject>
 #include <QPointer>
 #include <QUrl>
 
@@ -21,7 +24,9 @@ struct CloudRouteBackGate {
 // For a session resumed from cache without the cloud: asks every 30 s (and on
 // every return to the foreground) whether the cloud answers, and once it does,
 // replaces the main screen with a boot screen for a real connect.
-class MainCloudProbe {
+class MainCloudProbe final : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr std::chrono::milliseconds kPeriod{30000};
     static constexpr std::chrono::milliseconds kProbeTimeout{3000};
@@ -30,12 +35,30 @@ public:
     // back no sooner than this after the last one lets that connect end first.
     static constexpr std::chrono::milliseconds kRouteBackSpacing{2 * 15000 + 1000};
 
-    static void _armCloudProbeIfResumed(MainShell& screen);
-    static QCoro::Task<void> _probeCloud(QPointer<MainShell> screen);
+    // Lives with the screen (a child of its widget); reaches it through the shell.
+    explicit MainCloudProbe(MainShell& screen);
+    ~MainCloudProbe() override;
+
+    // Probes every period while the session was resumed without the cloud.
+    void armIfResumed();
+    // One probe now (a return to the foreground); none while one runs or after the route back.
+    QCoro::Task<void> probe();
+    bool armed() const { return _timer.isActive(); }
+    bool routedBack() const { return _routedBack; }
+    void stop();
+
     // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
     // server error, a failure or the time-out is not.
-    static QCoro::Task<bool> _defaultCloudProbe(QUrl hubUrl);
-    static QCoro::Task<void> _routeBackThroughBoot(QPointer<MainShell> screen);
+    static QCoro::Task<bool> defaultCloudProbe(QUrl hubUrl);
+
+private:
+    QCoro::Task<void> probeOnce();
+    QCoro::Task<void> routeBackThroughBoot();
+
+    QPointer<MainShell> _screen;
+    MainTimer _timer;
+    bool _probing = false;
+    bool _routedBack = false;
 };
 
 }  // namespace corvane::screens

@@ -24,22 +24,34 @@ constexpr int kSystemSelectionSize = 2;
 
 }  // namespace
 
-QCoro::Task<void> MainSettingsLoader::_loadStripTextSize(QPointer<MainShell> screen) {
+MainSettingsLoader::MainSettingsLoader(MainShell& screen) : QObject(&screen.widget()), _screen(&screen) {
+    setObjectName(QStringLiteral("mainSettingsLoader"));
+}
+
+MainSettingsLoader::~MainSettingsLoader() { stop(); }
+
+void MainSettingsLoader::stop() { _accountSettingsTimer.cancel(); }
+
+QCoro::Task<void> MainSettingsLoader::loadStripTextSize() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const models::StripTextSize size = co_await store.recentStripTextSize();
     if (!screen || !screen->isShown()) co_return;
-    screen->state().header._stripTextSize = size;
-    emit screen->state().deviceOptionsLoaded();
+    MainDeviceOptions options = screen->state().options();
+    options.stripTextSize = size;
+    screen->state().setOptions(options);
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadChannelSwitcherHidden(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::loadChannelSwitcherHidden() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool hidden = co_await store.channelSwitcherHidden();
     if (!screen || !screen->isShown()) co_return;
-    screen->state().header._channelSwitcherHidden = hidden;
-    emit screen->state().deviceOptionsLoaded();
+    MainDeviceOptions options = screen->state().options();
+    options.channelSwitcherHidden = hidden;
+    screen->state().setOptions(options);
     if (!hidden) co_return;
     auto& page = screen->pageService();
     if (page.session().selectedChannels().size() <= kSystemSelectionSize) co_return;
@@ -49,44 +61,50 @@ QCoro::Task<void> MainSettingsLoader::_loadChannelSwitcherHidden(QPointer<MainSh
     if (!done) qCDebug(lcLoaders) << "Shrinking the selection of a device without a channel switcher failed.";
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadEmergencyHidden(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::loadEmergencyHidden() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool hidden = co_await store.emergencyButtonHidden();
     if (!screen || !screen->isShown()) co_return;
-    screen->state().header._emergencyHidden = hidden;
-    emit screen->state().deviceOptionsLoaded();
+    MainDeviceOptions options = screen->state().options();
+    options.emergencyHidden = hidden;
+    screen->state().setOptions(options);
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadRoomCardPrefs(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::loadRoomCardPrefs() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool cards = co_await store.roomCardsOnMain();
     const bool lastSignal = co_await store.roomCardShowLastSignal();
     const bool timerFill = co_await store.roomCardTimerFill();
     services::MainView view = co_await store.mainView();
-    const bool simple = co_await _resolveSimpleMode(screen);
+    // The loader goes with the screen: past this wait only a live screen reaches it.
+    if (!screen) co_return;
+    const bool simple = co_await resolveSimpleMode();
     if (simple) view = services::MainView::classic;
     const bool replies = co_await store.quickRepliesShown();
     const bool pane = co_await store.historyPaneShown();
     const double paneWidth = co_await store.historyPaneWidth();
     if (!screen || !screen->isShown()) co_return;
-    auto& state = screen->state();
-    auto& header = state.header;
-    header._roomCardsOnMain = cards;
-    header._cardShowLastSignal = lastSignal;
-    header._cardTimerFill = timerFill;
-    header._simpleMode = simple;
-    header._quickRepliesShown = replies;
-    header._historyPaneShown = pane;
-    header._historyPaneWidth = paneWidth;
-    if (!cards && view == services::MainView::classic) state.views._pickedRoom.reset();
+    MainScreenState& state = screen->state();
+    MainDeviceOptions options = state.options();
+    options.roomCardsOnMain = cards;
+    options.cardShowLastSignal = lastSignal;
+    options.cardTimerFill = timerFill;
+    options.simpleMode = simple;
+    options.quickRepliesShown = replies;
+    options.historyPaneShown = pane;
+    options.historyPaneWidth = paneWidth;
     state.setMainView(view);
-    // The view parts move the pager and load the plan and the register from here.
-    emit state.deviceOptionsLoaded();
+    // The view parts move the pager and load the plan and the register from here;
+    // the rooms part closes a picker the classic view no longer shows.
+    state.setOptions(options);
 }
 
-QCoro::Task<bool> MainSettingsLoader::_resolveSimpleMode(QPointer<MainShell> screen) {
+QCoro::Task<bool> MainSettingsLoader::resolveSimpleMode() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return false;
     services::DeviceStore store(screen->prefs());
     const std::optional<bool> stored = co_await store.simpleMode();
@@ -103,59 +121,61 @@ QCoro::Task<bool> MainSettingsLoader::_resolveSimpleMode(QPointer<MainShell> scr
     co_return simple;
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadSoundPack(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::loadSoundPack() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::SoundStore store(screen->prefs());
     const models::SoundPack pack = co_await store.pack();
     if (!screen || !screen->isShown()) co_return;
-    screen->state().header._soundPack = pack;
-    emit screen->state().deviceOptionsLoaded();
+    MainDeviceOptions options = screen->state().options();
+    options.soundPack = pack;
+    screen->state().setOptions(options);
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadAccountSettings(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::loadAccountSettings() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     // Counted from the request, so a slow answer does not shorten the spacing.
-    screen->state().header._accountSettingsLoadedAt = screen->now();
+    _accountSettingsLoadedAt = screen->now();
     try {
         const models::AccountSettings settings = co_await screen->pageService().accountSettingsChecked();
         if (!screen || !screen->isShown()) co_return;
-        auto& header = screen->state().header;
-        header._roomTimers = settings.roomTimersOrDefault();
-        header._pagesPlacePatients = settings.pagesPlacePatients() == true;
-        header._offerReplies = settings.offerReplies() != false;
-        header._multipleRooms = settings.multipleRooms() == true;
-        emit screen->state().accountSettingsLoaded();
+        MainAccountSettings account;
+        account.roomTimers = settings.roomTimersOrDefault();
+        account.pagesPlacePatients = settings.pagesPlacePatients() == true;
+        account.offerReplies = settings.offerReplies() != false;
+        account.multipleRooms = settings.multipleRooms() == true;
+        screen->state().setAccountSettings(account);
     } catch (...) {
         // Unreachable settings leave the fields as they were.
     }
 }
 
-QCoro::Task<void> MainSettingsLoader::_loadMyDeviceId(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::loadMyDeviceId() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const auto id = co_await store.deviceId();
     if (!id || !screen || !screen->isShown()) co_return;
-    screen->state().header._myDeviceId = id.value();
+    screen->state().setMyDeviceId(id.value());
 }
 
-void MainSettingsLoader::_refreshAccountSettingsSoon(MainShell& screen) {
-    auto& header = screen.state().header;
-    if (header._accountSettingsTimer.isActive()) return;
+void MainSettingsLoader::refreshAccountSettingsSoon() {
+    if (!_screen || _accountSettingsTimer.isActive()) return;
     std::chrono::milliseconds wait{0};
-    if (header._accountSettingsLoadedAt)
-        wait = kAccountSettingsSpacing - (screen.now() - *header._accountSettingsLoadedAt);
-    QPointer<MainShell> guard(&screen);
+    if (_accountSettingsLoadedAt) wait = kAccountSettingsSpacing - (_screen->now() - *_accountSettingsLoadedAt);
     if (wait > std::chrono::milliseconds(0)) {
-        header._accountSettingsTimer.startOnce(screen.timers(), wait, [guard] {
-            if (guard && guard->isShown())
-                startUnawaited(_loadAccountSettings(guard), QStringLiteral("Account settings"));
+        const QPointer<MainShell> guard = _screen;
+        _accountSettingsTimer.startOnce(_screen->timers(), wait, [this, guard] {
+            if (guard && guard->isShown()) startUnawaited(loadAccountSettings(), QStringLiteral("Account settings"));
         });
         return;
     }
-    startUnawaited(_loadAccountSettings(guard), QStringLiteral("Account settings"));
+    startUnawaited(loadAccountSettings(), QStringLiteral("Account settings"));
 }
 
-QCoro::Task<void> MainSettingsLoader::_seedAccountDefaults(QPointer<MainShell> screen) {
+QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {
+    const QPointer<MainShell> screen = _screen;
     if (!screen || !screen->isShown()) co_return;
     const models::ThemePack pack = ui::AppThemeLookup::of(&screen->widget()).pack();
     const QString listName = models::defaultPatientListNameFor(pack);
@@ -168,12 +188,18 @@ QCoro::Task<void> MainSettingsLoader::_seedAccountDefaults(QPointer<MainShell> s
     screen->requestQuickReplies();
 }
 
-QCoro::Task<void> MainSettingsLoader::reloadDeviceOptions(QPointer<MainShell> screen) {
-    co_await _loadEmergencyHidden(screen);
-    co_await _loadChannelSwitcherHidden(screen);
-    co_await _loadSoundPack(screen);
-    co_await _loadStripTextSize(screen);
-    co_await _loadRoomCardPrefs(screen);
+QCoro::Task<void> MainSettingsLoader::reloadDeviceOptions() {
+    const QPointer<MainShell> screen = _screen;
+    if (!screen) co_return;
+    co_await loadEmergencyHidden();
+    if (!screen) co_return;
+    co_await loadChannelSwitcherHidden();
+    if (!screen) co_return;
+    co_await loadSoundPack();
+    if (!screen) co_return;
+    co_await loadStripTextSize();
+    if (!screen) co_return;
+    co_await loadRoomCardPrefs();
 }
 
 }  // namespace corvane::screens

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "screens/main/shell/main_timer.h"
+
 #include <QCoroTask>
+#include <QObject>
 #include <QPointer>
 
 #include <chrono>
+#include <optional>
 
 namespace corvane::screens {
 
@@ -11,27 +15,42 @@ class MainShell;
 
 // The loaders that copy the device options and the account's settings into the
 // main screen's state. Each reads first and applies only while the screen is
-// still shown; a screen that went away meanwhile changes nothing. They take
-// the screen by a guarded pointer and touch nothing else after a wait.
-class MainSettingsLoader {
+// still shown; a screen that went away meanwhile changes nothing. It lives with
+// the screen's widget and touches only the shell after a wait.
+class MainSettingsLoader final : public QObject {
+    Q_OBJECT
+
 public:
     // Reads of the account settings stand at least this far apart.
     static constexpr std::chrono::milliseconds kAccountSettingsSpacing{30000};
 
-    static QCoro::Task<void> _loadStripTextSize(QPointer<MainShell> screen);
+    explicit MainSettingsLoader(MainShell& screen);
+    ~MainSettingsLoader() override;
+
+    QCoro::Task<void> loadStripTextSize();
     // Also shrinks the selection to the system channels when the switcher is hidden.
-    static QCoro::Task<void> _loadChannelSwitcherHidden(QPointer<MainShell> screen);
-    static QCoro::Task<void> _loadEmergencyHidden(QPointer<MainShell> screen);
-    static QCoro::Task<void> _loadRoomCardPrefs(QPointer<MainShell> screen);
+    QCoro::Task<void> loadChannelSwitcherHidden();
+    QCoro::Task<void> loadEmergencyHidden();
+    QCoro::Task<void> loadRoomCardPrefs();
     // The stored flag, settled once from an answered floor-plan lookup.
-    static QCoro::Task<bool> _resolveSimpleMode(QPointer<MainShell> screen);
-    static QCoro::Task<void> _loadSoundPack(QPointer<MainShell> screen);
-    static QCoro::Task<void> _loadAccountSettings(QPointer<MainShell> screen);
-    static QCoro::Task<void> _loadMyDeviceId(QPointer<MainShell> screen);
-    static void _refreshAccountSettingsSoon(MainShell& screen);
-    static QCoro::Task<void> _seedAccountDefaults(QPointer<MainShell> screen);
+    QCoro::Task<bool> resolveSimpleMode();
+    QCoro::Task<void> loadSoundPack();
+    QCoro::Task<void> loadAccountSettings();
+    QCoro::Task<void> loadMyDeviceId();
+    // Reads the account settings now, or once the spacing since the last read is over.
+    void refreshAccountSettingsSoon();
+    // A read of the account settings waits for the spacing.
+    bool accountSettingsDeferred() const { return _accountSettingsTimer.isActive(); }
+    QCoro::Task<void> seedAccountDefaults();
     // Every device option again, in the order the setup screen's return asks for.
-    static QCoro::Task<void> reloadDeviceOptions(QPointer<MainShell> screen);
+    QCoro::Task<void> reloadDeviceOptions();
+    void stop();
+
+private:
+    QPointer<MainShell> _screen;
+    MainTimer _accountSettingsTimer;
+    // On the screen's monotonic clock.
+    std::optional<std::chrono::milliseconds> _accountSettingsLoadedAt;
 };
 
 }  // namespace corvane::screens

@@ -13,7 +13,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcWake, "corvane.ui.main")
 }  // namespace
 
-QCoro::Task<void> _applyWakelock(QPointer<MainShell> screen) {
+QCoro::Task<void> applyWakeLock(QPointer<MainShell> screen) {
     if (!screen) co_return;
     // Held here: the lock must outlive the screen while a switch is under way.
     const std::shared_ptr<platform::WakeLock> lock = screen->deps().wakeLock;

@@ -124,12 +124,12 @@ TEST_F(MainHeaderTest, TheContextIndicatorOpensThePickerUnlessBusy) {
     const QString sendName = pageService->channelName(pageService->sendChannelId().value_or(QString()));
     EXPECT_EQ(context->look().text, QStringLiteral("Sending on: ") + sendName + QStringLiteral("  ▾"));
     EXPECT_TRUE(context->isTappable());
-    screen->state().setSendChannelBusy(true);
+    screen->header()->setSendChannelBusy(true);
     EXPECT_FALSE(context->isTappable());
     QSignalSpy taps(context, &screens::ContextIndicator::tapped);
     QTest::mouseClick(context, Qt::LeftButton);
     EXPECT_EQ(taps.count(), 0);
-    screen->state().setSendChannelBusy(false);
+    screen->header()->setSendChannelBusy(false);
     QTest::mouseClick(context, Qt::LeftButton);
     EXPECT_EQ(taps.count(), 1);
 }
@@ -141,8 +141,9 @@ TEST_F(MainHeaderTest, ASwitcherWithNoVisibleChannelSaysSoAndHidesOnRequest) {
     for (const QString& id : pageService->session().selectedChannels()) pageService->channels().noteDeleted(id);
     pageService->_channelTick();
     EXPECT_EQ(switcher->text(), QStringLiteral("No channels"));
-    screen->state().header._channelSwitcherHidden = true;
-    emit screen->state().deviceOptionsLoaded();
+    screens::MainDeviceOptions options = screen->state().options();
+    options.channelSwitcherHidden = true;
+    screen->state().setOptions(options);
     EXPECT_TRUE(switcher->isHidden());
 }
 
@@ -202,7 +203,7 @@ TEST_F(MainHeaderTest, WithNothingToSendOnThePickerSaysWhy) {
     open();
     const QStringList selected = pageService->session().selectedChannels();
     for (const QString& id : selected) pageService->channels().noteDeleted(id);
-    QCoro::waitFor(screens::MainHeader::_openSendChannelPicker(&screen->shell()));
+    QCoro::waitFor(screen->header()->openSendChannelPicker());
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."));
     EXPECT_EQ(screen->findChild<screens::SendChannelPicker*>(), nullptr);
@@ -225,20 +226,20 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
             if (r.messageName() == u"SetActiveChannel") ++n;
         return n;
     };
-    screens::startUnawaited(screens::MainHeader::_openSendChannelPicker(&screen->shell()), QStringLiteral("test"));
+    screens::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     screens::SendChannelPicker* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     picker->choose(kUserChannel);
     EXPECT_TRUE(picker->setButton()->isVisibleTo(picker));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return activeCommands() == 1 && !screen->state().header._sendChannelBusy; }));
+    ASSERT_TRUE(waitUntil([&] { return activeCommands() == 1 && !screen->header()->sendChannelBusy(); }));
     EXPECT_EQ(pageService->sendChannelId(), kUserChannel);
     ASSERT_TRUE(waitUntil([&] { return messenger->currentText().startsWith(QStringLiteral("Sending on “")); }));
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("Sending on “") + pageService->channelName(kUserChannel) + QStringLiteral("”"));
 
     // Choosing the channel that already is the send channel sends nothing.
-    screens::startUnawaited(screens::MainHeader::_openSendChannelPicker(&screen->shell()), QStringLiteral("test"));
+    screens::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::SendChannelPicker*>(); }));

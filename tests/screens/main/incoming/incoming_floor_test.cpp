@@ -67,8 +67,8 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
 
     // A reply that does not mean going moves no one.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f0"), {kStaff, kRoom}));
-    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
-    QCoro::waitFor(controller.followPage(*main->state().incoming._incoming, QStringLiteral("Can't come")));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    QCoro::waitFor(controller.followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
     EXPECT_FALSE(presenceOf(*main, QStringLiteral("s:") + kStaff));
 
     // A page naming one staff member and one room is what a typed answer answers.
@@ -76,12 +76,12 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->signalId(), u"f0");
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f1"), {kStaff}));
-    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming->signalId() == u"f1"; }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f1"; }));
     EXPECT_FALSE(controller.typedAnswerTarget());
 
     // "On My Way" to a page naming them: the staff member is made, moved and marked in.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f2"), {kStaff, kRoom}));
-    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming->signalId() == u"f2"; }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f2"; }));
     ASSERT_TRUE(controller.quickReplies().meansGoing(QStringLiteral("On My Way")));
     QCoro::waitFor(controller.sendQuickReply(QStringLiteral("On My Way")));
     ASSERT_TRUE(waitUntil([&] {

@@ -42,8 +42,8 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
     EXPECT_EQ(incoming.replyGridView()->parentWidget(), main->frame());
 
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m1"), TestOffice::masterA, "Room 3"));
-    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
-    EXPECT_EQ(main->state().incoming._incoming->signalId(), u"m1");
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    EXPECT_EQ(main->incoming()->controller().incoming()->signalId(), u"m1");
     EXPECT_TRUE(incoming.bannerView()->isVisible());
     EXPECT_EQ(incoming.bannerView()->classicBanner()->body()->text(), u"Room 3");
     EXPECT_FALSE(incoming.takeoverView()->isVisible());
@@ -55,7 +55,7 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
               bannerSlot->mapTo(main->frame(), QPoint(0, 0)).y() + bannerSlot->height());
 
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("m1"), QStringLiteral("Back PC")));
-    ASSERT_TRUE(waitUntil([&] { return !main->state().incoming._incoming; }));
+    ASSERT_TRUE(waitUntil([&] { return !main->incoming()->controller().incoming(); }));
     // The banner is the board's compose field again.
     EXPECT_FALSE(incoming.bannerView()->banner());
     EXPECT_TRUE(incoming.bannerView()->composeField()->isVisible());
@@ -77,7 +77,7 @@ TEST_F(MainIncomingTest, AFailedAcknowledgementsBarIsTheScreensSoUndoBarsWaitBeh
     screens::MainScreen* main = open();
     screens::MainIncoming& incoming = *main->incoming();
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m2"), TestOffice::masterA, "Room 4"));
-    ASSERT_TRUE(waitUntil([&] { return main->state().incoming._incoming.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
     QCoro::waitFor(incoming.controller().acknowledge());
     ASSERT_TRUE(waitUntil([&] { return main->bottomBars().failureBarShowing(); }));

@@ -36,10 +36,11 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
 
     // The band shows with the device option, in the classic view, without a page in the banner.
     auto& state = made->state();
-    state.header._roomCardsOnMain = true;
-    state.header._cardTimerFill = false;
-    state.header._cardShowLastSignal = true;
-    emit state.deviceOptionsLoaded();
+    screens::MainDeviceOptions options = state.options();
+    options.roomCardsOnMain = true;
+    options.cardTimerFill = false;
+    options.cardShowLastSignal = true;
+    state.setOptions(options);
     EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
     EXPECT_TRUE(rooms->actions().cardShowLastSignal());
     EXPECT_FALSE(rooms->actions().cardTimerFill());
@@ -49,20 +50,22 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
 
     // Account settings: the timer lengths and whether pages place patients.
-    state.header._roomTimers = {60, 120};
-    state.header._pagesPlacePatients = true;
-    emit state.accountSettingsLoaded();
+    screens::MainAccountSettings settings = state.accountSettings();
+    settings.roomTimers = {60, 120};
+    settings.pagesPlacePatients = true;
+    state.setAccountSettings(settings);
     EXPECT_EQ(rooms->actions().roomTimers(), (QList<int>{60, 120}));
     EXPECT_TRUE(rooms->patients().pagesPlacePatients());
 
-    // Picking a room opens the picker and is kept in the state; cancelling closes it.
-    QSignalSpy picked(&state, &screens::MainScreenState::pickedRoomChanged);
+    // Picking a room opens the picker and the actions; cancelling closes them.
+    QSignalSpy picked(&rooms->actions(), &screens::RoomStateActions::pickChanged);
     rooms->actions().pickRoom(QStringLiteral("Room 2"));
-    EXPECT_EQ(state.views._pickedRoom, QStringLiteral("Room 2"));
+    EXPECT_EQ(rooms->actions().pickedRoom(), QStringLiteral("Room 2"));
     EXPECT_EQ(picked.count(), 1);
     EXPECT_FALSE(rooms->picker()->isHidden());
-    rooms->actions()._cancelRoomPick();
-    EXPECT_EQ(state.views._pickedRoom, std::nullopt);
+    EXPECT_FALSE(made->frame()->actionsSlot()->isHidden());
+    rooms->actions().cancelRoomPick();
+    EXPECT_EQ(rooms->actions().pickedRoom(), std::nullopt);
     EXPECT_TRUE(rooms->picker()->isHidden());
 
     // A view area that fills the view slot hosts a picker of its own.
@@ -84,8 +87,8 @@ TEST_F(MainRoomsTest, PeopleWorkInFlightWhenTheScreenGoesEndsQuietly) {
     QPointer<services::SignalRPageService> service = pageService;
     screens::RoomStateActions& actions = made->rooms()->actions();
     // Started and left running, as a tap would.
-    actions._addPatientTo(QStringLiteral("Room 1"));
-    actions._setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300));
+    actions.addPatientTo(QStringLiteral("Room 1"));
+    actions.setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return service.isNull(); }));

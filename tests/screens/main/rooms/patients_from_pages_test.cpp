@@ -163,7 +163,7 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
     // An addition someone took in the meantime stays taken.
     later(60);
     sent({QStringLiteral("Ready"), kWaiting});  // p2
-    QCoro::waitFor(actions->_moveFromCard(*presence(QStringLiteral("p2")), QStringLiteral("Exam 3")));
+    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p2")), QStringLiteral("Exam 3")));
     pressUndo(QStringLiteral("Patient #2 added to the Waiting Room."));
     EXPECT_TRUE(barShows(QStringLiteral("Patient #2 was already taken.")));
     EXPECT_EQ(presence(QStringLiteral("p2"))->room(), QStringLiteral("Exam 3"));
@@ -204,7 +204,7 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
     later(60);
     sent({QStringLiteral("Ready"), QStringLiteral("Exam 2")});
     ASSERT_TRUE(barShows(QStringLiteral("Patient #3 put in Exam 2.")));
-    QCoro::waitFor(actions->_moveFromCard(*presence(QStringLiteral("p3")), QStringLiteral("Exam 3")));
+    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p3")), QStringLiteral("Exam 3")));
     pressUndo(QStringLiteral("Patient #3 put in Exam 2."));
     EXPECT_TRUE(barShows(QStringLiteral("Patient #3 moved since; nothing changed.")));
     EXPECT_EQ(presence(QStringLiteral("p3"))->room(), QStringLiteral("Exam 3"));

@@ -107,22 +107,22 @@ TEST(RoomPickerWords, WaitedWordsCountWholeMinutes) {
 }
 
 TEST_F(RoomActionsTest, StatesAndTimersAreAppliedHereAndSentAsRoomStatePages) {
-    const QList<RoomStateButton> rooms = actions->_roomStateButtonsFor(QStringLiteral("Exam 2"));
+    const QList<RoomStateButton> rooms = actions->roomStateButtonsFor(QStringLiteral("Exam 2"));
     actions->pickRoom(QStringLiteral("Exam 2"));
     actions->togglePerson(QStringLiteral("p9"));
 
-    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
+    QCoro::waitFor(actions->setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
     EXPECT_EQ(stateOf(QStringLiteral("Exam 2")), QStringLiteral("turning/Needs cleaning"));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt);
     EXPECT_EQ(actions->pickedPresenceId(), QStringLiteral("p9")) << "the chosen person survives a state";
 
     // A timer keeps the state and rides in its id; stopping it sends the bare id again.
-    QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
-    EXPECT_EQ(actions->_roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(600));
-    QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::nullopt));
-    EXPECT_EQ(actions->_roomTimerOf(QStringLiteral("Exam 2")), std::nullopt);
+    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
+    EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(600));
+    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::nullopt));
+    EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::nullopt);
     // A room without a state gets the timer state.
-    QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 3"), std::chrono::seconds(300)));
+    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 3"), std::chrono::seconds(300)));
     EXPECT_EQ(stateOf(QStringLiteral("Exam 3")), QStringLiteral("timer~t300/Timer"));
     EXPECT_EQ(actions->pickedPresenceId(), std::nullopt);
 
@@ -131,7 +131,7 @@ TEST_F(RoomActionsTest, StatesAndTimersAreAppliedHereAndSentAsRoomStatePages) {
         EXPECT_EQ(title, QStringLiteral("Timer for Exam 3"));
         co_return std::chrono::seconds(75);
     };
-    QCoro::waitFor(actions->_customRoomTimer(QStringLiteral("Exam 3")));
+    QCoro::waitFor(actions->customRoomTimer(QStringLiteral("Exam 3")));
 
     EXPECT_EQ(sentPages(), (QStringList{
                                "Exam 2/Needs cleaning | status;id=turning;",
@@ -144,9 +144,9 @@ TEST_F(RoomActionsTest, StatesAndTimersAreAppliedHereAndSentAsRoomStatePages) {
 }
 
 TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChangeWithARedNote) {
-    const QList<RoomStateButton> staff = actions->_roomStateButtonsFor(QStringLiteral("Ann"));
+    const QList<RoomStateButton> staff = actions->roomStateButtonsFor(QStringLiteral("Ann"));
     ASSERT_EQ(staff.first().id(), QStringLiteral("free"));
-    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Ann"), staff.at(1)));
+    QCoro::waitFor(actions->setRoomState(QStringLiteral("Ann"), staff.at(1)));
     const QStringList pages = sentPages();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages.at(0), QStringLiteral("Ann/With a patient | status;id=engaged;"));
@@ -154,31 +154,31 @@ TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChang
     ASSERT_TRUE(presence(QStringLiteral("s:Ann")));
 
     failCommand("BroadcastSignal");
-    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Exam 2"), staff.first()));
+    QCoro::waitFor(actions->setRoomState(QStringLiteral("Exam 2"), staff.first()));
     EXPECT_EQ(stateOf(QStringLiteral("Exam 2")), QStringLiteral("free/Free")) << "kept here";
     EXPECT_EQ(barText(), RoomStateActions::kNotToldState.arg(QStringLiteral("Exam 2")));
-    QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
-    EXPECT_EQ(actions->_roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(60));
+    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
+    EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(60));
     EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldTimer; }, kActionsWaitMs));
     // Exam 2 is "free": the arrival changes no room state, so only the people note shows.
-    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
+    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
     EXPECT_TRUE(presence(QStringLiteral("p1"))) << "the patient stays here";
     EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldPeople; }, kActionsWaitMs));
     EXPECT_EQ(messenger->currentView()->background(), ui::sharedMarks().note);
 }
 
 TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresencePage) {
-    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
-    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
+    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
+    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
     ASSERT_TRUE(presence(QStringLiteral("p1")) && presence(QStringLiteral("p2")));
     EXPECT_EQ(actions->peopleIn(QStringLiteral("Exam 2")).size(), 2);
     const qsizetype afterAdding = pageCount();
 
-    QCoro::waitFor(actions->_moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
+    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
     EXPECT_EQ(presence(QStringLiteral("p1"))->room(), QStringLiteral("Exam 3"));
 
-    const auto patientStates = actions->_patientButtons();
-    QCoro::waitFor(actions->_setPatientStateFromCard(*presence(QStringLiteral("p1")), patientStates.last()));
+    const auto patientStates = actions->patientButtons();
+    QCoro::waitFor(actions->setPatientStateFromCard(*presence(QStringLiteral("p1")), patientStates.last()));
     EXPECT_EQ(presence(QStringLiteral("p1"))->state(), patientStates.last().id());
 
     QString askedTitle;
@@ -186,7 +186,7 @@ TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresence
         askedTitle = title;
         co_return QStringLiteral("JD");
     };
-    QCoro::waitFor(actions->_labelPatient(*presence(QStringLiteral("p1"))));
+    QCoro::waitFor(actions->labelPatient(*presence(QStringLiteral("p1"))));
     EXPECT_EQ(askedTitle, QStringLiteral("Rename Patient #1"));
     EXPECT_EQ(presence(QStringLiteral("p1"))->name(), QStringLiteral("JD"));
     // Cancel changes nothing and sends nothing.
@@ -194,16 +194,16 @@ TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresence
     actions->askLabel = [](QWidget*, QString, QString) -> QCoro::Task<std::optional<QString>> {
         co_return std::nullopt;
     };
-    QCoro::waitFor(actions->_labelPatient(*presence(QStringLiteral("p1"))));
+    QCoro::waitFor(actions->labelPatient(*presence(QStringLiteral("p1"))));
     EXPECT_EQ(pageCount(), beforeCancel);
 
     // Staff in the room leave the plan, patients check out, in the order listed.
-    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Ann"), actions->_roomStateButtonsFor("Ann").first()));
-    QCoro::waitFor(actions->_moveFromCard(*presence(QStringLiteral("s:Ann")), QStringLiteral("Exam 2")));
+    QCoro::waitFor(actions->setRoomState(QStringLiteral("Ann"), actions->roomStateButtonsFor("Ann").first()));
+    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("s:Ann")), QStringLiteral("Exam 2")));
     const QList<Presence> inRoom = actions->peopleIn(QStringLiteral("Exam 2"));
     ASSERT_EQ(inRoom.size(), 2);
     EXPECT_EQ(inRoom.at(0).key(), QStringLiteral("p2")) << "patients first";
-    QCoro::waitFor(actions->_removeFromRoom(inRoom));
+    QCoro::waitFor(actions->removeFromRoom(inRoom));
     EXPECT_TRUE(presence(QStringLiteral("p2"))->gone());
     EXPECT_FALSE(presence(QStringLiteral("s:Ann"))->gone());
     EXPECT_EQ(presence(QStringLiteral("s:Ann"))->room(), std::nullopt);
@@ -322,14 +322,14 @@ TEST_F(RoomActionsTest, WithoutRoomsTheBandTakesNoSpaceAndClashingNamesLeaveOnly
 }
 
 TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSentHere) {
-    const auto rooms = actions->_roomStateButtonsFor(QStringLiteral("Exam 2"));
-    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
-    QCoro::waitFor(actions->_setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
-    QCoro::waitFor(actions->_addPatientTo(QStringLiteral("Exam 2")));
+    const auto rooms = actions->roomStateButtonsFor(QStringLiteral("Exam 2"));
+    QCoro::waitFor(actions->setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
+    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
+    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
     wall = wall.addSecs(30);
-    QCoro::waitFor(actions->_moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
+    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
     wall = wall.addSecs(30);
-    QCoro::waitFor(actions->_setRoomState(QStringLiteral("Ann"), actions->_roomStateButtonsFor("Ann").at(1)));
+    QCoro::waitFor(actions->setRoomState(QStringLiteral("Ann"), actions->roomStateButtonsFor("Ann").at(1)));
     ASSERT_FALSE(messenger->isShowing()) << messenger->currentText().toStdString();
 
     // A second computer of the office reads the room-state history from the backend.

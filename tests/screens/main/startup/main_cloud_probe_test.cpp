@@ -48,9 +48,9 @@ TEST_F(MainCloudProbeTest, ANormalStartNeverProbes) {
     });
     timers->advance(120000);
     QCoreApplication::processEvents();
-    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(&screen->shell()));
+    QCoro::waitFor(screen->cloudProbe()->probe());
     EXPECT_EQ(probes, 0);
-    EXPECT_FALSE(screen->state().header._cloudProbeTimer.isActive());
+    EXPECT_FALSE(screen->cloudProbe()->armed());
 }
 
 TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensConnect) {
@@ -61,9 +61,9 @@ TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensCo
         d.cloudProbe = []() -> QCoro::Task<bool> { co_return true; };
     });
     // A return to the foreground right after the boot screen's failed connect.
-    QCoro::waitFor(screens::MainCloudProbe::_probeCloud(&screen->shell()));
+    QCoro::waitFor(screen->cloudProbe()->probe());
     EXPECT_EQ(bootScreensMade, 0);
-    EXPECT_FALSE(screen->state().header._routedBack);
+    EXPECT_FALSE(screen->cloudProbe()->routedBack());
     // The probe at 30 s is still inside the spacing; the one at 60 s routes back.
     timers->advance(30000);
     QCoreApplication::processEvents();
@@ -99,7 +99,7 @@ TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {
             return response;
         });
         const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/messagehub")));
-        EXPECT_EQ(QCoro::waitFor(screens::MainCloudProbe::_defaultCloudProbe(url)), row.reachable);
+        EXPECT_EQ(QCoro::waitFor(screens::MainCloudProbe::defaultCloudProbe(url)), row.reachable);
         EXPECT_EQ(method, QByteArray("HEAD"));
     }
 }

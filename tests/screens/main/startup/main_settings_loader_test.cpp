@@ -31,15 +31,17 @@ TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheCl
     ASSERT_TRUE(QCoro::waitFor(services::SoundStore(prefs).setPack(models::SoundPack::spa)));
 
     screens::MainScreen* made = open();
-    const auto& header = made->state().header;
-    ASSERT_TRUE(waitUntil([&] { return header._simpleMode && header._soundPack == models::SoundPack::spa; }));
-    EXPECT_TRUE(header._emergencyHidden);
-    EXPECT_EQ(header._stripTextSize, models::StripTextSize::large);
-    EXPECT_TRUE(header._roomCardsOnMain);
-    EXPECT_FALSE(header._cardTimerFill);
-    EXPECT_EQ(header._historyPaneWidth, 420);
-    EXPECT_EQ(made->state().views._mainView, services::MainView::classic);
-    ASSERT_TRUE(waitUntil([&] { return header._myDeviceId.has_value(); }));
+    const screens::MainScreenState& state = made->state();
+    ASSERT_TRUE(
+        waitUntil([&] { return state.options().simpleMode && state.options().soundPack == models::SoundPack::spa; }));
+    const screens::MainDeviceOptions& options = state.options();
+    EXPECT_TRUE(options.emergencyHidden);
+    EXPECT_EQ(options.stripTextSize, models::StripTextSize::large);
+    EXPECT_TRUE(options.roomCardsOnMain);
+    EXPECT_FALSE(options.cardTimerFill);
+    EXPECT_EQ(options.historyPaneWidth, 420);
+    EXPECT_EQ(state.mainView(), services::MainView::classic);
+    ASSERT_TRUE(waitUntil([&] { return state.myDeviceId().has_value(); }));
 }
 
 TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLookup) {
@@ -58,7 +60,7 @@ TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLoo
         if (row.lookupFails)
             backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), backend::RouteRule::forceStatus(500));
         open();
-        const bool settled = QCoro::waitFor(screens::MainSettingsLoader::_resolveSimpleMode(&screen->shell()));
+        const bool settled = QCoro::waitFor(screen->settingsLoader()->resolveSimpleMode());
         EXPECT_EQ(settled, row.stored.value_or(false));
         EXPECT_EQ(QCoro::waitFor(services::DeviceStore(prefs).simpleMode()), row.stored);
         navigator->setRoot(new QWidget);
@@ -77,7 +79,7 @@ TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
     timers->advance(5000);
     pageService->_layoutChanged(QStringLiteral("any"));  // 5 s later: deferred by 25 s
-    EXPECT_TRUE(made->state().header._accountSettingsTimer.isActive());
+    EXPECT_TRUE(made->settingsLoader()->accountSettingsDeferred());
     timers->advance(10000);
     pageService->_setState(services::PageConnectionState::connected);  // inside the wait: nothing more
     timers->advance(14000);
@@ -85,7 +87,7 @@ TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     EXPECT_EQ(loaded.count(), 1);
     timers->advance(1000);
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }));
-    EXPECT_FALSE(made->state().header._accountSettingsTimer.isActive());
+    EXPECT_FALSE(made->settingsLoader()->accountSettingsDeferred());
 }
 
 TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChannels) {
@@ -104,11 +106,11 @@ TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChan
         for (const QString& key : keys) (void)prefs.remove(key);
         ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setChannelSwitcherHidden(true)));
         open();
-        ASSERT_TRUE(waitUntil([this] { return screen->state().header._channelSwitcherHidden; }));
+        ASSERT_TRUE(waitUntil([this] { return screen->state().options().channelSwitcherHidden; }));
         ASSERT_TRUE(QCoro::waitFor(pageService->selectChannels(row.chosen)));
         backend->clearRequests();
 
-        QCoro::waitFor(screens::MainSettingsLoader::_loadChannelSwitcherHidden(&screen->shell()));
+        QCoro::waitFor(screen->settingsLoader()->loadChannelSwitcherHidden());
         auto selects = [this] {
             qsizetype n = 0;
             for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
