@@ -145,3 +145,21 @@ TEST(FloorPainters, DoorsSwingOpenOverFiveHundredFiftyMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloorPainters, AHugeBlockedRoomHatchesOnlyWhatIsVisible) {
+    const QList<QLineF> all = hatchLines(400, 100);
+    const QList<QLineF> seen = hatchLines(400, 100, QRectF(200, 0, 50, 100));
+    EXPECT_LT(seen.size(), all.size());
+    // Every line that crosses the visible part is kept: x + y on it is x0 + 100.
+    for (const QLineF& line : all) {
+        const double sum = line.x1() + 100;
+        if (sum >= 200 && sum <= 350) {
+            EXPECT_TRUE(seen.contains(line)) << line.x1();
+        }
+    }
+    EXPECT_LT(hatchLines(1e6, 1e6, QRectF(0, 0, 1000, 1000)).size(), 200);
+}
+
+}  // namespace

@@ -86,6 +86,7 @@ TEST(FloorPlanLifecycle, SelectionsGoWithTheDataAndLockingClearsThem) {
     view.setData(in);
     EXPECT_FALSE(view.state().selectedName) << "locking the plan";
     EXPECT_FALSE(view.design());
+    EXPECT_EQ(f.viewport()->cursor().shape(), Qt::ArrowCursor) << "the grab hand is for design";
 }
 
 TEST(FloorPlanLifecycle, FitRules) {

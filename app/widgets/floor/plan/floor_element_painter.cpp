@@ -34,10 +34,19 @@ double pulseValue(double v, bool running) {
     return 0.35 + 0.65 * curve.valueForProgress(1.0 - std::abs(2 * v - 1));
 }
 
-QList<QLineF> hatchLines(double w, double h) {
+QList<QLineF> hatchLines(double w, double h, std::optional<QRectF> visible) {
     QList<QLineF> lines;
     if (!(w > 0) || !(h > 0)) return lines;
-    for (double x0 = -h; x0 < w; x0 += kHatchStep) lines.append(QLineF(x0, h, x0 + h, 0));
+    double from = -h;
+    double to = w;
+    if (visible) {
+        // The line through (x0, h) and (x0 + h, 0) holds the points with x + y = x0 + h, so it
+        // crosses the visible part only for x0 from left + top − h to right + bottom − h.
+        const double first = std::floor((visible->left() + visible->top() - h - from) / kHatchStep);
+        if (first > 0) from += first * kHatchStep;
+        to = std::min(to, visible->right() + visible->bottom() - h + kHatchStep);
+    }
+    for (double x0 = from; x0 < to; x0 += kHatchStep) lines.append(QLineF(x0, h, x0 + h, 0));
     return lines;
 }
 
@@ -241,7 +250,7 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
         p.save();
         p.setClipRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth));
         p.setPen(QPen(withAlpha(*look.hatch, kHatchOpacity), kHatchWidth));
-        p.drawLines(hatchLines(w, h));
+        p.drawLines(hatchLines(w, h, p.clipBoundingRect()));
         p.restore();
     }
     const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;

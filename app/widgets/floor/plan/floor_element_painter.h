@@ -64,8 +64,10 @@ struct FloorElementLook {
 // The pulse of a glow: 0.35 at the ends of each cycle, 1 in its middle, 1 at rest.
 double pulseValue(double controllerValue, bool running);
 
-// The hatch lines of a blocked room (before clipping to its inner rectangle).
-QList<QLineF> hatchLines(double w, double h);
+// The hatch lines of a blocked room (before clipping to its inner rectangle);
+// with `visible` (element units) only those that cross it, so a huge room costs
+// what is on screen.
+QList<QLineF> hatchLines(double w, double h, std::optional<QRectF> visible = std::nullopt);
 
 // The solid stretches of a hallway wall of length `length` between its cuts.
 struct WallPiece {

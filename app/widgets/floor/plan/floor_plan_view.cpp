@@ -319,6 +319,7 @@ void FloorPlanView::_build() {
     _pane->setFixedWidth(int(std::lround(_s.paneWidth)));
     _pane->setVisible(shown);
     _handle->setVisible(shown);
+    _viewport->setCursor(design() ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (layout()) layout()->activate();
     if (_s.refitPending) _layoutViewport(QSizeF(_viewport->size()));
     _viewport->update();
