@@ -31,5 +31,7 @@ const std::vector<ShotState>& staffShots();
 const std::vector<ShotState>& alertShots();
 // The main screen's views, the history pane, the compact panel and the recent strip.
 const std::vector<ShotState>& mainViewShots();
+// The administration and diagnostics screens.
+const std::vector<ShotState>& adminShots();
 
 }  // namespace corvane::shots

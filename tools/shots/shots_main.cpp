@@ -28,7 +28,7 @@ std::vector<shots::ShotState> allShots() {
     std::vector<shots::ShotState> all;
     for (const auto* list : {&shots::controlShots(), &shots::screenShots(), &shots::boardShots(),
                              &shots::boardPaneShots(), &shots::roomCardShots(), &shots::staffShots(),
-                             &shots::alertShots(), &shots::mainShots(), &shots::mainViewShots()})
+                             &shots::alertShots(), &shots::mainShots(), &shots::mainViewShots(), &shots::adminShots()})
         all.insert(all.end(), list->begin(), list->end());
     return all;
 }

@@ -1,5 +1,7 @@
 #include "screens/main/header/main_header.h"
 
+#include "screens/about/about_screen.h"
+#include "screens/account/account_screen.h"
 #include "screens/main/channels/listen_channels_dialog.h"
 #include "screens/main/channels/send_channel_picker.h"
 #include "screens/main/header/channel_switcher.h"
@@ -12,9 +14,7 @@
 #include "screens/main/main_settings_loader.h"
 #include "screens/main/main_task.h"
 #include "screens/main/main_wake_lock.h"
-#include "screens/stand_ins/about_screen.h"
-#include "screens/stand_ins/account_screen.h"
-#include "screens/stand_ins/network_health_screen.h"
+#include "screens/network_health/network_health_screen.h"
 #include "screens/stand_ins/setup_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
@@ -225,19 +225,51 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainScreen> screen) {
     emit screen->mainLayoutWanted();
 }
 
+namespace {
+
+// What the account screen and the screens it leads to take from the session.
+AccountScreenDeps accountScreenDeps(MainScreen& screen) {
+    const MainScreenDeps& d = screen.deps();
+    AccountScreenDeps deps;
+    deps.prefs = &screen.prefs();
+    deps.credentials = d.signOut.credentials;
+    deps.account = d.account;
+    deps.urlOpener = d.urlOpener;
+    deps.signOut = d.signOut;
+    deps.makeAudioPlayer = d.makeAudioPlayer;
+    if (const services::SessionLookup lookup = d.sessionLookup) {
+        const QString base = d.accountBase;
+        deps.makeActivity = [lookup, base] {
+            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+            if (base.isEmpty()) return std::make_unique<services::ActivityService>(std::move(client), lookup);
+            return std::make_unique<services::ActivityService>(std::move(client), lookup, base);
+        };
+    }
+    return deps;
+}
+
+}  // namespace
+
 void MainHeader::_openAccount(MainScreen& screen) {
     if (auto* navigator = screen.navigator())
-        navigator->push(new AccountScreen(screen.pageService(), screen.heartbeat()));
+        navigator->push(new AccountScreen(screen.pageService(), accountScreenDeps(screen)));
 }
 
 void MainHeader::_openNetworkHealth(MainScreen& screen) {
+    NetworkHealthDeps deps;
+    deps.prefs = &screen.prefs();
+    deps.keyRing = screen.deps().signOut.lanRing;
     if (auto* navigator = screen.navigator())
         navigator->push(
-            new NetworkHealthScreen(screen.pageService(), screen.state().wiring._connectionState, screen.lan()));
+            new NetworkHealthScreen(screen.pageService(), screen.state().wiring._connectionState, screen.lan(), deps));
 }
 
 void MainHeader::_openAbout(MainScreen& screen) {
-    if (auto* navigator = screen.navigator()) navigator->push(new AboutScreen);
+    if (auto* navigator = screen.navigator()) {
+        AboutScreenDeps deps;
+        deps.urlOpener = screen.deps().urlOpener;
+        navigator->push(new AboutScreen(deps));
+    }
 }
 
 }  // namespace corvane::screens
