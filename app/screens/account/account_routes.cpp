@@ -1,8 +1,8 @@
 #include "screens/account/account_routes.h"
 
 #include "screens/account/account_screen.h"
+#include "screens/activity/activity_screen.h"
 #include "screens/channels/channels_screen.h"
-#include "screens/stand_ins/stand_in_screen.h"
 
 namespace corvane::screens {
 
@@ -14,8 +14,6 @@ QWidget* makeChannelsScreen(services::SignalRPageService& pageService, const Acc
     return new ChannelsScreen(pageService, channels);
 }
 
-QWidget* makeActivityScreen(const AccountScreenDeps&) {
-    return new StandInScreen(QStringLiteral("activityScreen"), QStringLiteral("Activity"));
-}
+QWidget* makeActivityScreen(const AccountScreenDeps& deps) { return new ActivityScreen(deps.makeActivity); }
 
 }  // namespace corvane::screens
