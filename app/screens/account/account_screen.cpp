@@ -484,7 +484,11 @@ void AccountScreen::_redrawLan() {
 
 void AccountScreen::_redrawActivity() {
     while (QLayoutItem* item = _activityBody->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Hidden at once: the deletion waits for the event loop.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     QWidget* parent = _activityBody->parentWidget();

@@ -160,6 +160,8 @@ void DaysPainter::paint(QPainter& painter, QSizeF size) const {
         painter.setBrush(bar.weekend ? withAlpha(_theme.surfaces().textMuted, 0.45)
                                      : withAlpha(_theme.status().highlight, 0.9));
         QPainterPath path;
+        // Rounded top, square bottom: the union of the rounded bar and its lower half.
+        path.setFillRule(Qt::WindingFill);
         const QRectF r = bar.rect;
         const double radius = std::min(2.0, std::min(r.width(), r.height()) / 2);
         path.addRoundedRect(r, radius, radius);
@@ -225,6 +227,8 @@ QWidget* makeCountBars(const QList<services::ActivityCount>& items, int highligh
             const ui::AppTheme theme = ui::AppThemeLookup::of(bar);
             const double w = countBarWidth(item.n, largest, size.width());
             QPainterPath path;
+            // Rounded right end, square left: the union of the rounded bar and its left half.
+            path.setFillRule(Qt::WindingFill);
             const QRectF r(0, 0, w, 12);
             path.addRoundedRect(r, std::min(3.0, w / 2), 3);
             path.addRect(QRectF(0, 0, std::min(w, w / 2 + 0.5), 12));

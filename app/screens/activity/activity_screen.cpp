@@ -3,6 +3,7 @@
 #include "screens/activity/activity_charts.h"
 #include "screens/activity/activity_rules.h"
 #include "services/activity/activity_formatters.h"
+#include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/activity/activity_panel.h"
 #include "widgets/activity/activity_tiles.h"
@@ -21,7 +22,11 @@ namespace {
 
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Hidden at once: the deletion waits for the event loop.
+            w->hide();
+            w->deleteLater();
+        }
         if (QLayout* inner = item->layout()) clear(inner);
         delete item;
     }
@@ -122,9 +127,8 @@ void ActivityScreen::_body() {
     }
     // Header: the period's title and the segments, wrapping when narrow.
     auto* header = new QWidget(parent);
-    auto* headerRow = new QHBoxLayout(header);
+    auto* headerRow = new ui::FlowLayout(header, 12, 8);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(12);
     headerRow->addWidget(widgets::adminLabel(QStringLiteral("Last ") + QString::number(_days) + QStringLiteral(" days"),
                                              20, QFont::Bold, header));
     auto* segments = new QWidget(header);
@@ -152,7 +156,6 @@ void ActivityScreen::_body() {
         segmentRow->addWidget(segment);
     }
     headerRow->addWidget(segments);
-    headerRow->addStretch(1);
     _list->addWidget(header);
 
     if (d.summary || _summarising) _list->addWidget(new widgets::ActivitySummaryBox(d.summary, parent));

@@ -165,7 +165,11 @@ void ChannelsScreen::_redraw() {
 
 void ChannelsScreen::_redrawList() {
     while (QLayoutItem* item = _list->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Hidden at once: the deletion waits for the event loop.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);

@@ -51,7 +51,11 @@ void fillRows(const QList<widgets::InfoRow*>& rows, const QList<HealthRow>& valu
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Hidden at once: the deletion waits for the event loop.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }
