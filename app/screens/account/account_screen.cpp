@@ -244,7 +244,7 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
     row->setSpacing(16);
     auto* signOut = button(QStringLiteral("Sign out"), QStringLiteral("account-sign-out"), card, 130);
     signOut->setOnPressed([this] { widgets::runDetached(_signOut(), QStringLiteral("Sign out")); });
-    row->addWidget(signOut, 0, Qt::AlignTop);
+    row->addWidget(signOut, 0, Qt::AlignLeft | Qt::AlignTop);
     _identity = new QWidget(card);
     _identity->setObjectName(QStringLiteral("account-identity"));
     auto* who = new QVBoxLayout(_identity);
@@ -267,6 +267,7 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
     _identityEmail->setObjectName(QStringLiteral("account-identity-email"));
     who->addWidget(_identityEmail);
     row->addWidget(_identity, 1);
+    row->addStretch(0);
     c->addLayout(row);
     _memberLine = line(QStringLiteral("You can send pages and set this device’s channels. Ask an admin to change the "
                                       "board or channels."),
