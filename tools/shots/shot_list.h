@@ -35,5 +35,7 @@ const std::vector<ShotState>& mainViewShots();
 const std::vector<ShotState>& floorPlanShots();
 // The setup screen, its dialogs and its list kit.
 const std::vector<ShotState>& setupShots();
+// The administration and diagnostics screens.
+const std::vector<ShotState>& adminShots();
 
 }  // namespace corvane::shots

@@ -22,6 +22,9 @@ bool switchedOn(const char* name) { return qEnvironmentVariableIsSet(name) && qg
 QString accountWebUrlFor(models::ThemePack pack) { return websiteFor(pack, "/account"); }
 QString signupWebUrlFor(models::ThemePack pack) { return websiteFor(pack, "/signup"); }
 QString updateWebUrlFor(models::ThemePack pack) { return websiteFor(pack, "/update"); }
+QString teamLoginsWebUrl() {
+    return QStringLiteral("https://") + QString::fromUtf8(build::kWebsiteHost) + QStringLiteral("/team-logins");
+}
 
 bool demoToolsEnabled() { return switchedOn("CORVANE_DEMO_TOOLS"); }
 

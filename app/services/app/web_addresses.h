@@ -14,6 +14,8 @@ namespace corvane::services {
 QString accountWebUrlFor(models::ThemePack pack);
 QString signupWebUrlFor(models::ThemePack pack);
 QString updateWebUrlFor(models::ThemePack pack);
+// The guide to team logins, always on the main website.
+QString teamLoginsWebUrl();
 
 // True exactly when CORVANE_DEMO_TOOLS is "1". Read on every call.
 bool demoToolsEnabled();

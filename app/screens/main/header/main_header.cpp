@@ -1,5 +1,7 @@
 #include "screens/main/header/main_header.h"
 
+#include "screens/about/about_screen.h"
+#include "screens/account/account_screen.h"
 #include "screens/main/header/channel_switcher.h"
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
@@ -10,10 +12,8 @@
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
+#include "screens/network_health/network_health_screen.h"
 #include "screens/setup/setup_screen.h"
-#include "screens/stand_ins/about_screen.h"
-#include "screens/stand_ins/account_screen.h"
-#include "screens/stand_ins/network_health_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
@@ -226,18 +226,51 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     co_await screen->reloadSettings();
 }
 
+namespace {
+
+// What the account screen and the screens it leads to take from the session.
+AccountScreenDeps accountScreenDeps(MainShell& screen) {
+    const MainScreenDeps& d = screen.deps();
+    AccountScreenDeps deps;
+    deps.prefs = &screen.prefs();
+    deps.credentials = d.signOut.credentials;
+    deps.account = d.account;
+    deps.urlOpener = d.urlOpener;
+    deps.signOut = d.signOut;
+    deps.makeAudioPlayer = d.makeAudioPlayer;
+    if (const services::SessionLookup lookup = d.sessionLookup) {
+        const QString base = d.accountBase;
+        deps.makeActivity = [lookup, base] {
+            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+            if (base.isEmpty()) return std::make_unique<services::ActivityService>(std::move(client), lookup);
+            return std::make_unique<services::ActivityService>(std::move(client), lookup, base);
+        };
+    }
+    return deps;
+}
+
+}  // namespace
+
 void MainHeader::_openAccount(MainShell& screen) {
     if (auto* navigator = screen.navigator())
-        navigator->push(new AccountScreen(screen.pageService(), screen.heartbeat()));
+        navigator->push(new AccountScreen(screen.pageService(), accountScreenDeps(screen)));
 }
 
 void MainHeader::_openNetworkHealth(MainShell& screen) {
+    NetworkHealthDeps deps;
+    deps.prefs = &screen.prefs();
+    deps.keyRing = screen.deps().signOut.lanRing;
     if (auto* navigator = screen.navigator())
-        navigator->push(new NetworkHealthScreen(screen.pageService(), screen.state().connectionState(), screen.lan()));
+        navigator->push(
+            new NetworkHealthScreen(screen.pageService(), screen.state().connectionState(), screen.lan(), deps));
 }
 
 void MainHeader::_openAbout(MainShell& screen) {
-    if (auto* navigator = screen.navigator()) navigator->push(new AboutScreen);
+    if (auto* navigator = screen.navigator()) {
+        AboutScreenDeps deps;
+        deps.urlOpener = screen.deps().urlOpener;
+        navigator->push(new AboutScreen(deps));
+    }
 }
 
 }  // namespace corvane::screens

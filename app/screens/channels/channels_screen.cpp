@@ -1,0 +1,459 @@
+#include "screens/channels/channels_screen.h"
+
+#include "models/core/role.h"
+#include "models/core/sound_ids.h"
+#include "platform/audio/alert_player.h"
+#include "platform/audio/qt_alert_player.h"
+#include "screens/channels/channel_card.h"
+#include "screens/channels/channel_dialogs.h"
+#include "screens/channels/channel_icons.h"
+#include "screens/channels/channel_rules.h"
+#include "screens/channels/channel_sound.h"
+#include "services/auth/account_service.h"
+#include "services/device/device_store.h"
+#include "services/device/pack_stores.h"
+#include "services/page/page_service.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/admin/admin_card.h"
+#include "widgets/admin/admin_task.h"
+#include "widgets/admin/confirm_dialog.h"
+#include "widgets/role_gate.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace corvane::screens {
+namespace {
+
+using models::Capability;
+using std::chrono::seconds;
+
+// Wheel travel past the top of the list that counts as a pull to refresh: two notches.
+constexpr int kPullDistance = 240;
+
+QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
+
+widgets::CorvButton* neutralButton(const QString& label, const QString& key, QWidget* parent, int width) {
+    auto* b = new widgets::CorvButton(
+        label, [](const ui::AppButtons& s) { return s.neutral; }, parent);
+    b->setObjectName(key);
+    b->setFixedSize(width, 44);
+    return b;
+}
+
+}  // namespace
+
+ChannelsScreen::ChannelsScreen(services::SignalRPageService& pageService, ChannelsScreenDeps deps, QWidget* parent)
+    : QWidget(parent), _service(pageService), _deps(std::move(deps)) {
+    setObjectName(QStringLiteral("channelsScreen"));
+    if (!_deps.account) {
+        _ownAccount = std::make_unique<services::AccountCurrent>();
+        _deps.account = _ownAccount.get();
+    }
+    _build();
+    // The role decides the gates.
+    connect(_deps.account, &services::AccountCurrent::changed, this, [this] { _redraw(); });
+    widgets::runDetached(_loadSoundPack(), QStringLiteral("Sound pack"));
+    widgets::runDetached(_loadMutedChannels(), QStringLiteral("Muted channels"));
+    _refresh();
+}
+
+ChannelsScreen::~ChannelsScreen() = default;
+
+bool ChannelsScreen::_can(Capability capability) const { return widgets::roleCan(*_deps.account, capability); }
+
+bool ChannelsScreen::_busy() const {
+    return _loading || _creating || _renaming || _deleting || _savingSound || _savingExpiry;
+}
+
+void ChannelsScreen::_build() {
+    auto* refresh = neutralButton(QStringLiteral("Refresh"), QStringLiteral("channels-refresh"), this, 110);
+    refresh->setOnPressed([this] { _refresh(); });
+    const widgets::AdminPage page =
+        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Channels"), 34, QFont::ExtraBold,
+                                                      {refresh, widgets::backButton(this, 90)}, this));
+    page.column->insertWidget(
+        1, widgets::adminLabel(
+               QStringLiteral("Add your own channels below. System channels (Main, Emergency, Account) are locked."),
+               14, QFont::Normal, this, true, widgets::secondaryText));
+    _addButton = new widgets::CorvButton(
+        QStringLiteral("+ Add channel"), [](const ui::AppButtons& s) { return s.go; }, this);
+    _addButton->setObjectName(QStringLiteral("channels-add"));
+    _addButton->setFixedSize(180, 44);
+    _addButton->setOnPressed([this] { widgets::runDetached(_openAddDialog(), QStringLiteral("New channel")); });
+    page.column->insertWidget(2, _addButton, 0, Qt::AlignLeft);
+    _scroll = page.scroll;
+    _scroll->setObjectName(QStringLiteral("channels-list"));
+    _scroll->viewport()->installEventFilter(this);
+    _listBody = page.body;
+    _list = page.list;
+    _list->setSpacing(10);
+}
+
+bool ChannelsScreen::eventFilter(QObject* watched, QEvent* event) {
+    // Pulling down past the top of the list (also a list too short to scroll) reloads it.
+    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (_scroll->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
+            _pullAccumulated += wheel->angleDelta().y();
+            if (_pullAccumulated >= kPullDistance && !_loading) {
+                _pullAccumulated = 0;
+                _refresh();
+            }
+        } else {
+            _pullAccumulated = 0;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<ChannelCard*> ChannelsScreen::cards() const { return _listBody->findChildren<ChannelCard*>(); }
+
+void ChannelsScreen::_refresh() {
+    _loading = true;
+    _redraw();
+    widgets::runDetached(_load(), QStringLiteral("Channel list"));
+}
+
+QCoro::Task<void> ChannelsScreen::_load() {
+    QPointer<ChannelsScreen> self(this);
+    const int generation = ++_loadGeneration;
+    const QList<models::ChannelItem> items = co_await _service.channelItems();
+    if (!self) co_return;
+    const models::AccountSettings settings = co_await _service.accountSettings();
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    // A load that a newer one overtook shows nothing: its answer may be older.
+    if (generation != _loadGeneration) co_return;
+    _channelSounds = settings.channelSounds();
+    _channels = listedChannels(items, _service.channels().deletedChannels());
+    _loading = false;
+    _redraw();
+    emit listLoaded();
+}
+
+QCoro::Task<void> ChannelsScreen::_loadMutedChannels() {
+    QPointer<ChannelsScreen> self(this);
+    if (!_deps.prefs) co_return;
+    services::DeviceStore store(*_deps.prefs);
+    const auto muted = co_await store.mutedChannels();
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _mutedIds = muted.valueOr({});
+    _redrawList();
+}
+
+QCoro::Task<void> ChannelsScreen::_loadSoundPack() {
+    QPointer<ChannelsScreen> self(this);
+    if (!_deps.prefs) co_return;
+    services::SoundStore store(*_deps.prefs);
+    const models::SoundPack pack = co_await store.pack();
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _soundPack = pack;
+}
+
+void ChannelsScreen::_redraw() {
+    _addButton->setLabel(_creating ? QStringLiteral("Creating…") : QStringLiteral("+ Add channel"));
+    _addButton->setEnabled(!_busy() && _can(Capability::manageChannels));
+    _redrawList();
+}
+
+void ChannelsScreen::_redrawList() {
+    while (QLayoutItem* item = _list->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Hidden at once: the deletion waits for the event loop.
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const ui::AppTheme theme = ui::AppThemeLookup::of(this);
+    if (_loading) {
+        auto* progress = new QProgressBar(_listBody);
+        progress->setObjectName(QStringLiteral("channels-progress"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumWidth(200);
+        _list->addStretch(1);
+        _list->addWidget(progress, 0, Qt::AlignHCenter);
+        _list->addStretch(2);
+        return;
+    }
+    if (_channels.isEmpty()) {
+        auto* empty = new QWidget(_listBody);
+        empty->setObjectName(QStringLiteral("channels-empty"));
+        auto* c = new QVBoxLayout(empty);
+        c->setSpacing(10);
+        auto* icon = new QLabel(empty);
+        icon->setPixmap(channelIcon(ChannelIcon::discussion, theme.surfaces().textMuted, 48).pixmap(48, 48));
+        c->addWidget(icon, 0, Qt::AlignHCenter);
+        c->addWidget(widgets::adminLabel(QStringLiteral("No channels to show"), 18, QFont::Bold, empty), 0,
+                     Qt::AlignHCenter);
+        auto* hint = widgets::adminLabel(
+            QStringLiteral("This needs a live connection. If you just signed in, give it a moment."), 14, QFont::Normal,
+            empty, true, widgets::secondaryText);
+        hint->setAlignment(Qt::AlignCenter);
+        c->addWidget(hint);
+        auto* retry = neutralButton(QStringLiteral("Retry"), QStringLiteral("channels-retry"), empty, 120);
+        retry->setOnPressed([this] { _refresh(); });
+        c->addWidget(retry, 0, Qt::AlignHCenter);
+        _list->addSpacing(40);
+        _list->addWidget(empty);
+        _list->addStretch(1);
+        return;
+    }
+    const bool canEdit = _can(Capability::editChannelPreferences);
+    const bool canManage = _can(Capability::manageChannels);
+    QPointer<ChannelsScreen> self(this);
+    for (const models::ChannelItem& channel : _channels) {
+        const RowActions present = rowActions(channel.type(), canEdit, canManage);
+        ChannelCardActions actions;
+        if (present.mute)
+            actions.onToggleMute = [self, channel] {
+                if (self) widgets::runDetached(self->_toggleMute(channel), QStringLiteral("Mute"));
+            };
+        if (present.sound)
+            actions.onSound = [self, channel] {
+                if (self) widgets::runDetached(self->_openSoundDialog(channel), QStringLiteral("Sound"));
+            };
+        if (present.expiry)
+            actions.onExpiry = [self, channel] {
+                if (self) widgets::runDetached(self->_openExpiryDialog(channel), QStringLiteral("Expiry"));
+            };
+        if (present.rename)
+            actions.onRename = [self, channel] {
+                if (self) widgets::runDetached(self->_openRenameDialog(channel), QStringLiteral("Rename"));
+            };
+        if (present.remove)
+            actions.onDelete = [self, channel] {
+                if (self) widgets::runDetached(self->_openDeleteDialog(channel), QStringLiteral("Delete"));
+            };
+        _list->addWidget(new ChannelCard(channel, actions, _mutedIds.contains(channel.channelId()),
+                                         effectiveSound(channel, _channelSounds), _listBody));
+    }
+    _list->addStretch(1);
+}
+
+QCoro::Task<void> ChannelsScreen::_toggleMute(models::ChannelItem channel) {
+    QPointer<ChannelsScreen> self(this);
+    const bool mute = !_mutedIds.contains(channel.channelId());
+    if (_deps.prefs) {
+        services::DeviceStore store(*_deps.prefs);
+        const auto stored = co_await store.setChannelMuted(channel.channelId(), mute);
+        Q_UNUSED(stored);
+    }
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    QSet<QString> next = _mutedIds;
+    if (mute)
+        next.insert(channel.channelId());
+    else
+        next.remove(channel.channelId());
+    _mutedIds = next;
+    _redrawList();
+    const QString label = quoted(channelLabel(channel));
+    _note(mute ? label + QStringLiteral(" is silent on this device. Signals still arrive.")
+               : label + QStringLiteral(" will make a sound on this device again."),
+          seconds(2));
+}
+
+QCoro::Task<void> ChannelsScreen::_openSoundDialog(models::ChannelItem channel) {
+    QPointer<ChannelsScreen> self(this);
+    std::shared_ptr<platform::AlertPlayer> player;
+    try {
+        player = _deps.makeAudioPlayer
+                     ? std::shared_ptr<platform::AlertPlayer>(_deps.makeAudioPlayer())
+                     : std::make_shared<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
+    } catch (...) {
+        player.reset();
+    }
+    const models::SoundPack pack = _soundPack;
+    PickerSpec spec;
+    spec.title = QStringLiteral("Message sound: ") + channelLabel(channel);
+    spec.max = int(models::soundNames(pack).size());
+    spec.initial = effectiveSound(channel, _channelSounds);
+    spec.label = [pack](int n) { return soundOptionLabel(pack, n); };
+    spec.dropdown = true;
+    std::weak_ptr<platform::AlertPlayer> weakPlayer = player;
+    spec.onPreview = [weakPlayer, pack](int n) {
+        auto preview = [](std::weak_ptr<platform::AlertPlayer> weak, QString asset) -> QCoro::Task<void> {
+            auto p = weak.lock();
+            if (!p) co_return;
+            try {
+                p->stop();
+                co_await p->play(asset);
+            } catch (...) {
+                // A preview that cannot play is ignored.
+            }
+        };
+        widgets::runDetached(preview(weakPlayer, models::alertAssetFor(pack, n)), QStringLiteral("Preview"));
+    };
+    const std::optional<int> chosen = co_await askNumber(this, spec);
+    if (player) {
+        try {
+            player->stop();
+        } catch (...) {
+        }
+    }
+    player.reset();
+    if (!chosen || !self || !widgets::isRouteShown(this)) co_return;
+    if (*chosen == effectiveSound(channel, _channelSounds)) co_return;
+    co_await _setSound(channel, *chosen);
+}
+
+QCoro::Task<void> ChannelsScreen::_setSound(models::ChannelItem channel, int sound) {
+    QPointer<ChannelsScreen> self(this);
+    _savingSound = true;
+    _redraw();
+    bool ok = false;
+    try {
+        ok = co_await storeChannelSound(_service, channel, sound);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _savingSound = false;
+    _redraw();
+    if (ok) {
+        _note(QStringLiteral("Sound ") + QString::number(sound) + QStringLiteral(" set for ") + quoted(channel.name()),
+              seconds(2));
+        _refresh();
+    } else {
+        _note(QStringLiteral("Could not set the sound. Check your connection and try again."), seconds(3), true);
+    }
+    emit changeFinished(ok);
+}
+
+QCoro::Task<void> ChannelsScreen::_openExpiryDialog(models::ChannelItem channel) {
+    QPointer<ChannelsScreen> self(this);
+    PickerSpec spec;
+    spec.title = QStringLiteral("Signal stays on screen: ") + channelLabel(channel);
+    spec.max = 5;
+    spec.initial = channel.signalExpirationInMinutes();
+    spec.label = &minutesLabel;
+    const std::optional<int> chosen = co_await askNumber(this, spec);
+    if (!chosen || !self || !widgets::isRouteShown(this)) co_return;
+    if (*chosen == channel.signalExpirationInMinutes()) co_return;
+    co_await _setExpiry(channel, *chosen);
+}
+
+QCoro::Task<void> ChannelsScreen::_setExpiry(models::ChannelItem channel, int minutes) {
+    QPointer<ChannelsScreen> self(this);
+    _savingExpiry = true;
+    _redraw();
+    const bool ok = co_await _service.setChannelPreferences(channel, std::nullopt, minutes);
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _savingExpiry = false;
+    _redraw();
+    if (ok) {
+        _note(minutesLabel(minutes) + QStringLiteral(" set for ") + quoted(channelLabel(channel)), seconds(2));
+        _refresh();
+    } else {
+        _note(QStringLiteral("Could not set how long signals stay on screen. Check your connection and try again."),
+              seconds(3), true);
+    }
+    emit changeFinished(ok);
+}
+
+QCoro::Task<void> ChannelsScreen::_openAddDialog() {
+    QPointer<ChannelsScreen> self(this);
+    const std::optional<QString> name = co_await askChannelName(this, QString(), false);
+    if (!name || !self || !widgets::isRouteShown(this)) co_return;
+    co_await _create(*name);
+}
+
+QCoro::Task<void> ChannelsScreen::_create(QString name) {
+    QPointer<ChannelsScreen> self(this);
+    const QString trimmed = name.trimmed();
+    _creating = true;
+    _redraw();
+    const bool ok = co_await _service.createChannel(trimmed);
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _creating = false;
+    _redraw();
+    if (ok) {
+        _note(QStringLiteral("Channel ") + quoted(trimmed) + QStringLiteral(" created"), seconds(2));
+        _refresh();
+    } else {
+        _note(QStringLiteral("Could not create channel. Check your connection and try again."), seconds(3), true);
+    }
+    emit changeFinished(ok);
+}
+
+QCoro::Task<void> ChannelsScreen::_openRenameDialog(models::ChannelItem channel) {
+    QPointer<ChannelsScreen> self(this);
+    const std::optional<QString> name = co_await askChannelName(this, channel.name(), true);
+    if (!name || !self || !widgets::isRouteShown(this)) co_return;
+    co_await _rename(channel, *name);
+}
+
+QCoro::Task<void> ChannelsScreen::_rename(models::ChannelItem channel, QString name) {
+    QPointer<ChannelsScreen> self(this);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed == channel.name().trimmed()) co_return;
+    _renaming = true;
+    _redraw();
+    const bool ok = co_await _service.renameChannel(channel.channelId(), trimmed);
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _renaming = false;
+    _redraw();
+    if (ok) {
+        _note(QStringLiteral("Renamed to ") + quoted(trimmed), seconds(2));
+        _refresh();
+    } else {
+        _note(QStringLiteral("Could not rename channel. Check your connection and try again."), seconds(3), true);
+    }
+    emit changeFinished(ok);
+}
+
+QCoro::Task<void> ChannelsScreen::_openDeleteDialog(models::ChannelItem channel) {
+    QPointer<ChannelsScreen> self(this);
+    widgets::ConfirmText text;
+    text.title = QStringLiteral("Delete channel");
+    text.text =
+        QStringLiteral("Delete channel ") + quoted(channelLabel(channel)) + QStringLiteral("? This can’t be undone.");
+    text.confirm = QStringLiteral("Delete");
+    text.destructive = true;
+    text.key = QStringLiteral("delete-channel-dialog");
+    const bool confirmed = co_await widgets::askConfirm(this, text);
+    if (!confirmed || !self || !widgets::isRouteShown(this)) co_return;
+    co_await _delete(channel);
+}
+
+QCoro::Task<void> ChannelsScreen::_delete(models::ChannelItem channel) {
+    QPointer<ChannelsScreen> self(this);
+    _deleting = true;
+    _redraw();
+    const bool ok = co_await _service.deleteChannel(channel.channelId());
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _deleting = false;
+    _redraw();
+    if (ok) {
+        _note(QStringLiteral("Channel ") + quoted(channelLabel(channel)) + QStringLiteral(" deleted"), seconds(2));
+        _refresh();
+    } else {
+        _note(QStringLiteral("Could not delete channel. Check your connection and try again."), seconds(3), true);
+    }
+    emit changeFinished(ok);
+}
+
+void ChannelsScreen::_note(const QString& text, std::chrono::milliseconds duration, bool failure) {
+    auto* messenger = ui::SnackBarMessenger::of(this);
+    if (!messenger) return;
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.duration = duration;
+    if (failure) bar.background = QColor::fromRgba(0xFFAD3A1C);
+    messenger->show(bar);
+}
+
+void ChannelsScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,171 @@
+#include "widgets/admin/admin_card.h"
+
+#include "ui/navigator.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace corvane::widgets {
+
+QWidget* adminHeader(const QString& title, int pixelSize, QFont::Weight weight, const QList<QWidget*>& buttons,
+                     QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* heading = adminLabel(title, pixelSize, weight, row);
+    heading->setObjectName(QStringLiteral("screenTitle"));
+    // A narrow window wraps the title rather than cutting it.
+    heading->setWordWrap(true);
+    heading->setMinimumWidth(0);
+    layout->addWidget(heading, 1);
+    for (QWidget* button : buttons) {
+        button->setParent(row);
+        layout->addWidget(button);
+    }
+    return row;
+}
+
+AdminPage adminPage(QWidget* screen, QWidget* header) {
+    AdminPage page;
+    page.column = new QVBoxLayout(screen);
+    page.column->setContentsMargins(20, 16, 20, 16);
+    page.column->setSpacing(12);
+    page.column->addWidget(header);
+    page.scroll = new QScrollArea(screen);
+    page.scroll->setWidgetResizable(true);
+    page.scroll->setFrameShape(QFrame::NoFrame);
+    page.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.scroll->viewport()->setAutoFillBackground(false);
+    page.body = new QWidget(page.scroll);
+    page.list = new QVBoxLayout(page.body);
+    page.list->setContentsMargins(0, 0, 4, 0);
+    page.list->setSpacing(12);
+    page.scroll->setWidget(page.body);
+    // The scroll area fills its content by default; the screen background shows through instead.
+    page.body->setAutoFillBackground(false);
+    page.column->addWidget(page.scroll, 1);
+    return page;
+}
+
+void paintCardDecoration(QPainter& painter, const QRectF& box, const ui::AppTheme& theme, double radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient gradient(inner.topLeft(), inner.bottomLeft());
+    gradient.setColorAt(0, theme.card().top);
+    gradient.setColorAt(1, theme.card().bottom);
+    QPainterPath path;
+    path.addRoundedRect(inner, radius, radius);
+    painter.fillPath(path, gradient);
+    painter.setPen(QPen(theme.card().border, 1));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+CorvButton* backButton(QWidget* screen, int width) {
+    auto* back = new CorvButton(
+        QStringLiteral("Back"), [](const ui::AppButtons& b) { return b.neutral; }, screen);
+    back->setObjectName(QStringLiteral("back"));
+    back->setFixedWidth(width);
+    back->setFixedHeight(44);
+    QPointer<QWidget> weak(screen);
+    back->setOnPressed([weak] {
+        if (!weak) return;
+        if (auto* navigator = ui::Navigator::of(weak)) navigator->pop();
+    });
+    return back;
+}
+
+QColor primaryText(const ui::AppTheme& theme) { return theme.surfaces().text; }
+QColor secondaryText(const ui::AppTheme& theme) { return theme.surfaces().textSecondary; }
+QColor mutedText(const ui::AppTheme& theme) { return theme.surfaces().textMuted; }
+
+ThemedLabel::ThemedLabel(const QString& text, TextColourFor colour, QWidget* parent)
+    : QLabel(text, parent), _colour(std::move(colour)) {}
+
+void ThemedLabel::setColourFor(TextColourFor colour) {
+    _colour = std::move(colour);
+    update();
+}
+
+void ThemedLabel::paintEvent(QPaintEvent* event) {
+    if (_colour) {
+        const QColor wanted = _colour(ui::AppThemeLookup::of(this));
+        if (palette().color(QPalette::WindowText) != wanted) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, wanted);
+            p.setColor(QPalette::Text, wanted);
+            setPalette(p);
+        }
+    }
+    QLabel::paintEvent(event);
+}
+
+void setFontPixels(QFont& font, double pixels) {
+    if (pixels == std::floor(pixels))
+        font.setPixelSize(int(pixels));
+    else
+        font.setPointSizeF(pixels * 72.0 / 96.0);
+}
+
+ThemedLabel* adminLabel(const QString& text, double pixelSize, QFont::Weight weight, QWidget* parent, bool wrap,
+                        TextColourFor colour) {
+    auto* label = new ThemedLabel(text, std::move(colour), parent);
+    QFont font = label->font();
+    setFontPixels(font, pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QFont monoFont(int pixelSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+AdminCard::AdminCard(const QString& title, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+    _title = adminLabel(title, 20, QFont::Bold, this);
+    _title->setObjectName(QStringLiteral("cardTitle"));
+    column->addWidget(_title);
+    _content = new QVBoxLayout;
+    _content->setSpacing(4);
+    column->addLayout(_content);
+}
+
+void AdminCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintCardDecoration(painter, QRectF(rect()), ui::AppThemeLookup::of(this), 12);
+}
+
+InfoRow::InfoRow(const QString& label, const QString& value, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _label = adminLabel(label, 12, QFont::Normal, this, false, mutedText);
+    _label->setFixedWidth(150);
+    _value = new ThemedLabel(value, primaryText, this);
+    _value->setFont(monoFont(12));
+    _value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _value->setWordWrap(true);
+    row->addWidget(_label, 0, Qt::AlignTop);
+    row->addWidget(_value, 1);
+}
+
+void InfoRow::set(const QString& label, const QString& value) {
+    if (_label->text() != label) _label->setText(label);
+    if (_value->text() != value) _value->setText(value);
+}
+
+}  // namespace corvane::widgets

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+namespace corvane::widgets {
+
+struct ConfirmText {
+    QString title;
+    QString text;
+    QString cancel = QStringLiteral("Cancel");
+    QString confirm;
+    // The confirm button in the destructive red.
+    bool destructive = false;
+    int width = 420;
+    // The dialog's object name; its buttons are "<key>-cancel" and "<key>-confirm".
+    QString key = QStringLiteral("confirm-dialog");
+};
+
+// True only when the confirm button was pressed; dismissing or cancelling answers false.
+QCoro::Task<bool> askConfirm(QWidget* context, ConfirmText text);
+
+}  // namespace corvane::widgets

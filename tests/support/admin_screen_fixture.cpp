@@ -1,0 +1,64 @@
+#include "support/admin_screen_fixture.h"
+
+#include "services/delivery/delivery_coordinator.h"
+#include "services/page/page_service.h"
+#include "support/event_drain.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+
+#include <QCoroTask>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace corvane::testing {
+
+using backend::testing::TestOffice;
+
+void AdminScreenFixture::SetUp() {
+    backend = backend::testing::startBackend();
+    ASSERT_TRUE(backend);
+    backend->setRecordBodies(true);
+    window = std::make_unique<QWidget>();
+    window->resize(1000, 760);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    navigator = new ui::Navigator(window.get());
+    column->addWidget(navigator);
+    messenger = new ui::SnackBarMessenger(
+        window.get(), ui::SnackBarTimings{std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("root"));
+    navigator->setRoot(root);
+    window->show();
+    signIn();
+}
+
+void AdminScreenFixture::signIn(const char* email) {
+    token = backend->issueAccessToken(email, TestOffice::accountA);
+    services::PageServiceEnvironment env;
+    env.apiBase = QUrl(backend->baseUrl());
+    service = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
+                                                             std::make_unique<services::Session>(), prefs, env);
+    services::Session& session = service->session();
+    session.applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA, TestOffice::masterA);
+    session.accountId = QString::fromLatin1(TestOffice::accountA);
+    service->adoptPreparedSession(token, QStringLiteral("dev-1"), QStringLiteral("Front PC"));
+}
+
+void AdminScreenFixture::TearDown() {
+    window.reset();
+    if (service) QCoro::waitFor(service->dispose());
+    service.reset();
+    drainEvents(std::chrono::milliseconds(20));
+}
+
+void AdminScreenFixture::push(QWidget* screen) {
+    navigator->push(screen);
+    waitUntil([&] { return !navigator->isAnimating(); });
+}
+
+bool AdminScreenFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+}  // namespace corvane::testing
