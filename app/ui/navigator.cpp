@@ -32,6 +32,9 @@ Navigator::~Navigator() {
     const auto stack = _stack;
     for (const QPointer<QWidget>& screen : stack)
         if (screen) emit popped(screen, {});
+    // The screens go while the navigator is whole: what they dispose may still call it
+    // (an emergency takeover gives back the back gesture as its screen closes).
+    for (const QPointer<QWidget>& screen : stack) delete screen.data();
 }
 
 Navigator* Navigator::of(const QWidget* widget) {

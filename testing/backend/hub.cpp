@@ -266,6 +266,15 @@ void Hub::dropConnections(const QString& account) {
         false);
 }
 
+void Hub::dropDevice(const QString& deviceId) {
+    forEach(
+        QString(),
+        [&deviceId](Connection& c) {
+            if (c.peer.deviceId == deviceId && c.socket) c.socket->abort();
+        },
+        false);
+}
+
 void Hub::sendClose(const QString& account, const QString& error, bool allowReconnect) {
     Json close = Json::object();
     close["type"] = 7;

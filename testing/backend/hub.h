@@ -62,6 +62,8 @@ public:
 
     // Test controls. An empty account means every connection.
     void dropConnections(const QString& account = QString());
+    // Aborts the connections of one device, as when its computer leaves the network.
+    void dropDevice(const QString& deviceId);
     void sendClose(const QString& account, const QString& error, bool allowReconnect);
     void sendReceiveMessage(const QString& account, const QString& text);
     // Writes one record as given (the record separator is appended).

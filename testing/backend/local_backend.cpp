@@ -136,6 +136,15 @@ QString LocalBackend::issueAccessToken(const QString& email, const QString& acco
 
 void LocalBackend::setRouteRule(const QString& route, const RouteRule& rule) { _rules.insert(route, rule); }
 void LocalBackend::clearRouteRules() { _rules.clear(); }
+
+void LocalBackend::setDeviceCut(const QString& deviceId, bool cut) {
+    if (!cut) {
+        _cutDevices.remove(deviceId);
+        return;
+    }
+    _cutDevices.insert(deviceId);
+    _hub.dropDevice(deviceId);
+}
 void LocalBackend::setDateHeader(std::optional<QDateTime> date) { _server.setDateHeader(std::move(date)); }
 void LocalBackend::setAgeHeader(std::optional<QByteArray> age) { _server.setAgeHeader(std::move(age)); }
 
@@ -245,6 +254,7 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     const QString account = textOf(*identity, "Account");
     const QString device = textOf(*identity, "DeviceId");
     if (account.isEmpty() || device.isEmpty()) return HttpResponse::error(400, QStringLiteral("identity incomplete"));
+    if (_cutDevices.contains(device)) return HttpResponse::error(503, QStringLiteral("device unreachable"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));
     return HttpResponse::json(

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -121,6 +122,8 @@ public:
     // Test controls.
     void setRouteRule(const QString& route, const RouteRule& rule);
     void clearRouteRules();
+    // A cut device loses its hub connection and cannot negotiate another until let back.
+    void setDeviceCut(const QString& deviceId, bool cut);
     void setDateHeader(std::optional<QDateTime> date);
     void setAgeHeader(std::optional<QByteArray> age);
 
@@ -167,6 +170,7 @@ private:
     QueryHandler _queries;
     AccountRoutes _accountRoutes;
     QHash<QString, RouteRule> _rules;
+    QSet<QString> _cutDevices;
     QList<RecordedRequest> _recorded;
     qsizetype _recordedBytes = 0;
     QElapsedTimer _clock;

@@ -184,3 +184,19 @@ TEST(Navigator, RevealScreenClosesDialogsAndPopsEveryScreenAbove) {
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(nav->depth(), 2);
 }
+
+// A screen that gives back the back gesture as it goes (the emergency takeover's
+// controller) meets a navigator that is still whole when the window closes.
+TEST(Navigator, ScreensGoWhileTheNavigatorIsWhole) {
+    auto* nav = new corvane::ui::Navigator;
+    auto* root = new QWidget;
+    nav->setRoot(root);
+    nav->setCanPop(root, false);
+    bool called = false;
+    QObject::connect(root, &QObject::destroyed, [nav, root, &called] {
+        nav->setCanPop(root, true);
+        called = true;
+    });
+    delete nav;
+    EXPECT_TRUE(called);
+}

@@ -41,14 +41,16 @@ void DeliveryCoordinator::deliverSignal(const NotifySignalBroadcasted& signal) {
         reportDrop("signal", signal.signalId());
         return;
     }
-    if (_recentSignalIds.seenBefore(signal.signalId())) {
+    if (_recentSignalIds.seenBefore(signal.signalId()) && _duplicateCheck) {
         ++_duplicates;
+        emit signalOffered(signal.signalId(), false);
         qCInfo(lcDelivery).noquote() << QStringLiteral(
                                             "[DeliveryCoordinator] duplicate refused: signalId=%1 duplicates=%2")
                                             .arg(signal.signalId())
                                             .arg(_duplicates);
         return;
     }
+    emit signalOffered(signal.signalId(), true);
     if (models::isStatusSignal(signal)) {
         publishLater([this, signal] { emit roomStates(signal); });
         if (!models::isAlertingStatusSignal(signal)) return;

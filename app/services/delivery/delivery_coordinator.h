@@ -56,6 +56,10 @@ public:
     int droppedSignals() const { return _droppedSignals; }
     int droppedAcks() const { return _droppedAcks; }
 
+    // Test seam: with the check off every copy goes through, so a check that
+    // counts alerts can show that it would see a repeat.
+    void setDuplicateCheckForTesting(bool on) { _duplicateCheck = on; }
+
     // Bound by the start-up screens to the transport; absent when none runs.
     std::function<void(const models::NotifySignalBroadcasted&)> onSendToPeers;
     std::function<void(const models::NotifySignalAcknowledged&)> onSendAckToPeers;
@@ -65,6 +69,9 @@ signals:
     void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
     void acks(const corvane::models::NotifySignalAcknowledged& ack);
     void drained();
+    // Every page offered, at once and before any listener hears of it: whether
+    // this copy was let through. For measuring the two paths.
+    void signalOffered(const QString& signalId, bool accepted);
 
 private:
     template <typename Emit>
@@ -79,6 +86,7 @@ private:
     int _duplicates = 0;
     RecentIdWindow _recentAckIds{kWindowSize};
     int _duplicateAcks = 0;
+    bool _duplicateCheck = true;
 };
 
 }  // namespace corvane::services

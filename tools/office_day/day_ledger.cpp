@@ -1,0 +1,177 @@
+#include "day_ledger.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::officeday {
+
+QString kindName(PageKind kind) {
+    switch (kind) {
+        case PageKind::button: return QStringLiteral("buttons");
+        case PageKind::composed: return QStringLiteral("composed");
+        case PageKind::emergency: return QStringLiteral("emergencies");
+        case PageKind::reply: return QStringLiteral("quick replies");
+        case PageKind::roomState: return QStringLiteral("room states");
+        case PageKind::presence: return QStringLiteral("presence");
+    }
+    return {};
+}
+
+double PathLatency::percentile(double p) const {
+    if (ms.empty()) return 0;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const auto rank = std::size_t(std::ceil(p / 100.0 * double(sorted.size())));
+    return sorted[std::min(sorted.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+double PathLatency::max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+
+DayLedger::DayLedger(int computers)
+    : _computers(computers),
+      _alerts(std::size_t(computers)),
+      _roomStates(std::size_t(computers)),
+      _books(std::size_t(computers)),
+      _acksIn(std::size_t(computers)) {}
+
+void DayLedger::sent(SentPage page) {
+    if (page.id.isEmpty() || _pages.contains(page.id)) return;
+    ++_kinds[int(page.kind)];
+    _pendingDue += int(std::count(page.due.begin(), page.due.end(), true));
+    _order.append(page.id);
+    _pages.insert(page.id, std::move(page));
+}
+
+void DayLedger::posted(const QString& id, bool ok) {
+    auto it = _pages.find(id);
+    if (it != _pages.end()) it->posted = ok;
+}
+
+void DayLedger::offered(int computer, const QString& id, testing::ArrivalPath path, qint64 nowNs) {
+    const auto it = _pages.constFind(id);
+    if (it == _pages.constEnd() || it->sender == computer) return;
+    const double ms = double(nowNs - it->sentNs) / 1e6;
+    (path == testing::ArrivalPath::hub ? _hub : _lan).ms.push_back(ms);
+}
+
+void DayLedger::alerted(int computer, const QString& id) {
+    const int n = ++_alerts[std::size_t(computer)][id];
+    const auto it = _pages.constFind(id);
+    if (n == 1 && it != _pages.constEnd() && it->alerting && it->due[std::size_t(computer)]) --_pendingDue;
+}
+
+void DayLedger::roomState(int computer, const QString& id) {
+    const int n = ++_roomStates[std::size_t(computer)][id];
+    const auto it = _pages.constFind(id);
+    if (n == 1 && it != _pages.constEnd() && !it->alerting && it->due[std::size_t(computer)]) --_pendingDue;
+}
+
+void DayLedger::ackSent(const QString& id, int from, std::vector<bool> due) {
+    if (_ackDue.contains(id)) return;
+    ++_acksSent;
+    due[std::size_t(from)] = false;
+    _ackDue.insert(id, std::move(due));
+}
+
+void DayLedger::ackArrived(int computer, const QString& id) { ++_acksIn[std::size_t(computer)][id]; }
+
+const SentPage* DayLedger::page(const QString& id) const {
+    const auto it = _pages.constFind(id);
+    return it == _pages.constEnd() ? nullptr : &*it;
+}
+
+bool DayLedger::dueArrived() const { return _pendingDue <= 0; }
+
+void DayLedger::close() {
+    for (int c = 0; c < _computers; ++c) {
+        ComputerBook& b = _books[std::size_t(c)];
+        b.due = b.once = b.twice = b.never = 0;
+        b.quietDue = b.quietOnce = b.quietTwice = b.quietNever = 0;
+        b.acksDue = b.acksIn = 0;
+        for (const QString& id : _order) {
+            const SentPage& p = _pages[id];
+            const bool due = p.due[std::size_t(c)];
+            if (p.alerting) {
+                const int n = _alerts[std::size_t(c)].value(id);
+                if (due) ++b.due;
+                if (n == 1 && due) ++b.once;
+                if (n >= 2) ++b.twice;
+                if (n == 0 && due) ++b.never;
+            } else {
+                const int n = _roomStates[std::size_t(c)].value(id);
+                if (due) ++b.quietDue;
+                if (n == 1 && due) ++b.quietOnce;
+                if (n >= 2) ++b.quietTwice;
+                if (n == 0 && due) ++b.quietNever;
+            }
+        }
+        for (auto it = _ackDue.constBegin(); it != _ackDue.constEnd(); ++it) {
+            if (!it.value()[std::size_t(c)]) continue;
+            ++b.acksDue;
+            if (_acksIn[std::size_t(c)].value(it.key()) > 0) ++b.acksIn;
+        }
+    }
+}
+
+int DayLedger::lost() const {
+    int n = 0;
+    for (const ComputerBook& b : _books) n += b.never + b.quietNever + (b.catchUpDue - b.caughtUp);
+    return n;
+}
+
+int DayLedger::duplicates() const {
+    int n = 0;
+    for (const ComputerBook& b : _books) n += b.twice + b.quietTwice;
+    return n;
+}
+
+namespace {
+
+QString megabytes(qint64 bytes) {
+    if (bytes < 0) return QStringLiteral("-");
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+QString cell(const QString& text, int width) { return text.rightJustified(width); }
+QString cell(int value, int width) { return QString::number(value).rightJustified(width); }
+
+}  // namespace
+
+void DayLedger::print(QTextStream& out, const QString& header, const QStringList& faultLines) const {
+    out << header << "\n\n";
+    out << "Faults:\n";
+    if (faultLines.isEmpty()) out << "  none\n";
+    for (const QString& line : faultLines) out << "  " << line << "\n";
+    int posted = 0;
+    for (const SentPage& p : _pages) posted += p.posted ? 1 : 0;
+    out << "\nPages sent: " << pagesSent() << " (";
+    for (int k = 0; k < kPageKinds; ++k) out << (k ? ", " : "") << kindName(PageKind(k)) << " " << _kinds[k];
+    out << "); posted to the backend: " << posted << "\n";
+    out << "Acknowledgements sent: " << _acksSent << "\n\n";
+
+    out << "Computer   address    | alerting pages: due   once twice never | room/presence: due   once twice "
+           "never | caught up | acks in       | memory start    end\n";
+    for (int c = 0; c < _computers; ++c) {
+        const ComputerBook& b = _books[std::size_t(c)];
+        const QString caught = b.catchUpDue || !b.catchUpNote.isEmpty()
+                                   ? QStringLiteral("%1/%2%3").arg(b.caughtUp).arg(b.catchUpDue).arg(b.catchUpNote)
+                                   : QStringLiteral("-");
+        out << QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0')).leftJustified(10) << " "
+            << b.address.leftJustified(10) << " |" << cell(b.due, 20) << cell(b.once, 7) << cell(b.twice, 6)
+            << cell(b.never, 6) << " |" << cell(b.quietDue, 19) << cell(b.quietOnce, 7) << cell(b.quietTwice, 6)
+            << cell(b.quietNever, 6) << " |" << cell(caught, 10) << " |"
+            << cell(QStringLiteral("%1/%2").arg(b.acksIn).arg(b.acksDue), 14) << " |"
+            << cell(megabytes(b.memoryStart), 12) << cell(megabytes(b.memoryEnd), 10) << "\n";
+    }
+    out << "\nLatency from send to arrival, every copy (ms):\n";
+    out << "  path    copies      p50      p99      max\n";
+    for (const auto& [name, path] : {std::pair{"hub", &_hub}, std::pair{"lan", &_lan}}) {
+        out << "  " << QString::fromLatin1(name).leftJustified(5) << cell(int(path->ms.size()), 9)
+            << cell(QString::number(path->percentile(50), 'f', 1), 9)
+            << cell(QString::number(path->percentile(99), 'f', 1), 9) << cell(QString::number(path->max(), 'f', 1), 9)
+            << "\n";
+    }
+    out << "\nLost: " << lost() << "   Alerted or filed twice: " << duplicates() << "\n";
+}
+
+}  // namespace corvane::officeday

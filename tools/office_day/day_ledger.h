@@ -1,0 +1,104 @@
+#pragma once
+
+// The day's books: every page sent with the computers it must reach, every
+// copy that came in by either path, every alert a user met, and every
+// acknowledgement; from them the table and the verdict.
+
+#include "support/office_harness.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTextStream>
+
+#include <vector>
+
+namespace corvane::officeday {
+
+enum class PageKind { button, composed, emergency, reply, roomState, presence };
+constexpr int kPageKinds = 6;
+QString kindName(PageKind kind);
+
+struct SentPage {
+    QString id;
+    int sender = 0;
+    QString channel;
+    PageKind kind = PageKind::button;
+    // Reaches the alert path; a quiet status page reaches the room states only.
+    bool alerting = true;
+    qint64 sentNs = 0;
+    bool posted = false;
+    // Per computer: must arrive there.
+    std::vector<bool> due;
+};
+
+struct ComputerBook {
+    QString address;
+    int due = 0;
+    int once = 0;
+    int twice = 0;
+    int never = 0;
+    int quietDue = 0;
+    int quietOnce = 0;
+    int quietTwice = 0;
+    int quietNever = 0;
+    int acksDue = 0;
+    int acksIn = 0;
+    // Pages missed while away that the history seed brought back, of those it should.
+    int catchUpDue = 0;
+    int caughtUp = 0;
+    QString catchUpNote;
+    qint64 memoryStart = -1;
+    qint64 memoryEnd = -1;
+};
+
+struct PathLatency {
+    std::vector<double> ms;
+    double percentile(double p) const;
+    double max() const;
+};
+
+class DayLedger {
+public:
+    explicit DayLedger(int computers);
+
+    void sent(SentPage page);
+    void posted(const QString& id, bool ok);
+    void offered(int computer, const QString& id, testing::ArrivalPath path, qint64 nowNs);
+    void alerted(int computer, const QString& id);
+    void roomState(int computer, const QString& id);
+    // An acknowledgement left `from`; `due` says where it must arrive.
+    void ackSent(const QString& id, int from, std::vector<bool> due);
+    void ackArrived(int computer, const QString& id);
+
+    const SentPage* page(const QString& id) const;
+    int alertsAt(int computer, const QString& id) const { return _alerts[std::size_t(computer)].value(id); }
+    // Whether every page's due arrival has come (it may still come twice).
+    bool dueArrived() const;
+    int pagesSent() const { return int(_order.size()); }
+    const QList<QString>& order() const { return _order; }
+    ComputerBook& book(int computer) { return _books[std::size_t(computer)]; }
+
+    // Fills the per-computer counts; then losses and duplicates are known.
+    void close();
+    int lost() const;
+    int duplicates() const;
+    void print(QTextStream& out, const QString& header, const QStringList& faultLines) const;
+
+private:
+    int _computers;
+    QHash<QString, SentPage> _pages;
+    QList<QString> _order;
+    std::vector<QHash<QString, int>> _alerts;
+    std::vector<QHash<QString, int>> _roomStates;
+    std::vector<ComputerBook> _books;
+    PathLatency _hub;
+    PathLatency _lan;
+    int _kinds[kPageKinds] = {};
+    int _acksSent = 0;
+    QHash<QString, std::vector<bool>> _ackDue;
+    std::vector<QHash<QString, int>> _acksIn;
+    int _pendingDue = 0;
+};
+
+}  // namespace corvane::officeday
