@@ -9,6 +9,7 @@
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
+#include "screens/main/shell/main_shell.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -280,7 +281,7 @@ void OfficeHarness::mountMainScreen(OfficeSession& s) {
     s.replyGridView = main->incoming()->replyGridView();
     OfficeSession* self = &s;
     // What the screen hands its incoming part is what the user meets: banner, sound and toast.
-    QObject::connect(main, &screens::MainScreen::incomingPage, [self](const models::NotifySignalBroadcasted& p) {
+    QObject::connect(&main->shell(), &screens::MainShell::incomingPage, [self](const models::NotifySignalBroadcasted& p) {
         if (self->onAlerted) self->onAlerted(*self, p);
     });
 }
