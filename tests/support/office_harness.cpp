@@ -281,9 +281,10 @@ void OfficeHarness::mountMainScreen(OfficeSession& s) {
     s.replyGridView = main->incoming()->replyGridView();
     OfficeSession* self = &s;
     // What the screen hands its incoming part is what the user meets: banner, sound and toast.
-    QObject::connect(&main->shell(), &screens::MainShell::incomingPage, [self](const models::NotifySignalBroadcasted& p) {
-        if (self->onAlerted) self->onAlerted(*self, p);
-    });
+    QObject::connect(&main->shell(), &screens::MainShell::incomingPage,
+                     [self](const models::NotifySignalBroadcasted& p) {
+                         if (self->onAlerted) self->onAlerted(*self, p);
+                     });
 }
 
 void OfficeHarness::mountIncoming(OfficeSession& s) {
