@@ -48,7 +48,9 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
     bool change(screens::ChannelsScreen* screen, QCoro::Task<void> task) {
         QSignalSpy finished(screen, &screens::ChannelsScreen::changeFinished);
         widgets::runDetached(std::move(task), QStringLiteral("test"));
-        if (finished.isEmpty()) EXPECT_TRUE(finished.wait(10000));
+        if (finished.isEmpty()) {
+            EXPECT_TRUE(finished.wait(10000));
+        }
         return !finished.isEmpty() && finished.first().first().toBool();
     }
 };

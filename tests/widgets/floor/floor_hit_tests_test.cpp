@@ -13,12 +13,12 @@ using corvane::models::FloorElementKind;
 
 namespace {
 
-FloorElement room(const QString& name, double x, double y, double w, double h) {
+FloorElement hitRoom(const QString& name, double x, double y, double w, double h) {
     return FloorElement(name, FloorElementKind::room, x, y, w, h);
 }
 
 TEST(FloorHitTests, TheLastElementWinsAndEveryEdgeCounts) {
-    const QList<FloorElement> elements{room("A", 0, 0, 100, 100), room("B", 50, 50, 100, 100)};
+    const QList<FloorElement> elements{hitRoom("A", 0, 0, 100, 100), hitRoom("B", 50, 50, 100, 100)};
     struct Case {
         QPointF at;
         std::optional<int> hit;
@@ -33,7 +33,7 @@ TEST(FloorHitTests, TheLastElementWinsAndEveryEdgeCounts) {
 }
 
 TEST(FloorHitTests, HandlesKeepTheirScreenSizeWithAFourPixelMargin) {
-    const FloorElement e = room("A", 100, 100, 200, 100);
+    const FloorElement e = hitRoom("A", 100, 100, 200, 100);
     struct Case {
         double zoom;
         QPointF at;
@@ -70,7 +70,7 @@ TEST(FloorHitTests, HandlesKeepTheirScreenSizeWithAFourPixelMargin) {
 }
 
 TEST(FloorHitTests, DoorBoxesGrowBySixPixelsAndSmallRoomsHaveNone) {
-    const FloorElement e = room("A", 40, 40, 200, 160);
+    const FloorElement e = hitRoom("A", 40, 40, 200, 160);
     const QList<corvane::models::FloorBox> boxes = corvane::models::doorHitBoxes(e);
     ASSERT_FALSE(boxes.isEmpty());
     const corvane::models::FloorBox& b = boxes.first();
@@ -81,7 +81,7 @@ TEST(FloorHitTests, DoorBoxesGrowBySixPixelsAndSmallRoomsHaveNone) {
         EXPECT_EQ(doorAt(e, {e.x() + b.left - m - 0.01, midY}, zoom), -1) << zoom;
         EXPECT_EQ(doorAt(e, {e.x() + b.left + b.width + m, midY}, zoom), 0) << zoom;
     }
-    EXPECT_EQ(doorAt(room("S", 0, 0, 75, 200), {37, 190}, 1), -1);
+    EXPECT_EQ(doorAt(hitRoom("S", 0, 0, 75, 200), {37, 190}, 1), -1);
 }
 
 TEST(FloorHitTests, TokensAreHitWithinTwentySixOfAPointBelowTheirTop) {
@@ -104,7 +104,7 @@ TEST(FloorHitTests, TokensAreHitWithinTwentySixOfAPointBelowTheirTop) {
 }
 
 TEST(FloorHitTests, TheArmedDoorReachesTwentyFourPixelsOutRightAndBottomExcluded) {
-    const FloorElement e = room("A", 100, 100, 200, 100);
+    const FloorElement e = hitRoom("A", 100, 100, 200, 100);
     struct Case {
         double zoom;
         QPointF at;

@@ -14,14 +14,16 @@ using namespace corvane::models;
 namespace {
 
 // 2026-03-02 10:00 UTC.
-const Timestamp kNow = Timestamp::fromMSecs(1772445600000);
+const Timestamp kLayerNow = Timestamp::fromMSecs(1772445600000);
 
 Presence patient(int n, std::optional<QString> room, bool gone = false) {
-    return Presence(PresenceKind::patient, n, QString(), std::move(room), kNow.addSecs(-600), kNow.addSecs(-600), gone);
+    return Presence(PresenceKind::patient, n, QString(), std::move(room), kLayerNow.addSecs(-600),
+                    kLayerNow.addSecs(-600), gone);
 }
 
 Presence staff(const QString& name, std::optional<QString> room, bool gone = false) {
-    return Presence(PresenceKind::staff, 0, name, std::move(room), kNow.addSecs(-600), kNow.addSecs(-600), gone);
+    return Presence(PresenceKind::staff, 0, name, std::move(room), kLayerNow.addSecs(-600), kLayerNow.addSecs(-600),
+                    gone);
 }
 
 FloorViewInputs office(bool waitingArea) {
@@ -47,7 +49,7 @@ TEST(FloorPeopleLayer, TheStripHoldsUnplacedAndListedStaffNotInARoomOfThePlan) {
           patient(4, QStringLiteral("Gone room")), staff("Ana", QStringLiteral("Exam 1")),
           staff("Ben", std::nullopt, true), staff("Cleo", QStringLiteral("Old room")), staff("Stranger", std::nullopt)})
         data.people.insert(p.key(), p);
-    const QList<Presence> strip = stripPeople(data, allStaff(data), kNow);
+    const QList<Presence> strip = stripPeople(data, allStaff(data), kLayerNow);
     // Patients by number; Ben is gone, Cleo's room is not on the plan, Dan has no presence: all fresh.
     EXPECT_EQ(keysOf(strip), (QStringList{"p1", "p2", "s:Ben", "s:Cleo", "s:Dan"}));
     EXPECT_FALSE(strip.at(3).room().has_value()) << "a synthetic presence stands in no room";
@@ -60,13 +62,13 @@ TEST(FloorPeopleLayer, WithStaffDaysTheStripRanksPatientsThenHereLunchNotInOutAw
     FloorViewInputs data = office(true);
     data.staffNames = {"Eve", "Dan", "Cleo", "Ben", "Ana", "Fay"};
     data.staffDays = StaffDays()
-                         .away("Eve", kNow.addSecs(-60), kNow.addSecs(2 * 86400), "Holiday")
-                         .out("Dan", kNow.addSecs(-60))
-                         .lunch("Ben", kNow.addSecs(-60))
-                         .markIn("Ana", kNow.addSecs(-60))
-                         .markIn("Fay", kNow.addSecs(-60));
+                         .away("Eve", kLayerNow.addSecs(-60), kLayerNow.addSecs(2 * 86400), "Holiday")
+                         .out("Dan", kLayerNow.addSecs(-60))
+                         .lunch("Ben", kLayerNow.addSecs(-60))
+                         .markIn("Ana", kLayerNow.addSecs(-60))
+                         .markIn("Fay", kLayerNow.addSecs(-60));
     data.people.insert("p5", patient(5, std::nullopt));
-    const QList<Presence> strip = stripPeople(data, allStaff(data), kNow);
+    const QList<Presence> strip = stripPeople(data, allStaff(data), kLayerNow);
     // Ana and Fay are both here: they keep the roster's order.
     EXPECT_EQ(keysOf(strip), (QStringList{"p5", "s:Ana", "s:Fay", "s:Ben", "s:Cleo", "s:Dan", "s:Eve"}));
 }
@@ -82,10 +84,10 @@ TEST(FloorPeopleLayer, CountLineAndTitles) {
         {"mixed",
          [](FloorViewInputs& d) {
              d.staffDays = StaffDays()
-                               .markIn("Ana", kNow.addSecs(-60))
-                               .lunch("Ben", kNow.addSecs(-60))
-                               .out("Cleo", kNow.addSecs(-60))
-                               .away("Dan", kNow.addSecs(-60), kNow.addSecs(86400), "Course");
+                               .markIn("Ana", kLayerNow.addSecs(-60))
+                               .lunch("Ben", kLayerNow.addSecs(-60))
+                               .out("Cleo", kLayerNow.addSecs(-60))
+                               .away("Dan", kLayerNow.addSecs(-60), kLayerNow.addSecs(86400), "Course");
              // Eve walked into a room without marking in.
              d.people.insert("s:Eve", staff("Eve", QStringLiteral("Exam 1")));
          },
@@ -93,7 +95,7 @@ TEST(FloorPeopleLayer, CountLineAndTitles) {
         {"all here",
          [](FloorViewInputs& d) {
              StaffDays days;
-             for (const QString& n : d.staffNames) days = days.markIn(n, kNow.addSecs(-60));
+             for (const QString& n : d.staffNames) days = days.markIn(n, kLayerNow.addSecs(-60));
              d.staffDays = days;
          },
          "Who's in today", "5 here"},
@@ -102,11 +104,11 @@ TEST(FloorPeopleLayer, CountLineAndTitles) {
     for (const Case& c : cases) {
         FloorViewInputs data = office(true);
         c.setUp(data);
-        const StripTitle t = stripTitle(data, allStaff(data), kNow);
+        const StripTitle t = stripTitle(data, allStaff(data), kLayerNow);
         EXPECT_EQ(t.title, QString::fromUtf8(c.title)) << c.what;
         EXPECT_EQ(t.subtitle, QString::fromUtf8(c.subtitle)) << c.what;
     }
-    const StripTitle noWaiting = stripTitle(office(false), {}, kNow);
+    const StripTitle noWaiting = stripTitle(office(false), {}, kLayerNow);
     EXPECT_EQ(noWaiting.title, "Checked in");
     EXPECT_EQ(noWaiting.subtitle, "Take a number, no names needed");
 }
@@ -117,14 +119,15 @@ TEST(FloorPeopleLayer, CountdownUsesTheFirstMatchingButtonOnly) {
                            RoomStateButton("seen", "Seen", 2),
                            RoomStateButton("seen", "Seen", 2, false, std::chrono::seconds(60))};
     auto inState = [](const QString& state, qint64 agoSeconds) {
-        return patient(1, QStringLiteral("Exam 1")).copyWith({.movedAt = kNow.addSecs(-agoSeconds), .state = state});
+        return patient(1, QStringLiteral("Exam 1"))
+            .copyWith({.movedAt = kLayerNow.addSecs(-agoSeconds), .state = state});
     };
-    EXPECT_EQ(patientRemaining(data, inState("wait", 100), kNow), std::chrono::seconds(200));
-    EXPECT_FALSE(patientRemaining(data, inState("seen", 100), kNow)) << "the first match has no countdown";
-    EXPECT_FALSE(patientRemaining(data, staff("Ana", QStringLiteral("Exam 1")), kNow));
+    EXPECT_EQ(patientRemaining(data, inState("wait", 100), kLayerNow), std::chrono::seconds(200));
+    EXPECT_FALSE(patientRemaining(data, inState("seen", 100), kLayerNow)) << "the first match has no countdown";
+    EXPECT_FALSE(patientRemaining(data, staff("Ana", QStringLiteral("Exam 1")), kLayerNow));
     // Exactly zero left is overdue.
-    EXPECT_TRUE(isOverdue(patientRemaining(data, inState("wait", 300), kNow)));
-    EXPECT_FALSE(isOverdue(patientRemaining(data, inState("wait", 299), kNow)));
+    EXPECT_TRUE(isOverdue(patientRemaining(data, inState("wait", 300), kLayerNow)));
+    EXPECT_FALSE(isOverdue(patientRemaining(data, inState("wait", 299), kLayerNow)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "models/board/quick_reply_layout.h"
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
@@ -13,12 +14,9 @@
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kSectionGap = 16;
 constexpr qint64 kAccountType = 2;
 constexpr qint64 kBoardType = 5;
 constexpr std::chrono::milliseconds kSaveFailedNote{3000};
-const QString kSharedLine = QStringLiteral("Shared. Changes apply to all devices on this account.");
-const QString kReadError = QStringLiteral("Could not read these settings. Check your connection.");
 
 QString countWords(qsizetype n) {
     return QString::number(n) + (n == 1 ? QStringLiteral(" button") : QStringLiteral(" buttons"));

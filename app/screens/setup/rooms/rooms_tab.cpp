@@ -4,6 +4,7 @@
 #include "models/rooms/room_state_defaults.h"
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar.h"
 #include "ui/snack_bar_messenger.h"
@@ -15,9 +16,6 @@
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kSectionGap = 16;
-const QString kSharedLine = QStringLiteral("Shared. Changes apply to all devices on this account.");
-const QString kReadError = QStringLiteral("Could not read these settings. Check your connection.");
 
 // Trimmed labels; states whose label is blank are left out of what is written.
 QList<models::RoomStateButton> cleaned(const QList<models::RoomStateButton>& states) {

@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "services/device/pack_stores.h"
 
 #include <QLabel>
@@ -12,7 +13,6 @@
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kSectionGap = 16;
 
 QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
 

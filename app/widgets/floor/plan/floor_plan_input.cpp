@@ -4,6 +4,7 @@
 #include "models/floor/floor_geometry.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_state_ids.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
 #include <QLineF>
@@ -19,7 +20,6 @@ namespace {
 
 // A press that moves less than this is a tap.
 constexpr double kDragThreshold = 4;
-const QString kBlocked = QStringLiteral("blocked");
 
 // Starts a host call; the view goes on at once and ignores the outcome: failures are the host's to report.
 void launch(QCoro::Task<void> task) { (void)task; }

@@ -6,6 +6,7 @@
 #include "widgets/floor/plan/floor_colors.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_state_ids.h"
 
 #include "ui/theme/app_theme_scope.h"
 
@@ -19,10 +20,7 @@ using namespace floor;
 using models::FloorElement;
 using models::Presence;
 
-namespace {
-const QString kInUse = QStringLiteral("inUse");
-const QString kBlocked = QStringLiteral("blocked");
-}  // namespace
+namespace {}  // namespace
 
 QList<FloorElement> FloorPlanView::_shownElements() const {
     QList<FloorElement> shown;

@@ -1,5 +1,7 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
+#include "widgets/floor/plan/floor_state_ids.h"
+
 #include "models/floor/floor_hallways.h"
 #include "ui/curves.h"
 #include "widgets/floor/plan/floor_pane_handle.h"
@@ -23,7 +25,6 @@ namespace {
 
 // Doors move at the screen's frame rate while they swing.
 constexpr int kFrameMs = 16;
-const QString kInUse = QStringLiteral("inUse");
 
 }  // namespace
 

@@ -1,0 +1,13 @@
+// Texts and spacing every setup tab shares.
+#pragma once
+
+#include <QString>
+
+namespace corvane::screens::setup {
+
+// Space between a tab's sections.
+inline constexpr int kSectionGap = 16;
+inline const QString kSharedLine = QStringLiteral("Shared. Changes apply to all devices on this account.");
+inline const QString kReadError = QStringLiteral("Could not read these settings. Check your connection.");
+
+}  // namespace corvane::screens::setup
