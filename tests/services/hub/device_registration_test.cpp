@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -128,16 +130,17 @@ TEST_F(DeviceRegistrationTest, FailuresAreRetriedAtTheNextConnect) {
 }
 
 TEST_F(DeviceRegistrationTest, ARegistrationAskedForWhileOneRunsRunsAfterIt) {
-    // The first "RegisterDevice" hangs until the gate opens, then fails.
-    QTimer gate;
-    gate.setSingleShot(true);
+    // The first "RegisterDevice" hangs until the gate opens, then fails. The gate's signal carries
+    // no private tag: awaiting QTimer::timeout here would put a copy of the hub's timer wait
+    // without optimisation in the program, which the sanitizer faults on Qt's null tag.
+    QAction gate;
     bool holdFirst = true;
     DeviceRegistration r(
         port, store, telemetry,
         [&](Json own, int type, int application) -> QCoro::Task<bool> {
             posted.append({own, type, application});
             if (std::exchange(holdFirst, false)) {
-                co_await qCoro(&gate, &QTimer::timeout);
+                co_await qCoro(&gate, &QAction::triggered);
                 co_return false;
             }
             co_return true;
@@ -150,7 +153,7 @@ TEST_F(DeviceRegistrationTest, ARegistrationAskedForWhileOneRunsRunsAfterIt) {
     // A reconnect meanwhile names a new connection.
     connection = QStringLiteral("conn-2");
     auto second = r.registerDevice();
-    gate.start(0);
+    gate.trigger();
     QCoro::waitFor(std::move(first));
     QCoro::waitFor(std::move(second));
     EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage", "RegisterDevice"}));
