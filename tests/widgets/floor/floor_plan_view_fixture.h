@@ -56,7 +56,13 @@ struct FloorViewFixture {
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::shared_ptr<models::Timestamp> now = std::make_shared<models::Timestamp>(floorTestNow());
     std::unique_ptr<widgets::FloorPlanView> view;
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // Qt keeps a registered touch device for the life of the process: one for all tests.
+    QPointingDevice* touch = sharedTouchDevice();
+
+    static QPointingDevice* sharedTouchDevice() {
+        static QPointingDevice* device = QTest::createTouchDevice();
+        return device;
+    }
 
     widgets::FloorViewInputs data(bool design) {
         widgets::FloorViewInputs in;

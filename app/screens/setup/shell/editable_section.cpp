@@ -125,6 +125,9 @@ bool EditableRow::eventFilter(QObject* watched, QEvent* event) {
     EditableSection* section = nullptr;
     for (QWidget* w = parentWidget(); w && !section; w = w->parentWidget()) section = qobject_cast<EditableSection*>(w);
     if (!section) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     const auto yIn = [&] { return section->mapFromGlobal(mouse->globalPosition()).y(); };
     switch (event->type()) {
