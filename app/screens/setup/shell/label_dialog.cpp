@@ -91,7 +91,8 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     auto* body = new QWidget(this);
-    body->setFixedWidth(kDialogWidth);
+    const int bodyWidth = dialogBodyWidth(parent);
+    body->setFixedWidth(bodyWidth);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -117,7 +118,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     if (_inputs.tones) {
         auto* row = new QWidget(body);
         // Wrapping rows at the dialog's fixed width.
-        const int perRow = std::max(1, (kDialogWidth + kSwatchGap) / (kSwatch + kSwatchGap));
+        const int perRow = std::max(1, (bodyWidth + kSwatchGap) / (kSwatch + kSwatchGap));
         auto* grid = new QGridLayout(row);
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(kSwatchGap);

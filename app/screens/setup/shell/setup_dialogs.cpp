@@ -27,7 +27,7 @@ const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return but
 QVBoxLayout* dialogBody(ui::AppDialog* dialog, const QString& title) {
     auto* outer = new QVBoxLayout(dialog);
     auto* body = new QWidget(dialog);
-    body->setFixedWidth(kDialogWidth);
+    body->setFixedWidth(dialogBodyWidth(dialog->parentWidget()));
     auto* content = new QVBoxLayout(body);
     content->setContentsMargins(0, 0, 0, 0);
     QLabel* heading = widgets::dialogTitle(title, body);

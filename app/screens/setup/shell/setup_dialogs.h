@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,16 @@ class QLabel;
 namespace corvane::screens::setup {
 
 inline constexpr int kDialogWidth = 420;
+// Room kept on each side of a dialog's body when the window is narrower than the dialog.
+inline constexpr int kDialogNarrowInset = 24;
+
+// The dialogs' body width: their own width, or the window's less the inset on a narrow
+// window, so nothing in them is cut off.
+inline int dialogBodyWidth(const QWidget* parent) {
+    const QWidget* window = parent ? parent->window() : nullptr;
+    if (!window || window->width() <= 0) return kDialogWidth;
+    return std::clamp(window->width() - 2 * kDialogNarrowInset, 200, kDialogWidth);
+}
 inline constexpr int kDialogListMaxHeight = 340;
 
 class ConfirmDialog final : public ui::AppDialog {
