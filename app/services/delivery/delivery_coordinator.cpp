@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcDelivery, "corvane.delivery")
@@ -15,16 +16,34 @@ namespace corvane::services {
 using models::NotifySignalAcknowledged;
 using models::NotifySignalBroadcasted;
 
+RecentIdWindow::RecentIdWindow(int capacity, std::chrono::milliseconds keepFor, int cap, Clock clock)
+    : _capacity(capacity), _keepFor(keepFor), _cap(std::max(cap, capacity)), _clock(std::move(clock)) {}
+
+std::chrono::steady_clock::time_point RecentIdWindow::now() const {
+    return _clock ? _clock() : std::chrono::steady_clock::now();
+}
+
 bool RecentIdWindow::seenBefore(const QString& id) {
     if (id.isEmpty()) return false;
+    const auto at = now();
+    // The newest ids always stay; older ones go when past their time or over the cap.
+    while (static_cast<int>(_order.size()) > _capacity &&
+           (static_cast<int>(_order.size()) >= _cap || at - _order.front().at > _keepFor)) {
+        _set.remove(_order.front().id);
+        _order.pop_front();
+    }
     if (_set.contains(id)) return true;
     _set.insert(id);
-    _order.append(id);
-    if (_order.size() > _capacity) _set.remove(_order.takeFirst());
+    _order.push_back({id, at});
+    if (static_cast<int>(_order.size()) > _cap) {
+        _set.remove(_order.front().id);
+        _order.pop_front();
+    }
     return false;
 }
 
-DeliveryCoordinator::DeliveryCoordinator(QObject* parent) : QObject(parent) {}
+DeliveryCoordinator::DeliveryCoordinator(QObject* parent, RecentIdWindow::Clock clock)
+    : QObject(parent), _recentSignalIds(kWindowSize, kPageIdKeep, kPageIdCap, std::move(clock)) {}
 
 template <typename Emit>
 void DeliveryCoordinator::publishLater(Emit emitNow) {

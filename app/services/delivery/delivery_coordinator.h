@@ -6,24 +6,39 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 
 namespace corvane::services {
 
 // Keeps the last few ids seen and says whether an id is among them. Empty ids
-// are never recorded, so items without an id always pass.
+// are never recorded, so items without an id always pass. Given a time to keep,
+// ids also stay that long (up to a hard cap), so a copy that arrives many pages
+// after the first one on a busy day is still recognised.
 class RecentIdWindow {
 public:
-    explicit RecentIdWindow(int capacity) : _capacity(capacity) {}
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit RecentIdWindow(int capacity) : _capacity(capacity), _cap(capacity) {}
+    RecentIdWindow(int capacity, std::chrono::milliseconds keepFor, int cap, Clock clock = {});
     // True when the id was seen within the window; otherwise records it.
     bool seenBefore(const QString& id);
     int size() const { return static_cast<int>(_order.size()); }
 
 private:
+    struct Entry {
+        QString id;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::chrono::steady_clock::time_point now() const;
+
     int _capacity;
-    QStringList _order;  // oldest first
+    std::chrono::milliseconds _keepFor{0};
+    int _cap;
+    Clock _clock;
+    std::deque<Entry> _order;  // oldest first
     QSet<QString> _set;
 };
 
@@ -35,10 +50,14 @@ class DeliveryCoordinator final : public QObject {
     Q_OBJECT
 
 public:
-    // Each window covers this many ids (pages and acknowledgements apart).
+    // Each window covers at least this many ids (pages and acknowledgements apart).
     static constexpr int kWindowSize = 30;
+    // Page ids also stay this long, at most kPageIdCap of them: the hub's copy can
+    // come minutes and hundreds of pages after the local network's.
+    static constexpr std::chrono::minutes kPageIdKeep{15};
+    static constexpr int kPageIdCap = 4000;
 
-    explicit DeliveryCoordinator(QObject* parent = nullptr);
+    explicit DeliveryCoordinator(QObject* parent = nullptr, RecentIdWindow::Clock clock = {});
 
     void deliverSignal(const models::NotifySignalBroadcasted& signal);
     void deliverAck(const models::NotifySignalAcknowledged& ack);
@@ -82,7 +101,7 @@ private:
     int _pending = 0;
     int _droppedSignals = 0;
     int _droppedAcks = 0;
-    RecentIdWindow _recentSignalIds{kWindowSize};
+    RecentIdWindow _recentSignalIds;
     int _duplicates = 0;
     RecentIdWindow _recentAckIds{kWindowSize};
     int _duplicateAcks = 0;

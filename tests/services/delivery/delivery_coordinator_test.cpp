@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <stdexcept>
 
 using corvane::services::DeliveryCoordinator;
@@ -48,18 +49,44 @@ TEST(DeliveryCoordinator, FirstCopyPassesSecondIsRefusedAndListenersHearLater) {
     EXPECT_EQ(pages.count(), 1);
 }
 
-TEST(DeliveryCoordinator, WindowOfThirtyAndEmptyIds) {
-    DeliveryCoordinator c;
+TEST(DeliveryCoordinator, PageIdsStayForMinutesBeyondTheLastThirty) {
+    // A busy day: the hub's copy of a page arrives hundreds of pages after the local
+    // network's. It must still be refused while it is recent; an id stays at least
+    // among the last thirty, and the memory stays bounded.
+    auto now = std::chrono::steady_clock::time_point{};
+    DeliveryCoordinator c(nullptr, [&now] { return now; });
     QSignalSpy pages(&c, &DeliveryCoordinator::pages);
     c.deliverSignal(page("first", {"c1"}));
-    for (int i = 0; i < DeliveryCoordinator::kWindowSize; ++i) c.deliverSignal(page(QString::number(i), {"c1"}));
-    c.deliverSignal(page("first", {"c1"}));  // its id has left the window
-    c.deliverSignal(page("", {"c1"}));
-    c.deliverSignal(page("", {"c1"}));    // pages without an id are never refused
-    c.deliverSignal(page("29", {"c1"}));  // still inside
-    drain(c);
-    EXPECT_EQ(pages.count(), DeliveryCoordinator::kWindowSize + 4);
+    for (int i = 0; i < 500; ++i) c.deliverSignal(page(QString::number(i), {"c1"}));
+    now += std::chrono::minutes(14);
+    c.deliverSignal(page("first", {"c1"}));  // 500 pages and 14 minutes later: still a copy
     EXPECT_EQ(c.duplicates(), 1);
+
+    now += std::chrono::minutes(2);
+    c.deliverSignal(page("499", {"c1"}));    // old, but among the last thirty
+    c.deliverSignal(page("first", {"c1"}));  // past its time and not among the last thirty
+    c.deliverSignal(page("", {"c1"}));
+    c.deliverSignal(page("", {"c1"}));  // pages without an id are never refused
+    EXPECT_EQ(c.duplicates(), 2);
+
+    for (int i = 0; i < DeliveryCoordinator::kPageIdCap + 10; ++i) c.deliverSignal(page(QString("n%1").arg(i), {"c1"}));
+    c.deliverSignal(page("n0", {"c1"}));  // over the cap the oldest go, however recent
+    c.deliverSignal(page(QString("n%1").arg(DeliveryCoordinator::kPageIdCap), {"c1"}));
+    EXPECT_EQ(c.duplicates(), 3);
+    drain(c);
+    EXPECT_EQ(pages.count(), 501 + 1 + 2 + DeliveryCoordinator::kPageIdCap + 10 + 1);
+}
+
+TEST(DeliveryCoordinator, AcknowledgementWindowStaysThirty) {
+    DeliveryCoordinator c;
+    QSignalSpy acks(&c, &DeliveryCoordinator::acks);
+    c.deliverAck(ack("first", "desk"));
+    for (int i = 0; i < DeliveryCoordinator::kWindowSize; ++i) c.deliverAck(ack(QString::number(i), "desk"));
+    c.deliverAck(ack("first", "desk"));  // its id has left the window
+    c.deliverAck(ack("29", "desk"));     // still inside
+    drain(c);
+    EXPECT_EQ(acks.count(), DeliveryCoordinator::kWindowSize + 2);
+    EXPECT_EQ(c.duplicateAcks(), 1);
 }
 
 TEST(DeliveryCoordinator, RoutesStatusSignals) {
