@@ -79,11 +79,6 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
     _patients->setObjectName(QStringLiteral("reset-patients"));
     _patients->setWordWrap(true);
     column->addWidget(_patients);
-    _blocked = new QLabel(inner);
-    _blocked->setObjectName(QStringLiteral("reset-blocked"));
-    _blocked->setWordWrap(true);
-    setTextColor(_blocked, theme.status().warn);
-    column->addWidget(_blocked);
     column->addStretch(1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -92,6 +87,12 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
     scroll->setMaximumHeight(kDialogListMaxHeight);
     scroll->setWidget(inner);
     content->addWidget(scroll);
+    // Outside the scrolling part: why the reset is refused must not scroll out of sight.
+    _blocked = new QLabel(this);
+    _blocked->setObjectName(QStringLiteral("reset-blocked"));
+    _blocked->setWordWrap(true);
+    setTextColor(_blocked, theme.status().warn);
+    content->addWidget(_blocked);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = widgets::textButton(QStringLiteral("Cancel"), this);
@@ -99,7 +100,7 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
     widgets::setTextButtonColor(cancel, theme.status().accent);
     _reset = widgets::textButton(QStringLiteral("Reset lists"), this);
     _reset->setObjectName(QStringLiteral("reset-confirm"));
-    widgets::setTextButtonColor(_reset, theme.marks().failure);
+    widgets::setTextButtonColor(_reset, _blocking.isEmpty() ? theme.marks().failure : theme.surfaces().textMuted);
     connect(cancel, &QPushButton::clicked, this, [guard] {
         if (guard) guard->reject();
     });

@@ -83,6 +83,7 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
             if (guard) guard->remove();
         });
         content->addWidget(remove);
+        content->addSpacing(8);
     }
     _field->setFocus();
 }
