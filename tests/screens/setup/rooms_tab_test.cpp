@@ -10,6 +10,7 @@
 #include "screens/setup/rooms/reset_lists_dialog.h"
 #include "screens/setup/rooms/setup_chip.h"
 #include "screens/setup/rooms/status_list_dialog.h"
+#include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/row_bindings.h"
@@ -106,6 +107,19 @@ struct RoomsTabTest : SetupFixture {
     QList<StatusList> storedLists() { return *QCoro::waitFor(pageService->statusListsChecked()); }
     models::AccountSettings storedSettings() { return QCoro::waitFor(pageService->accountSettingsChecked()); }
     models::StaffDays storedDays() { return *QCoro::waitFor(pageService->staffDaysChecked()); }
+
+    // Another computer of the office, signed in on its own.
+    std::unique_ptr<services::SignalRPageService> secondComputer() {
+        services::PageServiceEnvironment env;
+        env.apiBase = QUrl(backend->baseUrl());
+        auto other = std::make_unique<services::SignalRPageService>(
+            std::make_unique<services::DeliveryCoordinator>(), std::make_unique<services::Session>(), otherPrefs, env);
+        other->session().accountId = QString::fromLatin1(backend::testing::TestOffice::accountA);
+        other->adoptPreparedSession(backend->issueAccessToken("owner@a.test", backend::testing::TestOffice::accountA),
+                                    QStringLiteral("dev-2"), QStringLiteral("Back PC"));
+        return other;
+    }
+    platform::MemoryPreferenceStore otherPrefs;
 };
 
 }  // namespace
@@ -347,6 +361,34 @@ TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     EXPECT_EQ(stored.lunchMinutes(), 45);
     EXPECT_TRUE(stored.entries().contains(QStringLiteral("Ann"))) << "a person's day passes through";
     EXPECT_TRUE(visibleChild<QWidget>(rooms, QStringLiteral("away-reason-Jury duty")));
+}
+
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+
+TEST_F(RoomsTabTest, EditsReachASecondComputer) {
+    RoomsTab& rooms = openRooms();
+    rooms.setRoomColumnTitle(QStringLiteral("Rooms"));
+    rooms.setEditingStates({RoomStateButton("s0", "Ready", 0), RoomStateButton("s1", "Turning over", 2)});
+    rooms.addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    rooms.removeRoomTimer(300);
+    rooms.saveStaffDaySettings([](const models::StaffDays& d) { return withReasonAdded(d, QStringLiteral("Jury")); });
+    settle(rooms);
+
+    auto other = secondComputer();
+    const auto config = QCoro::waitFor(other->roomStateConfigChecked());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(labelsOf(config->buttons()), (QStringList{"Ready", "Turning over"}));
+    EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
+    const auto lists = QCoro::waitFor(other->statusListsChecked());
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(namesOf(*lists), QStringList{"People"});
+    EXPECT_FALSE(QCoro::waitFor(other->accountSettingsChecked()).roomTimersOrDefault().contains(300));
+    const auto days = QCoro::waitFor(other->staffDaysChecked());
+    ASSERT_TRUE(days);
+    EXPECT_TRUE(days->reasons().contains(QStringLiteral("Jury")));
+    QCoro::waitFor(other->dispose());
 }
 
 }  // namespace corvane::testing
