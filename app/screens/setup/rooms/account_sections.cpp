@@ -186,8 +186,9 @@ QWidget* RoomsTab::_buildWhosIn() {
         QStringLiteral("Announce arrivals"), days.announce(), QStringLiteral("whos-in-announce")));
 
     column->addWidget(themedLabel(QStringLiteral("Lunch length"), 14, TextRole::ink, box, QFont::Bold));
-    auto* lunch = new QHBoxLayout;
-    lunch->setSpacing(10);
+    // Wraps on a narrow window rather than widening the tab.
+    auto* lunchRow = new QWidget(box);
+    auto* lunch = new ui::FlowLayout(lunchRow, 10, 10);
     for (int minutes : kLunchMinutes) {
         const bool chosen = minutes == days.lunchMinutes();
         lunch->addWidget(fixedButton(
@@ -198,10 +199,9 @@ QWidget* RoomsTab::_buildWhosIn() {
                     self->saveStaffDaySettings(
                         [minutes](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = minutes}); });
             },
-            box));
+            lunchRow));
     }
-    lunch->addStretch(1);
-    column->addLayout(lunch);
+    column->addWidget(lunchRow);
 
     column->addWidget(themedLabel(QStringLiteral("Reasons for being away"), 14, TextRole::ink, box, QFont::Bold));
     auto* chips = new QWidget(box);
