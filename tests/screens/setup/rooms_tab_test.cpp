@@ -18,6 +18,8 @@
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
 #include "ui/snack_bar_messenger.h"
+#include "widgets/role_gate.h"
+#include "widgets/rooms/timer_length_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -389,6 +391,36 @@ TEST_F(RoomsTabTest, EditsReachASecondComputer) {
     ASSERT_TRUE(days);
     EXPECT_TRUE(days->reasons().contains(QStringLiteral("Jury")));
     QCoro::waitFor(other->dispose());
+}
+
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+
+TEST_F(RoomsTabTest, AddedTimerLandsInOrderAndGatesFollowTheRole) {
+    RoomsTab& rooms = openRooms();
+    auto task = rooms.addRoomTimer();
+    auto* dialog = dialogOf<widgets::TimerLengthDialog>(rooms);
+    ASSERT_TRUE(dialog);
+    dialog->minutesField()->setText(QStringLiteral("1"));
+    dialog->secondsField()->setText(QStringLiteral("30"));
+    dialog->actionButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return rooms.roomTimers() && rooms.roomTimers()->contains(90); }));
+    settle(rooms);
+    EXPECT_EQ(storedSettings().roomTimers().first(), 90);
+    auto* chip = visibleChild<SetupChip>(rooms, QStringLiteral("room-timer-90"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->text(), QStringLiteral("1:30"));
+    EXPECT_TRUE(visibleChild<QWidget>(rooms, QStringLiteral("room-timer-reset")));
+
+    auto* timers = rooms.findChild<widgets::RoleGate*>(QStringLiteral("room-timers-gate"));
+    auto* whosIn = rooms.findChild<widgets::RoleGate*>(QStringLiteral("whos-in-gate"));
+    ASSERT_TRUE(timers && whosIn);
+    setRole(models::Role::member);
+    EXPECT_FALSE(timers->isVisibleTo(&rooms));
+    EXPECT_FALSE(whosIn->allows());
+    setRole(models::Role::admin);
+    EXPECT_TRUE(whosIn->allows());
 }
 
 }  // namespace corvane::testing
