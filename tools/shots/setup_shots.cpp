@@ -6,16 +6,23 @@
 #include "models/layout/layout_item.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "screens/setup/rooms/add_reason_dialog.h"
+#include "screens/setup/rooms/reset_lists_dialog.h"
+#include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/status_list_dialog.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/shell/setup_frame.h"
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "shot_list.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QScrollArea>
 
 namespace corvane::shots {
 namespace {
@@ -77,6 +84,27 @@ void setupTab(ShotStage& stage, models::Role role, const char* tab) {
     stage.settle(100);
 }
 
+// The Rooms & staff tab for an owner after `act`, scrolled to the widget named `showing`.
+void roomsTab(ShotStage& stage, const std::function<void(screens::setup::RoomsTab&)>& act,
+              const QString& showing = {}) {
+    setupTab(stage, models::Role::owner, "rooms");
+    auto* screen = stage.findChild<screens::SetupScreen*>();
+    if (!screen) return;
+    if (act) act(screen->rooms());
+    stage.settle(600);
+    if (QWidget* target = showing.isEmpty() ? nullptr : screen->rooms().findChild<QWidget*>(showing))
+        screen->frame().listFor(screens::setup::SetupTab::rooms)->ensureWidgetVisible(target, 0, 0);
+    stage.settle(100);
+}
+
+QList<models::RoomStateButton> sixStates() {
+    QList<models::RoomStateButton> states = models::defaultRoomStatesFor(models::ThemePack::classicDim);
+    while (states.size() < 6)
+        states << models::RoomStateButton(models::newRoomStateId(states, {}), QStringLiteral("Cleaning"),
+                                          int(states.size()), false, std::chrono::seconds(600));
+    return states;
+}
+
 void inPlace(ShotStage& stage, QDialog* dialog) {
     dialog->setWindowFlags(Qt::Widget);
     dialog->setAutoFillBackground(true);
@@ -114,6 +142,58 @@ void list(ShotStage& stage, EditableSectionSpec spec) { stage.centre(new Editabl
 const std::vector<ShotState> kShots = {
     {"setup-owner", [](ShotStage& s) { setupTab(s, models::Role::owner, "buttons"); }},
     {"setup-owner-rooms", [](ShotStage& s) { setupTab(s, models::Role::owner, "rooms"); }},
+    {"setup-rooms-full-states", [](ShotStage& s) { roomsTab(s, [](auto& r) { r.setEditingStates(sixStates()); }); }},
+    {"setup-rooms-list-pickers",
+     [](ShotStage& s) {
+         roomsTab(
+             s,
+             [](auto& r) {
+                 r.addSeededList(models::StatusList(QStringLiteral("people"), QStringLiteral("People"),
+                                                    models::defaultPeopleStatesFor(models::ThemePack::classicDim)));
+             },
+             QStringLiteral("status-list-row-picker"));
+     }},
+    {"setup-rooms-timers-switches", [](ShotStage& s) { roomsTab(s, {}, QStringLiteral("multiple-rooms-card")); }},
+    {"setup-rooms-whos-in", [](ShotStage& s) { roomsTab(s, {}, QStringLiteral("away-reason-add")); }},
+    {"setup-rooms-dimmed",
+     [](ShotStage& s) {
+         roomsTab(s, [&s](auto&) {
+             auto* screen = s.findChild<screens::SetupScreen*>();
+             const_cast<services::AccountCurrent*>(screen->context().account())
+                 ->set(models::AccountMe(kAccount, QStringLiteral("owner@sample-office.test"), std::nullopt,
+                                         models::Role::member));
+             // No role without account settings sees this tab; show it anyway to see the gates.
+             screens::setup::SetupFrameParts parts;
+             parts.tabs = {screens::setup::SetupTab::rooms};
+             parts.shown = screens::setup::SetupTab::rooms;
+             parts.tabBar = true;
+             screen->frame().apply(parts);
+         });
+     }},
+    {"setup-status-list-dialog",
+     [](ShotStage& s) {
+         auto* dialog = new screens::setup::StatusListDialog(
+             QStringLiteral("Staff"), true,
+             [](const QString&) { return QStringLiteral("\"Rooms\" is the built-in list"); }, QStringLiteral("Where"),
+             &s);
+         dialog->submit();
+         inPlace(s, dialog);
+     }},
+    {"setup-reset-lists-dialog",
+     [](ShotStage& s) { inPlace(s, new screens::setup::ResetListsDialog(models::SoundPack::classic, {}, &s)); }},
+    {"setup-reset-lists-blocked",
+     [](ShotStage& s) {
+         const QList<models::StatusList> lists = {models::StatusList("l0", "Staff", {}),
+                                                  models::StatusList("l1", "Drivers", {}),
+                                                  models::StatusList("l2", "Vets", {})};
+         inPlace(s, new screens::setup::ResetListsDialog(models::SoundPack::spa, lists, &s));
+     }},
+    {"setup-add-reason-dialog",
+     [](ShotStage& s) {
+         auto* dialog = new screens::setup::AddReasonDialog(&s);
+         dialog->field()->setText(QStringLiteral("Jury duty"));
+         inPlace(s, dialog);
+     }},
     {"setup-owner-this-device", [](ShotStage& s) { setupTab(s, models::Role::owner, "thisScreen"); }},
     {"setup-member", [](ShotStage& s) { setupTab(s, models::Role::member, "thisScreen"); }},
     {"setup-owner-unreachable", [](ShotStage& s) { setupScreen(s, models::Role::owner, false); }},

@@ -3,6 +3,7 @@
 #include "platform/bounded_task.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
@@ -70,6 +71,14 @@ void SetupScreen::_wireParts() {
         if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
     });
     connect(_rooms, &RoomsTab::offerRepliesLoaded, _buttons, &ButtonsTab::setOfferReplies);
+    // The Rooms tab binds rows on the board the Buttons tab edits, through its save loop.
+    const QPointer<ButtonsTab> buttons(_buttons);
+    _rooms->setRowBindings(
+        std::make_unique<EditSetRowBindings>([buttons] { return buttons ? &buttons->mainSets() : nullptr; },
+                                             [buttons] {
+                                                 if (buttons) buttons->scheduleMainPersist();
+                                             }));
+    connect(_buttons, &ButtonsTab::changed, _rooms, &RoomsTab::refresh);
 }
 
 void SetupScreen::_startLoads() {

@@ -130,9 +130,9 @@ TEST_F(SetupScreenTest, UnreachableBackendShowsErrorBodiesAndWritesNothing) {
     EXPECT_EQ(buttons.quickRepliesSection(), SectionState::error);
     EXPECT_TRUE(rooms.roomStates().isEmpty()) << "no defaults in place of data that was not read";
     EXPECT_FALSE(rooms.roomTimers().has_value());
-    auto* body = s->findChild<screens::setup::SectionBody*>(QStringLiteral("setup-room-states-body"));
+    auto* body = s->findChild<QWidget*>(QStringLiteral("setup-room-states"));
     ASSERT_TRUE(body);
-    EXPECT_EQ(body->currentWidget()->objectName(), QStringLiteral("section-error"));
+    EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("section-error")));
 
     // The loops are off: an edit that slipped through writes nothing.
     rooms.setEditingStates({models::RoomStateButton(QStringLiteral("s1"), QStringLiteral("Ready"), 0)});

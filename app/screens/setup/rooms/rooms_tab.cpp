@@ -1,7 +1,8 @@
 #include "screens/setup/rooms/rooms_tab.h"
 
-#include "models/layout/account_settings.h"
 #include "models/rooms/room_state_defaults.h"
+#include "screens/setup/shell/editable_section.h"
+#include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_texts.h"
@@ -9,6 +10,7 @@
 #include "ui/snack_bar.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/role_gate.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,10 +30,14 @@ QList<models::RoomStateButton> cleaned(const QList<models::RoomStateButton>& sta
     return out;
 }
 
-QString countdownWords(const models::RoomStateButton& state) {
-    if (!state.countdown()) return state.label();
-    return state.label() + QStringLiteral(" (") + models::roomTimerWords(int(state.countdown()->count())) +
-           QLatin1Char(')');
+// A body whose ready page is a plain holder the tab refills.
+SectionBody* holderBody(const QString& key, std::function<void()> onRetry) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* body = new SectionBody(holder, kReadError, std::move(onRetry));
+    body->setObjectName(key);
+    return body;
 }
 
 }  // namespace
@@ -52,6 +58,23 @@ RoomsTab::RoomsTab(SetupContext& context, QWidget* parent) : QWidget(parent), _c
     refresh();
 }
 
+RoomsTab::~RoomsTab() = default;
+
+void RoomsTab::setRowBindings(std::unique_ptr<RowBindings> bindings) {
+    _rows = std::move(bindings);
+    refresh();
+}
+
+QList<EditSet> RoomsTab::_columns() const { return _rows ? _rows->columns() : QList<EditSet>(); }
+
+QWidget* RoomsTab::_gated(QWidget* section, models::Capability capability, bool hide, std::optional<QString> message) {
+    // Without a signed-in member there is nothing to gate on (the tab is not offered then).
+    if (!_context.account()) return section;
+    return new widgets::RoleGate(*_context.account(), capability, section,
+                                 hide ? widgets::RoleGateMode::hide : widgets::RoleGateMode::disable,
+                                 std::move(message), this);
+}
+
 void RoomsTab::_buildSections() {
     _sections = new QVBoxLayout(this);
     _sections->setContentsMargins(0, 0, 0, 0);
@@ -61,59 +84,72 @@ void RoomsTab::_buildSections() {
                                                  "choose Design."),
                                   this));
     QPointer<RoomsTab> self(this);
-    auto* states = new SectionBody(keyedText(QStringLiteral("setup-room-states")), kReadError, [self] {
-        if (self) self->loadRoomStates();
-    });
-    states->setObjectName(QStringLiteral("setup-room-states-body"));
-    _roomStatesBody = states;
-    _sections->addWidget(sectionCard(QStringLiteral("Room states"), {kSharedLine}, states, this));
-    auto* timers = new SectionBody(keyedText(QStringLiteral("setup-room-timers")), kReadError, [self] {
+    const auto retryTimers = [self] {
         if (self) self->loadRoomTimers();
-    });
-    timers->setObjectName(QStringLiteral("setup-room-timers-body"));
-    _timersBody = timers;
-    _sections->addWidget(sectionCard(QStringLiteral("Room timers"),
-                                     {kSharedLine, QStringLiteral("The lengths a room card offers under Timer. "
-                                                                  "Custom… is always there for anything else.")},
-                                     timers, this));
-    auto* staff = new SectionBody(keyedText(QStringLiteral("setup-staff-days")), kReadError, [self] {
+    };
+    _statesSection = new EditableSection({});
+    _statesSection->setObjectName(QStringLiteral("setup-room-states"));
+    QWidget* states = _gated(_statesSection, models::Capability::editBoard, false, QString());
+    states->setObjectName(QStringLiteral("room-states-gate"));
+    _sections->addWidget(states);
+
+    _timersBody = holderBody(QStringLiteral("setup-room-timers-body"), retryTimers);
+    QWidget* timers = _gated(
+        sectionCard(QStringLiteral("Room timers"),
+                    {kSharedLine, QStringLiteral("The lengths a room card offers under Timer. Custom… is always there "
+                                                 "for anything else.")},
+                    _timersBody),
+        models::Capability::editRooms, true, std::nullopt);
+    timers->setObjectName(QStringLiteral("room-timers-gate"));
+    _sections->addWidget(timers);
+
+    _patientsBody = holderBody(QStringLiteral("patients-from-signals-card"), retryTimers);
+    QWidget* patientsCard = sectionCard(QStringLiteral("Signals place patients"), {kSharedLine}, _patientsBody);
+    if (auto* title = patientsCard->findChild<QLabel*>()) title->setObjectName(QStringLiteral("patients-title"));
+    QWidget* patients = _gated(patientsCard, models::Capability::accountSettings, false, std::nullopt);
+    patients->setObjectName(QStringLiteral("patients-gate"));
+    _sections->addWidget(patients);
+
+    _multipleBody = holderBody(QStringLiteral("multiple-rooms-card"), retryTimers);
+    QWidget* multipleCard = sectionCard(QString(), {kSharedLine}, _multipleBody);
+    // This card has no title of its own: its check row names it.
+    if (auto* title = multipleCard->findChild<QLabel*>()) title->hide();
+    QWidget* multiple = _gated(multipleCard, models::Capability::accountSettings, false, std::nullopt);
+    multiple->setObjectName(QStringLiteral("multiple-gate"));
+    _sections->addWidget(multiple);
+
+    _staffBody = holderBody(QStringLiteral("whos-in-card"), [self] {
         if (self) self->loadStaffDays();
     });
-    staff->setObjectName(QStringLiteral("setup-staff-days-body"));
-    _staffBody = staff;
-    _sections->addWidget(sectionCard(QStringLiteral("Who's in"), {kSharedLine}, staff, this));
+    QWidget* staff = _gated(
+        sectionCard(QStringLiteral("Who's in today"),
+                    {kSharedLine, QStringLiteral("Shows which staff are in, at lunch, out today or away, on the Floor "
+                                                 "plan and the List. Tap a staff member for their Today buttons; "
+                                                 "moving someone into a room marks them in. It is not a time clock "
+                                                 "and keeps no timesheets.")},
+                    _staffBody),
+        models::Capability::accountSettings, false, std::nullopt);
+    staff->setObjectName(QStringLiteral("whos-in-gate"));
+    _sections->addWidget(staff);
     _sections->addStretch(1);
 }
 
 void RoomsTab::refresh() {
-    auto* states = static_cast<SectionBody*>(_roomStatesBody);
-    states->setState(_roomStatesSection);
-    QStringList labels;
-    for (const auto& state : std::as_const(_roomStates)) labels << countdownWords(state);
-    QStringList lists;
-    for (const auto& list : _context.statusLists()) lists << list.name();
-    QString text = QStringLiteral("States: ") + (labels.isEmpty() ? QStringLiteral("none") : labels.join(", "));
-    if (!lists.isEmpty()) text += QStringLiteral("\nLists: ") + lists.join(", ");
-    if (_roomStatesLoop->isRunning() || _statusListsLoop->isRunning()) text += QStringLiteral("\nSaving…");
-    static_cast<QLabel*>(states->ready())->setText(text);
-
-    auto* timers = static_cast<SectionBody*>(_timersBody);
-    timers->setState(_roomTimersSection);
-    QStringList lengths;
-    for (int seconds : _roomTimers.value_or(QList<int>())) lengths << models::roomTimerWords(seconds);
-    static_cast<QLabel*>(timers->ready())->setText(lengths.join(QStringLiteral(", ")));
-
-    auto* staff = static_cast<SectionBody*>(_staffBody);
-    staff->setState(_staffDaysSection);
-    static_cast<QLabel*>(staff->ready())
-        ->setText(_staffDays && _staffDays->enabled() ? QStringLiteral("The staff register is on.")
-                                                      : QStringLiteral("The staff register is off."));
+    _refreshStates();
+    _refreshAccount();
     emit changed();
 }
 
 void RoomsTab::setEditingListId(const QString& id) {
     _editingListId = id;
     refresh();
+}
+
+QList<models::RoomStateButton> RoomsTab::editingStates() const {
+    if (_editingListId.isEmpty()) return _roomStates;
+    for (const auto& list : _context.statusLists())
+        if (list.id() == _editingListId) return list.states();
+    return {};
 }
 
 void RoomsTab::setEditingStates(const QList<models::RoomStateButton>& states) {
@@ -192,6 +228,15 @@ QCoro::Task<void> RoomsTab::loadRoomStates() {
         refresh();
         co_return;
     }
+    // The channels only name the choices; a failed read leaves them unnamed.
+    QList<models::ChannelItem> channels;
+    try {
+        channels = co_await service.channelItems();
+    } catch (...) {
+        channels.clear();
+    }
+    if (!self) co_return;
+    _channels = channels;
     _roomStateChannelId = config->channel();
     _context.setRoomColumn(config->roomColumnTitle());
     _roomStates = config->buttons().isEmpty() ? models::defaultRoomStatesFor(ui::AppThemeLookup::of(this).pack())
@@ -226,11 +271,7 @@ QCoro::Task<void> RoomsTab::loadRoomTimers() {
         refresh();
         co_return;
     }
-    _roomTimers =
-        settings->roomTimers().isEmpty() ? models::AccountSettings::defaultRoomTimers() : settings->roomTimers();
-    _pagesPlacePatients = settings->pagesPlacePatients() == true;
-    _offerReplies = settings->offerReplies() != false;
-    _multipleRooms = settings->multipleRooms() == true;
+    _showAccount(*settings);
     _roomTimersSection = SectionState::ready;
     refresh();
     emit offerRepliesLoaded(_offerReplies);

@@ -1,0 +1,73 @@
+#include "screens/setup/rooms/add_reason_dialog.h"
+
+#include "screens/setup/rooms/rooms_dialog_parts.h"
+#include "screens/setup/shell/setup_cards.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/corv_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corvane::screens::setup {
+
+namespace {
+const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return buttons.send; }
+}  // namespace
+
+AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
+    setObjectName(QStringLiteral("setup-reason-dialog"));
+    QVBoxLayout* content = roomsDialogBody(this, QStringLiteral("Add a reason"));
+    _field = new QLineEdit(this);
+    _field->setObjectName(QStringLiteral("setup-reason-field"));
+    _field->setPlaceholderText(QStringLiteral("e.g. Jury duty"));
+    _field->setMaxLength(kAwayReasonMaxLength);
+    content->addWidget(_field);
+    _counter = themedLabel(QString(), 12, TextRole::muted, this);
+    _counter->setObjectName(QStringLiteral("setup-reason-counter"));
+    _counter->setAlignment(Qt::AlignRight);
+    content->addWidget(_counter);
+    connect(_field, &QLineEdit::textChanged, this, &AddReasonDialog::_count);
+    connect(_field, &QLineEdit::returnPressed, this, &AddReasonDialog::submit);
+    content->addSpacing(16);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    cancel->setObjectName(QStringLiteral("setup-reason-cancel"));
+    auto* add = new widgets::CorvButton(QStringLiteral("Add reason"), sendStyle, this);
+    add->setObjectName(QStringLiteral("setup-reason-add"));
+    QPointer<AddReasonDialog> guard(this);
+    cancel->setOnPressed([guard] {
+        if (guard) guard->reject();
+    });
+    add->setOnPressed([guard] {
+        if (guard) guard->submit();
+    });
+    buttons->addWidget(cancel, 1);
+    buttons->addWidget(add, 1);
+    content->addLayout(buttons);
+    _count();
+    _field->setFocus();
+}
+
+void AddReasonDialog::_count() {
+    _counter->setText(QStringLiteral("%1/%2").arg(_field->text().size()).arg(kAwayReasonMaxLength));
+}
+
+void AddReasonDialog::submit() {
+    _answer = _field->text();
+    accept();
+}
+
+QCoro::Task<std::optional<QString>> askAwayReason(QWidget* context) {
+    const QPointer<AddReasonDialog> dialog = new AddReasonDialog(context);
+    const std::optional<int> code = co_await ui::showDialog(dialog);
+    if (!code || *code != QDialog::Accepted || !dialog) co_return std::nullopt;
+    const std::optional<QString> answer = dialog->answer();
+    co_return answer;
+}
+
+}  // namespace corvane::screens::setup
