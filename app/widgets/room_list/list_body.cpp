@@ -1,0 +1,98 @@
+#include "widgets/room_list/list_body.h"
+
+#include "widgets/room_list/group_header.h"
+#include "widgets/room_list/person_row.h"
+#include "widgets/room_list/room_list_view.h"
+
+#include <QPainter>
+#include <QSet>
+
+namespace corvane::widgets::room_list {
+
+namespace {
+
+// The halo: spread 3, blur 17, corners of the row's radius.
+constexpr double kHaloSpread = 3;
+constexpr double kHaloBlur = 17;
+constexpr double kRowRadius = 8;
+constexpr int kSide = 8;
+constexpr int kBottom = 12;
+
+}  // namespace
+
+ListBody::ListBody(RoomListView& view, QWidget* parent) : QWidget(parent), _view(view) {
+    setObjectName(QStringLiteral("room-list-body"));
+}
+
+void ListBody::setItems(QList<Item> items) {
+    // Pieces of the last build that are not in this one step aside.
+    QSet<QWidget*> kept;
+    for (const Item& item : std::as_const(items)) kept.insert(item.widget.data());
+    for (const Item& item : std::as_const(_items))
+        if (item.widget && !kept.contains(item.widget.data())) item.widget->hide();
+    _items = std::move(items);
+    _laidWidth = -1;
+    relayout();
+}
+
+int ListBody::_heightOf(QWidget* w, int width) const {
+    if (auto* row = qobject_cast<PersonRow*>(w)) return row->rowHeight();
+    if (auto* header = qobject_cast<GroupHeader*>(w)) return header->headerHeight();
+    if (w->hasHeightForWidth()) return w->heightForWidth(width);
+    return w->sizeHint().height();
+}
+
+void ListBody::relayout() {
+    const int w = width();
+    int y = 0;
+    for (const Item& item : std::as_const(_items)) {
+        if (!item.widget) continue;
+        y += item.gapBefore;
+        const int inner = std::max(0, w - item.indent - kSide);
+        const int h = _heightOf(item.widget, inner);
+        const QRect geometry(item.indent, y, inner, h);
+        if (item.widget->geometry() != geometry) item.widget->setGeometry(geometry);
+        if (item.widget->isHidden()) item.widget->show();
+        y += h;
+    }
+    _laidWidth = w;
+    const int height = y + kBottom;
+    if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
+    update();
+}
+
+void ListBody::resizeEvent(QResizeEvent*) {
+    if (width() != _laidWidth) relayout();
+}
+
+void ListBody::setLocated(QWidget* row) {
+    if (_located == row) return;
+    const QRect before = haloRect();
+    _located = row;
+    update(before);
+    updateHalo();
+}
+
+QRect ListBody::haloRect() const {
+    if (!_located || _located->isHidden()) return {};
+    const int reach = int(std::ceil(kHaloSpread + ui::blurExtent(kHaloBlur))) + 1;
+    return _located->geometry().adjusted(-reach, -reach, reach, reach);
+}
+
+void ListBody::updateHalo() {
+    const QRect r = haloRect();
+    if (!r.isEmpty()) update(r);
+}
+
+void ListBody::paintEvent(QPaintEvent*) {
+    if (!_located || _located->isHidden()) return;
+    QPainter p(this);
+    ui::BoxShadow shadow;
+    shadow.color = _view.colors().emergency;
+    shadow.color.setAlphaF(float(_view.pulse()));
+    shadow.blurRadius = kHaloBlur;
+    shadow.spreadRadius = kHaloSpread;
+    _halo.paint(p, QRectF(_located->geometry()), kRowRadius, shadow);
+}
+
+}  // namespace corvane::widgets::room_list

@@ -1,0 +1,151 @@
+// The room list's toolbar: the next patient number, the new day, Locate with
+// the located line, and the collapse switch; the host's emergency button ends it.
+
+#include "widgets/room_list/room_list_view.h"
+
+#include "models/people/presence_map.h"
+#include "ui/flow_layout.h"
+#include "widgets/room_list/new_day_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace corvane::widgets {
+
+using namespace room_list;
+using models::Presence;
+
+namespace {
+
+constexpr int kBarHeight = 40;
+constexpr int kBarLabel = 13;
+
+void launch(QCoro::Task<void> task) { (void)task; }
+
+CorvButton* barButton(const QString& label, ListStyle style, int width, std::function<void()> action,
+                      const QString& name) {
+    auto* button = new CorvButton(label, styleOf(style));
+    button->setObjectName(name);
+    button->setFontSize(kBarLabel);
+    button->setMinFontSize(9);
+    button->setMinHeight(kBarHeight);
+    button->setWrapWords(false);
+    button->setFixedSize(width, kBarHeight);
+    button->setOnPressed(std::move(action));
+    return button;
+}
+
+}  // namespace
+
+void RoomListView::_buildBar() {
+    if (!_bar->layout()) {
+        auto* row = new QHBoxLayout(_bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* controls = new QWidget(_bar);
+        controls->setObjectName(QStringLiteral("room-list-bar-controls"));
+        new ui::FlowLayout(controls, 8, 8);
+        controls->layout()->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(controls, 1);
+    }
+    auto* row = static_cast<QHBoxLayout*>(_bar->layout());
+    QWidget* controls = row->itemAt(0)->widget();
+    for (QWidget* old : controls->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    QLayout* flow = controls->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) delete item;
+
+    QPointer<RoomListView> self(this);
+    QList<Presence> all(_in.people.begin(), _in.people.end());
+    flow->addWidget(barButton(
+        QStringLiteral("Next number: ") + QString::number(models::nextPatientNumber(all)), ListStyle::send, 170,
+        [self] {
+            if (self && self->_in.onNextNumber) launch(self->_in.onNextNumber());
+        },
+        QStringLiteral("room-list-next-number")));
+    if (_in.onNewDay)
+        flow->addWidget(barButton(
+            QStringLiteral("New day"), ListStyle::normal, 84,
+            [self] {
+                if (self) launch(self->_confirmNewDay());
+            },
+            QStringLiteral("room-list-new-day")));
+    flow->addWidget(barButton(
+        QStringLiteral("Locate"), _s.locating ? ListStyle::selected : ListStyle::normal, 96,
+        [self] {
+            if (!self) return;
+            self->_s.locating = !self->_s.locating;
+            if (self->_s.locating) self->_closeChips();
+            self->_redraw();
+        },
+        QStringLiteral("room-list-locate")));
+    if (const std::optional<Presence> found = _found()) {
+        QLabel* line = textLabel(whereIs(*found, noun()), _colors.ink, 14, QFont::Bold, controls);
+        line->setObjectName(QStringLiteral("room-list-located-line"));
+        line->setFixedHeight(kBarHeight);
+        flow->addWidget(line);
+        CorvButton* clear = barButton(
+            QStringLiteral("×"), ListStyle::normal, 40,
+            [self] {
+                if (!self) return;
+                self->_s.locatedKey.reset();
+                self->_redraw();
+                self->_syncGlow();
+            },
+            QStringLiteral("room-list-located-clear"));
+        clear->setFontSize(16);
+        flow->addWidget(clear);
+    }
+    if (!_s.collapsed.isEmpty() || _in.roomNames.size() >= 2) {
+        const bool collapse = _s.collapsed.isEmpty();
+        flow->addWidget(barButton(
+            collapse ? QStringLiteral("Collapse all") : QStringLiteral("Expand all"), ListStyle::normal, 110,
+            [self, collapse] {
+                if (!self) return;
+                if (collapse) {
+                    for (const QString& room : std::as_const(self->_in.roomNames)) self->_s.collapsed.insert(room);
+                    self->_s.collapsed.insert(elsewhereKey());
+                } else {
+                    self->_s.collapsed.clear();
+                }
+                self->_redraw();
+            },
+            QStringLiteral("room-list-collapse")));
+    }
+    for (int i = 0; i < flow->count(); ++i)
+        if (QWidget* w = flow->itemAt(i)->widget()) w->show();
+
+    // The host's emergency button, lent to the toolbar.
+    if (_emergency != _in.emergencyButton) {
+        if (_emergency && _emergency->parentWidget() == _bar) {
+            _emergency->hide();
+            _emergency->setParent(nullptr);
+        }
+        _emergency = _in.emergencyButton;
+        if (_emergency) {
+            row->addWidget(_emergency);
+            _emergency->show();
+        }
+    }
+}
+
+QCoro::Task<void> RoomListView::_confirmNewDay() {
+    int patients = 0;
+    for (const Presence& p : std::as_const(_live))
+        if (p.isPatient()) ++patients;
+    const QString body = newDayBody(patients, noun(), nounPlural());
+    std::weak_ptr<const bool> alive = _alive;
+    QPointer<RoomListView> self(this);
+    const bool yes = co_await askNewDay(this, body, _colors);
+    if (!yes || alive.expired() || !self || !self->isVisible()) co_return;
+    self->_s.selection.reset();
+    self->_closeChips();
+    self->_redraw();
+    if (!self->_in.onNewDay) co_return;
+    auto onNewDay = self->_in.onNewDay;
+    co_await onNewDay();
+}
+
+}  // namespace corvane::widgets
