@@ -38,6 +38,7 @@ void ListBody::setItems(QList<Item> items) {
 int ListBody::_heightOf(QWidget* w, int width) const {
     if (auto* row = qobject_cast<PersonRow*>(w)) return row->rowHeight();
     if (auto* header = qobject_cast<GroupHeader*>(w)) return header->headerHeight();
+    if (w->minimumHeight() == w->maximumHeight()) return w->maximumHeight();
     if (w->hasHeightForWidth()) return w->heightForWidth(width);
     return w->sizeHint().height();
 }
@@ -86,13 +87,27 @@ void ListBody::updateHalo() {
 
 void ListBody::paintEvent(QPaintEvent*) {
     if (!_located || _located->isHidden()) return;
+    const QRect row = _located->geometry();
+    const QColor colour = _view.colors().emergency;
+    const int reach = haloRect().left() - row.left();
+    // The blurred mask is black; the halo is it in the emergency colour, made once per size.
+    if (_haloImage.isNull() || _haloFor != row.size() || _haloColour != colour) {
+        _haloFor = row.size();
+        _haloColour = colour;
+        _haloImage = QImage(row.size() + QSize(-2 * reach, -2 * reach), QImage::Format_ARGB32_Premultiplied);
+        _haloImage.fill(Qt::transparent);
+        QPainter ip(&_haloImage);
+        ui::BoxShadow shadow;
+        shadow.color = Qt::black;
+        shadow.blurRadius = kHaloBlur;
+        shadow.spreadRadius = kHaloSpread;
+        _halo.paint(ip, QRectF(-reach, -reach, row.width(), row.height()), kRowRadius, shadow);
+        ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ip.fillRect(_haloImage.rect(), colour);
+    }
     QPainter p(this);
-    ui::BoxShadow shadow;
-    shadow.color = _view.colors().emergency;
-    shadow.color.setAlphaF(float(_view.pulse()));
-    shadow.blurRadius = kHaloBlur;
-    shadow.spreadRadius = kHaloSpread;
-    _halo.paint(p, QRectF(_located->geometry()), kRowRadius, shadow);
+    p.setOpacity(_view.pulse());
+    p.drawImage(row.topLeft() + QPoint(reach, reach), _haloImage);
 }
 
 }  // namespace corvane::widgets::room_list

@@ -6,6 +6,8 @@
 
 #include "ui/shadow_pixmap.h"
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +49,9 @@ private:
     QList<Item> _items;
     QPointer<QWidget> _located;
     ui::ShadowPixmapCache _halo;
+    QImage _haloImage;
+    QSize _haloFor;
+    QColor _haloColour;
     int _laidWidth = -1;
 };
 

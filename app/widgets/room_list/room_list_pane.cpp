@@ -271,6 +271,8 @@ void RoomListView::_panePerson(QWidget* content, const Presence& person) {
         field->setFont(f);
         QPalette p = field->palette();
         p.setColor(QPalette::Text, _colors.ink);
+        p.setColor(QPalette::Base, _colors.row);
+        p.setColor(QPalette::PlaceholderText, _colors.faint);
         field->setPalette(p);
         QLabel* counter = textLabel(QStringLiteral("%1/%2").arg(_s.labelText.size()).arg(kLabelMax), _colors.faint, 11,
                                     QFont::Normal, content);
