@@ -16,7 +16,8 @@ constexpr int kPad = 8;
 constexpr int kTokenLeft = 10;
 constexpr int kToken = 30;
 constexpr int kMainLine = 36;
-constexpr int kClockWidth = 120;
+constexpr int kClockMinWidth = 56;
+constexpr int kClockSlack = 16;
 constexpr int kActGap = 6;
 constexpr int kTwoPartGap = 8;
 constexpr double kRadius = 8;
@@ -54,7 +55,18 @@ void PersonRow::setLook(RowLook look, bool compact) {
     _today->setVisible(_look.today);
     _checkout->setVisible(_look.checkout);
     if (placement) _placeActions();
+    _clockWidth = clockWidthFor(clockText());
     update();
+}
+
+int PersonRow::clockWidthFor(const QString& text) const {
+    return std::max(kClockMinWidth, QFontMetrics(clockFont()).horizontalAdvance(text) + kClockSlack);
+}
+
+QFont PersonRow::clockFont() const {
+    QFont f = sizedFont(this, 14, QFont::Bold);
+    f.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    return f;
 }
 
 QList<CorvButton*> PersonRow::_shownActions() const {
@@ -97,11 +109,20 @@ void PersonRow::_placeActions() {
     _mainRight = right;
 }
 
-QRect PersonRow::clockRect() const { return QRect(_mainRight - kClockWidth, kPad, kClockWidth, kMainLine); }
+QRect PersonRow::clockRect() const { return QRect(_mainRight - _clockWidth, kPad, _clockWidth, kMainLine); }
 
 QString PersonRow::clockText() const { return _view.rowClockText(_look.person); }
 
-void PersonRow::updateClock() { update(clockRect()); }
+void PersonRow::updateClock() {
+    // A clock that grew takes room from the state words: the whole row repaints.
+    const int wanted = clockWidthFor(clockText());
+    if (wanted > _clockWidth) {
+        _clockWidth = wanted;
+        update();
+        return;
+    }
+    update(clockRect());
+}
 
 void PersonRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -178,9 +199,7 @@ void PersonRow::paintEvent(QPaintEvent*) {
                        fm.elidedText(_look.words, Qt::ElideRight, stateBox.width()));
         }
     }
-    QFont clockFont = sizedFont(this, 14, QFont::Bold);
-    clockFont.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-    p.setFont(clockFont);
+    p.setFont(clockFont());
     p.setPen(_look.overdue ? c.emergencyText : c.clock);
     p.drawText(clock, Qt::AlignVCenter | Qt::AlignRight, clockText());
 }

@@ -71,6 +71,8 @@ protected:
 
 private:
     void _placeActions();
+    int clockWidthFor(const QString& text) const;
+    QFont clockFont() const;
     QList<CorvButton*> _shownActions() const;
 
     RoomListView& _view;
@@ -82,6 +84,7 @@ private:
     CorvButton* _move = nullptr;
     CorvButton* _checkout = nullptr;
     int _mainRight = 0;
+    int _clockWidth = 56;
 };
 
 }  // namespace corvane::widgets::room_list

@@ -43,8 +43,12 @@ void RoomListView::_buildList() {
         }
     _chipRows.clear();
     QList<QWidget*> items{_hint};
+    // People by room once, so each group sorts only its own.
+    QHash<QString, QList<Presence>> byRoom;
+    for (const Presence& p : std::as_const(_live))
+        if (p.room()) byRoom[*p.room()].append(p);
     for (const QString& room : std::as_const(_in.roomNames))
-        _placeGroup(room, room, room, models::presentIn(_live, room), items);
+        _placeGroup(room, room, room, models::presentIn(byRoom.value(room), room), items);
     const QList<Presence> elsewhere = elsewherePeople(_live, _in, _s.clock);
     if (!elsewhere.isEmpty()) _placeGroup(elsewhereKey(), elsewhereTitle(_in), std::nullopt, elsewhere, items);
 

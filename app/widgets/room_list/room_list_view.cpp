@@ -113,6 +113,13 @@ RoomListView::RoomListView(FloorViewInputs inputs, RoomListViewEnv env, QWidget*
 
 RoomListView::~RoomListView() {
     if (_clockTimer) _clockTimer();
+    // No frame of an animation reaches the half-destroyed view.
+    _glow->disconnect(this);
+    _glow->stop();
+    if (_scroll) {
+        _scroll->disconnect(this);
+        _scroll->stop();
+    }
     // The host keeps its emergency button; it is only lent to the toolbar.
     if (_emergency && _emergency->parentWidget() == _bar) {
         _emergency->hide();
@@ -254,8 +261,12 @@ void RoomListView::_tick() {
 }
 
 void RoomListView::_tickClocks() {
-    for (PersonRow* row : std::as_const(_rows))
-        if (!row->isHidden()) row->updateClock();
+    // Only rows in sight repaint; the others read the clock when they are scrolled to.
+    if (_listArea->isVisible()) {
+        const QRect sight(0, _listArea->verticalScrollBar()->value(), _list->width(), _listArea->viewport()->height());
+        for (PersonRow* row : std::as_const(_rows))
+            if (!row->isHidden() && row->geometry().intersects(sight)) row->updateClock();
+    }
     for (const auto& [label, text] : std::as_const(_paneLive))
         if (label) label->setText(text(_s.clock));
 }
