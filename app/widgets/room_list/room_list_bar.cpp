@@ -38,84 +38,18 @@ CorvButton* barButton(const QString& label, ListStyle style, int width, std::fun
 }  // namespace
 
 void RoomListView::_buildBar() {
-    if (!_bar->layout()) {
-        auto* row = new QHBoxLayout(_bar);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto* controls = new QWidget(_bar);
-        controls->setObjectName(QStringLiteral("room-list-bar-controls"));
-        new ui::FlowLayout(controls, 8, 8);
-        controls->layout()->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(controls, 1);
-    }
-    auto* row = static_cast<QHBoxLayout*>(_bar->layout());
-    QWidget* controls = row->itemAt(0)->widget();
-    for (QWidget* old : controls->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
-    QLayout* flow = controls->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) delete item;
-
-    QPointer<RoomListView> self(this);
-    QList<Presence> all(_in.people.begin(), _in.people.end());
-    flow->addWidget(barButton(
-        QStringLiteral("Next number: ") + QString::number(models::nextPatientNumber(all)), ListStyle::send, 170,
-        [self] {
-            if (self && self->_in.onNextNumber) launch(self->_in.onNextNumber());
-        },
-        QStringLiteral("room-list-next-number")));
-    if (_in.onNewDay)
-        flow->addWidget(barButton(
-            QStringLiteral("New day"), ListStyle::normal, 84,
-            [self] {
-                if (self) launch(self->_confirmNewDay());
-            },
-            QStringLiteral("room-list-new-day")));
-    flow->addWidget(barButton(
-        QStringLiteral("Locate"), _s.locating ? ListStyle::selected : ListStyle::normal, 96,
-        [self] {
-            if (!self) return;
-            self->_s.locating = !self->_s.locating;
-            if (self->_s.locating) self->_closeChips();
-            self->_redraw();
-        },
-        QStringLiteral("room-list-locate")));
-    if (const std::optional<Presence> found = _found()) {
-        QLabel* line = textLabel(whereIs(*found, noun()), _colors.ink, 14, QFont::Bold, controls);
-        line->setObjectName(QStringLiteral("room-list-located-line"));
-        line->setFixedHeight(kBarHeight);
-        flow->addWidget(line);
-        CorvButton* clear = barButton(
-            QStringLiteral("×"), ListStyle::normal, 40,
-            [self] {
-                if (!self) return;
-                self->_s.locatedKey.reset();
-                self->_redraw();
-                self->_syncGlow();
-            },
-            QStringLiteral("room-list-located-clear"));
-        clear->setFontSize(16);
-        flow->addWidget(clear);
-    }
-    if (!_s.collapsed.isEmpty() || _in.roomNames.size() >= 2) {
-        const bool collapse = _s.collapsed.isEmpty();
-        flow->addWidget(barButton(
-            collapse ? QStringLiteral("Collapse all") : QStringLiteral("Expand all"), ListStyle::normal, 110,
-            [self, collapse] {
-                if (!self) return;
-                if (collapse) {
-                    for (const QString& room : std::as_const(self->_in.roomNames)) self->_s.collapsed.insert(room);
-                    self->_s.collapsed.insert(elsewhereKey());
-                } else {
-                    self->_s.collapsed.clear();
-                }
-                self->_redraw();
-            },
-            QStringLiteral("room-list-collapse")));
-    }
-    for (int i = 0; i < flow->count(); ++i)
-        if (QWidget* w = flow->itemAt(i)->widget()) w->show();
+    if (!_bar->layout()) _makeBar();
+    const QList<Presence> all(_in.people.begin(), _in.people.end());
+    _next->setLabel(QStringLiteral("Next number: ") + QString::number(models::nextPatientNumber(all)));
+    _newDay->setVisible(bool(_in.onNewDay));
+    _locate->setStyleFor(styleOf(_s.locating ? ListStyle::selected : ListStyle::normal));
+    const std::optional<Presence> found = _found();
+    _locatedLine->setText(found ? whereIs(*found, noun()) : QString());
+    _locatedLine->setVisible(found.has_value());
+    _locatedClear->setVisible(found.has_value());
+    _collapse->setLabel(_s.collapsed.isEmpty() ? QStringLiteral("Collapse all") : QStringLiteral("Expand all"));
+    _collapse->setVisible(!_s.collapsed.isEmpty() || _in.roomNames.size() >= 2);
+    _bar->layout()->itemAt(0)->widget()->layout()->invalidate();
 
     // The host's emergency button, lent to the toolbar.
     if (_emergency != _in.emergencyButton) {
@@ -125,10 +59,71 @@ void RoomListView::_buildBar() {
         }
         _emergency = _in.emergencyButton;
         if (_emergency) {
-            row->addWidget(_emergency);
+            _bar->layout()->addWidget(_emergency);
             _emergency->show();
         }
     }
+}
+
+void RoomListView::_makeBar() {
+    auto* row = new QHBoxLayout(_bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* controls = new QWidget(_bar);
+    controls->setObjectName(QStringLiteral("room-list-bar-controls"));
+    auto* flow = new ui::FlowLayout(controls, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(controls, 1);
+    QPointer<RoomListView> self(this);
+    _next = barButton(
+        QStringLiteral("Next number: 1"), ListStyle::send, 170,
+        [self] {
+            if (self && self->_in.onNextNumber) launch(self->_in.onNextNumber());
+        },
+        QStringLiteral("room-list-next-number"));
+    _newDay = barButton(
+        QStringLiteral("New day"), ListStyle::normal, 84,
+        [self] {
+            if (self) launch(self->_confirmNewDay());
+        },
+        QStringLiteral("room-list-new-day"));
+    _locate = barButton(
+        QStringLiteral("Locate"), ListStyle::normal, 96,
+        [self] {
+            if (!self) return;
+            self->_s.locating = !self->_s.locating;
+            if (self->_s.locating) self->_closeChips();
+            self->_redraw();
+        },
+        QStringLiteral("room-list-locate"));
+    _locatedLine = textLabel(QString(), _colors.ink, 14, QFont::Bold, controls);
+    _locatedLine->setObjectName(QStringLiteral("room-list-located-line"));
+    _locatedLine->setFixedHeight(kBarHeight);
+    _locatedClear = barButton(
+        QStringLiteral("×"), ListStyle::normal, 40,
+        [self] {
+            if (!self) return;
+            self->_s.locatedKey.reset();
+            self->_redraw();
+            self->_syncGlow();
+        },
+        QStringLiteral("room-list-located-clear"));
+    _locatedClear->setFontSize(16);
+    _collapse = barButton(
+        QStringLiteral("Collapse all"), ListStyle::normal, 110,
+        [self] {
+            if (!self) return;
+            if (self->_s.collapsed.isEmpty()) {
+                for (const QString& room : std::as_const(self->_in.roomNames)) self->_s.collapsed.insert(room);
+                self->_s.collapsed.insert(elsewhereKey());
+            } else {
+                self->_s.collapsed.clear();
+            }
+            self->_redraw();
+        },
+        QStringLiteral("room-list-collapse"));
+    for (QWidget* w : QList<QWidget*>{_next, _newDay, _locate, _locatedLine, _locatedClear, _collapse})
+        flow->addWidget(w);
 }
 
 QCoro::Task<void> RoomListView::_confirmNewDay() {

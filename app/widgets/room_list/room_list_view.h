@@ -129,6 +129,7 @@ private:
 
     // The toolbar (room_list_bar.cpp).
     void _buildBar();
+    void _makeBar();
     QCoro::Task<void> _confirmNewDay();
 
     // The pane (room_list_pane.cpp).
@@ -172,6 +173,12 @@ private:
     int _fullBuilds = 0;
 
     QWidget* _bar = nullptr;
+    CorvButton* _next = nullptr;
+    CorvButton* _newDay = nullptr;
+    CorvButton* _locate = nullptr;
+    QLabel* _locatedLine = nullptr;
+    CorvButton* _locatedClear = nullptr;
+    CorvButton* _collapse = nullptr;
     QWidget* _bodyFrame = nullptr;
     QScrollArea* _listArea = nullptr;
     room_list::ListBody* _list = nullptr;
