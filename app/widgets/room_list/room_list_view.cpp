@@ -208,6 +208,14 @@ void RoomListView::changeEvent(QEvent* event) {
         const ListColors colors = ListColors::of(ui::AppThemeLookup::of(this));
         if (colors.panel != _colors.panel || colors.ink != _colors.ink || colors.row != _colors.row) {
             _colors = colors;
+            // The labels made once follow the theme here; the rest is painted or rebuilt.
+            for (auto [label, colour] : {std::pair<QLabel*, QColor>{_hint, _colors.faint},
+                                         std::pair<QLabel*, QColor>{_locatedLine, _colors.ink}})
+                if (label) {
+                    QPalette p = label->palette();
+                    p.setColor(QPalette::WindowText, colour);
+                    label->setPalette(p);
+                }
             _redraw();
         }
     }
