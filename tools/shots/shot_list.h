@@ -33,6 +33,8 @@ const std::vector<ShotState>& alertShots();
 const std::vector<ShotState>& mainViewShots();
 // The floor plan view.
 const std::vector<ShotState>& floorPlanShots();
+// The room list view.
+const std::vector<ShotState>& roomListShots();
 // The setup screen, its dialogs and its list kit.
 const std::vector<ShotState>& setupShots();
 // The administration and diagnostics screens.

@@ -7,7 +7,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/floor/plan/floor_plan_view.h"
-#include "widgets/floor/room_list_view.h"
+#include "widgets/room_list/room_list_view.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -189,7 +189,9 @@ QWidget* PlanHosting::buildRoomListMain(QWidget* previous) {
         _listView->setInputs(listInputs());
         return _listView;
     }
-    _listView = new widgets::RoomListView(listInputs());
+    widgets::RoomListViewEnv env;
+    env.now = _deps.now;
+    _listView = new widgets::RoomListView(listInputs(), std::move(env));
     _listView->setObjectName(QStringLiteral("room-list-main"));
     return _listView;
 }

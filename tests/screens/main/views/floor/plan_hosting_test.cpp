@@ -12,7 +12,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
 #include "widgets/floor/plan/floor_plan_view.h"
-#include "widgets/floor/room_list_view.h"
+#include "widgets/room_list/room_list_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// The header of one group of the room list: arrow, title, the room's state bar,
+// words and age, the head count, and for rooms "State…" and "Call…". A tap on
+// the header collapses or expands the group (and selects a room).
+
+#include "widgets/corv_button.h"
+
+#include <QColor>
+#include "widgets/room_list/tap_surface.h"
+
+#include <optional>
+
+namespace corvane::widgets {
+class RoomListView;
+}
+
+namespace corvane::widgets::room_list {
+
+struct HeaderLook {
+    QString title;
+    std::optional<QString> room;  // none: the last group
+    bool expanded = true;
+    QColor bar;
+    QString words;
+    QColor wordsColour;
+    bool pill = false;
+    QString age;
+    int count = 0;
+    // The tint behind the header; invalid for none.
+    QColor background;
+};
+
+class GroupHeader final : public TapSurface {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 48;
+    static constexpr int kCompactHeight = 88;
+
+    GroupHeader(RoomListView& view, const QString& key, QWidget* parent);
+
+    const QString& key() const { return _key; }
+    const HeaderLook& look() const { return _look; }
+    void setLook(HeaderLook look, bool compact);
+    int headerHeight() const { return _compact ? kCompactHeight : kHeight; }
+
+    CorvButton* stateButton() const { return _state; }
+    CorvButton* callButton() const { return _call; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void tapped() override;
+
+private:
+    void _placeActions();
+
+    RoomListView& _view;
+    QString _key;
+    HeaderLook _look;
+    bool _compact = false;
+    CorvButton* _state = nullptr;
+    CorvButton* _call = nullptr;
+    int _mainRight = 0;
+};
+
+}  // namespace corvane::widgets::room_list

@@ -1,0 +1,58 @@
+#pragma once
+
+// The scrolling column of the room list: its pieces (hint, headers, chip rows,
+// person rows) stacked top to bottom at their indents, laid out by hand so a
+// rebuild only moves what moved, and the located row's halo painted behind it.
+
+#include "ui/shadow_pixmap.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace corvane::widgets {
+class RoomListView;
+}
+
+namespace corvane::widgets::room_list {
+
+class ListBody final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Item {
+        QPointer<QWidget> widget;
+        int indent = 0;
+        int gapBefore = 0;
+    };
+
+    explicit ListBody(RoomListView& view, QWidget* parent = nullptr);
+
+    void setItems(QList<Item> items);
+    void relayout();
+    // The row whose halo shows; null for none.
+    void setLocated(QWidget* row);
+    // Repaints the halo alone.
+    void updateHalo();
+    QRect haloRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int _heightOf(QWidget* w, int width) const;
+
+    RoomListView& _view;
+    QList<Item> _items;
+    QPointer<QWidget> _located;
+    ui::ShadowPixmapCache _halo;
+    QImage _haloImage;
+    QSize _haloFor;
+    QColor _haloColour;
+    int _laidWidth = -1;
+};
+
+}  // namespace corvane::widgets::room_list

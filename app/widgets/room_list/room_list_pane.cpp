@@ -1,0 +1,383 @@
+// The room list's pane: the quick replies of an incoming page, then the Locate
+// chooser, the selected room or person, or a short explanation. Its running
+// lines follow the view's clock each second without a rebuild.
+
+#include "widgets/room_list/room_list_view.h"
+
+#include "models/people/presence_map.h"
+#include "ui/flow_layout.h"
+#include "widgets/floor/floor_clocks.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane::widgets {
+
+using namespace room_list;
+using models::Presence;
+using models::Timestamp;
+
+namespace {
+
+constexpr int kMaxVisits = 14;
+constexpr int kLabelMax = 8;
+constexpr int kSectionGap = 14;
+
+void launch(QCoro::Task<void> task) { (void)task; }
+
+QVBoxLayout* columnOf(QWidget* content) { return static_cast<QVBoxLayout*>(content->layout()); }
+
+void section(QWidget* content, const QString& title, const ListColors& colors) {
+    QVBoxLayout* column = columnOf(content);
+    column->addSpacing(kSectionGap);
+    QLabel* label = smallCapsLabel(title, colors.muted, content);
+    column->addWidget(label);
+    column->addSpacing(6);
+}
+
+void faintLine(QWidget* content, const QString& text, const ListColors& colors) {
+    QLabel* label = textLabel(text, colors.faint, 13, QFont::Normal, content);
+    label->setWordWrap(true);
+    columnOf(content)->addWidget(label);
+}
+
+void title(QWidget* content, const QString& name, const QString& subtitle, const ListColors& colors,
+           QLabel** subtitleLabel = nullptr) {
+    QLabel* big = textLabel(name, colors.ink, 20, QFont::Bold, content);
+    big->setObjectName(QStringLiteral("room-list-pane-title"));
+    big->setWordWrap(true);
+    columnOf(content)->addWidget(big);
+    QLabel* small = textLabel(subtitle, colors.muted, 13, QFont::Normal, content);
+    small->setObjectName(QStringLiteral("room-list-pane-subtitle"));
+    small->setWordWrap(true);
+    columnOf(content)->addWidget(small);
+    if (subtitleLabel) *subtitleLabel = small;
+}
+
+struct Visit {
+    QString label;
+    Timestamp start;
+    std::optional<Timestamp> end;
+};
+
+struct HistoryEntry {
+    QString label;
+    Timestamp at;
+    bool mark = false;
+    bool live = false;
+    QString line;  // when not live
+};
+
+}  // namespace
+
+void RoomListView::_liveLabel(QLabel* label, std::function<QString(Timestamp)> text) {
+    label->setText(text(_s.clock));
+    _paneLive.append({label, std::move(text)});
+}
+
+void RoomListView::_buildPane(bool fullWidth) {
+    const bool typing = _labelField && _labelField->hasFocus();
+    const int cursor = _labelField ? _labelField->cursorPosition() : 0;
+    _paneLive.clear();
+    // The old content may hold the button being released: it goes later.
+    if (QWidget* old = _paneArea->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    _labelField = nullptr;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("room-list-pane-content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(0);
+    _paneContent = content;
+    QPointer<RoomListView> self(this);
+    if (fullWidth && (_s.selection || _s.locating)) {
+        auto* back = new CorvButton(QStringLiteral("‹ Back to list"), styleOf(ListStyle::normal), content);
+        back->setObjectName(QStringLiteral("room-list-back"));
+        back->setFontSize(14);
+        back->setMinHeight(36);
+        back->setFixedSize(140, 36);
+        back->setOnPressed([self] {
+            if (!self) return;
+            self->_s.selection.reset();
+            self->_s.locating = false;
+            self->_redraw();
+        });
+        column->addWidget(back, 0, Qt::AlignLeft);
+        column->addSpacing(12);
+    }
+    if (!_in.quickReplyLabels.isEmpty()) _paneQuickReplies(content);
+    if (_s.locating) {
+        _paneLocate(content);
+    } else if (const auto key = _s.selectedPerson()) {
+        const std::optional<Presence> person = _personOf(*key);
+        if (person)
+            _panePerson(content, *person);
+        else
+            _paneNothing(content);
+    } else if (const auto room = _s.selectedRoom()) {
+        _paneRoom(content, *room);
+    } else {
+        _paneNothing(content);
+    }
+    column->addStretch(1);
+    _paneArea->setWidget(content);
+    content->setAutoFillBackground(false);
+    if (typing && _labelField) {
+        _labelField->setFocus();
+        _labelField->setCursorPosition(std::min(cursor, int(_labelField->text().size())));
+    }
+}
+
+void RoomListView::_paneQuickReplies(QWidget* content) {
+    QVBoxLayout* column = columnOf(content);
+    column->addWidget(smallCapsLabel(QStringLiteral("Quick reply"), _colors.muted, content));
+    column->addSpacing(6);
+    auto* wrap = new QWidget(content);
+    wrap->setObjectName(QStringLiteral("room-list-quick-replies"));
+    auto* flow = new ui::FlowLayout(wrap, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QPointer<RoomListView> self(this);
+    for (const QString& label : std::as_const(_in.quickReplyLabels)) {
+        auto* button = new CorvButton(label, styleOf(ListStyle::secondary), wrap);
+        button->setFontSize(14);
+        button->setMinHeight(40);
+        button->setFixedSize(280, 40);
+        button->setOnPressed([self, label] {
+            if (self && self->_in.onQuickReply) launch(self->_in.onQuickReply(label));
+        });
+        flow->addWidget(button);
+    }
+    column->addWidget(wrap);
+    column->addSpacing(kSectionGap);
+}
+
+void RoomListView::_paneNothing(QWidget* content) {
+    title(content, QStringLiteral("Nothing selected"), QStringLiteral("Tap a room or a person on the left."), _colors);
+    columnOf(content)->addSpacing(10);
+    faintLine(content,
+              QStringLiteral("The same board as the floor plan, as a list: rooms with their state and who is in "
+                             "them; people with their state and running clock. A red row is a timer that has run "
+                             "out. Everything the plan does by drag and drop is a word here."),
+              _colors);
+}
+
+namespace {
+
+// A label and its line: bold while live or a mark, the line a running clock when live.
+QWidget* entryRow(QWidget* content, const QString& label, bool live, bool mark, const ListColors& colors,
+                  QLabel** lineOut) {
+    auto* row = new QWidget(content);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 3, 0, 3);
+    h->setSpacing(8);
+    QLabel* name =
+        textLabel(label, mark ? colors.attention : colors.ink, 13, live || mark ? QFont::Bold : QFont::Normal, row);
+    name->setWordWrap(true);
+    QLabel* line = live ? textLabel(QString(), colors.ink, 13, QFont::Bold, row)
+                        : textLabel(QString(), colors.muted, 12, QFont::Normal, row);
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(name, 1);
+    h->addWidget(line);
+    *lineOut = line;
+    return row;
+}
+
+}  // namespace
+
+void RoomListView::_paneRoom(QWidget* content, const QString& room) {
+    const QString noun = this->noun();
+    QLabel* subtitle = nullptr;
+    title(content, room, QString(), _colors, &subtitle);
+    const auto entry = _in.roomStates.constFind(room);
+    if (entry == _in.roomStates.constEnd()) {
+        subtitle->setText(QStringLiteral("Room · no state yet"));
+    } else {
+        const QString label = entry->labelIn(_buttonsFor(room));
+        const Timestamp at = entry->at();
+        _liveLabel(subtitle, [label, at](Timestamp now) {
+            return QStringLiteral("Room · ") + label + QStringLiteral(" · ") + relativeAge(at, now);
+        });
+    }
+    section(content, QStringLiteral("Who is here"), _colors);
+    const QList<Presence> here = models::presentIn(_live, room);
+    if (here.isEmpty()) faintLine(content, QStringLiteral("Nobody right now."), _colors);
+    const FloorViewInputs* in = &_in;
+    for (const Presence& person : here) {
+        QLabel* line = nullptr;
+        columnOf(content)->addWidget(entryRow(content, models::personLabel(person, noun), true, false, _colors, &line));
+        _liveLabel(line, [in, person](Timestamp now) { return personLine(person, *in, now); });
+    }
+    section(content, QStringLiteral("Today in this room"), _colors);
+    QList<Visit> current;
+    QList<Visit> finished;
+    for (const Presence& p : std::as_const(_in.people)) {
+        if (p.isReset()) continue;
+        const QString label = models::personLabel(p, noun);
+        if (!p.gone() && p.room() == room) current.append({label, p.movedAt(), std::nullopt});
+        for (const models::PresenceStop& stop : p.trail())
+            if (stop.room() == room) finished.append({label, stop.from(), stop.to()});
+    }
+    auto newestFirst = [](const Visit& a, const Visit& b) { return a.start > b.start; };
+    std::stable_sort(current.begin(), current.end(), newestFirst);
+    std::stable_sort(finished.begin(), finished.end(), newestFirst);
+    const QList<Visit> visits = (current + finished).mid(0, kMaxVisits);
+    if (visits.isEmpty()) faintLine(content, QStringLiteral("Nobody has been here yet."), _colors);
+    for (const Visit& v : visits) {
+        QLabel* line = nullptr;
+        columnOf(content)->addWidget(entryRow(content, v.label, !v.end, false, _colors, &line));
+        if (!v.end) {
+            const Timestamp start = v.start;
+            _liveLabel(line, [start](Timestamp now) {
+                return QStringLiteral("since ") + clockTime(start) + QStringLiteral(" · ") + elapsedClock(start, now);
+            });
+        } else {
+            line->setText(clockTime(v.start) + QStringLiteral(" to ") + clockTime(*v.end) + QStringLiteral(" · ") +
+                          shortSpan(std::chrono::microseconds(v.start.microsTo(*v.end))));
+        }
+    }
+}
+
+void RoomListView::_panePerson(QWidget* content, const Presence& person) {
+    const QString noun = this->noun();
+    const QString key = person.key();
+    if (person.isPatient() && _s.labelFor != key) {
+        _s.labelFor = key;
+        _s.labelText = person.name();
+    }
+    QString where;
+    if (person.room())
+        where = QStringLiteral("In ") + *person.room();
+    else
+        where = person.isPatient() ? QStringLiteral("Not seated") : QStringLiteral("Off the plan");
+    title(content, models::personLabel(person, noun),
+          (person.isPatient() ? noun : QStringLiteral("Staff")) + QStringLiteral(" · ") + where, _colors);
+    QPointer<RoomListView> self(this);
+    if (person.isPatient()) {
+        section(content, QStringLiteral("Label"), _colors);
+        auto* field = new QLineEdit(_s.labelText, content);
+        field->setObjectName(QStringLiteral("room-list-label-field"));
+        field->setPlaceholderText(QStringLiteral("e.g. THJ"));
+        field->setMaxLength(kLabelMax);
+        QFont f = field->font();
+        f.setPixelSize(15);
+        f.setWeight(QFont::Bold);
+        field->setFont(f);
+        QPalette p = field->palette();
+        p.setColor(QPalette::Text, _colors.ink);
+        p.setColor(QPalette::Base, _colors.row);
+        p.setColor(QPalette::PlaceholderText, _colors.faint);
+        field->setPalette(p);
+        QLabel* counter = textLabel(QStringLiteral("%1/%2").arg(_s.labelText.size()).arg(kLabelMax), _colors.faint, 11,
+                                    QFont::Normal, content);
+        counter->setObjectName(QStringLiteral("room-list-label-counter"));
+        counter->setAlignment(Qt::AlignRight);
+        QObject::connect(field, &QLineEdit::textEdited, this, [self, counter](const QString& text) {
+            if (!self) return;
+            self->_s.labelText = text;
+            counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kLabelMax));
+        });
+        QObject::connect(field, &QLineEdit::returnPressed, this, [self, person, field] {
+            if (self && self->_in.onLabel) launch(self->_in.onLabel(person, field->text().trimmed()));
+        });
+        columnOf(content)->addWidget(field);
+        columnOf(content)->addWidget(counter);
+        _labelField = field;
+    }
+    section(content, QStringLiteral("Status"), _colors);
+    const bool overdue = isOverdue(person, _in, _s.clock);
+    QLabel* status = textLabel(QString(), overdue ? _colors.emergency : _colors.ink, 15, QFont::Bold, content);
+    status->setObjectName(QStringLiteral("room-list-pane-status"));
+    status->setWordWrap(true);
+    columnOf(content)->addWidget(status);
+    const FloorViewInputs* in = &_in;
+    _liveLabel(status, [in, person](Timestamp now) { return personLine(person, *in, now); });
+
+    section(content, QStringLiteral("History"), _colors);
+    QList<HistoryEntry> history;
+    for (const models::PresenceStop& stop : person.trail())
+        history.append({stop.room().value_or(QStringLiteral("Not seated")), stop.from(), false, false,
+                        clockTime(stop.from()) + QStringLiteral(" to ") + clockTime(stop.to()) + QStringLiteral(" · ") +
+                            shortSpan(std::chrono::microseconds(stop.from().microsTo(stop.to())))});
+    if (!person.gone())
+        history.append(
+            {person.room().value_or(person.isPatient() ? QStringLiteral("Not seated") : QStringLiteral("Off the plan")),
+             person.movedAt(), false, true, QString()});
+    for (const models::PresenceMark& mark : person.marks())
+        history.append({QStringLiteral("→ ") + mark.label(), mark.at(), true, false, clockTime(mark.at())});
+    std::stable_sort(history.begin(), history.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
+        if (a.at != b.at) return a.at < b.at;
+        return !a.mark && b.mark;
+    });
+    if (person.isPatient()) {
+        QLabel* line = nullptr;
+        columnOf(content)->addWidget(entryRow(content, QStringLiteral("Checked in"), false, false, _colors, &line));
+        line->setText(clockTime(person.since()));
+    } else if (history.isEmpty()) {
+        faintLine(content, QStringLiteral("Nothing yet today."), _colors);
+    }
+    for (const HistoryEntry& e : history) {
+        QLabel* line = nullptr;
+        columnOf(content)->addWidget(entryRow(content, e.label, e.live, e.mark, _colors, &line));
+        if (e.live) {
+            const Timestamp start = e.at;
+            _liveLabel(line, [start](Timestamp now) {
+                return QStringLiteral("since ") + clockTime(start) + QStringLiteral(" · ") + elapsedClock(start, now);
+            });
+        } else {
+            line->setText(e.line);
+        }
+    }
+}
+
+void RoomListView::_paneLocate(QWidget* content) {
+    QPointer<RoomListView> self(this);
+    auto* header = new QWidget(content);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(smallCapsLabel(QStringLiteral("Locate"), _colors.muted, header), 1);
+    auto* close = new CorvButton(QStringLiteral("×"), styleOf(ListStyle::normal), header);
+    close->setObjectName(QStringLiteral("room-list-locate-close"));
+    close->setFontSize(16);
+    close->setMinHeight(32);
+    close->setFixedSize(40, 32);
+    close->setOnPressed([self] {
+        if (!self) return;
+        self->_s.locating = false;
+        self->_redraw();
+    });
+    h->addWidget(close);
+    columnOf(content)->addWidget(header);
+    const QList<Presence> people = _locatable();
+    if (people.isEmpty()) {
+        faintLine(content, QStringLiteral("Nobody to find yet."), _colors);
+        return;
+    }
+    const QString noun = this->noun();
+    auto chipsFor = [&](bool staff, const QString& heading) {
+        QList<QWidget*> chips;
+        for (const Presence& p : people) {
+            if (p.isStaff() != staff) continue;
+            CorvButton* chip = makeChip(models::personLabel(p, noun), _s.locatedKey == p.key(), [self, p] {
+                if (self) self->_pickLocate(p);
+            });
+            chip->setObjectName(QStringLiteral("room-list-locate-") + p.key());
+            chips << chip;
+        }
+        if (chips.isEmpty()) return;
+        columnOf(content)->addSpacing(kSectionGap);
+        QWidget* box = makeChips(heading, chips, _colors, content);
+        box->layout()->setContentsMargins(0, 0, 0, 0);
+        columnOf(content)->addWidget(box);
+    };
+    chipsFor(true, QStringLiteral("Staff"));
+    chipsFor(false, nounPlural());
+}
+
+}  // namespace corvane::widgets

@@ -1,0 +1,42 @@
+#pragma once
+
+// A painted piece of the room list that reacts to a tap: a press and a release
+// of the primary button inside it.
+
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace corvane::widgets::room_list {
+
+class TapSurface : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+protected:
+    virtual void tapped() = 0;
+
+    void mousePressEvent(QMouseEvent* event) override {
+        _pressed = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool tap = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        _pressed = false;
+        if (tap) tapped();
+    }
+
+private:
+    bool _pressed = false;
+};
+
+// The widget's font at a pixel size and weight.
+inline QFont sizedFont(const QWidget* w, int pixelSize, QFont::Weight weight) {
+    QFont f = w->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+}  // namespace corvane::widgets::room_list
