@@ -9,6 +9,7 @@
 #include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "ui/navigator.h"
+#include "widgets/rooms/room_state_card.h"
 
 #include <QSlider>
 #include <QTest>
@@ -123,12 +124,25 @@ TEST_F(ThisScreenTabTest, TextSizeChipsAreDrawnAtTheStripFactors) {
     }
 }
 
+TEST_F(ThisScreenTabTest, TimerSamplesStandFourMinutesIntoTenWhateverTheClock) {
+    open();
+    for (const char* name : {"timer-style-fill", "timer-style-bar"}) {
+        auto* sample = screen->findChild<screens::setup::TimerStyleSample*>(QString::fromLatin1(name));
+        ASSERT_TRUE(sample) << name;
+        auto* card = qobject_cast<widgets::RoomStateCard*>(sample->card());
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->content().countdown, QStringLiteral("6:00")) << name;
+        EXPECT_EQ(card->inputs().timerFill, sample->fill());
+        EXPECT_FALSE(card->ticking());
+    }
+}
+
 TEST_F(ThisScreenTabTest, ListenToMainOnlyLeavesThePinnedChannelsAndOffChangesNothing) {
     open();
     services::Session& session = pageService->session();
     const QStringList pinned = session.pinnedChannelIds();
     ASSERT_EQ(pinned.size(), 2);
-    const QStringList three = {QString::fromLatin1(backend::testing::TestOffice::masterA), pinned[0], pinned[1]};
+    const QStringList three = {session.accountChannelId.value_or(QString()), pinned[0], pinned[1]};
     QCoro::waitFor(pageService->selectChannels(three));
     ASSERT_TRUE(waitUntil([&] { return session.isSelected(three[0]); }));
     ASSERT_NE(session.selectionSet(), QSet<QString>(pinned.begin(), pinned.end()));
