@@ -4,6 +4,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "setup_fixture.h"
+#include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
 #include <QCoroSignal>
@@ -195,6 +196,48 @@ TEST_F(LayoutCardTest, AFailedStoreAfterAChannelSwitchKeepsTheNewChannelsPreset)
     EXPECT_EQ(card->preset(), LayoutPreset::stacked);
     QTest::qWait(30);
     EXPECT_NE(messenger->currentText(), QStringLiteral("Couldn't save layout choice"));
+}
+
+TEST_F(LayoutCardTest, OnlyARoleThatEditsTheBoardGetsThePanelsCallbacks) {
+    for (const models::Role role : {models::Role::owner, models::Role::member}) {
+        SCOPED_TRACE(models::RoleLabel::name(role).toStdString());
+        setRole(role);
+        make();
+        LayoutCardHooks hooks;
+        // The card's own hooks again, with the account-wide changes added.
+        hooks.selectedChannelId = [this] { return channel; };
+        hooks.selectedChannelName = [] { return QStringLiteral("Main"); };
+        hooks.hasChannels = [] { return true; };
+        hooks.mainLayout = [this] { return layout; };
+        hooks.mainLoading = [] { return false; };
+        hooks.loadBucket = []() -> QCoro::Task<QList<services::BucketButton>> {
+            co_return QList<services::BucketButton>{};
+        };
+        hooks.addShared = [](services::BucketButton) -> QCoro::Task<std::optional<models::LayoutItem>> {
+            co_return std::nullopt;
+        };
+        hooks.removeFromChannel = [](models::LayoutItem) -> QCoro::Task<bool> { co_return false; };
+        auto* host = new QWidget;
+        card->setParent(host);
+        card->setHooks(hooks);
+        navigator->push(host);
+        QCoro::waitFor(card->pickPreset(LayoutPreset::fourColumn));
+        QPointer<screens::ArrangeButtonsScreen> opened;
+        QObject::connect(card.get(), &LayoutCard::arrangeOpened, card.get(),
+                         [&](screens::ArrangeButtonsScreen* s) { opened = s; });
+        auto visit = card->openArrange();
+        ASSERT_TRUE(waitUntil([&] { return opened && navigator->current() == opened; }));
+        EXPECT_EQ(opened->hasBucket(), role == models::Role::owner);
+        EXPECT_EQ(bool(opened->spec().removeFromChannel), role == models::Role::owner);
+        // The two sets are padded to the preset's four columns.
+        ASSERT_EQ(opened->columns().size(), 4);
+        EXPECT_EQ(opened->columns().columns().at(3).title, QStringLiteral("Column 4"));
+        navigator->pop();
+        QCoro::waitFor(std::move(visit));
+        card->setParent(nullptr);
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+    }
 }
 
 }  // namespace corvane::testing

@@ -145,7 +145,7 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->viewport()->setAutoFillBackground(false);
+    strip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* tiles = new QWidget;
     tiles->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(tiles);
