@@ -25,10 +25,10 @@ using arrange::ArrangeTile;
 
 namespace {
 
-constexpr int kPanelWidth = 250;
-constexpr QRgb kRemoveRed = 0xFFAD3A1C;
+constexpr int kArrangePanelWidth = 250;
+constexpr QRgb kArrangeRemoveRed = 0xFFAD3A1C;
 
-QLabel* text(const QString& value, int pixels, QWidget* parent, bool bold = false) {
+QLabel* arrangeText(const QString& value, int pixels, QWidget* parent, bool bold = false) {
     auto* label = new widgets::ThemedLabel(value, bold ? widgets::primaryText : widgets::secondaryText, parent);
     QFont f = label->font();
     f.setPixelSize(pixels);
@@ -38,25 +38,25 @@ QLabel* text(const QString& value, int pixels, QWidget* parent, bool bold = fals
     return label;
 }
 
-void clearLayout(QLayout* layout) {
+void clearArrangeLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
+            clearArrangeLayout(inner);
         }
         delete item;
     }
 }
 
 // The "All buttons" panel, red while a column's button hovers over it.
-class BucketPanel final : public QWidget {
+class ArrangeBucketPanel final : public QWidget {
 public:
-    BucketPanel(ArrangeButtonsScreen& screen, QWidget* parent) : QWidget(parent), _screen(&screen) {
+    ArrangeBucketPanel(ArrangeButtonsScreen& screen, QWidget* parent) : QWidget(parent), _screen(&screen) {
         setObjectName(QStringLiteral("arrange-bucket"));
         setProperty("arrangeBucket", true);
-        setFixedWidth(kPanelWidth);
+        setFixedWidth(kArrangePanelWidth);
     }
 
 protected:
@@ -66,7 +66,7 @@ protected:
         const auto theme = ui::AppThemeLookup::of(this);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         const bool hot = _screen && _screen->dragging() && _screen->hoverBucket();
-        QColor fill = hot ? QColor::fromRgba(kRemoveRed) : theme.surfaces().panelTop;
+        QColor fill = hot ? QColor::fromRgba(kArrangeRemoveRed) : theme.surfaces().panelTop;
         if (hot) fill.setAlphaF(0.25);
         p.setBrush(fill);
         p.setPen(QPen(hot ? theme.status().accent : theme.surfaces().panelBorder, hot ? 2 : 1));
@@ -90,8 +90,8 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Arrange buttons"), 22, this, true));
-    titles->addWidget(text(QStringLiteral("Channel: ") + _spec.channelName, 13, this));
+    titles->addWidget(arrangeText(QStringLiteral("Arrange buttons"), 22, this, true));
+    titles->addWidget(arrangeText(QStringLiteral("Channel: ") + _spec.channelName, 13, this));
     header->addLayout(titles, 1);
     _busyRing = new setup::SetupSpinner(18, this);
     _busyRing->setObjectName(QStringLiteral("arrange-busy"));
@@ -111,15 +111,16 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     back->setObjectName(QStringLiteral("arrange-back"));
     header->addWidget(back, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    column->addWidget(text(QStringLiteral("Drag a button to move it. Moving is for this device only, and every change "
-                                          "is saved as you make it. Reset puts the buttons back in the account's "
-                                          "columns."),
-                           13, this));
+    column->addWidget(
+        arrangeText(QStringLiteral("Drag a button to move it. Moving is for this device only, and every change "
+                                   "is saved as you make it. Reset puts the buttons back in the account's "
+                                   "columns."),
+                    13, this));
 
     auto* work = new QHBoxLayout;
     work->setSpacing(12);
     if (hasBucket()) {
-        _panel = new BucketPanel(*this, this);
+        _panel = new ArrangeBucketPanel(*this, this);
         auto* panelColumn = new QVBoxLayout(_panel);
         panelColumn->setContentsMargins(12, 12, 12, 12);
         auto* panelScroll = new QScrollArea(_panel);
@@ -177,7 +178,7 @@ void ArrangeButtonsScreen::_rebuild() {
 
 void ArrangeButtonsScreen::_rebuildColumns() {
     if (_drag) _cancelDrag();
-    clearLayout(_columnLayout);
+    clearArrangeLayout(_columnLayout);
     for (int c = 0; c < _cols.size(); ++c) _columnLayout->addWidget(new ArrangeColumnView(*this, c, _columnRow));
     auto* add = new widgets::CorvButton(
         QStringLiteral("Add column"), [](const ui::AppButtons& b) { return b.neutral; }, _columnRow);
@@ -195,14 +196,14 @@ void ArrangeButtonsScreen::_rebuildColumns() {
 void ArrangeButtonsScreen::_rebuildBucket() {
     if (!_panelList) return;
     if (_drag && _drag->bucket) _cancelDrag();
-    clearLayout(_panelList);
-    _panelList->addWidget(text(QStringLiteral("All buttons"), 16, nullptr, true));
-    _panelList->addWidget(text(QStringLiteral("From your other channels. Drag one into a column to add it to ") +
-                                   _spec.channelName +
-                                   QStringLiteral(" on every device; it stays the same button on both channels. Drag "
-                                                  "a button here to take it off ") +
-                                   _spec.channelName + QStringLiteral("."),
-                               12, nullptr));
+    clearArrangeLayout(_panelList);
+    _panelList->addWidget(arrangeText(QStringLiteral("All buttons"), 16, nullptr, true));
+    _panelList->addWidget(arrangeText(
+        QStringLiteral("From your other channels. Drag one into a column to add it to ") + _spec.channelName +
+            QStringLiteral(" on every device; it stays the same button on both channels. Drag "
+                           "a button here to take it off ") +
+            _spec.channelName + QStringLiteral("."),
+        12, nullptr));
     if (_bucketFailed && !_bucketLoaded) {
         // The panel's load failed: say so and offer another try instead of a ring that never stops.
         auto* failed = setup::sectionError(
@@ -217,9 +218,9 @@ void ArrangeButtonsScreen::_rebuildBucket() {
         ring->setObjectName(QStringLiteral("arrange-bucket-loading"));
         _panelList->addWidget(ring, 0, Qt::AlignHCenter);
     } else if (_bucket.isEmpty()) {
-        QLabel* none = text(QStringLiteral("Every button on your other channels is already on ") + _spec.channelName +
-                                QStringLiteral("."),
-                            13, nullptr);
+        QLabel* none = arrangeText(QStringLiteral("Every button on your other channels is already on ") +
+                                       _spec.channelName + QStringLiteral("."),
+                                   13, nullptr);
         none->setObjectName(QStringLiteral("arrange-bucket-empty"));
         _panelList->addWidget(none);
     } else {
@@ -228,7 +229,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
             bool any = false;
             for (const services::BucketButton& button : std::as_const(_bucket)) {
                 if (button.purpose != purpose) continue;
-                if (!any) _panelList->addWidget(text(models::buttonPurposeLabel(purpose), 13, nullptr, true));
+                if (!any) _panelList->addWidget(arrangeText(models::buttonPurposeLabel(purpose), 13, nullptr, true));
                 any = true;
                 _panelList->addWidget(
                     new ArrangeTile(*this, ArrangeDrag{nullptr, button}, button.setIndex,
@@ -343,7 +344,7 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     auto* dialog = new ui::AppDialog(this);
     dialog->setWindowTitle(QStringLiteral("Column name"));
     auto* body = new QVBoxLayout(dialog);
-    body->addWidget(text(QStringLiteral("Column name"), 18, dialog, true));
+    body->addWidget(arrangeText(QStringLiteral("Column name"), 18, dialog, true));
     auto* field = new QLineEdit(_cols.columns().at(column).title, dialog);
     field->setObjectName(QStringLiteral("arrange-column-name"));
     body->addWidget(field);

@@ -5,7 +5,7 @@
 namespace corvane::screens {
 
 namespace {
-QString paddedTitle(int count) { return QStringLiteral("Column ") + QString::number(count); }
+QString arrangePaddedTitle(int count) { return QStringLiteral("Column ") + QString::number(count); }
 }  // namespace
 
 ArrangeColumns ArrangeColumns::fromBoard(const QList<models::LayoutItemSet>& itemSets,
@@ -73,7 +73,7 @@ bool ArrangeColumns::remove(const ArrangeButtonRef& button) {
     return true;
 }
 
-void ArrangeColumns::addColumn() { _cols << ArrangeColumn{paddedTitle(int(_cols.size()) + 1), {}}; }
+void ArrangeColumns::addColumn() { _cols << ArrangeColumn{arrangePaddedTitle(int(_cols.size()) + 1), {}}; }
 
 bool ArrangeColumns::removeColumn(int column) {
     if (column < 0 || column >= _cols.size() || _cols.size() < 2 || !_cols[column].buttons.isEmpty()) return false;

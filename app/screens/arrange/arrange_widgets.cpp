@@ -15,14 +15,14 @@ namespace corvane::screens::arrange {
 
 namespace {
 
-constexpr int kTileHeight = 52;
-constexpr int kCaptionHeight = 16;
-constexpr int kDragStart = 6;
-constexpr int kGhostWidth = 180;
-constexpr int kBar = 4;
-constexpr int kFreeSpace = 48;
+constexpr int kArrangeTileHeight = 52;
+constexpr int kArrangeCaptionHeight = 16;
+constexpr int kArrangeDragStart = 6;
+constexpr int kArrangeGhostWidth = 180;
+constexpr int kArrangeBar = 4;
+constexpr int kArrangeFreeSpace = 48;
 
-const ui::CorvButtonStyle& styleAt(const ui::AppTheme& theme, int index) {
+const ui::CorvButtonStyle& arrangeStyleAt(const ui::AppTheme& theme, int index) {
     const QList<ui::CorvButtonStyle>& palette = theme.buttons().palette;
     return palette.at(((index % palette.size()) + palette.size()) % palette.size());
 }
@@ -35,7 +35,7 @@ ArrangeTile::ArrangeTile(ArrangeButtonsScreen& screen, ArrangeDrag data, int sty
     setObjectName(_data.button ? QStringLiteral("arrange-button-") + _data.button->key()
                                : QStringLiteral("bucket-") + label());
     setCursor(Qt::OpenHandCursor);
-    setFixedHeight(kTileHeight + (_caption.isEmpty() ? 0 : kCaptionHeight));
+    setFixedHeight(kArrangeTileHeight + (_caption.isEmpty() ? 0 : kArrangeCaptionHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -57,8 +57,8 @@ void ArrangeTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (_dragged) p.setOpacity(0.3);
     const auto theme = ui::AppThemeLookup::of(this);
-    const ui::CorvButtonStyle& style = styleAt(theme, _styleIndex);
-    const QRectF face = QRectF(0.5, 0.5, width() - 1, kTileHeight - 1);
+    const ui::CorvButtonStyle& style = arrangeStyleAt(theme, _styleIndex);
+    const QRectF face = QRectF(0.5, 0.5, width() - 1, kArrangeTileHeight - 1);
     QLinearGradient fill(face.topLeft(), face.bottomLeft());
     fill.setColorAt(0, style.top);
     fill.setColorAt(1, style.bottom);
@@ -106,7 +106,7 @@ void ArrangeTile::paintEvent(QPaintEvent*) {
         captionFont.setPixelSize(11);
         p.setFont(captionFont);
         p.setPen(theme.surfaces().textMuted);
-        const QRectF captionBox(2, kTileHeight, width() - 4, kCaptionHeight);
+        const QRectF captionBox(2, kArrangeTileHeight, width() - 4, kArrangeCaptionHeight);
         p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(captionFont).elidedText(_caption, Qt::ElideRight, captionBox.width()));
     }
@@ -122,7 +122,7 @@ void ArrangeTile::mouseMoveEvent(QMouseEvent* event) {
     if (!_pressAt || !_screen) return QWidget::mouseMoveEvent(event);
     const QPoint global = event->globalPosition().toPoint();
     if (!_screen->dragging()) {
-        if ((event->position().toPoint() - *_pressAt).manhattanLength() < kDragStart) return;
+        if ((event->position().toPoint() - *_pressAt).manhattanLength() < kArrangeDragStart) return;
         _screen->beginDrag(_data, this, *_pressAt);
     }
     _screen->dragTo(global);
@@ -146,7 +146,7 @@ ArrangeSlot::ArrangeSlot(ArrangeButtonsScreen& screen, int column, int index, Ar
     setProperty("arrangeColumn", column);
     setProperty("arrangeIndex", index);
     auto* column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, kBar + 2, 0, 0);
+    column_->setContentsMargins(0, kArrangeBar + 2, 0, 0);
     column_->setSpacing(0);
     tile->setParent(this);
     column_->addWidget(tile);
@@ -155,7 +155,7 @@ ArrangeSlot::ArrangeSlot(ArrangeButtonsScreen& screen, int column, int index, Ar
 void ArrangeSlot::paintEvent(QPaintEvent*) {
     if (!_screen || !_screen->dragging() || _screen->hoverSlot() != _tile->data().button) return;
     QPainter p(this);
-    p.fillRect(QRect(0, 0, width(), kBar), ui::AppThemeLookup::of(this).status().accent);
+    p.fillRect(QRect(0, 0, width(), kArrangeBar), ui::AppThemeLookup::of(this).status().accent);
 }
 
 ArrangeColumnView::ArrangeColumnView(ArrangeButtonsScreen& screen, int column, QWidget* parent)
@@ -202,14 +202,14 @@ ArrangeColumnView::ArrangeColumnView(ArrangeButtonsScreen& screen, int column, Q
         QPalette palette = empty->palette();
         palette.setColor(QPalette::WindowText, ui::AppThemeLookup::of(&screen).surfaces().textMuted);
         empty->setPalette(palette);
-        empty->setMinimumHeight(kFreeSpace);
+        empty->setMinimumHeight(kArrangeFreeSpace);
         list->addWidget(empty);
     }
     for (int i = 0; i < data.buttons.size(); ++i) {
         auto* tile = new ArrangeTile(screen, ArrangeDrag{data.buttons[i], std::nullopt}, column);
         list->addWidget(new ArrangeSlot(screen, column, i, tile, this));
     }
-    list->addSpacing(kFreeSpace);
+    list->addSpacing(kArrangeFreeSpace);
     list->addStretch(1);
 }
 
@@ -245,8 +245,9 @@ void ArrangeDragLayer::start(QWidget* tile, QPoint grabPoint) {
     shot.setDevicePixelRatio(ratio);
     shot.fill(Qt::transparent);
     tile->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-    const double scale = tile->width() > 0 ? double(kGhostWidth) / tile->width() : 1.0;
-    const QPixmap scaled = shot.scaledToWidth(kGhostWidth * int(shot.devicePixelRatio()), Qt::SmoothTransformation);
+    const double scale = tile->width() > 0 ? double(kArrangeGhostWidth) / tile->width() : 1.0;
+    const QPixmap scaled =
+        shot.scaledToWidth(kArrangeGhostWidth * int(shot.devicePixelRatio()), Qt::SmoothTransformation);
     setPixmap(scaled);
     setFixedSize(scaled.size() / scaled.devicePixelRatio());
     // Follows from the point where it was picked up.

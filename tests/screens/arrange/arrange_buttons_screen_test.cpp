@@ -18,9 +18,9 @@ using screens::ArrangeDrag;
 
 namespace {
 
-models::LayoutItemSet setOf(const QString& name, const QStringList& labels) {
+models::LayoutItemSet screenTestSet(const QString& name, const QStringList& screenColumnLabels) {
     QList<models::LayoutItem> items;
-    for (int i = 0; i < labels.size(); ++i) items << models::LayoutItem(labels[i], i);
+    for (int i = 0; i < screenColumnLabels.size(); ++i) items << models::LayoutItem(screenColumnLabels[i], i);
     return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
 }
 
@@ -76,7 +76,7 @@ services::BucketButton bucketButton(const QString& label) {
     return b;
 }
 
-QStringList labels(const ArrangeButtonsScreen& s, int column) {
+QStringList screenColumnLabels(const ArrangeButtonsScreen& s, int column) {
     QStringList out;
     for (const ArrangeButtonRef& b : s.columns().columns().at(column).buttons) out << b->item.value();
     return out;
@@ -93,7 +93,7 @@ struct ArrangeScreenTest : ::testing::Test {
                                int minColumns = 0) {
         ArrangeButtonsSpec spec;
         spec.channelName = QStringLiteral("Main");
-        spec.itemSets = {setOf("One", {"A", "B", "C"}), setOf("Two", {"X"})};
+        spec.itemSets = {screenTestSet("One", {"A", "B", "C"}), screenTestSet("Two", {"X"})};
         spec.purposes = models::LayoutPurposes::of(spec.itemSets, std::nullopt, false);
         spec.arrangement = stored;
         spec.minColumns = minColumns;
@@ -123,12 +123,12 @@ TEST_F(ArrangeScreenTest, ResetBringsBackTheAccountsColumnsAndForgetsTheArrangem
     const models::ButtonArrangement stored = *side.changes.constFirst();
     side.changes.clear();
     make(false, stored, 3);
-    EXPECT_EQ(labels(*screen, 0), (QStringList{"A", "B"}));
-    EXPECT_EQ(labels(*screen, 1), (QStringList{"C", "X"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 1), (QStringList{"C", "X"}));
     QCoro::waitFor(screen->reset());
     ASSERT_EQ(screen->columns().size(), 3);
-    EXPECT_EQ(labels(*screen, 0), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(labels(*screen, 1), QStringList{"X"});
+    EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 1), QStringList{"X"});
     EXPECT_EQ(screen->columns().columns().at(2).title, QStringLiteral("Column 3"));
     ASSERT_EQ(side.changes.size(), 1);
     EXPECT_FALSE(side.changes.constFirst().has_value());
@@ -171,7 +171,7 @@ TEST_F(ArrangeScreenTest, APointerDragMovesTheButtonBeforeTheOneItIsDroppedOn) {
     EXPECT_TRUE(screen->dragGhost()->isVisible());
     EXPECT_TRUE(qobject_cast<screens::arrange::ArrangeTile*>(tile)->dragged());
     send(QEvent::MouseButtonRelease, over, Qt::NoButton);
-    EXPECT_TRUE(waitUntil([&] { return labels(*screen, 0) == QStringList{"B", "A", "C"}; }));
+    EXPECT_TRUE(waitUntil([&] { return screenColumnLabels(*screen, 0) == QStringList{"B", "A", "C"}; }));
     EXPECT_FALSE(screen->dragging());
     EXPECT_EQ(side.changes.size(), 1);
 }
@@ -193,11 +193,11 @@ TEST_F(ArrangeScreenTest, AddThroughThePanelRefusesSecondDropsWhileBusy) {
     QCoro::waitFor(screen->drop(fromPanel, 0, std::nullopt));
     EXPECT_EQ(side.adds, 1);
     screen->move(arranged.button, 0, std::nullopt);
-    EXPECT_EQ(labels(*screen, 0), (QStringList{"B", "C", "A"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"B", "C", "A"}));
     side.answer(true);
     QCoro::waitFor(std::move(adding));
     EXPECT_FALSE(screen->busy());
-    EXPECT_EQ(labels(*screen, 1), (QStringList{"Shared", "X"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 1), (QStringList{"Shared", "X"}));
     EXPECT_EQ(side.loads, 2);  // the panel loads again after the add
     ASSERT_FALSE(side.changes.isEmpty());
     EXPECT_TRUE(side.changes.last()->columns().at(1).keys().constFirst().startsWith(QStringLiteral("b:ab12cd34|")));
@@ -211,7 +211,7 @@ TEST_F(ArrangeScreenTest, AnAddThatComesBackEmptyChangesNothing) {
     side.answer(false);
     QCoro::waitFor(std::move(adding));
     EXPECT_FALSE(screen->busy());
-    EXPECT_EQ(labels(*screen, 0), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(side.changes.isEmpty());
     EXPECT_EQ(side.loads, 1);
 }
@@ -230,7 +230,7 @@ TEST_F(ArrangeScreenTest, RemovingThroughThePanelTakesTheButtonOffOnlyWhenConfir
         EXPECT_FALSE(screen->busy());
     }
     EXPECT_EQ(side.removes, 2);
-    EXPECT_EQ(labels(*screen, 0), (QStringList{"A", "C"}));
+    EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "C"}));
     EXPECT_EQ(side.changes.size(), 1);
     EXPECT_EQ(side.loads, 2);
 }

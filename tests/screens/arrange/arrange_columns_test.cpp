@@ -9,9 +9,9 @@ using screens::ArrangeColumns;
 
 namespace {
 
-models::LayoutItemSet setOf(const QString& name, const QStringList& labels) {
+models::LayoutItemSet columnsTestSet(const QString& name, const QStringList& columnLabels) {
     QList<models::LayoutItem> items;
-    for (int i = 0; i < labels.size(); ++i) items << models::LayoutItem(labels[i], i);
+    for (int i = 0; i < columnLabels.size(); ++i) items << models::LayoutItem(columnLabels[i], i);
     return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
 }
 
@@ -21,7 +21,7 @@ ArrangeColumns columnsOf(const QList<models::LayoutItemSet>& sets, int minColumn
                                      minColumns);
 }
 
-QStringList labels(const ArrangeColumns& cols, int column) {
+QStringList columnLabels(const ArrangeColumns& cols, int column) {
     QStringList out;
     for (const ArrangeButtonRef& b : cols.columns().at(column).buttons) out << b->item.value();
     return out;
@@ -49,16 +49,16 @@ TEST(ArrangeColumns, MovesFollowTheIndexRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ArrangeColumns cols = columnsOf({setOf("One", {"A", "B", "C"}), setOf("Two", {"X"})});
+        ArrangeColumns cols = columnsOf({columnsTestSet("One", {"A", "B", "C"}), columnsTestSet("Two", {"X"})});
         const ArrangeButtonRef moved = cols.columns().at(0).buttons.at(c.button);
         cols.move(moved, c.target, c.onto);
-        EXPECT_EQ(labels(cols, 0), c.first);
-        EXPECT_EQ(labels(cols, 1), c.second);
+        EXPECT_EQ(columnLabels(cols, 0), c.first);
+        EXPECT_EQ(columnLabels(cols, 1), c.second);
     }
 }
 
 TEST(ArrangeColumns, ButtonsAreFoundByIdentityNeverByLabel) {
-    ArrangeColumns cols = columnsOf({setOf("One", {"Nurse", "Nurse", "Desk"}), setOf("Two", {})});
+    ArrangeColumns cols = columnsOf({columnsTestSet("One", {"Nurse", "Nurse", "Desk"}), columnsTestSet("Two", {})});
     const ArrangeButtonRef first = cols.columns().at(0).buttons.at(0);
     const ArrangeButtonRef second = cols.columns().at(0).buttons.at(1);
     cols.move(second, 1, std::nullopt);
@@ -67,11 +67,11 @@ TEST(ArrangeColumns, ButtonsAreFoundByIdentityNeverByLabel) {
     EXPECT_EQ(cols.columns().at(1).buttons.at(0), second);
     EXPECT_TRUE(cols.remove(first));
     EXPECT_EQ(cols.columnOf(second), 1);
-    EXPECT_EQ(labels(cols, 0), QStringList{"Desk"});
+    EXPECT_EQ(columnLabels(cols, 0), QStringList{"Desk"});
 }
 
 TEST(ArrangeColumns, PaddedToTheLeastColumnsAndEmptyColumnsAreNeverStored) {
-    ArrangeColumns cols = columnsOf({setOf("Who", {"Lee"}), setOf("Where", {"Room 1", "Room 2"})}, 4);
+    ArrangeColumns cols = columnsOf({columnsTestSet("Who", {"Lee"}), columnsTestSet("Where", {"Room 1", "Room 2"})}, 4);
     QStringList titles;
     for (const auto& column : cols.columns()) titles << column.title;
     EXPECT_EQ(titles, (QStringList{"Who", "Where", "Column 3", "Column 4"}));
@@ -84,16 +84,17 @@ TEST(ArrangeColumns, PaddedToTheLeastColumnsAndEmptyColumnsAreNeverStored) {
     EXPECT_EQ(stored.columns().at(1).title(), QStringLiteral("Column 4"));
     EXPECT_EQ(stored.columns().at(1).keys(), QStringList{QStringLiteral("p:who:Lee")});
     // Read back, the arrangement gives the same columns.
-    const ArrangeColumns again = columnsOf({setOf("Who", {"Lee"}), setOf("Where", {"Room 1", "Room 2"})}, 0, stored);
+    const ArrangeColumns again =
+        columnsOf({columnsTestSet("Who", {"Lee"}), columnsTestSet("Where", {"Room 1", "Room 2"})}, 0, stored);
     EXPECT_EQ(again.arrangement(), stored);
 }
 
 TEST(ArrangeColumns, OnlyAnEmptyColumnGoesAndNeverTheLast) {
-    ArrangeColumns cols = columnsOf({setOf("Who", {"Lee"})}, 2);
+    ArrangeColumns cols = columnsOf({columnsTestSet("Who", {"Lee"})}, 2);
     EXPECT_FALSE(cols.removeColumn(0));  // holds a button
     EXPECT_TRUE(cols.removeColumn(1));
     cols.move(cols.columns().at(0).buttons.at(0), 0, std::nullopt);
-    ArrangeColumns single = columnsOf({setOf("Who", {})});
+    ArrangeColumns single = columnsOf({columnsTestSet("Who", {})});
     EXPECT_FALSE(single.removeColumn(0));
 }
 

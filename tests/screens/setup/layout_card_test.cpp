@@ -34,7 +34,7 @@ QStringList tagsOf(const Schematic& s) {
     return out;
 }
 
-models::LayoutItemSet setOf(const QString& name, int count) {
+models::LayoutItemSet presetTestSet(const QString& name, int count) {
     QList<models::LayoutItem> items;
     for (int i = 0; i < count; ++i) items << models::LayoutItem(name + QString::number(i), i);
     return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
@@ -132,7 +132,7 @@ struct LayoutCardTest : SetupFixture {
         context = std::make_unique<screens::setup::SetupContext>(*pageService, prefs, &account, messenger);
         card = std::make_unique<LayoutCard>(*context);
         layout = models::Layout(QStringLiteral("l1"), QString::fromLatin1(backend::testing::TestOffice::accountA),
-                                QStringLiteral("Main"), true, false, {setOf("A", 11), setOf("B", 2)});
+                                QStringLiteral("Main"), true, false, {presetTestSet("A", 11), presetTestSet("B", 2)});
         LayoutCardHooks hooks;
         hooks.selectedChannelId = [this] { return channel; };
         hooks.selectedChannelName = [] { return QStringLiteral("Main"); };

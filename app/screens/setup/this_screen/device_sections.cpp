@@ -15,23 +15,23 @@ namespace corvane::screens::setup {
 
 namespace {
 
-constexpr int kChipLabel = 12;
-constexpr int kChipSpace = 12;
-constexpr double kChipRadius = 7;
-constexpr int kSampleWidth = 236;
-constexpr int kSampleInset = 10;
-constexpr double kSampleRadius = 12;
-constexpr int kSampleCardWidth = 214;
-constexpr int kFillCardHeight = 128;
-constexpr int kBarCardHeight = 164;
-constexpr int kRadio = 18;
-constexpr int kPackRadio = 20;
-constexpr double kRowRadius = 9;
-constexpr int kTileWidth = 132;
-constexpr int kTileInset = 6;
-constexpr double kTileRadius = 9;
+constexpr int kSectionChipLabel = 12;
+constexpr int kSectionChipSpace = 12;
+constexpr double kSectionChipRadius = 7;
+constexpr int kSectionSampleWidth = 236;
+constexpr int kSectionSampleInset = 10;
+constexpr double kSectionSampleRadius = 12;
+constexpr int kSectionSampleCardWidth = 214;
+constexpr int kSectionFillCardHeight = 128;
+constexpr int kSectionBarCardHeight = 164;
+constexpr int kSectionRadio = 18;
+constexpr int kSectionPackRadio = 20;
+constexpr double kSectionRowRadius = 9;
+constexpr int kSectionTileWidth = 132;
+constexpr int kSectionTileInset = 6;
+constexpr double kSectionTileRadius = 9;
 
-void paintRadio(QPainter& p, const QRectF& box, bool filled, const QColor& color) {
+void paintSectionRadio(QPainter& p, const QRectF& box, bool filled, const QColor& color) {
     p.setPen(QPen(color, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(box.adjusted(1, 1, -1, -1));
@@ -43,7 +43,7 @@ void paintRadio(QPainter& p, const QRectF& box, bool filled, const QColor& color
     }
 }
 
-QFont pixelFont(const QFont& base, double pixels, QFont::Weight weight) {
+QFont sectionPixelFont(const QFont& base, double pixels, QFont::Weight weight) {
     QFont f = base;
     f.setPixelSize(std::max(1, int(std::lround(pixels))));
     f.setWeight(weight);
@@ -87,11 +87,11 @@ void StripSizeChip::setChosen(bool chosen) {
     update();
 }
 
-double StripSizeChip::labelPixels() const { return kChipLabel * models::stripTextSizeScale(_size); }
+double StripSizeChip::labelPixels() const { return kSectionChipLabel * models::stripTextSizeScale(_size); }
 
 QSize StripSizeChip::sizeHint() const {
     // Line height 1.15 of the label, 12 above and below.
-    return {120, int(std::ceil(labelPixels() * 1.15)) + 2 * kChipSpace};
+    return {120, int(std::ceil(labelPixels() * 1.15)) + 2 * kSectionChipSpace};
 }
 
 void StripSizeChip::paintEvent(QPaintEvent*) {
@@ -102,8 +102,8 @@ void StripSizeChip::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setBrush(theme.surfaces().base);
     p.setPen(QPen(_chosen ? QColor::fromRgba(kChosenYellow) : theme.surfaces().divider, border));
-    p.drawRoundedRect(box, kChipRadius, kChipRadius);
-    p.setFont(pixelFont(font(), labelPixels(), _chosen ? QFont::Bold : QFont::DemiBold));
+    p.drawRoundedRect(box, kSectionChipRadius, kSectionChipRadius);
+    p.setFont(sectionPixelFont(font(), labelPixels(), _chosen ? QFont::Bold : QFont::DemiBold));
     p.setPen(_chosen ? theme.surfaces().text : theme.surfaces().textMuted);
     const QRectF textBox = box.adjusted(6, 0, -6, 0);
     p.drawText(textBox, Qt::AlignCenter,
@@ -118,12 +118,12 @@ TimerStyleSample::TimerStyleSample(bool fill, const QString& title, const QStrin
     setAccessibleName(title);
     setCheckable(false);
     setCursor(Qt::PointingHandCursor);
-    setFixedWidth(kSampleWidth);
+    setFixedWidth(kSectionSampleWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kSampleInset, kSampleInset, kSampleInset, kSampleInset);
+    column->setContentsMargins(kSectionSampleInset, kSectionSampleInset, kSectionSampleInset, kSectionSampleInset);
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
-    head->setContentsMargins(kRadio + 8, 0, 0, 0);
+    head->setContentsMargins(kSectionRadio + 8, 0, 0, 0);
     head->addWidget(themedLabel(title, 15, TextRole::ink, this, QFont::Bold), 1);
     column->addLayout(head);
     QLabel* line = themedLabel(explanation, 12, TextRole::muted, this);
@@ -136,7 +136,7 @@ TimerStyleSample::TimerStyleSample(bool fill, const QString& title, const QStrin
     // The samples are pictures: no ticking, no pulse, no input.
     view->setMayAnimate(false);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view->setFixedSize(kSampleCardWidth, fill ? kFillCardHeight : kBarCardHeight);
+    view->setFixedSize(kSectionSampleCardWidth, fill ? kSectionFillCardHeight : kSectionBarCardHeight);
     _card = view;
     column->addWidget(view);
     for (QLabel* label : findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -157,16 +157,16 @@ void TimerStyleSample::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(_chosen ? theme.status().accent : theme.surfaces().panelBorder, border));
-    p.drawRoundedRect(box, kSampleRadius, kSampleRadius);
-    paintRadio(p, QRectF(kSampleInset, kSampleInset + 1, kRadio, kRadio), _chosen,
-               _chosen ? theme.status().accent : theme.surfaces().textMuted);
+    p.drawRoundedRect(box, kSectionSampleRadius, kSectionSampleRadius);
+    paintSectionRadio(p, QRectF(kSectionSampleInset, kSectionSampleInset + 1, kSectionRadio, kSectionRadio), _chosen,
+                      _chosen ? theme.status().accent : theme.surfaces().textMuted);
 }
 
 SoundPackRow::SoundPackRow(models::SoundPack pack, QWidget* parent) : QAbstractButton(parent), _pack(pack) {
     setObjectName(QStringLiteral("sound-pack-") + models::soundPackName(pack));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + kPackRadio + 10, 10, 12, 10);
+    row->setContentsMargins(12 + kSectionPackRadio + 10, 10, 12, 10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     _name = themedLabel(models::soundPackDisplayName(pack), 16, TextRole::ink, this, QFont::Medium);
@@ -196,18 +196,18 @@ void SoundPackRow::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setBrush(theme.card().top);
     p.setPen(QPen(_chosen ? QColor::fromRgba(kChosenYellow) : theme.surfaces().panelBorder, border));
-    p.drawRoundedRect(box, kRowRadius, kRowRadius);
-    const QRectF mark(12, (height() - kPackRadio) / 2.0, kPackRadio, kPackRadio);
-    paintRadio(p, mark, _chosen, _chosen ? QColor::fromRgba(kChosenYellow) : theme.surfaces().textMuted);
+    p.drawRoundedRect(box, kSectionRowRadius, kSectionRowRadius);
+    const QRectF mark(12, (height() - kSectionPackRadio) / 2.0, kSectionPackRadio, kSectionPackRadio);
+    paintSectionRadio(p, mark, _chosen, _chosen ? QColor::fromRgba(kChosenYellow) : theme.surfaces().textMuted);
 }
 
 ThemeTile::ThemeTile(models::ThemePack pack, QWidget* parent) : QAbstractButton(parent), _pack(pack) {
     setObjectName(QStringLiteral("theme-tile-") + models::themePackName(pack));
-    setFixedWidth(kTileWidth);
+    setFixedWidth(kSectionTileWidth);
     setCursor(available() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const ui::AppTheme& preview = ui::themeFor(pack);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kTileInset, kTileInset, kTileInset, kTileInset);
+    column->setContentsMargins(kSectionTileInset, kSectionTileInset, kSectionTileInset, kSectionTileInset);
     column->setSpacing(4);
     const QList<ui::CorvButtonStyle>& palette = preview.buttons().palette;
     for (int i = 0; i < 3; ++i) {
@@ -256,7 +256,7 @@ void ThemeTile::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setBrush(preview.surfaces().background.brush(box));
     p.setPen(QPen(isChosen ? QColor::fromRgba(kChosenYellow) : current.surfaces().panelBorder, border));
-    p.drawRoundedRect(box, kTileRadius, kTileRadius);
+    p.drawRoundedRect(box, kSectionTileRadius, kSectionTileRadius);
 }
 
 }  // namespace corvane::screens::setup

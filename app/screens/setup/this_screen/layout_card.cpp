@@ -23,14 +23,14 @@ namespace corvane::screens::setup {
 
 namespace {
 
-constexpr int kTileWidth = 96;
-constexpr int kTileBox = 80;
-constexpr int kTileInset = 5;
-constexpr int kAreaHeight = 130;
-constexpr auto kPresetNote = std::chrono::milliseconds(3000);
+constexpr int kPresetTileWidth = 96;
+constexpr int kPresetTileBox = 80;
+constexpr int kPresetTileInset = 5;
+constexpr int kPresetAreaHeight = 130;
+constexpr auto kPresetFailureNote = std::chrono::milliseconds(3000);
 
-QCoro::Task<void> storeArrangement(platform::PreferenceStore* prefs, QString channelId,
-                                   std::optional<models::ButtonArrangement> arrangement) {
+QCoro::Task<void> storeDeviceArrangement(platform::PreferenceStore* prefs, QString channelId,
+                                         std::optional<models::ButtonArrangement> arrangement) {
     try {
         services::LayoutPresetStore store(*prefs);
         if (!store.setArrangement(channelId, arrangement).ok()) qWarning() << "Arrangement not stored";
@@ -40,7 +40,7 @@ QCoro::Task<void> storeArrangement(platform::PreferenceStore* prefs, QString cha
     co_return;
 }
 
-QIcon moveIcon(const QColor& color) {
+QIcon arrangeMoveIcon(const QColor& color) {
     QPixmap pixmap(QSize(18, 18) * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
@@ -69,16 +69,16 @@ QString presetDisplayName(models::LayoutPreset preset) {
 
 PresetTile::PresetTile(models::LayoutPreset preset, QWidget* parent) : QWidget(parent), _preset(preset) {
     setObjectName(QStringLiteral("preset-") + models::layoutPresetName(preset));
-    setFixedWidth(kTileWidth);
+    setFixedWidth(kPresetTileWidth);
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     _schematic = new SchematicView(this);
-    _schematic->setFixedSize(kTileWidth - 2 * kTileInset, kTileBox - 2 * kTileInset);
-    column->addSpacing(kTileInset);
+    _schematic->setFixedSize(kPresetTileWidth - 2 * kPresetTileInset, kPresetTileBox - 2 * kPresetTileInset);
+    column->addSpacing(kPresetTileInset);
     column->addWidget(_schematic, 0, Qt::AlignHCenter);
-    column->addSpacing(kTileInset);
+    column->addSpacing(kPresetTileInset);
     _name = themedLabel(presetDisplayName(preset), 12, TextRole::ink, this);
     _name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _name->setMaximumHeight(QFontMetrics(_name->font()).lineSpacing() * 2 + 2);
@@ -103,7 +103,7 @@ void PresetTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const auto theme = ui::AppThemeLookup::of(this);
     const double border = _chosen ? 2 : 1;
-    const QRectF box = QRectF(0, 0, width(), kTileBox).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF box = QRectF(0, 0, width(), kPresetTileBox).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setBrush(theme.surfaces().base);
     p.setPen(QPen(_chosen ? QColor::fromRgba(kChosenYellow) : theme.surfaces().panelBorder, border));
     p.drawRoundedRect(box, 8, 8);
@@ -133,7 +133,7 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
     section.body->addSpacing(8);
 
     _area = new QStackedWidget;
-    _area->setFixedHeight(kAreaHeight);
+    _area->setFixedHeight(kPresetAreaHeight);
     auto* loading = new QWidget;
     auto* loadingRow = new QHBoxLayout(loading);
     auto* ring = new SetupSpinner(28, loading);
@@ -166,7 +166,7 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
 
     _arrange = new QPushButton(QStringLiteral("Arrange buttons"));
     _arrange->setObjectName(QStringLiteral("arrange-buttons"));
-    _arrange->setIcon(moveIcon(ui::AppThemeLookup::of(this).surfaces().text));
+    _arrange->setIcon(arrangeMoveIcon(ui::AppThemeLookup::of(this).surfaces().text));
     _arrange->setCursor(Qt::PointingHandCursor);
     connect(_arrange, &QPushButton::clicked, this,
             [this] { startSetupTask(openArrange(), QStringLiteral("Arrange buttons")); });
@@ -282,7 +282,7 @@ QCoro::Task<void> LayoutCard::pickPreset(models::LayoutPreset preset) {
     if (now != channelId) co_return;
     _preset = previous;
     _sync();
-    _context.note(QStringLiteral("Couldn't save layout choice"), kPresetNote, true);
+    _context.note(QStringLiteral("Couldn't save layout choice"), kPresetFailureNote, true);
 }
 
 QCoro::Task<void> LayoutCard::openArrange() {
@@ -310,7 +310,7 @@ QCoro::Task<void> LayoutCard::openArrange() {
     spec.minColumns = models::presetColumnCount(_preset, int(visible.size()));
     platform::PreferenceStore* prefs = &_context.prefs();
     spec.onChanged = [prefs, channelId](std::optional<models::ButtonArrangement> arrangement) {
-        return storeArrangement(prefs, channelId, std::move(arrangement));
+        return storeDeviceArrangement(prefs, channelId, std::move(arrangement));
     };
     if (_context.can(models::Capability::editBoard)) {
         spec.loadBucket = _hooks.loadBucket;

@@ -8,11 +8,11 @@ namespace corvane::screens::setup {
 
 namespace {
 
-constexpr int kMergedRow = 4;
-constexpr double kFaint = 0.32;
+constexpr int kSchematicMergedRow = 4;
+constexpr double kSchematicFaint = 0.32;
 
 // Swatches of one set stacked in the box, with its tag.
-void swatchColumnFor(Schematic& out, int setIndex, const QList<qint64>& counts, const QRectF& box) {
+void schematicSwatchColumn(Schematic& out, int setIndex, const QList<qint64>& counts, const QRectF& box) {
     const auto [overflow, shown] = capped(counts, setIndex);
     if (shown < 1) return;
     const double h = box.height() / double(shown);
@@ -21,7 +21,8 @@ void swatchColumnFor(Schematic& out, int setIndex, const QList<qint64>& counts, 
     if (overflow >= 1) out.tags << SchematicTag{box, overflowTag(overflow)};
 }
 
-void schematicColumn(Schematic& out, const models::PageColumn& column, const QList<qint64>& counts, const QRectF& box) {
+void schematicOneColumn(Schematic& out, const models::PageColumn& column, const QList<qint64>& counts,
+                        const QRectF& box) {
     QList<int> kept;
     qint64 total = 0;
     for (const models::SetSlot& slot : column.setSlots) {
@@ -32,12 +33,13 @@ void schematicColumn(Schematic& out, const models::PageColumn& column, const QLi
     double top = box.top();
     for (const int index : std::as_const(kept)) {
         const double h = box.height() * double(std::max<qint64>(1, counts[index])) / double(total);
-        swatchColumnFor(out, index, counts, QRectF(box.left(), top, box.width(), h));
+        schematicSwatchColumn(out, index, counts, QRectF(box.left(), top, box.width(), h));
         top += h;
     }
 }
 
-void schematicMerged(Schematic& out, const models::PageColumn& column, const QList<qint64>& counts, const QRectF& box) {
+void schematicMergedColumn(Schematic& out, const models::PageColumn& column, const QList<qint64>& counts,
+                           const QRectF& box) {
     QList<int> cells;
     qint64 overflow = 0;
     for (const models::SetSlot& slot : column.setSlots) {
@@ -46,11 +48,12 @@ void schematicMerged(Schematic& out, const models::PageColumn& column, const QLi
         overflow += over;
     }
     if (cells.isEmpty()) return;
-    const int rows = int((cells.size() + kMergedRow - 1) / kMergedRow);
-    const double w = box.width() / kMergedRow, h = box.height() / rows;
+    const int rows = int((cells.size() + kSchematicMergedRow - 1) / kSchematicMergedRow);
+    const double w = box.width() / kSchematicMergedRow, h = box.height() / rows;
     for (int i = 0; i < cells.size(); ++i)
         out.swatches << SchematicSwatch{
-            QRectF(box.left() + w * (i % kMergedRow), box.top() + h * (i / kMergedRow), w, h), cells[i]};
+            QRectF(box.left() + w * (i % kSchematicMergedRow), box.top() + h * (i / kSchematicMergedRow), w, h),
+            cells[i]};
     if (overflow >= 1) out.tags << SchematicTag{box, overflowTag(overflow)};
 }
 
@@ -73,7 +76,7 @@ Schematic schematicOf(const QList<models::PageColumn>& columns, const QList<qint
     if (columns.isEmpty()) return out;
     const QRectF unit(0, 0, 1, 1);
     if (columns.size() == 1 && columns.constFirst().merged) {
-        schematicMerged(out, columns.constFirst(), counts, unit);
+        schematicMergedColumn(out, columns.constFirst(), counts, unit);
         return out;
     }
     double total = 0;
@@ -81,7 +84,7 @@ Schematic schematicOf(const QList<models::PageColumn>& columns, const QList<qint
     double left = 0;
     for (const models::PageColumn& column : columns) {
         const double w = double(std::max<qint64>(1, column.flex)) / total;
-        schematicColumn(out, column, counts, QRectF(left, 0, w, 1));
+        schematicOneColumn(out, column, counts, QRectF(left, 0, w, 1));
         left += w;
     }
     return out;
@@ -95,11 +98,11 @@ Schematic dynamicSchematic(const QList<qint64>& counts) {
     if (nonEmpty.isEmpty()) return out;
     const bool more = nonEmpty.size() > 1;
     const double mainWidth = more ? 0.75 : 1.0;
-    swatchColumnFor(out, nonEmpty.constFirst(), counts, QRectF(0, 0, mainWidth, 1));
+    schematicSwatchColumn(out, nonEmpty.constFirst(), counts, QRectF(0, 0, mainWidth, 1));
     if (!more) return out;
     const double h = 1.0 / double(nonEmpty.size() - 1);
     for (int i = 1; i < nonEmpty.size(); ++i)
-        out.swatches << SchematicSwatch{QRectF(mainWidth, h * (i - 1), 1 - mainWidth, h), nonEmpty[i], kFaint};
+        out.swatches << SchematicSwatch{QRectF(mainWidth, h * (i - 1), 1 - mainWidth, h), nonEmpty[i], kSchematicFaint};
     return out;
 }
 

@@ -11,7 +11,7 @@ namespace corvane::screens::setup {
 
 namespace {
 
-void sliders(QPainter& p, const QRectF& b) {
+void glyphSliders(QPainter& p, const QRectF& b) {
     for (int i = 0; i < 3; ++i) {
         const double y = b.top() + b.height() * (0.22 + 0.28 * i);
         p.drawLine(QPointF(b.left(), y), QPointF(b.right(), y));
@@ -20,7 +20,7 @@ void sliders(QPainter& p, const QRectF& b) {
     }
 }
 
-void eye(QPainter& p, const QRectF& b, bool crossed) {
+void glyphEye(QPainter& p, const QRectF& b, bool crossed) {
     QPainterPath lid;
     lid.moveTo(b.left(), b.center().y());
     lid.quadTo(b.center().x(), b.top() + b.height() * 0.05, b.right(), b.center().y());
@@ -30,7 +30,7 @@ void eye(QPainter& p, const QRectF& b, bool crossed) {
     if (crossed) p.drawLine(b.topLeft() + QPointF(2, 2), b.bottomRight() - QPointF(2, 2));
 }
 
-void sun(QPainter& p, const QRectF& b) {
+void glyphSun(QPainter& p, const QRectF& b) {
     const QPointF c = b.center();
     const double r = b.width() * 0.2;
     p.drawEllipse(c, r, r);
@@ -40,7 +40,7 @@ void sun(QPainter& p, const QRectF& b) {
     }
 }
 
-void bell(QPainter& p, const QRectF& b) {
+void glyphBell(QPainter& p, const QRectF& b) {
     QPainterPath path;
     const double l = b.left() + b.width() * 0.18, r = b.right() - b.width() * 0.18;
     const double bottom = b.top() + b.height() * 0.75;
@@ -51,13 +51,13 @@ void bell(QPainter& p, const QRectF& b) {
     p.drawEllipse(QPointF(b.center().x(), bottom + b.height() * 0.1), b.width() * 0.07, b.width() * 0.07);
 }
 
-void stack(QPainter& p, const QRectF& b) {
+void glyphStack(QPainter& p, const QRectF& b) {
     const double s = b.width() * 0.6;
     p.drawRect(QRectF(b.left(), b.top() + b.height() - s, s, s));
     p.drawRect(QRectF(b.right() - s, b.top(), s, s));
 }
 
-void arrowsIn(QPainter& p, const QRectF& b) {
+void glyphArrowsIn(QPainter& p, const QRectF& b) {
     const QPointF c = b.center();
     for (const QPointF corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()}) {
         const QPointF tip = c + (corner - c) * 0.25;
@@ -68,7 +68,7 @@ void arrowsIn(QPainter& p, const QRectF& b) {
     }
 }
 
-void textSize(QPainter& p, const QRectF& b) {
+void glyphTextSize(QPainter& p, const QRectF& b) {
     QFont f = p.font();
     f.setPixelSize(int(b.height()));
     f.setBold(true);
@@ -79,7 +79,7 @@ void textSize(QPainter& p, const QRectF& b) {
     p.drawText(b, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("A"));
 }
 
-void note(QPainter& p, const QRectF& b) {
+void glyphNote(QPainter& p, const QRectF& b) {
     const double r = b.width() * 0.14;
     const QPointF h1(b.left() + b.width() * 0.25, b.bottom() - r);
     const QPointF h2(b.right() - b.width() * 0.15, b.bottom() - r * 2);
@@ -90,7 +90,7 @@ void note(QPainter& p, const QRectF& b) {
     p.drawLine(QPointF(h1.x() + r, b.top() + b.height() * 0.15), QPointF(h2.x() + r, b.top()));
 }
 
-void palette(QPainter& p, const QRectF& b) {
+void glyphPalette(QPainter& p, const QRectF& b) {
     p.drawEllipse(b.adjusted(1, 2, -1, -2));
     for (int i = 0; i < 3; ++i) {
         const double a = M_PI * (1.1 + 0.4 * i);
@@ -99,7 +99,7 @@ void palette(QPainter& p, const QRectF& b) {
     }
 }
 
-void dashboard(QPainter& p, const QRectF& b) {
+void glyphDashboard(QPainter& p, const QRectF& b) {
     const double g = b.width() * 0.1;
     const double w = (b.width() - g) / 2, h = (b.height() - g) / 2;
     p.drawRect(QRectF(b.left(), b.top(), w, h * 1.3));
@@ -108,7 +108,7 @@ void dashboard(QPainter& p, const QRectF& b) {
     p.drawRect(QRectF(b.left() + w + g, b.top() + h * 0.7 + g, w, b.height() - h * 0.7 - g));
 }
 
-void move(QPainter& p, const QRectF& b) {
+void glyphMove(QPainter& p, const QRectF& b) {
     const QPointF c = b.center();
     p.drawLine(QPointF(b.left(), c.y()), QPointF(b.right(), c.y()));
     p.drawLine(QPointF(c.x(), b.top()), QPointF(c.x(), b.bottom()));
@@ -125,7 +125,7 @@ void move(QPainter& p, const QRectF& b) {
     }
 }
 
-void speaker(QPainter& p, const QRectF& b) {
+void glyphSpeaker(QPainter& p, const QRectF& b) {
     QPainterPath path;
     path.moveTo(b.left(), b.top() + b.height() * 0.35);
     path.lineTo(b.left() + b.width() * 0.25, b.top() + b.height() * 0.35);
@@ -151,18 +151,18 @@ void paintDeviceGlyph(QPainter& painter, DeviceGlyph glyph, const QRectF& box, c
     const QRectF b = box.adjusted(box.width() * 0.1, box.height() * 0.1, -box.width() * 0.1, -box.height() * 0.1);
     switch (glyph) {
         case DeviceGlyph::sliders:
-        case DeviceGlyph::tune: sliders(painter, b); break;
-        case DeviceGlyph::eyeOff: eye(painter, b, true); break;
-        case DeviceGlyph::sun: sun(painter, b); break;
-        case DeviceGlyph::bell: bell(painter, b); break;
-        case DeviceGlyph::stack: stack(painter, b); break;
-        case DeviceGlyph::arrowsIn: arrowsIn(painter, b); break;
-        case DeviceGlyph::textSize: textSize(painter, b); break;
-        case DeviceGlyph::musicNote: note(painter, b); break;
-        case DeviceGlyph::palette: palette(painter, b); break;
-        case DeviceGlyph::dashboard: dashboard(painter, b); break;
-        case DeviceGlyph::move: move(painter, b); break;
-        case DeviceGlyph::speaker: speaker(painter, b); break;
+        case DeviceGlyph::tune: glyphSliders(painter, b); break;
+        case DeviceGlyph::eyeOff: glyphEye(painter, b, true); break;
+        case DeviceGlyph::sun: glyphSun(painter, b); break;
+        case DeviceGlyph::bell: glyphBell(painter, b); break;
+        case DeviceGlyph::stack: glyphStack(painter, b); break;
+        case DeviceGlyph::arrowsIn: glyphArrowsIn(painter, b); break;
+        case DeviceGlyph::textSize: glyphTextSize(painter, b); break;
+        case DeviceGlyph::musicNote: glyphNote(painter, b); break;
+        case DeviceGlyph::palette: glyphPalette(painter, b); break;
+        case DeviceGlyph::dashboard: glyphDashboard(painter, b); break;
+        case DeviceGlyph::move: glyphMove(painter, b); break;
+        case DeviceGlyph::speaker: glyphSpeaker(painter, b); break;
     }
     painter.restore();
 }

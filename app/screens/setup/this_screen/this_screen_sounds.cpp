@@ -22,7 +22,7 @@ namespace corvane::screens::setup {
 
 namespace {
 
-QCoro::Task<void> listenToPinnedOnly(QPointer<SetupContext> context) {
+QCoro::Task<void> listenToPinnedChannelsOnly(QPointer<SetupContext> context) {
     if (!context) co_return;
     // An empty choice leaves the pinned channels: Main and the emergency channel.
     co_await context->pageService().selectChannels({});
@@ -88,7 +88,7 @@ void ThisScreenTab::toggleChannelSwitcherHidden(bool hidden) {
     _set(next);
     _write([hidden](services::DeviceStore& s) { return s.setChannelSwitcherHidden(hidden); }, "Channel list hidden");
     // Turning it off changes no selection: channels are chosen again on the main screen.
-    if (hidden) startSetupTask(listenToPinnedOnly(&_context), QStringLiteral("Listen to Main only"));
+    if (hidden) startSetupTask(listenToPinnedChannelsOnly(&_context), QStringLiteral("Listen to Main only"));
 }
 
 void ThisScreenTab::pickStripTextSize(models::StripTextSize size) {

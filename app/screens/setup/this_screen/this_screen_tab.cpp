@@ -22,52 +22,54 @@ namespace corvane::screens::setup {
 
 namespace {
 
-constexpr int kCheckGap = 12;
+constexpr int kDeviceCheckGap = 12;
 
-struct CheckText {
+struct DeviceCheckText {
     QString title;
     QString explanation;
     QString key;
 };
 
-const CheckText kRoomCardsOnMain{
+const DeviceCheckText kDeviceRoomCardsOnMainText{
     QStringLiteral("Show the status board on the main screen"),
     QStringLiteral("Under the message box, so you can see the whole board while you compose."),
     {}};
-const CheckText kLastSignal{QStringLiteral("Show the last signal on each card"),
-                            QStringLiteral("Off, a card shows the name, its status, and how long it has been in it."),
-                            {}};
-const CheckText kQuickReplies{
+const DeviceCheckText kDeviceLastSignalText{
+    QStringLiteral("Show the last signal on each card"),
+    QStringLiteral("Off, a card shows the name, its status, and how long it has been in it."),
+    {}};
+const DeviceCheckText kDeviceQuickRepliesText{
     QStringLiteral("Show the quick reply buttons when a signal arrives"),
     QStringLiteral("Off, a signal shows its banner with Acknowledge and the button grid stays; Clear dismisses. The "
                    "account can turn them off for every screen in Buttons."),
     {}};
-const CheckText kEmergency{QStringLiteral("Hide the emergency button on this device"),
-                           QStringLiteral("This device still receives and displays every emergency signal."),
-                           {}};
-const CheckText kSwitcher{
+const DeviceCheckText kDeviceEmergencyText{
+    QStringLiteral("Hide the emergency button on this device"),
+    QStringLiteral("This device still receives and displays every emergency signal."),
+    {}};
+const DeviceCheckText kDeviceSwitcherText{
     QStringLiteral("Listen to Main only and hide the channel list"),
     QStringLiteral("Turning this on puts this device on the Main channel alone; the emergency alarm still arrives. "
                    "Turn it off to choose channels again."),
     {}};
-const CheckText kAwake{
+const DeviceCheckText kDeviceAwakeText{
     QStringLiteral("Keep this screen awake"),
     QStringLiteral("Turn this off on a workstation that should lock like any other computer. A screen that sleeps "
                    "can hide an incoming signal until someone wakes it."),
     {}};
-const CheckText kNotification{
+const DeviceCheckText kDeviceNotificationText{
     QStringLiteral("Show signal text in notifications"),
     QStringLiteral("On by default. A notification stays in the system notification centre after it is dismissed, "
                    "where anyone at this workstation can read it. Turn this off on a shared or public-facing "
                    "machine."),
     {}};
-const CheckText kBringToFront{
+const DeviceCheckText kDeviceBringToFrontText{
     QStringLiteral("Bring Corvane to the front when a signal arrives"),
     QStringLiteral("Off by default. When this screen sounds for a signal from another screen, the window comes "
                    "forward over your other programs, and opens again if it was minimized. Whatever you are "
                    "typing in keeps the keyboard."),
     QStringLiteral("bring-to-front-check")};
-const CheckText kMiniAfterSend{
+const DeviceCheckText kDeviceMiniAfterSendText{
     QStringLiteral("Go back to Mini after sending"),
     QStringLiteral("On by default. After \"Open to send\" in the Mini window, a signal that sends puts the window "
                    "back in Mini. If the send fails, the full window stays open so you can retry."),
@@ -106,16 +108,16 @@ void ThisScreenTab::_build() {
     column->addWidget(_buildRoomCardDisplaySection());
     column->addWidget(_buildQuickRepliesShownCard());
 
-    const auto check = [this](const CheckText& text, void (ThisScreenTab::*handler)(bool)) {
+    const auto check = [this](const DeviceCheckText& text, void (ThisScreenTab::*handler)(bool)) {
         return new RoomCardCheck([this, handler](bool on) { (this->*handler)(on); }, text.explanation, text.title,
                                  false, text.key);
     };
-    _emergencyHidden = check(kEmergency, &ThisScreenTab::toggleEmergencyHidden);
+    _emergencyHidden = check(kDeviceEmergencyText, &ThisScreenTab::toggleEmergencyHidden);
     column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
                                          QStringLiteral("This device only. Each device can show or hide its own "
                                                         "emergency button."),
                                          _emergencyHidden));
-    _channelSwitcherHidden = check(kSwitcher, &ThisScreenTab::toggleChannelSwitcherHidden);
+    _channelSwitcherHidden = check(kDeviceSwitcherText, &ThisScreenTab::toggleChannelSwitcherHidden);
     column->addWidget(_buildCheckSection(
         DeviceGlyph::sliders, QStringLiteral("Listening channels"),
         QStringLiteral("This device only. The main screen shows which channels this device listens to; a screen that "
@@ -123,10 +125,10 @@ void ThisScreenTab::_build() {
         _channelSwitcherHidden));
     column->addWidget(_buildStripTextSizeSection());
     // The window sections, only in the desktop look.
-    _screenAwake = check(kAwake, &ThisScreenTab::toggleScreenAwake);
-    _notificationShowMessage = check(kNotification, &ThisScreenTab::toggleNotificationShowMessage);
-    _bringToFront = check(kBringToFront, &ThisScreenTab::toggleBringToFront);
-    _miniAfterSend = check(kMiniAfterSend, &ThisScreenTab::toggleMiniAfterSend);
+    _screenAwake = check(kDeviceAwakeText, &ThisScreenTab::toggleScreenAwake);
+    _notificationShowMessage = check(kDeviceNotificationText, &ThisScreenTab::toggleNotificationShowMessage);
+    _bringToFront = check(kDeviceBringToFrontText, &ThisScreenTab::toggleBringToFront);
+    _miniAfterSend = check(kDeviceMiniAfterSendText, &ThisScreenTab::toggleMiniAfterSend);
     _windowSections = {
         _buildCheckSection(DeviceGlyph::sun, QStringLiteral("Screen sleep"),
                            QStringLiteral("This device only. Each device decides whether it stays awake."),
@@ -166,21 +168,22 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
     const DeviceSection section =
         deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
                       QStringLiteral("This device only. Each device can show its own amount of detail."), this);
-    _roomCardsOnMain = new RoomCardCheck([this](bool on) { toggleRoomCardsOnMain(on); }, kRoomCardsOnMain.explanation,
-                                         kRoomCardsOnMain.title, false);
-    _roomCardLastSignal = new RoomCardCheck([this](bool on) { toggleRoomCardLastSignal(on); }, kLastSignal.explanation,
-                                            kLastSignal.title, false);
+    _roomCardsOnMain =
+        new RoomCardCheck([this](bool on) { toggleRoomCardsOnMain(on); }, kDeviceRoomCardsOnMainText.explanation,
+                          kDeviceRoomCardsOnMainText.title, false);
+    _roomCardLastSignal = new RoomCardCheck([this](bool on) { toggleRoomCardLastSignal(on); },
+                                            kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
     section.body->addWidget(_roomCardsOnMain);
-    section.body->addSpacing(kCheckGap);
+    section.body->addSpacing(kDeviceCheckGap);
     section.body->addWidget(_roomCardLastSignal);
-    section.body->addSpacing(kCheckGap);
+    section.body->addSpacing(kDeviceCheckGap);
     section.body->addWidget(_buildTimerStyleChooser());
     return section.card;
 }
 
 QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
-    _quickRepliesShown = new RoomCardCheck([this](bool on) { toggleQuickRepliesShown(on); }, kQuickReplies.explanation,
-                                           kQuickReplies.title, true);
+    _quickRepliesShown = new RoomCardCheck([this](bool on) { toggleQuickRepliesShown(on); },
+                                           kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
     return new StatusCard(_quickRepliesShown, this);
 }
 
@@ -189,7 +192,7 @@ QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& tit
     const DeviceSection section = deviceSection(glyph, title, scope, this);
     if (!extraLine.isEmpty()) {
         section.body->addWidget(themedLabel(extraLine, 12, TextRole::muted));
-        section.body->addSpacing(kCheckGap);
+        section.body->addSpacing(kDeviceCheckGap);
     }
     section.body->addWidget(check);
     return section.card;
