@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoroSignal>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -248,6 +250,42 @@ TEST_F(ArrangeScreenTest, AFailedPanelLoadSaysSoAndRetries) {
     EXPECT_TRUE(waitUntil([&] { return screen->bucketLoaded(); }));
     EXPECT_TRUE(
         waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("arrange-bucket-empty")) != nullptr; }));
+}
+
+TEST_F(ArrangeScreenTest, RenamingTakesTheTrimmedTextAndBlanksOrCancelChangeNothing) {
+    make(false, std::nullopt, 3);
+    struct Case {
+        QString typed;
+        bool save;
+        QString title;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   "), true, QStringLiteral("Column 3")},
+        {QStringLiteral("Front"), false, QStringLiteral("Column 3")},
+        {QStringLiteral("  Front desk "), true, QStringLiteral("Front desk")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto renaming = screen->rename(2);
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            field = screen->findChild<QLineEdit*>(QStringLiteral("arrange-column-name"));
+            return field != nullptr;
+        }));
+        field->setText(c.typed);
+        auto* dialog = qobject_cast<QDialog*>(field->window());
+        ASSERT_TRUE(dialog);
+        if (c.save) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+        QCoro::waitFor(std::move(renaming));
+        EXPECT_EQ(screen->columns().columns().at(2).title, c.title);
+        ASSERT_TRUE(waitUntil([&] { return !screen->findChild<QLineEdit*>(QStringLiteral("arrange-column-name")); }));
+    }
+    // A renamed empty column is still not stored; the arrangement is handed on all the same.
+    ASSERT_EQ(side.changes.size(), 1);
 }
 
 TEST_F(ArrangeScreenTest, WithoutTheEditorsCallbacksThereIsNoPanel) {
