@@ -287,7 +287,10 @@ void ThisScreenTab::_sync() {
         const QSignalBlocker quiet(_volume);
         _volume->setValue(stepOfVolume(o.alertVolume));
     }
-    _volumeValue->setText(QString::number(std::lround(o.alertVolume * 100)) + QLatin1Char('%'));
+    const QString percent = QString::number(std::lround(o.alertVolume * 100)) + QLatin1Char('%');
+    _volumeValue->setText(percent);
+    // The drag label: the same percentage while the slider is held.
+    _volume->setToolTip(percent);
 }
 
 template <typename T, typename Read>
