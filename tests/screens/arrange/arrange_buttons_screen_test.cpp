@@ -178,6 +178,29 @@ TEST_F(ArrangeScreenTest, APointerDragMovesTheButtonBeforeTheOneItIsDroppedOn) {
     EXPECT_EQ(side.changes.size(), 1);
 }
 
+TEST_F(ArrangeScreenTest, APointerDragOntoThePanelAsksToTakeTheButtonOff) {
+    make(true);
+    ASSERT_TRUE(waitUntil([&] { return screen->bucketLoaded(); }));
+    const ArrangeButtonRef a = screen->columns().columns().at(0).buttons.at(0);
+    auto* tile = screen->findChild<QWidget*>(QStringLiteral("arrange-button-") + a->key());
+    auto* panel = screen->findChild<QWidget*>(QStringLiteral("arrange-bucket"));
+    ASSERT_TRUE(tile && panel);
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, tile->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(tile, &event);
+    };
+    send(QEvent::MouseButtonPress, tile->mapToGlobal(QPoint(20, 20)), Qt::LeftButton);
+    const QPoint over = panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() - 40));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    EXPECT_TRUE(screen->hoverBucket());
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    ASSERT_TRUE(waitUntil([&] { return side.waiting == 1; }));
+    EXPECT_EQ(side.removes, 1);
+    side.answer(true);
+    EXPECT_TRUE(waitUntil([&] { return screen->columns().columnOf(a) < 0 && !screen->busy(); }));
+}
+
 TEST_F(ArrangeScreenTest, AddThroughThePanelRefusesSecondDropsWhileBusy) {
     side.bucket = {bucketButton(QStringLiteral("Dr. Patel"))};
     make(true);
