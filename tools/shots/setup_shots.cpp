@@ -10,11 +10,15 @@
 #include "screens/setup/rooms/reset_lists_dialog.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/rooms/status_list_dialog.h"
+#include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
+#include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/this_screen/layout_card.h"
+#include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "shot_list.h"
@@ -23,6 +27,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace corvane::shots {
 namespace {
@@ -50,7 +55,8 @@ public:
     bool started = false;
 };
 
-void setupScreen(ShotStage& stage, models::Role role, bool reachable) {
+void setupScreen(ShotStage& stage, models::Role role, bool reachable,
+                 std::function<void(screens::SetupScreenDeps&)> adjust = {}) {
     auto* office = new SampleOffice(&stage);
     auto* prefs = new platform::MemoryPreferenceStore(&stage);
     auto* account = new services::AccountCurrent(&stage);
@@ -73,6 +79,7 @@ void setupScreen(ShotStage& stage, models::Role role, bool reachable) {
     deps.account = account;
     deps.messenger = stage.messenger();
     deps.demoTools = [] { return false; };
+    if (adjust) adjust(deps);
     auto* screen = new screens::SetupScreen(*service, std::move(deps));
     stage.fill(screen);
     stage.waitUntil([] { return false; }, 1500);
@@ -103,6 +110,67 @@ QList<models::RoomStateButton> sixStates() {
         states << models::RoomStateButton(models::newRoomStateId(states, {}), QStringLiteral("Cleaning"),
                                           int(states.size()), false, std::chrono::seconds(600));
     return states;
+}
+
+// The This device only tab scrolled to the card with that name.
+void deviceTab(ShotStage& stage, const QString& card, bool touch = false) {
+    setupScreen(stage, models::Role::owner, true,
+                [touch](screens::SetupScreenDeps& deps) { deps.touchLook = [touch] { return touch; }; });
+    auto* screen = stage.findChild<screens::SetupScreen*>();
+    if (!screen) return;
+    screen->goToTabNamed(QStringLiteral("thisScreen"));
+    stage.settle(100);
+    if (card.isEmpty()) return;
+    auto* target = screen->findChild<QWidget*>(card);
+    for (QWidget* w = target; w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
+            break;
+        }
+    stage.settle(100);
+}
+
+models::LayoutItemSet sampleSet(const QString& name, int count, const QString& prefix) {
+    QList<models::LayoutItem> items;
+    for (int i = 0; i < count; ++i) items << models::LayoutItem(prefix + QString::number(i + 1), i);
+    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
+}
+
+QCoro::Task<QList<services::BucketButton>> sampleBucket() {
+    services::BucketButton a;
+    a.item =
+        models::LayoutItem(QStringLiteral("Dr. Patel"), 0, QStringLiteral("none"), QStringLiteral("bid=k3j9x0aa;"));
+    a.purpose = models::ButtonPurpose::who;
+    a.channels = {QStringLiteral("Hygiene")};
+    services::BucketButton b;
+    b.item = models::LayoutItem(QStringLiteral("X-ray ready"), 0);
+    b.purpose = models::ButtonPurpose::what;
+    b.setIndex = 1;
+    b.channels = {QStringLiteral("Hygiene"), QStringLiteral("Front desk")};
+    co_return QList<services::BucketButton>{a, b};
+}
+
+// The arrange screen over a three-column board under a four-column preset.
+screens::ArrangeButtonsScreen* arrangeScreen(ShotStage& stage, bool panel) {
+    screens::ArrangeButtonsSpec spec;
+    spec.channelName = QStringLiteral("Main");
+    spec.itemSets = {sampleSet(QStringLiteral("Who"), 3, QStringLiteral("Doctor ")),
+                     sampleSet(QStringLiteral("What"), 4, QStringLiteral("Task ")),
+                     sampleSet(QStringLiteral("Where"), 5, QStringLiteral("Room "))};
+    spec.purposes = models::LayoutPurposes::of(spec.itemSets, std::nullopt, false);
+    spec.minColumns = 4;
+    spec.onChanged = [](std::optional<models::ButtonArrangement>) -> QCoro::Task<void> { co_return; };
+    if (panel) {
+        spec.loadBucket = [] { return sampleBucket(); };
+        spec.addShared = [](services::BucketButton) -> QCoro::Task<std::optional<models::LayoutItem>> {
+            co_return std::nullopt;
+        };
+        spec.removeFromChannel = [](models::LayoutItem) -> QCoro::Task<bool> { co_return false; };
+    }
+    auto* screen = new screens::ArrangeButtonsScreen(std::move(spec));
+    stage.fill(screen);
+    stage.settle(100);
+    return screen;
 }
 
 void inPlace(ShotStage& stage, QDialog* dialog) {
@@ -277,6 +345,52 @@ const std::vector<ShotState> kShots = {
      }},
     {"list-kit-loading", [](ShotStage& s) { list(s, listSpec(s, SectionState::loading, {})); }},
     {"list-kit-error", [](ShotStage& s) { list(s, listSpec(s, SectionState::error, {})); }},
+    {"setup-device-touch",
+     [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Recent signals text size"), true); }},
+    {"setup-device-options", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Status cards")); }},
+    {"setup-device-windows", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Screen sleep")); }},
+    {"setup-device-sounds", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Alert sounds")); }},
+    {"setup-device-theme", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Theme")); }},
+    {"setup-device-presets", [](ShotStage& s) { deviceTab(s, QStringLiteral("layout-card")); }},
+    {"setup-preset-overflow",
+     [](ShotStage& s) {
+         auto* card = new screens::setup::LayoutCard(*new screens::setup::SetupContext(
+             *new services::SignalRPageService(
+                 std::make_unique<services::DeliveryCoordinator>(), std::make_unique<services::Session>(),
+                 *new platform::MemoryPreferenceStore(&s), services::PageServiceEnvironment{}, &s),
+             *new platform::MemoryPreferenceStore(&s), nullptr, s.messenger(), &s));
+         const QList<models::LayoutItemSet> sets = {sampleSet(QStringLiteral("Who"), 11, QStringLiteral("P")),
+                                                    sampleSet(QStringLiteral("What"), 2, QStringLiteral("T")),
+                                                    sampleSet(QStringLiteral("Where"), 9, QStringLiteral("R"))};
+         const models::Layout layout(QStringLiteral("l1"), kAccount, QStringLiteral("Main"), true, false, sets);
+         screens::setup::LayoutCardHooks hooks;
+         hooks.selectedChannelId = [] { return std::optional<QString>(QStringLiteral("c1")); };
+         hooks.selectedChannelName = [] { return QStringLiteral("Main"); };
+         hooks.hasChannels = [] { return true; };
+         hooks.mainLayout = [layout] { return std::optional<models::Layout>(layout); };
+         hooks.editSets = [sets] {
+             QList<screens::setup::EditSet> out;
+             for (const auto& set : sets) out << screens::setup::EditSet::from(set);
+             return out;
+         };
+         hooks.mainLoading = [] { return false; };
+         card->setHooks(hooks);
+         s.centre(card, 900);
+     }},
+    {"arrange-buttons", [](ShotStage& s) { arrangeScreen(s, false); }},
+    {"arrange-buttons-panel", [](ShotStage& s) { arrangeScreen(s, true); }},
+    {"arrange-buttons-drag",
+     [](ShotStage& s) {
+         screens::ArrangeButtonsScreen* screen = arrangeScreen(s, true);
+         const auto& column = screen->columns().columns().at(2);
+         auto* tile = screen->findChild<QWidget*>(QStringLiteral("arrange-button-") + column.buttons.at(0)->key());
+         auto* onto = screen->findChild<QWidget*>(QStringLiteral("arrange-slot-") +
+                                                  screen->columns().columns().at(1).buttons.at(2)->key());
+         if (!tile || !onto) return;
+         screen->beginDrag(screens::ArrangeDrag{column.buttons.at(0), std::nullopt}, tile, QPoint(30, 20));
+         screen->dragTo(onto->mapToGlobal(QPoint(40, 12)));
+         s.settle(50);
+     }},
 };
 
 }  // namespace

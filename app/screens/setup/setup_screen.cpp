@@ -9,6 +9,7 @@
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/start/start_tab.h"
+#include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/app/web_addresses.h"
 #include "services/page/page_service.h"
@@ -50,7 +51,7 @@ void SetupScreen::_buildParts() {
     column->addWidget(_frame);
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
-    _thisScreen = new ThisScreenTab(*_context);
+    _thisScreen = new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer});
     _start = new StartTab;
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
@@ -79,6 +80,22 @@ void SetupScreen::_wireParts() {
                                                  if (buttons) buttons->scheduleMainPersist();
                                              }));
     connect(_buttons, &ButtonsTab::changed, _rooms, &RoomsTab::refresh);
+    _wireLayoutCard();
+}
+
+void SetupScreen::_wireLayoutCard() {
+    // The Layout card previews and arranges the Buttons tab's board.
+    QPointer<ButtonsTab> buttons(_buttons);
+    LayoutCardHooks hooks;
+    hooks.selectedChannelId = [buttons] { return buttons ? buttons->selectedChannelId() : std::nullopt; };
+    hooks.selectedChannelName = [buttons] { return buttons ? buttons->selectedChannelName() : QString(); };
+    hooks.hasChannels = [buttons] { return buttons && !buttons->boardChannels().isEmpty(); };
+    hooks.mainLayout = [buttons] { return buttons ? buttons->mainLayout() : std::nullopt; };
+    hooks.editSets = [buttons] { return buttons ? buttons->mainSets() : QList<EditSet>{}; };
+    hooks.mainLoading = [buttons] { return !buttons || buttons->mainLoading(); };
+    if (_deps.layoutHooks) _deps.layoutHooks(hooks);
+    _thisScreen->layoutCard().setHooks(std::move(hooks));
+    connect(_buttons, &ButtonsTab::changed, &_thisScreen->layoutCard(), &LayoutCard::refresh);
 }
 
 void SetupScreen::_startLoads() {

@@ -34,10 +34,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace corvane::platform {
+class AlertPlayer;
 class PreferenceStore;
-}
+}  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
 class SignalRPageService;
@@ -50,6 +52,7 @@ namespace corvane::screens {
 
 namespace setup {
 class ButtonsTab;
+struct LayoutCardHooks;
 class RoomsTab;
 class SetupContext;
 class SetupFrame;
@@ -68,6 +71,13 @@ struct SetupScreenDeps {
     std::chrono::milliseconds closeBound{34000};
     // Whether the demo tools are on; null: the build's switch.
     std::function<bool()> demoTools;
+    // Whether the touch look is requested; null: the build's switch.
+    std::function<bool()> touchLook;
+    // The alert-volume preview's player; null: the sound files beside the program.
+    std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    // Adds to the Layout card's hooks what other parts provide (the channel
+    // chip, the shared-button changes); null: the card's own fallbacks.
+    std::function<void(setup::LayoutCardHooks&)> layoutHooks;
 };
 
 class SetupScreen final : public QWidget {
@@ -102,6 +112,7 @@ signals:
 private:
     void _buildParts();
     void _wireParts();
+    void _wireLayoutCard();
     void _startLoads();
     void _redraw();
     QCoro::Task<void> _waitForSaves();

@@ -219,6 +219,7 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     deps.prefs = &screen->prefs();
     deps.account = screen->deps().account;
     deps.messenger = screen->messenger();
+    deps.makeAudioPlayer = screen->deps().makeAudioPlayer;
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);

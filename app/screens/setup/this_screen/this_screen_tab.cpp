@@ -1,11 +1,19 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 
+#include "models/rooms/room_state_defaults.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_texts.h"
+#include "screens/setup/this_screen/device_sections.h"
+#include "screens/setup/this_screen/layout_card.h"
+#include "services/app/web_addresses.h"
 #include "services/device/pack_stores.h"
+#include "ui/flow_layout.h"
+#include "ui/theme/app_theme_scope.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -14,50 +22,237 @@ namespace corvane::screens::setup {
 
 namespace {
 
-QString onOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+constexpr int kDeviceCheckGap = 12;
 
-QString summaryOf(const DeviceOptions& o) {
-    const QStringList lines = {
-        QStringLiteral("Simple main screen: ") + onOff(o.simpleMode),
-        QStringLiteral("Status board on the main screen: ") + onOff(o.roomCardsOnMain),
-        QStringLiteral("Room cards show the last signal: ") + onOff(o.roomCardShowLastSignal),
-        QStringLiteral("Room cards fill with the time: ") + onOff(o.roomCardTimerFill),
-        QStringLiteral("Quick replies shown: ") + onOff(o.quickRepliesShown),
-        QStringLiteral("Emergency button hidden: ") + onOff(o.emergencyHidden),
-        QStringLiteral("Channel switcher hidden: ") + onOff(o.channelSwitcherHidden),
-        QStringLiteral("Recent signals text size: ") + models::stripTextSizeLabel(o.stripTextSize),
-        QStringLiteral("Keep the display awake: ") + onOff(o.screenAwake),
-        QStringLiteral("Notifications show the message: ") + onOff(o.notificationShowMessage),
-        QStringLiteral("Bring to front on a signal: ") + onOff(o.bringToFront),
-        QStringLiteral("Mini window after sending: ") + onOff(o.miniAfterSend),
-        QStringLiteral("Alert sound muted: ") + onOff(o.alertSoundMuted),
-        QStringLiteral("Alert repeats: ") + onOff(o.alertRepeat),
-        QStringLiteral("Only the buttons' own sounds: ") + onOff(o.buttonSoundsOnly),
-        QStringLiteral("Alert volume: %1 %").arg(std::lround(o.alertVolume * 100)),
-        QStringLiteral("Sound pack: ") + models::soundPackDisplayName(o.soundPack),
-    };
-    return lines.join(QLatin1Char('\n'));
-}
+struct DeviceCheckText {
+    QString title;
+    QString explanation;
+    QString key;
+};
+
+const DeviceCheckText kDeviceRoomCardsOnMainText{
+    QStringLiteral("Show the status board on the main screen"),
+    QStringLiteral("Under the message box, so you can see the whole board while you compose."),
+    {}};
+const DeviceCheckText kDeviceLastSignalText{
+    QStringLiteral("Show the last signal on each card"),
+    QStringLiteral("Off, a card shows the name, its status, and how long it has been in it."),
+    {}};
+const DeviceCheckText kDeviceQuickRepliesText{
+    QStringLiteral("Show the quick reply buttons when a signal arrives"),
+    QStringLiteral("Off, a signal shows its banner with Acknowledge and the button grid stays; Clear dismisses. The "
+                   "account can turn them off for every screen in Buttons."),
+    {}};
+const DeviceCheckText kDeviceEmergencyText{
+    QStringLiteral("Hide the emergency button on this device"),
+    QStringLiteral("This device still receives and displays every emergency signal."),
+    {}};
+const DeviceCheckText kDeviceSwitcherText{
+    QStringLiteral("Listen to Main only and hide the channel list"),
+    QStringLiteral("Turning this on puts this device on the Main channel alone; the emergency alarm still arrives. "
+                   "Turn it off to choose channels again."),
+    {}};
+const DeviceCheckText kDeviceAwakeText{
+    QStringLiteral("Keep this screen awake"),
+    QStringLiteral("Turn this off on a workstation that should lock like any other computer. A screen that sleeps "
+                   "can hide an incoming signal until someone wakes it."),
+    {}};
+const DeviceCheckText kDeviceNotificationText{
+    QStringLiteral("Show signal text in notifications"),
+    QStringLiteral("On by default. A notification stays in the system notification centre after it is dismissed, "
+                   "where anyone at this workstation can read it. Turn this off on a shared or public-facing "
+                   "machine."),
+    {}};
+const DeviceCheckText kDeviceBringToFrontText{
+    QStringLiteral("Bring Corvane to the front when a signal arrives"),
+    QStringLiteral("Off by default. When this screen sounds for a signal from another screen, the window comes "
+                   "forward over your other programs, and opens again if it was minimized. Whatever you are "
+                   "typing in keeps the keyboard."),
+    QStringLiteral("bring-to-front-check")};
+const DeviceCheckText kDeviceMiniAfterSendText{
+    QStringLiteral("Go back to Mini after sending"),
+    QStringLiteral("On by default. After \"Open to send\" in the Mini window, a signal that sends puts the window "
+                   "back in Mini. If the send fails, the full window stays open so you can retry."),
+    QStringLiteral("mini-after-send-check")};
+
 }  // namespace
 
-ThisScreenTab::ThisScreenTab(SetupContext& context, QWidget* parent) : QWidget(parent), _context(context) {
+double volumeAtStep(int step) { return 0.25 + 0.05 * std::clamp(step, 0, kVolumeSteps); }
+
+int stepOfVolume(double volume) { return std::clamp(int(std::lround((volume - 0.25) / 0.05)), 0, kVolumeSteps); }
+
+ThisScreenTab::ThisScreenTab(SetupContext& context, ThisScreenDeps deps, QWidget* parent)
+    : QWidget(parent), _context(context), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("setup-this-screen"));
+    _build();
+    _sync();
+    refresh();
+}
+
+ThisScreenTab::~ThisScreenTab() = default;
+
+bool ThisScreenTab::showsWindowSections() const {
+    return !(_deps.touchLook ? _deps.touchLook() : services::touchLookRequested());
+}
+
+void ThisScreenTab::_build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionGap);
     _scope = tabScope(QStringLiteral("Changes here apply to this screen only. Each screen can be set up its own way."),
                       this);
     column->addWidget(_scope);
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->addWidget(themedLabel(QStringLiteral("This device"), 20, TextRole::ink, body, QFont::Bold));
-    _summary = themedLabel(summaryOf(_options), 13, TextRole::muted, body);
-    _summary->setObjectName(QStringLiteral("setup-device-options"));
-    bodyColumn->addWidget(_summary);
-    column->addWidget(new StatusCard(body, this));
+    column->addWidget(_buildSimpleModeCard());
+    _layoutCard = new LayoutCard(_context, this);
+    column->addWidget(_layoutCard);
+    column->addWidget(_buildRoomCardDisplaySection());
+    column->addWidget(_buildQuickRepliesShownCard());
+
+    const auto check = [this](const DeviceCheckText& text, void (ThisScreenTab::*handler)(bool)) {
+        return new RoomCardCheck([this, handler](bool on) { (this->*handler)(on); }, text.explanation, text.title,
+                                 false, text.key);
+    };
+    _emergencyHidden = check(kDeviceEmergencyText, &ThisScreenTab::toggleEmergencyHidden);
+    column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
+                                         QStringLiteral("This device only. Each device can show or hide its own "
+                                                        "emergency button."),
+                                         _emergencyHidden));
+    _channelSwitcherHidden = check(kDeviceSwitcherText, &ThisScreenTab::toggleChannelSwitcherHidden);
+    column->addWidget(_buildCheckSection(
+        DeviceGlyph::sliders, QStringLiteral("Listening channels"),
+        QStringLiteral("This device only. The main screen shows which channels this device listens to; a screen that "
+                       "only needs Main can hide it."),
+        _channelSwitcherHidden));
+    column->addWidget(_buildStripTextSizeSection());
+    // The window sections, only in the desktop look.
+    _screenAwake = check(kDeviceAwakeText, &ThisScreenTab::toggleScreenAwake);
+    _notificationShowMessage = check(kDeviceNotificationText, &ThisScreenTab::toggleNotificationShowMessage);
+    _bringToFront = check(kDeviceBringToFrontText, &ThisScreenTab::toggleBringToFront);
+    _miniAfterSend = check(kDeviceMiniAfterSendText, &ThisScreenTab::toggleMiniAfterSend);
+    _windowSections = {
+        _buildCheckSection(DeviceGlyph::sun, QStringLiteral("Screen sleep"),
+                           QStringLiteral("This device only. Each device decides whether it stays awake."),
+                           _screenAwake),
+        _buildCheckSection(DeviceGlyph::bell, QStringLiteral("Desktop notifications"),
+                           QStringLiteral("This device only. Each device decides what its notifications say."),
+                           _notificationShowMessage,
+                           QStringLiteral("When this window is minimized, an incoming signal also shows a "
+                                          "notification naming the channel. The alert sound plays either way.")),
+        _buildCheckSection(DeviceGlyph::stack, QStringLiteral("Bring to front"),
+                           QStringLiteral("This device only. Each computer decides whether Corvane comes forward."),
+                           _bringToFront),
+        _buildCheckSection(DeviceGlyph::arrowsIn, QStringLiteral("Mini window"),
+                           QStringLiteral("This device only. Each computer decides what Mini does after a send."),
+                           _miniAfterSend),
+    };
+    const bool desktop = showsWindowSections();
+    for (QWidget* section : std::as_const(_windowSections)) {
+        column->addWidget(section);
+        if (!desktop) section->hide();
+    }
+    column->addWidget(_buildSoundSection());
+    column->addWidget(_buildThemeSection());
     column->addStretch(1);
-    refresh();
+}
+
+QWidget* ThisScreenTab::_buildSimpleModeCard() {
+    _simpleMode = new RoomCardCheck([this](bool on) { toggleSimpleMode(on); },
+                                    QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
+                                                   "between Classic, Floor plan, List, History and Cards on the main "
+                                                   "screen."),
+                                    QStringLiteral("Simple main screen"), false, QStringLiteral("simple-mode"));
+    return new StatusCard(_simpleMode, this);
+}
+
+QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
+    const DeviceSection section =
+        deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
+                      QStringLiteral("This device only. Each device can show its own amount of detail."), this);
+    _roomCardsOnMain =
+        new RoomCardCheck([this](bool on) { toggleRoomCardsOnMain(on); }, kDeviceRoomCardsOnMainText.explanation,
+                          kDeviceRoomCardsOnMainText.title, false);
+    _roomCardLastSignal = new RoomCardCheck([this](bool on) { toggleRoomCardLastSignal(on); },
+                                            kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
+    section.body->addWidget(_roomCardsOnMain);
+    section.body->addSpacing(kDeviceCheckGap);
+    section.body->addWidget(_roomCardLastSignal);
+    section.body->addSpacing(kDeviceCheckGap);
+    section.body->addWidget(_buildTimerStyleChooser());
+    return section.card;
+}
+
+QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
+    _quickRepliesShown = new RoomCardCheck([this](bool on) { toggleQuickRepliesShown(on); },
+                                           kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
+    return new StatusCard(_quickRepliesShown, this);
+}
+
+QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
+                                           RoomCardCheck* check, const QString& extraLine) {
+    const DeviceSection section = deviceSection(glyph, title, scope, this);
+    if (!extraLine.isEmpty()) {
+        section.body->addWidget(themedLabel(extraLine, 12, TextRole::muted));
+        section.body->addSpacing(kDeviceCheckGap);
+    }
+    section.body->addWidget(check);
+    return section.card;
+}
+
+QWidget* ThisScreenTab::_buildStripTextSizeSection() {
+    const DeviceSection section =
+        deviceSection(DeviceGlyph::textSize, QStringLiteral("Recent signals text size"),
+                      QStringLiteral("This device only. Each device can set its own text size."), this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (const models::StripTextSize size :
+         {models::StripTextSize::normal, models::StripTextSize::large, models::StripTextSize::extraLarge}) {
+        auto* chip = new StripSizeChip(size);
+        connect(chip, &QAbstractButton::clicked, this, [this, size] { pickStripTextSize(size); });
+        _sizeChips << chip;
+        row->addWidget(chip, 1);
+    }
+    section.body->addLayout(row);
+    return section.card;
+}
+
+QWidget* ThisScreenTab::_buildTimerStyleChooser() {
+    // One frozen instant: the samples never tick.
+    const models::Timestamp frozen = models::Timestamp::now();
+    const auto theme = ui::AppThemeLookup::of(this);
+    const QString noun = models::personNoun(theme.pack());
+    const QList<models::RoomStateButton> states = {
+        models::RoomStateButton(QStringLiteral("sample"), noun + QStringLiteral(" in"), 1, false)};
+    widgets::RoomStateCardInputs card;
+    card.room = QStringLiteral("Exam 2");
+    card.entry = models::RoomStateEntry(frozen.addSecs(-240), QStringLiteral("sample"), noun + QStringLiteral(" in"),
+                                        std::chrono::seconds(600));
+    card.stateButtons = states;
+    card.showLastSignal = false;
+    card.clock = [frozen] { return frozen; };
+    card.people = {
+        models::Presence(models::PresenceKind::patient, 3, QString(), QStringLiteral("Exam 2"), frozen, frozen)};
+    card.preview = true;
+
+    auto* chooser = new QWidget;
+    auto* column = new QVBoxLayout(chooser);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(
+        themedLabel(QStringLiteral("How a card shows a running timer"), 15, TextRole::ink, chooser, QFont::DemiBold));
+    column->addSpacing(8);
+    auto* samples = new QWidget(chooser);
+    auto* flow = new ui::FlowLayout(samples, 12, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto sample = [&](bool fill, const QString& title, const QString& explanation) {
+        auto* view = new TimerStyleSample(fill, title, explanation, card, samples);
+        connect(view, &QAbstractButton::clicked, this, [this, fill] { toggleRoomCardTimerFill(fill); });
+        _timerSamples << view;
+        flow->addWidget(view);
+    };
+    sample(true, QStringLiteral("Fill"), QStringLiteral("The card drains from the top; smaller cards."));
+    sample(false, QStringLiteral("Bar"), QStringLiteral("A bar along the bottom with its own line."));
+    column->addWidget(samples);
+    return chooser;
 }
 
 void ThisScreenTab::refresh() { _scope->setVisible(_context.can(models::Capability::editBoard)); }
@@ -65,8 +260,37 @@ void ThisScreenTab::refresh() { _scope->setVisible(_context.can(models::Capabili
 void ThisScreenTab::_set(const DeviceOptions& options) {
     if (options == _options) return;
     _options = options;
-    _summary->setText(summaryOf(_options));
+    _sync();
     emit optionsChanged();
+}
+
+void ThisScreenTab::_sync() {
+    const DeviceOptions& o = _options;
+    _simpleMode->setValue(o.simpleMode);
+    _roomCardsOnMain->setValue(o.roomCardsOnMain);
+    _roomCardLastSignal->setValue(o.roomCardShowLastSignal);
+    _quickRepliesShown->setValue(o.quickRepliesShown);
+    _emergencyHidden->setValue(o.emergencyHidden);
+    _channelSwitcherHidden->setValue(o.channelSwitcherHidden);
+    _screenAwake->setValue(o.screenAwake);
+    _notificationShowMessage->setValue(o.notificationShowMessage);
+    _bringToFront->setValue(o.bringToFront);
+    _miniAfterSend->setValue(o.miniAfterSend);
+    _alertSoundMuted->setValue(o.alertSoundMuted);
+    _alertRepeat->setValue(o.alertRepeat);
+    _buttonSoundsOnly->setValue(o.buttonSoundsOnly);
+    for (StripSizeChip* chip : std::as_const(_sizeChips)) chip->setChosen(chip->size() == o.stripTextSize);
+    for (TimerStyleSample* sample : std::as_const(_timerSamples))
+        sample->setChosen(sample->fill() == o.roomCardTimerFill);
+    for (SoundPackRow* row : std::as_const(_packRows)) row->setChosen(row->pack() == o.soundPack);
+    if (!_volume->isSliderDown()) {
+        const QSignalBlocker quiet(_volume);
+        _volume->setValue(stepOfVolume(o.alertVolume));
+    }
+    const QString percent = QString::number(std::lround(o.alertVolume * 100)) + QLatin1Char('%');
+    _volumeValue->setText(percent);
+    // The drag label: the same percentage while the slider is held.
+    _volume->setToolTip(percent);
 }
 
 template <typename T, typename Read>
