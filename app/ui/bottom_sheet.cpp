@@ -59,8 +59,8 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     _scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     column->addWidget(_scroll);
     window->installEventFilter(this);
     setGeometry(window->rect());

@@ -37,5 +37,7 @@ const std::vector<ShotState>& floorPlanShots();
 const std::vector<ShotState>& setupShots();
 // The administration and diagnostics screens.
 const std::vector<ShotState>& adminShots();
+// The emergency screen and the history board.
+const std::vector<ShotState>& workingShots();
 
 }  // namespace corvane::shots

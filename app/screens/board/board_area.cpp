@@ -15,8 +15,8 @@ BoardArea::BoardArea(BoardMetrics metrics, BoardColumnActions actions, QWidget* 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     _block = new QWidget;
-    _block->setAutoFillBackground(false);
     setWidget(_block);
+    _block->setAutoFillBackground(false);
 }
 
 BoardColumn* BoardArea::column(const QString& channelId) const {

@@ -203,8 +203,9 @@ void BoardCard::paintEvent(QPaintEvent*) {
         p.drawText(QRect(width() - kPad - 44, metaTop, 44, kMetaHeight), Qt::AlignCenter, QStringLiteral("\u2713"));
         p.setFont(meta);
         p.setPen(secondary);
-        p.drawText(QRect(kPad, metaTop + kMetaHeight, width() - 2 * kPad, kAckedLine),
-                   Qt::AlignRight | Qt::AlignVCenter, ackedLine());
+        const QRect line(kPad, metaTop + kMetaHeight, width() - 2 * kPad, kAckedLine);
+        p.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                   QFontMetrics(meta).elidedText(ackedLine(), Qt::ElideRight, line.width()));
     }
 }
 
@@ -256,6 +257,7 @@ BoardColumn::BoardColumn(models::ChannelItem channel, int position, BoardMetrics
     _listLayout->setSpacing(8);
     _listLayout->addStretch(1);
     _scroll->setWidget(_list);
+    _list->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
     _empty = new QLabel(QStringLiteral("No signals"), this);
     _empty->setObjectName(QStringLiteral("board-column-empty"));

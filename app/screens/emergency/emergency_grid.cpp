@@ -40,8 +40,9 @@ EmergencyGrid::EmergencyGrid(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
     _content = new QWidget;
-    _content->setAutoFillBackground(false);
     setWidget(_content);
+    // The scroll area fills its widget by default; the screen shows through instead.
+    _content->setAutoFillBackground(false);
 }
 
 void EmergencyGrid::setLabels(const QStringList& labels, const std::function<void(const QString&)>& onTap) {
