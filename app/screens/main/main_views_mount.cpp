@@ -24,6 +24,7 @@
 #include "screens/main/views/view_emergency_button.h"
 #include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_modes.h"
+#include "screens/rooms/rooms_screen.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
 #include "services/boards/room_buttons.h"
@@ -74,6 +75,23 @@ QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller,
     co_await std::move(sending);
 }
 
+QWidget* roomsSurface(QPointer<MainScreen> screen);
+
+// The full-screen board the rooms surface switches to: only the page service and the store.
+QWidget* boardSurface(QPointer<MainScreen> screen) {
+    if (!screen) return new QWidget;
+    BoardScreenOptions options;
+    options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
+    return new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), std::move(options));
+}
+
+// The rooms surface, reached from a full-screen board's surface switch.
+QWidget* roomsSurface(QPointer<MainScreen> screen) {
+    if (!screen) return new QWidget;
+    return new RoomsScreen(screen->pageService(), screen->signalStore(), screen->prefs(), screen->deps().account,
+                           [screen] { return boardSurface(screen); });
+}
+
 // What every board of the main screen is given: the reply labels of the moment
 // (none while the account offers no reply buttons), the undo-bar test and the follow-up.
 BoardScreenOptions boardOptionsFor(QPointer<MainScreen> screen) {
@@ -110,8 +128,10 @@ HistoryBoardFactory historyBoards(QPointer<MainScreen> screen) {
 // The history on a pushed route (simple mode, the strip's "Show all").
 void pushBoardScreen(QPointer<MainScreen> screen) {
     if (!canPush(screen)) return;
+    BoardScreenOptions options = boardOptionsFor(screen);
+    options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
     screen->navigator()->push(
-        new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), boardOptionsFor(screen)));
+        new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), std::move(options)));
 }
 
 }  // namespace
