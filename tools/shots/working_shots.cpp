@@ -6,8 +6,11 @@
 #include "screens/board/board_area.h"
 #include "screens/board/board_screen.h"
 #include "screens/emergency/emergency_screen.h"
+#include "screens/rooms/rooms_screen.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "services/stores/room_state_store.h"
 #include "shot_list.h"
 #include "shot_office.h"
 #include "ui/navigator.h"
@@ -181,6 +184,27 @@ void boardReplyFailed(ShotStage& stage) {
     stage.settle(500);
 }
 
+// The sample office's rooms with a few states, as cards or on the plan.
+screens::RoomsScreen* showRooms(ShotStage& stage, Office& o, bool planView) {
+    const auto written = QCoro::waitFor(services::MainScreenStore(*o.prefs).setRoomsFloorPlanView(planView));
+    (void)written;
+    services::RoomStateStore states(*o.prefs);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto stored = states.setRoomState(QStringLiteral("Op 1"), QStringLiteral("ready"), QStringLiteral("Ready"),
+                                            models::Timestamp::fromMSecs(now - 240000));
+    const auto turning = states.setRoomState(QStringLiteral("Op 2"), QStringLiteral("turning~t600"),
+                                             QStringLiteral("Turning over"), models::Timestamp::fromMSecs(now - 90000));
+    (void)stored;
+    (void)turning;
+    auto* pages = new services::SignalStore(
+        &o.page->coordinator(), [] { return kEmergency; }, &stage);
+    auto* screen = new screens::RoomsScreen(*o.page, *pages, *o.prefs, o.account, [] { return new QWidget; });
+    o.navigator->push(screen);
+    stage.waitUntil([screen] { return !screen->loading() && screen->bodyName() != QStringLiteral("spinner"); }, 5000);
+    stage.settle(500);
+    return screen;
+}
+
 const std::vector<ShotState> kShots{
     {"emergency-1", [](ShotStage& s) { emergencyGrid(s, 1); }},
     {"emergency-3", [](ShotStage& s) { emergencyGrid(s, 3); }},
@@ -196,6 +220,23 @@ const std::vector<ShotState> kShots{
     {"history-board-pane", [](ShotStage& s) { embeddedBoard(s, true); }},
     {"history-board-sheet", [](ShotStage& s) { boardSheet(s); }},
     {"history-board-reply-failed", [](ShotStage& s) { boardReplyFailed(s); }},
+    {"rooms-cards",
+     [](ShotStage& s) {
+         Office o = office(s, false);
+         showRooms(s, o, false);
+     }},
+    {"rooms-plan",
+     [](ShotStage& s) {
+         Office o = office(s, false);
+         showRooms(s, o, true);
+     }},
+    {"rooms-picker",
+     [](ShotStage& s) {
+         Office o = office(s, false);
+         auto* screen = showRooms(s, o, false);
+         screen->_openPicker(QStringLiteral("Op 1"));
+         s.settle(300);
+     }},
 };
 
 }  // namespace
