@@ -184,7 +184,9 @@ QCoro::Task<void> RoomsScreen::_renameRoom(QString oldName, QString newName) {
     const QList<models::Presence> people = _people.values();
     for (const models::Presence& person : people) {
         if (person.gone() || person.room() != std::optional<QString>(oldName)) continue;
-        const bool moved = co_await _floorPeople->move(_peopleContext(), person, newName);
+        // Held here: the move goes on if the screen goes meanwhile.
+        const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
+        const bool moved = co_await floor->move(_peopleContext(), person, newName);
         if (!self) co_return;
         if (!moved)
             _say(QStringLiteral("Saved here, but other screens were not told where ") + person.display() +
@@ -260,34 +262,35 @@ widgets::FloorViewInputs RoomsScreen::planInputs() {
     };
     in.onMovePerson = [self](models::Presence person, std::optional<QString> room) {
         return whenAlive(self, [person, room](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->move(s._peopleContext(), person, room), person);
+            return s._afterSend(s._floorPeople->move(s._peopleContext(), person, room), person, s._floorPeople);
         });
     };
     in.onCheckout = [self](models::Presence person) {
         return whenAlive(self, [person](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->checkout(s._peopleContext(), person), person);
+            return s._afterSend(s._floorPeople->checkout(s._peopleContext(), person), person, s._floorPeople);
         });
     };
     in.onLabel = [self](models::Presence person, QString text) {
         return whenAlive(self, [person, text](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->label(s._peopleContext(), person, text), person);
+            return s._afterSend(s._floorPeople->label(s._peopleContext(), person, text), person, s._floorPeople);
         });
     };
     in.onNextNumber = [self] {
         return whenAlive(self, [](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->nextNumber(s._peopleContext()), std::nullopt);
+            return s._afterSend(s._floorPeople->nextNumber(s._peopleContext()), std::nullopt, s._floorPeople);
         });
     };
     if (roleCan(int(models::Capability::resetNumbers)))
         in.onNewDay = [self] {
             return whenAlive(self, [](RoomsScreen& s) {
-                return s._afterSend(s._floorPeople->resetNumbers(s._peopleContext()), std::nullopt);
+                return s._afterSend(s._floorPeople->resetNumbers(s._peopleContext()), std::nullopt, s._floorPeople);
             });
         };
     in.patientButtons = _patientButtons();
     in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
         return whenAlive(self, [person, state](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->setPersonState(s._peopleContext(), person, state), person);
+            return s._afterSend(s._floorPeople->setPersonState(s._peopleContext(), person, state), person,
+                                s._floorPeople);
         });
     };
     in.loadStatusLists = [self]() -> QCoro::Task<QList<models::StatusList>> {

@@ -385,7 +385,8 @@ QCoro::Task<void> RoomsScreen::_setState(QString name, models::RoomStateButton s
             co_await page->broadcastRoomState(_roomStateChannel, name, state.id(), state.label(), state.alerts());
     if (!self) co_return;
     if (_people.contains(QStringLiteral("s:") + name)) {
-        const bool marked = co_await _floorPeople->markStaffState(_peopleContext(), name, state);
+        const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
+        const bool marked = co_await floor->markStaffState(_peopleContext(), name, state);
         (void)marked;
         if (!self) co_return;
     }
@@ -434,9 +435,12 @@ void RoomsScreen::_switchSurface(int index) {
     navigator->pushReplacement(_makeBoard());
 }
 
-QCoro::Task<void> RoomsScreen::_afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person) {
+QCoro::Task<void> RoomsScreen::_afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
+                                          std::shared_ptr<services::FloorPeople> keep) {
+    // `keep` holds the people operations until the work is done, also when the screen goes.
     QPointer<RoomsScreen> self(this);
     const bool ok = co_await std::move(work);
+    keep.reset();
     if (ok || !self) co_return;
     _say(QStringLiteral("Saved here, but other screens were not told where ") +
          (person ? person->display() : QStringLiteral("this person")) + QStringLiteral(" is."));

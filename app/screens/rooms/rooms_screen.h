@@ -115,7 +115,8 @@ private:
     void refresh();
     void refreshViewSwitch();
     void _say(const QString& text);
-    QCoro::Task<void> _afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person);
+    QCoro::Task<void> _afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
+                                 std::shared_ptr<services::FloorPeople> keep);
     // The layout as the account holds it now, for an operation about to write it.
     QCoro::Task<std::optional<models::Layout>> freshLayout();
     // Replaces the layout's columns and announces the change; whether it was written.
