@@ -300,8 +300,14 @@ void BoardColumn::setCards(const QList<BoardCardState>& cards) {
         _listLayout->removeWidget(card);
         delete card;
     }
+    BoardColumnActions cardActions = _actions;
+    if (_actions.tapIn) {
+        const auto tapIn = _actions.tapIn;
+        const models::ChannelItem channel = _channel;
+        cardActions.tap = [tapIn, channel](const BoardPage& page) { tapIn(page, channel); };
+    }
     for (int i = 0; i < cards.size(); ++i)
-        _listLayout->insertWidget(i, new BoardCard(cards.at(i), _metrics, _actions, _list));
+        _listLayout->insertWidget(i, new BoardCard(cards.at(i), _metrics, cardActions, _list));
     _badge->setText(QString::number(cards.size()));
     _scroll->setVisible(!cards.isEmpty());
     _empty->setVisible(cards.isEmpty());

@@ -33,6 +33,8 @@ struct BoardCardState {
 struct BoardColumnActions {
     std::function<void(const BoardPage& page)> tap;
     std::function<void(const BoardPage& page)> ack;
+    // A tap with the channel of the column the card was tapped in; the column binds it to `tap`.
+    std::function<void(const BoardPage& page, const models::ChannelItem& channel)> tapIn;
 };
 
 class BoardCard final : public QWidget {

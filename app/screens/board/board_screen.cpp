@@ -68,14 +68,8 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     actions.ack = [self](const BoardPage& page) {
         if (self) widgets::runDetached(self->_ack(page), QStringLiteral("Board acknowledge"));
     };
-    actions.tap = [self](const BoardPage& page) {
-        if (!self) return;
-        for (const models::ChannelItem& channel : self->_columns)
-            if (page.channels().contains(channel.channelId())) {
-                // The column the card sits in is the one it was tapped in; the first that holds it.
-                widgets::runDetached(self->_onTapCard(page, channel), QStringLiteral("Board card"));
-                return;
-            }
+    actions.tapIn = [self](const BoardPage& page, const models::ChannelItem& channel) {
+        if (self) widgets::runDetached(self->_onTapCard(page, channel), QStringLiteral("Board card"));
     };
     _area = new BoardArea(boardMetrics(_options.pane), actions);
     _body->addWidget(_area);
