@@ -118,7 +118,11 @@ QCoro::Task<void> EmergencyScreen::_load(bool isRefresh) {
     QPointer<services::SignalRPageService> page = _pageService;
     std::optional<models::Layout> layout;
     if (page) layout = co_await page->emergencyLayout();
-    if (!self || generation != _loadGeneration) co_return;
+    if (!self) co_return;
+    if (generation != _loadGeneration) {
+        emit loadFinished(false);
+        co_return;
+    }
     if (!layout) {
         // Keep what is shown (it may be fresher than the copy read at opening), with
         // the time it was last confirmed; only with nothing shown fall back to the copy.
@@ -136,6 +140,7 @@ QCoro::Task<void> EmergencyScreen::_load(bool isRefresh) {
     _loading = false;
     refresh();
     emit loadApplied();
+    emit loadFinished(true);
 }
 
 QCoro::Task<void> EmergencyScreen::_send(QString label) {

@@ -60,8 +60,10 @@ public:
     QString noticeText() const;
 
 signals:
-    // A load applied its result (dropped loads do not say so).
+    // A load applied its result.
     void loadApplied();
+    // A load finished: applied, or dropped because a newer one started or the screen went.
+    void loadFinished(bool applied);
     void sendFinished(bool sent);
 
 protected:

@@ -178,6 +178,30 @@ TEST_F(EmergencyScreenTest, AFailedRefreshKeepsTheFresherButtonsNotTheOpeningCop
     EXPECT_FALSE(applied.wait(300));
 }
 
+TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
+    giveEmergencyButtons({"Old"});
+    auto* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->grid()->labels() == QStringList{"Old"} && !screen->showingCached(); }));
+    backend->clearRequests();
+    // Long enough that the newer load answers first even on a slow, sanitized run.
+    RouteRule slow = RouteRule::delayBy(4000);
+    slow.times = 1;
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), slow);
+    QSignalSpy finished(screen, &screens::EmergencyScreen::loadFinished);
+    widgets::runDetached(screen->_load(true), QStringLiteral("slow"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : backend->requestsTo(QStringLiteral("/query")))
+            if (r.messageName() == u"QueryLayout") return true;
+        return false;
+    }));
+    ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
+    widgets::runDetached(screen->_load(true), QStringLiteral("fast"));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 8000));
+    EXPECT_TRUE(finished.at(0).first().toBool()) << "the newer load applied first";
+    EXPECT_FALSE(finished.at(1).first().toBool()) << "the older answer, arriving last, was dropped";
+    EXPECT_EQ(screen->grid()->labels(), QStringList{"New"});
+}
+
 TEST_F(EmergencyScreenTest, ADoubleTapSendsOnceAndClosesWithTheNote) {
     giveEmergencyButtons({"Fire", "Medical"});
     auto* screen = open();
