@@ -20,6 +20,7 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
 #include "shot_list.h"
+#include "shot_office.h"
 #include "support/fake_clipboard.h"
 
 namespace corvane::shots {
@@ -77,45 +78,6 @@ void networkHealth(ShotStage& stage, Health health) {
     }
     stage.fill(new screens::NetworkHealthScreen(*page, state, nullptr, deps));
     stage.settle(100);
-}
-
-// The sample office on a local backend of the stage's own, with a page service
-// signed in as its owner and a navigator to push the screens on.
-struct Office {
-    backend::LocalBackend* backend = nullptr;
-    platform::MemoryPreferenceStore* prefs = nullptr;
-    services::SignalRPageService* page = nullptr;
-    services::AccountCurrent* account = nullptr;
-    ui::Navigator* navigator = nullptr;
-    QString token;
-};
-
-const QString kSampleAccount = QStringLiteral("6513270e-269e-4d37-b2a7-4de452e6b438");
-
-Office office(ShotStage& stage, bool member) {
-    Office o;
-    o.backend = new backend::LocalBackend({}, &stage);
-    QString error;
-    o.backend->loadSeedFile(QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json"), &error);
-    o.backend->start(&error);
-    o.token = o.backend->issueAccessToken(QStringLiteral("owner@sample-office.test"), kSampleAccount);
-    o.prefs = new platform::MemoryPreferenceStore(&stage);
-    services::PageServiceEnvironment env;
-    env.apiBase = QUrl(o.backend->baseUrl());
-    o.page = new services::SignalRPageService(std::make_unique<services::DeliveryCoordinator>(),
-                                              std::make_unique<services::Session>(), *o.prefs, env);
-    auto* page = o.page;
-    QObject::connect(&stage, &QObject::destroyed, [page] { delete page; });
-    o.page->session().accountId = kSampleAccount;
-    o.page->adoptPreparedSession(o.token, QStringLiteral("dev-front-desk-01"), QStringLiteral("Front desk"));
-    o.account = new services::AccountCurrent(&stage);
-    o.account->set(models::AccountMe(kSampleAccount, QStringLiteral("owner@sample-office.test"),
-                                     member ? QStringLiteral("Sam Rivera") : QStringLiteral("Dana Owner"),
-                                     member ? models::Role::member : models::Role::owner));
-    o.navigator = new ui::Navigator;
-    o.navigator->setRoot(new QWidget);
-    stage.fill(o.navigator);
-    return o;
 }
 
 void showChannels(ShotStage& stage, bool member) {

@@ -39,5 +39,7 @@ const std::vector<ShotState>& roomListShots();
 const std::vector<ShotState>& setupShots();
 // The administration and diagnostics screens.
 const std::vector<ShotState>& adminShots();
+// The emergency screen and the history board.
+const std::vector<ShotState>& workingShots();
 
 }  // namespace corvane::shots

@@ -1,6 +1,7 @@
 #include "screens/main/main_board_mount.h"
 
 #include "models/signals/reply_intents.h"
+#include "screens/emergency/emergency_screen.h"
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -14,7 +15,6 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_task.h"
 #include "screens/main/views/view_area.h"
-#include "screens/stand_ins/emergency_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_hub_wiring.h"
@@ -128,7 +128,7 @@ BoardPaneDeps boardDeps(MainScreen& screen) {
     };
     deps.onEmergency = [self] {
         if (self && !self->isDisposed() && self->navigator())
-            self->navigator()->push(new EmergencyScreen(self->pageService()));
+            self->navigator()->push(new EmergencyScreen(self->pageService(), self->prefs()));
     };
     deps.onSignOut = [self] {
         if (!self) return;

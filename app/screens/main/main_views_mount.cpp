@@ -2,6 +2,8 @@
 
 #include "models/signals/incoming_rules.h"
 #include "platform/window_ops.h"
+#include "screens/board/board_screen.h"
+#include "screens/emergency/emergency_screen.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -22,8 +24,7 @@
 #include "screens/main/views/view_emergency_button.h"
 #include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_modes.h"
-#include "screens/stand_ins/board_screen.h"
-#include "screens/stand_ins/emergency_screen.h"
+#include "screens/rooms/rooms_screen.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
 #include "services/boards/room_buttons.h"
@@ -52,7 +53,7 @@ namespace {
 bool canPush(const QPointer<MainScreen>& screen) { return screen && !screen->isDisposed() && screen->navigator(); }
 
 void pushEmergencyScreen(QPointer<MainScreen> screen) {
-    if (canPush(screen)) screen->navigator()->push(new EmergencyScreen(screen->pageService()));
+    if (canPush(screen)) screen->navigator()->push(new EmergencyScreen(screen->pageService(), screen->prefs()));
 }
 
 // The panel's push. Nothing follows the screen's return, so it is not waited
@@ -74,23 +75,63 @@ QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller,
     co_await std::move(sending);
 }
 
-// Simple mode's history: a board of its own on a pushed route.
-void pushBoardScreen(QPointer<MainScreen> screen) {
-    if (!canPush(screen)) return;
-    QStringList labels;
-    BoardScreen::FollowPage follow;
-    if (MainIncoming* incoming = screen->incoming()) {
+QWidget* roomsSurface(QPointer<MainScreen> screen);
+
+// The full-screen board the rooms surface switches to: only the page service and the store.
+QWidget* boardSurface(QPointer<MainScreen> screen) {
+    if (!screen) return new QWidget;
+    BoardScreenOptions options;
+    options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
+    return new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), std::move(options));
+}
+
+// The rooms surface, reached from a full-screen board's surface switch.
+QWidget* roomsSurface(QPointer<MainScreen> screen) {
+    if (!screen) return new QWidget;
+    return new RoomsScreen(screen->pageService(), screen->signalStore(), screen->prefs(), screen->deps().account,
+                           [screen] { return boardSurface(screen); });
+}
+
+// What every board of the main screen is given: the reply labels of the moment
+// (none while the account offers no reply buttons), the undo-bar test and the follow-up.
+BoardScreenOptions boardOptionsFor(QPointer<MainScreen> screen) {
+    BoardScreenOptions options;
+    options.replyLabels = QStringList();
+    if (MainIncoming* incoming = screen ? screen->incoming() : nullptr) {
         QPointer<IncomingController> controller(&incoming->controller());
-        labels = controller->sheetReplyLabels();
-        follow = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
+        options.currentReplyLabels = [controller] {
+            return controller ? controller->sheetReplyLabels() : QStringList();
+        };
+        options.followPage = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
             if (controller) startUnawaited(controller->followPage(page, reply), QStringLiteral("Follow page"));
         };
     }
-    BoardScreen::SuppressTest suppress = [screen] {
+    options.suppressSentNotice = [screen] {
         return screen && !screen->isDisposed() && screen->bottomBars().undoBarLive();
     };
-    screen->navigator()->push(new BoardScreen(screen->pageService(), screen->signalStore(), false, nullptr, false,
-                                              labels, std::move(suppress), std::move(follow)));
+    return options;
+}
+
+// The history view's and the pane's board, with the options the views part gives.
+HistoryBoardFactory historyBoards(QPointer<MainScreen> screen) {
+    return [screen](const HistoryBoardOptions& given, QWidget* parent) -> QWidget* {
+        if (!screen) return new HistoryBoardPlaceholder(given, parent);
+        BoardScreenOptions options = boardOptionsFor(screen);
+        options.embedded = true;
+        options.pane = given.pane;
+        options.headerTrailing = given.headerEnd;
+        return new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), std::move(options),
+                               parent);
+    };
+}
+
+// The history on a pushed route (simple mode, the strip's "Show all").
+void pushBoardScreen(QPointer<MainScreen> screen) {
+    if (!canPush(screen)) return;
+    BoardScreenOptions options = boardOptionsFor(screen);
+    options.makeRoomsSurface = [screen] { return roomsSurface(screen); };
+    screen->navigator()->push(
+        new BoardScreen(screen->pageService(), screen->signalStore(), screen->prefs(), std::move(options)));
 }
 
 }  // namespace
@@ -219,6 +260,7 @@ ViewAreaParts MainViewsMount::areaParts() {
         return makeCardsMain(viewEmergencyButton(self), new RoomBand(rooms->actions(), rooms->ticker(), true));
     };
     parts.emergencyButton = [self] { return viewEmergencyButton(self); };
+    parts.boards = historyBoards(self);
     return parts;
 }
 
@@ -311,7 +353,7 @@ void MainViewsMount::mountArea() {
     if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
     screen.frame()->viewSlot()->mount(_area);
     forgetWhenGone(_area);
-    _paneColumn = new HistoryPaneColumn(*_modes, {}, {});
+    _paneColumn = new HistoryPaneColumn(*_modes, historyBoards(QPointer<MainScreen>(&screen)), {});
     screen.frame()->historyPaneSlot()->mount(_paneColumn);
     forgetWhenGone(_paneColumn);
 }

@@ -1,6 +1,7 @@
 // The board mounted in a constructed main screen: its slots, its first load,
 // a page sent from it, and its retry stopping with the screen.
 
+#include "screens/emergency/emergency_screen.h"
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_cards.h"
 #include "screens/main/board/board_pane.h"
@@ -16,7 +17,6 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/view_area.h"
-#include "screens/stand_ins/emergency_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/auth/account_service.h"
 #include "services/cloud/backend_refusal.h"

@@ -2,6 +2,8 @@
 // the views' and the compact panel's emergency buttons, and in simple mode the
 // board screen for the history; a live undo bar keeps a sent reply's note away.
 
+#include "screens/board/board_screen.h"
+#include "screens/emergency/emergency_screen.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -11,8 +13,6 @@
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/view_area.h"
 #include "screens/main/views/view_modes.h"
-#include "screens/stand_ins/board_screen.h"
-#include "screens/stand_ins/emergency_screen.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
@@ -67,7 +67,7 @@ TEST_F(MainViewPushesTest, TheViewsEmergencyButtonsPushTheEmergencyScreen) {
     planButton->click();
     auto* emergency = shownScreen<screens::EmergencyScreen>(navigator);
     ASSERT_TRUE(emergency);
-    EXPECT_EQ(&emergency->pageService(), &main->pageService());
+    EXPECT_EQ(emergency->pageService(), &main->pageService());
     ASSERT_TRUE(backTo(navigator, main));
     delete planButton;
 
@@ -97,7 +97,7 @@ TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmerg
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
     auto* emergency = shownScreen<screens::EmergencyScreen>(navigator);
     ASSERT_TRUE(emergency);
-    EXPECT_EQ(&emergency->pageService(), &main->pageService());
+    EXPECT_EQ(emergency->pageService(), &main->pageService());
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
@@ -115,7 +115,7 @@ TEST_F(MainViewPushesTest, SimpleModesHistoryIsABoardScreenOnItsOwnRoute) {
     ASSERT_TRUE(board);
     EXPECT_FALSE(board->embedded());
     EXPECT_FALSE(board->pane());
-    EXPECT_EQ(&board->signalStore(), &main->signalStore());
+    EXPECT_EQ(board->signalStore(), &main->signalStore());
     EXPECT_EQ(views->modes().mainView(), MainView::classic);
     ASSERT_TRUE(backTo(navigator, main));
 }

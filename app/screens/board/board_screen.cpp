@@ -1,0 +1,384 @@
+#include "screens/board/board_screen.h"
+
+#include "models/layout/account_settings.h"
+#include "screens/board/board_area.h"
+#include "screens/board/board_sheet.h"
+#include "screens/boot_spinner.h"
+#include "services/delivery/signal_store.h"
+#include "services/page/page_service.h"
+#include "ui/bottom_sheet.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/admin/admin_card.h"
+#include "widgets/admin/admin_task.h"
+#include "widgets/corv_button.h"
+#include "widgets/surface_tabs.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+namespace {
+
+const QColor kErrorRed = QColor::fromRgba(0xFFAD3A1C);
+const QString kGoneLine = QStringLiteral(
+    "[BoardScreen] _sendQuickReply ignored: this screen is gone. A failure bar outlived its session and its RETRY "
+    "was pressed.");
+
+QCoro::Task<bool> succeeded() { co_return true; }
+
+}  // namespace
+
+BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
+                         platform::PreferenceStore& prefs, BoardScreenOptions options, QWidget* parent)
+    : QWidget(parent),
+      _pageService(&pageService),
+      _signalStore(&signalStore),
+      _prefs(prefs),
+      _options(std::move(options)) {
+    setObjectName(QStringLiteral("board-screen"));
+    auto* column = new QVBoxLayout(this);
+    if (_options.embedded)
+        column->setContentsMargins(8, 8, 8, 8);
+    else
+        column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(_options.embedded ? 8 : 12);
+    column->addWidget(buildHeader());
+
+    _body = new QStackedWidget(this);
+    auto* spinnerPage = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
+    auto* spinner = new BootSpinner(spinnerPage);
+    spinner->setRunning(true);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _body->addWidget(spinnerPage);
+    _none = widgets::adminLabel(QStringLiteral("No channels to monitor"), 18, QFont::Normal, nullptr, true,
+                                widgets::mutedText);
+    _none->setObjectName(QStringLiteral("board-no-channels"));
+    _none->setAlignment(Qt::AlignCenter);
+    _body->addWidget(_none);
+    QPointer<BoardScreen> self(this);
+    BoardColumnActions actions;
+    actions.ack = [self](const BoardPage& page) {
+        if (self) widgets::runDetached(self->_ack(page), QStringLiteral("Board acknowledge"));
+    };
+    actions.tapIn = [self](const BoardPage& page, const models::ChannelItem& channel) {
+        if (self) widgets::runDetached(self->_onTapCard(page, channel), QStringLiteral("Board card"));
+    };
+    _area = new BoardArea(boardMetrics(_options.pane), actions);
+    _body->addWidget(_area);
+    column->addWidget(_body, 1);
+
+    // Every change of the store rebuilds the columns whose cards changed.
+    connect(&signalStore, &services::SignalStore::changed, this, &BoardScreen::refreshColumns);
+    connect(&pageService, &services::SignalRPageService::channelUpdates, this,
+            [this] { widgets::runDetached(_loadColumns(), QStringLiteral("Board columns")); });
+    refresh();
+    widgets::runDetached(_loadColumns(), QStringLiteral("Board columns"));
+    widgets::runDetached(
+        [](QPointer<BoardScreen> self) -> QCoro::Task<void> {
+            if (!self) co_return;
+            const services::MainScreenStore::Result<bool> hide = co_await self->_prefs.boardHideAcked();
+            if (!self) co_return;
+            self->_hideAcked = hide.valueOr(false);
+            self->refreshHideButton();
+            self->refreshColumns();
+        }(self),
+        QStringLiteral("Board preference"));
+    if (!_options.replyLabels && !_options.currentReplyLabels)
+        widgets::runDetached(_loadQuickReplies(), QStringLiteral("Board replies"));
+}
+
+services::SignalRPageService* BoardScreen::pageService() const { return _pageService.data(); }
+services::SignalStore* BoardScreen::signalStore() const { return _signalStore.data(); }
+
+BoardScreen::~BoardScreen() {
+    if (_sheet) _sheet->close();
+}
+
+QWidget* BoardScreen::buildHeader() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    _hideButton = new widgets::CorvButton(
+        QString(), [](const ui::AppButtons& b) { return b.neutral; }, row);
+    _hideButton->setObjectName(QStringLiteral("board-hide-acked"));
+    _hideButton->setMinHeight(_options.embedded ? 40 : 56);
+    _hideButton->setFontSize(_options.embedded ? 15 : 17);
+    _hideButton->setOnPressed([this] { _toggleHideAcked(); });
+    refreshHideButton();
+    if (_options.embedded) {
+        layout->addWidget(_hideButton);
+        layout->addStretch(1);
+        if (_options.headerTrailing) {
+            _options.headerTrailing->setParent(row);
+            layout->addWidget(_options.headerTrailing);
+        }
+        return row;
+    }
+    if (_options.makeRoomsSurface) {
+        _tabs = new widgets::SurfaceTabs(
+            widgets::SurfaceTabs::kBoardSurface, [this](int index) { _switchSurface(index); }, row);
+        layout->addWidget(_tabs);
+    }
+    layout->addStretch(1);
+    layout->addWidget(_hideButton);
+    layout->addWidget(widgets::backButton(this, 90));
+    return row;
+}
+
+void BoardScreen::refreshHideButton() {
+    // An open eye while acknowledged pages show, a crossed one while they are hidden.
+    const QString eye = _hideAcked ? QStringLiteral("\u25CC  ") : QStringLiteral("\u25C9  ");
+    _hideButton->setLabel(eye + QStringLiteral("Hide Acknowledged"));
+    if (_hideAcked)
+        _hideButton->setStyleFor([](const ui::AppButtons& b) { return b.go; });
+    else
+        _hideButton->setStyleFor([](const ui::AppButtons& b) { return b.neutral; });
+    _hideButton->setAccessibleName(_hideAcked ? QStringLiteral("Show acknowledged")
+                                              : QStringLiteral("Hide acknowledged"));
+}
+
+BoardSheet* BoardScreen::sheet() const { return _sheet ? qobject_cast<BoardSheet*>(_sheet->content()) : nullptr; }
+
+QStringList BoardScreen::_quickReplyLabels() const {
+    if (_options.currentReplyLabels) return _options.currentReplyLabels();
+    return boardReplyLabels(_options.replyLabels, _offerReplies, _replySet,
+                            ui::AppThemeLookup::of(const_cast<BoardScreen*>(this)).pack());
+}
+
+QCoro::Task<void> BoardScreen::_loadColumns() {
+    QPointer<BoardScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    if (!page) co_return;
+    const QList<models::ChannelItem> channels = co_await page->channelItems();
+    if (!self || !page) co_return;
+    BoardChannelFilter filter;
+    filter.emergencyChannelId = page->session().emergencyChannelId;
+    filter.selected = page->session().selectionSet();
+    filter.isVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };
+    _columns = boardColumns(channels, filter);
+    _loading = false;
+    _area->setChannels(_columns);
+    refresh();
+    emit columnsLoaded();
+}
+
+QCoro::Task<void> BoardScreen::_loadQuickReplies() {
+    QPointer<BoardScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    if (!page) co_return;
+    const models::QuickReplySet replies = co_await page->quickReplySet();
+    if (!self || !page) co_return;
+    const models::AccountSettings settings = co_await page->accountSettings();
+    if (!self) co_return;
+    _replySet = replies;
+    _offerReplies = settings.offerReplies() != std::optional<bool>(false);
+}
+
+void BoardScreen::refresh() {
+    if (_loading)
+        _body->setCurrentIndex(0);
+    else if (_columns.isEmpty())
+        _body->setCurrentWidget(_none);
+    else
+        _body->setCurrentWidget(_area);
+    refreshColumns();
+}
+
+void BoardScreen::refreshColumns() {
+    if (!_signalStore || _loading) return;
+    services::SignalStore* store = _signalStore;
+    const auto isAcked = [store](const QString& id) { return store->isAcked(id); };
+    for (BoardColumn* column : _area->columns()) {
+        const QList<BoardPage> pages =
+            visibleBoardSignals(store->signalsFor(column->channel().channelId()), _hideAcked, isAcked);
+        QList<BoardCardState> cards;
+        cards.reserve(pages.size());
+        for (const BoardPage& page : pages) {
+            BoardCardState card;
+            card.page = page;
+            card.acked = store->isAcked(page.signalId());
+            card.inFlight = _acknowledging.contains(page.signalId());
+            card.sender = _pageService ? _pageService->senderLabel(page) : QString();
+            if (card.acked) card.ackerName = store->ackerName(page.signalId()).value_or(QString());
+            cards << card;
+        }
+        column->setCards(cards);
+    }
+}
+
+QCoro::Task<void> BoardScreen::_onTapCard(BoardPage page, models::ChannelItem channel) {
+    QPointer<BoardScreen> self(this);
+    QPointer<services::SignalRPageService> service = _pageService;
+    if (!service) co_return;
+    // This device's send channel becomes the card's; the sheet opens whatever the answer.
+    const bool switched = co_await service->setActiveChannel(channel.channelId());
+    (void)switched;
+    if (!self || !widgets::isRouteShown(this)) co_return;
+    _openResponseSheet(page, channel);
+}
+
+void BoardScreen::_openResponseSheet(const BoardPage& page, const models::ChannelItem& channel) {
+    if (_sheet) _sheet->close();
+    QWidget* window = this->window();
+    auto* content = new BoardSheet(channel.name(), boardCardText(boardCardContent(page)), _quickReplyLabels(),
+                                   window ? window->width() : width());
+    _sheet = ui::BottomSheet::open(this, content, 0.9);
+    if (!_sheet) return;
+    QPointer<BoardScreen> self(this);
+    QPointer<ui::BottomSheet> sheet = _sheet;
+    const QString channelId = channel.channelId();
+    connect(content, &BoardSheet::replyChosen, this, [self, sheet, page, channelId](const QString& label) {
+        if (sheet) sheet->close();
+        if (!self) return;
+        if (self->_options.followPage) self->_options.followPage(page, label);
+        widgets::runDetached(self->_sendQuickReply(label, page, true, channelId), QStringLiteral("Quick reply"));
+    });
+    connect(content, &BoardSheet::acknowledgeChosen, this, [self, sheet, page] {
+        if (sheet) sheet->close();
+        if (self) widgets::runDetached(self->_ack(page), QStringLiteral("Board acknowledge"));
+    });
+    connect(content, &BoardSheet::composeChosen, this, [self, sheet] {
+        if (sheet) sheet->close();
+        if (!self) return;
+        ui::Navigator* navigator = ui::Navigator::of(self);
+        if (navigator && navigator->canPop()) navigator->pop();
+    });
+    connect(content, &BoardSheet::closeChosen, this, [sheet] {
+        if (sheet) sheet->close();
+    });
+}
+
+QCoro::Task<bool> BoardScreen::_ackPost(BoardPage page) {
+    const QString id = page.signalId();
+    // One acknowledgement per page in flight from this screen.
+    if (_acknowledging.contains(id)) co_return false;
+    QPointer<BoardScreen> self(this);
+    QPointer<services::SignalRPageService> service = _pageService;
+    if (!service) co_return false;
+    _acknowledging.insert(id);
+    refreshColumns();
+    const bool ok = co_await service->acknowledge(service->ackChannelFor(page), id, page.version());
+    if (self) {
+        _acknowledging.remove(id);
+        refreshColumns();
+    }
+    co_return ok;
+}
+
+QCoro::Task<void> BoardScreen::_ack(BoardPage page) {
+    QPointer<BoardScreen> self(this);
+    QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
+    const bool ok = co_await _ackPost(std::move(page));
+    if (!self) co_return;
+    emit ackFinished(ok);
+    if (ok || !messenger || !widgets::isRouteShown(this)) co_return;
+    ui::SnackBar bar;
+    bar.text = QStringLiteral("Acknowledge failed. Tap to retry");
+    bar.duration = std::chrono::seconds(3);
+    bar.background = kErrorRed;
+    bar.key = QStringLiteral("board-ack-failed");
+    messenger->show(bar);
+}
+
+QCoro::Task<services::PageSendResult> BoardScreen::_sendReplyOn(QString text, QString channelId, QString resendId) {
+    services::PageSendResult result;
+    result.signalId = resendId;
+    QPointer<services::SignalRPageService> service = _pageService;
+    if (!service || channelId.isEmpty()) co_return result;
+    // Only on the sheet's channel: when it cannot become the send channel, nothing goes out.
+    if (service->sendChannelId() != std::optional<QString>(channelId)) {
+        const bool switched = co_await service->setActiveChannel(channelId);
+        if (!switched || !service || service->sendChannelId() != std::optional<QString>(channelId)) co_return result;
+    }
+    services::PageRequest request;
+    request.message = text;
+    request.channelIdOverride = channelId;
+    request.resendSignalId = resendId;
+    services::PageSendResult sent = co_await service->sendPage(std::move(request));
+    if (sent.signalId.isEmpty()) sent.signalId = resendId;
+    co_return sent;
+}
+
+QCoro::Task<void> BoardScreen::_sendQuickReply(QString text, std::optional<BoardPage> page, bool send,
+                                               QString channelId, QString resendId) {
+    QPointer<BoardScreen> self(this);
+    QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
+    QPointer<services::SignalRPageService> service = _pageService;
+    // The acknowledgement starts first and runs beside the reply.
+    QCoro::Task<bool> acking = page ? _ackPost(*page) : succeeded();
+    bool sent = true;
+    QString replyId = resendId;
+    if (send) {
+        const services::PageSendResult result = co_await _sendReplyOn(text, channelId, resendId);
+        sent = result.posted;
+        replyId = result.signalId;
+    }
+    const bool acknowledged = co_await std::move(acking);
+    if (!self) co_return;
+    emit quickReplyFinished(sent, acknowledged);
+    if (sent && acknowledged && _options.suppressSentNotice && _options.suppressSentNotice()) co_return;
+    if (!messenger) co_return;
+    messenger->hideCurrent();
+    ui::SnackBar bar;
+    if (sent && acknowledged) {
+        bar.text = QStringLiteral("Sent: \"") + text + QLatin1Char('"');
+        bar.duration = std::chrono::seconds(2);
+        bar.key = QStringLiteral("board-reply-sent");
+        messenger->show(bar);
+        co_return;
+    }
+    bar.text = quickReplyFailureText(sent, acknowledged, text);
+    bar.duration = ui::kSnackBarPersistentDuration;
+    bar.background = kErrorRed;
+    bar.key = QStringLiteral("board-reply-failed");
+    // RETRY repeats only the half that failed; a reply that failed goes again with its own id.
+    const std::optional<BoardPage> retryPage = acknowledged ? std::nullopt : page;
+    const bool retrySend = !sent;
+    bar.action = ui::SnackBarAction{
+        QStringLiteral("RETRY"), [self, service, text, retryPage, retrySend, channelId, replyId] {
+            if (!self) {
+                if (service) service->_emit(kGoneLine);
+                qInfo().noquote() << kGoneLine;
+                return;
+            }
+            widgets::runDetached(self->_sendQuickReply(text, retryPage, retrySend, channelId, replyId),
+                                 QStringLiteral("Quick reply retry"));
+        }};
+    messenger->show(bar);
+}
+
+void BoardScreen::_toggleHideAcked() {
+    _hideAcked = !_hideAcked;
+    refreshHideButton();
+    refreshColumns();
+    widgets::runDetached(
+        [](services::MainScreenStore prefs, bool hide) -> QCoro::Task<void> {
+            const services::MainScreenStore::Status written = co_await prefs.setBoardHideAcked(hide);
+            (void)written;
+        }(_prefs, _hideAcked),
+        QStringLiteral("Board preference"));
+}
+
+void BoardScreen::_switchSurface(int index) {
+    if (index == widgets::SurfaceTabs::kBoardSurface || !_options.makeRoomsSurface) return;
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (!navigator || !navigator->isCurrent(this)) return;
+    navigator->pushReplacement(_options.makeRoomsSurface());
+}
+
+void BoardScreen::paintEvent(QPaintEvent*) {
+    if (_options.embedded) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
+}
+
+}  // namespace corvane::screens

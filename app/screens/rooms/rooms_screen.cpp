@@ -1,0 +1,464 @@
+#include "screens/rooms/rooms_screen.h"
+
+#include "models/board/button_purpose.h"
+#include "models/people/presence_page.h"
+#include "models/rooms/room_signals.h"
+#include "models/rooms/room_state_defaults.h"
+#include "screens/boot_spinner.h"
+#include "screens/emergency/emergency_parts.h"
+#include "screens/rooms/rooms_cards.h"
+#include "screens/rooms/rooms_picker.h"
+#include "services/auth/account_service.h"
+#include "services/delivery/signal_store.h"
+#include "services/device/main_screen_store.h"
+#include "services/page/page_service.h"
+#include "ui/bottom_sheet.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/admin/admin_card.h"
+#include "widgets/admin/admin_task.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/floor_view_inputs.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/role_gate.h"
+#include "widgets/surface_tabs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace corvane::screens {
+
+namespace {
+
+const QColor kErrorRed = QColor::fromRgba(0xFFAD3A1C);
+
+QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> page, std::optional<QString> channel,
+                                   models::Presence presence) {
+    if (!page) co_return false;
+    const bool sent = co_await page->broadcastPresence(std::move(channel), std::move(presence));
+    co_return sent;
+}
+
+// Runs a step of the screen only while it is alive; the step is held by the frame.
+template <typename Step>
+QCoro::Task<void> whenAlive(QPointer<RoomsScreen> self, Step step) {
+    if (!self) co_return;
+    co_await step(*self);
+}
+
+}  // namespace
+
+RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
+                         platform::PreferenceStore& prefs, const services::AccountCurrent* account,
+                         std::function<QWidget*()> makeBoard, QWidget* parent)
+    : QWidget(parent),
+      _pageService(&pageService),
+      _signalStore(&signalStore),
+      _prefs(prefs),
+      _account(account),
+      _makeBoard(std::move(makeBoard)),
+      _roomStateStore(prefs),
+      _presenceStore(prefs),
+      _planSaver(
+          [page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) -> QCoro::Task<bool> {
+              if (!page) co_return false;
+              const bool saved = co_await page->saveFloorPlan(std::move(plan));
+              co_return saved;
+          }) {
+    setObjectName(QStringLiteral("rooms-screen"));
+    const QPointer<services::SignalRPageService> pages(&pageService);
+    _floorPeople = std::make_shared<services::FloorPeople>(
+        [pages](std::optional<QString> channel, models::Presence presence) {
+            return broadcastIfAlive(pages, std::move(channel), std::move(presence));
+        },
+        _presenceStore, [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
+    QPointer<RoomsScreen> self(this);
+    _floorPeople->setStoreAlive([self] { return !self.isNull(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    if (_makeBoard)
+        top->addWidget(new widgets::SurfaceTabs(
+            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { _switchSurface(index); }, this));
+    _viewSwitch = new widgets::CorvButton(
+        QString(), [](const ui::AppButtons& b) { return b.neutral; }, this);
+    _viewSwitch->setObjectName(QStringLiteral("rooms-view-switch"));
+    _viewSwitch->setFixedWidth(116);
+    _viewSwitch->setMinHeight(56);
+    _viewSwitch->setOnPressed([this] { widgets::runDetached(_togglePlanView(), QStringLiteral("Rooms view")); });
+    top->addWidget(_viewSwitch);
+    top->addStretch(1);
+    top->addWidget(widgets::backButton(this, 90));
+    column->addLayout(top);
+
+    _body = new QStackedWidget(this);
+    auto* spinnerPage = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
+    auto* spinner = new BootSpinner(spinnerPage);
+    spinner->setRunning(true);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _body->addWidget(spinnerPage);
+    _message = widgets::adminLabel(QString(), 18, QFont::Normal, nullptr, true, widgets::mutedText);
+    _message->setObjectName(QStringLiteral("rooms-message"));
+    _message->setAlignment(Qt::AlignCenter);
+    _body->addWidget(_message);
+    _cards = new RoomsCards([this](const QString& room) { _openPicker(room); });
+    _body->addWidget(_cards);
+    _planFailure = new EmergencyMessage({QStringLiteral("Could not load the floor plan."),
+                                         QStringLiteral("It comes from the shared account. Check your connection.")},
+                                        [this] { widgets::runDetached(_loadPlan(), QStringLiteral("Rooms plan")); });
+    _planFailure->setObjectName(QStringLiteral("rooms-plan-failure"));
+    _body->addWidget(_planFailure);
+    _planHost = new QWidget;
+    auto* planLayout = new QVBoxLayout(_planHost);
+    planLayout->setContentsMargins(0, 0, 0, 0);
+    _body->addWidget(_planHost);
+    column->addWidget(_body, 1);
+
+    if (_account) connect(_account, &services::AccountCurrent::changed, this, [this] { refresh(); });
+    connect(&signalStore, &services::SignalStore::changed, this, [this] {
+        if (!_planView) refresh();
+    });
+    connect(&pageService, &services::SignalRPageService::channelUpdates, this,
+            [this] { widgets::runDetached(_load(), QStringLiteral("Rooms load")); });
+    connect(&pageService, &services::SignalRPageService::roomStates, this,
+            [this](const models::NotifySignalBroadcasted& page) {
+                widgets::runDetached(_onRoomState(page), QStringLiteral("Rooms page"));
+            });
+    refreshViewSwitch();
+    refresh();
+    widgets::runDetached(_loadCardPrefs(), QStringLiteral("Rooms preferences"));
+    widgets::runDetached(_load(), QStringLiteral("Rooms load"));
+}
+
+widgets::FloorPlanView* RoomsScreen::planViewWidget() const { return _planWidget.data(); }
+
+RoomsScreen::~RoomsScreen() {
+    if (_sheet) _sheet->close();
+}
+
+bool RoomsScreen::roleCan(int capability) const {
+    return _account && widgets::roleCan(*_account, models::Capability(capability));
+}
+
+QStringList RoomsScreen::_columnNames() const {
+    QStringList names;
+    if (_layout)
+        for (const models::LayoutItemSet& set : _layout->itemSets()) names << set.name();
+    return names;
+}
+
+int RoomsScreen::_roomColumnIndex() const {
+    const QStringList names = _columnNames();
+    if (names.isEmpty()) return -1;
+    return models::resolveRoomColumn(names, _roomColumnTitle);
+}
+
+QMap<QString, QString> RoomsScreen::_listByRoom() const {
+    const int column = _roomColumnIndex();
+    if (!_layout || column < 0) return {};
+    QMap<QString, QString> links = models::statusListByRoom(column, *_layout);
+    const QMap<QString, QString> staff =
+        models::statusListByRoom(column, *_layout, models::ButtonPurpose::who, QStringLiteral("people"));
+    for (auto it = staff.cbegin(); it != staff.cend(); ++it) links.insert(it.key(), it.value());
+    return links;
+}
+
+QStringList RoomsScreen::_staffNames() const {
+    if (!_layout) return {};
+    QStringList names = models::staffNamesFrom(_roomColumnIndex(), *_layout);
+    for (const QString& name : _plan.staff())
+        if (!names.contains(name)) names << name;
+    return names;
+}
+
+QList<models::RoomStateButton> RoomsScreen::_patientButtons() const {
+    const auto pack = ui::AppThemeLookup::of(const_cast<RoomsScreen*>(this)).pack();
+    return models::patientButtonsFrom(_statusLists).value_or(models::defaultPatientStatesFor(pack));
+}
+
+QList<models::RoomStateButton> RoomsScreen::_buttonsFor(const QString& name) const {
+    const auto pack = ui::AppThemeLookup::of(const_cast<RoomsScreen*>(this)).pack();
+    QList<models::RoomStateButton> buttons = models::statusButtonsFor(_listByRoom(), _stateButtons, _statusLists,
+                                                                      models::defaultPeopleStatesFor(pack), name);
+    if (buttons.isEmpty()) buttons = models::defaultRoomStatesFor(pack);
+    return buttons;
+}
+
+services::FloorPeopleContext RoomsScreen::_peopleContext() {
+    QPointer<RoomsScreen> self(this);
+    services::FloorPeopleContext context;
+    context.plan = _plan;
+    context.people = _people;
+    context.roomStates = _roomStates;
+    context.stateButtonsFor = [self](const QString& name) {
+        return self ? self->_buttonsFor(name) : QList<models::RoomStateButton>{};
+    };
+    context.roomStateChannelId = _roomStateChannel;
+    context.onLocalPresence = [self](const models::Presence& presence) {
+        if (!self) return;
+        self->_people = models::withPresence(self->_people, presence);
+        self->refresh();
+    };
+    context.setRoomState = [self](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
+        return whenAlive(self, [room, state](RoomsScreen& s) { return s._setState(room, state); });
+    };
+    context.patientButtons = _patientButtons();
+    return context;
+}
+
+QCoro::Task<void> RoomsScreen::_loadCardPrefs() {
+    QPointer<RoomsScreen> self(this);
+    services::MainScreenStore store(_prefs);
+    const bool showLast = co_await store.roomCardShowLastSignal();
+    const bool planView = co_await store.roomsFloorPlanView();
+    if (!self) co_return;
+    _showLastPage = showLast;
+    _planView = planView;
+    refreshViewSwitch();
+    refresh();
+    if (_planView) co_await _loadPlan();
+}
+
+QCoro::Task<void> RoomsScreen::_load() {
+    QPointer<RoomsScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    if (!page) co_return;
+    // Loads overlap (start, channel changes, room operations): only the newest applies.
+    const int generation = ++_loadGeneration;
+    const std::optional<models::Layout> layout = co_await page->mainLayout();
+    if (!self || !page || generation != _loadGeneration) co_return;
+    _layout = layout;
+    _roomStates = _roomStateStore.all();
+    _people = _presenceStore.all();
+    const QList<models::RoomStateButton> cached = _roomStateStore.cachedList();
+    if (!cached.isEmpty()) _stateButtons = cached;
+    _loading = false;
+    refresh();
+    const models::RoomStateConfig config = co_await page->roomStateConfig();
+    if (!self || !page || generation != _loadGeneration) co_return;
+    _roomStateChannel = config.channel();
+    _roomColumnTitle = config.roomColumnTitle();
+    bool linked = false;
+    for (const QString& list : _listByRoom())
+        if (!list.isEmpty()) linked = true;
+    if (linked) {
+        const QList<models::StatusList> lists = co_await page->statusLists();
+        if (!self || generation != _loadGeneration) co_return;
+        _statusLists = lists;
+    }
+    if (_planView) co_await _loadPlan();
+    if (!self || generation != _loadGeneration) co_return;
+    if (!config.buttons().isEmpty()) {
+        const platform::PrefStatus cachedNow = _roomStateStore.setCachedList(config.buttons());
+        (void)cachedNow;
+        _stateButtons = config.buttons();
+    }
+    refresh();
+    emit loaded();
+}
+
+QCoro::Task<void> RoomsScreen::_loadPlan() {
+    QPointer<RoomsScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    if (!page) co_return;
+    // The checked read: an unreachable account is not an empty plan.
+    const std::optional<models::FloorPlan> plan = co_await page->floorPlanChecked();
+    if (!self) co_return;
+    _planAnswered = true;
+    _planReadable = plan.has_value();
+    if (plan) _plan = *plan;
+    refresh();
+}
+
+QString RoomsScreen::bodyName() const {
+    const QWidget* current = _body->currentWidget();
+    if (current == _message) return QStringLiteral("message");
+    if (current == _cards) return QStringLiteral("cards");
+    if (current == _planFailure) return QStringLiteral("plan-failure");
+    if (current == _planHost) return QStringLiteral("plan");
+    return QStringLiteral("spinner");
+}
+
+QString RoomsScreen::messageText() const { return _message->text(); }
+
+void RoomsScreen::refreshViewSwitch() {
+    _viewSwitch->setLabel(_planView ? QStringLiteral("Cards") : QStringLiteral("Floor Plan"));
+}
+
+void RoomsScreen::refresh() {
+    if (_loading) {
+        _body->setCurrentIndex(0);
+        return;
+    }
+    const int column = _roomColumnIndex();
+    if (_columnNames().isEmpty() || column < 0 || !_layout) {
+        _message->setText(QStringLiteral("No layout on this channel yet."));
+        _body->setCurrentWidget(_message);
+        return;
+    }
+    const models::RoomNames names = models::roomNamesFrom(column, *_layout);
+    _shownRooms = names.rooms;
+    _notShown = names.sharedNames;
+    if (names.rooms.isEmpty() && names.sharedNames.isEmpty()) {
+        _message->setText(QStringLiteral("No Where buttons yet.\nAdd buttons to the \"") +
+                          _layout->itemSets().at(column).name() +
+                          QStringLiteral("\" column, or give buttons the Where purpose in Setup."));
+        _body->setCurrentWidget(_message);
+        return;
+    }
+    if (_planView) {
+        if (!_planAnswered) {
+            _body->setCurrentIndex(0);
+            return;
+        }
+        if (!_planReadable) {
+            _body->setCurrentWidget(_planFailure);
+            return;
+        }
+        if (!_planWidget) {
+            _planWidget = new widgets::FloorPlanView(planInputs(), {}, _planHost);
+            _planHost->layout()->addWidget(_planWidget);
+        } else {
+            _planWidget->setData(planInputs());
+        }
+        _body->setCurrentWidget(_planHost);
+        return;
+    }
+    const QStringList staff = _staffNames();
+    const QList<models::Presence> known = models::knownPeople(_people.values(), staff);
+    const QList<models::NotifySignalBroadcasted> recent =
+        _signalStore ? _signalStore->recent(300) : QList<models::NotifySignalBroadcasted>{};
+    const QMap<QString, models::NotifySignalBroadcasted> last = models::lastSignalByRoom(recent, _shownRooms);
+    QPointer<services::SignalRPageService> page = _pageService;
+    QList<widgets::RoomStateCardInputs> cards;
+    for (const QString& room : _shownRooms) {
+        widgets::RoomStateCardInputs in;
+        in.room = room;
+        if (const auto entry = _roomStates.constFind(room); entry != _roomStates.cend()) in.entry = *entry;
+        if (const auto found = last.constFind(room); found != last.cend()) in.lastSignal = *found;
+        in.stateButtons = _buttonsFor(room);
+        in.showLastSignal = _showLastPage;
+        in.clock = [page] { return page ? page->netNow() : models::Timestamp::now(); };
+        in.people = models::presentIn(known, room);
+        cards << in;
+    }
+    _cards->setCards(cards, _notShown);
+    _body->setCurrentWidget(_cards);
+}
+
+void RoomsScreen::_openPicker(const QString& room) {
+    if (_sheet) _sheet->close();
+    const QList<models::RoomStateButton> states = _buttonsFor(room);
+    QWidget* window = this->window();
+    auto* picker = new RoomsPicker(room, states, (window ? window->width() : width()) - 32);
+    _sheet = ui::BottomSheet::open(this, picker, 0.85);
+    if (!_sheet) return;
+    QPointer<RoomsScreen> self(this);
+    QPointer<ui::BottomSheet> sheet = _sheet;
+    connect(picker, &RoomsPicker::chosen, this, [self, sheet, room](const models::RoomStateButton& state) {
+        if (sheet) sheet->close();
+        if (self && widgets::isRouteShown(self))
+            widgets::runDetached(self->_setState(room, state), QStringLiteral("Room state"));
+    });
+}
+
+QCoro::Task<void> RoomsScreen::_setState(QString name, models::RoomStateButton state) {
+    QPointer<RoomsScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    // Stored here before it is shown or announced.
+    const platform::PrefStatus stored = _roomStateStore.setRoomState(name, state.id(), state.label());
+    (void)stored;
+    const models::Timestamp now = models::Timestamp::now();
+    _roomStates.insert(name, models::RoomStateEntry(now, state.id(), state.label()));
+    refresh();
+    bool announced = false;
+    if (page)
+        announced =
+            co_await page->broadcastRoomState(_roomStateChannel, name, state.id(), state.label(), state.alerts());
+    if (!self) co_return;
+    if (_people.contains(QStringLiteral("s:") + name)) {
+        const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
+        const bool marked = co_await floor->markStaffState(_peopleContext(), name, state);
+        (void)marked;
+        if (!self) co_return;
+    }
+    if (!announced)
+        _say(QStringLiteral("Saved here, but other screens were not told. They will catch up on the next change to ") +
+             name + QStringLiteral("."));
+    emit stateSet(announced);
+}
+
+QCoro::Task<void> RoomsScreen::_onRoomState(models::NotifySignalBroadcasted page) {
+    QPointer<RoomsScreen> self(this);
+    if (models::isPresenceSignal(page)) {
+        const std::optional<models::Presence> presence = models::presenceOfSignal(page);
+        if (!presence) co_return;
+        const platform::PrefResult<bool> applied = _presenceStore.apply(*presence);
+        if (!applied || !applied.value()) co_return;
+        _people = models::withPresence(_people, *presence);
+        refresh();
+        co_return;
+    }
+    const std::optional<QString> room = models::roomOfStatusSignal(page, _shownRooms + _staffNames());
+    const auto state = models::stateOfStatusSignal(page);
+    if (!room || !state) co_return;
+    const models::Timestamp at = page.created().value_or(models::Timestamp::now());
+    const platform::PrefStatus stored = _roomStateStore.setRoomState(*room, state->first, state->second, at);
+    (void)stored;
+    _roomStates.insert(*room, models::RoomStateEntry(at, state->first, state->second));
+    refresh();
+}
+
+QCoro::Task<void> RoomsScreen::_togglePlanView() {
+    QPointer<RoomsScreen> self(this);
+    _planView = !_planView;
+    refreshViewSwitch();
+    refresh();
+    services::MainScreenStore store(_prefs);
+    const services::MainScreenStore::Status written = co_await store.setRoomsFloorPlanView(_planView);
+    (void)written;
+    if (self && _planView) co_await _loadPlan();
+}
+
+void RoomsScreen::_switchSurface(int index) {
+    if (index == widgets::SurfaceTabs::kRoomsSurface || !_makeBoard) return;
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (!navigator || !navigator->isCurrent(this)) return;
+    navigator->pushReplacement(_makeBoard());
+}
+
+QCoro::Task<void> RoomsScreen::_afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
+                                          std::shared_ptr<services::FloorPeople> keep) {
+    // `keep` holds the people operations until the work is done, also when the screen goes.
+    QPointer<RoomsScreen> self(this);
+    const bool ok = co_await std::move(work);
+    keep.reset();
+    if (ok || !self) co_return;
+    _say(QStringLiteral("Saved here, but other screens were not told where ") +
+         (person ? person->display() : QStringLiteral("this person")) + QStringLiteral(" is."));
+}
+
+void RoomsScreen::_say(const QString& text) {
+    ui::SnackBarMessenger* messenger = ui::SnackBarMessenger::of(this);
+    if (!messenger) return;
+    ui::SnackBar bar;
+    bar.text = text;
+    bar.background = kErrorRed;
+    bar.key = QStringLiteral("rooms-note");
+    messenger->show(bar);
+}
+
+void RoomsScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
+}
+
+}  // namespace corvane::screens

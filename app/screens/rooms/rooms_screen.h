@@ -1,0 +1,166 @@
+#pragma once
+
+// The rooms surface: the office's rooms and who is in them, as room cards or
+// on the floor plan. A state set here is stored, shown and announced to every
+// other computer; room-state and presence pages from the others come in while
+// it is shown. On the plan, with the right role, the rooms themselves are
+// added, renamed and linked to status lists, one operation at a time.
+
+#include "models/floor/floor_plan.h"
+#include "models/layout/layout.h"
+#include "models/people/presence_map.h"
+#include "models/people/status_list.h"
+#include "models/rooms/room_state.h"
+#include "models/signals/signal_notification.h"
+#include "platform/task_chain.h"
+#include "services/floor/floor_plan_saver.h"
+#include "services/people/floor_people.h"
+#include "services/stores/presence_store.h"
+#include "services/stores/room_state_store.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace corvane::platform {
+class PreferenceStore;
+}
+namespace corvane::services {
+class AccountCurrent;
+class SignalRPageService;
+class SignalStore;
+}  // namespace corvane::services
+namespace corvane::widgets {
+class CorvButton;
+class FloorPlanView;
+struct FloorViewInputs;
+}  // namespace corvane::widgets
+namespace corvane::ui {
+class BottomSheet;
+}
+
+namespace corvane::screens {
+
+class RoomsCards;
+class EmergencyMessage;
+
+class RoomsScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `account` (may be null) gives the role behind the plan's gates; `makeBoard`
+    // makes the history board that the surface switch puts in this screen's place.
+    RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
+                platform::PreferenceStore& prefs, const services::AccountCurrent* account,
+                std::function<QWidget*()> makeBoard = {}, QWidget* parent = nullptr);
+    ~RoomsScreen() override;
+
+    bool loading() const { return _loading; }
+    bool planView() const { return _planView; }
+    bool planReadable() const { return _planReadable; }
+    const std::optional<models::Layout>& layout() const { return _layout; }
+    const QMap<QString, models::RoomStateEntry>& roomStates() const { return _roomStates; }
+    const models::PresenceMap& people() const { return _people; }
+    const QStringList& shownRooms() const { return _shownRooms; }
+    const models::FloorPlan& plan() const { return _plan; }
+    RoomsCards* cardsView() const { return _cards; }
+    widgets::FloorPlanView* planViewWidget() const;
+    // The shown body: "spinner", "message", "plan", "plan-failure" or "cards".
+    QString bodyName() const;
+    QString messageText() const;
+
+    QCoro::Task<void> _load();
+    QCoro::Task<void> _loadCardPrefs();
+    QCoro::Task<void> _loadPlan();
+    void _openPicker(const QString& room);
+    QCoro::Task<void> _setState(QString name, models::RoomStateButton state);
+    QCoro::Task<void> _onRoomState(models::NotifySignalBroadcasted page);
+    QCoro::Task<void> _togglePlanView();
+    void _switchSurface(int index);
+    QList<models::RoomStateButton> _buttonsFor(const QString& name) const;
+    QStringList _staffNames() const;
+    QMap<QString, QString> _listByRoom() const;
+    services::FloorPeopleContext _peopleContext();
+
+    // Room management, handed to the plan behind the role gates.
+    QCoro::Task<void> _savePlan(models::FloorPlan plan);
+    QCoro::Task<bool> _createRoom(QString name);
+    QCoro::Task<void> _renameRoom(QString oldName, QString newName);
+    QCoro::Task<void> _assignStaffList(QString staffName, QString listId);
+    QCoro::Task<bool> _setRoomButtons(QStringList rooms, bool replace);
+    QCoro::Task<QList<models::StatusList>> _allStatusLists();
+
+signals:
+    // A load applied its result (older loads that finish later apply nothing).
+    void loaded();
+    void stateSet(bool announced);
+    void operationFinished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int _roomColumnIndex() const;
+    QStringList _columnNames() const;
+    QList<models::RoomStateButton> _patientButtons() const;
+    widgets::FloorViewInputs planInputs();
+    bool roleCan(int capability) const;
+    void refresh();
+    void refreshViewSwitch();
+    void _say(const QString& text);
+    QCoro::Task<void> _afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
+                                 std::shared_ptr<services::FloorPeople> keep);
+    // The layout as the account holds it now, for an operation about to write it.
+    QCoro::Task<std::optional<models::Layout>> freshLayout();
+    // Replaces the layout's columns and announces the change; whether it was written.
+    QCoro::Task<bool> writeSets(QString layoutId, QList<models::LayoutItemSet> sets);
+
+    QPointer<services::SignalRPageService> _pageService;
+    QPointer<services::SignalStore> _signalStore;
+    platform::PreferenceStore& _prefs;
+    const services::AccountCurrent* _account;
+    std::function<QWidget*()> _makeBoard;
+    services::RoomStateStore _roomStateStore;
+    services::PresenceStore _presenceStore;
+    std::shared_ptr<services::FloorPeople> _floorPeople;
+    services::FloorPlanSaver _planSaver;
+    platform::TaskChain _operations;
+
+    std::optional<models::Layout> _layout;
+    std::optional<QString> _roomStateChannel;
+    std::optional<QString> _roomColumnTitle;
+    QMap<QString, models::RoomStateEntry> _roomStates;
+    models::PresenceMap _people;
+    QList<models::RoomStateButton> _stateButtons;
+    QList<models::StatusList> _statusLists;
+    models::FloorPlan _plan;
+    bool _planView = false;
+    bool _showLastPage = false;
+    bool _loading = true;
+    // False while the plan could not be read: no design edits then, so an empty
+    // plan never replaces the account's.
+    bool _planReadable = true;
+    // Whether a read of the plan has answered yet: until then the plan view waits.
+    bool _planAnswered = false;
+    QStringList _shownRooms;
+    QStringList _notShown;
+    int _loadGeneration = 0;
+
+    widgets::CorvButton* _viewSwitch = nullptr;
+    QStackedWidget* _body = nullptr;
+    QLabel* _message = nullptr;
+    RoomsCards* _cards = nullptr;
+    EmergencyMessage* _planFailure = nullptr;
+    QWidget* _planHost = nullptr;
+    QPointer<widgets::FloorPlanView> _planWidget;
+    QPointer<ui::BottomSheet> _sheet;
+};
+
+}  // namespace corvane::screens

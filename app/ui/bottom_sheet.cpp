@@ -1,0 +1,124 @@
+#include "ui/bottom_sheet.h"
+
+#include "ui/theme/app_theme_scope.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr int kRadius = 16;
+constexpr int kMargin = 16;
+
+class SheetPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, kRadius);
+        QPainterPath path;
+        path.addRoundedRect(box, kRadius, kRadius);
+        p.fillPath(path, palette().color(QPalette::Window));
+    }
+};
+
+}  // namespace
+
+BottomSheet* BottomSheet::open(QWidget* anchor, QWidget* content, double heightFraction) {
+    QWidget* window = anchor ? anchor->window() : nullptr;
+    if (!window) {
+        delete content;
+        return nullptr;
+    }
+    return new BottomSheet(window, content, heightFraction);
+}
+
+BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFraction)
+    : QWidget(window), _fraction(heightFraction), _content(content) {
+    setObjectName(QStringLiteral("bottom-sheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    _panel = new SheetPanel(this);
+    _panel->setObjectName(QStringLiteral("bottom-sheet-panel"));
+    _panel->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(_panel);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    _scroll = new QScrollArea(_panel);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    column->addWidget(_scroll);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    show();
+    raise();
+    setFocus();
+}
+
+QRect BottomSheet::panelRect() const { return _panel->geometry(); }
+
+int BottomSheet::contentWidth() const { return std::max(0, width() - 2 * kMargin); }
+
+void BottomSheet::place() {
+    const int maxHeight = int(height() * _fraction);
+    int wanted = 2 * kMargin;
+    if (_content) {
+        _content->setFixedWidth(contentWidth());
+        wanted += _content->heightForWidth(contentWidth()) > 0 ? _content->heightForWidth(contentWidth())
+                                                               : _content->sizeHint().height();
+    }
+    const int h = std::min(maxHeight, wanted);
+    _panel->setGeometry(0, height() - h, width(), h);
+}
+
+void BottomSheet::close(const QVariant& result) {
+    if (_closing) return;
+    _closing = true;
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    hide();
+    emit closed(result);
+    deleteLater();
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void BottomSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 120));
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event) {
+    if (!_panel->geometry().contains(event->position().toPoint())) close();
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BottomSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+}  // namespace corvane::ui

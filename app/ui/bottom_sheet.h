@@ -1,0 +1,53 @@
+#pragma once
+
+// A modal bottom sheet: a scrim over the whole window and, at its bottom, a
+// panel with rounded top corners at most a given fraction of the window's
+// height, whose content scrolls. A tap on the scrim or Escape closes it
+// without a result.
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace corvane::ui {
+
+class BottomSheet final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens over the window of `anchor` and takes ownership of `content`; null
+    // when the anchor has no window. The sheet deletes itself once closed.
+    static BottomSheet* open(QWidget* anchor, QWidget* content, double heightFraction);
+
+    // Closes with the result (null: nothing chosen); later calls do nothing.
+    void close(const QVariant& result = {});
+    bool isClosing() const { return _closing; }
+    QWidget* content() const { return _content; }
+    QRect panelRect() const;
+    // The width the content is laid out in.
+    int contentWidth() const;
+
+signals:
+    void closed(const QVariant& result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    BottomSheet(QWidget* window, QWidget* content, double heightFraction);
+    void place();
+
+    double _fraction;
+    QPointer<QWidget> _content;
+    QWidget* _panel;
+    QScrollArea* _scroll;
+    bool _closing = false;
+};
+
+}  // namespace corvane::ui

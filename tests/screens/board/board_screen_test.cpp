@@ -1,0 +1,251 @@
+// The history board against the local backend: its columns, the fit of the
+// columns, acknowledging, and quick replies whose RETRY repeats only the half
+// that failed, the reply under its first id and only on the sheet's channel.
+
+#include "screens/board/board_screen.h"
+
+#include "screens/board/board_area.h"
+#include "screens/board/board_sheet.h"
+#include "services/delivery/signal_store.h"
+#include "services/page/page_service.h"
+#include "support/admin_screen_fixture.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/admin/admin_task.h"
+
+#include <QCoroTask>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace corvane;
+using corvane::backend::RouteRule;
+using corvane::backend::testing::TestOffice;
+
+namespace {
+
+TEST(BoardGridTest, FitRowsAndWidths) {
+    struct Case {
+        int columns;
+        double width;
+        int minWidth;
+        int rows, perRow;
+        double columnWidth;
+        bool scrolls;
+        double blockWidth;
+    };
+    const Case cases[] = {
+        // Seven full-screen columns in 700: four fit, two rows of four, each (700 - 24) / 4.
+        {7, 700, 150, 2, 4, 169, false, 700},
+        // Thirteen pane columns in 900: seven rows would be needed, so three rows of five scroll.
+        {13, 900, 400, 3, 5, 400, true, 2032},
+        // One column takes the whole width; a narrow pane still shows one.
+        {1, 900, 400, 1, 1, 900, false, 900},
+        {2, 300, 400, 2, 1, 300, false, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const screens::BoardGrid g = screens::boardGrid(c.columns, c.width, c.minWidth);
+        EXPECT_EQ(g.rows, c.rows);
+        EXPECT_EQ(g.perRow, c.perRow);
+        EXPECT_DOUBLE_EQ(g.columnWidth, c.columnWidth);
+        EXPECT_EQ(g.scrolls, c.scrolls);
+        EXPECT_DOUBLE_EQ(g.blockWidth, c.blockWidth);
+    }
+}
+
+TEST(BoardRulesTest, CardContentAndFailureTexts) {
+    models::SignalFields f;
+    f.signalId = QStringLiteral("s1");
+    f.message = QStringLiteral("  ");
+    EXPECT_EQ(screens::boardCardContent(models::NotifySignalBroadcasted(f, f.signalId)).plain,
+              QStringLiteral("(signal)"));
+    f.composedMessage = {models::notifications::LayoutItem(0, QStringLiteral("Room 2"), QStringLiteral("none"), {}),
+                         models::notifications::LayoutItem(1, QStringLiteral(" "), QStringLiteral("none"), {}),
+                         models::notifications::LayoutItem(2, QStringLiteral("Dr. Lee"), QStringLiteral("none"), {})};
+    const screens::BoardCardContent c = screens::boardCardContent(models::NotifySignalBroadcasted(f, f.signalId));
+    EXPECT_EQ(c, (screens::BoardCardContent{QString(), QStringLiteral("Room 2"), QStringLiteral("Dr. Lee")}));
+
+    EXPECT_EQ(screens::quickReplyFailureText(true, false, QStringLiteral("OK")),
+              QStringLiteral("Sent, but not acknowledged: \"OK\""));
+    EXPECT_EQ(screens::quickReplyFailureText(false, true, QStringLiteral("OK")), QStringLiteral("Not sent: \"OK\""));
+    EXPECT_EQ(screens::quickReplyFailureText(false, false, QStringLiteral("OK")),
+              QStringLiteral("Not sent, and not acknowledged: \"OK\""));
+    EXPECT_TRUE(screens::quickReplyFailureText(true, true, QStringLiteral("OK")).isEmpty());
+
+    // Given labels win, even empty; replies customized to none offer none.
+    const models::QuickReplySet none(QStringList(), {}, {}, true);
+    EXPECT_EQ(screens::boardReplyLabels(QStringList(), true, {}, models::ThemePack::classicDim), QStringList());
+    EXPECT_TRUE(screens::boardReplyLabels(std::nullopt, true, none, models::ThemePack::classicDim).isEmpty());
+    EXPECT_TRUE(screens::boardReplyLabels(std::nullopt, false, {}, models::ThemePack::classicDim).isEmpty());
+    EXPECT_FALSE(screens::boardReplyLabels(std::nullopt, true, {}, models::ThemePack::classicDim).isEmpty());
+}
+
+struct BoardScreenTest : corvane::testing::AdminScreenFixture {
+    std::unique_ptr<services::SignalStore> store;
+    QString pageId;
+
+    void SetUp() override {
+        AdminScreenFixture::SetUp();
+        service->retryWait = [](int) { return std::chrono::milliseconds(0); };
+        service->session().setSelectedChannels(
+            {QString::fromLatin1(TestOffice::masterA), QString::fromLatin1(TestOffice::userChannelA)});
+        store = std::make_unique<services::SignalStore>(&service->coordinator(),
+                                                        [] { return QString::fromLatin1(TestOffice::emergencyA); });
+    }
+    void TearDown() override {
+        window.reset();
+        store.reset();
+        AdminScreenFixture::TearDown();
+    }
+
+    // A real page on the Hygiene channel, filed in the store.
+    void receivePage() {
+        services::PageRequest request;
+        request.message = QStringLiteral("Bring gloves");
+        request.channelIdOverride = QString::fromLatin1(TestOffice::userChannelA);
+        QCoro::waitFor(service->channelItems());
+        const services::PageSendResult sent = QCoro::waitFor(service->sendPage(request));
+        ASSERT_TRUE(sent.posted);
+        pageId = sent.signalId;
+        models::SignalFields f;
+        f.messageName = QStringLiteral("NotifySignalBroadcasted");
+        f.signalId = pageId;
+        f.channels = {QString::fromLatin1(TestOffice::userChannelA)};
+        f.message = QStringLiteral("Bring gloves");
+        f.originDeviceId = QStringLiteral("dev-other");
+        f.created = models::Timestamp::now();
+        service->coordinator().deliverSignal(models::NotifySignalBroadcasted(f, pageId));
+        ASSERT_TRUE(waitUntil([&] { return !store->signalsFor(f.channels.first()).isEmpty(); }));
+    }
+
+    screens::BoardScreen* open() {
+        screens::BoardScreenOptions options;
+        options.replyLabels = QStringList{QStringLiteral("On my way")};
+        auto* screen = new screens::BoardScreen(*service, *store, prefs, options);
+        push(screen);
+        EXPECT_TRUE(waitUntil([&] { return !screen->loading(); }, 8000));
+        return screen;
+    }
+
+    QList<backend::RecordedRequest> commands(const char* name) const {
+        QList<backend::RecordedRequest> found;
+        for (const auto& request : backend->requestsTo(QStringLiteral("/command")))
+            if (request.messageName() == QLatin1String(name)) found << request;
+        return found;
+    }
+    QStringList replyIds() const {
+        QStringList ids;
+        for (const auto& request : commands("BroadcastSignal"))
+            if (const auto body = backend::parseJson(request.body))
+                ids << QString::fromStdString(body->value("SignalId", std::string()));
+        return ids;
+    }
+    bool successfulAck() const { return store->isAcked(pageId); }
+
+    void pressRetry() {
+        ASSERT_TRUE(messenger->currentView());
+        ASSERT_TRUE(messenger->currentView()->actionButton());
+        messenger->currentView()->actionButton()->click();
+    }
+};
+
+TEST_F(BoardScreenTest, ColumnsAreTheSelectedVisibleChannelsWithoutTheEmergencyOne) {
+    receivePage();
+    auto* screen = open();
+    QStringList names;
+    for (const auto& c : screen->columns()) names << c.name();
+    EXPECT_EQ(names, (QStringList{"Front Desk", "Hygiene"}));
+    screens::BoardColumn* hygiene = screen->area()->column(QString::fromLatin1(TestOffice::userChannelA));
+    ASSERT_TRUE(hygiene);
+    EXPECT_EQ(hygiene->badge(), 1);
+}
+
+TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
+    struct Case {
+        const char* failing;  // the command forced to fail, or none
+        bool sent, acked;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"AcknowledgeSignal", true, false, "Sent, but not acknowledged: \"On my way\""},
+        {"BroadcastSignal", false, true, "Not sent: \"On my way\""},
+        {"", false, false, "Not sent, and not acknowledged: \"On my way\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        receivePage();
+        auto* screen = open();
+        backend->clearRequests();
+        if (QByteArray(c.failing).isEmpty())
+            backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
+        else
+            backend->setRouteRule(QStringLiteral("/command#") + QLatin1String(c.failing), RouteRule::forceStatus(500));
+        QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);
+        const models::NotifySignalBroadcasted page =
+            store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
+        widgets::runDetached(screen->_sendQuickReply(QStringLiteral("On my way"), page, true,
+                                                     QString::fromLatin1(TestOffice::userChannelA)),
+                             QStringLiteral("test"));
+        ASSERT_TRUE(finished.wait(8000));
+        EXPECT_EQ(finished.first().at(0).toBool(), c.sent);
+        EXPECT_EQ(finished.first().at(1).toBool(), c.acked);
+        ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == QLatin1String(c.text); }));
+        const QStringList failedIds = replyIds();
+        const qsizetype acksBefore = commands("AcknowledgeSignal").size();
+        const qsizetype sendsBefore = failedIds.size();
+
+        backend->clearRouteRules();
+        finished.clear();
+        pressRetry();
+        ASSERT_TRUE(finished.wait(8000));
+        EXPECT_TRUE(finished.first().at(0).toBool());
+        EXPECT_TRUE(finished.first().at(1).toBool());
+        // Only what failed went again.
+        EXPECT_EQ(commands("AcknowledgeSignal").size() > acksBefore, !c.acked);
+        EXPECT_EQ(replyIds().size() > sendsBefore, !c.sent);
+        // A reply sent again is the same page, never a second one.
+        const QStringList ids = replyIds();
+        EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.isEmpty() ? 0 : 1) << ids.join(',').toStdString();
+        navigator->pop();
+        waitUntil([&] { return !navigator->isAnimating(); });
+        messenger->clear();
+    }
+}
+
+TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
+    receivePage();
+    auto* screen = open();
+    // The send channel is another one; switching to the card's channel fails.
+    ASSERT_TRUE(QCoro::waitFor(service->setActiveChannel(QString::fromLatin1(TestOffice::masterA))));
+    backend->clearRequests();
+    backend->setRouteRule(QStringLiteral("/command#SetActiveChannel"), RouteRule::forceStatus(500));
+    QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);
+    const models::NotifySignalBroadcasted page =
+        store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
+    widgets::runDetached(
+        screen->_sendQuickReply(QStringLiteral("On my way"), page, true, QString::fromLatin1(TestOffice::userChannelA)),
+        QStringLiteral("test"));
+    ASSERT_TRUE(finished.wait(8000));
+    EXPECT_FALSE(finished.first().at(0).toBool());
+    EXPECT_TRUE(commands("BroadcastSignal").isEmpty()) << "nothing went to another channel";
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Not sent: \"On my way\""); }));
+}
+
+TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
+    receivePage();
+    auto* screen = open();
+    screens::BoardColumn* hygiene = screen->area()->column(QString::fromLatin1(TestOffice::userChannelA));
+    ASSERT_TRUE(hygiene && !hygiene->cards().isEmpty());
+    const models::NotifySignalBroadcasted page = hygiene->cards().first()->state().page;
+    widgets::runDetached(screen->_onTapCard(page, hygiene->channel()), QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([&] { return screen->sheet() != nullptr; }));
+    EXPECT_EQ(service->sendChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::userChannelA)));
+    EXPECT_EQ(screen->sheet()->replies(), QStringList{QStringLiteral("On my way")});
+    QSignalSpy acked(screen, &screens::BoardScreen::ackFinished);
+    emit screen->sheet()->acknowledgeChosen();
+    ASSERT_TRUE(acked.wait(8000));
+    EXPECT_TRUE(acked.first().first().toBool());
+    EXPECT_EQ(commands("AcknowledgeSignal").size(), 1);
+}
+
+}  // namespace

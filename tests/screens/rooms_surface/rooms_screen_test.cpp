@@ -1,0 +1,212 @@
+// The rooms surface against the local backend: a state set here is stored,
+// announced and noted when the announcement fails; room operations run one at a
+// time so two quick adds both land; a plan that cannot be read allows no design.
+
+#include "screens/rooms/rooms_screen.h"
+
+#include "screens/rooms/rooms_cards.h"
+#include "screens/rooms/rooms_layout.h"
+#include "services/auth/account_service.h"
+#include "services/delivery/signal_store.h"
+#include "services/device/main_screen_store.h"
+#include "services/page/page_service.h"
+#include "support/admin_screen_fixture.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/admin/admin_task.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+
+using namespace corvane;
+using corvane::backend::RouteRule;
+using corvane::backend::testing::TestOffice;
+
+namespace {
+
+TEST(RoomsLayoutTest, CardAndPickerRows) {
+    struct Case {
+        bool picker;
+        double width;
+        int count;
+        int perRow;
+        double itemWidth;
+    };
+    const Case cases[] = {
+        {false, 800, 0, 4, (800 - 27) / 4.0},
+        {false, 150, 0, 1, 150},
+        {false, 1280, 0, 6, (1280 - 45) / 6.0},
+        {true, 500, 2, 2, 245},
+        {true, 500, 1, 1, 500},
+        {true, 200, 5, 1, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const screens::RoomsRow row = c.picker ? screens::pickerRow(c.width, c.count) : screens::roomCardRow(c.width);
+        EXPECT_EQ(row.perRow, c.perRow);
+        EXPECT_DOUBLE_EQ(row.itemWidth, c.itemWidth);
+    }
+}
+
+models::LayoutItemSet column(const char* name, const QStringList& values) {
+    QList<models::LayoutItem> items;
+    for (int i = 0; i < values.size(); ++i) items << models::LayoutItem(values.at(i), i);
+    return models::LayoutItemSet(QString::fromLatin1(name), items.size(), QStringLiteral("white"),
+                                 QStringLiteral("blue"), QString(), items);
+}
+
+struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
+    std::unique_ptr<services::SignalStore> store;
+    services::AccountCurrent account;
+
+    void SetUp() override {
+        AdminScreenFixture::SetUp();
+        service->retryWait = [](int) { return std::chrono::milliseconds(0); };
+        store = std::make_unique<services::SignalStore>(&service->coordinator(),
+                                                        [] { return QString::fromLatin1(TestOffice::emergencyA); });
+        account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA),
+                                      QString::fromLatin1(TestOffice::ownerA), QStringLiteral("Owner"),
+                                      models::Role::owner));
+        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+            QString::fromLatin1(TestOffice::layoutA),
+            {column("Who", {"Dr. Lee"}), column("What", {"Come please"}), column("Where", {"Op 1", "Op 2"})})));
+        service->invalidateChannelCache();
+    }
+    void TearDown() override {
+        window.reset();
+        store.reset();
+        AdminScreenFixture::TearDown();
+    }
+
+    screens::RoomsScreen* open(bool planView = false) {
+        const auto written = QCoro::waitFor(services::MainScreenStore(prefs).setRoomsFloorPlanView(planView));
+        EXPECT_TRUE(written.ok());
+        auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account);
+        QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
+        push(screen);
+        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(8000));
+        return screen;
+    }
+
+    QList<backend::RecordedRequest> commands(const char* name) const {
+        QList<backend::RecordedRequest> found;
+        for (const auto& request : backend->requestsTo(QStringLiteral("/command")))
+            if (request.messageName() == QLatin1String(name)) found << request;
+        return found;
+    }
+
+    QString stateOf(const char* room) const {
+        const auto all = services::RoomStateStore(const_cast<platform::MemoryPreferenceStore&>(prefs)).all();
+        const auto found = all.find(QString::fromLatin1(room));
+        return found == all.end() ? QString() : found->label();
+    }
+
+    QStringList whereButtons() {
+        const auto layout = QCoro::waitFor(service->mainLayout());
+        QStringList values;
+        if (layout)
+            for (const auto& item : layout->itemSets().last().items()) values << item.value();
+        return values;
+    }
+};
+
+TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails) {
+    ASSERT_TRUE(services::RoomStateStore(prefs)
+                    .setRoomState(QStringLiteral("Op 2"), QStringLiteral("turning~t600"), QStringLiteral("Turning"))
+                    .ok());
+    auto* screen = open();
+    EXPECT_TRUE(screen->cardsView()->ticking()) << "a shown card with a timer ticks";
+    ASSERT_EQ(screen->bodyName(), QStringLiteral("cards"));
+    EXPECT_EQ(screen->shownRooms(), (QStringList{"Op 1", "Op 2"}));
+    EXPECT_EQ(screen->cardsView()->cards().size(), 2);
+
+    const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2, true);
+    backend->clearRequests();
+    QSignalSpy set(screen, &screens::RoomsScreen::stateSet);
+    widgets::runDetached(screen->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
+    ASSERT_TRUE(set.wait(8000));
+    EXPECT_TRUE(set.first().first().toBool());
+    EXPECT_EQ(stateOf("Op 1"), QStringLiteral("Ready"));
+    ASSERT_EQ(commands("BroadcastSignal").size(), 1);
+    EXPECT_TRUE(commands("BroadcastSignal").first().body.contains("Op 1: Ready"));
+
+    backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
+    set.clear();
+    widgets::runDetached(screen->_setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
+    ASSERT_TRUE(set.wait(8000));
+    EXPECT_FALSE(set.first().first().toBool());
+    EXPECT_EQ(stateOf("Op 2"), QStringLiteral("Ready")) << "kept here";
+    EXPECT_TRUE(waitUntil([&] {
+        return messenger->currentText() ==
+               QStringLiteral(
+                   "Saved here, but other screens were not told. They will catch up on the next change to "
+                   "Op 2.");
+    }));
+}
+
+TEST_F(RoomsScreenTest, TwoQuickAddsBothLand) {
+    auto* screen = open();
+    QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
+    widgets::runDetached(
+        [](screens::RoomsScreen* s) -> QCoro::Task<void> {
+            const bool added = co_await s->_createRoom(QStringLiteral(" Op 3 "));
+            (void)added;
+        }(screen),
+        QStringLiteral("test"));
+    widgets::runDetached(
+        [](screens::RoomsScreen* s) -> QCoro::Task<void> {
+            const bool added = co_await s->_createRoom(QStringLiteral("Op 4"));
+            (void)added;
+        }(screen),
+        QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([&] { return done.size() >= 2; }, 8000));
+    EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2", "Op 3", "Op 4"}));
+
+    // A name any button carries is refused and nothing is written.
+    backend->clearRequests();
+    EXPECT_FALSE(QCoro::waitFor(screen->_createRoom(QStringLiteral("Come please"))));
+    EXPECT_TRUE(commands("ReplaceLayoutItemSets").isEmpty());
+}
+
+TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
+    services::RoomStateStore states(prefs);
+    const models::Timestamp at = models::Timestamp::fromMSecs(1'700'000'000'000);
+    ASSERT_TRUE(
+        states.setRoomState(QStringLiteral("Op 1"), QStringLiteral("turning~t600"), QStringLiteral("Turning"), at)
+            .ok());
+    auto* screen = open();
+    backend->clearRequests();
+    QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
+    widgets::runDetached(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
+                         QStringLiteral("test"));
+    ASSERT_TRUE(done.wait(8000));
+    EXPECT_EQ(whereButtons(), (QStringList{"Surgery", "Op 2"}));
+    const auto all = states.all();
+    ASSERT_TRUE(all.contains(QStringLiteral("Surgery")));
+    const models::RoomStateEntry moved = *all.find(QStringLiteral("Surgery"));
+    EXPECT_EQ(moved.label(), QStringLiteral("Turning"));
+    EXPECT_EQ(moved.at(), at);
+    EXPECT_EQ(moved.timer(), std::optional<std::chrono::seconds>(600));
+    // The other computers hear of the renamed room's state.
+    bool told = false;
+    for (const auto& r : commands("BroadcastSignal"))
+        if (r.body.contains("Surgery: Turning")) told = true;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {
+    auto* screen = open();
+    backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(503));
+    QCoro::waitFor(screen->_togglePlanView());
+    EXPECT_TRUE(screen->planView());
+    EXPECT_FALSE(screen->planReadable());
+    EXPECT_EQ(screen->bodyName(), QStringLiteral("plan-failure"));
+    EXPECT_FALSE(screen->cardsView()->ticking()) << "hidden cards do not tick";
+    EXPECT_EQ(screen->planViewWidget(), nullptr) << "no plan to edit, so none to save over the account's";
+
+    backend->clearRouteRules();
+    QCoro::waitFor(screen->_loadPlan());
+    EXPECT_TRUE(screen->planReadable());
+    EXPECT_EQ(screen->bodyName(), QStringLiteral("plan"));
+}
+
+}  // namespace
