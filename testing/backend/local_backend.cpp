@@ -207,11 +207,22 @@ void LocalBackend::onRequest(const HttpRequest& r, const HttpReply& reply) {
         reply.drop();
         return;
     }
+    if (rule && rule->park) {
+        _parked.append({reply, rule->status != 0 ? HttpResponse::json(rule->status, rule->body) : route(r)});
+        emit answerParked();
+        return;
+    }
     if (rule && rule->delayMs > 0) {
         QTimer::singleShot(rule->delayMs, this, [this, r, reply, rule] { answer(r, reply, rule); });
         return;
     }
     answer(r, reply, rule);
+}
+
+int LocalBackend::releaseParkedAnswers() {
+    const auto parked = std::exchange(_parked, {});
+    for (const auto& [reply, response] : parked) reply.send(response);
+    return static_cast<int>(parked.size());
 }
 
 void LocalBackend::answer(const HttpRequest& r, const HttpReply& reply, const std::optional<RouteRule>& rule) {

@@ -71,6 +71,7 @@ struct RouteRule {
     int delayMs = 0;    // wait before answering
     bool hang = false;  // never answer
     bool drop = false;  // close the connection without an answer
+    bool park = false;  // answer as of now, but send it only at releaseParkedAnswers()
     int times = -1;     // how many requests it applies to; -1 for all
 
     static RouteRule forceStatus(int status, int times = -1, QByteArray body = {}) {
@@ -88,6 +89,11 @@ struct RouteRule {
     static RouteRule hangUp() {
         RouteRule r;
         r.hang = true;
+        return r;
+    }
+    static RouteRule parkAnswer() {
+        RouteRule r;
+        r.park = true;
         return r;
     }
     static RouteRule dropConnection() {
@@ -122,6 +128,9 @@ public:
     // Test controls.
     void setRouteRule(const QString& route, const RouteRule& rule);
     void clearRouteRules();
+    // Sends the answers parked by a park rule, oldest first; how many there were.
+    int releaseParkedAnswers();
+    int parkedAnswers() const { return static_cast<int>(_parked.size()); }
     // A cut device loses its hub connection and cannot negotiate another until let back.
     void setDeviceCut(const QString& deviceId, bool cut);
     void setDateHeader(std::optional<QDateTime> date);
@@ -145,6 +154,7 @@ public:
 signals:
     void requestRecorded(const corvane::backend::RecordedRequest& request);
     void stateWritten();
+    void answerParked();
 
 private:
     void onRequest(const HttpRequest& request, const HttpReply& reply);
@@ -176,6 +186,7 @@ private:
     QElapsedTimer _clock;
     // Answers held until the state they may reveal is on disk.
     QList<std::pair<HttpReply, HttpResponse>> _held;
+    QList<std::pair<HttpReply, HttpResponse>> _parked;
     bool _writeQueued = false;
     bool _stateDirty = false;
     int _stateWrites = 0;

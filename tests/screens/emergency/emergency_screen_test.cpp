@@ -183,19 +183,18 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     auto* screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->grid()->labels() == QStringList{"Old"} && !screen->showingCached(); }));
     backend->clearRequests();
-    // Long enough that the newer load answers first even on a slow, sanitized run.
-    RouteRule slow = RouteRule::delayBy(4000);
-    slow.times = 1;
-    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), slow);
+    // The first load's answer is held back until the newer load has applied.
+    RouteRule parked = RouteRule::parkAnswer();
+    parked.times = 1;
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), parked);
     QSignalSpy finished(screen, &screens::EmergencyScreen::loadFinished);
+    QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
     widgets::runDetached(screen->_load(true), QStringLiteral("slow"));
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& r : backend->requestsTo(QStringLiteral("/query")))
-            if (r.messageName() == u"QueryLayout") return true;
-        return false;
-    }));
+    ASSERT_TRUE(parkedAnswers.wait(8000));
     ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
     widgets::runDetached(screen->_load(true), QStringLiteral("fast"));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 8000));
+    EXPECT_EQ(backend->releaseParkedAnswers(), 1);
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 8000));
     EXPECT_TRUE(finished.at(0).first().toBool()) << "the newer load applied first";
     EXPECT_FALSE(finished.at(1).first().toBool()) << "the older answer, arriving last, was dropped";
