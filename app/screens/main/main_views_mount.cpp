@@ -5,7 +5,9 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
+#include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/rooms/main_rooms.h"
@@ -70,7 +72,7 @@ QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
 
 QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
     if (!controller) co_return;
-    QCoro::Task<void> sending = controller->sendQuickReply(std::move(label));
+    QCoro::Task<void> sending = controller->replies().sendQuickReply(std::move(label));
     co_await std::move(sending);
 }
 
@@ -81,9 +83,10 @@ void pushBoardScreen(QPointer<MainScreen> screen) {
     BoardScreen::FollowPage follow;
     if (MainIncoming* incoming = screen->incoming()) {
         QPointer<IncomingController> controller(&incoming->controller());
-        labels = controller->sheetReplyLabels();
+        labels = controller->replies().sheetReplyLabels();
         follow = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
-            if (controller) startUnawaited(controller->followPage(page, reply), QStringLiteral("Follow page"));
+            if (controller)
+                startUnawaited(controller->replies().followPage(page, reply), QStringLiteral("Follow page"));
         };
     }
     BoardScreen::SuppressTest suppress = [screen] {
@@ -174,7 +177,8 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
     if (MainIncoming* incoming = screen.incoming()) {
         QPointer<IncomingController> controller(&incoming->controller());
         hosting.quickReplyLabels = [controller] {
-            return controller && controller->quickReplyMode() ? controller->quickReplyLabels() : QStringList{};
+            return controller && controller->quickReplyMode() ? controller->replies().quickReplyLabels()
+                                                              : QStringList{};
         };
         hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
             return sendQuickReplyIfAlive(controller, std::move(label));
@@ -263,13 +267,13 @@ CompactPanelHostDeps MainViewsMount::panelDeps() {
             in.isEmergency = [controller](const models::NotifySignalBroadcasted& p) {
                 return controller && controller->isEmergency(p);
             };
-            in.quickReplyLabels = controller->quickReplyLabels();
+            in.quickReplyLabels = controller->replies().quickReplyLabels();
             // This device's attempts, for the pages the store holds.
             for (const models::NotifySignalBroadcasted& p : in.recent)
                 if (const auto delivery = controller->acks().stateOf(p.signalId()))
                     in.attempts << CompactAttempt{p, *delivery};
             in.acknowledge = [controller](const models::NotifySignalBroadcasted& p) {
-                if (controller) controller->acknowledgeSignal(p);
+                if (controller) controller->acks().acknowledgeSignal(p);
             };
         }
         return in;

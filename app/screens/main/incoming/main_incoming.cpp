@@ -2,8 +2,10 @@
 
 #include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
@@ -85,12 +87,12 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
         startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });
     connect(&screen, &MainShell::layoutChanged, controller, [controller](const QString&) {
-        startUnawaited(controller->loadQuickReplies(), QStringLiteral("Quick replies"));
+        startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
-            [this] { _controller->setOfferReplies(_screen.state().accountSettings().offerReplies); });
+            [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
             [this](services::MainView view) { _banner->setClassicView(view == services::MainView::classic); });
     _banner->setClassicView(screen.state().mainView() == services::MainView::classic);
@@ -101,8 +103,8 @@ MainIncoming::~MainIncoming() = default;
 
 void MainIncoming::applyDeviceOptions() {
     const MainDeviceOptions& options = _screen.state().options();
-    _controller->setSoundPack(options.soundPack);
-    _controller->setQuickRepliesShown(options.quickRepliesShown);
+    _controller->alerts().setSoundPack(options.soundPack);
+    _controller->replies().setQuickRepliesShown(options.quickRepliesShown);
 }
 
 }  // namespace corvane::screens

@@ -4,6 +4,7 @@
 
 #include "models/layout/layout.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
@@ -68,22 +69,23 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     // A reply that does not mean going moves no one.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f0"), {kStaff, kRoom}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
-    QCoro::waitFor(controller.followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
+    QCoro::waitFor(
+        controller.replies().followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
     EXPECT_FALSE(presenceOf(*main, QStringLiteral("s:") + kStaff));
 
     // A page naming one staff member and one room is what a typed answer answers.
-    const auto target = controller.typedAnswerTarget();
+    const auto target = controller.replies().typedAnswerTarget();
     ASSERT_TRUE(target);
     EXPECT_EQ(target->signalId(), u"f0");
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f1"), {kStaff}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f1"; }));
-    EXPECT_FALSE(controller.typedAnswerTarget());
+    EXPECT_FALSE(controller.replies().typedAnswerTarget());
 
     // "On My Way" to a page naming them: the staff member is made, moved and marked in.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f2"), {kStaff, kRoom}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f2"; }));
-    ASSERT_TRUE(controller.quickReplies().meansGoing(QStringLiteral("On My Way")));
-    QCoro::waitFor(controller.sendQuickReply(QStringLiteral("On My Way")));
+    ASSERT_TRUE(controller.replies().quickReplies().meansGoing(QStringLiteral("On My Way")));
+    QCoro::waitFor(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
     ASSERT_TRUE(waitUntil([&] {
         const auto staff = presenceOf(*main, QStringLiteral("s:") + kStaff);
         return staff && staff->room() == kRoom && !staff->gone();
