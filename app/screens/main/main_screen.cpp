@@ -113,11 +113,8 @@ IncomingHooks incomingHooksOf(MainScreen& screen) {
     hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
         if (guard && guard->views()) guard->views()->desktop().suspendMiniForEmergency(page);
     };
-    hooks.resumeMiniAfterEmergency = [guard] {
-        // Called while the acknowledged emergency is still the incoming page.
-        if (!guard || !guard->views() || !guard->incoming()) return;
-        const auto& incoming = guard->incoming()->controller().incoming();
-        if (incoming) guard->views()->desktop().resumeMiniAfterEmergency(*incoming);
+    hooks.resumeMiniAfterEmergency = [guard](const models::NotifySignalBroadcasted& page) {
+        if (guard && guard->views()) guard->views()->desktop().resumeMiniAfterEmergency(page);
     };
     hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
         return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);

@@ -252,10 +252,6 @@ CompactPanelHostDeps MainViewsMount::panelDeps() {
         services::SignalStore* store = &self->signalStore();
         in.recent = store->recent();
         in.isAcked = [store](const QString& id) { return store->isAcked(id); };
-        const QString emergency = page->session().emergencyChannelId.value_or(QString());
-        in.isEmergency = [emergency](const models::NotifySignalBroadcasted& p) {
-            return models::isEmergencySignal(p, emergency, {});
-        };
         in.myDeviceId = self->state().myDeviceId().value_or(QString());
         in.selectedChannels = page->session().selectionSet();
         in.isChannelVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };

@@ -76,6 +76,8 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
     const bool emergency = _pages.isEmergency(page);
     const bool silenced = co_await silencedHere(page, emergency);
     if (!self || !_pages.mounted()) co_return;
+    // A page answered or replaced meanwhile sounds no more.
+    if (!_pages.incoming() || _pages.incoming()->signalId() != page.signalId()) co_return;
     if (silenced) {
         if (isRepeat) cancelAlertRepeat();
         co_return;
@@ -99,6 +101,7 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
         }
         platform::AlertPlayer* player = _d.player;
         if (!player) co_return;
+        if (!_pages.incoming() || _pages.incoming()->signalId() != page.signalId()) co_return;
         player->stop();
         player->setLooping(emergency);
         player->setVolume(volume);

@@ -111,6 +111,7 @@ void IncomingController::dispose() {
     _subscriptions.clear();
     _readPass->cancel();
     _countdown->cancel();
+    if (takeoverShowing()) _alerts->stopAlert();
     _alerts->dispose();
     if (_backBlocked && _d.navigator && _d.screen) _d.navigator->setCanPop(_d.screen, true);
     _backBlocked = false;
@@ -121,7 +122,16 @@ qint64 IncomingController::nowMs() const { return _d.nowMs ? _d.nowMs() : QDateT
 // ---- Arrival ---------------------------------------------------------------
 
 void IncomingController::setIncoming(std::optional<NotifySignalBroadcasted> page) {
-    _incoming = std::move(page);
+    std::optional<NotifySignalBroadcasted> previous = std::exchange(_incoming, std::move(page));
+    const bool replaced = previous && (!_incoming || _incoming->signalId() != previous->signalId());
+    if (replaced && isEmergency(*previous)) {
+        // The alarm belongs to the emergency on screen: answered, replaced or
+        // dismissed, it stops, and the window goes back to the panel unless
+        // another emergency takes its place.
+        _alerts->stopAlert();
+        if ((!_incoming || !isEmergency(*_incoming)) && _hooks.resumeMiniAfterEmergency)
+            _hooks.resumeMiniAfterEmergency(*previous);
+    }
     updateBackBlock();
     emit incomingChanged();
 }
@@ -190,7 +200,6 @@ void IncomingController::takeDown(const NotifySignalBroadcasted& page) {
     _alerts->stopAlert();
     _countdown->cancel();
     _alerts->cancelAlertRepeat();
-    if (isEmergency(page) && _hooks.resumeMiniAfterEmergency) _hooks.resumeMiniAfterEmergency();
     setIncoming(std::nullopt);
 }
 

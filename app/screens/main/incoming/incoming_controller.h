@@ -58,7 +58,7 @@ struct IncomingHooks {
     std::function<bool()> fullDesktop;
     // Leaves the compact panel for an emergency, and returns to it once acknowledged.
     std::function<void(const models::NotifySignalBroadcasted&)> suspendMiniForEmergency;
-    std::function<void()> resumeMiniAfterEmergency;
+    std::function<void(const models::NotifySignalBroadcasted&)> resumeMiniAfterEmergency;
     // The patient undo bar is live (then a sent quick reply shows nothing).
     std::function<bool()> undoBarLive;
     // The page names one staff member and one room.

@@ -90,6 +90,8 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
         startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
+    connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::coverForTakeover);
+    connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::coverForTakeover);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
             [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
@@ -100,6 +102,16 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
 }
 
 MainIncoming::~MainIncoming() = default;
+
+// While the takeover shows nothing under it takes input: the frame is disabled
+// (the compose field loses the keyboard) and the takeover holds the focus.
+void MainIncoming::coverForTakeover() {
+    const bool cover = _controller->takeoverShowing();
+    MainFrame* frame = _screen.frame();
+    if (frame->isEnabled() == !cover) return;
+    frame->setEnabled(!cover);
+    if (cover) _takeover->setFocus(Qt::OtherFocusReason);
+}
 
 void MainIncoming::applyDeviceOptions() {
     const MainDeviceOptions& options = _screen.state().options();

@@ -533,7 +533,7 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     QStringList calls;
     IncomingHooks extra;
     extra.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
-    extra.resumeMiniAfterEmergency = [&] { calls << QStringLiteral("resume"); };
+    extra.resumeMiniAfterEmergency = [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); };
     make(std::move(extra));
     // A dialog open over the screen is closed by the takeover.
     auto* dialog = new QDialog(&root);
