@@ -28,6 +28,7 @@
 #include "screens/stand_ins/emergency_screen.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
+#include "services/auth/account_service.h"
 #include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_ops.h"
@@ -398,6 +399,9 @@ void MainViewsMount::follow() {
     connect(_hosting, &PlanHosting::floorChanged, this, [this] {
         if (_area) _area->refresh();
     });
+    // What the plan and the list offer follows the signed-in role.
+    if (const services::AccountCurrent* account = screen.deps().account)
+        connect(account, &services::AccountCurrent::changed, _hosting, &PlanHosting::refreshViews);
     if (MainIncoming* incoming = screen.incoming()) {
         IncomingController* controller = &incoming->controller();
         connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::refreshPanel);

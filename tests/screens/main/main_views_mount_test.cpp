@@ -14,6 +14,7 @@
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_state_actions.h"
+#include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/history_pane.h"
 #include "screens/main/views/mini_button.h"
 #include "screens/main/views/mode_toggle.h"
@@ -31,6 +32,7 @@
 #include "support/window_harness.h"
 #include "ui/navigator.h"
 #include "widgets/alerts/banner_compose_field.h"
+#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/recent_signals_strip.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +318,25 @@ TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
         return models::NotifySignalAcknowledged(f, QStringLiteral("Desk 2"));
     }());
     ASSERT_TRUE(waitUntil([&] { return made->frame()->isEnabled(); }));
+}
+
+// The plan's and the list's inputs follow a change of the signed-in role.
+TEST_F(MainEmergencyTest, ThePlanFollowsTheSignedInRole) {
+    const auto signedIn = [&](const char* member, models::Role role) {
+        account.set(models::AccountMe(QString::fromLatin1(backend::testing::TestOffice::accountA),
+                                      QString::fromLatin1(member), QStringLiteral("Pat"), role));
+    };
+    signedIn(backend::testing::TestOffice::memberA, models::Role::member);
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.account = &account; });
+    auto* plan = static_cast<widgets::FloorPlanView*>(made->views()->hosting().buildFloorPlanMain(nullptr));
+    std::unique_ptr<QWidget> owned(plan);
+    EXPECT_FALSE(plan->data().canDesign);
+    EXPECT_FALSE(plan->data().onNewDay);
+    signedIn(backend::testing::TestOffice::ownerA, models::Role::owner);
+    EXPECT_TRUE(plan->data().canDesign);
+    EXPECT_TRUE(plan->data().onNewDay);
+    signedIn(backend::testing::TestOffice::memberA, models::Role::member);
+    EXPECT_FALSE(plan->data().canDesign);
 }
 
 }  // namespace

@@ -94,11 +94,6 @@ QCoro::Task<void> IncomingController::start() {
     const bool shown = co_await device.quickRepliesShown();
     if (!self) co_return;
     _replies->setQuickRepliesShown(shown);
-    if (_d.pageService) {
-        const models::AccountSettings settings = co_await _d.pageService->accountSettings();
-        if (!self) co_return;
-        _replies->setOfferReplies(settings.offerReplies().value_or(true));
-    }
     co_await _replies->loadQuickReplies();
     if (!self) co_return;
     _readPass->schedule();

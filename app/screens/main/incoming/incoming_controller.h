@@ -109,7 +109,8 @@ public:
 
     // Subscribes to the coordinator, starts the toasts, reads the known
     // emergency channels, this device's id and sounds and the quick replies,
-    // and schedules the read pass.
+    // and schedules the read pass. Whether the account offers replies is
+    // told by the owner (`replies().setOfferReplies`), which reads it checked.
     QCoro::Task<void> start();
     // The screen is going: timers stop, toasts are cleared, nothing acts any more.
     void dispose();

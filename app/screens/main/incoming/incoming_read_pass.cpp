@@ -49,7 +49,8 @@ QCoro::Task<void> IncomingReadPass::run() {
     std::exception_ptr failure;
     try {
         services::ReplyReadPass::Access access;
-        access.load = [service] { return service->quickReplySet(); };
+        // Only an answer of the backend counts: a cached set saved back could undo edits made elsewhere.
+        access.load = [service] { return service->quickReplySetChecked(); };
         access.save = [service](QStringList replies, QMap<QString, bool> overrides, QSet<QString> read) {
             return service->saveQuickReplies(std::move(replies), std::move(overrides), std::move(read));
         };

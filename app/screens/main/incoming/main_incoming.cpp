@@ -89,6 +89,10 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
     connect(&screen, &MainShell::layoutChanged, controller, [controller](const QString&) {
         startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
+    // After the account's defaults are seeded, and from the header.
+    connect(&screen, &MainShell::quickRepliesWanted, controller, [controller] {
+        startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
+    });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
     connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::coverForTakeover);
     connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::coverForTakeover);
@@ -98,6 +102,8 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
             [this](services::MainView view) { _banner->setClassicView(view == services::MainView::classic); });
     _banner->setClassicView(screen.state().mainView() == services::MainView::classic);
+    // The settings loader's checked read is the one source of the account's choice.
+    _controller->replies().setOfferReplies(screen.state().accountSettings().offerReplies);
     startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
 }
 

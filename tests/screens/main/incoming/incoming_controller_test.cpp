@@ -158,6 +158,7 @@ protected:
         if (!hooks.showsPanel) hooks.showsPanel = [this] { return panel; };
         controller = std::make_unique<IncomingController>(std::move(deps), hooks);
         overlay = new IncomingOverlay(*controller, screen);
+        if (beforeStart) beforeStart(*controller);
         QCoro::waitFor(controller->start());
         root.show();
     }
@@ -171,6 +172,9 @@ protected:
         EXPECT_TRUE(sent.posted);
         return pageOn(sent.signalId, {kMaster}, text);
     }
+
+    // Runs between the controller's construction and its start.
+    std::function<void(IncomingController&)> beforeStart;
 
     QString incomingId() const { return controller->incoming() ? controller->incoming()->signalId() : QString(); }
     void settle() { QCoreApplication::processEvents(); }
@@ -551,6 +555,15 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     EXPECT_EQ(calls.last(), u"resume");
     testing::drainEvents(std::chrono::milliseconds(50));
     EXPECT_TRUE(bars.isEmpty());
+}
+
+// Whether the account offers replies is the owner's to say (the settings loader
+// reads it checked); the start reads no settings of its own that could undo it.
+TEST_F(IncomingControllerTest, TheStartKeepsTheOfferItWasTold) {
+    beforeStart = [](IncomingController& c) { c.replies().setOfferReplies(false); };
+    make();
+    EXPECT_FALSE(controller->replies().repliesOffered());
+    EXPECT_TRUE(controller->replies().sheetReplyLabels().isEmpty());
 }
 
 TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
