@@ -278,6 +278,22 @@ TEST(MainFrameRegions, FollowTheWindowTheViewAndTheOptions) {
         {"history pane on: the pane, no strip",
          with(inputs({1280, 800}), [](auto& in) { in.historyPaneShown = true; }),
          {true, true, true, true, false, false, true, true}},
+        // The pane's flag set: the strip hides only while the pane is on (it fits, the view is not history).
+        {"pane flag at 800 wide: no pane, the strip",
+         with(inputs({800, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, false, true, true, false, true, true, false}},
+        {"pane flag at 999 wide: no pane, the strip",
+         with(inputs({999, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, false, true, true, false, true, true, false}},
+        {"pane flag at 1000 wide: the pane, no strip",
+         with(inputs({1000, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, true, true, true, false, false, true, true}},
+        {"pane flag at 1280 wide: the pane, no strip",
+         with(inputs({1280, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, true, true, true, false, false, true, true}},
+        {"pane flag in the history view: neither",
+         with(inputs({1280, 800}, MainView::history), [](auto& in) { in.historyPaneShown = true; }),
+         {true, false, true, false, false, false, false, false}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
