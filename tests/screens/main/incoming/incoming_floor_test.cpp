@@ -3,6 +3,9 @@
 // names a staff member and a room is what a typed answer answers.
 
 #include "models/layout/layout.h"
+#include "screens/main/board/board_pane.h"
+#include "screens/main/board/board_send_controller.h"
+#include "screens/main/board/main_layout_controller.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -10,9 +13,11 @@
 #include "screens/main/main_views_mount.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "services/delivery/signal_fixtures.h"
+#include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "support/main_screen_fixture.h"
+#include "widgets/alerts/banner_compose_field.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +98,51 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     ASSERT_TRUE(waitUntil([&] {
         return hosting.staffDays().statusOf(kStaff, models::Timestamp::now()) == models::StaffDayStatus::here;
     }));
+}
+
+int ackPostsFor(backend::LocalBackend& backend, const QString& signalId) {
+    int posts = 0;
+    for (const auto& r : backend.requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"AcknowledgeSignal" && r.body.contains(signalId.toUtf8())) ++posts;
+    return posts;
+}
+
+// A going answer typed into the compose field and sent completes the page in the
+// banner: it leaves the screen and is acknowledged once, or not at all when it
+// already was.
+TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce) {
+    screens::MainScreen* main = open();
+    services::RoomStateRecorder& recorder = main->roomStateRecorder();
+    ASSERT_TRUE(QCoro::waitFor(
+        main->pageService().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
+    QCoro::waitFor(recorder.refresh());
+    ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }));
+    ASSERT_TRUE(waitUntil([&] { return main->board() && main->board()->layoutController().layout().has_value(); }));
+    screens::BoardPane* board = main->board();
+    const auto typeAndSend = [&](const QString& text) {
+        board->composeField()->setText(text);
+        board->pressSend();
+        return waitUntil([&] { return !board->sendController().sending() && board->composeField()->text().isEmpty(); });
+    };
+
+    main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("t1"), {kStaff, kRoom}));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    EXPECT_FALSE(main->incoming()->controller().incoming()) << "the banner page was dismissed";
+    ASSERT_TRUE(waitUntil([&] { return ackPostsFor(*backend, QStringLiteral("t1")) == 1; }));
+    EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget()) << "answered once";
+    ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t1")), 1);
+
+    // Acknowledged elsewhere first: the answer goes out, no acknowledgement is posted.
+    main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("t2"), {kStaff, kRoom}));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    main->pageService().coordinator().deliverAck(ack(QStringLiteral("t2"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitUntil([&] { return main->signalStore().isAcked(QStringLiteral("t2")); }));
+    ASSERT_TRUE(main->incoming()->controller().replies().typedAnswerTarget());
+    ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget());
+    EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t2")), 0);
 }
 
 }  // namespace
