@@ -57,10 +57,21 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(outage.count(), 1);
 
-    // A screen covered by another one is not "shown": its fields stay.
+    // Covered by another screen, the state waits; back on top, it shows what is current.
+    QSignalSpy layoutWanted(&screen->shell(), &screens::MainShell::mainLayoutWanted);
+    QSignalSpy channels(&screen->shell(), &screens::MainShell::channelsChanged);
     navigator->push(new QWidget);
     pageService->_setState(PageConnectionState::connected);
+    emit pageService->health.levelChanged(0);
+    pageService->_channelTick();
+    pageService->_sendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
+    EXPECT_EQ(layoutWanted.count(), 0);
+    ASSERT_TRUE(navigator->pop());
+    ASSERT_TRUE(waitUntil([&] { return state.connectionState() == PageConnectionState::connected; }));
+    EXPECT_EQ(state.reconnectLevel(), pageService->health.level());
+    EXPECT_EQ(channels.count(), 1);
+    EXPECT_EQ(layoutWanted.count(), 1) << "the send channel changed meanwhile";
 }
 
 TEST_F(MainScreenTest, ChannelAndLayoutEventsAskForTheirReloads) {
@@ -159,6 +170,29 @@ TEST_F(MainScreenLifecycleTest, AnExpiredSessionSignsOutToTheLoginScreen) {
     ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
     EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
     ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+// Another screen on top (Account, Network health, the board screen) does not keep
+// the user on a dead session: the expiry, reported once, still signs out.
+TEST_F(MainScreenLifecycleTest, AnExpiryWhileCoveredStillSignsOut) {
+    open();
+    auto* account = new QWidget;
+    account->setObjectName(QStringLiteral("accountScreen"));
+    navigator->push(account);
+    ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("accountScreen"); }));
+    pageService->_sessionExpired();
+    ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
+    EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+// Back in the foreground, the toasts this computer showed are cleared.
+TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundClearsTheToasts) {
+    open();
+    ASSERT_TRUE(waitUntil([this] { return toasts->initialised == 1 && toasts->cancels == 1; }));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil([this] { return toasts->cancels == 2; }));
 }
 
 TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {

@@ -10,6 +10,7 @@
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
+#include "services/alerts/desktop_toast_service.h"
 #include "services/assistant/reply_intent_service.h"
 #include "ui/bottom_bars.h"
 #include "widgets/role_gate.h"
@@ -94,6 +95,11 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
         startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
+    // Back in the foreground, this computer's desktop toasts have been seen.
+    connect(&screen, &MainShell::resumed, controller, [controller] {
+        services::DesktopToastService* toasts = controller->alerts().toasts();
+        if (toasts && toasts->ready()) startUnawaited(toasts->clearAll(), QStringLiteral("Clear toasts"));
+    });
     connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::coverForTakeover);
     connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::coverForTakeover);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
