@@ -3,6 +3,8 @@
 #include "screens/main/startup/main_cloud_probe.h"
 
 #include "platform/url/url_opener.h"
+#include "services/activity/category_lines.h"
+#include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
 #include "support/fake_alert_player.h"
@@ -193,6 +195,36 @@ TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundClearsTheToasts) {
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(waitUntil([this] { return toasts->cancels == 2; }));
+}
+
+// Each focus of a desktop window is a return: the local-network sweep runs at most once a minute.
+TEST_F(MainScreenLifecycleTest, TheSweepOnReturnRunsAtMostOnceAMinute) {
+    makeLan = [] {
+        services::LanTransportOptions options;
+        options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        options.interfaces = [] { return QList<services::LanInterface>{}; };
+        options.routeText = []() -> std::optional<QString> { return std::nullopt; };
+        return services::LanTransport::maybeCreate({}, options);
+    };
+    open();
+    corvane::testing::CategoryLines lines("corvane.lan");
+    const auto sweeps = [&] {
+        return std::count_if(lines.lines().begin(), lines.lines().end(),
+                             [](const QString& line) { return line.contains(u"sweep done"); });
+    };
+    const auto focus = [] {
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    };
+    focus();
+    ASSERT_TRUE(waitUntil([&] { return sweeps() == 1; }));
+    timers->advance(59'999);
+    focus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sweeps(), 1);
+    timers->advance(1);
+    focus();
+    ASSERT_TRUE(waitUntil([&] { return sweeps() == 2; }));
 }
 
 TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {
