@@ -80,7 +80,8 @@ void BottomBars::showNote(const QString& text) {
 }
 
 void BottomBars::showRedNote(const QString& text) {
-    _hideCurrentUnlessFailure();
+    // It waits behind an undo bar as behind a failure bar: the undo must stay reachable.
+    if (!undoBarLive() && !undoQueued()) _hideCurrentUnlessFailure();
     SnackBar bar;
     bar.text = text;
     bar.background = sharedMarks().note;

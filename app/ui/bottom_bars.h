@@ -51,7 +51,8 @@ public:
 
     // A plain note; it replaces the showing bar unless a failure bar is up.
     void showNote(const QString& text);
-    // A red note that does not persist; replaces the showing bar like a note.
+    // A red note that does not persist; replaces the showing bar like a note, but
+    // waits behind a live or waiting undo bar.
     void showRedNote(const QString& text);
 
 signals:

@@ -22,10 +22,13 @@ public:
     bool looping = true;
     double volume = 0.0;
     int stops = 0;
+    // A sound started and not stopped since.
+    bool playing = false;
     int held = 0;  // starts waiting for `release`
 
     QCoro::Task<void> play(QString asset) override {
         played.append(asset);
+        playing = true;
         if (mode == Mode::fails) throw platform::AudioError(QStringLiteral("no audio output device"));
         if (mode == Mode::holds) {
             ++held;
@@ -39,7 +42,10 @@ public:
         emit release(error);
         return QTest::qWaitFor([this] { return held == 0; }, 5000);
     }
-    void stop() override { ++stops; }
+    void stop() override {
+        ++stops;
+        playing = false;
+    }
     void setLooping(bool value) override { looping = value; }
     void setVolume(double value) override { volume = value; }
 

@@ -98,8 +98,8 @@ screens::MainScreen* MainScreenFixture::open(bool startedWithoutCloud,
         std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), backend->baseUrl());
     screens::MainScreenDeps d = deps();
     if (adjust) adjust(d);
-    auto* made = new screens::MainScreen(std::move(service), std::move(store), nullptr, startedWithoutCloud,
-                                         std::move(heartbeat), std::move(d));
+    auto* made = new screens::MainScreen(std::move(service), std::move(store), makeLan ? makeLan() : nullptr,
+                                         startedWithoutCloud, std::move(heartbeat), std::move(d));
     navigator->setRoot(made);
     screen = made;
     return made;

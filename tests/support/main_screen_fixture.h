@@ -22,8 +22,9 @@
 #include <memory>
 
 namespace corvane::services {
+class LanTransport;
 class SignalRPageService;
-}
+}  // namespace corvane::services
 namespace corvane::ui {
 class Navigator;
 class SnackBarMessenger;
@@ -55,6 +56,8 @@ struct MainScreenFixture : ::testing::Test {
     int bootScreensMade = 0;
     // Sign-outs asked for, with their message.
     QStringList signOutMessages;
+    // The screen's local-network transport; none when empty.
+    std::function<std::unique_ptr<services::LanTransport>()> makeLan;
 
     void SetUp() override;
     void TearDown() override;

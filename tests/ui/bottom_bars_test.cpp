@@ -96,3 +96,18 @@ TEST(BottomBars, NotesReplaceTheShowingBarAndRedNotesAreRed) {
     alone.showUndoBar(QStringLiteral("u"), [] {});
     EXPECT_TRUE(alone.undoBarLive());
 }
+
+// A red note (a broadcast that failed after an automatic move) waits behind the
+// move's undo bar instead of dismissing it.
+TEST(BottomBars, ARedNoteWaitsBehindTheUndoBar) {
+    Bars b;
+    b.bars.showUndoBar(QStringLiteral("Moved to Room 2"), [] {});
+    ASSERT_TRUE(b.showing(QStringLiteral("Moved to Room 2")));
+    b.bars.showRedNote(QStringLiteral("Room 2 was not told"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.messenger->currentText(), "Moved to Room 2");
+    EXPECT_TRUE(b.bars.undoBarLive());
+    b.messenger->hideCurrent(SnackBarClosedReason::action);
+    ASSERT_TRUE(b.showing(QStringLiteral("Room 2 was not told")));
+    EXPECT_EQ(b.messenger->currentView()->background(), corvane::ui::sharedMarks().note);
+}

@@ -3,7 +3,9 @@
 #include "day_memory.h"
 #include "models/people/presence.h"
 #include "models/rooms/room_signals.h"
+#include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
@@ -254,14 +256,14 @@ void OfficeDay::react(int computer, const models::NotifySignalBroadcasted& page)
         _ledger->ackSent(page.signalId(), computer, due);
         const auto& now = incoming->incoming();
         if (reply && now && now->signalId() == page.signalId()) {
-            const QStringList labels = incoming->quickReplyLabels();
+            const QStringList labels = incoming->replies().quickReplyLabels();
             const QString label = labels.isEmpty() ? QStringLiteral("On my way") : labels.first();
             _nextKind = PageKind::reply;
-            trackVoid(incoming->sendQuickReply(label));
+            trackVoid(incoming->replies().sendQuickReply(label));
             _nextKind.reset();
             return;
         }
-        trackVoid(incoming->acknowledgeSignal(page));
+        trackVoid(incoming->acks().acknowledgeSignal(page));
     });
 }
 

@@ -5,8 +5,10 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
+#include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
@@ -42,12 +44,12 @@ QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget targe
     const models::NotifySignalBroadcasted page = **target;
     target->reset();
     IncomingController& controller = screen->incoming()->controller();
-    controller.clearTypedAnswerPage();
+    controller.replies().clearTypedAnswerPage();
     const auto& incoming = controller.incoming();
     if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
-    startUnawaited(controller.followPage(page, message), QStringLiteral("Follow page"));
+    startUnawaited(controller.replies().followPage(page, message), QStringLiteral("Follow page"));
     if (screen->signalStore().isAcked(page.signalId())) co_return true;
-    const bool acked = co_await controller.ackPost(page);
+    const bool acked = co_await controller.acks().ackPost(page);
     co_return acked;
 }
 
@@ -104,8 +106,8 @@ BoardSendDeps sendDeps(MainScreen& screen) {
         target->reset();
         if (!self || !self->incoming()) return false;
         const IncomingController& controller = self->incoming()->controller();
-        if (!models::isTypedGoingAnswer(message, controller.quickReplies())) return false;
-        *target = controller.typedAnswerTarget();
+        if (!models::isTypedGoingAnswer(message, controller.replies().quickReplies())) return false;
+        *target = controller.replies().typedAnswerTarget();
         return target->has_value();
     };
     deps.completeAnswer = [self, target](QString message) { return completeAnswer(self, target, message); };

@@ -49,6 +49,7 @@ constexpr std::chrono::milliseconds kWarmUpDelay{5000};
 // ...until this long after the next frame.
 constexpr std::chrono::milliseconds kWarmUpCoolDown{600};
 constexpr std::chrono::milliseconds kPrimerTimeout{8000};
+constexpr std::chrono::milliseconds kLanSweepSpacing{60000};
 constexpr int kUpdateNoticeBottomGap = 10;
 
 std::chrono::milliseconds steadyNow() {
@@ -113,11 +114,8 @@ IncomingHooks incomingHooksOf(MainScreen& screen) {
     hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
         if (guard && guard->views()) guard->views()->desktop().suspendMiniForEmergency(page);
     };
-    hooks.resumeMiniAfterEmergency = [guard] {
-        // Called while the acknowledged emergency is still the incoming page.
-        if (!guard || !guard->views() || !guard->incoming()) return;
-        const auto& incoming = guard->incoming()->controller().incoming();
-        if (incoming) guard->views()->desktop().resumeMiniAfterEmergency(*incoming);
+    hooks.resumeMiniAfterEmergency = [guard](const models::NotifySignalBroadcasted& page) {
+        if (guard && guard->views()) guard->views()->desktop().resumeMiniAfterEmergency(page);
     };
     hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
         return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);
@@ -307,6 +305,10 @@ void MainScreen::_initialise() {
     // 1. The application's lifecycle.
     _lifecycle = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                          [this](Qt::ApplicationState state) { _onApplicationState(state); });
+    if (_deps.navigator)
+        _navigation = connect(_deps.navigator, &ui::Navigator::currentChanged, this, [this](QWidget* current) {
+            if (current == this) _onShownAgain();
+        });
     QPointer<MainShell> self(_shell.get());
     // 3. Device options.
     startUnawaited(_settings->loadEmergencyHidden(), QStringLiteral("Emergency option"));
@@ -355,7 +357,10 @@ void MainScreen::_subscribe() {
     _subscriptions << connect(page, &services::SignalRPageService::layoutUpdates, this,
                               [this](const QString& id) { _onLayoutUpdates(id); });
     _subscriptions << connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
-        if (isShown()) emit _shell->mainLayoutWanted();
+        if (isShown())
+            emit _shell->mainLayoutWanted();
+        else
+            _layoutWantedMissed = true;
     });
     _subscriptions << connect(page, &services::SignalRPageService::connectionState, this,
                               [this](services::PageConnectionState state) { _onConnectionState(int(state)); });
@@ -374,7 +379,10 @@ void MainScreen::_subscribe() {
 }
 
 void MainScreen::_onChannelUpdates() {
-    if (!isShown()) return;
+    if (!isShown()) {
+        _channelsMissed = true;
+        return;
+    }
     emit _shell->channelsChanged();
     if (_pageService->sendChannelId() != _board->layoutController().requestedSendChannelId())
         emit _shell->mainLayoutWanted();
@@ -382,7 +390,10 @@ void MainScreen::_onChannelUpdates() {
 }
 
 void MainScreen::_onLayoutUpdates(const QString& layoutId) {
-    if (!isShown()) return;
+    if (!isShown()) {
+        if (!_layoutsMissed.contains(layoutId)) _layoutsMissed << layoutId;
+        return;
+    }
     const auto& layout = _board->layoutController().layout();
     if (layout && layout->layoutId() == layoutId) emit _shell->mainLayoutWanted();
     _settings->refreshAccountSettingsSoon();
@@ -391,6 +402,7 @@ void MainScreen::_onLayoutUpdates(const QString& layoutId) {
 
 void MainScreen::_onConnectionState(int value) {
     const auto state = services::PageConnectionState(value);
+    _lastConnectionState = state;
     if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
     startUnawaited(_settings->seedAccountDefaults(), QStringLiteral("Account defaults"));
@@ -404,7 +416,12 @@ void MainScreen::_onApplicationState(Qt::ApplicationState state) {
 void MainScreen::_onResume() {
     if (_disposed) return;
     _pageService->_checkExpiry();
-    if (_lan) startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
+    // A desktop returns on every focus: the sweep (up to 253 dials) runs at most once a minute.
+    const std::chrono::milliseconds now = this->now();
+    if (_lan && (!_lastLanSweepAt || now - *_lastLanSweepAt >= kLanSweepSpacing)) {
+        _lastLanSweepAt = now;
+        startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
+    }
     startUnawaited(_cloudProbe->probe(), QStringLiteral("Cloud probe"));
     emit _shell->resumed();
 }
@@ -425,8 +442,21 @@ void MainScreen::_onPrimerChanged() {
     if (isShown()) emit _shell->primerChanged();
 }
 
+void MainScreen::_onShownAgain() {
+    if (_disposed || !isShown()) return;
+    if (_lastConnectionState) _state.setConnectionState(*_lastConnectionState);
+    _state.setReconnectLevel(_pageService->health.level());
+    _state.setLongOutage(_pageService->health.longOutage());
+    if (std::exchange(_channelsMissed, false)) _onChannelUpdates();
+    for (const QString& id : std::exchange(_layoutsMissed, {})) _onLayoutUpdates(id);
+    if (std::exchange(_layoutWantedMissed, false)) emit _shell->mainLayoutWanted();
+    _cloudProbe->resumeRouteBack();
+}
+
+// Whatever screen is on top: the hub tells of an expiry once, and the sign-out
+// replaces every screen with the login screen.
 void MainScreen::_onSessionExpired() {
-    if (!isShown()) return;
+    if (_disposed || std::exchange(_expiryHandled, true)) return;
     QPointer<ui::Navigator> navigator = _deps.navigator;
     SignOutDeps signOutDeps = _deps.signOut;
     // Queued after the current task: the sign-out replaces (and so deletes) this screen.
@@ -451,6 +481,7 @@ void MainScreen::_dispose() {
     _settings->stop();
     // 4. The application's lifecycle.
     QObject::disconnect(_lifecycle);
+    QObject::disconnect(_navigation);
     // 5. The room-state recorder.
     if (_roomStateRecorder) _roomStateRecorder->dispose();
     // 6. The transport, not waited for.

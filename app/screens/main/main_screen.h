@@ -9,11 +9,13 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The shell declares the session's services and the ui types it hands out.
 namespace corvane::services {
@@ -124,6 +126,8 @@ private:
     void _onConnectionState(int state);
     void _onApplicationState(Qt::ApplicationState state);
     void _onResume();
+    // The screen is on top again: what its streams said meanwhile is caught up.
+    void _onShownAgain();
     void _warmUp();
     void _onPrimerChanged();
     void _onSessionExpired();
@@ -161,9 +165,18 @@ private:
 
     QList<QMetaObject::Connection> _subscriptions;
     QMetaObject::Connection _lifecycle;
+    QMetaObject::Connection _navigation;
     QMetaObject::Connection _windowListener;
     QMetaObject::Connection _primerListener;
     bool _disposed = false;
+    // What the streams said while another screen covered this one.
+    std::optional<services::PageConnectionState> _lastConnectionState;
+    bool _channelsMissed = false;
+    bool _layoutWantedMissed = false;
+    QStringList _layoutsMissed;
+    bool _expiryHandled = false;
+    // The last return-to-the-foreground sweep of the local network.
+    std::optional<std::chrono::milliseconds> _lastLanSweepAt;
     // Last: it goes first, so a part that holds it never reaches a screen half gone.
     std::unique_ptr<Shell> _shell;
 };

@@ -7,7 +7,9 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
+#include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/rooms/main_rooms.h"
@@ -27,6 +29,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
+#include "services/auth/account_service.h"
 #include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_ops.h"
@@ -71,7 +74,7 @@ QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
 
 QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
     if (!controller) co_return;
-    QCoro::Task<void> sending = controller->sendQuickReply(std::move(label));
+    QCoro::Task<void> sending = controller->replies().sendQuickReply(std::move(label));
     co_await std::move(sending);
 }
 
@@ -100,10 +103,11 @@ BoardScreenOptions boardOptionsFor(QPointer<MainScreen> screen) {
     if (MainIncoming* incoming = screen ? screen->incoming() : nullptr) {
         QPointer<IncomingController> controller(&incoming->controller());
         options.currentReplyLabels = [controller] {
-            return controller ? controller->sheetReplyLabels() : QStringList();
+            return controller ? controller->replies().sheetReplyLabels() : QStringList();
         };
         options.followPage = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
-            if (controller) startUnawaited(controller->followPage(page, reply), QStringLiteral("Follow page"));
+            if (controller)
+                startUnawaited(controller->replies().followPage(page, reply), QStringLiteral("Follow page"));
         };
     }
     options.suppressSentNotice = [screen] {
@@ -215,7 +219,8 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
     if (MainIncoming* incoming = screen.incoming()) {
         QPointer<IncomingController> controller(&incoming->controller());
         hosting.quickReplyLabels = [controller] {
-            return controller && controller->quickReplyMode() ? controller->quickReplyLabels() : QStringList{};
+            return controller && controller->quickReplyMode() ? controller->replies().quickReplyLabels()
+                                                              : QStringList{};
         };
         hosting.sendQuickReply = [controller](QString label) -> QCoro::Task<void> {
             return sendQuickReplyIfAlive(controller, std::move(label));
@@ -290,10 +295,6 @@ CompactPanelHostDeps MainViewsMount::panelDeps() {
         services::SignalStore* store = &self->signalStore();
         in.recent = store->recent();
         in.isAcked = [store](const QString& id) { return store->isAcked(id); };
-        const QString emergency = page->session().emergencyChannelId.value_or(QString());
-        in.isEmergency = [emergency](const models::NotifySignalBroadcasted& p) {
-            return models::isEmergencySignal(p, emergency, {});
-        };
         in.myDeviceId = self->state().myDeviceId().value_or(QString());
         in.selectedChannels = page->session().selectionSet();
         in.isChannelVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };
@@ -305,13 +306,13 @@ CompactPanelHostDeps MainViewsMount::panelDeps() {
             in.isEmergency = [controller](const models::NotifySignalBroadcasted& p) {
                 return controller && controller->isEmergency(p);
             };
-            in.quickReplyLabels = controller->quickReplyLabels();
+            in.quickReplyLabels = controller->replies().quickReplyLabels();
             // This device's attempts, for the pages the store holds.
             for (const models::NotifySignalBroadcasted& p : in.recent)
                 if (const auto delivery = controller->acks().stateOf(p.signalId()))
                     in.attempts << CompactAttempt{p, *delivery};
             in.acknowledge = [controller](const models::NotifySignalBroadcasted& p) {
-                if (controller) controller->acknowledgeSignal(p);
+                if (controller) controller->acks().acknowledgeSignal(p);
             };
         }
         return in;
@@ -440,6 +441,9 @@ void MainViewsMount::follow() {
     connect(_hosting, &PlanHosting::floorChanged, this, [this] {
         if (_area) _area->refresh();
     });
+    // What the plan and the list offer follows the signed-in role.
+    if (const services::AccountCurrent* account = screen.deps().account)
+        connect(account, &services::AccountCurrent::changed, _hosting, &PlanHosting::refreshViews);
     if (MainIncoming* incoming = screen.incoming()) {
         IncomingController* controller = &incoming->controller();
         connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::refreshPanel);

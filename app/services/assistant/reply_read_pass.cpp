@@ -78,8 +78,10 @@ QCoro::Task<bool> ReplyReadPass::run() {
     Access access = _access;
     Factory factory = _factory;
     if (!access.load) co_return false;
-    QCoro::Task<models::QuickReplySet> loading = access.load();
-    const models::QuickReplySet set = co_await std::move(loading);
+    QCoro::Task<std::optional<models::QuickReplySet>> loading = access.load();
+    const std::optional<models::QuickReplySet> loaded = co_await std::move(loading);
+    if (!loaded) co_return false;
+    const models::QuickReplySet set = *loaded;
     const QStringList labels = candidates(set);
     bool done = labels.size() <= kPerPass;
 
@@ -93,8 +95,13 @@ QCoro::Task<bool> ReplyReadPass::run() {
 
     if (!remembered.isEmpty()) {
         // Read again: another computer may have saved marks while this pass ran.
-        QCoro::Task<models::QuickReplySet> reloading = access.load();
-        const models::QuickReplySet fresh = co_await std::move(reloading);
+        QCoro::Task<std::optional<models::QuickReplySet>> reloading = access.load();
+        const std::optional<models::QuickReplySet> reloaded = co_await std::move(reloading);
+        if (!reloaded) {
+            qCInfo(lcReplyReadPass).noquote() << "[ReplyReadPass] the replies could not be read again; nothing saved";
+            co_return false;
+        }
+        const models::QuickReplySet fresh = *reloaded;
         const QStringList replies = fresh.replies();
         QMap<QString, bool> overrides = fresh.goingOverrides();
         QSet<QString> read = fresh.read();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::services {
 
@@ -22,9 +23,10 @@ public:
     // How many labels one pass reads at most.
     static constexpr int kPerPass = 8;
 
-    // The account's quick replies, read and saved through the page service.
+    // The account's quick replies, read and saved through the page service. A read
+    // the backend did not answer is empty, and then nothing is saved.
     struct Access {
-        std::function<QCoro::Task<models::QuickReplySet>()> load;
+        std::function<QCoro::Task<std::optional<models::QuickReplySet>>()> load;
         std::function<QCoro::Task<bool>(QStringList replies, QMap<QString, bool> goingOverrides, QSet<QString> read)>
             save;
     };

@@ -2,7 +2,7 @@
 
 #include "models/core/sound_ids.h"
 #include "platform/bounded_task.h"
-#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "services/alerts/audio_primer.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 using corvane::models::alertAssetFor;
 using corvane::models::SoundPack;
 using corvane::platform::QtAlertPlayer;
-using corvane::screens::IncomingController;
+using corvane::screens::IncomingAlerts;
 using corvane::services::AudioPrimer;
 using corvane::services::AudioPrimerState;
 using namespace std::chrono_literals;
@@ -59,9 +59,9 @@ TEST(QtAlertPlayerTest, TheBuiltSoundsPlayWhereAnOutputExistsAndOtherwiseSayTher
     player.setVolume(0.0);
     const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
     for (const QString& asset :
-         {AudioPrimer::kProbeAsset, alertAssetFor(SoundPack::spa, 7), IncomingController::kEmergencySound}) {
+         {AudioPrimer::kProbeAsset, alertAssetFor(SoundPack::spa, 7), IncomingAlerts::kEmergencySound}) {
         SCOPED_TRACE(asset.toStdString());
-        player.setLooping(asset == IncomingController::kEmergencySound);
+        player.setLooping(asset == IncomingAlerts::kEmergencySound);
         const QString outcome = QCoro::waitFor(playOutcome(player, asset));
         EXPECT_EQ(outcome, hasOutput ? QString() : QStringLiteral("AudioError: no audio output device"));
         player.stop();

@@ -5,6 +5,7 @@
 
 #include "models/core/sound_ids.h"
 #include "platform/audio/sound_folders.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "services/alerts/audio_primer.h"
 #include "support/runner_process.h"
@@ -40,7 +41,7 @@ std::vector<Asset> assetsTheCodeAsksFor() {
     for (const auto& [pack, family] : {std::pair{SoundPack::classic, "classic"}, std::pair{SoundPack::spa, "spa"}})
         for (int id = 1; id <= 15; ++id)
             assets.push_back({corvane::models::alertAssetFor(pack, id), Kind::alert, QString::fromLatin1(family)});
-    assets.push_back({corvane::screens::IncomingController::kEmergencySound, Kind::emergency, {}});
+    assets.push_back({corvane::screens::IncomingAlerts::kEmergencySound, Kind::emergency, {}});
     assets.push_back({corvane::services::AudioPrimer::kProbeAsset, Kind::probe, {}});
     return assets;
 }

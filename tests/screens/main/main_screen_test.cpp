@@ -3,6 +3,8 @@
 #include "screens/main/startup/main_cloud_probe.h"
 
 #include "platform/url/url_opener.h"
+#include "services/activity/category_lines.h"
+#include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
 #include "support/fake_alert_player.h"
@@ -57,10 +59,21 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(outage.count(), 1);
 
-    // A screen covered by another one is not "shown": its fields stay.
+    // Covered by another screen, the state waits; back on top, it shows what is current.
+    QSignalSpy layoutWanted(&screen->shell(), &screens::MainShell::mainLayoutWanted);
+    QSignalSpy channels(&screen->shell(), &screens::MainShell::channelsChanged);
     navigator->push(new QWidget);
     pageService->_setState(PageConnectionState::connected);
+    emit pageService->health.levelChanged(0);
+    pageService->_channelTick();
+    pageService->_sendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
+    EXPECT_EQ(layoutWanted.count(), 0);
+    ASSERT_TRUE(navigator->pop());
+    ASSERT_TRUE(waitUntil([&] { return state.connectionState() == PageConnectionState::connected; }));
+    EXPECT_EQ(state.reconnectLevel(), pageService->health.level());
+    EXPECT_EQ(channels.count(), 1);
+    EXPECT_EQ(layoutWanted.count(), 1) << "the send channel changed meanwhile";
 }
 
 TEST_F(MainScreenTest, ChannelAndLayoutEventsAskForTheirReloads) {
@@ -159,6 +172,59 @@ TEST_F(MainScreenLifecycleTest, AnExpiredSessionSignsOutToTheLoginScreen) {
     ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
     EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
     ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+// Another screen on top (Account, Network health, the board screen) does not keep
+// the user on a dead session: the expiry, reported once, still signs out.
+TEST_F(MainScreenLifecycleTest, AnExpiryWhileCoveredStillSignsOut) {
+    open();
+    auto* account = new QWidget;
+    account->setObjectName(QStringLiteral("accountScreen"));
+    navigator->push(account);
+    ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("accountScreen"); }));
+    pageService->_sessionExpired();
+    ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
+    EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+}
+
+// Back in the foreground, the toasts this computer showed are cleared.
+TEST_F(MainScreenLifecycleTest, AReturnToTheForegroundClearsTheToasts) {
+    open();
+    ASSERT_TRUE(waitUntil([this] { return toasts->initialised == 1 && toasts->cancels == 1; }));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil([this] { return toasts->cancels == 2; }));
+}
+
+// Each focus of a desktop window is a return: the local-network sweep runs at most once a minute.
+TEST_F(MainScreenLifecycleTest, TheSweepOnReturnRunsAtMostOnceAMinute) {
+    makeLan = [] {
+        services::LanTransportOptions options;
+        options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        options.interfaces = [] { return QList<services::LanInterface>{}; };
+        options.routeText = []() -> std::optional<QString> { return std::nullopt; };
+        return services::LanTransport::maybeCreate({}, options);
+    };
+    open();
+    corvane::testing::CategoryLines lines("corvane.lan");
+    const auto sweeps = [&] {
+        return std::count_if(lines.lines().begin(), lines.lines().end(),
+                             [](const QString& line) { return line.contains(u"sweep done"); });
+    };
+    const auto focus = [] {
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    };
+    focus();
+    ASSERT_TRUE(waitUntil([&] { return sweeps() == 1; }));
+    timers->advance(59'999);
+    focus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sweeps(), 1);
+    timers->advance(1);
+    focus();
+    ASSERT_TRUE(waitUntil([&] { return sweeps() == 2; }));
 }
 
 TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {
@@ -278,6 +344,22 @@ TEST(MainFrameRegions, FollowTheWindowTheViewAndTheOptions) {
         {"history pane on: the pane, no strip",
          with(inputs({1280, 800}), [](auto& in) { in.historyPaneShown = true; }),
          {true, true, true, true, false, false, true, true}},
+        // The pane's flag set: the strip hides only while the pane is on (it fits, the view is not history).
+        {"pane flag at 800 wide: no pane, the strip",
+         with(inputs({800, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, false, true, true, false, true, true, false}},
+        {"pane flag at 999 wide: no pane, the strip",
+         with(inputs({999, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, false, true, true, false, true, true, false}},
+        {"pane flag at 1000 wide: the pane, no strip",
+         with(inputs({1000, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, true, true, true, false, false, true, true}},
+        {"pane flag at 1280 wide: the pane, no strip",
+         with(inputs({1280, 800}), [](auto& in) { in.historyPaneShown = true; }),
+         {true, true, true, true, false, false, true, true}},
+        {"pane flag in the history view: neither",
+         with(inputs({1280, 800}, MainView::history), [](auto& in) { in.historyPaneShown = true; }),
+         {true, false, true, false, false, false, false, false}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -7,6 +7,7 @@
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
@@ -125,7 +126,7 @@ TEST_F(MainViewPushesTest, ALiveUndoBarKeepsASentReplysNoteAway) {
     screens::IncomingController& controller = main->incoming()->controller();
     main->bottomBars().showUndoBar(QStringLiteral("Patient 3 taken from the Waiting Room"), [] {});
     ASSERT_TRUE(main->bottomBars().undoBarLive());
-    QCoro::waitFor(controller.sendQuickReply(QStringLiteral("On My Way")));
+    QCoro::waitFor(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
     QCoreApplication::processEvents();
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Patient 3 taken from the Waiting Room"));
 }
@@ -142,7 +143,7 @@ TEST_F(MainViewPushesTest, ThePlansQuickRepliesAnswerTheIncomingPage) {
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
     const widgets::FloorViewInputs in = hosting.listInputs();
     ASSERT_FALSE(in.quickReplyLabels.isEmpty());
-    EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().quickReplyLabels());
+    EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().replies().quickReplyLabels());
     ASSERT_TRUE(in.onQuickReply);
     QCoro::waitFor(in.onQuickReply(in.quickReplyLabels.first()));
     EXPECT_FALSE(main->incoming()->controller().incoming()) << "answered and taken down";

@@ -4,14 +4,17 @@
 
 #include "screens/main/main_views_mount.h"
 #include "models/signals/seeded_signal.h"
+#include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_state_actions.h"
+#include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/history_pane.h"
 #include "screens/main/views/mini_button.h"
 #include "screens/main/views/mode_toggle.h"
@@ -19,16 +22,24 @@
 #include "screens/main/views/view_modes.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/alert_store.h"
+#include "services/device/channel_choice_store.h"
+#include "services/device/device_store.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "services/stores/device_choice_stores.h"
+#include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "support/window_harness.h"
 #include "ui/navigator.h"
+#include "widgets/alerts/banner_compose_field.h"
+#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/recent_signals_strip.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -164,6 +175,168 @@ TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+}
+
+}  // namespace
+
+namespace {
+
+using MainEmergencyTest = corvane::testing::MainScreenFixture;
+
+models::NotifySignalBroadcasted pageOn(const QString& id, const QString& channel, const QString& message) {
+    models::SignalFields fields;
+    fields.messageName = QStringLiteral("NotifySignalBroadcasted");
+    fields.signalId = id;
+    fields.message = message;
+    fields.channels = {channel};
+    fields.originDeviceId = QStringLiteral("another-device");
+    return models::NotifySignalBroadcasted(fields, id);
+}
+
+corvane::testing::FakeAlertPlayer& playerOf(screens::MainScreen* screen) {
+    return dynamic_cast<corvane::testing::FakeAlertPlayer&>(screen->audioPlayer());
+}
+
+// An emergency channel this computer learnt earlier, not the session's current one,
+// is an emergency to every part: the takeover, the alarm and the desktop window.
+TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeover) {
+    const QString former = QStringLiteral("former-emergency");
+    ASSERT_TRUE(services::KnownEmergencyIdsStore(prefs).add(former));
+    corvane::testing::WindowHarness window;
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
+    ASSERT_NE(made->pageService().session().emergencyChannelId.value_or(QString()), former);
+    screens::MainViewsMount* views = made->views();
+    const screens::IncomingController& controller = made->incoming()->controller();
+    ASSERT_TRUE(waitUntil([&] { return controller.knownEmergencyIds().contains(former); }));
+    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(views->compactPanel()->isVisible());
+
+    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
+    ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller.takeoverShowing());
+    EXPECT_TRUE(std::holds_alternative<screens::EmergencyReturningToPanel>(views->desktop().intent()));
+    EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
+    EXPECT_TRUE(playerOf(made).looping);
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+}
+
+// An ordinary page that replaces an emergency (here on a muted channel, so it
+// plays nothing of its own) ends the alarm and the emergency's hold on the window.
+TEST_F(MainEmergencyTest, APageReplacingAnEmergencyStopsTheAlarmAndReturnsToThePanel) {
+    corvane::testing::WindowHarness window;
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
+    screens::MainViewsMount* views = made->views();
+    const QStringList selected = made->pageService().session().selectedChannels();
+    const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
+    QString quiet;
+    for (const QString& id : selected)
+        if (id != emergency) quiet = id;
+    ASSERT_FALSE(quiet.isEmpty());
+    ASSERT_TRUE(QCoro::waitFor(services::ChannelChoiceStore(prefs).setChannelMuted(quiet, true)));
+    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    corvane::testing::FakeAlertPlayer& player = playerOf(made);
+
+    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
+    ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
+    ASSERT_TRUE(waitUntil([&] { return player.playing; }));
+    ASSERT_TRUE(player.looping);
+
+    emit made->shell().incomingPage(pageOn(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
+    EXPECT_FALSE(player.playing) << "the alarm stopped with its emergency";
+    EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
+    ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
+    EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(views->desktop().intent()));
+
+    // The emergency's acknowledgement from another computer, now late, changes nothing.
+    models::SignalFields ackFields;
+    ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
+    ackFields.signalId = QStringLiteral("sos-3");
+    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(player.playing);
+    ASSERT_TRUE(made->incoming()->controller().incoming());
+    EXPECT_EQ(made->incoming()->controller().incoming()->signalId(), u"quiet-1");
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+}
+
+// Dismissing an emergency (or its acknowledgement anywhere) silences it too.
+TEST_F(MainEmergencyTest, AnEmergencyLeavingTheScreenAnyWayStopsItsAlarm) {
+    screens::MainScreen* made = open();
+    const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
+    corvane::testing::FakeAlertPlayer& player = playerOf(made);
+    screens::IncomingController& controller = made->incoming()->controller();
+    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-4"), emergency, QStringLiteral("EMERGENCY")));
+    ASSERT_TRUE(waitUntil([&] { return player.playing; }));
+    controller.dismissIncoming();
+    EXPECT_FALSE(player.playing);
+
+    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-5"), emergency, QStringLiteral("EMERGENCY")));
+    ASSERT_TRUE(waitUntil([&] { return player.playing; }));
+    models::SignalFields ackFields;
+    ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
+    ackFields.signalId = QStringLiteral("sos-5");
+    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    ASSERT_TRUE(waitUntil([&] { return !player.playing; }));
+    EXPECT_FALSE(controller.incoming());
+}
+
+// Nothing under the takeover takes input: Enter typed while it shows sends nothing.
+TEST_F(MainEmergencyTest, TheKeyboardDoesNotReachTheScreenUnderTheTakeover) {
+    screens::MainScreen* made = open();
+    ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->composeField()->isVisible(); }));
+    widgets::BannerComposeField* compose = made->board()->composeField();
+    QApplication::setActiveWindow(window.get());
+    compose->setFocus();
+    compose->setText(QStringLiteral("Room 4"));
+    ASSERT_TRUE(waitUntil([&] { return compose->hasFocus(); }));
+    QSignalSpy submitted(compose, &widgets::BannerComposeField::submitted);
+
+    const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
+    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-6"), emergency, QStringLiteral("EMERGENCY")));
+    ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
+    EXPECT_FALSE(compose->hasFocus());
+    EXPECT_FALSE(made->frame()->isEnabled());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_FALSE(made->frame()->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::keyClick(compose, Qt::Key_Return);
+    EXPECT_EQ(submitted.count(), 0);
+    EXPECT_EQ(compose->text(), "Room 4");
+
+    // Acknowledged, the screen is usable again.
+    emit made->shell().incomingAck([] {
+        models::SignalFields f;
+        f.messageName = QStringLiteral("NotifySignalAcknowledged");
+        f.signalId = QStringLiteral("sos-6");
+        return models::NotifySignalAcknowledged(f, QStringLiteral("Desk 2"));
+    }());
+    ASSERT_TRUE(waitUntil([&] { return made->frame()->isEnabled(); }));
+}
+
+// The plan's and the list's inputs follow a change of the signed-in role.
+TEST_F(MainEmergencyTest, ThePlanFollowsTheSignedInRole) {
+    const auto signedIn = [&](const char* member, models::Role role) {
+        account.set(models::AccountMe(QString::fromLatin1(backend::testing::TestOffice::accountA),
+                                      QString::fromLatin1(member), QStringLiteral("Pat"), role));
+    };
+    signedIn(backend::testing::TestOffice::memberA, models::Role::member);
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.account = &account; });
+    auto* plan = static_cast<widgets::FloorPlanView*>(made->views()->hosting().buildFloorPlanMain(nullptr));
+    std::unique_ptr<QWidget> owned(plan);
+    EXPECT_FALSE(plan->data().canDesign);
+    EXPECT_FALSE(plan->data().onNewDay);
+    signedIn(backend::testing::TestOffice::ownerA, models::Role::owner);
+    EXPECT_TRUE(plan->data().canDesign);
+    EXPECT_TRUE(plan->data().onNewDay);
+    signedIn(backend::testing::TestOffice::memberA, models::Role::member);
+    EXPECT_FALSE(plan->data().canDesign);
 }
 
 }  // namespace

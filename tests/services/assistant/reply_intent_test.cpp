@@ -33,7 +33,7 @@ const ReplyReading kNoMeaningRead{std::nullopt, true};
 
 // A finished task with the set; lambdas stay plain functions (coroutine lambdas that
 // capture are unsafe on this compiler once the caller has been suspended).
-QCoro::Task<QuickReplySet> readySet(QuickReplySet set) { co_return set; }
+QCoro::Task<std::optional<QuickReplySet>> readySet(std::optional<QuickReplySet> set) { co_return set; }
 QCoro::Task<bool> readyBool(bool value) { co_return value; }
 const ReplyReading kAskAgain{std::nullopt, false};
 
@@ -186,6 +186,30 @@ TEST_F(ReplyIntentTest, ReadPassKeepsWhatChangedMeanwhileAndReportsFailedSaves) 
     EXPECT_FALSE(saved[0].read().contains("Heading over"));
     EXPECT_FALSE(saved[0].goingOverrides().contains("Heading over"));
     EXPECT_TRUE(saved[0].read().contains("Gone soon") || saved[0].goingOverrides().contains("Gone soon"));
+}
+
+// A second read the backend does not answer saves nothing: what the pass would
+// write back could undo reply edits made on another computer meanwhile.
+TEST_F(ReplyIntentTest, ReadPassSavesNothingWhenTheFreshReadFails) {
+    const QuickReplySet stored(QStringList{"Heading over"});
+    int loads = 0;
+    int saves = 0;
+    ReplyReadPass::Access access;
+    access.load = [&] { return readySet(++loads == 1 ? std::optional<QuickReplySet>(stored) : std::nullopt); };
+    access.save = [&](QStringList, QMap<QString, bool>, QSet<QString>) {
+        ++saves;
+        return readyBool(true);
+    };
+    ReplyReadPass pass(access, [&] { return service(token); });
+    EXPECT_FALSE(QCoro::waitFor(pass.run()));
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(saves, 0);
+    // Nor does a pass whose first read fails ask the service anything.
+    loads = 1;
+    const auto asked = backend->requestsTo("/v1/account/reply-intent").size();
+    EXPECT_FALSE(QCoro::waitFor(pass.run()));
+    EXPECT_EQ(backend->requestsTo("/v1/account/reply-intent").size(), asked);
+    EXPECT_EQ(saves, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "models/signals/signal_display_text.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
 
@@ -78,7 +79,7 @@ void IncomingBannerView::refresh() {
         const models::NotifySignalBroadcasted& page = *_controller.incoming();
         widgets::IncomingBannerState state;
         state.text = models::incomingBannerText(page);
-        state.offerAcknowledge = widgets::acknowledgeOffered(false, _controller.isReplyPage(page),
+        state.offerAcknowledge = widgets::acknowledgeOffered(false, _controller.replies().isReplyPage(page),
                                                              _controller.acknowledgeInsteadOfReplies());
         state.ackBlocked = _controller.acking();
         widgets::BannerFrame* shown = _classicView ? static_cast<widgets::BannerFrame*>(_classic) : _compact;

@@ -1,20 +1,18 @@
 #pragma once
 
 // What the main screen does when a page or an acknowledgement reaches it: the
-// page becomes the incoming page, the alert sounds (once, repeated, or looped
-// for an emergency), a toast and a raise without focus follow, and a countdown
-// takes the page down by itself. Acknowledging and answering with a quick reply
-// live here too, so the banner, the takeover and the grid only draw what this
-// controller says.
+// page becomes the incoming page, its alerts start, and a countdown takes an
+// ordinary page down by itself; an emergency stays until acknowledged. The
+// concerns live in their own parts (alerts, acknowledgements, quick replies,
+// the read pass), which ask this controller about the page through
+// `IncomingPageSource`; the banner, the takeover and the grid only draw what it says.
 
-#include "models/board/quick_reply_set.h"
-#include "models/layout/packs.h"
 #include "models/signals/signal_notification.h"
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
+#include "screens/main/incoming/incoming_page_source.h"
 #include "services/assistant/reply_read_pass.h"
 
-#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -33,10 +31,7 @@ class AlertPlayer;
 class PreferenceStore;
 }  // namespace corvane::platform
 namespace corvane::services {
-class AckPoster;
-class AlertRepeat;
 class AudioPrimer;
-class DesktopToastService;
 class DismissCountdown;
 class SignalRPageService;
 class SignalStore;
@@ -50,6 +45,11 @@ class SnackBarMessenger;
 
 namespace corvane::screens {
 
+class IncomingAcks;
+class IncomingAlerts;
+class IncomingQuickReplies;
+class IncomingReadPass;
+
 // What the rest of the main screen tells the controller; every member may be left empty.
 struct IncomingHooks {
     // The compact panel is showing.
@@ -58,7 +58,7 @@ struct IncomingHooks {
     std::function<bool()> fullDesktop;
     // Leaves the compact panel for an emergency, and returns to it once acknowledged.
     std::function<void(const models::NotifySignalBroadcasted&)> suspendMiniForEmergency;
-    std::function<void()> resumeMiniAfterEmergency;
+    std::function<void(const models::NotifySignalBroadcasted&)> resumeMiniAfterEmergency;
     // The patient undo bar is live (then a sent quick reply shows nothing).
     std::function<bool()> undoBarLive;
     // The page names one staff member and one room.
@@ -100,36 +100,35 @@ struct IncomingDeps {
     std::function<int()> readPassJitter;
 };
 
-class IncomingController final : public QObject {
+class IncomingController final : public QObject, public IncomingPageSource {
     Q_OBJECT
 
 public:
-    static inline const QString kEmergencySound = QStringLiteral("sounds/emergencysounds1.mp3");
-    static constexpr std::chrono::seconds kReadPassDelay{30};
-
     IncomingController(IncomingDeps deps, IncomingHooks hooks = {}, QObject* parent = nullptr);
     ~IncomingController() override;
 
     // Subscribes to the coordinator, starts the toasts, reads the known
     // emergency channels, this device's id and sounds and the quick replies,
-    // and schedules the read pass.
+    // and schedules the read pass. Whether the account offers replies is
+    // told by the owner (`replies().setOfferReplies`), which reads it checked.
     QCoro::Task<void> start();
     // The screen is going: timers stop, toasts are cleared, nothing acts any more.
     void dispose();
-    bool mounted() const { return _mounted; }
+    bool mounted() const override { return _mounted; }
 
-    // Settings the main screen loads.
-    void setSoundPack(models::SoundPack pack) { _soundPack = pack; }
-    void setThemePack(models::ThemePack pack);
+    IncomingAlerts& alerts() const { return *_alerts; }
+    IncomingAcks& acks() const { return *_acks; }
+    IncomingQuickReplies& replies() const { return *_replies; }
+    IncomingReadPass& readPass() const { return *_readPass; }
+
     void setMyDeviceId(const QString& id) { _myDeviceId = id; }
-    void setQuickRepliesShown(bool shown);
-    void setOfferReplies(bool offer);
 
     // The incoming page.
-    const std::optional<models::NotifySignalBroadcasted>& incoming() const { return _incoming; }
+    const std::optional<models::NotifySignalBroadcasted>& incoming() const override { return _incoming; }
     void onIncomingPage(const models::NotifySignalBroadcasted& page);
     QCoro::Task<void> onIncomingAck(models::NotifySignalAcknowledged ack);
     void dismissIncoming();
+    void takeDown(const models::NotifySignalBroadcasted& page) override;
     double dismissProgress() const;
     std::chrono::milliseconds dismissAfter() const;
     bool ordinarySignalShowing() const;
@@ -138,53 +137,18 @@ public:
     QSet<QString> incomingStaffNames(const QStringList& staffNames) const;
     std::optional<QString> incomingRoomName(const QStringList& roomNames) const;
 
-    // Alerts.
-    QCoro::Task<void> playAlert(models::NotifySignalBroadcasted page, bool isRepeat = false);
-    void startAlertRepeat(const models::NotifySignalBroadcasted& page);
-    void cancelAlertRepeat();
-    QCoro::Task<void> stopAlert();
-    QCoro::Task<bool> silencedHere(models::NotifySignalBroadcasted page, bool emergency);
-    int alertRepeatsLeft() const;
-    QCoro::Task<void> maybeShowToast(models::NotifySignalBroadcasted page);
-    QCoro::Task<void> maybeBringToFront(models::NotifySignalBroadcasted page, bool suppress);
-    QCoro::Task<void> restoreWindowFromToast();
-    services::DesktopToastService* toasts() const { return _toasts.get(); }
-
     // Emergencies.
-    bool isEmergency(const models::NotifySignalBroadcasted& page) const;
+    bool isEmergency(const models::NotifySignalBroadcasted& page) const override;
     QCoro::Task<void> loadKnownEmergencyIds();
     const QSet<QString>& knownEmergencyIds() const { return _knownEmergencyIds; }
-    void revealTakeover();
     bool takeoverShowing() const;
 
-    // Acknowledgements.
-    bool ackBlocked(const models::NotifySignalBroadcasted& signal) const;
+    // What the banner, the takeover and the grid offer for the incoming page.
     bool acking() const;
     QCoro::Task<void> acknowledge();
-    QCoro::Task<void> acknowledgeSignal(models::NotifySignalBroadcasted signal);
-    QCoro::Task<bool> ackPost(models::NotifySignalBroadcasted signal, bool takeDown = true);
-    services::AckPoster& acks() const { return *_acks; }
-
-    // Quick replies.
-    QCoro::Task<void> loadQuickReplies();
-    const models::QuickReplySet& quickReplies() const { return _quickReplies; }
-    QStringList quickReplyLabels() const;
-    bool accountRepliesOffered() const;
-    bool repliesOffered() const;
-    QStringList sheetReplyLabels() const;
     bool acknowledgeInsteadOfReplies() const;
     bool quickReplyMode() const;
-    bool isReplyPage(const models::NotifySignalBroadcasted& page) const;
-    QCoro::Task<void> sendQuickReply(QString reply, std::optional<models::NotifySignalBroadcasted> ackFor = {},
-                                     bool retry = false, bool send = true);
-    QCoro::Task<void> followPage(models::NotifySignalBroadcasted page, QString reply);
-    std::optional<models::NotifySignalBroadcasted> typedAnswerTarget() const;
-    void clearTypedAnswerPage() { _typedAnswerPage.reset(); }
-
-    // The reply read pass.
-    void scheduleReplyReadPass();
-    QCoro::Task<void> runReplyReadPass();
-    bool readPassScheduled() const { return static_cast<bool>(_readPassStop); }
+    bool showsPanel() const override { return _hooks.showsPanel && _hooks.showsPanel(); }
 
 signals:
     // The incoming page was set, replaced or cleared.
@@ -201,17 +165,10 @@ signals:
 private:
     void setIncoming(std::optional<models::NotifySignalBroadcasted> page);
     void startDismissCountdown(const models::NotifySignalBroadcasted& page);
-    void cancelDismissCountdown();
     void onDismissFinished();
-    void initToasts();
+    void revealTakeover();
     void updateBackBlock();
-    bool showsPanel() const { return _hooks.showsPanel && _hooks.showsPanel(); }
     qint64 nowMs() const;
-    QString alertAssetFor(const models::NotifySignalBroadcasted& page, bool buttonSoundsOnly) const;
-    void showFailureBar(const QString& text, std::function<void()> retry, bool small = false);
-    void showBar(const QString& text, std::chrono::milliseconds duration, std::optional<QColor> background = {});
-    void hideBar();
-    QCoro::Task<void> runAndLog(QCoro::Task<void> task);
 
     IncomingDeps _d;
     IncomingHooks _hooks;
@@ -219,25 +176,14 @@ private:
     QList<QMetaObject::Connection> _subscriptions;
 
     std::optional<models::NotifySignalBroadcasted> _incoming;
-    std::optional<models::NotifySignalBroadcasted> _typedAnswerPage;
-    std::optional<qint64> _typedAnswerPageAt;
-    std::unique_ptr<services::AlertRepeat> _repeat;
     std::unique_ptr<services::DismissCountdown> _countdown;
-    std::unique_ptr<services::DesktopToastService> _toasts;
-    std::unique_ptr<services::AckPoster> _acks;
-    models::SoundPack _soundPack = models::SoundPack::classic;
-    models::ThemePack _themePack = models::ThemePack::classicDim;
+    std::unique_ptr<IncomingAlerts> _alerts;
+    std::unique_ptr<IncomingAcks> _acks;
+    std::unique_ptr<IncomingQuickReplies> _replies;
+    std::unique_ptr<IncomingReadPass> _readPass;
     QString _myDeviceId;
     QSet<QString> _knownEmergencyIds;
     bool _backBlocked = false;
-
-    models::QuickReplySet _quickReplies;
-    QStringList _loadedReplyLabels;
-    int _quickRepliesGen = 0;
-    bool _quickRepliesShown = true;
-    bool _offerReplies = true;
-    platform::TimerSource::Cancel _readPassStop;
-    bool _readPassRan = false;
 };
 
 }  // namespace corvane::screens

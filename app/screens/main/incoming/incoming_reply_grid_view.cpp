@@ -1,6 +1,7 @@
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "widgets/alerts/banner_metrics.h"
 #include "widgets/alerts/quick_reply_grid.h"
 
@@ -19,7 +20,7 @@ IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
     connect(_grid, &widgets::QuickReplyGrid::replyTapped, this,
-            [this](const QString& label) { _controller.sendQuickReply(label); });
+            [this](const QString& label) { _controller.replies().sendQuickReply(label); });
     connect(&controller, &IncomingController::incomingChanged, this, &IncomingReplyGridView::refresh);
     connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingReplyGridView::refresh);
     connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingReplyGridView::refresh);
@@ -30,7 +31,7 @@ IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWi
 void IncomingReplyGridView::refresh() {
     const bool showing = _controller.quickReplyMode();
     if (showing) {
-        _grid->setLabels(_controller.quickReplyLabels());
+        _grid->setLabels(_controller.replies().quickReplyLabels());
         const QWidget* top = window();
         _grid->setCompactWindow(widgets::ScreenClass::of(QSizeF(top ? top->size() : size())).compact());
         setGeometry(coveredRect());

@@ -4,6 +4,7 @@
 #include "screens/main/incoming/incoming_controller.h"
 #include "widgets/alerts/emergency_takeover.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace corvane::screens {
@@ -11,6 +12,7 @@ namespace corvane::screens {
 IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller), _takeover(new widgets::EmergencyTakeover(this)) {
     setObjectName(QStringLiteral("emergency-takeover-view"));
+    setFocusPolicy(Qt::StrongFocus);
     _takeover->setObjectName(QStringLiteral("emergency-takeover"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,5 +33,7 @@ void IncomingTakeoverView::refresh() {
     setVisible(showing);
     if (showing) raise();
 }
+
+void IncomingTakeoverView::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 }  // namespace corvane::screens

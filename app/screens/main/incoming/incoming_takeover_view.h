@@ -23,6 +23,10 @@ public:
     widgets::EmergencyTakeover* takeover() const { return _takeover; }
     void refresh();
 
+protected:
+    // Keys end here: nothing under the takeover may act on them.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     IncomingController& _controller;
     widgets::EmergencyTakeover* _takeover;

@@ -2,12 +2,15 @@
 
 #include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
 #include "screens/main/shell/main_task.h"
+#include "services/alerts/desktop_toast_service.h"
 #include "services/assistant/reply_intent_service.h"
 #include "ui/bottom_bars.h"
 #include "widgets/role_gate.h"
@@ -85,24 +88,47 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
         startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });
     connect(&screen, &MainShell::layoutChanged, controller, [controller](const QString&) {
-        startUnawaited(controller->loadQuickReplies(), QStringLiteral("Quick replies"));
+        startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
+    });
+    // After the account's defaults are seeded, and from the header.
+    connect(&screen, &MainShell::quickRepliesWanted, controller, [controller] {
+        startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
+    // Back in the foreground, this computer's desktop toasts have been seen.
+    connect(&screen, &MainShell::resumed, controller, [controller] {
+        services::DesktopToastService* toasts = controller->alerts().toasts();
+        if (toasts && toasts->ready()) startUnawaited(toasts->clearAll(), QStringLiteral("Clear toasts"));
+    });
+    connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::coverForTakeover);
+    connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::coverForTakeover);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
-            [this] { _controller->setOfferReplies(_screen.state().accountSettings().offerReplies); });
+            [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
             [this](services::MainView view) { _banner->setClassicView(view == services::MainView::classic); });
     _banner->setClassicView(screen.state().mainView() == services::MainView::classic);
+    // The settings loader's checked read is the one source of the account's choice.
+    _controller->replies().setOfferReplies(screen.state().accountSettings().offerReplies);
     startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
 }
 
 MainIncoming::~MainIncoming() = default;
 
+// While the takeover shows nothing under it takes input: the frame is disabled
+// (the compose field loses the keyboard) and the takeover holds the focus.
+void MainIncoming::coverForTakeover() {
+    const bool cover = _controller->takeoverShowing();
+    MainFrame* frame = _screen.frame();
+    if (frame->isEnabled() == !cover) return;
+    frame->setEnabled(!cover);
+    if (cover) _takeover->setFocus(Qt::OtherFocusReason);
+}
+
 void MainIncoming::applyDeviceOptions() {
     const MainDeviceOptions& options = _screen.state().options();
-    _controller->setSoundPack(options.soundPack);
-    _controller->setQuickRepliesShown(options.quickRepliesShown);
+    _controller->alerts().setSoundPack(options.soundPack);
+    _controller->replies().setQuickRepliesShown(options.quickRepliesShown);
 }
 
 }  // namespace corvane::screens

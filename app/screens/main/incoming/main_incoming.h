@@ -34,6 +34,7 @@ public:
 
 private:
     void applyDeviceOptions();
+    void coverForTakeover();
 
     MainShell& _screen;
     IncomingController* _controller;

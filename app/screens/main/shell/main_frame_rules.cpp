@@ -16,15 +16,17 @@ MainFrameRegions mainFrameRegions(const MainFrameInputs& in) {
     const bool history = in.view == MainView::history;
     const bool classic = in.view == MainView::classic;
     const bool paneFits = in.window.width() >= kPaneMinWidth && in.window.height() >= kPaneMinHeight;
+    // The stored flag alone hides nothing: a window too narrow for the pane keeps the strip.
+    const bool paneOn = in.historyPaneShown && paneFits && !history;
     MainFrameRegions out;
     out.viewToggle = in.window.width() >= kToggleMinWidth && !in.simpleMode;
     out.historyButton = paneFits && !history;
     out.miniButton = !in.touchLook;
     out.banner = !(history && !in.hasIncoming);
     out.roomBand = in.roomCardsOnMain && !in.hasIncoming && classic;
-    out.strip = in.window.height() >= kStripMinHeight && !history && !in.historyPaneShown;
+    out.strip = in.window.height() >= kStripMinHeight && !history && !paneOn;
     out.actions = classic || in.roomPicked;
-    out.historyPane = in.historyPaneShown;
+    out.historyPane = paneOn;
     return out;
 }
 

@@ -69,6 +69,11 @@ QCoro::Task<void> MainCloudProbe::probeOnce() {
     co_await routeBackThroughBoot();
 }
 
+void MainCloudProbe::resumeRouteBack() {
+    if (!std::exchange(_routeBackPending, false) || !_screen) return;
+    startUnawaited(routeBackThroughBoot(), QStringLiteral("Route back"));
+}
+
 void MainCloudProbe::armIfResumed() {
     if (!_screen || !_screen->startedWithoutCloud()) return;
     _timer.startRepeating(_screen->timers(), kPeriod,
@@ -110,7 +115,13 @@ QCoro::Task<void> MainCloudProbe::routeBackThroughBoot() {
             // A transport slow to close does not hold up the route back; it goes on closing.
         }
     }
-    if (!screen || !screen->isShown() || !navigator) co_return;
+    if (!screen || !navigator) co_return;
+    if (!screen->isShown()) {
+        // Covered meanwhile: replacing the top would replace the other screen. The
+        // transport is gone, so the route back waits for the return.
+        _routeBackPending = true;
+        co_return;
+    }
     if (messenger) messenger->clear();
     const auto& makeBoot = screen->deps().makeBootScreen;
     if (!makeBoot) {

@@ -45,6 +45,9 @@ public:
     QCoro::Task<void> probe();
     bool armed() const { return _timer.isActive(); }
     bool routedBack() const { return _routedBack; }
+    // A route back that found the screen covered after the transport closed goes on
+    // once the screen is on top again.
+    void resumeRouteBack();
     void stop();
 
     // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
@@ -59,6 +62,7 @@ private:
     MainTimer _timer;
     bool _probing = false;
     bool _routedBack = false;
+    bool _routeBackPending = false;
 };
 
 }  // namespace corvane::screens

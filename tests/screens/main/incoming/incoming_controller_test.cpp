@@ -3,6 +3,10 @@
 // window ports, and a timer source the tests move by hand.
 
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_acks.h"
+#include "screens/main/incoming/incoming_alerts.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
+#include "screens/main/incoming/incoming_read_pass.h"
 
 #include "backend/backend_test_support.h"
 #include "models/core/sound_ids.h"
@@ -154,6 +158,7 @@ protected:
         if (!hooks.showsPanel) hooks.showsPanel = [this] { return panel; };
         controller = std::make_unique<IncomingController>(std::move(deps), hooks);
         overlay = new IncomingOverlay(*controller, screen);
+        if (beforeStart) beforeStart(*controller);
         QCoro::waitFor(controller->start());
         root.show();
     }
@@ -167,6 +172,9 @@ protected:
         EXPECT_TRUE(sent.posted);
         return pageOn(sent.signalId, {kMaster}, text);
     }
+
+    // Runs between the controller's construction and its start.
+    std::function<void(IncomingController&)> beforeStart;
 
     QString incomingId() const { return controller->incoming() ? controller->incoming()->signalId() : QString(); }
     void settle() { QCoreApplication::processEvents(); }
@@ -199,17 +207,17 @@ TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
     make();
     controller->onIncomingPage(pageOn(QStringLiteral("s1"), {kMaster}));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
-    EXPECT_EQ(controller->alertRepeatsLeft(), 4);
+    EXPECT_EQ(controller->alerts().alertRepeatsLeft(), 4);
     for (int second = 1; second <= 36; ++second) timers->advance(1000);
     // 0, 6, 12, 18 and 24 s; the tick at 30 s ends the repeat.
     EXPECT_EQ(player.played.size(), 5);
-    EXPECT_EQ(controller->alertRepeatsLeft(), 0);
+    EXPECT_EQ(controller->alerts().alertRepeatsLeft(), 0);
 
     player.played.clear();
     controller->onIncomingPage(pageOn(QStringLiteral("s2"), {kMaster}));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
     timers->advance(10'000);
-    QCoro::waitFor(controller->ackPost(*controller->incoming()));
+    QCoro::waitFor(controller->acks().ackPost(*controller->incoming()));
     timers->advance(30'000);
     EXPECT_EQ(player.played.size(), 2);
 }
@@ -226,10 +234,10 @@ TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesO
     ASSERT_TRUE(waitFor([&] { return navigator->current() == setup && !navigator->isAnimating(); }));
     controller->onIncomingPage(pageOn(QStringLiteral("e1"), {kEmergency}, QString(QLatin1String(""))));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
-    EXPECT_EQ(player.played.first(), IncomingController::kEmergencySound);
+    EXPECT_EQ(player.played.first(), IncomingAlerts::kEmergencySound);
     EXPECT_TRUE(player.looping);
     EXPECT_DOUBLE_EQ(player.volume, 1.0);
-    EXPECT_EQ(controller->alertRepeatsLeft(), 0);
+    EXPECT_EQ(controller->alerts().alertRepeatsLeft(), 0);
     EXPECT_TRUE(controller->takeoverShowing());
     ASSERT_TRUE(waitFor([&] { return navigator->current() == screen; }));
     EXPECT_FALSE(navigator->canPop());
@@ -280,17 +288,17 @@ TEST_F(IncomingControllerTest, OwnPageSoundsButNeverRaisesNorAwaitsATypedAnswer)
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
     settle();
     EXPECT_TRUE(windowOps.raises.isEmpty());
-    EXPECT_FALSE(controller->typedAnswerTarget());
+    EXPECT_FALSE(controller->replies().typedAnswerTarget());
 
     // Someone else's page raises and may be answered by typing for 120 s, 120 s included.
     controller->onIncomingPage(pageOn(QStringLiteral("theirs"), {kMaster}));
     ASSERT_TRUE(waitFor([&] { return !windowOps.raises.isEmpty(); }));
     EXPECT_FALSE(windowOps.calls.contains(u"showAndFocus"));
     timers->advance(120'000);
-    ASSERT_TRUE(controller->typedAnswerTarget());
-    EXPECT_EQ(controller->typedAnswerTarget()->signalId(), u"theirs");
+    ASSERT_TRUE(controller->replies().typedAnswerTarget());
+    EXPECT_EQ(controller->replies().typedAnswerTarget()->signalId(), u"theirs");
     timers->advance(1000);
-    EXPECT_FALSE(controller->typedAnswerTarget());
+    EXPECT_FALSE(controller->replies().typedAnswerTarget());
 }
 
 struct ToastCase {
@@ -380,16 +388,16 @@ TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameComm
         if (auto s = controller->acks().stateOf(id)) states << *s;
     });
     backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::forceStatus(500, 1));
-    auto first = controller->acknowledgeSignal(page);
+    auto first = controller->acks().acknowledgeSignal(page);
     // A second press while the first is out is ignored.
-    EXPECT_TRUE(controller->ackBlocked(page));
-    auto second = controller->ackPost(page);
+    EXPECT_TRUE(controller->acks().ackBlocked(page));
+    auto second = controller->acks().ackPost(page);
     EXPECT_FALSE(QCoro::waitFor(std::move(second)));
     QCoro::waitFor(std::move(first));
     EXPECT_FALSE(controller->incoming());
     // A failed post is never shown as acknowledged: the failure bar offers RETRY.
     ASSERT_TRUE(waitFor([&] { return bars.contains(u"Acknowledge failed. Not recorded on the server"); }));
-    EXPECT_FALSE(controller->ackBlocked(page));
+    EXPECT_FALSE(controller->acks().ackBlocked(page));
     ASSERT_TRUE(messenger->currentView());
     messenger->currentView()->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return bars.contains(u"Acknowledged"); }));
@@ -410,14 +418,14 @@ TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameComm
 
 TEST_F(IncomingControllerTest, QuickReplyRetryRepeatsOnlyWhatFailed) {
     make();
-    ASSERT_TRUE(controller->repliesOffered());
+    ASSERT_TRUE(controller->replies().repliesOffered());
     const NotifySignalBroadcasted page = postedPage(QStringLiteral("Room 5"));
     controller->onIncomingPage(page);
     EXPECT_TRUE(controller->quickReplyMode());
     EXPECT_TRUE(overlay->quickReplyGrid()->isVisible());
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::forceStatus(500));
-    const QString reply = controller->quickReplyLabels().first();
-    QCoro::waitFor(controller->sendQuickReply(reply));
+    const QString reply = controller->replies().quickReplyLabels().first();
+    QCoro::waitFor(controller->replies().sendQuickReply(reply));
     EXPECT_FALSE(controller->incoming());
     const QString bar = QStringLiteral("Not sent: \"%1\"").arg(reply);
     ASSERT_TRUE(waitFor([&] { return bars.contains(bar); }));
@@ -437,14 +445,14 @@ TEST_F(IncomingControllerTest, QuickReplyRetryRepeatsOnlyWhatFailed) {
 
 TEST_F(IncomingControllerTest, RepliesToAReplyPageOfferAcknowledge) {
     make();
-    const QString label = controller->quickReplyLabels().first();
+    const QString label = controller->replies().quickReplyLabels().first();
     controller->onIncomingPage(pageOn(QStringLiteral("p1"), {kMaster}, label));
-    EXPECT_TRUE(controller->isReplyPage(*controller->incoming()));
+    EXPECT_TRUE(controller->replies().isReplyPage(*controller->incoming()));
     EXPECT_FALSE(controller->quickReplyMode());
     EXPECT_TRUE(overlay->classicBanner()->acknowledgeButton()->isVisible());
     EXPECT_FALSE(overlay->quickReplyGrid()->isVisible());
     // Without quick replies on this device an ordinary page is acknowledged instead.
-    controller->setQuickRepliesShown(false);
+    controller->replies().setQuickRepliesShown(false);
     controller->onIncomingPage(pageOn(QStringLiteral("p2"), {kMaster}));
     EXPECT_TRUE(controller->acknowledgeInsteadOfReplies());
     EXPECT_TRUE(overlay->classicBanner()->acknowledgeButton()->isVisible());
@@ -480,16 +488,16 @@ TEST_F(IncomingControllerTest, ReadPassNeedsTheRoleAndRunsOnce) {
     bool mayEdit = false;
     extra.mayEditQuickReplies = [&] { return mayEdit; };
     make(std::move(extra));
-    EXPECT_TRUE(controller->readPassScheduled());
+    EXPECT_TRUE(controller->readPass().scheduled());
     timers->advance(39'999);
-    EXPECT_TRUE(controller->readPassScheduled());
+    EXPECT_TRUE(controller->readPass().scheduled());
     timers->advance(1);
-    EXPECT_FALSE(controller->readPassScheduled());
+    EXPECT_FALSE(controller->readPass().scheduled());
     settle();
     EXPECT_EQ(classifiersMade, 0);
     // Once per screen.
     mayEdit = true;
-    QCoro::waitFor(controller->runReplyReadPass());
+    QCoro::waitFor(controller->readPass().run());
     EXPECT_EQ(classifiersMade, 0);
 }
 
@@ -498,8 +506,8 @@ TEST_F(IncomingControllerTest, DisposedControllerIgnoresEverything) {
     controller->dispose();
     controller->onIncomingPage(pageOn(QStringLiteral("d1"), {kMaster}));
     EXPECT_FALSE(controller->incoming());
-    QCoro::waitFor(controller->sendQuickReply(QStringLiteral("On my way")));
-    QCoro::waitFor(controller->acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
+    QCoro::waitFor(controller->replies().sendQuickReply(QStringLiteral("On my way")));
+    QCoro::waitFor(controller->acks().acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty());
 }
 
@@ -529,7 +537,7 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     QStringList calls;
     IncomingHooks extra;
     extra.suspendMiniForEmergency = [&](const NotifySignalBroadcasted& p) { calls << "suspend " + p.signalId(); };
-    extra.resumeMiniAfterEmergency = [&] { calls << QStringLiteral("resume"); };
+    extra.resumeMiniAfterEmergency = [&](const NotifySignalBroadcasted&) { calls << QStringLiteral("resume"); };
     make(std::move(extra));
     // A dialog open over the screen is closed by the takeover.
     auto* dialog = new QDialog(&root);
@@ -543,10 +551,19 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     testing::drainEvents(std::chrono::milliseconds(50));
     // The compact panel shows it in place of a raise, and no snack bar speaks over it.
     EXPECT_TRUE(windowOps.raises.isEmpty());
-    QCoro::waitFor(controller->acknowledgeSignal(emergency));
+    QCoro::waitFor(controller->acks().acknowledgeSignal(emergency));
     EXPECT_EQ(calls.last(), u"resume");
     testing::drainEvents(std::chrono::milliseconds(50));
     EXPECT_TRUE(bars.isEmpty());
+}
+
+// Whether the account offers replies is the owner's to say (the settings loader
+// reads it checked); the start reads no settings of its own that could undo it.
+TEST_F(IncomingControllerTest, TheStartKeepsTheOfferItWasTold) {
+    beforeStart = [](IncomingController& c) { c.replies().setOfferReplies(false); };
+    make();
+    EXPECT_FALSE(controller->replies().repliesOffered());
+    EXPECT_TRUE(controller->replies().sheetReplyLabels().isEmpty());
 }
 
 TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
@@ -558,14 +575,14 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
     };
     make(std::move(extra));
     const NotifySignalBroadcasted page = pageOn(QStringLiteral("g1"), {kMaster});
-    QCoro::waitFor(controller->followPage(page, QStringLiteral("On My Way")));
-    QCoro::waitFor(controller->followPage(page, QStringLiteral("Can't Make It")));
+    QCoro::waitFor(controller->replies().followPage(page, QStringLiteral("On My Way")));
+    QCoro::waitFor(controller->replies().followPage(page, QStringLiteral("Can't Make It")));
     EXPECT_EQ(followed, QList<QString>{QStringLiteral("g1")});
     // The grid's labels: the account's, else the theme's defaults; the sheet only when the account offers them.
-    EXPECT_EQ(controller->sheetReplyLabels(), controller->quickReplyLabels());
-    controller->setOfferReplies(false);
-    EXPECT_TRUE(controller->sheetReplyLabels().isEmpty());
-    EXPECT_FALSE(controller->repliesOffered());
+    EXPECT_EQ(controller->replies().sheetReplyLabels(), controller->replies().quickReplyLabels());
+    controller->replies().setOfferReplies(false);
+    EXPECT_TRUE(controller->replies().sheetReplyLabels().isEmpty());
+    EXPECT_FALSE(controller->replies().repliesOffered());
 }
 
 TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
@@ -583,11 +600,12 @@ TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
             std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
             backend->baseUrl());
     };
-    ASSERT_EQ(services::ReplyReadPass::candidates(controller->quickReplies()), QStringList{"Heading over"});
+    ASSERT_EQ(services::ReplyReadPass::candidates(controller->replies().quickReplies()), QStringList{"Heading over"});
     timers->advance(40'000);
-    ASSERT_TRUE(waitFor([&] { return services::ReplyReadPass::candidates(controller->quickReplies()).isEmpty(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return services::ReplyReadPass::candidates(controller->replies().quickReplies()).isEmpty(); }));
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/v1/account/reply-intent")).size(), 1);
-    EXPECT_TRUE(controller->quickReplies().meansGoing(QStringLiteral("Heading over")));
+    EXPECT_TRUE(controller->replies().quickReplies().meansGoing(QStringLiteral("Heading over")));
 }
 
 TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWindow) {

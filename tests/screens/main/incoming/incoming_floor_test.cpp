@@ -3,15 +3,21 @@
 // names a staff member and a room is what a typed answer answers.
 
 #include "models/layout/layout.h"
+#include "screens/main/board/board_pane.h"
+#include "screens/main/board/board_send_controller.h"
+#include "screens/main/board/main_layout_controller.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "services/delivery/signal_fixtures.h"
+#include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "support/main_screen_fixture.h"
+#include "widgets/alerts/banner_compose_field.h"
 
 #include <gtest/gtest.h>
 
@@ -68,22 +74,23 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     // A reply that does not mean going moves no one.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f0"), {kStaff, kRoom}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
-    QCoro::waitFor(controller.followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
+    QCoro::waitFor(
+        controller.replies().followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
     EXPECT_FALSE(presenceOf(*main, QStringLiteral("s:") + kStaff));
 
     // A page naming one staff member and one room is what a typed answer answers.
-    const auto target = controller.typedAnswerTarget();
+    const auto target = controller.replies().typedAnswerTarget();
     ASSERT_TRUE(target);
     EXPECT_EQ(target->signalId(), u"f0");
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f1"), {kStaff}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f1"; }));
-    EXPECT_FALSE(controller.typedAnswerTarget());
+    EXPECT_FALSE(controller.replies().typedAnswerTarget());
 
     // "On My Way" to a page naming them: the staff member is made, moved and marked in.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f2"), {kStaff, kRoom}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f2"; }));
-    ASSERT_TRUE(controller.quickReplies().meansGoing(QStringLiteral("On My Way")));
-    QCoro::waitFor(controller.sendQuickReply(QStringLiteral("On My Way")));
+    ASSERT_TRUE(controller.replies().quickReplies().meansGoing(QStringLiteral("On My Way")));
+    QCoro::waitFor(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
     ASSERT_TRUE(waitUntil([&] {
         const auto staff = presenceOf(*main, QStringLiteral("s:") + kStaff);
         return staff && staff->room() == kRoom && !staff->gone();
@@ -91,6 +98,51 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     ASSERT_TRUE(waitUntil([&] {
         return hosting.staffDays().statusOf(kStaff, models::Timestamp::now()) == models::StaffDayStatus::here;
     }));
+}
+
+int ackPostsFor(backend::LocalBackend& backend, const QString& signalId) {
+    int posts = 0;
+    for (const auto& r : backend.requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"AcknowledgeSignal" && r.body.contains(signalId.toUtf8())) ++posts;
+    return posts;
+}
+
+// A going answer typed into the compose field and sent completes the page in the
+// banner: it leaves the screen and is acknowledged once, or not at all when it
+// already was.
+TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce) {
+    screens::MainScreen* main = open();
+    services::RoomStateRecorder& recorder = main->roomStateRecorder();
+    ASSERT_TRUE(QCoro::waitFor(
+        main->pageService().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
+    QCoro::waitFor(recorder.refresh());
+    ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }));
+    ASSERT_TRUE(waitUntil([&] { return main->board() && main->board()->layoutController().layout().has_value(); }));
+    screens::BoardPane* board = main->board();
+    const auto typeAndSend = [&](const QString& text) {
+        board->composeField()->setText(text);
+        board->pressSend();
+        return waitUntil([&] { return !board->sendController().sending() && board->composeField()->text().isEmpty(); });
+    };
+
+    main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("t1"), {kStaff, kRoom}));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    EXPECT_FALSE(main->incoming()->controller().incoming()) << "the banner page was dismissed";
+    ASSERT_TRUE(waitUntil([&] { return ackPostsFor(*backend, QStringLiteral("t1")) == 1; }));
+    EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget()) << "answered once";
+    ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t1")), 1);
+
+    // Acknowledged elsewhere first: the answer goes out, no acknowledgement is posted.
+    main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("t2"), {kStaff, kRoom}));
+    ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
+    main->pageService().coordinator().deliverAck(ack(QStringLiteral("t2"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitUntil([&] { return main->signalStore().isAcked(QStringLiteral("t2")); }));
+    ASSERT_TRUE(main->incoming()->controller().replies().typedAnswerTarget());
+    ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget());
+    EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t2")), 0);
 }
 
 }  // namespace

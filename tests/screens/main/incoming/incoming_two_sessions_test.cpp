@@ -5,8 +5,11 @@
 // over until acknowledged, and a quick reply reaches the sender.
 
 #include "models/signals/ack_attempts.h"
+#include "screens/main/incoming/incoming_acks.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "services/alerts/ack_poster.h"
@@ -28,6 +31,7 @@
 namespace corvane::testing {
 namespace {
 
+using screens::IncomingAlerts;
 using screens::IncomingController;
 
 bool waitFor(const std::function<bool()>& done) { return TwoSessionHarness::waitFor(done); }
@@ -152,7 +156,7 @@ TEST(IncomingTwoSessions, EmergencyTakesOverUntilAcknowledged) {
     EXPECT_TRUE(b.takeoverView->isVisible());
     EXPECT_EQ(b.takeoverView->size(), b.screen->size());
     ASSERT_TRUE(waitFor([&] { return !b.player.played.isEmpty(); }));
-    EXPECT_EQ(b.player.played.last(), IncomingController::kEmergencySound);
+    EXPECT_EQ(b.player.played.last(), IncomingAlerts::kEmergencySound);
     EXPECT_TRUE(b.player.looping);
     EXPECT_DOUBLE_EQ(b.player.volume, 1.0);
     EXPECT_DOUBLE_EQ(b.incoming->dismissProgress(), 0.0);
@@ -200,7 +204,7 @@ TEST(IncomingTwoSessions, QuickReplyReachesTheSender) {
     ASSERT_TRUE(waitFor([&] { return b.bars.contains(QStringLiteral("Sent: \"%1\"").arg(reply)); }));
     // On the sender the reply is itself a quick reply: it offers Acknowledge, not the grid.
     ASSERT_TRUE(waitFor([&] { return a.incoming->incoming() && a.incoming->incoming()->message() == reply; }));
-    EXPECT_TRUE(a.incoming->isReplyPage(*a.incoming->incoming()));
+    EXPECT_TRUE(a.incoming->replies().isReplyPage(*a.incoming->incoming()));
     EXPECT_FALSE(a.incoming->quickReplyMode());
     EXPECT_TRUE(a.bannerView->classicBanner()->acknowledgeButton()->isVisible());
     EXPECT_EQ(replyArrived(), 1);

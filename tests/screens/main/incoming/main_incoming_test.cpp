@@ -7,9 +7,11 @@
 
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/main_screen.h"
+#include "screens/main/shell/main_shell.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
@@ -90,6 +92,23 @@ TEST_F(MainIncomingTest, DisposingTheScreenStopsTheController) {
     QPointer<screens::IncomingController> alive(&controller);
     window.reset();
     EXPECT_TRUE(alive.isNull());
+}
+
+// Asked for by the header and after the account's defaults are seeded, the
+// quick replies are read again.
+TEST_F(MainIncomingTest, AskingForTheQuickRepliesReloadsThem) {
+    screens::MainScreen* main = open();
+    screens::IncomingQuickReplies& replies = main->incoming()->controller().replies();
+    ASSERT_TRUE(waitUntil([&] { return !replies.quickReplyLabels().isEmpty(); }));
+    ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
+    // Another computer changes them; nothing tells this one.
+    std::unique_ptr<services::SignalRPageService> other = makePageService();
+    ASSERT_TRUE(QCoro::waitFor(other->saveQuickReplies({QStringLiteral("Two minutes")})));
+    QCoro::waitFor(other->dispose());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
+    main->shell().requestQuickReplies();
+    ASSERT_TRUE(waitUntil([&] { return replies.quickReplyLabels() == QStringList{"Two minutes"}; }));
 }
 
 }  // namespace

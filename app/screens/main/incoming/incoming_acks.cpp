@@ -1,0 +1,92 @@
+#include "screens/main/incoming/incoming_acks.h"
+
+#include "screens/main/incoming/incoming_log.h"
+#include "screens/main/incoming/incoming_page_source.h"
+#include "services/alerts/ack_poster.h"
+#include "services/delivery/signal_store.h"
+#include "services/page/page_service.h"
+
+#include <QPointer>
+
+namespace corvane::screens {
+
+using models::NotifySignalBroadcasted;
+
+namespace {
+
+void logGone() {
+    qCInfo(lcIncoming).noquote() << "[MainScreen] acknowledgement ignored: this screen is gone. A failure bar "
+                                    "outlived its session and its RETRY was pressed.";
+}
+
+}  // namespace
+
+IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageService* pageService,
+                           services::SignalStore* signalStore, IncomingBars bars, QObject* parent)
+    : QObject(parent), _pages(pages), _pageService(pageService), _signalStore(signalStore), _bars(bars) {
+    services::SignalRPageService* service = pageService;
+    services::SignalStore* store = signalStore;
+    _poster = std::make_unique<services::AckPoster>(
+        [service](models::AckCommand command) -> QCoro::Task<bool> {
+            if (!service) co_return false;
+            const bool ok = co_await service->acknowledge(command.channelId, command.signalId, command.expectedVersion);
+            co_return ok;
+        },
+        [store](const QString& signalId) { return store && store->isAcked(signalId); });
+    connect(_poster.get(), &services::AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
+}
+
+IncomingAcks::~IncomingAcks() = default;
+
+bool IncomingAcks::ackBlocked(const NotifySignalBroadcasted& signal) const {
+    return _poster->isBlocked(signal.signalId());
+}
+
+bool IncomingAcks::isBlocked(const QString& signalId) const { return _poster->isBlocked(signalId); }
+
+std::optional<models::CompactAckDelivery> IncomingAcks::stateOf(const QString& signalId) const {
+    return _poster->stateOf(signalId);
+}
+
+void IncomingAcks::echoArrived(const QString& signalId) { _poster->echoArrived(signalId); }
+
+QCoro::Task<void> IncomingAcks::acknowledgeSignal(NotifySignalBroadcasted signal) {
+    if (!_pages.mounted()) {
+        logGone();
+        co_return;
+    }
+    if (ackBlocked(signal)) co_return;
+    _bars.hide();
+    const QPointer<IncomingAcks> self(this);
+    const bool ok = co_await ackPost(signal);
+    if (!self || !_pages.mounted() || _pages.showsPanel()) co_return;
+    if (ok) {
+        _bars.show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
+        co_return;
+    }
+    _bars.showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [self, signal] {
+        if (!self || !self->_pages.mounted()) {
+            logGone();
+            return;
+        }
+        runIncomingStep(self->acknowledgeSignal(signal));
+    });
+}
+
+QCoro::Task<bool> IncomingAcks::ackPost(NotifySignalBroadcasted signal, bool takeDown) {
+    if (ackBlocked(signal)) co_return false;
+    const QString signalId = signal.signalId();
+    const bool already = _signalStore && _signalStore->isAcked(signalId);
+    qCDebug(lcIncoming).noquote()
+        << QStringLiteral("ACK USING: signalId=%1 (from page Id=%2 SignalId=%3)").arg(signalId, signal.id(), signalId);
+    if (takeDown) _pages.takeDown(signal);
+    if (already) co_return true;
+    models::AckCommand command;
+    command.signalId = signalId;
+    command.channelId = _pageService ? _pageService->ackChannelFor(signal) : QString();
+    command.expectedVersion = signal.version();
+    const bool ok = co_await _poster->acknowledge(command);
+    co_return ok;
+}
+
+}  // namespace corvane::screens

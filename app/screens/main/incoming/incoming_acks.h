@@ -1,0 +1,56 @@
+#pragma once
+
+// Acknowledging pages from this screen: one attempt per page at a time, the
+// "Acknowledged" note, and a failure bar whose RETRY posts the same command.
+
+#include "models/signals/ack_attempts.h"
+#include "models/signals/signal_notification.h"
+#include "screens/main/incoming/incoming_bars.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::services {
+class AckPoster;
+class SignalRPageService;
+class SignalStore;
+}  // namespace corvane::services
+
+namespace corvane::screens {
+
+class IncomingPageSource;
+
+class IncomingAcks final : public QObject {
+    Q_OBJECT
+
+public:
+    IncomingAcks(IncomingPageSource& pages, services::SignalRPageService* pageService,
+                 services::SignalStore* signalStore, IncomingBars bars, QObject* parent = nullptr);
+    ~IncomingAcks() override;
+
+    bool ackBlocked(const models::NotifySignalBroadcasted& signal) const;
+    bool isBlocked(const QString& signalId) const;
+    std::optional<models::CompactAckDelivery> stateOf(const QString& signalId) const;
+
+    // Acknowledges with the note or the failure bar.
+    QCoro::Task<void> acknowledgeSignal(models::NotifySignalBroadcasted signal);
+    // Posts the acknowledgement only; with `takeDown` the page leaves the screen at once.
+    QCoro::Task<bool> ackPost(models::NotifySignalBroadcasted signal, bool takeDown = true);
+    // An acknowledgement came back from the backend.
+    void echoArrived(const QString& signalId);
+
+signals:
+    void ackStateChanged(const QString& signalId);
+
+private:
+    IncomingPageSource& _pages;
+    services::SignalRPageService* _pageService;
+    services::SignalStore* _signalStore;
+    IncomingBars _bars;
+    std::unique_ptr<services::AckPoster> _poster;
+};
+
+}  // namespace corvane::screens

@@ -1,0 +1,227 @@
+#include "screens/main/incoming/incoming_alerts.h"
+
+#include "models/core/sound_ids.h"
+#include "models/signals/channel_item.h"
+#include "models/signals/incoming_rules.h"
+#include "models/signals/signal_rules.h"
+#include "platform/audio/alert_player.h"
+#include "platform/window_ops.h"
+#include "screens/main/incoming/incoming_log.h"
+#include "screens/main/incoming/incoming_page_source.h"
+#include "services/alerts/alert_repeat.h"
+#include "services/alerts/audio_primer.h"
+#include "services/alerts/desktop_toast_service.h"
+#include "services/device/device_store.h"
+#include "services/device/pack_stores.h"
+#include "services/page/page_service.h"
+#include "services/stores/device_choice_stores.h"
+#include "services/window/window_service.h"
+
+#include <QPointer>
+
+namespace corvane::screens {
+
+using models::NotifySignalBroadcasted;
+
+IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDeps deps, QObject* parent)
+    : QObject(parent), _pages(pages), _d(std::move(deps)) {
+    _d.timers = platform::timerSourceOr(_d.timers);
+    _repeat = std::make_unique<services::AlertRepeat>(
+        [this](const QString& signalId) {
+            const auto& incoming = _pages.incoming();
+            return _pages.mounted() && incoming && incoming->signalId() == signalId && !_pages.isEmergency(*incoming);
+        },
+        _d.timers);
+    connect(_repeat.get(), &services::AlertRepeat::repeatDue, this, [this](const QString&) {
+        if (!_pages.incoming()) return;
+        runIncomingStep(playAlert(*_pages.incoming(), true));
+    });
+}
+
+IncomingAlerts::~IncomingAlerts() { dispose(); }
+
+void IncomingAlerts::dispose() {
+    _repeat->cancel();
+    if (_toasts && _toasts->ready()) {
+        // The clear outlives this object: the service is handed to it.
+        auto clearing = [](std::unique_ptr<services::DesktopToastService> toasts) -> QCoro::Task<void> {
+            co_await toasts->clearAll();
+        };
+        clearing(std::move(_toasts));
+    }
+    _toasts.reset();
+}
+
+// ---- Sound -----------------------------------------------------------------
+
+QString IncomingAlerts::alertAssetFor(const NotifySignalBroadcasted& page, bool buttonSoundsOnly) const {
+    QList<QPair<QString, QString>> soundsAndTags;
+    for (const auto& item : page.composedMessage()) soundsAndTags.append({item.sound(), item.tag()});
+    int soundId = models::firstExtendedSoundId(soundsAndTags);
+    if (soundId == 0) {
+        if (buttonSoundsOnly || !_d.pageService) {
+            soundId = 1;
+        } else {
+            const services::Session& session = _d.pageService->session();
+            soundId = models::toneForSignal(_d.pageService->channelSounds(), session.emergencyChannelId,
+                                            session.selectionSet(), page.channels());
+        }
+    }
+    return models::alertAssetFor(_soundPack, soundId);
+}
+
+QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool isRepeat) {
+    if (!isRepeat) cancelAlertRepeat();
+    const QPointer<IncomingAlerts> self(this);
+    const bool emergency = _pages.isEmergency(page);
+    const bool silenced = co_await silencedHere(page, emergency);
+    if (!self || !_pages.mounted()) co_return;
+    // A page answered or replaced meanwhile sounds no more.
+    if (!_pages.incoming() || _pages.incoming()->signalId() != page.signalId()) co_return;
+    if (silenced) {
+        if (isRepeat) cancelAlertRepeat();
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        QString asset = kEmergencySound;
+        double volume = 1.0;
+        if (!emergency) {
+            services::AlertStore alerts(*_d.prefs);
+            const bool buttonOnly = co_await alerts.buttonSoundsOnly();
+            if (!self) co_return;
+            asset = alertAssetFor(page, buttonOnly);
+            if (!isRepeat) {
+                const bool repeat = co_await alerts.alertRepeat();
+                if (!self) co_return;
+                if (repeat) _repeat->start(page.signalId());
+            }
+            volume = co_await alerts.alertVolume();
+            if (!self) co_return;
+        }
+        platform::AlertPlayer* player = _d.player;
+        if (!player) co_return;
+        if (!_pages.incoming() || _pages.incoming()->signalId() != page.signalId()) co_return;
+        player->stop();
+        player->setLooping(emergency);
+        player->setVolume(volume);
+        co_await player->play(asset);
+        if (!self) co_return;
+        if (!_d.touchLook && _d.primer) _d.primer->noteAlertSucceeded();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) {
+        logIncomingFailure("alert sound", failure);
+        if (!_d.touchLook && _d.primer) _d.primer->noteAlertFailed();
+    }
+}
+
+void IncomingAlerts::cancelAlertRepeat() { _repeat->cancel(); }
+
+int IncomingAlerts::alertRepeatsLeft() const { return _repeat->repeatsLeft(); }
+
+void IncomingAlerts::stopAlert() {
+    try {
+        if (_d.player) _d.player->stop();
+    } catch (...) {
+        logIncomingFailure("alert stop", std::current_exception());
+    }
+}
+
+QCoro::Task<bool> IncomingAlerts::silencedHere(NotifySignalBroadcasted page, bool emergency) {
+    if (emergency || !_d.prefs) co_return false;
+    platform::PreferenceStore* prefs = _d.prefs;
+    const bool muted = co_await services::AlertStore(*prefs).alertSoundMuted();
+    QSet<QString> mutedChannels;
+    if (!muted && !page.channels().isEmpty()) {
+        const auto read = co_await services::ChannelChoiceStore(*prefs).mutedChannels();
+        if (read.ok()) mutedChannels = read.value();
+    }
+    co_return models::signalSilencedHere(page.channels(), muted, mutedChannels);
+}
+
+// ---- Toast and raise -------------------------------------------------------
+
+void IncomingAlerts::startToasts() {
+    if (_d.touchLook || !_d.toastOps || _toasts) return;
+    _toasts = std::make_unique<services::DesktopToastService>(std::move(_d.toastOps));
+    const QPointer<IncomingAlerts> self(this);
+    _toasts->onTap = [self] {
+        if (self) runIncomingStep(self->restoreWindowFromToast());
+    };
+    auto starting = [](QPointer<IncomingAlerts> self, services::DesktopToastService* toasts) -> QCoro::Task<void> {
+        const bool ready = co_await toasts->init();
+        if (ready && self && self->_toasts.get() == toasts) co_await toasts->clearAll();
+    };
+    runIncomingStep(starting(self, _toasts.get()));
+}
+
+QCoro::Task<void> IncomingAlerts::restoreWindowFromToast() {
+    if (!_d.window) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await _d.window->ops().showAndFocus();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) logIncomingFailure("toast restore", failure);
+}
+
+QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
+    if (!_toasts || !_toasts->ready()) co_return;
+    const QPointer<IncomingAlerts> self(this);
+    std::exception_ptr failure;
+    try {
+        bool minimised = false;
+        bool focused = false;
+        bool panel = false;
+        if (_d.window) {
+            minimised = co_await _d.window->ops().isMinimized();
+            if (!self) co_return;
+            panel = _pages.showsPanel();
+            focused = co_await _d.window->ops().isFocused();
+            if (!self) co_return;
+        }
+        if (!minimised && (focused || panel)) co_return;
+        services::DeviceStore device(*_d.prefs);
+        const auto names = co_await device.channelNames();
+        if (!self) co_return;
+        const bool withMessage = co_await device.notificationShowMessage();
+        if (!self || !_pages.mounted() || !_toasts) co_return;
+        const QMap<QString, QString> channelNames = names.ok() ? names.value() : QMap<QString, QString>();
+        const bool emergency = _pages.isEmergency(page);
+        co_await _toasts->showSignal(page, channelNames, emergency, withMessage);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) logIncomingFailure("toast decision", failure);
+}
+
+QCoro::Task<void> IncomingAlerts::maybeBringToFront(NotifySignalBroadcasted page, bool suppress) {
+    if (_d.touchLook || !_d.window || !_d.prefs) co_return;
+    const QPointer<IncomingAlerts> self(this);
+    std::exception_ptr failure;
+    try {
+        services::DeviceStore device(*_d.prefs);
+        const bool bring = co_await device.bringToFrontOnSignal();
+        if (!self || !bring) co_return;
+        const auto id = co_await device.deviceId();
+        if (!self) co_return;
+        if (models::isOwnSignal(page, id.ok() ? id.value() : QString())) co_return;
+        if (suppress) co_return;
+        const bool silenced = co_await silencedHere(page, _pages.isEmergency(page));
+        if (!self || silenced || !_pages.mounted()) co_return;
+        const bool wasMinimised = co_await _d.window->ops().isMinimized();
+        if (!self) co_return;
+        co_await _d.window->bringToFrontWithoutFocus();
+        if (!self || !_pages.mounted() || !wasMinimised) co_return;
+        const bool stillMinimised = co_await _d.window->ops().isMinimized();
+        if (self && _pages.mounted() && !stillMinimised && _toasts) co_await _toasts->clearAll();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) logIncomingFailure("bring to front", failure, false);
+}
+
+}  // namespace corvane::screens

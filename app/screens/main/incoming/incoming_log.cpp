@@ -1,0 +1,28 @@
+#include "screens/main/incoming/incoming_log.h"
+
+#include "services/alerts/alert_errors.h"
+
+namespace corvane::screens {
+
+Q_LOGGING_CATEGORY(lcIncoming, "corvane.incoming")
+
+QCoro::Task<void> runIncomingStep(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        qCWarning(lcIncoming).noquote() << QStringLiteral("Corvane: incoming step failed: ") +
+                                               services::describeAlertError(std::current_exception()).message;
+    }
+}
+
+void logIncomingFailure(const char* what, std::exception_ptr error, bool withText) {
+    const services::AlertErrorText text = services::describeAlertError(std::move(error));
+    if (withText)
+        qCWarning(lcIncoming).noquote()
+            << QStringLiteral("Corvane: %1 failed (%2): %3").arg(QLatin1String(what), text.type, text.message);
+    else
+        qCWarning(lcIncoming).noquote()
+            << QStringLiteral("Corvane: %1 failed (%2)").arg(QLatin1String(what), text.type);
+}
+
+}  // namespace corvane::screens

@@ -1,0 +1,73 @@
+#include "screens/main/incoming/incoming_read_pass.h"
+
+#include "screens/main/incoming/incoming_log.h"
+#include "screens/main/incoming/incoming_page_source.h"
+#include "screens/main/incoming/incoming_quick_replies.h"
+#include "services/alerts/alert_errors.h"
+#include "services/page/page_service.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace corvane::screens {
+
+IncomingReadPass::IncomingReadPass(const IncomingPageSource& pages, IncomingQuickReplies& replies, ReadPassDeps deps,
+                                   QObject* parent)
+    : QObject(parent), _pages(pages), _replies(replies), _d(std::move(deps)) {
+    _d.timers = platform::timerSourceOr(_d.timers);
+}
+
+IncomingReadPass::~IncomingReadPass() { cancel(); }
+
+void IncomingReadPass::cancel() {
+    if (_stop) _stop();
+    _stop = {};
+}
+
+void IncomingReadPass::schedule() {
+    if (_stop || _ran || !_pages.mounted()) return;
+    const int jitter = _d.jitter ? _d.jitter() : int(QRandomGenerator::global()->bounded(61));
+    const std::chrono::milliseconds delay = kDelay + std::chrono::seconds(std::clamp(jitter, 0, 60));
+    const QPointer<IncomingReadPass> self(this);
+    _stop = _d.timers->start(delay, false, [self] {
+        if (!self) return;
+        self->_stop = {};
+        runIncomingStep(self->run());
+    });
+}
+
+QCoro::Task<void> IncomingReadPass::run() {
+    if (_ran) co_return;
+    _ran = true;
+    if (!_pages.mounted() || !_d.pageService || !_d.replyIntents) co_return;
+    if (!_d.mayEditQuickReplies || !_d.mayEditQuickReplies()) co_return;
+    if (services::ReplyReadPass::candidates(_replies.quickReplies()).isEmpty()) co_return;
+    const QPointer<IncomingReadPass> self(this);
+    services::SignalRPageService* service = _d.pageService;
+    std::exception_ptr failure;
+    try {
+        services::ReplyReadPass::Access access;
+        // Only an answer of the backend counts: a cached set saved back could undo edits made elsewhere.
+        access.load = [service] { return service->quickReplySetChecked(); };
+        access.save = [service](QStringList replies, QMap<QString, bool> overrides, QSet<QString> read) {
+            return service->saveQuickReplies(std::move(replies), std::move(overrides), std::move(read));
+        };
+        services::ReplyReadPass pass(std::move(access), _d.replyIntents);
+        const bool done = co_await pass.run();
+        (void)done;
+        if (!self || !_pages.mounted()) co_return;
+        const models::QuickReplySet before = _replies.quickReplies();
+        co_await _replies.loadQuickReplies();
+        if (self && !(before == _replies.quickReplies()))
+            qCInfo(lcIncoming).noquote() << "[ReplyReadPass] replies reloaded";
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        qCInfo(lcIncoming).noquote()
+            << QStringLiteral("[ReplyReadPass] skipped (%1)").arg(services::describeAlertError(failure).type);
+}
+
+}  // namespace corvane::screens
