@@ -70,6 +70,9 @@ void SetupScreen::_wireParts() {
         if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
     });
     connect(_rooms, &RoomsTab::offerRepliesLoaded, _buttons, &ButtonsTab::setOfferReplies);
+    _buttons->setRoomStatesSource([rooms = QPointer<RoomsTab>(_rooms)] {
+        return rooms ? rooms->roomStates() : QList<models::RoomStateButton>{};
+    });
 }
 
 void SetupScreen::_startLoads() {
