@@ -35,6 +35,8 @@ const std::vector<ShotState>& mainViewShots();
 const std::vector<ShotState>& floorPlanShots();
 // The setup screen, its dialogs and its list kit.
 const std::vector<ShotState>& setupShots();
+// The setup screen's Buttons tab: badges, bars, pickers and sections.
+const std::vector<ShotState>& setupButtonsShots();
 // The administration and diagnostics screens.
 const std::vector<ShotState>& adminShots();
 

@@ -29,7 +29,8 @@ std::vector<shots::ShotState> allShots() {
     for (const auto* list :
          {&shots::controlShots(), &shots::screenShots(), &shots::boardShots(), &shots::boardPaneShots(),
           &shots::roomCardShots(), &shots::staffShots(), &shots::alertShots(), &shots::mainShots(),
-          &shots::mainViewShots(), &shots::floorPlanShots(), &shots::setupShots(), &shots::adminShots()})
+          &shots::mainViewShots(), &shots::floorPlanShots(), &shots::setupShots(), &shots::setupButtonsShots(),
+          &shots::adminShots()})
         all.insert(all.end(), list->begin(), list->end());
     return all;
 }

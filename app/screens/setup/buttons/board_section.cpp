@@ -176,7 +176,13 @@ EditableSectionSpec BoardSection::_specFor(int c) {
         QObject::connect(add, &QPushButton::clicked, add, [self, c] {
             if (self) runBoardTask(self->_editor.addFromOtherChannel(c), "Add from another channel");
         });
-        return add;
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        add->setParent(row);
+        line->addWidget(add);
+        line->addStretch(1);
+        return row;
     };
     return spec;
 }

@@ -94,9 +94,6 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
         auto* line = themedLabel(QStringLiteral("The button stays the same on both channels: a rename or a new sound "
                                                 "on one changes the other."),
                                  13, TextRole::muted, list);
-        QFont f = line->font();
-        f.setPointSizeF(12.5);
-        line->setFont(f);
         rows->addWidget(line);
         for (int i = 0; i < _candidates.size(); ++i) {
             const services::BucketButton& candidate = _candidates[i];
