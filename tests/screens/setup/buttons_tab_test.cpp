@@ -17,6 +17,7 @@
 #include "widgets/corv_button.h"
 
 #include <QAbstractButton>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
 
@@ -342,6 +343,36 @@ TEST_F(ButtonsTabTest, RemovingASharedButtonNamesTheChannelsThatKeepIt) {
     EXPECT_TRUE(*removed);
     EXPECT_TRUE(editor.mainSets()[0].items.isEmpty());
     EXPECT_EQ(setsOf(*office().layout(kHygieneBoard))[0].items().size(), 1) << "the other board keeps it";
+}
+
+TEST_F(ButtonsTabTest, ChannelSwitchWaitsForTheRunSoEditsReachTheOldChannelsBoard) {
+    boardNotShared();
+    setBoard(kHygieneBoard,
+             models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Eve", 0)}))}));
+    office().channel(QString::fromLatin1(TestOffice::userChannelA))->layoutId = kHygieneBoard;
+    open();
+    BoardEditor& editor = board();
+    auto* chip = screen->buttons().channelSelector();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->chipText(), QStringLiteral("Editing: Front Desk"));
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::delayBy(300));
+    editor.mainSets() << EditSet::blank(QStringLiteral("Before the switch"));
+    editor.scheduleMainPersist();
+    EXPECT_TRUE(waitUntil([&] { return chip->isBusy(); })) << "the chip is dimmed while the board saves";
+    bool switched = false;
+    auto switching = [](BoardEditor* e, bool* done) -> QCoro::Task<void> {
+        co_await e->selectChannel(QString::fromLatin1(TestOffice::userChannelA));
+        *done = true;
+    }(&editor, &switched);
+    EXPECT_EQ(editor.selectedChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::masterA)))
+        << "no switch while the run writes";
+    EXPECT_TRUE(waitUntil([&] { return switched; }));
+    EXPECT_EQ(editor.selectedChannelName(), QStringLiteral("Hygiene"));
+    ASSERT_TRUE(editor.mainLayout());
+    EXPECT_EQ(editor.mainLayout()->layoutId(), kHygieneBoard);
+    EXPECT_TRUE(QJsonDocument::fromJson(replaces().constLast().body).toJson().contains("Before the switch"));
+    EXPECT_EQ(setsOf(*office().layout(kLayoutA)).size(), 1) << "the edit landed on the old channel's board";
+    EXPECT_TRUE(waitUntil([&] { return chip->chipText() == QStringLiteral("Editing: Hygiene") && !chip->isBusy(); }));
 }
 
 TEST_F(ButtonsTabTest, MoveOntoAnEqualLabelIsRefused) {
