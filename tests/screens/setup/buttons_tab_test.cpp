@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace corvane::testing {
@@ -361,7 +362,8 @@ TEST_F(ButtonsTabTest, ChannelSwitchWaitsForTheRunSoEditsReachTheOldChannelsBoar
     EXPECT_TRUE(waitUntil([&] { return chip->isBusy(); })) << "the chip is dimmed while the board saves";
     bool switched = false;
     auto switching = [](BoardEditor* e, bool* done) -> QCoro::Task<void> {
-        co_await e->selectChannel(QString::fromLatin1(TestOffice::userChannelA));
+        const QString hygiene = QString::fromLatin1(TestOffice::userChannelA);
+        co_await e->selectChannel(hygiene);
         *done = true;
     }(&editor, &switched);
     EXPECT_EQ(editor.selectedChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::masterA)))
@@ -373,6 +375,30 @@ TEST_F(ButtonsTabTest, ChannelSwitchWaitsForTheRunSoEditsReachTheOldChannelsBoar
     EXPECT_TRUE(QJsonDocument::fromJson(replaces().constLast().body).toJson().contains("Before the switch"));
     EXPECT_EQ(setsOf(*office().layout(kLayoutA)).size(), 1) << "the edit landed on the old channel's board";
     EXPECT_TRUE(waitUntil([&] { return chip->chipText() == QStringLiteral("Editing: Hygiene") && !chip->isBusy(); }));
+}
+
+TEST_F(ButtonsTabTest, AddColumnThroughItsDialogParksAReloadUntilItCloses) {
+    boardNotShared();
+    setBoard(kLayoutA, models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Anna", 0)})),
+                                            column(QStringLiteral("What"), models::Json::array()),
+                                            column(QStringLiteral("Where"), models::Json::array())}));
+    open();
+    auto adding = screen->buttons().boardSection().addColumn();
+    auto* dialog = waitForDialog<screens::setup::ColumnNameDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("Column 4"));
+    pageService->announceLayoutChanged(kLayoutA);
+    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(board().mainReloadParked()) << "no reload under the open dialog";
+    dialog->field()->setText(QStringLiteral("  where "));
+    dialog->submit();
+    EXPECT_EQ(dialog->errorShown(), QStringLiteral("A column named \"Where\" already exists"));
+    dialog->field()->setText(QStringLiteral(" Rooms "));
+    dialog->submit();
+    EXPECT_TRUE(waitUntil([&] { return board().loop().isQuiet() && !board().mainReloadParked(); }));
+    ASSERT_EQ(board().mainSets().size(), 4);
+    EXPECT_EQ(board().mainSets().last().name, QStringLiteral("Rooms"));
+    EXPECT_EQ(setsOf(*office().layout(kLayoutA)).last().name(), QStringLiteral("Rooms"));
 }
 
 TEST_F(ButtonsTabTest, MoveOntoAnEqualLabelIsRefused) {

@@ -243,11 +243,12 @@ QCoro::Task<std::optional<QString>> BoardSection::_promptColumnName(QString init
                                                                     std::optional<int> self) {
     QPointer<BoardSection> guard(this);
     ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-    const std::optional<QString> name =
-        co_await askColumnName(this, rename, initial, [guard, self](const QString& text) -> std::optional<QString> {
-            if (!guard) return std::nullopt;
-            return validateColumnName(text, guard->_editor.mainSets(), self);
-        });
+    // Named, not a temporary of the awaited call: such temporaries are destroyed twice.
+    ColumnNameDialog::Validator validate = [guard, self](const QString& text) -> std::optional<QString> {
+        if (!guard) return std::nullopt;
+        return validateColumnName(text, guard->_editor.mainSets(), self);
+    };
+    const std::optional<QString> name = co_await askColumnName(this, rename, initial, validate);
     co_return name;
 }
 
@@ -300,12 +301,14 @@ QCoro::Task<void> BoardSection::deleteColumn(int c) {
         std::optional<bool> answer;
         {
             ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-            answer = co_await askConfirm(this, QStringLiteral("Delete \"") + column.name + QStringLiteral("\"?"),
-                                         QStringLiteral("Its ") + QString::number(n) + QStringLiteral(" button") +
-                                             (n == 1 ? QString() : QStringLiteral("s")) +
-                                             QStringLiteral(" will be deleted with it. This applies to all devices on "
-                                                            "this account."),
-                                         QStringLiteral("Delete"));
+            const QString title = QStringLiteral("Delete \"") + column.name + QStringLiteral("\"?");
+            const QString message = QStringLiteral("Its ") + QString::number(n) + QStringLiteral(" button") +
+                                    (n == 1 ? QString() : QStringLiteral("s")) +
+                                    QStringLiteral(
+                                        " will be deleted with it. This applies to all devices on "
+                                        "this account.");
+            const QString confirm = QStringLiteral("Delete");
+            answer = co_await askConfirm(this, title, message, confirm);
         }
         if (!self) co_return;
         if (!answer.value_or(false)) {
@@ -335,7 +338,8 @@ void BoardSection::mainReorder(int c, int from, int to) {
 QCoro::Task<void> BoardSection::mainRemove(int c, int index) {
     QPointer<BoardSection> self(this);
     if (c < 0 || c >= _editor.mainSets().size() || index < 0 || index >= _editor.mainSets()[c].items.size()) co_return;
-    const bool confirmed = co_await _editor.confirmRemove(_editor.mainSets()[c].items[index].value());
+    const QString label = _editor.mainSets()[c].items[index].value();
+    const bool confirmed = co_await _editor.confirmRemove(label);
     if (!self || !confirmed) co_return;
     if (c >= _editor.mainSets().size() || index >= _editor.mainSets()[c].items.size()) co_return;
     _editor.mainSets()[c].items.removeAt(index);

@@ -88,7 +88,8 @@ QCoro::Task<void> BoardEditor::addFromOtherChannel(int column) {
     std::optional<services::BucketButton> picked;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-        picked = co_await askSharedButton(_host, _mainSets[column].name, candidates);
+        const QString columnName = _mainSets[column].name;
+        picked = co_await askSharedButton(_host, columnName, candidates);
     }
     if (!self) co_return;
     if (picked && column < _mainSets.size()) {
@@ -115,7 +116,8 @@ QCoro::Task<bool> BoardEditor::removeFromChannel(models::LayoutItem item) {
                                       _sharedIds.value(*id).join(QStringLiteral(", ")) + QLatin1Char('.')
                                 : QStringLiteral("It is removed from ") + channel +
                                       QStringLiteral(" on every device, and no other channel has it.");
-    const bool confirmed = co_await confirmRemove(item.value(), message);
+    const QString label = item.value();
+    const bool confirmed = co_await confirmRemove(label, message);
     if (!self || !confirmed || column >= _mainSets.size()) co_return false;
     // The column may have changed while the dialog showed.
     QList<models::LayoutItem>& items = _mainSets[column].items;
@@ -132,10 +134,11 @@ QCoro::Task<bool> BoardEditor::confirmRemove(QString label, std::optional<QStrin
     std::optional<bool> answer;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-        answer = co_await askConfirm(
-            _host, QStringLiteral("Delete \"") + label + QStringLiteral("\"?"),
-            message.value_or(QStringLiteral("This applies to all devices on this account and cannot be undone.")),
-            QStringLiteral("Delete"));
+        const QString title = QStringLiteral("Delete \"") + label + QStringLiteral("\"?");
+        const QString body =
+            message.value_or(QStringLiteral("This applies to all devices on this account and cannot be undone."));
+        const QString confirm = QStringLiteral("Delete");
+        answer = co_await askConfirm(_host, title, body, confirm);
     }
     if (!self) co_return false;
     if (answer.value_or(false)) co_return true;

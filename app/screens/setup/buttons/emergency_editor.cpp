@@ -112,7 +112,8 @@ void EmergencyEditor::reorder(int from, int to) {
 QCoro::Task<void> EmergencyEditor::remove(int index) {
     QPointer<EmergencyEditor> self(this);
     if (index < 0 || index >= _items.size() || !_confirm) co_return;
-    const bool confirmed = co_await _confirm(_items[index].value());
+    const QString label = _items[index].value();
+    const bool confirmed = co_await _confirm(label);
     if (!self || !confirmed || index >= _items.size()) co_return;
     _items.removeAt(index);
     schedule();
@@ -126,7 +127,8 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
     std::optional<LabelDialogResult> result;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-        result = co_await askLabel(_host, emergencyButtonInputs(before));
+        const LabelDialogInputs inputs = emergencyButtonInputs(before);
+        result = co_await askLabel(_host, inputs);
     }
     if (!self) co_return;
     if (result) {

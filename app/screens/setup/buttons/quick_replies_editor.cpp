@@ -93,7 +93,8 @@ QCoro::Task<void> QuickRepliesEditor::remove(int index) {
                   "This is the last reply. Signals will show Acknowledge instead of reply buttons, on every device on "
                   "this account. Add a reply again to bring them back."))
             : std::nullopt;
-    const bool confirmed = co_await _confirm(_replies[index], message);
+    const QString label = _replies[index];
+    const bool confirmed = co_await _confirm(label, message);
     if (!self || !confirmed || index >= _replies.size()) co_return;
     QStringList next = _replies;
     next.removeAt(index);
@@ -115,8 +116,8 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
-    const std::optional<LabelDialogResult> result =
-        co_await askLabel(_host, quickReplyInputs(existing ? index : std::nullopt, _replies, override));
+    const LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
+    const std::optional<LabelDialogResult> result = co_await askLabel(_host, inputs);
     if (!self || !result) co_return;
     QMap<QString, bool> overrides;
     for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)

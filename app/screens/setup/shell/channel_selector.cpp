@@ -150,10 +150,13 @@ void ChannelSelector::paintEvent(QPaintEvent*) {
 QCoro::Task<void> ChannelSelector::openDialog() {
     QPointer<ChannelSelector> self(this);
     if (!_source.channels) co_return;
-    const std::optional<QString> chosen = co_await askChannel(this, _dialogTitle, _source.channels(),
-                                                              _source.selectedId ? _source.selectedId() : std::nullopt);
+    const QList<models::ChannelItem> channels = _source.channels();
+    const std::optional<QString> selected = _source.selectedId ? _source.selectedId() : std::nullopt;
+    const QString title = _dialogTitle;
+    const std::optional<QString> chosen = co_await askChannel(this, title, channels, selected);
     if (!self || !chosen || !self->_source.select) co_return;
-    QCoro::Task<void> switching = self->_source.select(*chosen);
+    const QString id = *chosen;
+    QCoro::Task<void> switching = self->_source.select(id);
     co_await std::move(switching);
 }
 
