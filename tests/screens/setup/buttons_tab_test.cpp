@@ -297,7 +297,10 @@ TEST_F(ButtonsTabTest, AddingAButtonWithoutAnIdWritesTheSourceBoardFirst) {
     const auto writes = replaces();
     ASSERT_GE(writes.size(), 2);
     EXPECT_TRUE(writes[0].body.contains(kHygieneBoard.toUtf8())) << "the source board is written first";
-    for (const auto& eve : setsOf(*office().layout(kHygieneBoard))[0].items())
+    const QList<models::LayoutItemSet> source = setsOf(*office().layout(kHygieneBoard));
+    ASSERT_EQ(source.size(), 1);
+    const QList<LayoutItem> eves = source[0].items();
+    for (const auto& eve : eves)
         EXPECT_EQ(eve.buttonId(), placed->buttonId()) << "every id-less Eve of that column gets the id";
     EXPECT_EQ(editor.mainSets()[0].items.last().buttonId(), placed->buttonId());
     EXPECT_TRUE(editor.sharedIds().contains(*placed->buttonId()));

@@ -57,6 +57,8 @@ struct SetupScreenTest : SetupFixture {
     int queriesUntil(const std::function<bool()>& until) {
         const int before = int(backend->requestsTo(QStringLiteral("/query")).size());
         EXPECT_TRUE(waitUntil(until));
+        // The reload's read reaches the backend on a later turn.
+        waitUntil([&] { return int(backend->requestsTo(QStringLiteral("/query")).size()) > before; });
         drainEvents(std::chrono::milliseconds(50));
         return int(backend->requestsTo(QStringLiteral("/query")).size()) - before;
     }

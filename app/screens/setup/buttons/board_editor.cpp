@@ -164,13 +164,15 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::otherLayouts(bool refres
     const QString key = _mainLayout ? _mainLayout->layoutId() : QString();
     if (!refresh && key == _otherLayoutsKey) {
         if (_otherLayouts) return keptBoards(*_otherLayouts);
-        if (_otherFlight) return _otherFlight->join(&noBoards);
+        // A local owner: the load may end, and be replaced, while it is joined.
+        if (const auto flight = _otherFlight) return flight->join(&noBoards);
     }
     _otherLayoutsKey = key;
     _otherLayouts.reset();
-    _otherFlight = std::make_shared<platform::SingleFlight<QList<services::ChannelBoard>>>();
+    const auto flight = std::make_shared<platform::SingleFlight<QList<services::ChannelBoard>>>();
+    _otherFlight = flight;
     QPointer<BoardEditor> self(this);
-    return _otherFlight->join([self, key] { return self ? self->_loadOthers(key) : noBoards(); });
+    return flight->join([self, key] { return self ? self->_loadOthers(key) : noBoards(); });
 }
 
 QCoro::Task<void> BoardEditor::_loadOtherLayouts(bool refresh) {
@@ -194,7 +196,6 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key)
     }
     if (self && self->_otherLayoutsKey == key) {
         self->_otherLayouts = boards;
-        self->_otherFlight.reset();
         if (ok) {
             self->_sharedIds = services::sharedIdsIn(boards);
             emit self->changed();

@@ -1,5 +1,6 @@
 #include "screens/setup/buttons/reorder_columns_dialog.h"
 
+#include "screens/setup/shell/dialog_frame.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
@@ -18,25 +19,15 @@ ReorderColumnsDialog::ReorderColumnsDialog(QList<EditSet> columns, QWidget* pare
     : ui::AppDialog(parent), _order(std::move(columns)) {
     setObjectName(QStringLiteral("setup-reorder-columns"));
     const QString title = QStringLiteral("Reorder columns");
-    setWindowTitle(title);
-    auto* outer = new QVBoxLayout(this);
-    auto* body = new QWidget(this);
-    body->setFixedWidth(dialogBodyWidth(parent));
-    auto* content = new QVBoxLayout(body);
-    content->setContentsMargins(0, 0, 0, 0);
-    QLabel* heading = widgets::dialogTitle(title, body);
-    heading->setObjectName(QStringLiteral("setup-dialog-title"));
-    const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
-    setTextColor(heading, theme.surfaces().text);
-    content->addWidget(heading);
-    _list = new EditableSection({}, body);
+    QVBoxLayout* content = dialogColumn(this, parent, title, kDialogWidth);
+    _list = new EditableSection({}, this);
     content->addWidget(_list);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-reorder-cancel"));
     auto* apply = new widgets::CorvButton(
-        QStringLiteral("Apply"), [](const ui::AppButtons& b) -> const ui::CorvButtonStyle& { return b.send; }, body);
+        QStringLiteral("Apply"), [](const ui::AppButtons& b) -> const ui::CorvButtonStyle& { return b.send; }, this);
     apply->setObjectName(QStringLiteral("setup-reorder-apply"));
     QPointer<ReorderColumnsDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -50,7 +41,6 @@ ReorderColumnsDialog::ReorderColumnsDialog(QList<EditSet> columns, QWidget* pare
     buttons->addWidget(cancel, 1);
     buttons->addWidget(apply, 1);
     content->addLayout(buttons);
-    outer->addWidget(body);
     _refresh();
 }
 

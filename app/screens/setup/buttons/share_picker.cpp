@@ -1,5 +1,6 @@
 #include "screens/setup/buttons/share_picker.h"
 
+#include "screens/setup/shell/dialog_frame.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
@@ -69,16 +70,7 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
     : ui::AppDialog(parent), _candidates(std::move(candidates)) {
     setObjectName(QStringLiteral("setup-share-picker"));
     const QString title = QStringLiteral("Add to ") + columnName;
-    setWindowTitle(title);
-    auto* outer = new QVBoxLayout(this);
-    auto* body = new QWidget(this);
-    body->setFixedWidth(std::min(kPickerWidth, dialogBodyWidth(parent)));
-    auto* content = new QVBoxLayout(body);
-    content->setContentsMargins(0, 0, 0, 0);
-    QLabel* heading = widgets::dialogTitle(title, body);
-    heading->setObjectName(QStringLiteral("setup-dialog-title"));
-    setTextColor(heading, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
-    content->addWidget(heading);
+    QVBoxLayout* content = dialogColumn(this, parent, title, kPickerWidth);
 
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -109,20 +101,13 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
         }
     }
     rows->addStretch(1);
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(kPickerHeight);
-    scroll->setWidget(list);
-    content->addWidget(scroll);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    content->addWidget(dialogList(list, this, kPickerHeight, true));
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("share-pick-cancel"));
     cancel->setOnPressed([guard] {
         if (guard) guard->reject();
     });
     content->addWidget(cancel);
-    outer->addWidget(body);
 }
 
 QCoro::Task<std::optional<services::BucketButton>> askSharedButton(QWidget* context, QString columnName,

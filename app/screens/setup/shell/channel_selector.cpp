@@ -1,5 +1,6 @@
 #include "screens/setup/shell/channel_selector.h"
 
+#include "screens/setup/shell/dialog_frame.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_task.h"
@@ -164,16 +165,7 @@ ChannelPickDialog::ChannelPickDialog(const QString& title, const QList<models::C
                                      const std::optional<QString>& selectedId, QWidget* parent)
     : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-channel-dialog"));
-    setWindowTitle(title);
-    auto* outer = new QVBoxLayout(this);
-    auto* body = new QWidget(this);
-    body->setFixedWidth(std::min(kChannelDialogWidth, dialogBodyWidth(parent)));
-    auto* content = new QVBoxLayout(body);
-    content->setContentsMargins(0, 0, 0, 0);
-    QLabel* heading = widgets::dialogTitle(title, body);
-    heading->setObjectName(QStringLiteral("setup-dialog-title"));
-    setTextColor(heading, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
-    content->addWidget(heading);
+    QVBoxLayout* content = dialogColumn(this, parent, title, kChannelDialogWidth);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -191,14 +183,7 @@ ChannelPickDialog::ChannelPickDialog(const QString& title, const QList<models::C
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kDialogListMaxHeight);
-    scroll->setWidget(list);
-    content->addWidget(scroll);
-    outer->addWidget(body);
+    content->addWidget(dialogList(list, this, kDialogListMaxHeight));
 }
 
 QCoro::Task<std::optional<QString>> askChannel(QWidget* context, QString title, QList<models::ChannelItem> channels,
