@@ -30,7 +30,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(kPickRowHeight);
     }
-    QSize sizeHint() const override { return {kPickerWidth, kPickRowHeight}; }
+    QSize sizeHint() const override { return {160, kPickRowHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -57,7 +57,7 @@ public:
         setMinimumHeight(kChannelRowHeight);
     }
     bool isSelected() const { return _selected; }
-    QSize sizeHint() const override { return {kChannelDialogWidth, kChannelRowHeight}; }
+    QSize sizeHint() const override { return {160, kChannelRowHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
