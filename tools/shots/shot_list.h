@@ -37,6 +37,8 @@ const std::vector<ShotState>& floorPlanShots();
 const std::vector<ShotState>& roomListShots();
 // The setup screen, its dialogs and its list kit.
 const std::vector<ShotState>& setupShots();
+// The setup screen's Buttons tab: badges, bars, pickers and sections.
+const std::vector<ShotState>& setupButtonsShots();
 // The administration and diagnostics screens.
 const std::vector<ShotState>& adminShots();
 // The emergency screen and the history board.

@@ -30,7 +30,7 @@ std::vector<shots::ShotState> allShots() {
          {&shots::controlShots(), &shots::screenShots(), &shots::boardShots(), &shots::boardPaneShots(),
           &shots::roomCardShots(), &shots::staffShots(), &shots::alertShots(), &shots::mainShots(),
           &shots::mainViewShots(), &shots::floorPlanShots(), &shots::roomListShots(), &shots::setupShots(),
-          &shots::adminShots(), &shots::workingShots()})
+          &shots::setupButtonsShots(), &shots::adminShots(), &shots::workingShots()})
         all.insert(all.end(), list->begin(), list->end());
     return all;
 }

@@ -8,6 +8,7 @@
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/shell/setup_task.h"
+#include "screens/setup/shell/shared_button_ops.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
@@ -59,6 +60,37 @@ void SetupScreen::_buildParts() {
     _frame->setTabContent(SetupTab::start, _start);
 }
 
+namespace {
+
+// The Buttons tab's shared-button operations, looked up when used: they are empty
+// for a role that may not edit the board, and answer nothing once setup closed.
+QCoro::Task<QList<services::BucketButton>> loadBucketVia(QPointer<setup::ButtonsTab> buttons) {
+    if (!buttons) co_return QList<services::BucketButton>{};
+    const setup::SharedButtonOps ops = buttons->sharedButtonOps();
+    if (!ops.loadBucket) co_return QList<services::BucketButton>{};
+    QList<services::BucketButton> bucket = co_await ops.loadBucket();
+    co_return bucket;
+}
+
+QCoro::Task<std::optional<models::LayoutItem>> addSharedVia(QPointer<setup::ButtonsTab> buttons,
+                                                            services::BucketButton button) {
+    if (!buttons) co_return std::nullopt;
+    const setup::SharedButtonOps ops = buttons->sharedButtonOps();
+    if (!ops.addShared) co_return std::nullopt;
+    std::optional<models::LayoutItem> placed = co_await ops.addShared(std::move(button));
+    co_return placed;
+}
+
+QCoro::Task<bool> removeFromChannelVia(QPointer<setup::ButtonsTab> buttons, models::LayoutItem item) {
+    if (!buttons) co_return false;
+    const setup::SharedButtonOps ops = buttons->sharedButtonOps();
+    if (!ops.removeFromChannel) co_return false;
+    const bool removed = co_await ops.removeFromChannel(std::move(item));
+    co_return removed;
+}
+
+}  // namespace
+
 void SetupScreen::_wireParts() {
     QPointer<SetupScreen> self(this);
     connect(_frame, &SetupFrame::backPressed, this, [self] {
@@ -80,6 +112,9 @@ void SetupScreen::_wireParts() {
                                                  if (buttons) buttons->scheduleMainPersist();
                                              }));
     connect(_buttons, &ButtonsTab::changed, _rooms, &RoomsTab::refresh);
+    _buttons->setRoomStatesSource([rooms = QPointer<RoomsTab>(_rooms)] {
+        return rooms ? rooms->roomStates() : QList<models::RoomStateButton>{};
+    });
     _wireLayoutCard();
 }
 
@@ -93,9 +128,19 @@ void SetupScreen::_wireLayoutCard() {
     hooks.mainLayout = [buttons] { return buttons ? buttons->mainLayout() : std::nullopt; };
     hooks.editSets = [buttons] { return buttons ? buttons->mainSets() : QList<EditSet>{}; };
     hooks.mainLoading = [buttons] { return !buttons || buttons->mainLoading(); };
+    hooks.makeChannelSelector = [buttons](const QString& label, const QString& dialogTitle) -> QWidget* {
+        return buttons ? buttons->makeChannelSelector(label, dialogTitle) : nullptr;
+    };
+    // Asked at use, so a role change since setup opened is respected.
+    hooks.loadBucket = [buttons] { return loadBucketVia(buttons); };
+    hooks.addShared = [buttons](services::BucketButton button) { return addSharedVia(buttons, std::move(button)); };
+    hooks.removeFromChannel = [buttons](models::LayoutItem item) {
+        return removeFromChannelVia(buttons, std::move(item));
+    };
     if (_deps.layoutHooks) _deps.layoutHooks(hooks);
     _thisScreen->layoutCard().setHooks(std::move(hooks));
     connect(_buttons, &ButtonsTab::changed, &_thisScreen->layoutCard(), &LayoutCard::refresh);
+    connect(_buttons, &ButtonsTab::channelSwitched, &_thisScreen->layoutCard(), &LayoutCard::refresh);
 }
 
 void SetupScreen::_startLoads() {

@@ -5,6 +5,7 @@
 #include "models/signals/channel_item.h"
 #include "models/signals/seeded_signal.h"
 #include "services/cloud/backend_http.h"
+#include "services/cloud/layout_read.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     QueryService(const QUrl& apiBase, HttpClientPtr client, BackendRefusal* refusal);
 
     QCoro::Task<std::optional<models::Layout>> queryLayout(QString accessToken, QString layoutId);
+    // The same, telling an unanswered read (or an answer other than 200 and 404)
+    // from a layout the backend does not know.
+    QCoro::Task<LayoutRead> queryLayoutChecked(QString accessToken, QString layoutId);
     QCoro::Task<QList<models::Layout>> queryLayouts(QString accountId, QString accessToken);
     QCoro::Task<QList<models::ChannelItem>> channelItems(QString accountId, QString accessToken);
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString accountId, QString channelId, int numberOfSignals,

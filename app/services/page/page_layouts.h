@@ -9,6 +9,7 @@
 #include "models/layout/layout.h"
 #include "models/layout/layout_item_set.h"
 #include "models/signals/channel_item.h"
+#include "services/cloud/layout_read.h"
 #include "services/page/channel_list_cache.h"
 #include "services/page/page_link.h"
 
@@ -43,6 +44,10 @@ public:
     QCoro::Task<std::optional<models::Layout>> layoutForChannel(QString channelId);
     QCoro::Task<std::optional<models::Layout>> emergencyLayout();
     QCoro::Task<std::optional<models::Layout>> queryLayoutById(QString layoutId);
+    // Checked forms (page_layouts_checked): an unread channel list or layout is
+    // `reached` false, a channel without a board is `reached` with no layout.
+    QCoro::Task<LayoutRead> layoutForChannelChecked(QString channelId);
+    QCoro::Task<LayoutRead> emergencyLayoutChecked();
 
     QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
     QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);

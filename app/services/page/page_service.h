@@ -140,6 +140,9 @@ public:
     QCoro::Task<std::optional<models::Layout>> layoutForChannel(QString channelId);
     QCoro::Task<std::optional<models::Layout>> emergencyLayout();
     QCoro::Task<std::optional<models::Layout>> queryLayoutById(QString layoutId);
+    // None-or-failed told apart: the forms to use before a write.
+    QCoro::Task<LayoutRead> layoutForChannelChecked(QString channelId);
+    QCoro::Task<LayoutRead> emergencyLayoutChecked();
     QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
     QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);
     QCoro::Task<bool> assignLayoutToChannel(QString channelId, QString layoutId);

@@ -25,6 +25,12 @@ QCoro::Task<std::optional<models::Layout>> SignalRPageService::queryLayoutById(Q
     return _layouts.queryLayoutById(std::move(layoutId));
 }
 
+QCoro::Task<LayoutRead> SignalRPageService::layoutForChannelChecked(QString channelId) {
+    return _layouts.layoutForChannelChecked(std::move(channelId));
+}
+
+QCoro::Task<LayoutRead> SignalRPageService::emergencyLayoutChecked() { return _layouts.emergencyLayoutChecked(); }
+
 QCoro::Task<bool> SignalRPageService::createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets) {
     return _layouts.createLayout(std::move(layoutId), std::move(name), std::move(sets));
 }

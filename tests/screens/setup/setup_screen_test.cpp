@@ -46,10 +46,19 @@ QList<models::RoomStateButton> relabelled(const QList<models::RoomStateButton>& 
 }
 
 struct SetupScreenTest : SetupFixture {
+    // Front Desk alone carries the main board, so a save writes it in place.
+    void unshareBoard() {
+        backend->state()
+            .account(QString::fromLatin1(backend::testing::TestOffice::accountA))
+            ->channel(QString::fromLatin1(backend::testing::TestOffice::accountChannelA))
+            ->layoutId.clear();
+    }
     // /query requests made while `act` runs and the event loop settles on `until`.
     int queriesUntil(const std::function<bool()>& until) {
         const int before = int(backend->requestsTo(QStringLiteral("/query")).size());
         EXPECT_TRUE(waitUntil(until));
+        // The reload's read reaches the backend on a later turn.
+        waitUntil([&] { return int(backend->requestsTo(QStringLiteral("/query")).size()) > before; });
         drainEvents(std::chrono::milliseconds(50));
         return int(backend->requestsTo(QStringLiteral("/query")).size()) - before;
     }
@@ -170,6 +179,7 @@ TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
 }
 
 TEST_F(SetupScreenTest, ReloadDuringASaveWaitsUntilTheLoopIsQuiet) {
+    unshareBoard();
     screens::SetupScreen* s = open();
     auto& buttons = s->buttons();
     buttons.mainSets() << EditSet::blank(QStringLiteral("Who"));
@@ -185,6 +195,7 @@ TEST_F(SetupScreenTest, ReloadDuringASaveWaitsUntilTheLoopIsQuiet) {
 }
 
 TEST_F(SetupScreenTest, RefreshThatCrossedAnEditIsParkedAndRunsOnceLater) {
+    unshareBoard();
     screens::SetupScreen* s = open();
     auto& buttons = s->buttons();
     bool refreshed = false;

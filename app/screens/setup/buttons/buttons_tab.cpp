@@ -1,52 +1,164 @@
 #include "screens/setup/buttons/buttons_tab.h"
 
-#include "models/board/quick_reply_layout.h"
-#include "screens/setup/shell/section_body.h"
+#include "screens/setup/buttons/board_section.h"
+#include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
-#include "services/page/page_service.h"
-#include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/role_gate.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace corvane::screens::setup {
 
 namespace {
-constexpr qint64 kAccountType = 2;
-constexpr qint64 kBoardType = 5;
-constexpr std::chrono::milliseconds kSaveFailedNote{3000};
 
-QString countWords(qsizetype n) {
-    return QString::number(n) + (n == 1 ? QStringLiteral(" button") : QStringLiteral(" buttons"));
+void warningGlyph(QPainter& painter, const QRectF& box, const QColor& color) {
+    QPainterPath triangle;
+    triangle.moveTo(box.center().x(), box.top() + 1);
+    triangle.lineTo(box.right() - 1, box.bottom() - 1);
+    triangle.lineTo(box.left() + 1, box.bottom() - 1);
+    triangle.closeSubpath();
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(triangle);
+    const double x = box.center().x();
+    painter.drawLine(QPointF(x, box.top() + box.height() * 0.38), QPointF(x, box.top() + box.height() * 0.66));
+    painter.drawPoint(QPointF(x, box.top() + box.height() * 0.8));
 }
+
+void replyGlyph(QPainter& painter, const QRectF& box, const QColor& color) {
+    QPainterPath arrow;
+    arrow.moveTo(box.left() + box.width() * 0.4, box.top() + box.height() * 0.2);
+    arrow.lineTo(box.left() + 1, box.top() + box.height() * 0.5);
+    arrow.lineTo(box.left() + box.width() * 0.4, box.top() + box.height() * 0.8);
+    arrow.moveTo(box.left() + 1, box.top() + box.height() * 0.5);
+    arrow.cubicTo(box.right(), box.top() + box.height() * 0.45, box.right(), box.top() + box.height() * 0.7,
+                  box.right() - 1, box.bottom() - 1);
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arrow);
+}
+
+// A walking figure: head, body, a stepping leg pair and swinging arms.
+void walkerGlyph(QPainter& painter, const QRectF& box, const QColor& color) {
+    painter.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(color);
+    const double w = box.width();
+    const double h = box.height();
+    const QPointF at = box.topLeft();
+    painter.drawEllipse(at + QPointF(w * 0.55, h * 0.14), w * 0.1, w * 0.1);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(at + QPointF(w * 0.52, h * 0.3), at + QPointF(w * 0.45, h * 0.62));
+    painter.drawLine(at + QPointF(w * 0.45, h * 0.62), at + QPointF(w * 0.3, h * 0.92));
+    painter.drawLine(at + QPointF(w * 0.45, h * 0.62), at + QPointF(w * 0.62, h * 0.9));
+    painter.drawLine(at + QPointF(w * 0.5, h * 0.38), at + QPointF(w * 0.3, h * 0.5));
+    painter.drawLine(at + QPointF(w * 0.5, h * 0.38), at + QPointF(w * 0.7, h * 0.5));
+}
+
+QCoro::Task<bool> answerNo() { co_return false; }
+QCoro::Task<void> doNothing() { co_return; }
+QCoro::Task<std::optional<models::LayoutItem>> placeNothing() { co_return std::nullopt; }
+QCoro::Task<QList<services::BucketButton>> emptyBucket() { co_return {}; }
+
+class GlyphBox final : public QWidget {
+public:
+    using Glyph = void (*)(QPainter&, const QRectF&, const QColor&);
+    GlyphBox(Glyph glyph, int size, QWidget* parent) : QWidget(parent), _glyph(glyph) { setFixedSize(size, size); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!_glyph) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        _glyph(painter, QRectF(rect()).adjusted(1, 1, -1, -1), ui::AppThemeLookup::of(this).status().accent);
+    }
+
+private:
+    Glyph _glyph;
+};
+
 }  // namespace
 
 ButtonsTab::ButtonsTab(SetupContext& context, QWidget* parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("setup-buttons"));
-    _mainLoop = new SaveLoop([this] { return _writeMain(); }, {.passAgainAfterFailure = true}, this);
-    _emergencyLoop = new SaveLoop([this] { return _writeEmergency(); }, {}, this);
-    _quickRepliesLoop = new SaveLoop([this] { return _writeQuickReplies(); }, {}, this);
-    _quickRepliesLoop->setEnabled(false);  // until the account's replies were read
-    for (SaveLoop* loop : {_mainLoop, _emergencyLoop, _quickRepliesLoop}) {
-        _context.addLoop(loop);
-        connect(loop, &SaveLoop::runningChanged, this, &ButtonsTab::refresh);
-        // A run's end may release a parked reload.
-        connect(loop, &SaveLoop::runEnded, this, [this] { _context.parking().maybeApply(); });
-    }
-    QPointer<ButtonsTab> self(this);
-    _mainReload = _context.parking().add([self] { return !self || !self->_mainLoop->isQuiet() || self->_mainLoading; },
-                                         [self] {
-                                             if (self) self->loadMain(true);
-                                         });
-    _emergencyReload =
-        _context.parking().add([self] { return !self || !self->_emergencyLoop->isQuiet() || self->_emergencyLoading; },
-                               [self] {
-                                   if (self) self->loadEmergency(true);
-                               });
+    _board = new BoardEditor(_context, this, this);
+    QPointer<BoardEditor> board(_board);
+    _emergency = new EmergencyEditor(
+        _context, this, [board](QString label) { return board ? board->confirmRemove(std::move(label)) : answerNo(); },
+        this);
+    _replies = new QuickRepliesEditor(
+        _context, this,
+        [board](QString label, std::optional<QString> message) {
+            return board ? board->confirmRemove(std::move(label), std::move(message)) : answerNo();
+        },
+        this);
+    connect(_board, &BoardEditor::channelSwitched, this, &ButtonsTab::channelSwitched);
+    // Redrawn on a later turn: a change may come from inside a row's own handler.
+    connect(_board, &BoardEditor::changed, this, &ButtonsTab::_queueRefresh);
+    connect(_emergency, &EmergencyEditor::changed, this, &ButtonsTab::_queueRefresh);
+    connect(_replies, &QuickRepliesEditor::changed, this, &ButtonsTab::_queueRefresh);
     _buildSections();
     refresh();
+}
+
+QWidget* ButtonsTab::_gated(QWidget* child, models::Capability capability, std::optional<QString> message) {
+    if (!_context.account()) return child;
+    return new widgets::RoleGate(*_context.account(), capability, child, widgets::RoleGateMode::disable,
+                                 std::move(message), this);
+}
+
+ChannelSelectorSource ButtonsTab::_selectorSource() {
+    // The chip may outlive the board by a moment (another tab holds it): it asks
+    // through an alive token, never through a dangling editor.
+    BoardEditor* board = _board;
+    std::weak_ptr<const bool> alive = _alive;
+    ChannelSelectorSource source;
+    source.channels = [board, alive] {
+        return alive.expired() ? QList<models::ChannelItem>{} : board->boardChannels();
+    };
+    source.selectedId = [board, alive]() -> std::optional<QString> {
+        if (alive.expired()) return std::nullopt;
+        return board->selectedChannelId();
+    };
+    source.selectedName = [board, alive] {
+        return alive.expired() ? QStringLiteral("Channel") : board->selectedChannelName();
+    };
+    source.busy = [board, alive] { return !alive.expired() && board->saving(); };
+    source.select = [board, alive](QString id) {
+        return alive.expired() ? doNothing() : board->selectChannel(std::move(id));
+    };
+    return source;
+}
+
+ChannelSelector* ButtonsTab::makeChannelSelector(const QString& label, const QString& dialogTitle, QWidget* parent) {
+    auto* selector = new ChannelSelector(_selectorSource(), label, dialogTitle, parent);
+    connect(this, &ButtonsTab::changed, selector, &ChannelSelector::refresh);
+    return selector;
+}
+
+SharedButtonOps ButtonsTab::sharedButtonOps() {
+    if (!_context.can(models::Capability::editBoard)) return {};
+    QPointer<BoardEditor> board(_board);
+    SharedButtonOps ops;
+    ops.loadBucket = [board] { return board ? board->loadBucket(true) : emptyBucket(); };
+    ops.addShared = [board](services::BucketButton button) {
+        return board ? board->addShared(std::move(button)) : placeNothing();
+    };
+    ops.removeFromChannel = [board](models::LayoutItem item) {
+        return board ? board->removeFromChannel(std::move(item)) : answerNo();
+    };
+    return ops;
+}
+
+void ButtonsTab::setRoomStatesSource(std::function<QList<models::RoomStateButton>()> source) {
+    _roomStates = std::move(source);
 }
 
 void ButtonsTab::_buildSections() {
@@ -54,232 +166,178 @@ void ButtonsTab::_buildSections() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionGap);
     column->addWidget(tabScope(QStringLiteral("Changes here apply to every screen on this account."), this));
+
+    _selector =
+        new ChannelSelector(_selectorSource(), QStringLiteral("Editing"), QStringLiteral("Edit buttons for channel"));
+    auto* selectorRow = new QWidget;
+    auto* selectorLine = new QHBoxLayout(selectorRow);
+    selectorLine->setContentsMargins(0, 0, 0, 0);
+    selectorLine->addWidget(_selector);
+    selectorLine->addStretch(1);
+    column->addWidget(_gated(selectorRow, models::Capability::editBoard, std::nullopt));
+
     QPointer<ButtonsTab> self(this);
-    _boardBody = new SectionBody(keyedText(QStringLiteral("setup-board-summary")), kReadError, [self] {
-        if (self) self->loadMain();
+    _boardSection = new BoardSection(_context, *_board, [self] {
+        return self && self->_roomStates ? self->_roomStates() : QList<models::RoomStateButton>{};
     });
-    _boardBody->setObjectName(QStringLiteral("setup-board-body"));
-    column->addWidget(sectionCard(QStringLiteral("Board"), {kSharedLine}, _boardBody, this));
-    _emergencyBody = new SectionBody(keyedText(QStringLiteral("setup-emergency-summary")), kReadError, [self] {
-        if (self) self->loadEmergency();
-    });
-    _emergencyBody->setObjectName(QStringLiteral("setup-emergency-body"));
-    column->addWidget(sectionCard(QStringLiteral("Emergency buttons"), {kSharedLine}, _emergencyBody, this));
-    _repliesBody = new SectionBody(keyedText(QStringLiteral("setup-quick-replies")), kReadError, [self] {
-        if (self) self->loadQuickReplies();
-    });
-    _repliesBody->setObjectName(QStringLiteral("setup-quick-replies-body"));
-    column->addWidget(sectionCard(QStringLiteral("Quick replies"), {kSharedLine}, _repliesBody, this));
-    _offerLine = themedLabel(QString(), 13, TextRole::muted, this);
-    _offerLine->setObjectName(QStringLiteral("setup-offer-replies"));
-    column->addWidget(_offerLine);
+    column->addWidget(_gated(_boardSection, models::Capability::editBoard, QString()));
+
+    // The offer-replies card.
+    auto* offer = new QWidget;
+    auto* offerColumn = new QVBoxLayout(offer);
+    offerColumn->setContentsMargins(0, 0, 0, 0);
+    offerColumn->addWidget(themedLabel(kSharedLine, 12, TextRole::muted, offer));
+    _offerLoading = themedLabel(QStringLiteral("Loading…"), 14, TextRole::faint, offer);
+    offerColumn->addWidget(_offerLoading);
+    _offerCheck = new RoomCardCheck(
+        [self](bool value) {
+            if (self) startSetupTask(self->_replies->saveOfferReplies(value), QStringLiteral("Offer replies"));
+        },
+        QStringLiteral(
+            "On by default. Each signal then shows the reply buttons below, and pressing one answers and "
+            "acknowledges it. Off, a signal shows Acknowledge instead, on every screen. Deleting every reply "
+            "below does the same."),
+        QStringLiteral("Offer reply buttons"), true, QStringLiteral("offer-replies-check"), offer);
+    offerColumn->addWidget(_offerCheck);
+    auto* offerCard = new StatusCard(offer);
+    offerCard->setObjectName(QStringLiteral("offer-replies-card"));
+    column->addWidget(_gated(offerCard, models::Capability::accountSettings, std::nullopt));
+
+    _repliesSection = new EditableSection({});
+    _repliesSection->setObjectName(QStringLiteral("setup-quick-replies"));
+    _repliesFade = new QWidget;
+    auto* fadeColumn = new QVBoxLayout(_repliesFade);
+    fadeColumn->setContentsMargins(0, 0, 0, 0);
+    fadeColumn->addWidget(_gated(_repliesSection, models::Capability::editQuickReplies, std::nullopt));
+    column->addWidget(_repliesFade);
+
+    _emergencySection = new EditableSection({});
+    _emergencySection->setObjectName(QStringLiteral("setup-emergency"));
+    column->addWidget(_gated(_emergencySection, models::Capability::editEmergencyLayout, std::nullopt));
     column->addStretch(1);
 }
 
+EditableSectionSpec ButtonsTab::_emergencySpec() {
+    const auto theme = ui::AppThemeLookup::of(this);
+    QPointer<EmergencyEditor> emergency(_emergency);
+    EditableSectionSpec spec;
+    spec.title = QStringLiteral("Emergency buttons");
+    spec.icon = warningGlyph;
+    spec.accent = theme.status().danger;
+    spec.borderColour = theme.surfaces().emergencyBorder;
+    spec.gradientTop = theme.surfaces().emergencyTop;
+    spec.gradientBottom = theme.surfaces().emergencyBottom;
+    spec.emptyText = QStringLiteral("No emergency buttons yet. Tap \"Add button\".");
+    spec.errorText =
+        QStringLiteral("Could not load the emergency buttons (shared account layout). Check your connection.");
+    spec.items = _emergency->items();
+    spec.onAdd = [emergency] {
+        if (emergency) startSetupTask(emergency->openDialog(std::nullopt), QStringLiteral("Emergency button"));
+    };
+    spec.onEdit = [emergency](int index) {
+        if (emergency) startSetupTask(emergency->openDialog(index), QStringLiteral("Emergency button"));
+    };
+    spec.onDelete = [emergency](int index) {
+        if (emergency) startSetupTask(emergency->remove(index), QStringLiteral("Remove emergency button"));
+    };
+    spec.onReorder = [emergency](int from, int to) {
+        if (emergency) emergency->reorder(from, to);
+    };
+    spec.onRetry = [emergency] {
+        if (emergency) startSetupTask(emergency->load(), QStringLiteral("Emergency buttons"));
+    };
+    spec.busy = _emergency->loop().isRunning();
+    spec.state = _emergency->state();
+    return spec;
+}
+
+EditableSectionSpec ButtonsTab::_repliesSpec() {
+    const auto theme = ui::AppThemeLookup::of(this);
+    QPointer<QuickRepliesEditor> replies(_replies);
+    EditableSectionSpec spec;
+    spec.title = QStringLiteral("Quick reply buttons");
+    spec.icon = replyGlyph;
+    spec.accent = theme.status().accent;
+    spec.borderColour = theme.card().border;
+    spec.gradientTop = theme.card().top;
+    spec.gradientBottom = theme.card().bottom;
+    spec.emptyText = QStringLiteral(
+        "No reply buttons: signals show Acknowledge instead. Tap \"Add button\" to offer replies again.");
+    for (const QString& reply : _replies->replies()) spec.items << models::LayoutItem(reply, spec.items.size());
+    if (_replies->replies().size() < kQuickReplyCap)
+        spec.onAdd = [replies] {
+            if (replies) startSetupTask(replies->openDialog(std::nullopt), QStringLiteral("Quick reply"));
+        };
+    spec.onEdit = [replies](int index) {
+        if (replies) startSetupTask(replies->openDialog(index), QStringLiteral("Quick reply"));
+    };
+    spec.onDelete = [replies](int index) {
+        if (replies) startSetupTask(replies->remove(index), QStringLiteral("Remove quick reply"));
+    };
+    spec.onReorder = [replies](int from, int to) {
+        if (replies) replies->move(from, to);
+    };
+    spec.onRetry = [replies] {
+        if (replies) startSetupTask(replies->load(), QStringLiteral("Quick replies"));
+    };
+    spec.busy = _replies->loop().isRunning();
+    spec.state = _replies->loaded() ? SectionState::ready : _replies->state();
+    spec.header = [] {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new GlyphBox(walkerGlyph, 16, row));
+        auto* text = themedLabel(QStringLiteral("Means \"on my way\": answering a page with it moves that person to "
+                                                "the room on the floor plan."),
+                                 12, TextRole::faint, row);
+        line->addWidget(text, 1);
+        return row;
+    };
+    spec.footerNote = quickRepliesFooter(_replies->replies().size());
+    spec.itemLeading = [replies](int index) -> QWidget* {
+        if (!replies) return nullptr;
+        const bool going = index < replies->replies().size() && replies->meansGoing(replies->replies()[index]);
+        auto* mark = new GlyphBox(going ? walkerGlyph : nullptr, 20, nullptr);
+        mark->setObjectName((going ? QStringLiteral("quick-reply-going-") : QStringLiteral("quick-reply-stays-")) +
+                            QString::number(index));
+        mark->setToolTip(going ? QStringLiteral("Means \"on my way\": moves the person on the floor plan")
+                               : QStringLiteral("Does not move anyone"));
+        if (going) mark->setAccessibleName(QStringLiteral("moves the person on the floor plan"));
+        return mark;
+    };
+    return spec;
+}
+
+void ButtonsTab::_queueRefresh() {
+    if (_refreshQueued) return;
+    _refreshQueued = true;
+    QMetaObject::invokeMethod(this, &ButtonsTab::refresh, Qt::QueuedConnection);
+}
+
 void ButtonsTab::refresh() {
-    _boardBody->setState(_mainLoading ? SectionState::loading : SectionState::ready);
-    QStringList columns;
-    for (const EditSet& set : std::as_const(_mainSets))
-        columns << (set.name.isEmpty() ? QStringLiteral("(unnamed)") : set.name) + QStringLiteral(": ") +
-                       countWords(set.items.size());
-    QString board = _mainLayout ? selectedChannelName() + QStringLiteral("\n") + columns.join(QLatin1Char('\n'))
-                                : QStringLiteral("This channel has no board yet.");
-    if (_mainLoop->isRunning()) board += QStringLiteral("\nSaving…");
-    static_cast<QLabel*>(_boardBody->ready())->setText(board);
-
-    _emergencyBody->setState(_emergencyLoading ? SectionState::loading : SectionState::ready);
-    QStringList emergency;
-    for (const auto& item : std::as_const(_emergencyItems)) emergency << item.value();
-    static_cast<QLabel*>(_emergencyBody->ready())
-        ->setText(emergency.isEmpty() ? QStringLiteral("No emergency buttons.") : emergency.join(", "));
-
-    _repliesBody->setState(_quickRepliesSection);
-    static_cast<QLabel*>(_repliesBody->ready())
-        ->setText(_quickReplies.isEmpty() ? QStringLiteral("No reply buttons.") : _quickReplies.join(", "));
-    _offerLine->setVisible(_offerReplies.has_value());
-    _offerLine->setText(_offerReplies.value_or(true) ? QStringLiteral("Reply buttons are offered on incoming pages.")
-                                                     : QStringLiteral("Reply buttons are not offered."));
+    _refreshQueued = false;
+    _selector->refresh();
+    _emergencySection->setSpec(_emergencySpec());
+    _repliesSection->setSpec(_repliesSpec());
+    // Half opacity while the account does not offer replies (not while unknown).
+    const bool faded = _replies->offerReplies() == false;
+    if (faded && !_repliesFade->graphicsEffect()) {
+        auto* effect = new QGraphicsOpacityEffect(_repliesFade);
+        effect->setOpacity(0.5);
+        _repliesFade->setGraphicsEffect(effect);
+    } else if (!faded && _repliesFade->graphicsEffect()) {
+        _repliesFade->setGraphicsEffect(nullptr);
+    }
+    _offerLoading->setVisible(!_replies->offerReplies().has_value());
+    _offerCheck->setVisible(_replies->offerReplies().has_value());
+    if (_replies->offerReplies()) _offerCheck->setValue(*_replies->offerReplies());
     emit changed();
 }
 
-QString ButtonsTab::selectedChannelName() const {
-    for (const auto& channel : _boardChannels)
-        if (_selectedChannelId && channel.channelId() == *_selectedChannelId) return channel.name();
-    return QStringLiteral("Channel");
-}
-
-std::optional<QString> ButtonsTab::_defaultSelectedChannelId() const {
-    const std::optional<QString> send = _context.pageService().sendChannelId();
-    for (const auto& channel : _boardChannels)
-        if (send && channel.channelId() == *send) return channel.channelId();
-    for (const auto& channel : _boardChannels)
-        if (channel.type() == kAccountType) return channel.channelId();
-    if (!_boardChannels.isEmpty()) return _boardChannels.constFirst().channelId();
-    return std::nullopt;
-}
-
-QCoro::Task<void> ButtonsTab::loadMain(bool isRefresh) {
-    QPointer<ButtonsTab> self(this);
-    services::SignalRPageService& service = _context.pageService();
-    if (!isRefresh && !_mainLoading) {
-        _mainLoading = true;
-        refresh();
-    }
-    const int generation = _mainLoop->generation();
-    if (!_selectedChannelId) {
-        const QList<models::ChannelItem> channels = co_await service.channelItems();
-        if (!self) co_return;
-        _boardChannels.clear();
-        for (const auto& channel : channels)
-            if ((channel.type() == kAccountType || channel.type() == kBoardType) &&
-                service.isChannelVisible(channel.channelId()))
-                _boardChannels << channel;
-        _selectedChannelId = _defaultSelectedChannelId();
-    }
-    std::optional<models::Layout> layout;
-    if (_selectedChannelId) {
-        const QString channelId = *_selectedChannelId;
-        layout = co_await service.layoutForChannel(channelId);
-        if (!self) co_return;
-    }
-    const bool applies = !isRefresh || (!_context.parking().dialogOpen() && _mainLoop->isQuiet() &&
-                                        _mainLoop->generation() == generation);
-    if (!applies) {
-        // A refresh that crossed an edit or a dialog runs again once that is over.
-        _context.parking().park(_mainReload);
-        _context.parking().maybeApply();
-        co_return;
-    }
-    _mainLayout = layout;
-    _mainSets.clear();
-    if (layout)
-        for (const auto& set : layout->itemSets()) _mainSets << EditSet::from(set);
-    _mainLoading = false;
-    refresh();
-    if (!isRefresh) _context.parking().maybeApply();
-}
-
-QCoro::Task<void> ButtonsTab::loadEmergency(bool isRefresh) {
-    QPointer<ButtonsTab> self(this);
-    if (!isRefresh && !_emergencyLoading) {
-        _emergencyLoading = true;
-        refresh();
-    }
-    const int generation = _emergencyLoop->generation();
-    const std::optional<models::Layout> layout = co_await _context.pageService().emergencyLayout();
-    if (!self) co_return;
-    const bool applies = !isRefresh || (!_context.parking().dialogOpen() && _emergencyLoop->isQuiet() &&
-                                        _emergencyLoop->generation() == generation);
-    if (!applies) {
-        _context.parking().park(_emergencyReload);
-        _context.parking().maybeApply();
-        co_return;
-    }
-    _emergencyLayout = layout;
-    _emergencyItems.clear();
-    if (layout && !layout->itemSets().isEmpty()) _emergencyItems = layout->itemSets().constFirst().items();
-    _emergencyLoading = false;
-    refresh();
-    if (!isRefresh) _context.parking().maybeApply();
-}
-
-QCoro::Task<void> ButtonsTab::loadQuickReplies() {
-    QPointer<ButtonsTab> self(this);
-    if (_quickRepliesSection == SectionState::error) {
-        _quickRepliesSection = SectionState::loading;
-        refresh();
-    }
-    const std::optional<models::QuickReplySet> set = co_await _context.pageService().quickReplySetChecked();
-    if (!self) co_return;
-    if (!set) {
-        // Not read: showing defaults here would let the first edit write them over the account's replies.
-        if (!_quickRepliesLoaded) {
-            _quickRepliesSection = SectionState::error;
-            _quickRepliesLoop->setEnabled(false);
-        }
-        refresh();
-        co_return;
-    }
-    _goingOverrides = set->goingOverrides();
-    _repliesRead = set->read();
-    if (!set->replies().isEmpty())
-        _quickReplies = set->replies();
-    else if (!set->customized())
-        _quickReplies = models::defaultQuickRepliesFor(ui::AppThemeLookup::of(this).pack());
-    else
-        _quickReplies.clear();
-    _quickRepliesLoaded = true;
-    _quickRepliesSection = SectionState::ready;
-    _quickRepliesLoop->setEnabled(true);
-    refresh();
-}
-
-void ButtonsTab::setQuickReplies(const QStringList& replies) {
-    _quickReplies = replies;
-    refresh();
-    _quickRepliesLoop->schedule();
-}
-
-void ButtonsTab::setOfferReplies(std::optional<bool> offer) {
-    _offerReplies = offer;
-    refresh();
-}
-
 void ButtonsTab::onLayoutChanged(const QString& layoutId) {
-    if (!_mainLayout || _mainLayout->layoutId() == layoutId) _context.parking().park(_mainReload);
-    if (!_emergencyLayout || _emergencyLayout->layoutId() == layoutId) _context.parking().park(_emergencyReload);
+    _board->onLayoutChanged(layoutId);
+    _emergency->onLayoutChanged(layoutId);
     _context.parking().maybeApply();
-}
-
-bool ButtonsTab::mainReloadParked() const { return _context.parking().isParked(_mainReload); }
-bool ButtonsTab::emergencyReloadParked() const { return _context.parking().isParked(_emergencyReload); }
-
-QCoro::Task<SaveLoop::PassResult> ButtonsTab::_writeMain() {
-    QPointer<ButtonsTab> self(this);
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    if (!_mainLayout || _mainLayout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
-    const QString id = _mainLayout->layoutId();
-    QList<models::LayoutItemSet> sets;
-    for (const EditSet& set : std::as_const(_mainSets)) sets << set.toSet();
-    const bool ok = co_await _context.pageService().replaceLayoutItemSets(id, sets);
-    if (ok) co_return SaveLoop::PassResult::written;
-    // With edits pending the next pass writes again; its answer decides.
-    if (!self || !_mainLoop->isPending())
-        SetupContext::noteOn(messenger,
-                             QStringLiteral("Could not save changes. Column changes may not be kept. Check your "
-                                            "connection."),
-                             kSaveFailedNote, true);
-    co_return SaveLoop::PassResult::failed;
-}
-
-QCoro::Task<SaveLoop::PassResult> ButtonsTab::_writeEmergency() {
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    if (!_emergencyLayout || _emergencyLayout->layoutId().isEmpty() || _emergencyLayout->itemSets().isEmpty())
-        co_return SaveLoop::PassResult::nothingToWrite;
-    QList<models::LayoutItemSet> sets = _emergencyLayout->itemSets();
-    QList<models::LayoutItem> items;
-    for (int i = 0; i < _emergencyItems.size(); ++i)
-        items << models::LayoutItem(_emergencyItems[i].value(), i, _emergencyItems[i].sound(),
-                                    _emergencyItems[i].tag());
-    sets[0] = sets[0].withItems(items);
-    const QString id = _emergencyLayout->layoutId();
-    const bool ok = co_await _context.pageService().replaceLayoutItemSets(id, sets);
-    if (ok) co_return SaveLoop::PassResult::written;
-    SetupContext::noteOn(messenger, QStringLiteral("Could not save the emergency buttons. Check your connection."),
-                         kSaveFailedNote, true);
-    co_return SaveLoop::PassResult::failed;
-}
-
-QCoro::Task<SaveLoop::PassResult> ButtonsTab::_writeQuickReplies() {
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    const QStringList replies = _quickReplies;
-    const QMap<QString, bool> overrides = _goingOverrides;
-    const QSet<QString> read = _repliesRead;
-    const bool ok = co_await _context.pageService().saveQuickReplies(replies, overrides, read);
-    if (ok) co_return SaveLoop::PassResult::written;
-    SetupContext::noteOn(messenger, QStringLiteral("Could not save the quick replies. Check your connection."),
-                         kSaveFailedNote, true);
-    co_return SaveLoop::PassResult::failed;
 }
 
 }  // namespace corvane::screens::setup

@@ -1,33 +1,42 @@
 #pragma once
 
-// The Buttons tab: the selected channel's board and the account's emergency
-// buttons with their loads, parked reloads and save loops, and the quick
-// replies. First loads always apply; a refresh applies only when no dialog is
-// open, its loop is quiet and no edit was scheduled while it loaded, and is
-// parked otherwise, so a reload never replaces unsaved edits.
+// The Buttons tab: the channel selector, the selected channel's board, the
+// offer-replies card, the quick replies and the emergency buttons, each behind
+// the capability that may edit it. The state lives in three editors (board,
+// emergency buttons, quick replies); the tab draws them and forwards the calls
+// the root and the other tabs make.
 
 #include "models/layout/layout.h"
 #include "models/layout/layout_item.h"
+#include "models/rooms/room_state.h"
 #include "models/signals/channel_item.h"
+#include "screens/setup/buttons/board_editor.h"
+#include "screens/setup/buttons/emergency_editor.h"
+#include "screens/setup/buttons/quick_replies_editor.h"
+#include "screens/setup/shell/channel_selector.h"
 #include "screens/setup/shell/edit_set.h"
+#include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
+#include "screens/setup/shell/shared_button_ops.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-class QLabel;
+class QVBoxLayout;
 
 namespace corvane::screens::setup {
 
-class SectionBody;
+class BoardSection;
+class EditableSection;
+class RoomCardCheck;
 
 class ButtonsTab final : public QWidget {
     Q_OBJECT
@@ -35,78 +44,88 @@ class ButtonsTab final : public QWidget {
 public:
     ButtonsTab(SetupContext& context, QWidget* parent = nullptr);
 
+    BoardEditor& board() const { return *_board; }
+    EmergencyEditor& emergency() const { return *_emergency; }
+    QuickRepliesEditor& replies() const { return *_replies; }
+    BoardSection& boardSection() const { return *_boardSection; }
+    EditableSection* emergencySection() const { return _emergencySection; }
+    EditableSection* quickRepliesSectionWidget() const { return _repliesSection; }
+    ChannelSelector* channelSelector() const { return _selector; }
+
     // The board.
-    const QList<models::ChannelItem>& boardChannels() const { return _boardChannels; }
-    const std::optional<QString>& selectedChannelId() const { return _selectedChannelId; }
-    QString selectedChannelName() const;
-    const std::optional<models::Layout>& mainLayout() const { return _mainLayout; }
-    QList<EditSet>& mainSets() { return _mainSets; }
-    bool mainLoading() const { return _mainLoading; }
-    SaveLoop& mainLoop() const { return *_mainLoop; }
-    // Edits change the columns first, then call this.
-    void scheduleMainPersist() { _mainLoop->schedule(); }
+    const QList<models::ChannelItem>& boardChannels() const { return _board->boardChannels(); }
+    const std::optional<QString>& selectedChannelId() const { return _board->selectedChannelId(); }
+    QString selectedChannelName() const { return _board->selectedChannelName(); }
+    const std::optional<models::Layout>& mainLayout() const { return _board->mainLayout(); }
+    QList<EditSet>& mainSets() { return _board->mainSets(); }
+    bool mainLoading() const { return _board->mainLoading(); }
+    SaveLoop& mainLoop() const { return _board->loop(); }
+    void scheduleMainPersist() { _board->scheduleMainPersist(); }
+    QCoro::Task<void> whenMainSettled() { return _board->whenMainSettled(); }
 
     // The emergency buttons.
-    const std::optional<models::Layout>& emergencyLayout() const { return _emergencyLayout; }
-    QList<models::LayoutItem>& emergencyItems() { return _emergencyItems; }
-    bool emergencyLoading() const { return _emergencyLoading; }
-    SaveLoop& emergencyLoop() const { return *_emergencyLoop; }
-    void scheduleEmergencyPersist() { _emergencyLoop->schedule(); }
+    const std::optional<models::Layout>& emergencyLayout() const { return _emergency->layout(); }
+    QList<models::LayoutItem>& emergencyItems() { return _emergency->items(); }
+    bool emergencyLoading() const { return _emergency->loading(); }
+    SaveLoop& emergencyLoop() const { return _emergency->loop(); }
+    void scheduleEmergencyPersist() { _emergency->schedule(); }
 
     // The quick replies.
-    const QStringList& quickReplies() const { return _quickReplies; }
-    bool quickRepliesLoaded() const { return _quickRepliesLoaded; }
-    SectionState quickRepliesSection() const { return _quickRepliesSection; }
-    SaveLoop& quickRepliesLoop() const { return *_quickRepliesLoop; }
-    void setQuickReplies(const QStringList& replies);
-    std::optional<bool> offerReplies() const { return _offerReplies; }
-    void setOfferReplies(std::optional<bool> offer);
+    const QStringList& quickReplies() const { return _replies->replies(); }
+    bool quickRepliesLoaded() const { return _replies->loaded(); }
+    SectionState quickRepliesSection() const { return _replies->state(); }
+    SaveLoop& quickRepliesLoop() const { return _replies->loop(); }
+    void setQuickReplies(const QStringList& replies) { _replies->setReplies(replies); }
+    std::optional<bool> offerReplies() const { return _replies->offerReplies(); }
+    void setOfferReplies(std::optional<bool> offer) { _replies->setOfferReplies(offer); }
 
     // A first load (shows loading, always applies) or a refresh (silent, may park).
-    QCoro::Task<void> loadMain(bool isRefresh = false);
-    QCoro::Task<void> loadEmergency(bool isRefresh = false);
-    QCoro::Task<void> loadQuickReplies();
+    QCoro::Task<void> loadMain(bool isRefresh = false) { return _board->loadMain(isRefresh); }
+    QCoro::Task<void> loadEmergency(bool isRefresh = false) { return _emergency->load(isRefresh); }
+    QCoro::Task<void> loadQuickReplies() { return _replies->load(); }
     // A layout changed elsewhere: parks the reloads it calls for and applies what it can.
     void onLayoutChanged(const QString& layoutId);
-    bool mainReloadParked() const;
-    bool emergencyReloadParked() const;
+    bool mainReloadParked() const { return _board->mainReloadParked(); }
+    bool emergencyReloadParked() const { return _emergency->reloadParked(); }
+
+    // The room states the button dialog offers as status lists (owned by the Rooms tab).
+    void setRoomStatesSource(std::function<QList<models::RoomStateButton>()> source);
+
+    // For the other tabs: a channel chip bound to this board (the This device
+    // tab's "Channel" chip), and the shared-button operations (none without the
+    // capability to edit the board).
+    ChannelSelector* makeChannelSelector(const QString& label, const QString& dialogTitle, QWidget* parent = nullptr);
+    SharedButtonOps sharedButtonOps();
 
     void refresh();
 
 signals:
     void changed();
+    // The edited channel changed: its preset and preview follow.
+    void channelSwitched();
 
 private:
-    QCoro::Task<SaveLoop::PassResult> _writeMain();
-    QCoro::Task<SaveLoop::PassResult> _writeEmergency();
-    QCoro::Task<SaveLoop::PassResult> _writeQuickReplies();
-    std::optional<QString> _defaultSelectedChannelId() const;
     void _buildSections();
+    void _queueRefresh();
+    ChannelSelectorSource _selectorSource();
+    QWidget* _gated(QWidget* child, models::Capability capability, std::optional<QString> message);
+    EditableSectionSpec _emergencySpec();
+    EditableSectionSpec _repliesSpec();
 
     SetupContext& _context;
-    QList<models::ChannelItem> _boardChannels;
-    std::optional<QString> _selectedChannelId;
-    std::optional<models::Layout> _mainLayout;
-    QList<EditSet> _mainSets;
-    bool _mainLoading = true;
-    std::optional<models::Layout> _emergencyLayout;
-    QList<models::LayoutItem> _emergencyItems;
-    bool _emergencyLoading = true;
-    QStringList _quickReplies;
-    QMap<QString, bool> _goingOverrides;
-    QSet<QString> _repliesRead;
-    bool _quickRepliesLoaded = false;
-    SectionState _quickRepliesSection = SectionState::loading;
-    std::optional<bool> _offerReplies;
-    SaveLoop* _mainLoop = nullptr;
-    SaveLoop* _emergencyLoop = nullptr;
-    SaveLoop* _quickRepliesLoop = nullptr;
-    int _mainReload = -1;
-    int _emergencyReload = -1;
-    SectionBody* _boardBody = nullptr;
-    SectionBody* _emergencyBody = nullptr;
-    SectionBody* _repliesBody = nullptr;
-    QLabel* _offerLine = nullptr;
+    BoardEditor* _board = nullptr;
+    EmergencyEditor* _emergency = nullptr;
+    QuickRepliesEditor* _replies = nullptr;
+    std::function<QList<models::RoomStateButton>()> _roomStates;
+    ChannelSelector* _selector = nullptr;
+    BoardSection* _boardSection = nullptr;
+    EditableSection* _emergencySection = nullptr;
+    EditableSection* _repliesSection = nullptr;
+    QWidget* _repliesFade = nullptr;
+    QWidget* _offerLoading = nullptr;
+    RoomCardCheck* _offerCheck = nullptr;
+    bool _refreshQueued = false;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace corvane::screens::setup

@@ -1,0 +1,388 @@
+#include "screens/setup/buttons/board_editor.h"
+
+#include "models/layout/tag_grammar.h"
+#include "screens/setup/shell/setup_task.h"
+#include "services/app/ids.h"
+#include "services/page/page_ops.h"
+#include "services/page/page_service.h"
+#include "ui/snack_bar_messenger.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace corvane::screens::setup {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSetupBoard, "corvane.ui.setup.board")
+
+constexpr qint64 kBoardAccountType = models::ChannelItem::kMasterType;
+constexpr qint64 kBoardUserType = models::ChannelItem::kUserType;
+constexpr std::chrono::milliseconds kBoardSaveFailedNote{3000};
+constexpr std::chrono::milliseconds kBoardSyncFailedNote{8000};
+QCoro::Task<QList<services::ChannelBoard>> noBoards() { co_return {}; }
+QCoro::Task<QList<services::ChannelBoard>> keptBoards(QList<services::ChannelBoard> boards) {
+    QList<services::ChannelBoard> copy = boards;
+    co_return copy;
+}
+}  // namespace
+
+QSet<QString> duplicatedLabels(const QList<models::LayoutItem>& items) {
+    QSet<QString> seen;
+    QSet<QString> twice;
+    for (const auto& item : items)
+        if (seen.contains(item.value()))
+            twice.insert(item.value());
+        else
+            seen.insert(item.value());
+    return twice;
+}
+
+QStringList newDuplicateLabels(const QList<models::LayoutItem>& edited, const QList<models::LayoutItem>& loaded) {
+    const QSet<QString> before = duplicatedLabels(loaded);
+    QStringList out;
+    for (const QString& label : duplicatedLabels(edited))
+        if (!before.contains(label)) out << label;
+    // Character-code order, as QString compares.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString duplicateRefusalText(const QStringList& entries) {
+    return QStringLiteral("Not saved: ") + entries.join(QStringLiteral(", ")) + QLatin1Char(' ') +
+           (entries.size() == 1 ? QStringLiteral("is a duplicate") : QStringLiteral("are duplicates")) +
+           QStringLiteral(
+               ". Two buttons in one column cannot share a name. The server keeps only one. Rename or "
+               "remove one, and your changes will save.");
+}
+
+BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent)
+    : QObject(parent), _context(context), _host(dialogHost) {
+    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _context.addLoop(_loop);
+    connect(_loop, &SaveLoop::runningChanged, this, &BoardEditor::changed);
+    connect(_loop, &SaveLoop::runEnded, this, &BoardEditor::_runEnded);
+    QPointer<BoardEditor> self(this);
+    _reload = _context.parking().add([self] { return !self || !self->_loop->isQuiet() || self->_mainLoading; },
+                                     [self] {
+                                         if (self) self->loadMain(true);
+                                     });
+}
+
+QString BoardEditor::selectedChannelName() const {
+    for (const auto& channel : _boardChannels)
+        if (_selectedChannelId && channel.channelId() == *_selectedChannelId) return channel.name();
+    return QStringLiteral("Channel");
+}
+
+bool BoardEditor::mainReloadParked() const { return _context.parking().isParked(_reload); }
+
+std::optional<QString> BoardEditor::_defaultSelectedChannelId() const {
+    const std::optional<QString> send = _context.pageService().sendChannelId();
+    for (const auto& channel : _boardChannels)
+        if (send && channel.channelId() == *send) return channel.channelId();
+    for (const auto& channel : _boardChannels)
+        if (channel.type() == kBoardAccountType) return channel.channelId();
+    if (!_boardChannels.isEmpty()) return _boardChannels.constFirst().channelId();
+    return std::nullopt;
+}
+
+void BoardEditor::scheduleMainPersist() {
+    _unsaved = false;
+    _loop->schedule();
+    emit changed();
+}
+
+QCoro::Task<void> BoardEditor::whenMainSettled() {
+    // Only a running run is waited for: edits a failed run left behind are
+    // marked unsaved and wait for "Retry" or the next edit, not for a waiter.
+    if (!_loop->isRunning()) co_return;
+    co_await _loop->whenRunEnds();
+}
+
+void BoardEditor::_runEnded(bool ok) {
+    // Edits a failed or refused run leaves behind are marked unsaved, with "Retry".
+    _unsaved = !ok;
+    if (!ok)
+        _context.note(QStringLiteral("Could not save changes. Column changes may not be kept. Check your connection."),
+                      kBoardSaveFailedNote, true);
+    emit changed();
+    _context.parking().maybeApply();
+}
+
+QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
+    QPointer<BoardEditor> self(this);
+    services::SignalRPageService& service = _context.pageService();
+    if (!isRefresh && !_mainLoading) {
+        _mainLoading = true;
+        emit changed();
+    }
+    const int generation = _loop->generation();
+    if (!_selectedChannelId) {
+        const QList<models::ChannelItem> channels = co_await service.channelItems();
+        if (!self) co_return;
+        _boardChannels.clear();
+        for (const auto& channel : channels)
+            if ((channel.type() == kBoardAccountType || channel.type() == kBoardUserType) &&
+                service.isChannelVisible(channel.channelId()))
+                _boardChannels << channel;
+        _selectedChannelId = _defaultSelectedChannelId();
+        if (_selectedChannelId) emit channelSwitched();
+    }
+    services::LayoutRead read = services::LayoutRead::none();
+    if (_selectedChannelId) {
+        const QString channelId = *_selectedChannelId;
+        read = co_await service.layoutForChannelChecked(channelId);
+        if (!self) co_return;
+    } else if (_boardChannels.isEmpty()) {
+        read = services::LayoutRead::unreached();
+    }
+    if (isRefresh && !read.reached) {
+        // A refresh that could not read keeps what is shown; the next change tries again.
+        co_return;
+    }
+    const bool applies =
+        !isRefresh || (!_context.parking().dialogOpen() && _loop->isQuiet() && _loop->generation() == generation);
+    if (!applies) {
+        // A refresh that crossed an edit or a dialog runs again once that is over.
+        _context.parking().park(_reload);
+        _context.parking().maybeApply();
+        co_return;
+    }
+    _mainLayout = read.layout;
+    _mainSets.clear();
+    if (_mainLayout)
+        for (const auto& set : _mainLayout->itemSets()) _mainSets << EditSet::from(set);
+    _mainLoading = false;
+    emit changed();
+    startSetupTask(_loadOtherLayouts(false), QStringLiteral("Other boards"));
+    if (!isRefresh) _context.parking().maybeApply();
+}
+
+QCoro::Task<QList<services::ChannelBoard>> BoardEditor::otherLayouts(bool refresh) {
+    // Not a coroutine itself: it hands out the load in flight, or the kept result.
+    const QString key = _mainLayout ? _mainLayout->layoutId() : QString();
+    if (!refresh && key == _otherLayoutsKey) {
+        if (_otherLayouts) return keptBoards(*_otherLayouts);
+        // A local owner: the load may end, and be replaced, while it is joined.
+        if (const auto flight = _otherFlight) return flight->join(&noBoards);
+    }
+    _otherLayoutsKey = key;
+    _otherLayouts.reset();
+    const auto flight = std::make_shared<platform::SingleFlight<QList<services::ChannelBoard>>>();
+    _otherFlight = flight;
+    QPointer<BoardEditor> self(this);
+    return flight->join([self, key] { return self ? self->_loadOthers(key) : noBoards(); });
+}
+
+QCoro::Task<void> BoardEditor::_loadOtherLayouts(bool refresh) {
+    const QList<services::ChannelBoard> boards = co_await otherLayouts(refresh);
+    Q_UNUSED(boards);
+}
+
+QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key) {
+    QPointer<BoardEditor> self(this);
+    QList<services::ChannelBoard> boards;
+    bool ok = true;
+    if (!key.isEmpty()) {
+        try {
+            QCoro::Task<QList<services::ChannelBoard>> loading =
+                services::otherChannelLayouts(services::boardOpsOf(_context.pageService()), key);
+            boards = co_await std::move(loading);
+        } catch (...) {
+            ok = false;
+            boards.clear();
+        }
+    }
+    if (self && self->_otherLayoutsKey == key) {
+        self->_otherLayouts = boards;
+        if (ok) {
+            self->_sharedIds = services::sharedIdsIn(boards);
+            emit self->changed();
+        }
+    }
+    co_return boards;
+}
+
+QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
+    if (_selectedChannelId && *_selectedChannelId == channelId) co_return;
+    QPointer<BoardEditor> self(this);
+    co_await whenMainSettled();
+    if (!self) co_return;
+    _selectedChannelId = channelId;
+    _mainLayout.reset();
+    _mainSets.clear();
+    _sharedIds.clear();
+    _unsaved = false;
+    _mainLoading = true;
+    emit channelSwitched();
+    emit changed();
+    co_await loadMain();
+}
+
+void BoardEditor::onLayoutChanged(const QString& layoutId) {
+    if (!_mainLayout || _mainLayout->layoutId() == layoutId) _context.parking().park(_reload);
+}
+
+QList<models::LayoutItemSet> BoardEditor::editView() const {
+    QList<models::LayoutItemSet> view;
+    for (const EditSet& set : _mainSets)
+        view << models::LayoutItemSet(set.name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(),
+                                      set.items);
+    return view;
+}
+
+models::LayoutPurposes BoardEditor::editPurposes() const {
+    return models::LayoutPurposes::of(editView(), _context.roomColumn(), true);
+}
+
+QList<models::LayoutItemSet> BoardEditor::rebuildAllSets() {
+    QList<models::LayoutItemSet> sets;
+    for (EditSet& set : _mainSets) {
+        for (auto& item : set.items)
+            if (!item.buttonId()) item = item.withButtonId(models::newButtonId());
+        sets << set.toSet();
+    }
+    return sets;
+}
+
+QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
+    QPointer<BoardEditor> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    services::SignalRPageService& service = _context.pageService();
+    if (!_mainLayout || _mainLayout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
+    const models::Layout board = *_mainLayout;
+
+    QStringList entries;
+    for (const EditSet& set : std::as_const(_mainSets))
+        for (const QString& label : newDuplicateLabels(set.items, set.source.items()))
+            entries << QLatin1Char('"') + label + QStringLiteral("\" in \"") + set.name + QLatin1Char('"');
+    if (!entries.isEmpty()) {
+        // One bar at a time: it stays until dismissed.
+        if (messenger && !_refusalShowing) {
+            ui::SnackBar bar;
+            bar.text = duplicateRefusalText(entries);
+            bar.duration = ui::kSnackBarPersistentDuration;
+            bar.background = QColor::fromRgba(kFailureRed);
+            bar.key = QStringLiteral("setup-duplicate-bar");
+            QPointer<ui::SnackBarMessenger> weak = messenger;
+            bar.action = ui::SnackBarAction{QStringLiteral("DISMISS"), [weak] {
+                                                if (weak) weak->hideCurrent(ui::SnackBarClosedReason::dismiss);
+                                            }};
+            _refusalShowing = true;
+            bar.onClosed = [self](ui::SnackBarClosedReason) {
+                if (self) self->_refusalShowing = false;
+            };
+            messenger->show(bar);
+        }
+        co_return SaveLoop::PassResult::refused;
+    }
+
+    const QList<models::ChannelItem> channels = co_await service.channelItems();
+    if (!self) co_return SaveLoop::PassResult::failed;
+    if (channels.isEmpty()) {
+        // Without the list nobody can tell whether another channel carries this
+        // board; writing in place could change that channel's buttons by surprise.
+        qCDebug(lcSetupBoard) << "fork: channelItems unavailable, not writing.";
+        co_return SaveLoop::PassResult::failed;
+    }
+    const QString selected = _selectedChannelId.value_or(QString());
+    bool shared = false;
+    bool carried = false;
+    for (const auto& channel : channels) {
+        if (channel.layoutId() != board.layoutId()) continue;
+        if (channel.channelId() == selected)
+            carried = true;
+        else
+            shared = true;
+    }
+    shared = shared && !selected.isEmpty();
+
+    bool ok = false;
+    if (!shared) {
+        const QList<models::LayoutItemSet> sets = rebuildAllSets();
+        ok = co_await service.replaceLayoutItemSets(board.layoutId(), sets);
+        if (!self) co_return SaveLoop::PassResult::failed;
+        // A fork whose assignment failed: this device shows the new board, the
+        // channel does not carry it yet. Each pass tries again until it lands.
+        if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) == board.layoutId()) {
+            const bool assigned = co_await service.assignLayoutToChannel(selected, board.layoutId());
+            if (!self) co_return SaveLoop::PassResult::failed;
+            if (assigned) service.invalidateChannelCache();
+            ok = ok && assigned;
+        }
+    } else {
+        // The ids shared with other boards must be known before new ones are drawn.
+        co_await otherLayouts();
+        if (!self) co_return SaveLoop::PassResult::failed;
+        QList<models::LayoutItemSet> sets;
+        ok = co_await _fork(sets, board);
+        if (!self) co_return SaveLoop::PassResult::failed;
+    }
+    if (ok) {
+        co_await _syncShared();
+        if (!self) co_return SaveLoop::PassResult::failed;
+    }
+    co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+}
+
+QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const models::Layout& board) {
+    QPointer<BoardEditor> self(this);
+    services::SignalRPageService& service = _context.pageService();
+    for (EditSet& set : _mainSets)
+        for (auto& item : set.items) {
+            const std::optional<QString> id = item.buttonId();
+            if (id && _sharedIds.contains(*id)) continue;
+            const QString fresh = models::newButtonId();
+            if (!id || *id != fresh) item = item.withButtonId(fresh);
+        }
+    sets = rebuildAllSets();
+    const QString selected = _selectedChannelId.value_or(QString());
+    const QString id = services::newGuid();
+    const QString name = selectedChannelName() + QStringLiteral(" Main");
+    const bool created = co_await service.createLayout(id, name, sets);
+    if (!self) co_return false;
+    emit changed();
+    if (!created) co_return false;
+    const bool replaced = co_await service.replaceLayoutItemSets(id, sets);
+    if (!self) co_return false;
+    const bool assigned = co_await service.assignLayoutToChannel(selected, id);
+    if (!self) co_return false;
+    service.setLayoutOverride(selected, id);
+    if (assigned) service.invalidateChannelCache();
+    _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
+    emit changed();
+    co_return replaced&& assigned;
+}
+
+QCoro::Task<void> BoardEditor::_syncShared() {
+    QPointer<BoardEditor> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    QSet<QString> ids;
+    QList<models::LayoutItemSet> edited;
+    for (const EditSet& set : std::as_const(_mainSets)) {
+        for (const auto& item : set.items)
+            if (const auto id = item.buttonId(); id && _sharedIds.contains(*id)) ids.insert(*id);
+        edited << set.toSet();
+    }
+    if (ids.isEmpty()) co_return;
+    const QList<services::ChannelBoard> others = co_await otherLayouts();
+    if (!self) co_return;
+    const QStringList holding = services::layoutsHolding(others, ids);
+    QCoro::Task<services::SharedSyncResult> syncing =
+        services::syncSharedButtons(services::boardOpsOf(_context.pageService()), edited, holding);
+    const services::SharedSyncResult result = co_await std::move(syncing);
+    if (!self) co_return;
+    startSetupTask(_loadOtherLayouts(true), QStringLiteral("Other boards"));
+    if (result.ok && result.conflicts.isEmpty()) co_return;
+    const QString text = !result.conflicts.isEmpty()
+                             ? QStringLiteral("Saved here, but not on the other channels for ") +
+                                   result.conflicts.join(QStringLiteral(", ")) +
+                                   QStringLiteral(": that column already has a button with that name.")
+                             : QStringLiteral(
+                                   "Saved here, but a shared button could not be updated on every channel. Check your "
+                                   "connection; the next change to it tries again.");
+    SetupContext::noteOn(messenger, text, kBoardSyncFailedNote, true);
+}
+
+}  // namespace corvane::screens::setup

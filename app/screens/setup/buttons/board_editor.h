@@ -1,0 +1,123 @@
+#pragma once
+
+// The board of the selected channel as setup edits it: which channels carry a
+// board, the loads (first loads always apply; a refresh applies only when no
+// dialog is open, the loop is quiet and no edit was scheduled meanwhile), the
+// other channels' boards with the ids they share, and the save loop. A pass
+// refuses new duplicate labels, gives every button an id, forks a board that
+// another channel carries into one of the selected channel's own (shared ids
+// kept, all others renewed), and copies shared buttons onto the other boards.
+// A failed read never leads to a write.
+
+#include "models/layout/layout.h"
+#include "models/layout/layout_purposes.h"
+#include "models/signals/channel_item.h"
+#include "platform/single_flight.h"
+#include "screens/setup/shell/edit_set.h"
+#include "screens/setup/shell/save_loop.h"
+#include "screens/setup/shell/setup_context.h"
+#include "services/boards/shared_buttons.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::screens::setup {
+
+// The values of every label that occurs more than once, compared exactly.
+QSet<QString> duplicatedLabels(const QList<models::LayoutItem>& items);
+// The duplicates of the edited buttons that the loaded ones did not have, in
+// ascending character-code order.
+QStringList newDuplicateLabels(const QList<models::LayoutItem>& edited, const QList<models::LayoutItem>& loaded);
+// The persistent bar's text for the refusal entries ("\"label\" in \"column\"").
+QString duplicateRefusalText(const QStringList& entries);
+
+class BoardEditor final : public QObject {
+    Q_OBJECT
+
+public:
+    // `dialogHost` is the widget dialogs open over.
+    BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent = nullptr);
+
+    const QList<models::ChannelItem>& boardChannels() const { return _boardChannels; }
+    const std::optional<QString>& selectedChannelId() const { return _selectedChannelId; }
+    QString selectedChannelName() const;
+    const std::optional<models::Layout>& mainLayout() const { return _mainLayout; }
+    QList<EditSet>& mainSets() { return _mainSets; }
+    const QList<EditSet>& mainSets() const { return _mainSets; }
+    bool mainLoading() const { return _mainLoading; }
+    // The last first load could not read the board (or the channel has none).
+    bool mainMissing() const { return !_mainLoading && !_mainLayout; }
+    SaveLoop& loop() const { return *_loop; }
+    bool saving() const { return _loop->isRunning(); }
+    // The last run ended without writing every edit: shown with "Retry".
+    bool unsaved() const { return _unsaved; }
+    const QMap<QString, QStringList>& sharedIds() const { return _sharedIds; }
+    bool mainReloadParked() const;
+
+    // Edits change the columns first, then call this.
+    void scheduleMainPersist();
+    // Completes when no run is under way (at once when none is).
+    QCoro::Task<void> whenMainSettled();
+    QCoro::Task<void> loadMain(bool isRefresh = false);
+    // The other channels' boards; one load per board id, shared while it runs
+    // and reused afterwards; `refresh` starts a new one.
+    QCoro::Task<QList<services::ChannelBoard>> otherLayouts(bool refresh = false);
+    // Switches the edited channel once the loop has settled.
+    QCoro::Task<void> selectChannel(QString channelId);
+    void onLayoutChanged(const QString& layoutId);
+
+    // The columns as item sets (their own items, plain size and colours), and the purposes.
+    QList<models::LayoutItemSet> editView() const;
+    models::LayoutPurposes editPurposes() const;
+    // Every button without an id gets one, in place; then the columns as written.
+    QList<models::LayoutItemSet> rebuildAllSets();
+
+    // Shared buttons.
+    QCoro::Task<std::optional<models::LayoutItem>> addShared(services::BucketButton button,
+                                                             std::optional<int> into = std::nullopt);
+    QCoro::Task<void> addFromOtherChannel(int column);
+    QCoro::Task<bool> removeFromChannel(models::LayoutItem item);
+    QCoro::Task<bool> confirmRemove(QString label, std::optional<QString> message = std::nullopt);
+    QCoro::Task<QList<services::BucketButton>> loadBucket(bool skipSameLabel);
+
+signals:
+    void changed();
+    // The selected channel changed (the board reloads next).
+    void channelSwitched();
+
+private:
+    QCoro::Task<SaveLoop::PassResult> _pass();
+    QCoro::Task<bool> _fork(QList<models::LayoutItemSet>& sets, const models::Layout& board);
+    QCoro::Task<void> _syncShared();
+    QCoro::Task<QList<services::ChannelBoard>> _loadOthers(QString key);
+    // The same load, started without waiting for it.
+    QCoro::Task<void> _loadOtherLayouts(bool refresh);
+    std::optional<QString> _defaultSelectedChannelId() const;
+    void _runEnded(bool ok);
+
+    SetupContext& _context;
+    QPointer<QWidget> _host;
+    QList<models::ChannelItem> _boardChannels;
+    std::optional<QString> _selectedChannelId;
+    std::optional<models::Layout> _mainLayout;
+    QList<EditSet> _mainSets;
+    bool _mainLoading = true;
+    bool _unsaved = false;
+    QMap<QString, QStringList> _sharedIds;
+    QString _otherLayoutsKey;
+    std::shared_ptr<platform::SingleFlight<QList<services::ChannelBoard>>> _otherFlight;
+    std::optional<QList<services::ChannelBoard>> _otherLayouts;
+    SaveLoop* _loop = nullptr;
+    int _reload = -1;
+    // The refusal bar shows until dismissed; one at a time.
+    bool _refusalShowing = false;
+};
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,149 @@
+// The board editor's shared-button operations: taking a button another channel
+// holds (its id minted on the source board first, so both stay one button) and
+// removing a button from this channel after naming the channels that keep it.
+
+#include "models/board/button_purpose.h"
+#include "screens/setup/buttons/board_editor.h"
+#include "screens/setup/buttons/share_picker.h"
+#include "screens/setup/shell/setup_dialogs.h"
+#include "services/page/page_service.h"
+#include "ui/snack_bar_messenger.h"
+
+namespace corvane::screens::setup {
+
+QCoro::Task<QList<services::BucketButton>> BoardEditor::loadBucket(bool skipSameLabel) {
+    QPointer<BoardEditor> self(this);
+    const QList<services::ChannelBoard> others = co_await otherLayouts();
+    if (!self) co_return {};
+    QList<services::BucketButton> bucket =
+        services::bucketFor(others, editView(), _context.roomColumn(), skipSameLabel);
+    co_return bucket;
+}
+
+QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::BucketButton button,
+                                                                      std::optional<int> into) {
+    QPointer<BoardEditor> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    services::SignalRPageService& service = _context.pageService();
+    models::LayoutItem item = button.item;
+    if (!item.buttonId()) {
+        // The source board gets the id first, so the two copies are one button.
+        item = item.withIdMinted();
+        const QString newId = item.buttonId().value_or(QString());
+        const QString sourceId = button.source.layout.layoutId();
+        const std::optional<models::Layout> source = co_await service.queryLayoutById(sourceId);
+        if (!self) co_return std::nullopt;
+        bool written = false;
+        if (source && button.setIndex >= 0 && button.setIndex < source->itemSets().size()) {
+            QList<models::LayoutItemSet> sets = source->itemSets();
+            QList<models::LayoutItem> items = sets[button.setIndex].items();
+            for (auto& there : items)
+                if (there.value() == item.value() && !there.buttonId()) there = there.withButtonId(newId);
+            sets[button.setIndex] = sets[button.setIndex].withItems(items);
+            written = co_await service.replaceLayoutItemSets(sourceId, sets);
+            if (!self) co_return std::nullopt;
+        }
+        if (!written) {
+            SetupContext::noteOn(messenger,
+                                 QStringLiteral("Could not share \"") + item.value() +
+                                     QStringLiteral("\". Check your connection and try again."),
+                                 ui::kSnackBarDefaultDuration, true);
+            co_return std::nullopt;
+        }
+        service.announceLayoutChanged(sourceId);
+    }
+    if (_mainSets.isEmpty()) co_return std::nullopt;
+    const models::LayoutPurposes purposes = editPurposes();
+    int target = into ? *into : purposes.mainColumnOf(button.purpose);
+    if (target < 0 || target >= _mainSets.size()) target = int(_mainSets.size()) - 1;
+    const models::LayoutItem placed =
+        purposes.defaultFor(target) == button.purpose ? item : item.withPurpose(button.purpose);
+    QList<models::LayoutItem>& column = _mainSets[target].items;
+    models::LayoutItem landed;
+    const auto same = std::find_if(column.begin(), column.end(),
+                                   [&](const models::LayoutItem& here) { return here.value() == placed.value(); });
+    if (same != column.end()) {
+        landed = models::LayoutItem(placed.value(), same->sortOrder(), placed.sound(), placed.tag());
+        *same = landed;
+    } else {
+        landed = models::LayoutItem(placed.value(), column.size(), placed.sound(), placed.tag());
+        column.append(landed);
+    }
+    if (const std::optional<QString> id = placed.buttonId()) {
+        QStringList names = _sharedIds.value(*id);
+        for (const QString& name : std::as_const(button.channels))
+            if (!names.contains(name)) names << name;
+        _sharedIds.insert(*id, names);
+    }
+    scheduleMainPersist();
+    co_return landed;
+}
+
+QCoro::Task<void> BoardEditor::addFromOtherChannel(int column) {
+    QPointer<BoardEditor> self(this);
+    const QList<services::ChannelBoard> others = co_await otherLayouts();
+    if (!self || column < 0 || column >= _mainSets.size()) co_return;
+    const QList<services::BucketButton> candidates =
+        services::bucketFor(others, editView(), _context.roomColumn(), false);
+    std::optional<services::BucketButton> picked;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
+        const QString columnName = _mainSets[column].name;
+        picked = co_await askSharedButton(_host, columnName, candidates);
+    }
+    if (!self) co_return;
+    if (picked && column < _mainSets.size()) {
+        co_await addShared(*picked, column);
+        if (!self) co_return;
+    }
+    _context.parking().maybeApply();
+}
+
+QCoro::Task<bool> BoardEditor::removeFromChannel(models::LayoutItem item) {
+    QPointer<BoardEditor> self(this);
+    const std::optional<QString> id = item.buttonId();
+    auto matches = [id, label = item.value()](const models::LayoutItem& here) {
+        return id ? here.buttonId() == id : here.value() == label;
+    };
+    int column = -1;
+    for (int c = 0; c < _mainSets.size() && column < 0; ++c)
+        if (std::any_of(_mainSets[c].items.cbegin(), _mainSets[c].items.cend(), matches)) column = c;
+    if (column < 0) co_return false;
+    const QString channel = selectedChannelName();
+    const QString message = id && _sharedIds.contains(*id)
+                                ? QStringLiteral("It is removed from ") + channel +
+                                      QStringLiteral(" on every device. It stays on ") +
+                                      _sharedIds.value(*id).join(QStringLiteral(", ")) + QLatin1Char('.')
+                                : QStringLiteral("It is removed from ") + channel +
+                                      QStringLiteral(" on every device, and no other channel has it.");
+    const QString label = item.value();
+    const bool confirmed = co_await confirmRemove(label, message);
+    if (!self || !confirmed || column >= _mainSets.size()) co_return false;
+    // The column may have changed while the dialog showed.
+    QList<models::LayoutItem>& items = _mainSets[column].items;
+    const auto found = std::find_if(items.begin(), items.end(), matches);
+    if (found == items.end()) co_return false;
+    items.erase(found);
+    scheduleMainPersist();
+    _context.parking().maybeApply();
+    co_return true;
+}
+
+QCoro::Task<bool> BoardEditor::confirmRemove(QString label, std::optional<QString> message) {
+    QPointer<BoardEditor> self(this);
+    std::optional<bool> answer;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
+        const QString title = QStringLiteral("Delete \"") + label + QStringLiteral("\"?");
+        const QString body =
+            message.value_or(QStringLiteral("This applies to all devices on this account and cannot be undone."));
+        const QString confirm = QStringLiteral("Delete");
+        answer = co_await askConfirm(_host, title, body, confirm);
+    }
+    if (!self) co_return false;
+    if (answer.value_or(false)) co_return true;
+    _context.parking().maybeApply();
+    co_return false;
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,151 @@
+#include "screens/setup/buttons/emergency_editor.h"
+
+#include "screens/setup/shell/label_dialog.h"
+#include "services/page/page_service.h"
+
+namespace corvane::screens::setup {
+
+namespace {
+constexpr std::chrono::milliseconds kEmergencySaveFailedNote{3000};
+}  // namespace
+
+models::LayoutItemSet defaultEmergencySet() {
+    return models::LayoutItemSet(QStringLiteral("Messages"), 12, QStringLiteral("white"), QStringLiteral("red"),
+                                 QStringLiteral("immediate"), {});
+}
+
+QList<models::LayoutItemSet> emergencySetsToWrite(const models::Layout& board, const QList<models::LayoutItem>& items) {
+    QList<models::LayoutItem> numbered;
+    for (int i = 0; i < items.size(); ++i)
+        numbered << models::LayoutItem(items[i].value(), i, items[i].sound(), items[i].tag());
+    QList<models::LayoutItemSet> sets = board.itemSets();
+    if (sets.isEmpty())
+        sets << defaultEmergencySet().withItems(numbered);
+    else
+        sets[0] = sets[0].withItems(numbered);
+    return sets;
+}
+
+EmergencyEditor::EmergencyEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
+    : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
+    // Every change made during a write is carried by the next pass, also after a failed one.
+    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _context.addLoop(_loop);
+    connect(_loop, &SaveLoop::runningChanged, this, &EmergencyEditor::changed);
+    connect(_loop, &SaveLoop::runEnded, this, [this](bool ok) {
+        if (!ok)
+            _context.note(QStringLiteral("Could not save emergency buttons. Check your connection."),
+                          kEmergencySaveFailedNote, true);
+        _context.parking().maybeApply();
+    });
+    QPointer<EmergencyEditor> self(this);
+    _reload = _context.parking().add([self] { return !self || !self->_loop->isQuiet() || self->_loading; },
+                                     [self] {
+                                         if (self) self->load(true);
+                                     });
+}
+
+SectionState EmergencyEditor::state() const {
+    if (_loading) return SectionState::loading;
+    if (!_layout || _layout->layoutId().isEmpty()) return SectionState::error;
+    return SectionState::ready;
+}
+
+bool EmergencyEditor::reloadParked() const { return _context.parking().isParked(_reload); }
+
+void EmergencyEditor::onLayoutChanged(const QString& layoutId) {
+    if (!_layout || _layout->layoutId() == layoutId) _context.parking().park(_reload);
+}
+
+QCoro::Task<void> EmergencyEditor::load(bool isRefresh) {
+    QPointer<EmergencyEditor> self(this);
+    if (!isRefresh && !_loading) {
+        _loading = true;
+        emit changed();
+    }
+    const int generation = _loop->generation();
+    const services::LayoutRead read = co_await _context.pageService().emergencyLayoutChecked();
+    if (!self) co_return;
+    // A refresh that could not read keeps what is shown.
+    if (isRefresh && !read.reached) co_return;
+    const bool applies =
+        !isRefresh || (!_context.parking().dialogOpen() && _loop->isQuiet() && _loop->generation() == generation);
+    if (!applies) {
+        _context.parking().park(_reload);
+        _context.parking().maybeApply();
+        co_return;
+    }
+    _layout = read.layout;
+    _items.clear();
+    if (_layout && !_layout->itemSets().isEmpty()) _items = _layout->itemSets().constFirst().items();
+    _loading = false;
+    emit changed();
+    if (!isRefresh) _context.parking().maybeApply();
+}
+
+void EmergencyEditor::schedule() {
+    emit changed();
+    _loop->schedule();
+}
+
+void EmergencyEditor::add(const QString& label) {
+    if (state() != SectionState::ready) return;
+    _items.append(models::LayoutItem(label, _items.size()));
+    schedule();
+}
+
+void EmergencyEditor::rename(int index, const QString& label) {
+    if (state() != SectionState::ready || index < 0 || index >= _items.size()) return;
+    const models::LayoutItem& old = _items[index];
+    _items[index] = models::LayoutItem(label, old.sortOrder(), old.sound(), old.tag());
+    schedule();
+}
+
+void EmergencyEditor::reorder(int from, int to) {
+    if (state() != SectionState::ready || from < 0 || from >= _items.size() || to < 0 || to >= _items.size() ||
+        from == to)
+        return;
+    _items.move(from, to);
+    schedule();
+}
+
+QCoro::Task<void> EmergencyEditor::remove(int index) {
+    QPointer<EmergencyEditor> self(this);
+    if (index < 0 || index >= _items.size() || !_confirm) co_return;
+    const QString label = _items[index].value();
+    const bool confirmed = co_await _confirm(label);
+    if (!self || !confirmed || index >= _items.size()) co_return;
+    _items.removeAt(index);
+    schedule();
+}
+
+QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
+    QPointer<EmergencyEditor> self(this);
+    if (state() != SectionState::ready) co_return;
+    const bool existing = index && *index >= 0 && *index < _items.size();
+    const std::optional<QString> before = existing ? std::optional<QString>(_items[*index].value()) : std::nullopt;
+    std::optional<LabelDialogResult> result;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
+        const LabelDialogInputs inputs = emergencyButtonInputs(before);
+        result = co_await askLabel(_host, inputs);
+    }
+    if (!self) co_return;
+    if (result) {
+        if (!existing)
+            add(result->label);
+        else if (*index < _items.size() && _items[*index].value() != result->label)
+            rename(*index, result->label);
+    }
+    _context.parking().maybeApply();
+}
+
+QCoro::Task<SaveLoop::PassResult> EmergencyEditor::_pass() {
+    if (!_layout || _layout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
+    const QString id = _layout->layoutId();
+    const QList<models::LayoutItemSet> sets = emergencySetsToWrite(*_layout, _items);
+    const bool ok = co_await _context.pageService().replaceLayoutItemSets(id, sets);
+    co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,182 @@
+#include "screens/setup/buttons/quick_replies_editor.h"
+
+#include "models/board/quick_reply_layout.h"
+#include "models/board/quick_reply_set.h"
+#include "screens/setup/shell/label_dialog.h"
+#include "services/page/page_service.h"
+#include "ui/theme/app_theme_scope.h"
+
+namespace corvane::screens::setup {
+
+namespace {
+constexpr std::chrono::milliseconds kRepliesFailedNote{4000};
+constexpr std::chrono::milliseconds kOfferFailedNote{4000};
+}  // namespace
+
+QStringList cleanedReplies(const QStringList& replies) {
+    QStringList out;
+    for (const QString& reply : replies)
+        if (const QString trimmed = reply.trimmed(); !trimmed.isEmpty()) out << trimmed;
+    return out;
+}
+
+QString quickRepliesFooter(qsizetype count) {
+    return count <= 6 ? QStringLiteral(
+                            "Add as many as you need. The buttons resize to fit each screen, and about 6 fit "
+                            "a small tablet held upright without scrolling.")
+                      : QStringLiteral(
+                            "The buttons resize to fit each screen. Past about 6 a small tablet held upright "
+                            "scrolls to reach the last ones; bigger screens show them all.");
+}
+
+QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
+    : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
+    _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setEnabled(false);  // until the account's replies were read
+    _context.addLoop(_loop);
+    connect(_loop, &SaveLoop::runningChanged, this, &QuickRepliesEditor::changed);
+    connect(_loop, &SaveLoop::runEnded, this, [this](bool ok) {
+        if (!ok)
+            _context.note(QStringLiteral("Quick replies were not saved. The other screens still have the old buttons; "
+                                         "change one again when the connection is back."),
+                          kRepliesFailedNote, true);
+    });
+}
+
+bool QuickRepliesEditor::meansGoing(const QString& reply) const {
+    return models::QuickReplySet(_replies, _goingOverrides).meansGoing(reply);
+}
+
+QCoro::Task<void> QuickRepliesEditor::load() {
+    QPointer<QuickRepliesEditor> self(this);
+    if (_state == SectionState::error) {
+        _state = SectionState::loading;
+        emit changed();
+    }
+    const std::optional<models::QuickReplySet> set = co_await _context.pageService().quickReplySetChecked();
+    if (!self) co_return;
+    if (!set) {
+        // Not read: showing defaults here would let the first edit write them over the account's replies.
+        if (!_loaded) {
+            _state = SectionState::error;
+            _loop->setEnabled(false);
+        }
+        emit changed();
+        co_return;
+    }
+    _goingOverrides = set->goingOverrides();
+    _repliesRead = set->read();
+    if (!set->replies().isEmpty())
+        _replies = set->replies();
+    else if (!set->customized())
+        _replies = models::defaultQuickRepliesFor(ui::AppThemeLookup::of(_host).pack());
+    else
+        _replies.clear();
+    _loaded = true;
+    _state = SectionState::ready;
+    _loop->setEnabled(true);
+    emit changed();
+}
+
+void QuickRepliesEditor::setReplies(const QStringList& replies) {
+    _replies = replies;
+    emit changed();
+    _loop->schedule();
+}
+
+QCoro::Task<void> QuickRepliesEditor::remove(int index) {
+    QPointer<QuickRepliesEditor> self(this);
+    if (index < 0 || index >= _replies.size() || !_confirm) co_return;
+    const std::optional<QString> message =
+        _replies.size() == 1
+            ? std::optional<QString>(QStringLiteral(
+                  "This is the last reply. Signals will show Acknowledge instead of reply buttons, on every device on "
+                  "this account. Add a reply again to bring them back."))
+            : std::nullopt;
+    const QString label = _replies[index];
+    const bool confirmed = co_await _confirm(label, message);
+    if (!self || !confirmed || index >= _replies.size()) co_return;
+    QStringList next = _replies;
+    next.removeAt(index);
+    setReplies(next);
+}
+
+void QuickRepliesEditor::move(int from, int to) {
+    if (from < 0 || from >= _replies.size() || to < 0 || to >= _replies.size() || from == to) return;
+    QStringList next = _replies;
+    next.move(from, to);
+    setReplies(next);
+}
+
+QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
+    QPointer<QuickRepliesEditor> self(this);
+    const bool existing = index && *index >= 0 && *index < _replies.size();
+    if (!existing && _replies.size() >= kQuickReplyCap) co_return;
+    const std::optional<QString> before = existing ? std::optional<QString>(_replies[*index]) : std::nullopt;
+    const std::optional<bool> override = before && _goingOverrides.contains(*before)
+                                             ? std::optional<bool>(_goingOverrides.value(*before))
+                                             : std::nullopt;
+    const LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
+    const std::optional<LabelDialogResult> result = co_await askLabel(_host, inputs);
+    if (!self || !result) co_return;
+    QMap<QString, bool> overrides;
+    for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)
+        if (!before || it.key() != *before) overrides.insert(it.key(), it.value());
+    if (result->meaningOverride) overrides.insert(result->label, *result->meaningOverride);
+    _goingOverrides = overrides;
+    if (_repliesClassified.remove(result->label)) _repliesRead.insert(result->label);
+    QStringList next = _replies;
+    if (existing && *index < next.size())
+        next[*index] = result->label;
+    else
+        next << result->label;
+    setReplies(next);
+}
+
+QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
+    QPointer<QuickRepliesEditor> self(this);
+    const int generation = _loop->generation();
+    const QStringList cleaned = cleanedReplies(_replies);
+    QMap<QString, bool> overrides;
+    for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)
+        if (cleaned.contains(it.key())) overrides.insert(it.key(), it.value());
+    QSet<QString> read;
+    for (const QString& reply : std::as_const(_repliesRead))
+        if (cleaned.contains(reply)) read.insert(reply);
+    const bool ok = co_await _context.pageService().saveQuickReplies(cleaned, overrides, read);
+    if (!self) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+    // The cleaned form replaces the list only when nothing was edited meanwhile:
+    // a newer edit must not vanish from the screen.
+    if (ok && _loop->generation() == generation && _replies != cleaned) {
+        _replies = cleaned;
+        emit changed();
+    }
+    co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+}
+
+void QuickRepliesEditor::setOfferReplies(std::optional<bool> offer) {
+    _offerReplies = offer;
+    emit changed();
+}
+
+QCoro::Task<void> QuickRepliesEditor::saveOfferReplies(bool value) {
+    QPointer<QuickRepliesEditor> self(this);
+    const std::optional<bool> before = _offerReplies;
+    setOfferReplies(value);
+    services::SignalRPageService& service = _context.pageService();
+    bool saved = false;
+    try {
+        models::AccountSettings settings = co_await service.accountSettingsChecked();
+        if (!self) co_return;
+        models::AccountSettings changedSettings = settings.copyWith({.offerReplies = value});
+        saved = co_await service.saveAccountSettings(changedSettings);
+    } catch (...) {
+        saved = false;
+    }
+    if (!self || saved) co_return;
+    setOfferReplies(before);
+    _context.note(QStringLiteral("That could not be saved for the account. Check the connection and try again."),
+                  kOfferFailedNote, true);
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,77 @@
+#pragma once
+
+// The account's quick replies as setup edits them, and the account's "offer
+// reply buttons" setting. Reply saves go through one coalescing loop, so an
+// older list never lands after a newer one; a pass puts the cleaned list on
+// screen only when nothing was edited since it began.
+
+#include "screens/setup/shell/save_loop.h"
+#include "screens/setup/shell/setup_context.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::screens::setup {
+
+// At most this many replies can be added here.
+inline constexpr int kQuickReplyCap = 50;
+
+// The replies as written: trimmed, blank ones dropped, repeats kept.
+QStringList cleanedReplies(const QStringList& replies);
+// The footer line under the list, by the number of replies.
+QString quickRepliesFooter(qsizetype count);
+
+class QuickRepliesEditor final : public QObject {
+    Q_OBJECT
+
+public:
+    using Confirm = std::function<QCoro::Task<bool>(QString label, std::optional<QString> message)>;
+
+    QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent = nullptr);
+
+    const QStringList& replies() const { return _replies; }
+    const QMap<QString, bool>& goingOverrides() const { return _goingOverrides; }
+    const QSet<QString>& repliesRead() const { return _repliesRead; }
+    bool loaded() const { return _loaded; }
+    SectionState state() const { return _state; }
+    SaveLoop& loop() const { return *_loop; }
+    bool meansGoing(const QString& reply) const;
+
+    QCoro::Task<void> load();
+    // Replaces the list and saves it.
+    void setReplies(const QStringList& replies);
+    QCoro::Task<void> remove(int index);
+    void move(int from, int to);
+    QCoro::Task<void> openDialog(std::optional<int> index);
+
+    std::optional<bool> offerReplies() const { return _offerReplies; }
+    void setOfferReplies(std::optional<bool> offer);
+    QCoro::Task<void> saveOfferReplies(bool value);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<SaveLoop::PassResult> _pass();
+
+    SetupContext& _context;
+    QPointer<QWidget> _host;
+    Confirm _confirm;
+    QStringList _replies;
+    QMap<QString, bool> _goingOverrides;
+    QSet<QString> _repliesRead;
+    QSet<QString> _repliesClassified;
+    bool _loaded = false;
+    SectionState _state = SectionState::loading;
+    std::optional<bool> _offerReplies;
+    SaveLoop* _loop = nullptr;
+};
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,124 @@
+#include "screens/setup/buttons/share_picker.h"
+
+#include "screens/setup/shell/dialog_frame.h"
+#include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_dialogs.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/corv_button.h"
+#include "widgets/staff/dialog_parts.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace corvane::screens::setup {
+
+namespace {
+constexpr int kPickerWidth = 380;
+constexpr int kPickerHeight = 420;
+constexpr int kPickRowHeight = 48;
+
+// One compact candidate row: the label, and its purpose with the holding channels.
+class PickRow final : public QAbstractButton {
+public:
+    PickRow(const QString& title, const QString& subtitle, QWidget* parent)
+        : QAbstractButton(parent), _subtitle(subtitle) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(kPickRowHeight);
+    }
+    QSize sizeHint() const override { return {160, kPickRowHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto theme = ui::AppThemeLookup::of(this);
+        if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
+        QFont title = font();
+        title.setPixelSize(15);
+        painter.setFont(title);
+        painter.setPen(theme.surfaces().text);
+        const QRect top = rect().adjusted(10, 4, -10, -rect().height() / 2);
+        painter.drawText(top, Qt::AlignLeft | Qt::AlignBottom,
+                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, top.width()));
+        QFont small = font();
+        small.setPixelSize(12);
+        painter.setFont(small);
+        painter.setPen(theme.surfaces().textMuted);
+        const QRect bottom = rect().adjusted(10, rect().height() / 2 + 2, -10, -4);
+        painter.drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
+                         painter.fontMetrics().elidedText(_subtitle, Qt::ElideRight, bottom.width()));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    QString _subtitle;
+};
+}  // namespace
+
+QString sharePickSubtitle(const services::BucketButton& button) {
+    return models::buttonPurposeLabel(button.purpose) + QStringLiteral(" · on ") +
+           button.channels.join(QStringLiteral(", "));
+}
+
+SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::BucketButton> candidates,
+                                     QWidget* parent)
+    : ui::AppDialog(parent), _candidates(std::move(candidates)) {
+    setObjectName(QStringLiteral("setup-share-picker"));
+    const QString title = QStringLiteral("Add to ") + columnName;
+    QVBoxLayout* content = dialogColumn(this, parent, title, kPickerWidth);
+
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    QPointer<SharePickerDialog> guard(this);
+    if (_candidates.isEmpty()) {
+        auto* none =
+            themedLabel(QStringLiteral("No other channel has a button to share yet."), 14, TextRole::muted, list);
+        none->setObjectName(QStringLiteral("share-pick-none"));
+        rows->addWidget(none);
+    } else {
+        auto* line = themedLabel(QStringLiteral("The button stays the same on both channels: a rename or a new sound "
+                                                "on one changes the other."),
+                                 13, TextRole::muted, list);
+        rows->addWidget(line);
+        for (int i = 0; i < _candidates.size(); ++i) {
+            const services::BucketButton& candidate = _candidates[i];
+            auto* row = new PickRow(candidate.item.value(), sharePickSubtitle(candidate), list);
+            row->setObjectName(QStringLiteral("share-pick-") + candidate.source.channel.channelId() + QLatin1Char('-') +
+                               candidate.item.value());
+            connect(row, &QAbstractButton::clicked, this, [guard, i] {
+                if (!guard) return;
+                guard->_chosen = i;
+                guard->accept();
+            });
+            rows->addWidget(row);
+        }
+    }
+    rows->addStretch(1);
+    content->addWidget(dialogList(list, this, kPickerHeight, true));
+    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    cancel->setObjectName(QStringLiteral("share-pick-cancel"));
+    cancel->setOnPressed([guard] {
+        if (guard) guard->reject();
+    });
+    content->addWidget(cancel);
+}
+
+QCoro::Task<std::optional<services::BucketButton>> askSharedButton(QWidget* context, QString columnName,
+                                                                   QList<services::BucketButton> candidates) {
+    const QPointer<SharePickerDialog> dialog = new SharePickerDialog(columnName, candidates, context);
+    const std::optional<int> result = co_await ui::showDialog(dialog);
+    if (!result || !dialog) co_return std::nullopt;
+    const std::optional<int> chosen = dialog->chosen();
+    if (!chosen || *chosen < 0 || *chosen >= candidates.size()) co_return std::nullopt;
+    services::BucketButton picked = candidates.at(*chosen);
+    co_return picked;
+}
+
+}  // namespace corvane::screens::setup
