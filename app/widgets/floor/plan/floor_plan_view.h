@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QScrollArea;
 class QVariantAnimation;
@@ -39,6 +40,7 @@ namespace corvane::widgets {
 namespace floor {
 class FloorViewport;
 class FloorPaneHandle;
+struct PaneKit;
 }  // namespace floor
 
 // What the view needs besides the host's data: its clocks and the pane width preference.
@@ -102,6 +104,16 @@ public:
     void deselect();
     QPointF toWorld(QPointF view) const;
 
+    // The toolbar's and the panes' actions, as their controls run them.
+    // Selects the person as a tap on the token does.
+    void selectPerson(const QString& key);
+    void toggleLocating();
+    void locate(const QString& key);
+    void clearLocated();
+    QCoro::Task<void> confirmNewDay();
+    // The people who can be found now, in order.
+    QList<models::Presence> locatablePeople() const;
+
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
     void setGlowValueForFrame(double value);
 
@@ -155,6 +167,44 @@ private:
     bool _inStrip(QPointF view) const;
     std::optional<int> _tokenAt(QPointF view) const;
 
+    // Side pane (floor_plan_panes.cpp, floor_person_pane.cpp) and toolbar (floor_plan_bar.cpp).
+    enum class PersonAction { checkout, makeRoom };
+    struct PaneKey {
+        quint64 data = 0;
+        std::optional<QString> selectedName;
+        std::optional<QString> selectedPerson;
+        std::optional<QString> composeWho;
+        std::optional<QString> composeWhat;
+        std::optional<QString> locatedKey;
+        std::optional<QString> selectedDoorOf;
+        int selectedDoor = 0;
+        bool locating = false;
+        bool design = false;
+        double paneWidth = 0;
+        int pack = 0;
+        friend bool operator==(const PaneKey&, const PaneKey&) = default;
+    };
+    PaneKey _paneKey() const;
+    floor::PaneKit _kit() const;
+    QString _noun() const;
+    QString _nounPlural() const;
+    void _buildPane();
+    void _tickPane();
+    QWidget* _paneReplies(const floor::PaneKit& kit);
+    QWidget* _paneRoomLocked(const floor::PaneKit& kit, const models::FloorElement& element);
+    QWidget* _paneRoomHistory(const floor::PaneKit& kit, const QString& room);
+    QWidget* _panePerson(const floor::PaneKit& kit, const models::Presence& person);
+    QWidget* _paneHistory(const floor::PaneKit& kit, const models::Presence& person);
+    QWidget* _paneLocate(const floor::PaneKit& kit);
+    QWidget* _locateChips(const floor::PaneKit& kit, const QList<models::Presence>& people);
+    QWidget* _labelField(const floor::PaneKit& kit, const models::Presence& person);
+    void _act(const models::Presence& person, PersonAction kind);
+    std::optional<models::Presence> _personFor(const QString& key) const;
+    std::optional<models::Presence> _selectedPresence() const;
+    void _buildBar();
+    void _toggleLock();
+    void _syncFitLabel();
+
     // Scene (floor_plan_scene.cpp).
     QStringList _allStaff() const { return _staff; }
     QList<floor::FloorTokenSpot> _tokens() const;
@@ -199,6 +249,13 @@ private:
     const StripMemo& _stripMemo() const;
 
     QWidget* _bar = nullptr;
+    QWidget* _barWrap = nullptr;
+    QString _barKey;
+    class CorvButton* _fitButton = nullptr;
+    std::optional<PaneKey> _builtPane;
+    quint64 _dataGen = 0;
+    // Texts of the pane that run with the clock: rewritten every tick, not rebuilt.
+    std::vector<std::function<void()>> _live;
     QScrollArea* _pane = nullptr;
     QWidget* _paneBody = nullptr;
     floor::FloorPaneHandle* _handle = nullptr;
