@@ -239,6 +239,36 @@ const std::vector<ShotState>& floorPlanShots() {
              dialogInPlace(view, QStringLiteral("floor-new-day-dialog"));
              s.settle();
          }},
+        {"floor-pane-design-floor",
+         [](ShotStage& s) {
+             auto in = working(true);
+             in.roomNames << "Exam 4"
+                          << "X-ray";
+             place(s, in);
+         }},
+        {"floor-pane-design-room",
+         [](ShotStage& s) {
+             auto in = working(true);
+             in.onRenameRoom = [](QString, QString) -> QCoro::Task<void> { co_return; };
+             in.plan = in.plan.withElement(in.plan.byName("Exam 3")->withAddedDoor());
+             auto* view = place(s, in);
+             pressAt(view->viewport(), viewAt(view, {430, 400}), true);
+             s.settle();
+         }},
+        {"floor-pane-design-hall",
+         [](ShotStage& s) {
+             auto* view = place(s, working(true));
+             pressAt(view->viewport(), viewAt(view, {430, 240}), true);
+             s.settle();
+         }},
+        {"floor-reset-dialog",
+         [](ShotStage& s) {
+             auto* view = place(s, working(true));
+             view->confirmReset();
+             s.settle();
+             dialogInPlace(view, QStringLiteral("floor-reset-dialog"));
+             s.settle();
+         }},
         {"floor-plan-zoom-0.3", [](ShotStage& s) { zoomTo(s, 0.3); }},
         {"floor-plan-zoom-2", [](ShotStage& s) { zoomTo(s, 2.0); }},
     };

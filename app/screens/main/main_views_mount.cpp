@@ -156,12 +156,12 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
         co_await std::move(sending);
     };
     // Rooms read from a photo of the plan become the board's room buttons.
-    hosting.setRoomButtons = [page](QStringList rooms, bool replace) -> QCoro::Task<void> {
-        if (!page) co_return;
+    hosting.setRoomButtons = [page](QStringList rooms, bool replace) -> QCoro::Task<bool> {
+        if (!page) co_return false;
         const services::BoardOps ops = services::boardOpsOf(*page);
         QCoro::Task<bool> writing = services::setRoomButtons(ops, std::move(rooms), replace);
         const bool written = co_await std::move(writing);
-        (void)written;
+        co_return written;
     };
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
         if (!self || !self->incoming()) return std::nullopt;

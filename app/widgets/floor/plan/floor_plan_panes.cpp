@@ -84,6 +84,7 @@ void FloorPlanView::_buildPane() {
     QLineEdit* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     const bool wasTyping = typing && _paneBody->isAncestorOf(typing);
     const int cursor = wasTyping ? typing->cursorPosition() : 0;
+    const QString typingIn = wasTyping ? typing->objectName() : QString();
     _live.clear();
     auto* column = static_cast<QVBoxLayout*>(_paneBody->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
@@ -102,7 +103,12 @@ void FloorPlanView::_buildPane() {
     } else if (const auto person = _selectedPresence()) {
         inner = _panePerson(kit, *person);
     } else if (const auto element = _s.selectedName ? _data.plan.byName(*_s.selectedName) : std::nullopt) {
-        if (!design()) inner = _paneRoomLocked(kit, *element);
+        if (!design())
+            inner = _paneRoomLocked(kit, *element);
+        else
+            inner = element->isHall() ? _paneHall(kit, *element) : _paneRoom(kit, *element);
+    } else if (design()) {
+        inner = _paneFloor(kit);
     }
     // Shown at once, not at the next turn of the event loop as a layout would.
     for (QWidget* part : {replies, inner})
@@ -112,10 +118,11 @@ void FloorPlanView::_buildPane() {
         }
     column->addStretch(1);
     if (wasTyping)
-        if (auto* field = _paneBody->findChild<QLineEdit*>(QStringLiteral("floor-label-field"))) {
-            field->setFocus();
-            field->setCursorPosition(std::min(cursor, int(field->text().size())));
-        }
+        for (QLineEdit* field : _paneBody->findChildren<QLineEdit*>(typingIn))
+            if (field->isVisibleTo(_paneBody)) {
+                field->setFocus();
+                field->setCursorPosition(std::min(cursor, int(field->text().size())));
+            }
 }
 
 void FloorPlanView::_tickPane() {

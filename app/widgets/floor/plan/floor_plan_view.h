@@ -53,6 +53,12 @@ struct FloorPlanViewEnv {
     std::function<QCoro::Task<double>()> loadPaneWidth;
     // Writes the pane width; not waited for.
     std::function<void(double width)> savePaneWidth;
+    // The plan read from a photo (the rooms become Where buttons first); none when
+    // the user stops or it fails. Unset: no "From a photo".
+    std::function<QCoro::Task<std::optional<models::FloorPlan>>(
+        QWidget* context, models::FloorPlan plan,
+        std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList rooms)>
+        fromPhoto;
 };
 
 // How long a refused drop flashes.
@@ -111,6 +117,13 @@ public:
     void locate(const QString& key);
     void clearLocated();
     QCoro::Task<void> confirmNewDay();
+    // The design panes' whole-plan actions.
+    void placeRoom(const QString& name);
+    void addHall();
+    void autoLayout();
+    QCoro::Task<void> createRoom();
+    QCoro::Task<void> confirmReset();
+    QCoro::Task<void> fromPhoto();
     // The people who can be found now, in order.
     QList<models::Presence> locatablePeople() const;
 
@@ -203,6 +216,15 @@ private:
     std::optional<models::Presence> _selectedPresence() const;
     void _buildBar();
     void _toggleLock();
+    // Design panes (floor_design_panes.cpp).
+    QStringList _unplacedRooms() const;
+    QRectF _viewInWorld() const;
+    void _save(const models::FloorPlan& plan);
+    void _replacePlan(const models::FloorPlan& plan);
+    void _applySize(const models::FloorElement& room);
+    QWidget* _paneFloor(const floor::PaneKit& kit);
+    QWidget* _paneRoom(const floor::PaneKit& kit, const models::FloorElement& room);
+    QWidget* _paneHall(const floor::PaneKit& kit, const models::FloorElement& hall);
     void _syncFitLabel();
 
     // Scene (floor_plan_scene.cpp).

@@ -82,7 +82,8 @@ struct PlanHostingDeps {
     // The quick-reply labels while the quick-reply mode is on, else empty.
     std::function<QStringList()> quickReplyLabels;
     std::function<QCoro::Task<void>(QString label)> sendQuickReply;
-    std::function<QCoro::Task<void>(QStringList rooms, bool replace)> setRoomButtons;
+    // True when the board's Where buttons now match.
+    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
     // The views' emergency button; null when this device hides it.
     std::function<QWidget*()> emergencyButton;
     std::function<bool(models::Capability)> roleCan;
