@@ -6,6 +6,7 @@
 #include "models/people/staff_day.h"
 #include "shot_list.h"
 #include "widgets/corv_button.h"
+#include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
@@ -147,6 +148,26 @@ void dialogInPlace(QWidget* view, const QString& name) {
     }
 }
 
+// The review of a drafted plan in one mode, drawn in place.
+void photoPreview(ShotStage& stage, models::PhotoRooms mode) {
+    models::PlanDraft draft;
+    draft.rooms = {{"Reception", "Reception", false, 0, 0, 4, 3, std::nullopt, false},
+                   {"Exam 1", "Exam 1", false, 4, 0, 3, 3, std::nullopt, true},
+                   {"Exam 2", "Exam 2", false, 7, 0, 3, 3, std::nullopt, true},
+                   {"Hall", "Hall", true, 0, 3, 10, 1, std::nullopt, false},
+                   {"X-ray", "X-ray", false, 0, 4, 4, 3, std::nullopt, false},
+                   {"Restroom", "Restroom", false, 4, 4, 2, 3, std::nullopt, false}};
+    auto* preview = new widgets::floor::PhotoPlanPreview(draft, officePlan(true), {"Lobby", "Exam 1", "Exam 2", "Lab"},
+                                                         true, &stage);
+    preview->setMode(mode);
+    preview->setParent(&stage, Qt::Widget);
+    preview->setAutoFillBackground(true);
+    preview->resize(640, std::min(760, stage.height() - 20));
+    preview->move(std::max(0, (stage.width() - preview->width()) / 2), 10);
+    preview->show();
+    stage.settle();
+}
+
 void zoomTo(ShotStage& stage, double zoom) {
     auto* view = place(stage, office(false));
     view->zoomCenter(zoom / view->state().zoom);
@@ -269,6 +290,9 @@ const std::vector<ShotState>& floorPlanShots() {
              dialogInPlace(view, QStringLiteral("floor-reset-dialog"));
              s.settle();
          }},
+        {"photo-plan-preview-match", [](ShotStage& s) { photoPreview(s, models::PhotoRooms::match); }},
+        {"photo-plan-preview-add", [](ShotStage& s) { photoPreview(s, models::PhotoRooms::add); }},
+        {"photo-plan-preview-replace", [](ShotStage& s) { photoPreview(s, models::PhotoRooms::replace); }},
         {"floor-plan-zoom-0.3", [](ShotStage& s) { zoomTo(s, 0.3); }},
         {"floor-plan-zoom-2", [](ShotStage& s) { zoomTo(s, 2.0); }},
     };

@@ -235,3 +235,26 @@ TEST(FloorDesignPanes, TheLockSavesTheFlippedPlanAndClearsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloorDesignPanes, FromAPhotoSavesTheFlowsPlanAndRefitsOrNothing) {
+    for (const bool gives : {false, true}) {
+        FloorViewFixture f;
+        auto env = f.env();
+        const models::FloorPlan read({FloorElement("Front", FloorElementKind::room, 32, 32, 288, 192)}, false);
+        env.fromPhoto = [gives, read](QWidget*, models::FloorPlan, std::function<QCoro::Task<bool>(QStringList, bool)>,
+                                      QStringList) -> QCoro::Task<std::optional<models::FloorPlan>> {
+            co_return gives ? std::optional(read) : std::nullopt;
+        };
+        f.make(paneData(f, true), env);
+        tapButton(buttonLabelled(f.view->paneBody(), "From a photo"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gives || !f.host->saved.isEmpty(); }));
+        EXPECT_EQ(f.host->saved.size(), gives ? 1 : 0);
+        if (gives) {
+            EXPECT_TRUE(f.host->saved.first().sameContentAs(read));
+        }
+    }
+}
+
+}  // namespace

@@ -106,6 +106,12 @@ PhotoPlanPreview::PhotoPlanPreview(models::PlanDraft draft, models::FloorPlan pl
         auto* row = new QHBoxLayout(segments);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
+        // The chosen segment is filled in the accent colour, without a check mark.
+        segments->setStyleSheet(
+            QStringLiteral("QPushButton { background: %3; color: %4; border: 1px solid %5; padding: 6px; }"
+                           "QPushButton:checked { background: %1; color: %2; }")
+                .arg(theme.status().highlight.name(), theme.surfaces().base.name(), theme.surfaces().panelTop.name(),
+                     theme.surfaces().text.name(), theme.surfaces().panelBorder.name()));
         auto* group = new QButtonGroup(segments);
         for (PhotoRooms mode : {PhotoRooms::match, PhotoRooms::add, PhotoRooms::replace}) {
             auto* b = new QPushButton(models::photoRoomsLabel(mode), segments);

@@ -151,7 +151,7 @@ QCoro::Task<void> FloorPlanView::confirmReset() {
 }
 
 QCoro::Task<void> FloorPlanView::fromPhoto() {
-    if (!_env.fromPhoto || !_data.setRoomButtons) co_return;
+    if (!_env.fromPhoto) co_return;
     std::weak_ptr<const bool> alive = _alive;
     auto flow = _env.fromPhoto;
     auto setter = _data.setRoomButtons;
@@ -175,8 +175,7 @@ QWidget* FloorPlanView::_paneFloor(const PaneKit& kit) {
     }
     QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [this] { addHall(); }),
                           kit.chip(QStringLiteral("Auto layout"), false, [this] { autoLayout(); })};
-    if (_env.fromPhoto && _data.setRoomButtons)
-        chips << kit.chip(QStringLiteral("From a photo"), false, [this] { launch(fromPhoto()); });
+    if (_env.fromPhoto) chips << kit.chip(QStringLiteral("From a photo"), false, [this] { launch(fromPhoto()); });
     add << kit.wrap(chips);
     const QStringList unplaced = _unplacedRooms();
     for (const QString& name : unplaced) {
