@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QPushButton>
@@ -136,6 +137,16 @@ TEST(PhotoPlanFlow, AFailedDraftTellsItsSentence) {
     deps.note = [&](QString text) { notes << text; };
     EXPECT_FALSE(QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
     EXPECT_EQ(notes, QStringList{"That picture could not be read."});
+    // An assistant that throws still closes the reading dialog and says the picture could not be read.
+    notes.clear();
+    deps.draft = [](QByteArray, QStringList) -> QCoro::Task<PhotoDraftAnswer> {
+        throw std::runtime_error("offline");
+        co_return PhotoDraftAnswer{};
+    };
+    EXPECT_FALSE(QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
+    EXPECT_EQ(notes, QStringList{"That picture could not be read."});
+    QTest::qWait(0);
+    for (auto* dialog : screen.findChildren<QDialog*>("photo-plan-reading")) EXPECT_FALSE(dialog->isVisible());
     // A chooser that fails says so; one that is cancelled says nothing.
     notes.clear();
     deps.pick = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {

@@ -101,9 +101,16 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
     QPointer<ui::AppDialog> reading = readingDialog(screen);
     reading->open();
     PhotoDraftAnswer answer;
-    if (deps.draft) {
-        QCoro::Task<PhotoDraftAnswer> drafting = deps.draft(*png, roomNames);
-        answer = co_await std::move(drafting);
+    try {
+        if (deps.draft) {
+            QCoro::Task<PhotoDraftAnswer> drafting = deps.draft(*png, roomNames);
+            answer = co_await std::move(drafting);
+        }
+    } catch (...) {
+        // The progress dialog cannot be dismissed: a failed reading must still close it.
+        qCWarning(lcPhoto).noquote() << "[PhotoPlan] draft failed (" +
+                                            platform::exceptionText(std::current_exception()) + ")";
+        answer = PhotoDraftAnswer{};
     }
     if (!screen) co_return std::nullopt;
     if (reading) {
