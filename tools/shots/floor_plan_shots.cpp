@@ -5,11 +5,15 @@
 #include "models/people/presence.h"
 #include "models/people/staff_day.h"
 #include "shot_list.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMouseEvent>
 
 namespace corvane::shots {
@@ -117,6 +121,53 @@ void holdDragTo(widgets::FloorPlanView* view, QPointF from, QPoint toView) {
     for (int i = 1; i <= 4; ++i) mouse(vp, QEvent::MouseMove, a + (toView - a) * i / 4, Qt::LeftButton);
 }
 
+// The office with every callback of the panes given, doing nothing.
+widgets::FloorViewInputs working(bool design) {
+    widgets::FloorViewInputs in = office(design);
+    in.composeOptionsFor = [](const QString&) {
+        return widgets::FloorComposeOptions{{"Coffee", "Exam", "Help", "Lab work"},
+                                            {{"Ana Lopez", "In use"}, {"Ben Ode", std::nullopt}, {"Front desk", {}}}};
+    };
+    in.onSendFromPlan = [](QString, QString, QString) -> QCoro::Task<void> { co_return; };
+    in.onNewDay = []() -> QCoro::Task<void> { co_return; };
+    in.onStaffDay = [](QString, widgets::StaffDayAction, bool) -> QCoro::Task<void> { co_return; };
+    in.onStaffAway = [](QString, QDate, QString) -> QCoro::Task<void> { co_return; };
+    return in;
+}
+
+// The open dialog of that name, drawn in place over the view: a separate window would not be in the shot.
+void dialogInPlace(QWidget* view, const QString& name) {
+    for (auto* dialog : view->findChildren<QDialog*>(name)) {
+        dialog->setParent(view, Qt::Widget);
+        dialog->setAutoFillBackground(true);
+        dialog->adjustSize();
+        dialog->move((view->width() - dialog->width()) / 2, (view->height() - dialog->height()) / 2);
+        dialog->show();
+        dialog->raise();
+        return;
+    }
+}
+
+// The review of a drafted plan in one mode, drawn in place.
+void photoPreview(ShotStage& stage, models::PhotoRooms mode) {
+    models::PlanDraft draft;
+    draft.rooms = {{"Reception", "Reception", false, 0, 0, 4, 3, std::nullopt, false},
+                   {"Exam 1", "Exam 1", false, 4, 0, 3, 3, std::nullopt, true},
+                   {"Exam 2", "Exam 2", false, 7, 0, 3, 3, std::nullopt, true},
+                   {"Hall", "Hall", true, 0, 3, 10, 1, std::nullopt, false},
+                   {"X-ray", "X-ray", false, 0, 4, 4, 3, std::nullopt, false},
+                   {"Restroom", "Restroom", false, 4, 4, 2, 3, std::nullopt, false}};
+    auto* preview = new widgets::floor::PhotoPlanPreview(draft, officePlan(true), {"Lobby", "Exam 1", "Exam 2", "Lab"},
+                                                         true, &stage);
+    preview->setMode(mode);
+    preview->setParent(&stage, Qt::Widget);
+    preview->setAutoFillBackground(true);
+    preview->resize(640, std::min(760, stage.height() - 20));
+    preview->move(std::max(0, (stage.width() - preview->width()) / 2), 10);
+    preview->show();
+    stage.settle();
+}
+
 void zoomTo(ShotStage& stage, double zoom) {
     auto* view = place(stage, office(false));
     view->zoomCenter(zoom / view->state().zoom);
@@ -167,6 +218,81 @@ const std::vector<ShotState>& floorPlanShots() {
              in.people.clear();
              place(s, in);
          }},
+        {"floor-pane-room",
+         [](ShotStage& s) {
+             auto* view = place(s, working(false));
+             pressAt(view->viewport(), viewAt(view, {430, 330}), true);
+             s.settle();
+             for (auto* chip : view->paneBody()->findChildren<widgets::CorvButton*>())
+                 if (chip->label() == "Ben Ode" || chip->label() == "Exam") pressAt(chip, chip->rect().center(), true);
+             s.settle();
+         }},
+        {"floor-pane-patient",
+         [](ShotStage& s) {
+             auto* view = place(s, working(false));
+             view->selectPerson(QStringLiteral("p6"));
+             s.settle();
+         }},
+        {"floor-pane-staff",
+         [](ShotStage& s) {
+             auto* view = place(s, working(false));
+             view->selectPerson(QStringLiteral("s:Ana Lopez"));
+             s.settle();
+         }},
+        {"floor-pane-replies",
+         [](ShotStage& s) {
+             auto in = working(false);
+             in.quickReplyLabels = {"On my way", "2 minutes", "Can't come"};
+             place(s, in);
+         }},
+        {"floor-pane-locate",
+         [](ShotStage& s) {
+             auto* view = place(s, working(false));
+             view->locate(QStringLiteral("s:Ben Ode"));
+             view->toggleLocating();
+             s.settle();
+         }},
+        {"floor-new-day-dialog",
+         [](ShotStage& s) {
+             auto* view = place(s, working(false));
+             view->confirmNewDay();
+             s.settle();
+             dialogInPlace(view, QStringLiteral("floor-new-day-dialog"));
+             s.settle();
+         }},
+        {"floor-pane-design-floor",
+         [](ShotStage& s) {
+             auto in = working(true);
+             in.roomNames << "Exam 4"
+                          << "X-ray";
+             place(s, in);
+         }},
+        {"floor-pane-design-room",
+         [](ShotStage& s) {
+             auto in = working(true);
+             in.onRenameRoom = [](QString, QString) -> QCoro::Task<void> { co_return; };
+             in.plan = in.plan.withElement(in.plan.byName("Exam 3")->withAddedDoor());
+             auto* view = place(s, in);
+             pressAt(view->viewport(), viewAt(view, {430, 400}), true);
+             s.settle();
+         }},
+        {"floor-pane-design-hall",
+         [](ShotStage& s) {
+             auto* view = place(s, working(true));
+             pressAt(view->viewport(), viewAt(view, {430, 240}), true);
+             s.settle();
+         }},
+        {"floor-reset-dialog",
+         [](ShotStage& s) {
+             auto* view = place(s, working(true));
+             view->confirmReset();
+             s.settle();
+             dialogInPlace(view, QStringLiteral("floor-reset-dialog"));
+             s.settle();
+         }},
+        {"photo-plan-preview-match", [](ShotStage& s) { photoPreview(s, models::PhotoRooms::match); }},
+        {"photo-plan-preview-add", [](ShotStage& s) { photoPreview(s, models::PhotoRooms::add); }},
+        {"photo-plan-preview-replace", [](ShotStage& s) { photoPreview(s, models::PhotoRooms::replace); }},
         {"floor-plan-zoom-0.3", [](ShotStage& s) { zoomTo(s, 0.3); }},
         {"floor-plan-zoom-2", [](ShotStage& s) { zoomTo(s, 2.0); }},
     };

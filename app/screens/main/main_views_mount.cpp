@@ -1,6 +1,7 @@
 #include "screens/main/main_views_mount.h"
 
 #include "models/signals/incoming_rules.h"
+#include "platform/net_time_client.h"
 #include "platform/window_ops.h"
 #include "screens/board/board_screen.h"
 #include "screens/emergency/emergency_screen.h"
@@ -29,6 +30,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
+#include "services/assistant/assist_service.h"
 #include "services/auth/account_service.h"
 #include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
@@ -52,6 +54,27 @@ namespace corvane::screens {
 using services::MainView;
 
 namespace {
+
+// The assistant's draft of a photographed plan, in the plan's own terms.
+QCoro::Task<widgets::floor::PhotoDraftAnswer> readPlanPhoto(services::SessionLookup lookup, QString base,
+                                                            QByteArray png, QStringList rooms) {
+    auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+    auto assistant = base.isEmpty() ? std::make_unique<services::AssistService>(std::move(client), lookup)
+                                    : std::make_unique<services::AssistService>(std::move(client), lookup, base);
+    const services::AssistResult<services::PlanDraft> result =
+        co_await assistant->floorPlanDraft(std::move(png), std::move(rooms));
+    assistant->dispose();
+    widgets::floor::PhotoDraftAnswer answer;
+    answer.error = result.error;
+    if (result.value) {
+        models::PlanDraft draft;
+        draft.aspect = result.value->aspect;
+        for (const services::DraftRoom& r : result.value->rooms)
+            draft.rooms.append({r.name, r.label, r.hall, r.x, r.y, r.w, r.h, r.door, r.matched});
+        answer.draft = draft;
+    }
+    co_return answer;
+}
 
 bool canPush(const QPointer<MainScreen>& screen) { return screen && !screen->isDisposed() && screen->navigator(); }
 
@@ -201,13 +224,21 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
         co_await std::move(sending);
     };
     // Rooms read from a photo of the plan become the board's room buttons.
-    hosting.setRoomButtons = [page](QStringList rooms, bool replace) -> QCoro::Task<void> {
-        if (!page) co_return;
+    hosting.setRoomButtons = [page](QStringList rooms, bool replace) -> QCoro::Task<bool> {
+        if (!page) co_return false;
         const services::BoardOps ops = services::boardOpsOf(*page);
         QCoro::Task<bool> writing = services::setRoomButtons(ops, std::move(rooms), replace);
         const bool written = co_await std::move(writing);
-        (void)written;
+        co_return written;
     };
+    // A photographed plan is read by the account service's assistant, one service per reading.
+    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
+        const QString base = screen.deps().accountBase;
+        hosting.photoDraft = [lookup, base](QByteArray png,
+                                            QStringList rooms) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
+            return readPlanPhoto(lookup, base, std::move(png), std::move(rooms));
+        };
+    }
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
         if (!self || !self->incoming()) return std::nullopt;
         return self->incoming()->controller().incoming();

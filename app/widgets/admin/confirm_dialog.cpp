@@ -32,7 +32,9 @@ QCoro::Task<bool> askConfirm(QWidget* context, ConfirmText text) {
     setTextButtonColor(cancel, theme.surfaces().textSecondary);
     auto* confirm = textButton(text.confirm, dialog);
     confirm->setObjectName(text.key + QStringLiteral("-confirm"));
-    setTextButtonColor(confirm, text.destructive ? QColor::fromRgba(0xFFCF6B5A) : theme.status().accent);
+    setTextButtonColor(confirm, text.confirmColor  ? *text.confirmColor
+                                : text.destructive ? QColor::fromRgba(0xFFCF6B5A)
+                                                   : theme.status().accent);
     cancel->setAutoDefault(false);
     confirm->setAutoDefault(false);
     row->addWidget(cancel);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace corvane::widgets {
 
@@ -13,6 +16,8 @@ struct ConfirmText {
     QString confirm;
     // The confirm button in the destructive red.
     bool destructive = false;
+    // Or in this colour; wins over `destructive`.
+    std::optional<QColor> confirmColor;
     int width = 420;
     // The dialog's object name; its buttons are "<key>-cancel" and "<key>-confirm".
     QString key = QStringLiteral("confirm-dialog");

@@ -59,9 +59,10 @@ struct FloorViewInputs {
     Pending<QString, QString> onAssignStaffList;                              // (staff name, list id); may be unset
     std::function<QString(const QString& staffName)> staffListOf;             // may be unset
     Pending<QString, models::RoomStateButton> onSetRoomState;
-    Pending<QString, QString> onRenameRoom;                                            // may be unset
-    std::function<QCoro::Task<bool>(QString name)> onCreateRoom;                       // may be unset
-    std::function<QCoro::Task<void>(QStringList rooms, bool replace)> setRoomButtons;  // the plan only; may be unset
+    Pending<QString, QString> onRenameRoom;                       // may be unset
+    std::function<QCoro::Task<bool>(QString name)> onCreateRoom;  // may be unset
+    // True when the board's Where buttons now match; the plan only; may be unset.
+    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
     std::optional<QString> incomingRoom;
     QSet<QString> incomingStaff;
     std::function<FloorComposeOptions(const QString& room)> composeOptionsFor;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -191,6 +193,24 @@ TEST(FloorPlanGestures, KeysZoomOnceFitAndDeselect) {
     EXPECT_NEAR(f.view->state().zoom, fitted, 1e-9);
     for (int i = 0; i < 20; ++i) QTest::keyPress(f.viewport(), Qt::Key_Minus);
     EXPECT_DOUBLE_EQ(f.view->state().zoom, 0.2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FloorPlanGestures, ATouchpadPinchZoomsAboutTheFingers) {
+    corvane::testing::FloorViewFixture f;
+    auto& view = f.make(false);
+    const double before = view.state().zoom;
+    const QPointF at(300, 200);
+    const QPointF world = view.toWorld(at);
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              f.viewport()->mapToGlobal(at), 0.25, QPointF());
+    QCoreApplication::sendEvent(f.viewport(), &pinch);
+    EXPECT_DOUBLE_EQ(view.state().zoom, before * 1.25);
+    EXPECT_NEAR(view.toWorld(at).x(), world.x(), 1e-6) << "the point under the fingers stays";
+    EXPECT_TRUE(view.state().userMoved);
 }
 
 }  // namespace

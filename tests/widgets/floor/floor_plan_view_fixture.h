@@ -26,6 +26,8 @@ struct FakeFloorHost {
     QList<Move> moves;
     QList<double> paneWidths;
     int listLoads = 0;
+    // The panes' and the toolbar's calls, each as one line of text.
+    QStringList calls;
 };
 
 // 2026-03-02 10:00 UTC.

@@ -347,6 +347,7 @@ void FloorPlanView::_loadPaneLists() {
         }
         if (alive.expired()) co_return;
         view->_s.paneLists = lists;
+        ++view->_dataGen;
         view->_changed();
     }(this, std::move(load), alive);
 }

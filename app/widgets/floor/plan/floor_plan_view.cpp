@@ -4,6 +4,7 @@
 
 #include "models/floor/floor_hallways.h"
 #include "ui/curves.h"
+#include "ui/flow_layout.h"
 #include "widgets/floor/plan/floor_pane_handle.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_viewport.h"
@@ -39,7 +40,12 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     _bar->setObjectName(QStringLiteral("floor-plan-bar"));
     auto* barRow = new QHBoxLayout(_bar);
     barRow->setContentsMargins(0, 0, 0, 0);
-    barRow->addStretch(1);
+    barRow->setSpacing(8);
+    _barWrap = new QWidget(_bar);
+    _barWrap->setObjectName(QStringLiteral("floor-plan-bar-wrap"));
+    new ui::FlowLayout(_barWrap, 8, 6);
+    _barWrap->layout()->setContentsMargins(0, 0, 0, 0);
+    barRow->addWidget(_barWrap, 1);
     column->addWidget(_bar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +153,7 @@ void FloorPlanView::_refreshCaches() {
 void FloorPlanView::setData(FloorViewInputs data) {
     const FloorViewInputs old = std::move(_data);
     _data = std::move(data);
+    ++_dataGen;
     _refreshCaches();
     const models::FloorPlan& plan = _data.plan;
     // The first plan with elements after an empty one is fitted once.
@@ -207,6 +214,8 @@ void FloorPlanView::_syncTicker() {
         _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, alive] {
             if (alive.expired()) return;
             _syncGlow();
+            _tickPane();
+            _buildBar();
             _viewport->update();
         });
     } else if (!needed && _clockTimer) {
@@ -317,6 +326,8 @@ void FloorPlanView::_build() {
         _s.paneWasShown = shown;
         _s.refitPending = true;
     }
+    _buildBar();
+    _buildPane();
     _pane->setFixedWidth(int(std::lround(_s.paneWidth)));
     _pane->setVisible(shown);
     _handle->setVisible(shown);

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QScrollArea;
 class QVariantAnimation;
@@ -39,6 +40,7 @@ namespace corvane::widgets {
 namespace floor {
 class FloorViewport;
 class FloorPaneHandle;
+struct PaneKit;
 }  // namespace floor
 
 // What the view needs besides the host's data: its clocks and the pane width preference.
@@ -51,6 +53,12 @@ struct FloorPlanViewEnv {
     std::function<QCoro::Task<double>()> loadPaneWidth;
     // Writes the pane width; not waited for.
     std::function<void(double width)> savePaneWidth;
+    // The plan read from a photo (the rooms become Where buttons first); none when
+    // the user stops or it fails. Unset: no "From a photo".
+    std::function<QCoro::Task<std::optional<models::FloorPlan>>(
+        QWidget* context, models::FloorPlan plan,
+        std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList rooms)>
+        fromPhoto;
 };
 
 // How long a refused drop flashes.
@@ -101,6 +109,23 @@ public:
     void zoomCenter(double factor);
     void deselect();
     QPointF toWorld(QPointF view) const;
+
+    // The toolbar's and the panes' actions, as their controls run them.
+    // Selects the person as a tap on the token does.
+    void selectPerson(const QString& key);
+    void toggleLocating();
+    void locate(const QString& key);
+    void clearLocated();
+    QCoro::Task<void> confirmNewDay();
+    // The design panes' whole-plan actions.
+    void placeRoom(const QString& name);
+    void addHall();
+    void autoLayout();
+    QCoro::Task<void> createRoom();
+    QCoro::Task<void> confirmReset();
+    QCoro::Task<void> fromPhoto();
+    // The people who can be found now, in order.
+    QList<models::Presence> locatablePeople() const;
 
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
     void setGlowValueForFrame(double value);
@@ -155,6 +180,53 @@ private:
     bool _inStrip(QPointF view) const;
     std::optional<int> _tokenAt(QPointF view) const;
 
+    // Side pane (floor_plan_panes.cpp, floor_person_pane.cpp) and toolbar (floor_plan_bar.cpp).
+    enum class PersonAction { checkout, makeRoom };
+    struct PaneKey {
+        quint64 data = 0;
+        std::optional<QString> selectedName;
+        std::optional<QString> selectedPerson;
+        std::optional<QString> composeWho;
+        std::optional<QString> composeWhat;
+        std::optional<QString> locatedKey;
+        std::optional<QString> selectedDoorOf;
+        int selectedDoor = 0;
+        bool locating = false;
+        bool design = false;
+        double paneWidth = 0;
+        int pack = 0;
+        friend bool operator==(const PaneKey&, const PaneKey&) = default;
+    };
+    PaneKey _paneKey() const;
+    floor::PaneKit _kit() const;
+    QString _noun() const;
+    QString _nounPlural() const;
+    void _buildPane();
+    void _tickPane();
+    QWidget* _paneReplies(const floor::PaneKit& kit);
+    QWidget* _paneRoomLocked(const floor::PaneKit& kit, const models::FloorElement& element);
+    QWidget* _paneRoomHistory(const floor::PaneKit& kit, const QString& room);
+    QWidget* _panePerson(const floor::PaneKit& kit, const models::Presence& person);
+    QWidget* _paneHistory(const floor::PaneKit& kit, const models::Presence& person);
+    QWidget* _paneLocate(const floor::PaneKit& kit);
+    QWidget* _locateChips(const floor::PaneKit& kit, const QList<models::Presence>& people);
+    QWidget* _labelField(const floor::PaneKit& kit, const models::Presence& person);
+    void _act(const models::Presence& person, PersonAction kind);
+    std::optional<models::Presence> _personFor(const QString& key) const;
+    std::optional<models::Presence> _selectedPresence() const;
+    void _buildBar();
+    void _toggleLock();
+    // Design panes (floor_design_panes.cpp).
+    QStringList _unplacedRooms() const;
+    QRectF _viewInWorld() const;
+    void _save(const models::FloorPlan& plan);
+    void _replacePlan(const models::FloorPlan& plan);
+    void _applySize(const models::FloorElement& room);
+    QWidget* _paneFloor(const floor::PaneKit& kit);
+    QWidget* _paneRoom(const floor::PaneKit& kit, const models::FloorElement& room);
+    QWidget* _paneHall(const floor::PaneKit& kit, const models::FloorElement& hall);
+    void _syncFitLabel();
+
     // Scene (floor_plan_scene.cpp).
     QStringList _allStaff() const { return _staff; }
     QList<floor::FloorTokenSpot> _tokens() const;
@@ -199,6 +271,13 @@ private:
     const StripMemo& _stripMemo() const;
 
     QWidget* _bar = nullptr;
+    QWidget* _barWrap = nullptr;
+    QString _barKey;
+    class CorvButton* _fitButton = nullptr;
+    std::optional<PaneKey> _builtPane;
+    quint64 _dataGen = 0;
+    // Texts of the pane that run with the clock: rewritten every tick, not rebuilt.
+    std::vector<std::function<void()>> _live;
     QScrollArea* _pane = nullptr;
     QWidget* _paneBody = nullptr;
     floor::FloorPaneHandle* _handle = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTouchEvent>
@@ -285,6 +286,15 @@ bool FloorViewport::event(QEvent* event) {
                 if (pointer.first != kMousePointer) ids.append(pointer.first);
             for (const QEventPoint& point : touch->points()) ids.append(point.id() + 1);
             for (int id : ids) _view._onCancel(id);
+            event->accept();
+            return true;
+        }
+        case QEvent::NativeGesture: {
+            // A touchpad pinch zooms about the fingers, as a wheel with Ctrl does.
+            auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() != Qt::ZoomNativeGesture) return QWidget::event(event);
+            const double factor = 1.0 + gesture->value();
+            if (std::isfinite(factor) && factor > 0) _view._zoomAt(gesture->position(), factor);
             event->accept();
             return true;
         }

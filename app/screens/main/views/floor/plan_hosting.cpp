@@ -179,6 +179,20 @@ QWidget* PlanHosting::buildFloorPlanMain(QWidget* previous) {
         env.loadPaneWidth = [prefs] { return services::MainScreenStore(*prefs).floorPaneWidth(); };
         env.savePaneWidth = [prefs](double width) { services::MainScreenStore(*prefs).setFloorPaneWidth(width); };
     }
+    if (_deps.photoDraft) {
+        widgets::floor::PhotoPlanFlowDeps photo;
+        photo.pick = widgets::floor::pickPhotoFile;
+        photo.draft = _deps.photoDraft;
+        QPointer<PlanHosting> self(this);
+        photo.note = [self](QString text) {
+            if (self) self->redNote(text);
+        };
+        env.fromPhoto = [photo](QWidget* context, models::FloorPlan plan,
+                                std::function<QCoro::Task<bool>(QStringList, bool)> setRoomButtons, QStringList rooms) {
+            return widgets::floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(setRoomButtons),
+                                                          std::move(rooms), photo);
+        };
+    }
     _planView = new widgets::FloorPlanView(planInputs(), std::move(env));
     _planView->setObjectName(QStringLiteral("floor-plan-main"));
     return _planView;

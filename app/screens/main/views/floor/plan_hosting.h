@@ -16,6 +16,7 @@
 #include "services/floor/floor_plan_saver.h"
 #include "services/people/floor_people.h"
 #include "widgets/floor/floor_view_inputs.h"
+#include "widgets/floor/photo/photo_plan_flow.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -82,7 +83,10 @@ struct PlanHostingDeps {
     // The quick-reply labels while the quick-reply mode is on, else empty.
     std::function<QStringList()> quickReplyLabels;
     std::function<QCoro::Task<void>(QString label)> sendQuickReply;
-    std::function<QCoro::Task<void>(QStringList rooms, bool replace)> setRoomButtons;
+    // True when the board's Where buttons now match.
+    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
+    // The assistant's reading of a photographed plan; unset: no plan from a photo.
+    std::function<QCoro::Task<widgets::floor::PhotoDraftAnswer>(QByteArray png, QStringList roomNames)> photoDraft;
     // The views' emergency button; null when this device hides it.
     std::function<QWidget*()> emergencyButton;
     std::function<bool(models::Capability)> roleCan;

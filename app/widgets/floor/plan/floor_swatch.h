@@ -1,0 +1,26 @@
+#pragma once
+
+// One colour a plan's person icons can take: a 36 px circle, ringed and
+// checked when it is the chosen one. Its accessible name says which it is.
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace corvane::widgets::floor {
+
+class FloorSwatch final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    FloorSwatch(QColor colour, bool chosen, const QString& accessibleName, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {36, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor _colour;
+};
+
+}  // namespace corvane::widgets::floor

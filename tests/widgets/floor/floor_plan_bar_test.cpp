@@ -1,0 +1,170 @@
+// The toolbar, the LOCATE pane and the new day over a fake host: the controls
+// per role, the next number, locating someone and the where-is sentences, and
+// the new-day question's words in both noun packs and its answers.
+
+#include "floor_pane_fixture.h"
+#include "widgets/floor/plan/floor_pane_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+QWidget* bar(FloorViewFixture& f) { return f.view->toolbarSlot(); }
+
+TEST(FloorPlanBar, ControlsFollowTheRole) {
+    struct Case {
+        bool canDesign;
+        bool newDay;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {true, true, {"Locked", "−", "Fit 100%", "+", "Next number: 2", "New day", "Locate"}},
+        {false, false, {"−", "Fit 100%", "+", "Next number: 2", "Locate"}},
+    };
+    for (const Case& c : cases) {
+        FloorViewFixture f;
+        auto in = paneData(f, false);
+        in.canDesign = c.canDesign;
+        if (!c.newDay) in.onNewDay = nullptr;
+        f.make(in, f.env());
+        f.view->zoomCenter(1.0 / f.view->state().zoom);
+        EXPECT_EQ(labelsOf(shown(bar(f))), c.labels);
+    }
+}
+
+TEST(FloorPlanBar, NextNumberCountsGonePatientsAndStartsAtOne) {
+    struct Case {
+        QList<models::Presence> people;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{floorPatient(3, "Exam 1"), floorPatient(7, std::nullopt).copyWith({.gone = true})}, "Next number: 8"},
+        {{floorStaff("Ana", "Exam 1")}, "Next number: 1"},
+        {{}, "Next number: 1"},
+    };
+    for (const Case& c : cases) {
+        FloorViewFixture f;
+        auto in = paneData(f, false);
+        in.people.clear();
+        for (const auto& p : c.people) in.people.insert(p.key(), p);
+        f.make(in, f.env());
+        auto* next = shown(bar(f), "floor-next-number").value(0);
+        EXPECT_EQ(next->label(), c.label);
+        tapButton(next);
+        EXPECT_EQ(f.host->calls, QStringList{"next number"});
+    }
+}
+
+TEST(FloorPlanBar, LocateOpensClearsTheSelectionAndFindsSomeone) {
+    FloorViewFixture f;
+    auto in = paneData(f, false);
+    in.staffNames = {"Ana", "Front desk"};
+    f.make(in, f.env());
+    const QPoint room = f.at(QPointF(150, 20));
+    f.press(room);
+    f.release(room);
+    ASSERT_TRUE(f.view->state().selectedName);
+    tapButton(shown(bar(f), "floor-locate").value(0));
+    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_TRUE(f.view->paneShown());
+    QWidget* pane = f.view->paneBody();
+    EXPECT_EQ(labelsOf(shown(pane, "floor-locate-chip")), (QStringList{"Ana", "Front desk", "Patient #1"}));
+    tapButton(buttonLabelled(pane, "Front desk"));
+    EXPECT_FALSE(f.view->state().locating);
+    EXPECT_EQ(f.view->state().locatedKey, "s:Front desk");
+    EXPECT_TRUE(f.view->glowRunning());
+    EXPECT_EQ(textOf(bar(f), "floor-where-is-text"), "Front desk is off the plan");
+    tapButton(shown(bar(f), "floor-where-is-clear").value(0));
+    EXPECT_FALSE(f.view->state().locatedKey);
+    EXPECT_TRUE(shown<QWidget>(bar(f), "floor-where-is").isEmpty());
+    // Pressing Locate twice closes the pane again.
+    tapButton(shown(bar(f), "floor-locate").value(0));
+    tapButton(shown(bar(f), "floor-locate").value(0));
+    EXPECT_FALSE(f.view->state().locating);
+}
+
+TEST(FloorPlanBar, WhereIsSentences) {
+    const models::Timestamp now = floorTestNow();
+    const models::FloorPlan plan = twoRoomPlan(true);
+    struct Case {
+        models::Presence person;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {floorPatient(4, "Exam 2").copyWith({.state = QStringLiteral("wait"), .stateLabel = QStringLiteral("Waiting")}),
+         "Patient #4 is in Exam 2, Waiting"},
+        {floorPatient(4, "Exam 2"), "Patient #4 is in Exam 2"},
+        {floorPatient(5, std::nullopt)
+             .copyWith({.state = QStringLiteral("wait"), .stateLabel = QStringLiteral("Waiting")}),
+         "Patient #5 is checked in, not seated, Waiting"},
+        {floorPatient(6, "Gone room"), "Patient #6 is checked in, not seated"},
+        {floorStaff("Front desk", "Exam 1"), "Front desk is in Exam 1"},
+        {floorStaff("Front desk", "Exam 1").copyWith({.movedAt = now.addSecs(-7200)}),
+         "Front desk: last seen in Exam 1, 2h ago"},
+        {floorStaff("Front desk", std::nullopt), "Front desk is off the plan"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(widgets::floor::whereIs(c.person, plan, "Patient", now), c.sentence);
+}
+
+TEST(FloorPlanBar, NewDayWordsForEachCountAndNounPack) {
+    struct Case {
+        const char* noun;
+        const char* plural;
+        int present;
+        const char* middle;
+    };
+    const Case cases[] = {
+        {"Patient", "Patients", 0, "Nobody is on the plan right now."},
+        {"Patient", "Patients", 1, "1 patient is still on the plan and will be checked out."},
+        {"Patient", "Patients", 3, "3 patients are still on the plan and will be checked out."},
+        {"Guest", "Guests", 0, "Nobody is on the plan right now."},
+        {"Guest", "Guests", 1, "1 guest is still on the plan and will be checked out."},
+        {"Guest", "Guests", 3, "3 guests are still on the plan and will be checked out."},
+    };
+    for (const Case& c : cases) {
+        const QString expected = QStringLiteral("Every ") + QString(c.noun).toLower() +
+                                 " and their history is cleared on every device on this account, and the next number "
+                                 "becomes 1. " +
+                                 c.middle + " Staff stay where they are. This cannot be undone.";
+        EXPECT_EQ(widgets::floor::newDayText(c.noun, c.plural, c.present), expected);
+    }
+}
+
+QDialog* openDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "floor-new-day-dialog")
+            return d;
+    return nullptr;
+}
+
+TEST(FloorPlanBar, NewDayAsksFirstAndOnlyYesStartsIt) {
+    for (const bool yes : {false, true}) {
+        FloorViewFixture f;
+        f.make(paneData(f, false), f.env());
+        f.view->locate("p1");
+        tapButton(shown(bar(f), "floor-new-day").value(0));
+        QDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(f.host->calls.isEmpty());
+        if (yes) {
+            dialog->findChild<QPushButton*>("floor-new-day-dialog-confirm")->click();
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() == nullptr; }));
+        if (yes) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->calls.isEmpty(); }));
+        }
+        EXPECT_EQ(f.host->calls, yes ? QStringList{"new day"} : QStringList{});
+        EXPECT_EQ(f.view->state().locatedKey.has_value(), !yes);
+    }
+}
+
+}  // namespace

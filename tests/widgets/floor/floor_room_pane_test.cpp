@@ -1,0 +1,207 @@
+// The use-mode room pane and the quick replies over a fake host: the subtitle
+// and the state chips per state, the Send button and its hint per picks, a page
+// composed in the pane reaching the host with Who and What in their places, the
+// room's history in order with its cut-off, and the chip widths.
+
+#include "floor_pane_fixture.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_pane_texts.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+using corvane::widgets::CorvButton;
+using corvane::widgets::floor::PaneStyle;
+
+namespace {
+
+// Taps the middle of the named room.
+void selectRoom(FloorViewFixture& f, const QString& name) {
+    const auto e = f.view->data().plan.byName(name);
+    ASSERT_TRUE(e);
+    const QPoint at = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
+    f.press(at);
+    f.release(at);
+    ASSERT_EQ(f.view->state().selectedName, name);
+}
+
+int styleOf(const CorvButton* b) { return b->property("paneStyle").toInt(); }
+
+TEST(FloorRoomPane, ChipWidthsFillTheRowsOfThePane) {
+    struct Case {
+        double pane;
+        double chip;
+    };
+    for (const Case c : {Case{264, 113}, Case{560, 126.5}, Case{220, 91}, Case{400, 181}})
+        EXPECT_DOUBLE_EQ(widgets::floor::chipWidth(c.pane), c.chip) << c.pane;
+    FloorViewFixture f;
+    f.make(paneData(f, false), f.env());
+    selectRoom(f, "Exam 1");
+    QWidget* pane = f.view->paneBody();
+    for (auto* chip : shown(pane, "floor-compose-what")) EXPECT_EQ(chip->width(), 113);
+    for (auto* chip : shown(pane, "floor-compose-who")) EXPECT_EQ(chip->width(), 234);
+    EXPECT_EQ(shown(pane, "floor-send").value(0)->width(), 234);
+}
+
+TEST(FloorRoomPane, SubtitleAndStateChipsFollowTheRoomsState) {
+    FloorViewFixture f;
+    auto in = paneData(f, false);
+    in.roomStates.insert("Exam 2", models::RoomStateEntry(floorTestNow().addSecs(-12 * 60), "ready", "Ready"));
+    f.make(in, f.env());
+    selectRoom(f, "Exam 1");
+    QWidget* pane = f.view->paneBody();
+    EXPECT_EQ(textOf(pane, "floor-pane-subtitle"), "Room · no state yet");
+    for (const char* label : {"Ready", "In use", "Blocked"})
+        EXPECT_EQ(styleOf(buttonLabelled(pane, label)), int(PaneStyle::normal)) << label;
+    selectRoom(f, "Exam 2");
+    EXPECT_EQ(textOf(pane, "floor-pane-subtitle"), "Room · Ready · 12m");
+    EXPECT_EQ(styleOf(buttonLabelled(pane, "Ready")), int(PaneStyle::selected));
+    // The countdown state shows its timer icon; the others their plain label.
+    EXPECT_EQ(shown<QWidget>(pane, "floor-state-chip-timer").size(), 1);
+    // Tapping the current state sends it again.
+    tapButton(buttonLabelled(pane, "Ready"));
+    EXPECT_EQ(f.host->calls, QStringList{"state Exam 2 ready"});
+}
+
+TEST(FloorRoomPane, SendButtonAndHintFollowThePicks) {
+    struct Case {
+        const char* who;
+        const char* what;
+        const char* label;
+        bool enabled;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "Send", false, "Pick who should come and why; the room is the tap."},
+        {"Front desk", nullptr, "Send", false, "Pick who should come and why; the room is the tap."},
+        {nullptr, "Coffee", "Send", false, "Pick who should come and why; the room is the tap."},
+        {"Dr. Bo", "Coffee", "Send  Dr. Bo / Coffee", true,
+         "The room is the tap: this sends Dr. Bo / Coffee / Exam 1."},
+    };
+    for (const Case& c : cases) {
+        FloorViewFixture f;
+        f.make(paneData(f, false), f.env());
+        selectRoom(f, "Exam 1");
+        QWidget* pane = f.view->paneBody();
+        EXPECT_EQ(labelsOf(shown(pane, "floor-compose-who")), (QStringList{"Front desk", "Dr. Bo · Busy"}));
+        if (c.who)
+            for (auto* chip : shown(pane, "floor-compose-who"))
+                if (chip->label().startsWith(c.who)) tapButton(chip);
+        if (c.what) tapButton(buttonLabelled(pane, c.what));
+        CorvButton* send = shown(pane, "floor-send").value(0);
+        ASSERT_NE(send, nullptr);
+        EXPECT_EQ(send->label(), c.label);
+        EXPECT_EQ(send->isEnabled(), c.enabled);
+        EXPECT_EQ(textOf(pane, "floor-send-hint"), c.hint);
+        if (c.what) {
+            EXPECT_EQ(styleOf(buttonLabelled(pane, c.what)), int(PaneStyle::selected));
+        }
+        EXPECT_EQ(styleOf(buttonLabelled(pane, "Exam")), int(PaneStyle::secondary));
+    }
+}
+
+TEST(FloorRoomPane, SendHandsRoomWhoAndWhatAndClosesThePane) {
+    FloorViewFixture f;
+    f.make(paneData(f, false), f.env());
+    selectRoom(f, "Exam 2");
+    QWidget* pane = f.view->paneBody();
+    tapButton(buttonLabelled(pane, "Dr. Bo · Busy"));
+    tapButton(buttonLabelled(pane, "Exam"));
+    tapButton(shown(pane, "floor-send").value(0));
+    EXPECT_EQ(f.host->calls, QStringList{"send Exam 2 / Dr. Bo / Exam"}) << "the bare Who, not its state label";
+    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_FALSE(f.view->state().composeWho);
+    EXPECT_FALSE(f.view->paneShown());
+}
+
+TEST(FloorRoomPane, WithoutComposeOptionsThereIsNoCallSection) {
+    FloorViewFixture f;
+    auto in = paneData(f, false);
+    in.composeOptionsFor = nullptr;
+    in.onSendFromPlan = nullptr;
+    f.make(in, f.env());
+    selectRoom(f, "Exam 1");
+    EXPECT_TRUE(shown<QWidget>(f.view->paneBody(), "floor-pane-section-CALL · WHO").isEmpty());
+    EXPECT_TRUE(shown(f.view->paneBody(), "floor-send").isEmpty());
+    EXPECT_EQ(shown<QWidget>(f.view->paneBody(), "floor-pane-section-STATE").size(), 1);
+}
+
+TEST(FloorRoomPane, HistoryListsCurrentStaysFirstThenPastOnesLatestFirst) {
+    using models::Presence;
+    using models::PresenceStop;
+    const models::Timestamp t = floorTestNow();
+    QMap<QString, Presence> people;
+    // Patient 4 is in Exam 1 now and was there twice before.
+    people.insert("p4", Presence(models::PresenceKind::patient, 4, {}, QStringLiteral("Exam 1"), t.addSecs(-7200),
+                                 t.addSecs(-600), false, std::nullopt, {},
+                                 {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-7200), t.addSecs(-6000)),
+                                  PresenceStop(QStringLiteral("Exam 2"), t.addSecs(-6000), t.addSecs(-3600)),
+                                  PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3600), t.addSecs(-600))}));
+    // A gone patient's past stay counts too.
+    people.insert(
+        "p2", Presence(models::PresenceKind::patient, 2, {}, std::nullopt, t.addSecs(-9000), t.addSecs(-100), true,
+                       std::nullopt, {}, {PresenceStop(QStringLiteral("Exam 1"), t.addSecs(-3000), t.addSecs(-100))}));
+    people.insert("reset", Presence::reset(t));
+    const auto stays = widgets::floor::roomStays(people, "Exam 1");
+    QStringList order;
+    for (const auto& s : stays) order << s.person.key() + (s.to ? "@" + QString::number(s.from.msecs()) : " now");
+    EXPECT_EQ(order, (QStringList{"p4 now", "p2@" + QString::number(t.addSecs(-3000).msecs()),
+                                  "p4@" + QString::number(t.addSecs(-3600).msecs()),
+                                  "p4@" + QString::number(t.addSecs(-7200).msecs())}));
+}
+
+TEST(FloorRoomPane, HistoryShowsFourteenRowsAndCountsTheRest) {
+    struct Case {
+        int people;
+        int rows;
+        QString more;
+        bool empty;
+    };
+    for (const Case& c : {Case{0, 0, {}, true}, Case{14, 14, {}, false}, Case{20, 14, "and 6 more", false}}) {
+        FloorViewFixture f;
+        auto in = paneData(f, false);
+        in.people.clear();
+        for (int n = 1; n <= c.people; ++n) in.people.insert("p" + QString::number(n), floorPatient(n, "Exam 2"));
+        f.make(in, f.env());
+        selectRoom(f, "Exam 2");
+        QWidget* pane = f.view->paneBody();
+        EXPECT_EQ(shown<QWidget>(pane, "floor-history-row").size(), c.rows) << c.people;
+        EXPECT_EQ(textOf(pane, "floor-history-more"), c.more);
+        EXPECT_EQ(textOf(pane, "floor-history-empty").isEmpty(), !c.empty);
+    }
+}
+
+TEST(FloorRoomPane, CurrentStayClockRunsWithTheViewsClock) {
+    FloorViewFixture f;
+    f.make(paneData(f, false), f.env());
+    selectRoom(f, "Exam 1");
+    QWidget* pane = f.view->paneBody();
+    const auto rows = shown<QWidget>(pane, "floor-history-row");
+    ASSERT_EQ(rows.size(), 1);
+    const auto detail = [&] { return rows.first()->findChildren<QLabel*>().value(1)->text(); };
+    EXPECT_TRUE(detail().endsWith("· 00:02:00")) << detail().toStdString();
+    *f.now = floorTestNow().addSecs(5);
+    f.timers->advance(1000);
+    EXPECT_TRUE(detail().endsWith("· 00:02:05")) << detail().toStdString();
+}
+
+TEST(FloorRoomPane, QuickRepliesSitAboveAnyPaneAndAnswerWithTheirLabel) {
+    FloorViewFixture f;
+    auto in = paneData(f, false);
+    in.quickReplyLabels = {"On my way", "2 minutes"};
+    f.make(in, f.env());
+    EXPECT_TRUE(f.view->paneShown()) << "replies open the pane with nothing selected";
+    QWidget* pane = f.view->paneBody();
+    EXPECT_EQ(labelsOf(shown(pane, "floor-quick-reply")), (QStringList{"On my way", "2 minutes"}));
+    selectRoom(f, "Exam 1");
+    const auto replies = shown<QWidget>(pane, "floor-pane-replies");
+    const auto room = shown<QWidget>(pane, "floor-room-pane");
+    ASSERT_EQ(replies.size(), 1);
+    ASSERT_EQ(room.size(), 1);
+    EXPECT_LT(replies.first()->y(), room.first()->y());
+    tapButton(buttonLabelled(pane, "2 minutes"));
+    EXPECT_EQ(f.host->calls, QStringList{"reply 2 minutes"});
+}
+
+}  // namespace
