@@ -312,11 +312,9 @@ widgets::FloorViewInputs RoomsScreen::planInputs() {
             if (!self) return falseAnswer();
             return self->_createRoom(std::move(name));
         };
-        in.setRoomButtons = [self](QStringList rooms, bool replace) {
-            return whenAlive(self, [rooms, replace](RoomsScreen& s) -> QCoro::Task<void> {
-                const bool set = co_await s._setRoomButtons(rooms, replace);
-                (void)set;
-            });
+        in.setRoomButtons = [self](QStringList rooms, bool replace) -> QCoro::Task<bool> {
+            if (!self) return falseAnswer();
+            return self->_setRoomButtons(std::move(rooms), replace);
         };
     }
     // No design edits over a plan that could not be read.
