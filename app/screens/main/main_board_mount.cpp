@@ -14,6 +14,7 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_task.h"
 #include "screens/main/views/view_area.h"
+#include "screens/setup/start/first_run_dialog.h"
 #include "screens/stand_ins/emergency_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/delivery/signal_store.h"
@@ -23,7 +24,9 @@
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
 #include "widgets/alerts/banner_compose_field.h"
+#include "widgets/role_gate.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -112,6 +115,31 @@ BoardSendDeps sendDeps(MainScreen& screen) {
     return deps;
 }
 
+QCoro::Task<void> reloadAfterStarter(QPointer<MainScreen> screen) {
+    if (screen) co_await screen->shell().reloadSettings();
+}
+
+// The first-run offer: the setup dialog above the screen, for a role that may
+// apply starters; the pack switch of the app's theme scope.
+FirstRunDeps firstRunDeps(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    FirstRunDeps deps;
+    const services::AccountCurrent* account = screen.deps().account;
+    deps.canApplyStarter = [account] {
+        return account && widgets::roleCan(*account, models::Capability::applyStarter);
+    };
+    deps.themePack = [self] { return self ? ui::AppThemeLookup::of(self).pack() : models::ThemePack::classicDim; };
+    deps.ask = [self](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
+        return setup::askFirstRunSetup(self, family);
+    };
+    deps.setPack = [self](models::ThemePack pack) {
+        if (!self) return;
+        if (ui::AppThemeScope* scope = ui::AppThemeScope::maybeOf(self)) scope->setPack()(pack);
+    };
+    deps.reloadSettings = [self] { return reloadAfterStarter(self); };
+    return deps;
+}
+
 // The board: its layout and send, the incoming page it steps aside for, its buttons' routes.
 BoardPaneDeps boardDeps(MainScreen& screen) {
     const QPointer<MainScreen> self(&screen);
@@ -120,6 +148,7 @@ BoardPaneDeps boardDeps(MainScreen& screen) {
     deps.embedActions = false;
     deps.layout = layoutDeps(screen);
     deps.send = sendDeps(screen);
+    deps.firstRun = firstRunDeps(screen);
     deps.incomingShown = [self] {
         return self && self->incoming() && self->incoming()->controller().incoming().has_value();
     };
