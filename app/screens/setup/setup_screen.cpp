@@ -23,6 +23,49 @@ using namespace setup;
 
 namespace {
 constexpr std::chrono::milliseconds kNotSavedNote{4000};
+
+QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons,
+                                      QPointer<SetupContext> context) {
+    if (rooms) co_await rooms->loadRoomStates();
+    if (buttons) co_await buttons->loadQuickReplies();
+    if (!context) co_return;
+    const std::optional<QList<models::StatusList>> lists = co_await context->pageService().statusListsChecked();
+    if (context && lists) context->setStatusLists(*lists);
+}
+
+QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
+    if (tab) co_await tab->loadSoundPack();
+}
+
+QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
+    if (buttons) co_await buttons->mainLoop().whenSettled();
+}
+
+// The Get started tab's view of the board, which the Buttons tab owns.
+StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab, SetupContext* ctx,
+                        std::function<bool()> demoTools) {
+    const QPointer<ButtonsTab> buttons(buttonsTab);
+    const QPointer<RoomsTab> rooms(roomsTab);
+    const QPointer<ThisScreenTab> thisScreen(thisTab);
+    const QPointer<SetupContext> context(ctx);
+    StarterHost host;
+    host.mainLayout = [buttons] { return buttons ? buttons->mainLayout() : std::nullopt; };
+    host.mainColumnCount = [buttons] { return buttons ? int(buttons->mainSets().size()) : 0; };
+    host.emergencyLayout = [buttons] { return buttons ? buttons->emergencyLayout() : std::nullopt; };
+    host.selectedChannelId = [buttons] { return buttons ? buttons->selectedChannelId() : std::nullopt; };
+    host.boardChannels = [buttons] { return buttons ? buttons->boardChannels() : QList<models::ChannelItem>{}; };
+    host.boardBusy = [buttons] {
+        return !buttons || !buttons->mainLoop().isQuiet() || buttons->mainLoading() || buttons->emergencyLoading();
+    };
+    host.whenMainSettled = [buttons] { return mainSettled(buttons); };
+    host.adoptMain = [buttons](models::Layout layout) {
+        if (buttons) buttons->adoptMainLayout(layout);
+    };
+    host.reloadExtras = [rooms, buttons, context] { return reloadStarterExtras(rooms, buttons, context); };
+    host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
+    host.demoTools = std::move(demoTools);
+    return host;
+}
 }  // namespace
 
 SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenDeps deps, QWidget* parent)
@@ -50,7 +93,7 @@ void SetupScreen::_buildParts() {
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
     _thisScreen = new ThisScreenTab(*_context);
-    _start = new StartTab;
+    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _context, _deps.demoTools));
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);
@@ -70,6 +113,10 @@ void SetupScreen::_wireParts() {
         if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
     });
     connect(_rooms, &RoomsTab::offerRepliesLoaded, _buttons, &ButtonsTab::setOfferReplies);
+    // The starter card follows the board's load and saves.
+    connect(_buttons, &ButtonsTab::changed, _start, &StartTab::refresh);
+    connect(&_buttons->mainLoop(), &SaveLoop::runningChanged, _start, &StartTab::refresh);
+    connect(_context, &SetupContext::roleChanged, _start, &StartTab::refresh);
 }
 
 void SetupScreen::_startLoads() {

@@ -159,6 +159,13 @@ QCoro::Task<void> ButtonsTab::loadMain(bool isRefresh) {
     if (!isRefresh) _context.parking().maybeApply();
 }
 
+void ButtonsTab::adoptMainLayout(const models::Layout& layout) {
+    _mainLayout = layout;
+    _mainSets.clear();
+    for (const auto& set : layout.itemSets()) _mainSets << EditSet::from(set);
+    refresh();
+}
+
 QCoro::Task<void> ButtonsTab::loadEmergency(bool isRefresh) {
     QPointer<ButtonsTab> self(this);
     if (!isRefresh && !_emergencyLoading) {

@@ -45,6 +45,8 @@ public:
     SaveLoop& mainLoop() const { return *_mainLoop; }
     // Edits change the columns first, then call this.
     void scheduleMainPersist() { _mainLoop->schedule(); }
+    // A board read after a starter wrote it: the loaded board, its columns rebuilt.
+    void adoptMainLayout(const models::Layout& layout);
 
     // The emergency buttons.
     const std::optional<models::Layout>& emergencyLayout() const { return _emergencyLayout; }
