@@ -2,6 +2,7 @@
 
 #include "platform/bounded_task.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/help/setup_help_box.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
@@ -10,6 +11,7 @@
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/app/web_addresses.h"
+#include "services/assistant/assist_service.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -39,6 +41,16 @@ QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
 
 QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
     if (buttons) co_await buttons->mainLoop().whenSettled();
+}
+
+// One help question with its own assistant client, closed after the answer.
+QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
+    std::function<std::unique_ptr<services::AssistService>()> make, QString question) {
+    std::unique_ptr<services::AssistService> service = make ? make() : nullptr;
+    if (!service) co_return services::AssistResult<services::HelpAnswer>::fail(SetupHelpBox::kUnavailable);
+    services::AssistResult<services::HelpAnswer> result = co_await service->help(std::move(question));
+    service->dispose();
+    co_return result;
 }
 
 // The Get started tab's view of the board, which the Buttons tab owns.
@@ -98,6 +110,13 @@ void SetupScreen::_buildParts() {
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);
     _frame->setTabContent(SetupTab::start, _start);
+    SetupHelpDeps help;
+    help.ask = [make = _deps.makeAssistant](QString question) { return askHelp(make, std::move(question)); };
+    help.urlOpener = _deps.urlOpener;
+    help.goToTab = [self = QPointer<SetupScreen>(this)](const QString& name) {
+        if (self) self->goToTabNamed(name);
+    };
+    if (QLayout* slot = _frame->helpSlot()->layout()) slot->addWidget(new SetupHelpBox(std::move(help)));
 }
 
 void SetupScreen::_wireParts() {

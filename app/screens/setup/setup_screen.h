@@ -34,12 +34,17 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace corvane::platform {
 class PreferenceStore;
 }
+namespace corvane::platform {
+class UrlOpener;
+}
 namespace corvane::services {
 class AccountCurrent;
+class AssistService;
 class SignalRPageService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -68,6 +73,10 @@ struct SetupScreenDeps {
     std::chrono::milliseconds closeBound{34000};
     // Whether the demo tools are on; null: the build's switch.
     std::function<bool()> demoTools;
+    // A fresh assistant client for one request of the help box; null: the helper is unavailable.
+    std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
+    // Opens the help box's guides and support page; null: they do nothing.
+    platform::UrlOpener* urlOpener = nullptr;
 };
 
 class SetupScreen final : public QWidget {

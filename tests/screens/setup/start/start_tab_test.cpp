@@ -83,10 +83,11 @@ struct StartTabTest : SetupFixture {
     void openOn(const QList<models::LayoutItemSet>& board, bool sharedEmergency = false) {
         ASSERT_TRUE(QCoro::waitFor(pageService->replaceLayoutItemSets(kLayoutA, board)));
         const QString emergency = sharedEmergency ? kLayoutA : kEmergencyLayout;
-        if (!sharedEmergency)
+        if (!sharedEmergency) {
             ASSERT_TRUE(QCoro::waitFor(
                 pageService->createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
                                           {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+        }
         ASSERT_TRUE(
             QCoro::waitFor(pageService->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
         pageService->invalidateChannelCache();
