@@ -22,7 +22,8 @@ const QString kDifferentShape =
     QStringLiteral("Your buttons are set up differently. Add these by hand in the editor above.");
 
 // One segment of the Add | Replace switch: the chosen one filled with the accent.
-QPushButton* segment(const QString& text, const QString& key, bool chosen, const QColor& accent, QWidget* parent) {
+QPushButton* segment(const QString& text, const QString& key, bool chosen, const QColor& accent, const QColor& ink,
+                     QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(key);
     button->setCheckable(true);
@@ -35,9 +36,9 @@ QPushButton* segment(const QString& text, const QString& key, bool chosen, const
     button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
                                                   "padding: 6px 14px; }")
                                        .arg(accent.name())
-                                 : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
-                                                  "padding: 6px 14px; }")
-                                       .arg(accent.name()));
+                                 : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px "
+                                                  "solid %1; padding: 6px 14px; }")
+                                       .arg(accent.name(), ink.name()));
     return button;
 }
 
@@ -133,9 +134,11 @@ QWidget* StartTab::_buildStarterSection() {
     auto* modes = new QHBoxLayout;
     modes->setSpacing(0);
     const QColor accent = theme.status().accent;
-    QPushButton* addSegment = segment(QStringLiteral("Add"), QStringLiteral("setup-starter-add"), add, accent, body);
+    const QColor ink = theme.surfaces().text;
+    QPushButton* addSegment =
+        segment(QStringLiteral("Add"), QStringLiteral("setup-starter-add"), add, accent, ink, body);
     QPushButton* replaceSegment =
-        segment(QStringLiteral("Replace"), QStringLiteral("setup-starter-replace"), !add, accent, body);
+        segment(QStringLiteral("Replace"), QStringLiteral("setup-starter-replace"), !add, accent, ink, body);
     for (QPushButton* button : {addSegment, replaceSegment}) {
         button->setEnabled(isIdle);
         modes->addWidget(button);
