@@ -17,6 +17,7 @@
 #include "screens/setup/start/first_run_dialog.h"
 #include "screens/stand_ins/emergency_screen.h"
 #include "services/activity/activity_columns.h"
+#include "services/assistant/assist_service.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
@@ -129,8 +130,19 @@ FirstRunDeps firstRunDeps(MainScreen& screen) {
         return account && widgets::roleCan(*account, models::Capability::applyStarter);
     };
     deps.themePack = [self] { return self ? ui::AppThemeLookup::of(self).pack() : models::ThemePack::classicDim; };
-    deps.ask = [self](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
-        return setup::askFirstRunSetup(self, family);
+    // The dialog's description goes to the account service's assistant, a client per request.
+    std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
+    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
+        const QString base = screen.deps().accountBase;
+        makeAssistant = [lookup, base] {
+            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+            if (base.isEmpty()) return std::make_unique<services::AssistService>(std::move(client), lookup);
+            return std::make_unique<services::AssistService>(std::move(client), lookup, base);
+        };
+    }
+    const setup::DescribeDraft draft = makeAssistant ? setup::draftWith(makeAssistant) : setup::DescribeDraft();
+    deps.ask = [self, draft](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
+        return setup::askFirstRunSetup(self, family, draft);
     };
     deps.setPack = [self](models::ThemePack pack) {
         if (!self) return;

@@ -55,7 +55,7 @@ QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
 
 // The Get started tab's view of the board, which the Buttons tab owns.
 StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab, SetupContext* ctx,
-                        std::function<bool()> demoTools) {
+                        std::function<bool()> demoTools, DescribeDraft describe) {
     const QPointer<ButtonsTab> buttons(buttonsTab);
     const QPointer<RoomsTab> rooms(roomsTab);
     const QPointer<ThisScreenTab> thisScreen(thisTab);
@@ -76,6 +76,7 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
     host.reloadExtras = [rooms, buttons, context] { return reloadStarterExtras(rooms, buttons, context); };
     host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
     host.demoTools = std::move(demoTools);
+    host.describe = std::move(describe);
     return host;
 }
 }  // namespace
@@ -105,7 +106,8 @@ void SetupScreen::_buildParts() {
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
     _thisScreen = new ThisScreenTab(*_context);
-    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _context, _deps.demoTools));
+    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _context, _deps.demoTools,
+                                                 draftWith(_deps.makeAssistant)));
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);

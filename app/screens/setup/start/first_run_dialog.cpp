@@ -70,7 +70,7 @@ QPushButton* roundButton(const QString& text, const QString& key, QWidget* paren
 
 }  // namespace
 
-FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget* parent)
+FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget* parent, DescribeDraft draft)
     : ui::AppDialog(parent, false), _family(family) {
     setObjectName(QStringLiteral("first-run-dialog"));
     setWindowTitle(QStringLiteral("Set up your office"));
@@ -102,6 +102,16 @@ FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget*
     _actions->setSpacing(8);
     column->addLayout(_actions);
     outer->addWidget(body);
+    if (draft) {
+        const QPointer<FirstRunDialog> self(this);
+        _describe = new DescribeOfficePanel(
+            std::move(draft),
+            [self](models::StarterSet set) {
+                if (self) self->takeDraft(set);
+            },
+            std::nullopt, true, _content);
+        _describe->setObjectName(QStringLiteral("first-run-describe"));
+    }
     render();
 }
 
@@ -147,7 +157,7 @@ void FirstRunDialog::render() {
     while (QLayoutItem* item = _contentColumn->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
-            widget->deleteLater();
+            if (widget != _describe) widget->deleteLater();
         }
         delete item;
     }
@@ -186,6 +196,12 @@ void FirstRunDialog::renderKinds() {
         flow->addWidget(chip);
     }
     _contentColumn->addWidget(chips);
+    if (_describe) {
+        _describe->setKind(_state._kind);
+        _contentColumn->addSpacing(16);
+        _contentColumn->addWidget(_describe);
+        _describe->show();
+    }
 
     QPushButton* later = action(QStringLiteral("Not now"), QStringLiteral("first-run-later"), false);
     connect(later, &QPushButton::clicked, this, [self] {
@@ -289,8 +305,9 @@ void FirstRunDialog::renderDraft() {
 }
 
 QCoro::Task<std::optional<models::FirstRunChoice>> askFirstRunSetup(QWidget* context,
-                                                                    std::optional<models::SoundPack> family) {
-    const QPointer<FirstRunDialog> dialog = new FirstRunDialog(family, context);
+                                                                    std::optional<models::SoundPack> family,
+                                                                    DescribeDraft draft) {
+    const QPointer<FirstRunDialog> dialog = new FirstRunDialog(family, context, std::move(draft));
     const std::optional<int> result = co_await ui::showDialog(dialog);
     if (!result || !dialog) co_return std::nullopt;
     const std::optional<models::FirstRunChoice> choice = dialog->choice();

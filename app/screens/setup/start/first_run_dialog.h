@@ -6,6 +6,7 @@
 
 #include "models/layout/first_run_choice.h"
 #include "models/layout/packs.h"
+#include "screens/setup/start/describe_office_panel.h"
 #include "screens/setup/start/first_run_state.h"
 #include "ui/app_dialog.h"
 
@@ -26,7 +27,9 @@ class FirstRunDialog final : public ui::AppDialog {
     Q_OBJECT
 
 public:
-    explicit FirstRunDialog(std::optional<models::SoundPack> family, QWidget* parent = nullptr);
+    // Without `draft` the step of kinds offers no description.
+    explicit FirstRunDialog(std::optional<models::SoundPack> family, QWidget* parent = nullptr,
+                            DescribeDraft draft = {});
 
     const FirstRunDialogState& state() const { return _state; }
     // The choice it closed with; none while open or after "Not now".
@@ -53,11 +56,14 @@ private:
     QWidget* _content = nullptr;
     QVBoxLayout* _contentColumn = nullptr;
     QHBoxLayout* _actions = nullptr;
+    // Kept across redraws, so a typed description survives a tap on a kind.
+    DescribeOfficePanel* _describe = nullptr;
 };
 
 // Shows the dialog above the context's window; completes with the choice, or
 // none when declined or when the window went away.
 QCoro::Task<std::optional<models::FirstRunChoice>> askFirstRunSetup(QWidget* context,
-                                                                    std::optional<models::SoundPack> family);
+                                                                    std::optional<models::SoundPack> family,
+                                                                    DescribeDraft draft = {});
 
 }  // namespace corvane::screens::setup

@@ -4,6 +4,7 @@
 // ones back.
 
 #include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/draft_review_dialog.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/start/starter_copy.h"
 #include "services/page/page_ops.h"
@@ -48,6 +49,18 @@ QStringList StartTab::_starterAlsoAffects() const {
     return starterAlsoAffects(_host.mainLayout ? _host.mainLayout() : std::nullopt,
                               _host.boardChannels ? _host.boardChannels() : QList<models::ChannelItem>{},
                               _host.selectedChannelId ? _host.selectedChannelId() : std::nullopt);
+}
+
+QCoro::Task<void> StartTab::_offerDraft(models::StarterSet set) {
+    const QPointer<StartTab> self(this);
+    bool use = false;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog();
+        use = co_await askUseDraft(this, set);
+        if (!self) co_return;
+    }
+    if (!use) co_return;
+    co_await _applyStarter(set.kind(), set);
 }
 
 QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optional<models::StarterSet> drafted) {

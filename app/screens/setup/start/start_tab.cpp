@@ -52,6 +52,24 @@ StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
     _column->addWidget(tabScope(QStringLiteral("Start from a ready-made set of buttons, rooms and floor plan for your "
                                                "kind of office. This replaces or adds to the buttons on every screen."),
                                 this));
+    if (_host.describe) {
+        const QPointer<StartTab> self(this);
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("setup-describe"));
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(themedLabel(QStringLiteral("Describe your office"), 18, TextRole::ink, body, QFont::Bold));
+        column->addSpacing(8);
+        column->addWidget(new DescribeOfficePanel(
+            _host.describe,
+            [self](models::StarterSet set) {
+                if (self) startSetupTask(self->_offerDraft(set), QStringLiteral("Drafted setup"));
+            },
+            std::nullopt, false, body));
+        _describeCard = new StatusCard(body, this);
+        _column->addSpacing(16);
+        _column->addWidget(_describeCard);
+    }
     _column->addStretch(1);
     refresh();
 }
@@ -91,7 +109,9 @@ void StartTab::refresh() {
         _card->deleteLater();
         _card = nullptr;
     }
-    if (!_context.can(models::Capability::applyStarter)) return;
+    const bool can = _context.can(models::Capability::applyStarter);
+    if (_describeCard) _describeCard->setVisible(can);
+    if (!can) return;
     _card = new StatusCard(_buildStarterSection(), this);
     _card->setObjectName(QStringLiteral("setup-starter-card"));
     _column->insertWidget(1, _card);

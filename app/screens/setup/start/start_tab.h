@@ -10,6 +10,7 @@
 #include "models/layout/starter_set.h"
 #include "models/signals/channel_item.h"
 #include "screens/setup/shell/setup_context.h"
+#include "screens/setup/start/describe_office_panel.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -41,6 +42,8 @@ struct StarterHost {
     std::function<QCoro::Task<void>()> reloadSoundPack;
     // Whether the demo tools are on.
     std::function<bool()> demoTools;
+    // The describe card's draft requests; null: no describe card.
+    DescribeDraft describe;
 };
 
 class StartTab final : public QWidget {
@@ -63,6 +66,8 @@ public:
 
     QCoro::Task<void> _applyStarter(models::StarterKind kind, std::optional<models::StarterSet> drafted = {});
     QStringList _starterAlsoAffects() const;
+    // The describe card's draft: reviewed, then applied in replace mode.
+    QCoro::Task<void> _offerDraft(models::StarterSet set);
 
 signals:
     void applyingChanged();
@@ -80,6 +85,8 @@ private:
     bool _applyingDemo = false;
     QVBoxLayout* _column = nullptr;
     QWidget* _card = nullptr;
+    // Built once, so a typed description survives the card's redraws.
+    QWidget* _describeCard = nullptr;
 };
 
 }  // namespace corvane::screens::setup

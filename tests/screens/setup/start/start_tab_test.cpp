@@ -9,6 +9,7 @@
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/draft_review_dialog.h"
 #include "screens/setup/start/starter_copy.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace corvane::testing {
@@ -228,6 +230,29 @@ TEST_F(StartTabTest, AfterAReplaceTheRoomStatesAreTheStartersOwn) {
     for (const auto& button : rooms->roomStates()) labels << button.label();
     const QStringList want = models::starterSetFor(StarterKind::dentalOffice).roomStates();
     for (const QString& label : want) EXPECT_TRUE(labels.contains(label)) << label.toStdString();
+}
+
+// A drafted set is reviewed, then applied in replace mode whatever the switch shows.
+TEST_F(StartTabTest, ADraftIsReviewedThenReplacesAfterItsConfirmation) {
+    openOn(officeBoard());
+    ASSERT_EQ(start->starterMode(), StarterMode::add);
+    models::StarterSetData data = models::starterSetFor(StarterKind::medSpa).data();
+    data.columns[0] = QStringList{QStringLiteral("Nurse Ana")};
+    auto task = start->_offerDraft(models::StarterSet(data));
+    screens::setup::DraftReviewDialog* review = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        review = window->findChild<screens::setup::DraftReviewDialog*>();
+        return review && review->isVisible();
+    }));
+    review->findChild<QPushButton*>(QStringLiteral("setup-draft-use"))->click();
+    auto* dialog = confirmation();
+    ASSERT_NE(dialog, nullptr);
+    const QString text = allText(dialog);
+    EXPECT_TRUE(text.contains(QStringLiteral("Replace your buttons with Med spa?"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Who: Nurse Ana"))) << text.toStdString();
+    tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+    QCoro::waitFor(std::move(task));
+    EXPECT_EQ(boardColumn(0), QStringList{QStringLiteral("Nurse Ana")});
 }
 
 models::StarterSet smallSet() {
