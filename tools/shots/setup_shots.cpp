@@ -119,7 +119,8 @@ void list(ShotStage& stage, EditableSectionSpec spec) { stage.centre(new Editabl
 
 // The first-run dialog at a step, walked there through its own buttons.
 void firstRun(ShotStage& stage, const std::vector<const char*>& keys, bool drafted = false) {
-    auto* dialog = new screens::setup::FirstRunDialog(models::SoundPack::classic, &stage);
+    auto* dialog =
+        new screens::setup::FirstRunDialog(models::SoundPack::classic, &stage, screens::setup::draftWith({}));
     if (drafted) dialog->takeDraft(models::starterSetFor(models::StarterKind::medSpa));
     for (const char* key : keys) {
         QCoreApplication::processEvents();

@@ -90,7 +90,7 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
 void DescribeOfficePanel::redraw() {
     _description->setEnabled(!_busy);
     _button->setEnabled(!_busy);
-    _button->setText(_busy ? QStringLiteral("Building your setup\u2026") : QStringLiteral("\u2728  Build my setup"));
+    _button->setText(_busy ? QStringLiteral("Building your setup\u2026") : QStringLiteral("\u2726  Build my setup"));
     _problemLine->setVisible(_problem.has_value());
     _problemLine->setText(_problem.value_or(QString()));
 }

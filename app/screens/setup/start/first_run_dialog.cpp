@@ -24,7 +24,7 @@ namespace corvane::screens::setup {
 
 namespace {
 
-constexpr int kContentMaxHeight = 420;
+constexpr int kContentMaxHeight = 520;
 
 // A kind's chip: a 2 px accent border and the label in ink when chosen, else a
 // 1 px border and the label in the secondary colour; no check mark.
