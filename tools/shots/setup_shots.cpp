@@ -6,17 +6,20 @@
 #include "models/layout/layout_item.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "screens/arrange/arrange_buttons_screen.h"
+#include "screens/setup/help/setup_help_box.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/rooms/status_list_dialog.h"
-#include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/start/first_run_dialog.h"
+#include "screens/setup/start/starter_copy.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/auth/account_service.h"
@@ -24,6 +27,8 @@
 #include "shot_list.h"
 #include "ui/theme/app_theme_scope.h"
 
+#include <QAbstractButton>
+#include <QCoroTask>
 #include <QDialog>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -207,6 +212,54 @@ QList<models::LayoutItem> people() {
 
 void list(ShotStage& stage, EditableSectionSpec spec) { stage.centre(new EditableSection(std::move(spec)), 480); }
 
+// The first-run dialog at a step, walked there through its own buttons.
+void firstRun(ShotStage& stage, const std::vector<const char*>& keys, bool drafted = false) {
+    auto* dialog =
+        new screens::setup::FirstRunDialog(models::SoundPack::classic, &stage, screens::setup::draftWith({}));
+    if (drafted) dialog->takeDraft(models::starterSetFor(models::StarterKind::medSpa));
+    for (const char* key : keys) {
+        QCoreApplication::processEvents();
+        for (auto* button : dialog->findChildren<QAbstractButton*>(QString::fromLatin1(key)))
+            if (!button->isHidden()) button->click();
+    }
+    inPlace(stage, dialog);
+}
+
+void starterConfirm(ShotStage& stage, models::StarterMode mode) {
+    const models::StarterSet& set = models::starterSetFor(models::StarterKind::dentalOffice);
+    models::StarterMerge merge;
+    merge.added = 9;
+    if (mode == models::StarterMode::replace) merge.removed = {QStringLiteral("Dr. Lee"), QStringLiteral("Room 1")};
+    const bool add = mode == models::StarterMode::add;
+    inPlace(stage, new screens::setup::ConfirmDialog(
+                       add ? QStringLiteral("Add the Dental office buttons?")
+                           : QStringLiteral("Replace your buttons with Dental office?"),
+                       screens::setup::starterConfirmCopy(
+                           set, merge, mode, {QStringLiteral("Front Desk")},
+                           add ? std::nullopt : std::optional(models::ThemePack::classicDaylight)),
+                       add ? QStringLiteral("Add buttons") : QStringLiteral("Replace buttons"), &stage));
+}
+
+void helpBox(ShotStage& stage, services::AssistResult<services::HelpAnswer> result) {
+    screens::setup::SetupHelpDeps deps;
+    deps.ask = [result](QString) -> QCoro::Task<services::AssistResult<services::HelpAnswer>> { co_return result; };
+    auto* box = new screens::setup::SetupHelpBox(std::move(deps));
+    box->question()->setText(QStringLiteral("how do I make one screen silent?"));
+    QCoro::waitFor(box->_ask());
+    stage.centre(box, 640);
+}
+
+services::HelpAnswer mutedAnswer() {
+    services::HelpAnswer answer;
+    answer.answered = true;
+    answer.steps = {QStringLiteral("Open Setup on the screen that should be silent."),
+                    QStringLiteral("Choose This device only."), QStringLiteral("Turn on Mute alert sounds.")};
+    answer.tab = QStringLiteral("thisScreen");
+    answer.url = QStringLiteral("https://corvane.app/guides/silent-screen");
+    answer.title = QStringLiteral("A silent screen");
+    return answer;
+}
+
 const std::vector<ShotState> kShots = {
     {"setup-owner", [](ShotStage& s) { setupTab(s, models::Role::owner, "buttons"); }},
     {"setup-owner-rooms", [](ShotStage& s) { setupTab(s, models::Role::owner, "rooms"); }},
@@ -379,8 +432,7 @@ const std::vector<ShotState> kShots = {
      }},
     {"arrange-buttons", [](ShotStage& s) { arrangeScreen(s, false); }},
     {"arrange-buttons-panel", [](ShotStage& s) { arrangeScreen(s, true); }},
-    {"arrange-buttons-drag",
-     [](ShotStage& s) {
+    {"arrange-buttons-drag", [](ShotStage& s) {
          screens::ArrangeButtonsScreen* screen = arrangeScreen(s, true);
          const auto& column = screen->columns().columns().at(2);
          auto* tile = screen->findChild<QWidget*>(QStringLiteral("arrange-button-") + column.buttons.at(0)->key());
@@ -390,8 +442,26 @@ const std::vector<ShotState> kShots = {
          screen->beginDrag(screens::ArrangeDrag{column.buttons.at(0), std::nullopt}, tile, QPoint(30, 20));
          screen->dragTo(onto->mapToGlobal(QPoint(40, 12)));
          s.settle(50);
-     }},
-};
+         {"setup-owner-start", [](ShotStage& s) { setupTab(s, models::Role::owner, "start"); }},
+             {"starter-confirm-add", [](ShotStage& s) { starterConfirm(s, models::StarterMode::add); }},
+             {"starter-confirm-replace", [](ShotStage& s) { starterConfirm(s, models::StarterMode::replace); }},
+             {"first-run-kind", [](ShotStage& s) { firstRun(s, {"first-run-kind-dentalOffice"}); }},
+             {"first-run-rooms",
+              [](ShotStage& s) {
+                  firstRun(s, {"first-run-kind-dentalOffice", "first-run-next"});
+              }},
+             {"first-run-names",
+              [](ShotStage& s) {
+                  firstRun(s, {"first-run-kind-dentalOffice", "first-run-next", "first-run-next"});
+              }},
+             {"first-run-draft", [](ShotStage& s) { firstRun(s, {}, true); }},
+             {"setup-help-answered",
+              [](ShotStage& s) { helpBox(s, services::AssistResult<services::HelpAnswer>::ok(mutedAnswer())); }},
+             {"setup-help-failed", [](ShotStage& s) {
+                  helpBox(s, services::AssistResult<services::HelpAnswer>::fail(
+                                 screens::setup::SetupHelpBox::kUnavailable));
+              }},
+     };
 
 }  // namespace
 

@@ -4,7 +4,7 @@ namespace corvane::models {
 
 StarterSet FirstRunChoice::set() const {
     if (drafted) return *drafted;
-    return customizeStarter(starterSetFor(kind), roomCount, staffNames);
+    return customizeStarter(starterSetFor(kind), roomCount, names);
 }
 
 }  // namespace corvane::models

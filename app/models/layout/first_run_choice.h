@@ -13,8 +13,10 @@ namespace corvane::models {
 
 struct FirstRunChoice {
     StarterKind kind = StarterKind::daySpa;
-    int roomCount = 0;
-    QStringList staffNames;
+    // Only when the kind's starter has numbered rooms; never for a drafted set.
+    std::optional<int> roomCount;
+    // The name fields as typed, blanks included (the set drops them).
+    QStringList names;
     std::optional<StarterSet> drafted;
 
     // The drafted set when there is one, else the kind's built-in set with

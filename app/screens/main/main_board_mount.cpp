@@ -17,7 +17,9 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_task.h"
 #include "screens/main/views/view_area.h"
+#include "screens/setup/start/first_run_dialog.h"
 #include "services/activity/activity_columns.h"
+#include "services/assistant/assist_service.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
@@ -25,7 +27,9 @@
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
 #include "widgets/alerts/banner_compose_field.h"
+#include "widgets/role_gate.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -114,6 +118,42 @@ BoardSendDeps sendDeps(MainScreen& screen) {
     return deps;
 }
 
+QCoro::Task<void> reloadAfterStarter(QPointer<MainScreen> screen) {
+    if (screen) co_await screen->shell().reloadSettings();
+}
+
+// The first-run offer: the setup dialog above the screen, for a role that may
+// apply starters; the pack switch of the app's theme scope.
+FirstRunDeps firstRunDeps(MainScreen& screen) {
+    const QPointer<MainScreen> self(&screen);
+    FirstRunDeps deps;
+    const services::AccountCurrent* account = screen.deps().account;
+    deps.canApplyStarter = [account] {
+        return account && widgets::roleCan(*account, models::Capability::applyStarter);
+    };
+    deps.themePack = [self] { return self ? ui::AppThemeLookup::of(self).pack() : models::ThemePack::classicDim; };
+    // The dialog's description goes to the account service's assistant, a client per request.
+    std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
+    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
+        const QString base = screen.deps().accountBase;
+        makeAssistant = [lookup, base] {
+            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+            if (base.isEmpty()) return std::make_unique<services::AssistService>(std::move(client), lookup);
+            return std::make_unique<services::AssistService>(std::move(client), lookup, base);
+        };
+    }
+    const setup::DescribeDraft draft = makeAssistant ? setup::draftWith(makeAssistant) : setup::DescribeDraft();
+    deps.ask = [self, draft](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
+        return setup::askFirstRunSetup(self, family, draft);
+    };
+    deps.setPack = [self](models::ThemePack pack) {
+        if (!self) return;
+        if (ui::AppThemeScope* scope = ui::AppThemeScope::maybeOf(self)) scope->setPack()(pack);
+    };
+    deps.reloadSettings = [self] { return reloadAfterStarter(self); };
+    return deps;
+}
+
 // The board: its layout and send, the incoming page it steps aside for, its buttons' routes.
 BoardPaneDeps boardDeps(MainScreen& screen) {
     const QPointer<MainScreen> self(&screen);
@@ -122,6 +162,7 @@ BoardPaneDeps boardDeps(MainScreen& screen) {
     deps.embedActions = false;
     deps.layout = layoutDeps(screen);
     deps.send = sendDeps(screen);
+    deps.firstRun = firstRunDeps(screen);
     deps.incomingShown = [self] {
         return self && self->incoming() && self->incoming()->controller().incoming().has_value();
     };

@@ -2,6 +2,7 @@
 
 #include "platform/bounded_task.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/help/setup_help_box.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/save_loop.h"
@@ -13,6 +14,7 @@
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/app/web_addresses.h"
+#include "services/assistant/assist_service.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -26,6 +28,60 @@ using namespace setup;
 
 namespace {
 constexpr std::chrono::milliseconds kNotSavedNote{4000};
+
+QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons,
+                                      QPointer<SetupContext> context) {
+    if (rooms) co_await rooms->loadRoomStates();
+    if (buttons) co_await buttons->loadQuickReplies();
+    if (!context) co_return;
+    const std::optional<QList<models::StatusList>> lists = co_await context->pageService().statusListsChecked();
+    if (context && lists) context->setStatusLists(*lists);
+}
+
+QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
+    if (tab) co_await tab->loadSoundPack();
+}
+
+QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
+    if (buttons) co_await buttons->mainLoop().whenSettled();
+}
+
+// One help question with its own assistant client, closed after the answer.
+QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
+    std::function<std::unique_ptr<services::AssistService>()> make, QString question) {
+    std::unique_ptr<services::AssistService> service = make ? make() : nullptr;
+    if (!service) co_return services::AssistResult<services::HelpAnswer>::fail(SetupHelpBox::kUnavailable);
+    services::AssistResult<services::HelpAnswer> result = co_await service->help(std::move(question));
+    service->dispose();
+    co_return result;
+}
+
+// The Get started tab's view of the board, which the Buttons tab owns.
+StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab, SetupContext* ctx,
+                        std::function<bool()> demoTools, DescribeDraft describe) {
+    const QPointer<ButtonsTab> buttons(buttonsTab);
+    const QPointer<RoomsTab> rooms(roomsTab);
+    const QPointer<ThisScreenTab> thisScreen(thisTab);
+    const QPointer<SetupContext> context(ctx);
+    StarterHost host;
+    host.mainLayout = [buttons] { return buttons ? buttons->mainLayout() : std::nullopt; };
+    host.mainColumnCount = [buttons] { return buttons ? int(buttons->mainSets().size()) : 0; };
+    host.emergencyLayout = [buttons] { return buttons ? buttons->emergencyLayout() : std::nullopt; };
+    host.selectedChannelId = [buttons] { return buttons ? buttons->selectedChannelId() : std::nullopt; };
+    host.boardChannels = [buttons] { return buttons ? buttons->boardChannels() : QList<models::ChannelItem>{}; };
+    host.boardBusy = [buttons] {
+        return !buttons || !buttons->mainLoop().isQuiet() || buttons->mainLoading() || buttons->emergencyLoading();
+    };
+    host.whenMainSettled = [buttons] { return mainSettled(buttons); };
+    host.adoptMain = [buttons](models::Layout layout) {
+        if (buttons) buttons->adoptMainLayout(layout);
+    };
+    host.reloadExtras = [rooms, buttons, context] { return reloadStarterExtras(rooms, buttons, context); };
+    host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
+    host.demoTools = std::move(demoTools);
+    host.describe = std::move(describe);
+    return host;
+}
 }  // namespace
 
 SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenDeps deps, QWidget* parent)
@@ -53,11 +109,19 @@ void SetupScreen::_buildParts() {
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
     _thisScreen = new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer});
-    _start = new StartTab;
+    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _context, _deps.demoTools,
+                                                 draftWith(_deps.makeAssistant)));
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);
     _frame->setTabContent(SetupTab::start, _start);
+    SetupHelpDeps help;
+    help.ask = [make = _deps.makeAssistant](QString question) { return askHelp(make, std::move(question)); };
+    help.urlOpener = _deps.urlOpener;
+    help.goToTab = [self = QPointer<SetupScreen>(this)](const QString& name) {
+        if (self) self->goToTabNamed(name);
+    };
+    if (QLayout* slot = _frame->helpSlot()->layout()) slot->addWidget(new SetupHelpBox(std::move(help)));
 }
 
 namespace {
@@ -115,6 +179,10 @@ void SetupScreen::_wireParts() {
     _buttons->setRoomStatesSource([rooms = QPointer<RoomsTab>(_rooms)] {
         return rooms ? rooms->roomStates() : QList<models::RoomStateButton>{};
     });
+    // The starter card follows the board's load and saves.
+    connect(_buttons, &ButtonsTab::changed, _start, &StartTab::refresh);
+    connect(&_buttons->mainLoop(), &SaveLoop::runningChanged, _start, &StartTab::refresh);
+    connect(_context, &SetupContext::roleChanged, _start, &StartTab::refresh);
     _wireLayoutCard();
 }
 

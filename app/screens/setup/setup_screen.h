@@ -40,8 +40,12 @@ namespace corvane::platform {
 class AlertPlayer;
 class PreferenceStore;
 }  // namespace corvane::platform
+namespace corvane::platform {
+class UrlOpener;
+}  // namespace corvane::platform
 namespace corvane::services {
 class AccountCurrent;
+class AssistService;
 class SignalRPageService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -78,6 +82,10 @@ struct SetupScreenDeps {
     // Adds to the Layout card's hooks what other parts provide (the channel
     // chip, the shared-button changes); null: the card's own fallbacks.
     std::function<void(setup::LayoutCardHooks&)> layoutHooks;
+    // A fresh assistant client for one request of the help box; null: the helper is unavailable.
+    std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
+    // Opens the help box's guides and support page; null: they do nothing.
+    platform::UrlOpener* urlOpener = nullptr;
 };
 
 class SetupScreen final : public QWidget {

@@ -26,6 +26,18 @@ QString teamLoginsWebUrl() {
     return QStringLiteral("https://") + QString::fromUtf8(build::kWebsiteHost) + QStringLiteral("/team-logins");
 }
 
+QString supportWebUrl() {
+    return QStringLiteral("https://") + QString::fromUtf8(build::kWebsiteHost) + QStringLiteral("/support#new");
+}
+
+bool isOwnWebsiteAddress(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QStringLiteral("https") || !url.userInfo().isEmpty()) return false;
+    if (url.port() != -1 && url.port() != 443) return false;
+    const QString host = url.host().toLower();
+    return host == QString::fromUtf8(build::kWebsiteHost).toLower() ||
+           host == QString::fromUtf8(build::kSpaWebsiteHost).toLower();
+}
+
 bool demoToolsEnabled() { return switchedOn("CORVANE_DEMO_TOOLS"); }
 
 bool touchLookRequested() { return demoToolsEnabled() && switchedOn("CORVANE_TOUCH_LOOK"); }

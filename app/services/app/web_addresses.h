@@ -6,6 +6,7 @@
 #include "models/layout/packs.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace corvane::services {
 
@@ -16,6 +17,13 @@ QString signupWebUrlFor(models::ThemePack pack);
 QString updateWebUrlFor(models::ThemePack pack);
 // The guide to team logins, always on the main website.
 QString teamLoginsWebUrl();
+
+// The support page's new-request form, always on the main website.
+QString supportWebUrl();
+// Only https addresses on the product's own website hosts (from the build) are
+// opened from text the server sends; anything else could run or reveal
+// something on this computer.
+bool isOwnWebsiteAddress(const QUrl& url);
 
 // True exactly when CORVANE_DEMO_TOOLS is "1". Read on every call.
 bool demoToolsEnabled();

@@ -15,6 +15,7 @@
 #include "screens/network_health/network_health_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "services/alerts/audio_primer.h"
+#include "services/assistant/assist_service.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "ui/navigator.h"
@@ -220,6 +221,15 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     deps.account = screen->deps().account;
     deps.messenger = screen->messenger();
     deps.makeAudioPlayer = screen->deps().makeAudioPlayer;
+    deps.urlOpener = screen->deps().urlOpener;
+    if (const services::SessionLookup lookup = screen->deps().sessionLookup) {
+        const QString base = screen->deps().accountBase;
+        deps.makeAssistant = [lookup, base] {
+            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+            if (base.isEmpty()) return std::make_unique<services::AssistService>(std::move(client), lookup);
+            return std::make_unique<services::AssistService>(std::move(client), lookup, base);
+        };
+    }
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);

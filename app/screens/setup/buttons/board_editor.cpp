@@ -159,6 +159,14 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
     if (!isRefresh) _context.parking().maybeApply();
 }
 
+void BoardEditor::adoptMainLayout(const models::Layout& layout) {
+    _mainLayout = layout;
+    _mainSets.clear();
+    for (const auto& set : layout.itemSets()) _mainSets << EditSet::from(set);
+    _mainLoading = false;
+    emit changed();
+}
+
 QCoro::Task<QList<services::ChannelBoard>> BoardEditor::otherLayouts(bool refresh) {
     // Not a coroutine itself: it hands out the load in flight, or the kept result.
     const QString key = _mainLayout ? _mainLayout->layoutId() : QString();

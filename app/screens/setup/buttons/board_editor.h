@@ -66,6 +66,8 @@ public:
     // Completes when no run is under way (at once when none is).
     QCoro::Task<void> whenMainSettled();
     QCoro::Task<void> loadMain(bool isRefresh = false);
+    // A board read after a starter wrote it: the loaded board, its columns rebuilt.
+    void adoptMainLayout(const models::Layout& layout);
     // The other channels' boards; one load per board id, shared while it runs
     // and reused afterwards; `refresh` starts a new one.
     QCoro::Task<QList<services::ChannelBoard>> otherLayouts(bool refresh = false);

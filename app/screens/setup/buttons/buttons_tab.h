@@ -62,6 +62,8 @@ public:
     SaveLoop& mainLoop() const { return _board->loop(); }
     void scheduleMainPersist() { _board->scheduleMainPersist(); }
     QCoro::Task<void> whenMainSettled() { return _board->whenMainSettled(); }
+    // A board read after a starter wrote it: the loaded board, its columns rebuilt.
+    void adoptMainLayout(const models::Layout& layout) { _board->adoptMainLayout(layout); }
 
     // The emergency buttons.
     const std::optional<models::Layout>& emergencyLayout() const { return _emergency->layout(); }

@@ -1,19 +1,216 @@
 #include "screens/setup/start/start_tab.h"
 
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_task.h"
+#include "ui/flow_layout.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/corv_button.h"
+#include "widgets/staff/dialog_parts.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane::screens::setup {
 
-StartTab::StartTab(QWidget* parent) : QWidget(parent) {
+namespace {
+
+const QString kDifferentShape =
+    QStringLiteral("Your buttons are set up differently. Add these by hand in the editor above.");
+
+// One segment of the Add | Replace switch: the chosen one filled with the accent.
+QPushButton* segment(const QString& text, const QString& key, bool chosen, const QColor& accent, const QColor& ink,
+                     QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(key);
+    button->setCheckable(true);
+    button->setChecked(chosen);
+    QFont f = button->font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    button->setFont(f);
+    button->setMinimumWidth(96);
+    button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                                  "padding: 6px 14px; }")
+                                       .arg(accent.name())
+                                 : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px "
+                                                  "solid %1; padding: 6px 14px; }")
+                                       .arg(accent.name(), ink.name()));
+    return button;
+}
+
+}  // namespace
+
+StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
+    : QWidget(parent), _context(context), _host(std::move(host)) {
     setObjectName(QStringLiteral("setup-start"));
-    auto* column = new QVBoxLayout(this);
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->addWidget(tabScope(QStringLiteral("Start from a ready-made set of buttons, rooms and floor plan for your "
+                                               "kind of office. This replaces or adds to the buttons on every screen."),
+                                this));
+    if (_host.describe) {
+        const QPointer<StartTab> self(this);
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("setup-describe"));
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(themedLabel(QStringLiteral("Describe your office"), 18, TextRole::ink, body, QFont::Bold));
+        column->addSpacing(8);
+        column->addWidget(new DescribeOfficePanel(
+            _host.describe,
+            [self](models::StarterSet set) {
+                if (self) startSetupTask(self->_offerDraft(set), QStringLiteral("Drafted setup"));
+            },
+            std::nullopt, false, body));
+        _describeCard = new StatusCard(body, this);
+        _column->addSpacing(16);
+        _column->addWidget(_describeCard);
+    }
+    _column->addStretch(1);
+    refresh();
+}
+
+bool StartTab::idle() const {
+    if (_applyingStarter || _applyingDemo) return false;
+    if (_host.boardBusy && _host.boardBusy()) return false;
+    return _host.mainLayout && _host.mainLayout() && _host.emergencyLayout && _host.emergencyLayout() &&
+           _host.selectedChannelId && _host.selectedChannelId();
+}
+
+void StartTab::setApplyingDemo(bool applying) {
+    _applyingDemo = applying;
+    refresh();
+    emit applyingChanged();
+}
+
+void StartTab::setApplying(bool applying) {
+    _applyingStarter = applying;
+    refresh();
+    emit applyingChanged();
+}
+
+void StartTab::setStarterMode(models::StarterMode mode) {
+    _starterMode = mode;
+    refresh();
+}
+
+void StartTab::note(const QString& text, bool failure) const {
+    _context.note(text, std::chrono::milliseconds(4000), failure);
+}
+
+void StartTab::refresh() {
+    if (_card) {
+        _column->removeWidget(_card);
+        _card->hide();
+        _card->deleteLater();
+        _card = nullptr;
+    }
+    const bool can = _context.can(models::Capability::applyStarter);
+    if (_describeCard) _describeCard->setVisible(can);
+    if (!can) return;
+    _card = new StatusCard(_buildStarterSection(), this);
+    _card->setObjectName(QStringLiteral("setup-starter-card"));
+    _column->insertWidget(1, _card);
+}
+
+QWidget* StartTab::_buildStarterSection() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(tabScope(QStringLiteral("Start from a ready-made set of buttons, rooms and floor plan for your "
-                                              "kind of office. This replaces or adds to the buttons on every screen."),
-                               this));
-    column->addStretch(1);
+    column->setSpacing(0);
+    const ui::AppTheme theme = ui::AppThemeLookup::of(this);
+
+    auto* heading = new QHBoxLayout;
+    QLabel* icon = themedLabel(QStringLiteral("\u2630+"), 22, TextRole::ink, body);
+    icon->setWordWrap(false);
+    heading->addWidget(icon);
+    QLabel* title = themedLabel(QStringLiteral("Starter buttons"), 20, TextRole::ink, body, QFont::Bold);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+    column->addSpacing(6);
+    column->addWidget(themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."), 12,
+                                  TextRole::muted, body));
+    column->addSpacing(12);
+
+    if (!_host.mainColumnCount || _host.mainColumnCount() != 3) {
+        QLabel* line = themedLabel(kDifferentShape, 13, TextRole::ink, body);
+        line->setObjectName(QStringLiteral("setup-starter-shape"));
+        column->addWidget(line);
+        return body;
+    }
+    const bool add = _starterMode == models::StarterMode::add;
+    column->addWidget(themedLabel(add ? QStringLiteral("Adds a set of buttons for your kind of business. Nothing is "
+                                                       "removed, and buttons you already have are left alone.")
+                                      : QStringLiteral("Swaps your buttons for a set built for your kind of business. "
+                                                       "Your current buttons are deleted and cannot be brought back."),
+                                  13, TextRole::ink, body));
+    column->addSpacing(12);
+    const bool isIdle = idle();
+    const QPointer<StartTab> self(this);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    const QColor accent = theme.status().accent;
+    const QColor ink = theme.surfaces().text;
+    QPushButton* addSegment =
+        segment(QStringLiteral("Add"), QStringLiteral("setup-starter-add"), add, accent, ink, body);
+    QPushButton* replaceSegment =
+        segment(QStringLiteral("Replace"), QStringLiteral("setup-starter-replace"), !add, accent, ink, body);
+    for (QPushButton* button : {addSegment, replaceSegment}) {
+        button->setEnabled(isIdle);
+        modes->addWidget(button);
+    }
+    connect(addSegment, &QPushButton::clicked, this, [self] {
+        if (self) self->setStarterMode(models::StarterMode::add);
+    });
+    connect(replaceSegment, &QPushButton::clicked, this, [self] {
+        if (self) self->setStarterMode(models::StarterMode::replace);
+    });
+    modes->addStretch(1);
+    column->addLayout(modes);
+    column->addSpacing(12);
+
+    const models::SoundPack family = models::themePackFamily(theme.pack());
+    QList<models::StarterKind> own;
+    QList<models::StarterKind> others;
+    for (const models::StarterKind kind : models::starterDisplayOrder(family))
+        (models::StarterKindInfo::family(kind) == family ? own : others) << kind;
+    auto* kinds = new QWidget(body);
+    auto* flow = new ui::FlowLayout(kinds, 8, 8);
+    const QList<models::StarterKind> listed = _showOtherKinds ? own + others : own;
+    for (const models::StarterKind kind : listed) {
+        auto* button = new widgets::CorvButton(models::StarterKindInfo::label(kind), ui::neutralStyle, kinds);
+        button->setObjectName(QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind));
+        button->setFixedSize(176, 44);
+        button->setFontSize(13);
+        button->setMinFontSize(12);
+        button->setFontWeight(QFont::DemiBold);
+        if (isIdle)
+            button->setOnPressed([self, kind] {
+                if (self) startSetupTask(self->_applyStarter(kind), QStringLiteral("Starter"));
+            });
+        flow->addWidget(button);
+    }
+    column->addWidget(kinds);
+    if (!others.isEmpty()) {
+        column->addSpacing(8);
+        QPushButton* more =
+            widgets::textButton(_showOtherKinds ? QStringLiteral("Show fewer")
+                                                : QStringLiteral("Show other business types (%1)").arg(others.size()),
+                                body);
+        more->setObjectName(QStringLiteral("setup-starter-more"));
+        widgets::setTextButtonColor(more, accent);
+        connect(more, &QPushButton::clicked, this, [self] {
+            if (!self) return;
+            self->_showOtherKinds = !self->_showOtherKinds;
+            self->refresh();
+        });
+        column->addWidget(more, 0, Qt::AlignLeft);
+    }
+    return body;
 }
 
 }  // namespace corvane::screens::setup

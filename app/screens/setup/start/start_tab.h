@@ -1,15 +1,92 @@
 #pragma once
 
+// The Get started tab: its scope line and the starter card, which writes a
+// starter set to the selected channel's board and, when replacing, to the
+// account's settings. The board it reads and adopts belongs to the Buttons
+// tab; the screen hands it over through the host.
+
+#include "models/layout/layout.h"
+#include "models/layout/starter_merge.h"
+#include "models/layout/starter_set.h"
+#include "models/signals/channel_item.h"
+#include "screens/setup/shell/setup_context.h"
+#include "screens/setup/start/describe_office_panel.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
 
 namespace corvane::screens::setup {
 
-// The Get started tab: its scope line; the starter and sample-office cards join it.
+// What the tab needs of the screen's board and of the other tabs.
+struct StarterHost {
+    std::function<std::optional<models::Layout>()> mainLayout;
+    std::function<int()> mainColumnCount;
+    std::function<std::optional<models::Layout>()> emergencyLayout;
+    std::function<std::optional<QString>()> selectedChannelId;
+    std::function<QList<models::ChannelItem>()> boardChannels;
+    // The board is loading, saving or has edits waiting, or the emergency buttons are loading.
+    std::function<bool()> boardBusy;
+    // Completes once the board's save loop has nothing left to write.
+    std::function<QCoro::Task<void>()> whenMainSettled;
+    // A board read after the write becomes the loaded board, its columns rebuilt.
+    std::function<void(models::Layout)> adoptMain;
+    // Room states, lists and quick replies read again after a replace.
+    std::function<QCoro::Task<void>()> reloadExtras;
+    // The device's sound pack read again after the theme changed.
+    std::function<QCoro::Task<void>()> reloadSoundPack;
+    // Whether the demo tools are on.
+    std::function<bool()> demoTools;
+    // The describe card's draft requests; null: no describe card.
+    DescribeDraft describe;
+};
+
 class StartTab final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StartTab(QWidget* parent = nullptr);
+    explicit StartTab(SetupContext& context, StarterHost host = {}, QWidget* parent = nullptr);
+
+    // Redraws the card from the host's state and the role.
+    void refresh();
+
+    // Idle: no apply of either kind runs and the board is loaded and quiet.
+    bool idle() const;
+    bool applyingStarter() const { return _applyingStarter; }
+    bool applyingDemo() const { return _applyingDemo; }
+    // Set by the sample office while it writes, so the two never overlap.
+    void setApplyingDemo(bool applying);
+    models::StarterMode starterMode() const { return _starterMode; }
+    void setStarterMode(models::StarterMode mode);
+
+    QCoro::Task<void> _applyStarter(models::StarterKind kind, std::optional<models::StarterSet> drafted = {});
+    QStringList _starterAlsoAffects() const;
+    // The describe card's draft: reviewed, then applied in replace mode.
+    QCoro::Task<void> _offerDraft(models::StarterSet set);
+
+signals:
+    void applyingChanged();
+
+private:
+    QWidget* _buildStarterSection();
+    void note(const QString& text, bool failure = false) const;
+    void setApplying(bool applying);
+
+    SetupContext& _context;
+    StarterHost _host;
+    models::StarterMode _starterMode = models::StarterMode::add;
+    bool _showOtherKinds = false;
+    bool _applyingStarter = false;
+    bool _applyingDemo = false;
+    QVBoxLayout* _column = nullptr;
+    QWidget* _card = nullptr;
+    // Built once, so a typed description survives the card's redraws.
+    QWidget* _describeCard = nullptr;
 };
 
 }  // namespace corvane::screens::setup

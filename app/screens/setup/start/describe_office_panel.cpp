@@ -1,0 +1,139 @@
+#include "screens/setup/start/describe_office_panel.h"
+
+#include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_context.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corvane::screens::setup {
+
+namespace {
+
+const QString kUnavailable = QStringLiteral("This helper is not available right now. The usual way still works.");
+
+QCoro::Task<services::AssistResult<services::SetupDraft>> draftOnce(
+    std::function<std::unique_ptr<services::AssistService>()> make, QString text,
+    std::optional<services::SetupExample> example, std::optional<QString> kind, QStringList kinds) {
+    std::unique_ptr<services::AssistService> service = make ? make() : nullptr;
+    if (!service) co_return services::AssistResult<services::SetupDraft>::fail(kUnavailable);
+    services::AssistResult<services::SetupDraft> result =
+        co_await service->setupDraft(std::move(text), std::move(example), std::move(kind), std::move(kinds));
+    service->dispose();
+    co_return result;
+}
+
+}  // namespace
+
+DescribeDraft draftWith(std::function<std::unique_ptr<services::AssistService>()> make) {
+    return [make = std::move(make)](QString text, std::optional<services::SetupExample> example,
+                                    std::optional<QString> kind, QStringList kinds) {
+        return draftOnce(make, std::move(text), std::move(example), std::move(kind), std::move(kinds));
+    };
+}
+
+DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void(models::StarterSet)> onDraft,
+                                         std::optional<models::StarterKind> kind, bool compact, QWidget* parent)
+    : QWidget(parent), _draft(std::move(draft)), _onDraft(std::move(onDraft)), _kind(kind) {
+    setObjectName(QStringLiteral("describe-office"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(
+        themedLabel(QStringLiteral("Or describe your office in your own words"), 15, TextRole::ink, this, QFont::Bold));
+    column->addSpacing(4);
+    column->addWidget(
+        themedLabel(QStringLiteral("Your rooms, who gets paged and what you page for. No patient names, please."), 13,
+                    TextRole::muted, this));
+    column->addSpacing(6);
+    _description = new QPlainTextEdit(this);
+    _description->setObjectName(QStringLiteral("describe-office-text"));
+    _description->setPlaceholderText(
+        QStringLiteral("We are a dental office with four operatories and two hygiene rooms, Dr. Okafor and Dr. "
+                       "Brandt, and two hygienists. We page when a patient is ready, for x-rays and for the lab."));
+    QFont f = _description->font();
+    f.setPixelSize(15);
+    _description->setFont(f);
+    const int line = QFontMetrics(f).lineSpacing();
+    _description->setMinimumHeight(line * (compact ? 2 : 3) + 12);
+    _description->setMaximumHeight(line * 5 + 12);
+    // The field takes at most the assistant's limit.
+    connect(_description, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = _description->toPlainText();
+        if (text.size() <= kLimit) return;
+        _description->setPlainText(text.left(kLimit));
+        _description->moveCursor(QTextCursor::End);
+    });
+    column->addWidget(_description);
+    _problemLine = themedLabel(QString(), 13, TextRole::ink, this);
+    _problemLine->setObjectName(QStringLiteral("describe-office-problem"));
+    setTextColor(_problemLine, QColor::fromRgba(kFailureRed));
+    column->addSpacing(6);
+    column->addWidget(_problemLine);
+    column->addSpacing(8);
+    _button = new ui::ThemedButton(QString(), ui::accentStyle, 15, 12, this);
+    _button->setObjectName(QStringLiteral("describe-office-build"));
+    _button->setMinimumWidth(220);
+    const QPointer<DescribeOfficePanel> self(this);
+    connect(_button, &QPushButton::clicked, this, [self] {
+        if (self) self->_build();
+    });
+    column->addWidget(_button, 0, Qt::AlignLeft);
+    redraw();
+}
+
+void DescribeOfficePanel::redraw() {
+    _description->setEnabled(!_busy);
+    _button->setEnabled(!_busy);
+    _button->setText(_busy ? QStringLiteral("Building your setup\u2026") : QStringLiteral("\u2726  Build my setup"));
+    _problemLine->setVisible(_problem.has_value());
+    _problemLine->setText(_problem.value_or(QString()));
+}
+
+models::StarterSet DescribeOfficePanel::starterOf(const services::SetupDraft& draft,
+                                                  std::optional<models::StarterKind> kind) {
+    const models::StarterKind chosen =
+        models::starterKindNamed(draft.kind).value_or(kind.value_or(models::StarterKind::dentalOffice));
+    return models::starterFromDraft(models::starterSetFor(chosen), draft.what, draft.where, draft.who);
+}
+
+QCoro::Task<void> DescribeOfficePanel::_build() {
+    if (_busy) co_return;
+    const QPointer<DescribeOfficePanel> self(this);
+    _busy = true;
+    _problem.reset();
+    redraw();
+    std::optional<services::SetupExample> example;
+    std::optional<QString> kindName;
+    if (_kind) {
+        const models::StarterSet& set = models::starterSetFor(*_kind);
+        example = services::SetupExample{set.who(), set.what(), set.where()};
+        kindName = models::StarterKindInfo::name(*_kind);
+    }
+    QStringList kinds;
+    for (const models::StarterKind kind : models::kAllStarterKinds) kinds << models::StarterKindInfo::name(kind);
+    services::AssistResult<services::SetupDraft> result =
+        services::AssistResult<services::SetupDraft>::fail(kUnavailable);
+    if (_draft) {
+        const auto draft = _draft;
+        result = co_await draft(_description->toPlainText(), example, kindName, kinds);
+    }
+    // A host that closed meanwhile gets nothing.
+    if (!self) co_return;
+    _busy = false;
+    if (!result.value) {
+        _problem = result.error.value_or(QString());
+        redraw();
+        co_return;
+    }
+    redraw();
+    const models::StarterSet set = starterOf(*result.value, _kind);
+    if (_onDraft) _onDraft(set);
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,317 @@
+#include "screens/setup/start/first_run_dialog.h"
+
+#include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/starter_preview.h"
+#include "ui/flow_layout.h"
+#include "ui/theme/app_theme_scope.h"
+#include "ui/themed_button.h"
+#include "widgets/staff/dialog_parts.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace corvane::screens::setup {
+
+namespace {
+
+constexpr int kContentMaxHeight = 520;
+
+// A kind's chip: a 2 px accent border and the label in ink when chosen, else a
+// 1 px border and the label in the secondary colour; no check mark.
+class KindChip final : public QAbstractButton {
+public:
+    KindChip(const QString& text, bool chosen, QWidget* parent) : QAbstractButton(parent), _chosen(chosen) {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setPixelSize(14);
+        setFont(f);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 28, 34}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ui::AppTheme theme = ui::AppThemeLookup::of(this);
+        const double width = _chosen ? 2.0 : 1.0;
+        painter.setPen(QPen(_chosen ? theme.status().accent : theme.surfaces().panelBorder, width));
+        painter.setBrush(theme.surfaces().chip);
+        const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        painter.drawRoundedRect(box, 8, 8);
+        painter.setPen(_chosen ? theme.surfaces().text : theme.surfaces().textSecondary);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool _chosen;
+};
+
+QPushButton* roundButton(const QString& text, const QString& key, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(key);
+    button->setFixedSize(44, 44);
+    QFont f = button->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    button->setFont(f);
+    return button;
+}
+
+}  // namespace
+
+FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget* parent, DescribeDraft draft)
+    : ui::AppDialog(parent, false), _family(family) {
+    setObjectName(QStringLiteral("first-run-dialog"));
+    setWindowTitle(QStringLiteral("Set up your office"));
+    auto* outer = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    // Its own width, or the window's less an inset on a narrow window.
+    const QWidget* window = parent ? parent->window() : nullptr;
+    body->setFixedWidth(window && window->width() > 0
+                            ? std::clamp(window->width() - 2 * kDialogNarrowInset, 240, kFirstRunWidth)
+                            : kFirstRunWidth);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    _title = widgets::dialogTitle(QString(), body);
+    _title->setObjectName(QStringLiteral("first-run-title"));
+    _title->setWordWrap(true);
+    setTextColor(_title, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
+    column->addWidget(_title);
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(kContentMaxHeight);
+    _content = new QWidget;
+    _contentColumn = new QVBoxLayout(_content);
+    _contentColumn->setContentsMargins(0, 8, 0, 8);
+    scroll->setWidget(_content);
+    column->addWidget(scroll, 1);
+    _actions = new QHBoxLayout;
+    _actions->setSpacing(8);
+    column->addLayout(_actions);
+    outer->addWidget(body);
+    if (draft) {
+        const QPointer<FirstRunDialog> self(this);
+        _describe = new DescribeOfficePanel(
+            std::move(draft),
+            [self](models::StarterSet set) {
+                if (self) self->takeDraft(set);
+            },
+            std::nullopt, true, _content);
+        _describe->setObjectName(QStringLiteral("first-run-describe"));
+    }
+    render();
+}
+
+void FirstRunDialog::takeDraft(const models::StarterSet& set) {
+    _state.draft(set);
+    render();
+}
+
+void FirstRunDialog::close(std::optional<models::FirstRunChoice> choice) {
+    _choice = std::move(choice);
+    if (_choice)
+        accept();
+    else
+        reject();
+}
+
+QPushButton* FirstRunDialog::action(const QString& text, const QString& key, bool primary) {
+    QPushButton* button = primary ? static_cast<QPushButton*>(new ui::ThemedButton(text, ui::accentStyle, 15, 12, this))
+                                  : widgets::textButton(text, this);
+    button->setObjectName(key);
+    if (!primary) widgets::setTextButtonColor(button, ui::AppThemeLookup::of(this).status().accent);
+    return button;
+}
+
+void FirstRunDialog::connectMove(QPushButton* button, void (FirstRunDialogState::*step)()) {
+    const QPointer<FirstRunDialog> self(this);
+    connect(button, &QPushButton::clicked, this, [self, step] {
+        if (!self) return;
+        (self->_state.*step)();
+        self->render();
+    });
+}
+
+QPushButton* FirstRunDialog::move(const QString& text, const QString& key, bool primary,
+                                  void (FirstRunDialogState::*step)()) {
+    QPushButton* button = action(text, key, primary);
+    connectMove(button, step);
+    return button;
+}
+
+void FirstRunDialog::render() {
+    // Deleted later: a button of the old step may be the sender of this redraw.
+    while (QLayoutItem* item = _contentColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            if (widget != _describe) widget->deleteLater();
+        }
+        delete item;
+    }
+    while (QLayoutItem* item = _actions->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    switch (_state._step) {
+        case FirstRunDialogState::kind: renderKinds(); break;
+        case FirstRunDialogState::rooms: renderRooms(); break;
+        case FirstRunDialogState::names: renderNames(); break;
+        default: renderDraft(); break;
+    }
+    _contentColumn->addStretch(1);
+}
+
+void FirstRunDialog::renderKinds() {
+    _title->setText(QStringLiteral("Welcome. What kind of office is this?"));
+    _contentColumn->addWidget(themedLabel(QStringLiteral("We will set up buttons, rooms and a floor plan to match. You "
+                                                         "can change all of it later in Setup."),
+                                          14, TextRole::muted, _content));
+    auto* chips = new QWidget(_content);
+    auto* flow = new ui::FlowLayout(chips, 8, 8);
+    const QPointer<FirstRunDialog> self(this);
+    for (const models::StarterKind kind : models::starterDisplayOrder(_family)) {
+        auto* chip = new KindChip(models::StarterKindInfo::label(kind), _state._kind == kind, chips);
+        chip->setObjectName(QStringLiteral("first-run-kind-") + models::StarterKindInfo::name(kind));
+        connect(chip, &QAbstractButton::clicked, this, [self, kind] {
+            if (!self) return;
+            self->_state._pick(kind);
+            self->render();
+        });
+        flow->addWidget(chip);
+    }
+    _contentColumn->addWidget(chips);
+    if (_describe) {
+        _describe->setKind(_state._kind);
+        _contentColumn->addSpacing(16);
+        _contentColumn->addWidget(_describe);
+        _describe->show();
+    }
+
+    QPushButton* later = action(QStringLiteral("Not now"), QStringLiteral("first-run-later"), false);
+    connect(later, &QPushButton::clicked, this, [self] {
+        if (self) self->close(std::nullopt);
+    });
+    QPushButton* next =
+        move(QStringLiteral("Next"), QStringLiteral("first-run-next"), true, &FirstRunDialogState::_next);
+    next->setEnabled(_state.canGoOn());
+    _actions->addWidget(later);
+    _actions->addStretch(1);
+    _actions->addWidget(next);
+}
+
+void FirstRunDialog::renderRooms() {
+    const QString word = _state.roomWord().value_or(QString());
+    _title->setText(QStringLiteral("How many ") + word.toLower() + QStringLiteral(" rooms?"));
+    _contentColumn->addWidget(themedLabel(QStringLiteral("They will be named ") + word + QStringLiteral(" 1, ") + word +
+                                              QStringLiteral(" 2 and so on. Rename them any time."),
+                                          14, TextRole::muted, _content));
+    auto* row = new QWidget(_content);
+    auto* line = new QHBoxLayout(row);
+    QPushButton* minus = roundButton(QStringLiteral("\u2212"), QStringLiteral("first-run-rooms-minus"), row);
+    minus->setEnabled(_state.canLower());
+    connectMove(minus, &FirstRunDialogState::lower);
+    QLabel* count = themedLabel(QString::number(_state._rooms), 34, TextRole::ink, row, QFont::Bold);
+    count->setObjectName(QStringLiteral("first-run-rooms"));
+    count->setAlignment(Qt::AlignCenter);
+    count->setMinimumWidth(72);
+    QPushButton* plus = roundButton(QStringLiteral("+"), QStringLiteral("first-run-rooms-plus"), row);
+    plus->setEnabled(_state.canRaise());
+    connectMove(plus, &FirstRunDialogState::raise);
+    line->addStretch(1);
+    line->addWidget(minus);
+    line->addWidget(count);
+    line->addWidget(plus);
+    line->addStretch(1);
+    _contentColumn->addWidget(row);
+    _contentColumn->addWidget(themedLabel(QStringLiteral("Plus ") + _state.otherRooms() + QStringLiteral("."), 14,
+                                          TextRole::muted, _content));
+
+    QPushButton* back =
+        move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::_back);
+    QPushButton* next =
+        move(QStringLiteral("Next"), QStringLiteral("first-run-next"), true, &FirstRunDialogState::_next);
+    _actions->addWidget(back);
+    _actions->addStretch(1);
+    _actions->addWidget(next);
+}
+
+void FirstRunDialog::renderNames() {
+    _title->setText(QStringLiteral("Who gets paged?"));
+    _contentColumn->addWidget(themedLabel(
+        QStringLiteral("Names or roles, up to 6 for now. Add more any time in Setup."), 14, TextRole::muted, _content));
+    const QPointer<FirstRunDialog> self(this);
+    for (int i = 0; i < _state._nameFields.size(); ++i) {
+        auto* field = new QLineEdit(_state._nameFields[i], _content);
+        field->setObjectName(QStringLiteral("first-run-name-") + QString::number(i));
+        field->setPlaceholderText(QStringLiteral("Name or role"));
+        field->setMaxLength(FirstRunDialogState::kNameLength);
+        connect(field, &QLineEdit::textEdited, this, [self, i](const QString& text) {
+            if (self) self->_state.setName(i, text);
+        });
+        _contentColumn->addWidget(field);
+    }
+    if (_state.canAddName()) {
+        QPushButton* add = widgets::textButton(QStringLiteral("+  Add a person"), _content);
+        add->setObjectName(QStringLiteral("first-run-add-name"));
+        widgets::setTextButtonColor(add, ui::AppThemeLookup::of(this).status().accent);
+        connectMove(add, &FirstRunDialogState::addName);
+        _contentColumn->addWidget(add, 0, Qt::AlignLeft);
+    }
+
+    QPushButton* back =
+        move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::_back);
+    QPushButton* done = action(QStringLiteral("Set up my office"), QStringLiteral("first-run-done"), true);
+    connect(done, &QPushButton::clicked, this, [self] {
+        if (self) self->close(self->_state._finish());
+    });
+    _actions->addWidget(back);
+    _actions->addStretch(1);
+    _actions->addWidget(done);
+}
+
+void FirstRunDialog::renderDraft() {
+    _title->setText(QStringLiteral("Here is your office"));
+    if (_state._drafted) {
+        auto* preview = new StarterPreview(*_state._drafted, _content);
+        preview->setObjectName(QStringLiteral("first-run-draft"));
+        _contentColumn->addWidget(preview);
+    }
+    const QPointer<FirstRunDialog> self(this);
+    QPushButton* over = move(QStringLiteral("Start over"), QStringLiteral("first-run-draft-over"), false,
+                             &FirstRunDialogState::startOver);
+    QPushButton* use = action(QStringLiteral("Use this setup"), QStringLiteral("first-run-draft-use"), true);
+    connect(use, &QPushButton::clicked, this, [self] {
+        if (self) self->close(self->_state.useDraft());
+    });
+    _actions->addWidget(over);
+    _actions->addStretch(1);
+    _actions->addWidget(use);
+}
+
+QCoro::Task<std::optional<models::FirstRunChoice>> askFirstRunSetup(QWidget* context,
+                                                                    std::optional<models::SoundPack> family,
+                                                                    DescribeDraft draft) {
+    const QPointer<FirstRunDialog> dialog = new FirstRunDialog(family, context, std::move(draft));
+    const std::optional<int> result = co_await ui::showDialog(dialog);
+    if (!result || !dialog) co_return std::nullopt;
+    const std::optional<models::FirstRunChoice> choice = dialog->choice();
+    co_return choice;
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,178 @@
+// The starter apply: wait for the board's saves, read it afresh, merge, confirm,
+// write, read back, and in replace mode write the extras, switch the theme and
+// read the other tabs' lists again, so their next save does not write the old
+// ones back.
+
+#include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/draft_review_dialog.h"
+#include "screens/setup/start/start_tab.h"
+#include "screens/setup/start/starter_copy.h"
+#include "services/page/page_ops.h"
+#include "services/page/page_service.h"
+#include "services/starters/starter_applier.h"
+#include "ui/theme/app_theme_scope.h"
+
+#include <QPointer>
+
+namespace corvane::screens::setup {
+
+namespace {
+
+// Clears the busy flag on every way out, errors included, while the tab lives.
+class ApplyingScope {
+public:
+    explicit ApplyingScope(std::function<void()> done) : _done(std::move(done)) {}
+    ~ApplyingScope() { _done(); }
+    ApplyingScope(const ApplyingScope&) = delete;
+    ApplyingScope& operator=(const ApplyingScope&) = delete;
+
+private:
+    std::function<void()> _done;
+};
+
+QString refusalNote(models::StarterMergeRefusal refusal) {
+    switch (refusal) {
+        case models::StarterMergeRefusal::wrongShape:
+            return QStringLiteral("Your buttons are set up differently. Add these by hand in the editor above.");
+        case models::StarterMergeRefusal::tooFull:
+            return QStringLiteral(
+                "Your columns are already full, so adding these would push buttons off the screen "
+                "on a tablet. Choose Replace instead to swap them out.");
+        case models::StarterMergeRefusal::nothingToAdd: return QStringLiteral("You already have all of these buttons.");
+    }
+    return {};
+}
+
+}  // namespace
+
+QStringList StartTab::_starterAlsoAffects() const {
+    return starterAlsoAffects(_host.mainLayout ? _host.mainLayout() : std::nullopt,
+                              _host.boardChannels ? _host.boardChannels() : QList<models::ChannelItem>{},
+                              _host.selectedChannelId ? _host.selectedChannelId() : std::nullopt);
+}
+
+QCoro::Task<void> StartTab::_offerDraft(models::StarterSet set) {
+    const QPointer<StartTab> self(this);
+    bool use = false;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog();
+        use = co_await askUseDraft(this, set);
+        if (!self) co_return;
+    }
+    if (!use) co_return;
+    co_await _applyStarter(set.kind(), set);
+}
+
+QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optional<models::StarterSet> drafted) {
+    if (!idle()) co_return;
+    const models::StarterSet set = drafted ? *drafted : models::starterSetFor(kind);
+    const models::StarterMode mode = drafted ? models::StarterMode::replace : _starterMode;
+    const QStringList alsoAffects = _starterAlsoAffects();
+    const QString label = models::StarterKindInfo::label(kind);
+    const QString loadedId = _host.mainLayout()->layoutId();
+    const QString channelId = *_host.selectedChannelId();
+    const std::optional<models::Layout> emergency = _host.emergencyLayout();
+    const QPointer<StartTab> self(this);
+    services::SignalRPageService& page = _context.pageService();
+    setApplying(true);
+    const ApplyingScope scope([self] {
+        if (self) self->setApplying(false);
+    });
+
+    if (_host.whenMainSettled) {
+        const auto settled = _host.whenMainSettled;
+        co_await settled();
+        if (!self) co_return;
+    }
+    const std::optional<models::Layout> board = co_await page.layoutForChannel(channelId);
+    if (!self) co_return;
+    if (!board) {
+        note(QStringLiteral("Could not read your buttons. Check the connection and try again."), true);
+        co_return;
+    }
+    if (board->layoutId() != loadedId) {
+        note(QStringLiteral("Your buttons changed on another device. Close Setup and open it again."), true);
+        co_return;
+    }
+    if (emergency && board->layoutId() == emergency->layoutId()) {
+        note(QStringLiteral("These buttons share a layout with your emergency buttons, so they were not changed. "
+                            "Edit them by hand in the editor above."),
+             true);
+        co_return;
+    }
+    const models::StarterMerge merge = models::mergeStarter(mode, set, *board);
+    const bool unchanged =
+        mode == models::StarterMode::replace && merge.refusal == models::StarterMergeRefusal::nothingToAdd;
+    if (merge.refusal && !unchanged) {
+        note(refusalNote(*merge.refusal));
+        co_return;
+    }
+
+    const models::ThemePack currentPack = ui::AppThemeLookup::of(this).pack();
+    const std::optional<models::ThemePack> themeTo =
+        mode == models::StarterMode::replace ? starterThemeSwitch(currentPack, kind) : std::nullopt;
+    const bool add = mode == models::StarterMode::add;
+    const QString title = add ? QStringLiteral("Add the ") + label + QStringLiteral(" buttons?")
+                              : QStringLiteral("Replace your buttons with ") + label + QStringLiteral("?");
+    std::optional<bool> confirmed;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog();
+        confirmed = co_await askConfirm(this, title, starterConfirmCopy(set, merge, mode, alsoAffects, themeTo),
+                                        add ? QStringLiteral("Add buttons") : QStringLiteral("Replace buttons"));
+        if (!self) co_return;
+    }
+    if (!confirmed.value_or(false)) co_return;
+
+    if (!unchanged) {
+        const QString layoutId = board->layoutId();
+        const QList<models::LayoutItemSet> sets = merge.itemSets;
+        const bool written = co_await page.replaceLayoutItemSets(layoutId, sets);
+        if (!self) co_return;
+        if (!written) {
+            note(QStringLiteral("Could not change the buttons. Check the connection and try again."), true);
+            co_return;
+        }
+    }
+    const std::optional<models::Layout> after = co_await page.layoutForChannel(channelId);
+    if (!self) co_return;
+    if (after && _host.adoptMain) _host.adoptMain(*after);
+
+    bool extrasFailed = false;
+    if (!add) {
+        services::SettingsOps ops = services::settingsOpsOf(page);
+        extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
+        if (!self) co_return;
+        if (themeTo) {
+            if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(this)) theme->setPack()(*themeTo);
+            if (_host.reloadSoundPack) {
+                const auto reload = _host.reloadSoundPack;
+                co_await reload();
+                if (!self) co_return;
+            }
+        }
+        // The other tabs' room states, lists and replies are the starter's now.
+        if (_host.reloadExtras) {
+            const auto reload = _host.reloadExtras;
+            co_await reload();
+            if (!self) co_return;
+        }
+    }
+
+    const int landed = after ? starterLandedCount(*after, set) : merge.added;
+    if (!unchanged && landed < merge.added)
+        note(QStringLiteral("Some buttons did not save. Another device may have been editing at the same time. Try "
+                            "again."),
+             true);
+    else if (add)
+        note(QStringLiteral("Added %1.").arg(buttonCountText(merge.added)));
+    else if (extrasFailed)
+        note(QStringLiteral("Your buttons are now the ") + label +
+                 QStringLiteral(" set, but the room states, lists, quick replies or floor plan did not all save. "
+                                "Press it again to retry."),
+             true);
+    else
+        note(QStringLiteral("This account is now set up as a ") + label +
+             QStringLiteral(": buttons, room states, lists, quick replies and a new floor plan."));
+}
+
+}  // namespace corvane::screens::setup

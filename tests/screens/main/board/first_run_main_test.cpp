@@ -1,0 +1,71 @@
+// The main screen offers the first-run dialog on a fresh office, and "Set up
+// my office" gives the board the chosen starter.
+
+#include "models/layout/starter_merge.h"
+#include "screens/setup/start/first_run_dialog.h"
+#include "services/auth/account_service.h"
+#include "services/page/page_service.h"
+#include "support/main_screen_fixture.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+using FirstRunMainTest = corvane::testing::MainScreenFixture;
+using corvane::backend::testing::TestOffice;
+
+models::LayoutItemSet stockSet(const QString& name, const QStringList& labels) {
+    QList<models::LayoutItem> items;
+    for (int i = 0; i < labels.size(); ++i) items.append(models::LayoutItem(labels[i], i, QStringLiteral("none")));
+    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
+}
+
+bool pressVisible(QWidget& dialog, const QString& key) {
+    QCoreApplication::processEvents();
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>(key))
+        if (button->isVisibleTo(&dialog)) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) {
+    {
+        auto service = makePageService();
+        const auto& columns = models::defaultBoardColumns();
+        const QList<models::LayoutItemSet> stock = {stockSet(QStringLiteral("Who"), columns[0]),
+                                                    stockSet(QStringLiteral("What"), columns[1]),
+                                                    stockSet(QStringLiteral("Where"), columns[2])};
+        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
+    }
+    account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
+                                  QStringLiteral("Ada"), models::Role::owner));
+    open(false, [this](screens::MainScreenDeps& d) { d.account = &account; });
+
+    screens::setup::FirstRunDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<screens::setup::FirstRunDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    ASSERT_TRUE(pressVisible(*dialog, QStringLiteral("first-run-kind-dentalOffice")));
+    ASSERT_TRUE(pressVisible(*dialog, QStringLiteral("first-run-next")));
+    ASSERT_TRUE(pressVisible(*dialog, QStringLiteral("first-run-next")));
+    ASSERT_TRUE(pressVisible(*dialog, QStringLiteral("first-run-done")));
+
+    const models::StarterSet& dental = models::starterSetFor(models::StarterKind::dentalOffice);
+    auto service = makePageService();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto layout = QCoro::waitFor(service->queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+        if (!layout || layout->itemSets().size() != 3) return false;
+        QStringList who;
+        for (const auto& item : layout->itemSets()[0].items()) who << item.value();
+        return who == dental.who();
+    }));
+}
+
+}  // namespace
