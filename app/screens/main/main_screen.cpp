@@ -1,6 +1,7 @@
 #include "screens/main/main_screen.h"
 
 #include "platform/audio/qt_alert_player.h"
+#include "platform/net_time_client.h"
 #include "platform/timers/timer_source.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -199,6 +200,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _shell = std::make_unique<Shell>(*this);
     if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
     if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();
+    if (!_deps.http) _deps.http = std::make_shared<platform::NetTimeClient>(_pageService->sharedNetTime());
     _audioPlayer = _deps.makeAudioPlayer
                        ? _deps.makeAudioPlayer()
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());

@@ -4,7 +4,7 @@
 #include "models/layout/layout.h"
 #include "models/signals/channel_item.h"
 #include "models/signals/seeded_signal.h"
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -34,7 +34,7 @@ public:
     static constexpr std::chrono::milliseconds kTimeout{10000};
 
     // `apiBase` is the API host; queries go to its "/query".
-    QueryService(const QUrl& apiBase, HttpClientPtr client, BackendRefusal* refusal);
+    QueryService(const QUrl& apiBase, platform::HttpClientPtr client, BackendRefusal* refusal);
 
     QCoro::Task<std::optional<models::Layout>> queryLayout(QString accessToken, QString layoutId);
     QCoro::Task<QList<models::Layout>> queryLayouts(QString accountId, QString accessToken);
@@ -52,7 +52,7 @@ private:
     QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message, QString accessToken);
 
     QUrl _endpoint;
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     BackendRefusal* _refusal;
 };
 

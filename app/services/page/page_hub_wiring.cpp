@@ -55,7 +55,7 @@ QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int m
 }
 
 // The last upload of a recorder that was taken off the session; both go when it ends.
-QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, HttpClientPtr client,
+QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, platform::HttpClientPtr client,
                                  std::shared_ptr<int> running) {
     ++*running;
     QCoro::Task<void> flushing = recorder->flushAndDispose();

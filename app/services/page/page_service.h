@@ -6,9 +6,9 @@
 // they learn as Qt signals and writes the service's diagnostic lines.
 
 #include "models/signals/signal_notification.h"
+#include "platform/json_http.h"
 #include "platform/net_time.h"
 #include "services/app/diagnostic_log.h"
-#include "services/cloud/backend_http.h"
 #include "services/cloud/device_telemetry.h"
 #include "services/cloud/query_service.h"
 #include "services/cloud/reconnect_health.h"
@@ -196,8 +196,9 @@ public:
     SignalStore* historyStore() const { return _history.historyStore(); }
     const std::optional<QDateTime>& lastHistorySeedAt() const { return _history.lastHistorySeedAt(); }
 
-    // The network-corrected time now.
+    // The network-corrected time now, and the clock itself for clients of the same session.
     models::Timestamp netNow() const { return _netNow(); }
+    const std::shared_ptr<platform::NetTime>& sharedNetTime() const { return _netTime; }
 
     // The collaborators themselves, for their clocks, waits and random draws.
     PageLayouts& layouts() { return _layouts; }
@@ -263,7 +264,7 @@ private:
     std::shared_ptr<platform::NetTime> _netTime;
     CommandService _commands;
     DeviceStore _prefs;
-    HttpClientPtr _queryClient;
+    platform::HttpClientPtr _queryClient;
     std::unique_ptr<QueryService> _queries;
     DeviceTelemetry _telemetry;
     std::unique_ptr<PageHubLink> _hub;

@@ -1,6 +1,5 @@
 #include "screens/main/incoming/main_incoming.h"
 
-#include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -38,8 +37,7 @@ IncomingDeps depsOf(MainShell& screen) {
     deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
         const QString base = screen.deps().accountBase;
-        deps.replyIntents = [lookup, base] {
-            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+        deps.replyIntents = [lookup, base, client = screen.http()] {
             if (base.isEmpty()) return std::make_unique<services::ReplyIntentService>(std::move(client), lookup);
             return std::make_unique<services::ReplyIntentService>(std::move(client), lookup, base);
         };

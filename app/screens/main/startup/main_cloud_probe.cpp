@@ -44,12 +44,13 @@ QCoro::Task<void> MainCloudProbe::probeOnce() {
     // Copied: the probe's captures must outlive its run even if the screen goes.
     const std::function<QCoro::Task<bool>()> probe = screen->deps().cloudProbe;
     const QUrl hubUrl(screen->pageService().hubUrl());
+    const std::shared_ptr<platform::NetTimeClient> http = screen->http();
     bool reachable = false;
     if (probe) {
         const bool answered = co_await probe();
         reachable = answered;
     } else {
-        const bool answered = co_await defaultCloudProbe(hubUrl);
+        const bool answered = co_await defaultCloudProbe(http, hubUrl);
         reachable = answered;
     }
     qCDebug(lcProbe).noquote() << QStringLiteral("[CloudProbe] %1 after %2ms.")
@@ -90,9 +91,9 @@ QCoro::Task<void> MainCloudProbe::probe() {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(QUrl hubUrl) {
-    platform::NetTimeClient client(std::make_shared<platform::NetTime>());
-    const platform::HttpResult result = co_await client.head(hubUrl, {}, kProbeTimeout);
+QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl) {
+    if (!http) co_return false;
+    const platform::HttpResult result = co_await http->head(hubUrl, {}, kProbeTimeout);
     co_return result.ok() && result.status() < kFirstServerError;
 }
 

@@ -8,7 +8,12 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+namespace corvane::platform {
+class NetTimeClient;
+}
 
 namespace corvane::screens {
 
@@ -49,7 +54,7 @@ public:
 
     // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
     // server error, a failure or the time-out is not.
-    static QCoro::Task<bool> defaultCloudProbe(QUrl hubUrl);
+    static QCoro::Task<bool> defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl);
 
 private:
     QCoro::Task<void> probeOnce();
