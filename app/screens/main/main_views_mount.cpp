@@ -1,6 +1,7 @@
 #include "screens/main/main_views_mount.h"
 
 #include "models/signals/incoming_rules.h"
+#include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
@@ -12,7 +13,6 @@
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
-#include "screens/main/shell/main_task.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/header_swipe.h"
 #include "screens/main/views/history_pane.h"
@@ -45,7 +45,7 @@
 
 namespace corvane::screens {
 
-using services::MainView;
+using models::MainView;
 
 namespace {
 
@@ -83,7 +83,8 @@ void pushBoardScreen(QPointer<MainScreen> screen) {
         QPointer<IncomingController> controller(&incoming->controller());
         labels = controller->sheetReplyLabels();
         follow = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
-            if (controller) startUnawaited(controller->followPage(page, reply), QStringLiteral("Follow page"));
+            if (controller)
+                platform::startUnawaited(controller->followPage(page, reply), QStringLiteral("Follow page"));
         };
     }
     BoardScreen::SuppressTest suppress = [screen] {

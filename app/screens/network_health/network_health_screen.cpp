@@ -1,6 +1,7 @@
 #include "screens/network_health/network_health_screen.h"
 
 #include "platform/clipboard/clipboard.h"
+#include "platform/unawaited_task.h"
 #include "screens/network_health/diagnostic_categories.h"
 #include "screens/network_health/episode_buckets.h"
 #include "screens/network_health/health_charts.h"
@@ -81,12 +82,12 @@ NetworkHealthScreen::NetworkHealthScreen(services::SignalRPageService& pageServi
     _now = _deps.clock();
     _buildLayout();
     // Opening, in order: the device's LAN option, the link values, the peers, the refusals, the streams.
-    widgets::runDetached(_loadLanOption(), QStringLiteral("LAN option"));
+    platform::startUnawaited(_loadLanOption(), QStringLiteral("LAN option"));
     _level = _service.health.level();
     _longOutage = _service.health.longOutage();
     _heldEntries = _service.diagnostics.entries();
     _takePeers();
-    widgets::runDetached(_loadRefusals(), QStringLiteral("Refused signals"));
+    platform::startUnawaited(_loadRefusals(), QStringLiteral("Refused signals"));
     _subscribe();
     _redraw();
     _redrawLog();
@@ -162,7 +163,7 @@ void NetworkHealthScreen::_buildLayout() {
             QStringLiteral("Scan for peers"), [](const ui::AppButtons& b) { return b.neutral; }, _lanCard);
         _scanButton->setObjectName(QStringLiteral("scanForPeers"));
         _scanButton->setFixedSize(180, 40);
-        _scanButton->setOnPressed([this] { widgets::runDetached(_scanForPeers(), QStringLiteral("Peer sweep")); });
+        _scanButton->setOnPressed([this] { platform::startUnawaited(_scanForPeers(), QStringLiteral("Peer sweep")); });
         _lanCard->content()->addWidget(_scanButton, 0, Qt::AlignLeft);
     }
     list->addWidget(_lanCard);
@@ -186,7 +187,7 @@ void NetworkHealthScreen::_buildLayout() {
 
     auto* copy = greenButton(QStringLiteral("Copy report"), 0, body);
     copy->setObjectName(QStringLiteral("copyReport"));
-    copy->setOnPressed([this] { widgets::runDetached(_copy(), QStringLiteral("Copy report")); });
+    copy->setOnPressed([this] { platform::startUnawaited(_copy(), QStringLiteral("Copy report")); });
     list->addWidget(copy);
     list->addStretch(1);
 }
@@ -264,7 +265,7 @@ void NetworkHealthScreen::_refresh() {
     _heldEntries = _service.diagnostics.entries();
     _redraw();
     _redrawLog();
-    widgets::runDetached(_loadRefusals(), QStringLiteral("Refused signals"));
+    platform::startUnawaited(_loadRefusals(), QStringLiteral("Refused signals"));
 }
 
 QCoro::Task<void> NetworkHealthScreen::_scanForPeers() {

@@ -2,6 +2,7 @@
 // the link, its cards read the live objects, and Copy report reaches the clipboard.
 
 #include "screens/network_health/network_health_screen.h"
+#include "platform/unawaited_task.h"
 #include "screens/network_health/verdict_block.h"
 #include "services/page/page_service.h"
 #include "services/stores/refusal_record_store.h"
@@ -95,7 +96,7 @@ TEST_F(NetworkHealthScreenTest, AFailedClipboardWriteShowsNoNote) {
     clipboard.fails = true;
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
-    corvane::widgets::runDetached(screen->_copy(), QStringLiteral("test"));
+    corvane::platform::startUnawaited(screen->_copy(), QStringLiteral("test"));
     ASSERT_TRUE(copied.count() == 1 || copied.wait(2000));
     EXPECT_FALSE(copied.first().first().toBool());
     EXPECT_FALSE(messenger->isShowing());

@@ -231,7 +231,7 @@ TEST_F(MainScreenLifecycleTest, TheTouchLookNeverProbesTheAudio) {
 namespace {
 
 TEST(MainFrameRegions, FollowTheWindowTheViewAndTheOptions) {
-    using services::MainView;
+    using models::MainView;
     struct Row {
         const char* name;
         screens::MainFrameInputs in;
@@ -300,9 +300,9 @@ TEST_F(MainFrameRulesTest, AMountedRegionHidesWhenTheRulesSaySo) {
     auto* strip = new QLabel(QStringLiteral("strip"));
     screen->frame()->stripSlot()->mount(strip);
     EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
-    screen->state().setMainView(services::MainView::history);
+    screen->state().setMainView(models::MainView::history);
     EXPECT_TRUE(screen->frame()->stripSlot()->isHidden());
-    screen->state().setMainView(services::MainView::classic);
+    screen->state().setMainView(models::MainView::classic);
     EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
     window->resize(1280, 450);
     ASSERT_TRUE(waitUntil([&] { return screen->frame()->stripSlot()->isHidden(); }));

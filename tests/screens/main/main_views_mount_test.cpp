@@ -33,7 +33,7 @@
 #include <QToolButton>
 
 using namespace corvane;
-using corvane::services::MainView;
+using corvane::models::MainView;
 using corvane::services::WindowMode;
 
 namespace {

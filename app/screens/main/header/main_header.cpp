@@ -1,5 +1,6 @@
 #include "screens/main/header/main_header.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/about/about_screen.h"
 #include "screens/account/account_screen.h"
 #include "screens/main/header/channel_switcher.h"
@@ -11,7 +12,6 @@
 #include "screens/main/header/settings_button.h"
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_task.h"
 #include "screens/network_health/network_health_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "services/alerts/audio_primer.h"
@@ -51,7 +51,7 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
 
     _switcher = new ChannelSwitcher;
     connect(_switcher, &ChannelSwitcher::tapped, this,
-            [guard] { startUnawaited(_openChannelPicker(guard), QStringLiteral("Listen channels")); });
+            [guard] { platform::startUnawaited(_openChannelPicker(guard), QStringLiteral("Listen channels")); });
     frame->channelSwitcherSlot()->mount(_switcher);
 
     _soundChip = new SoundChip;
@@ -67,12 +67,12 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
     stack->addWidget(_connection, 0, Qt::AlignRight);
     stack->addWidget(_context, 0, Qt::AlignRight);
     connect(_context, &ContextIndicator::tapped, this,
-            [this] { startUnawaited(openSendChannelPicker(), QStringLiteral("Send channel")); });
+            [this] { platform::startUnawaited(openSendChannelPicker(), QStringLiteral("Send channel")); });
     frame->indicatorSlot()->mount(column);
 
     _settings = new SettingsButton;
     connect(_settings, &SettingsButton::clicked, this,
-            [guard] { startUnawaited(_openConfigChooser(guard), QStringLiteral("Settings chooser")); });
+            [guard] { platform::startUnawaited(_openConfigChooser(guard), QStringLiteral("Settings chooser")); });
     frame->settingsButtonSlot()->mount(_settings);
 
     auto& state = screen.state();

@@ -1,12 +1,12 @@
 #include "screens/main/incoming/main_incoming.h"
 
 #include "platform/notify/plugin_toast_ops.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_task.h"
 #include "services/assistant/reply_intent_service.h"
 #include "ui/bottom_bars.h"
 #include "widgets/role_gate.h"
@@ -77,22 +77,22 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
     IncomingController* controller = _controller;
     connect(&screen, &MainShell::incomingPage, controller, &IncomingController::onIncomingPage);
     connect(&screen, &MainShell::incomingAck, controller, [controller](const models::NotifySignalAcknowledged& ack) {
-        startUnawaited(controller->onIncomingAck(ack), QStringLiteral("Incoming acknowledgement"));
+        platform::startUnawaited(controller->onIncomingAck(ack), QStringLiteral("Incoming acknowledgement"));
     });
     connect(&screen, &MainShell::emergencyRefreshWanted, controller, [controller] {
-        startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
+        platform::startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });
     connect(&screen, &MainShell::layoutChanged, controller, [controller](const QString&) {
-        startUnawaited(controller->loadQuickReplies(), QStringLiteral("Quick replies"));
+        platform::startUnawaited(controller->loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
     connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
             [this] { _controller->setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
-            [this](services::MainView view) { _banner->setClassicView(view == services::MainView::classic); });
-    _banner->setClassicView(screen.state().mainView() == services::MainView::classic);
-    startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
+            [this](models::MainView view) { _banner->setClassicView(view == models::MainView::classic); });
+    _banner->setClassicView(screen.state().mainView() == models::MainView::classic);
+    platform::startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
 }
 
 MainIncoming::~MainIncoming() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/main/shell/main_timer.h"
+#include "platform/timers/timer_handle.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -61,7 +61,7 @@ private:
     QCoro::Task<void> routeBackThroughBoot();
 
     QPointer<MainShell> _screen;
-    MainTimer _timer;
+    platform::TimerHandle _timer;
     bool _probing = false;
     bool _routedBack = false;
 };

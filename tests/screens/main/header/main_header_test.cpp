@@ -1,5 +1,6 @@
 #include "screens/main/header/main_header.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/header/channel_switcher.h"
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
@@ -7,7 +8,6 @@
 #include "screens/main/header/context_indicator.h"
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/main_screen.h"
-#include "screens/main/shell/main_task.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
@@ -175,7 +175,7 @@ TEST_F(MainHeaderTest, ListeningChannelsRoundTripsThroughTheBackend) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         backend->clearRequests();
-        screens::startUnawaited(screens::MainHeader::_openChannelPicker(&screen->shell()), QStringLiteral("test"));
+        platform::startUnawaited(screens::MainHeader::_openChannelPicker(&screen->shell()), QStringLiteral("test"));
         screens::ListenChannelsDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<screens::ListenChannelsDialog*>()); }));
         ASSERT_FALSE(dialog->pinnedItems().isEmpty());
@@ -226,7 +226,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
             if (r.messageName() == u"SetActiveChannel") ++n;
         return n;
     };
-    screens::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
+    platform::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     screens::SendChannelPicker* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     picker->choose(kUserChannel);
@@ -239,7 +239,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
               QStringLiteral("Sending on “") + pageService->channelName(kUserChannel) + QStringLiteral("”"));
 
     // Choosing the channel that already is the send channel sends nothing.
-    screens::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
+    platform::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::SendChannelPicker*>(); }));

@@ -25,7 +25,7 @@ TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheCl
     ASSERT_TRUE(QCoro::waitFor(store.setRecentStripTextSize(models::StripTextSize::large)));
     ASSERT_TRUE(QCoro::waitFor(store.setRoomCardsOnMain(true)));
     ASSERT_TRUE(QCoro::waitFor(store.setRoomCardTimerFill(false)));
-    ASSERT_TRUE(QCoro::waitFor(store.setMainView(services::MainView::plan)));
+    ASSERT_TRUE(QCoro::waitFor(store.setMainView(models::MainView::plan)));
     ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)));
     ASSERT_TRUE(QCoro::waitFor(store.setHistoryPaneWidth(420)));
     ASSERT_TRUE(QCoro::waitFor(services::SoundStore(prefs).setPack(models::SoundPack::spa)));
@@ -40,7 +40,7 @@ TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheCl
     EXPECT_TRUE(options.roomCardsOnMain);
     EXPECT_FALSE(options.cardTimerFill);
     EXPECT_EQ(options.historyPaneWidth, 420);
-    EXPECT_EQ(state.mainView(), services::MainView::classic);
+    EXPECT_EQ(state.mainView(), models::MainView::classic);
     ASSERT_TRUE(waitUntil([&] { return state.myDeviceId().has_value(); }));
 }
 
