@@ -351,26 +351,26 @@ void MainScreen::_subscribe() {
                               &MainShell::incomingPage);
     _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, _shell.get(),
                               &MainShell::incomingAck);
-    _subscriptions << connect(page, &services::SignalRPageService::channelUpdates, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::channelUpdates, this,
                               [this] { _onChannelUpdates(); });
-    _subscriptions << connect(page, &services::SignalRPageService::layoutUpdates, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::layoutUpdates, this,
                               [this](const QString& id) { _onLayoutUpdates(id); });
-    _subscriptions << connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::sendChannelRebound, this, [this] {
         if (isShown()) emit _shell->mainLayoutWanted();
     });
-    _subscriptions << connect(page, &services::SignalRPageService::connectionState, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::connectionState, this,
                               [this](services::PageConnectionState state) { _onConnectionState(int(state)); });
     // Read once just before subscribing, so no change between is lost.
-    _state.setReconnectLevel(page->health.level());
-    _subscriptions << connect(&page->health, &services::ReconnectHealth::levelChanged, this, [this](int level) {
+    _state.setReconnectLevel(page->health().level());
+    _subscriptions << connect(&page->health(), &services::ReconnectHealth::levelChanged, this, [this](int level) {
         if (isShown()) _state.setReconnectLevel(level);
     });
-    _state.setLongOutage(page->health.longOutage());
-    _subscriptions << connect(&page->health, &services::ReconnectHealth::longOutageChanged, this,
+    _state.setLongOutage(page->health().longOutage());
+    _subscriptions << connect(&page->health(), &services::ReconnectHealth::longOutageChanged, this,
                               [this](bool longOutage) {
                                   if (isShown()) _state.setLongOutage(longOutage);
                               });
-    _subscriptions << connect(page, &services::SignalRPageService::sessionExpired, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::sessionExpired, this,
                               [this] { _onSessionExpired(); });
 }
 
@@ -404,7 +404,7 @@ void MainScreen::_onApplicationState(Qt::ApplicationState state) {
 
 void MainScreen::_onResume() {
     if (_disposed) return;
-    _pageService->_checkExpiry();
+    _pageService->checkExpiry();
     if (_lan) platform::startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
     platform::startUnawaited(_cloudProbe->probe(), QStringLiteral("Cloud probe"));
     emit _shell->resumed();

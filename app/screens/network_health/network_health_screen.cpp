@@ -83,9 +83,9 @@ NetworkHealthScreen::NetworkHealthScreen(services::SignalRPageService& pageServi
     _buildLayout();
     // Opening, in order: the device's LAN option, the link values, the peers, the refusals, the streams.
     platform::startUnawaited(_loadLanOption(), QStringLiteral("LAN option"));
-    _level = _service.health.level();
-    _longOutage = _service.health.longOutage();
-    _heldEntries = _service.diagnostics.entries();
+    _level = _service.health().level();
+    _longOutage = _service.health().longOutage();
+    _heldEntries = _service.diagnostics().entries();
     _takePeers();
     platform::startUnawaited(_loadRefusals(), QStringLiteral("Refused signals"));
     _subscribe();
@@ -193,17 +193,17 @@ void NetworkHealthScreen::_buildLayout() {
 }
 
 void NetworkHealthScreen::_subscribe() {
-    connect(&_service, &services::SignalRPageService::connectionState, this,
+    connect(&_service.events(), &corvane::services::PageEvents::connectionState, this,
             [this](services::PageConnectionState state) {
                 if (state == _connState) return;
                 _connState = state;
                 _redraw();
             });
-    connect(&_service.health, &services::ReconnectHealth::levelChanged, this, [this](int level) {
+    connect(&_service.health(), &services::ReconnectHealth::levelChanged, this, [this](int level) {
         _level = level;
         _redraw();
     });
-    connect(&_service.health, &services::ReconnectHealth::longOutageChanged, this, [this](bool longOutage) {
+    connect(&_service.health(), &services::ReconnectHealth::longOutageChanged, this, [this](bool longOutage) {
         _longOutage = longOutage;
         _redraw();
     });
@@ -262,7 +262,7 @@ QCoro::Task<void> NetworkHealthScreen::_loadRefusals() {
 }
 
 void NetworkHealthScreen::_refresh() {
-    _heldEntries = _service.diagnostics.entries();
+    _heldEntries = _service.diagnostics().entries();
     _redraw();
     _redrawLog();
     platform::startUnawaited(_loadRefusals(), QStringLiteral("Refused signals"));
@@ -304,7 +304,7 @@ QCoro::Task<void> NetworkHealthScreen::_copy() {
 }
 
 std::optional<std::chrono::milliseconds> NetworkHealthScreen::_offlineFor() const {
-    const QList<QDateTime> episodes = _service.health.episodes();
+    const QList<QDateTime> episodes = _service.health().episodes();
     if (episodes.isEmpty()) return std::nullopt;
     return std::chrono::milliseconds(episodes.last().msecsTo(_now));
 }
@@ -328,16 +328,16 @@ HealthSnapshot NetworkHealthScreen::snapshot() const {
     s.now = _now;
     s.state = _connState;
     s.level = _level;
-    s.drops = _service.health.episodeCount();
+    s.drops = _service.health().episodeCount();
     s.longOutage = _longOutage;
-    s.outageTimerArmed = _service.health.outageTimerActive();
+    s.outageTimerArmed = _service.health().outageTimerActive();
     s.deviceId = session.deviceId;
     s.accountId = session.serverAccountId;
     s.connectionId = session.connectionId;
     s.tenantId = session.tenantId;
-    s.offered = _service.diagnostics.offered();
-    s.accepted = _service.diagnostics.accepted();
-    s.retainedNow = int(_service.diagnostics.entries().size());
+    s.offered = _service.diagnostics().offered();
+    s.accepted = _service.diagnostics().accepted();
+    s.retainedNow = int(_service.diagnostics().entries().size());
     s.held = _heldEntries;
     NetworkVerdictInputs in;
     in.drops = s.drops;
@@ -346,7 +346,7 @@ HealthSnapshot NetworkHealthScreen::snapshot() const {
     in.offlineFor = _offlineFor();
     in.lanAlive = lanSnapshot().pathAlive();
     in.state = _connState;
-    if (const auto uptime = _service.health.currentUptimeMs()) in.uptime = std::chrono::milliseconds(*uptime);
+    if (const auto uptime = _service.health().currentUptimeMs()) in.uptime = std::chrono::milliseconds(*uptime);
     s.verdict = networkVerdict(in);
     return s;
 }
@@ -355,12 +355,12 @@ void NetworkHealthScreen::_redraw() {
     _now = _deps.clock();
     const HealthSnapshot s = snapshot();
     _verdict->setVerdict(s.verdict);
-    const auto counts = bucketEpisodes(_service.health.episodes(), _now);
+    const auto counts = bucketEpisodes(_service.health().episodes(), _now);
     if (counts != _episodeCounts) {
         _episodeCounts = counts;
         _episodeChart->update();
     }
-    const auto categories = categoryCounts(_service.diagnostics.entries());
+    const auto categories = categoryCounts(_service.diagnostics().entries());
     if (categories != _categoryCounts) {
         _categoryCounts = categories;
         _categoryChart->update();

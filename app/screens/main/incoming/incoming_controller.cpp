@@ -90,9 +90,9 @@ QCoro::Task<void> IncomingController::start() {
                                   &IncomingController::onIncomingPage);
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, this,
                                   [this](const NotifySignalAcknowledged& ack) { runAndLog(onIncomingAck(ack)); });
-        _subscriptions << connect(_d.pageService, &services::SignalRPageService::channelUpdates, this,
+        _subscriptions << connect(&_d.pageService->events(), &corvane::services::PageEvents::channelUpdates, this,
                                   [this] { runAndLog(loadKnownEmergencyIds()); });
-        _subscriptions << connect(_d.pageService, &services::SignalRPageService::layoutUpdates, this,
+        _subscriptions << connect(&_d.pageService->events(), &corvane::services::PageEvents::layoutUpdates, this,
                                   [this](const QString&) { runAndLog(loadQuickReplies()); });
     }
     initToasts();

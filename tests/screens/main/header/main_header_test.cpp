@@ -101,13 +101,17 @@ TEST_F(MainHeaderTest, TheIndicatorFollowsTheServiceStreams) {
         bool loud;
     };
     const Step steps[] = {
-        {[this] { pageService->_setState(PageConnectionState::connecting); }, "Connecting", Role::warning, false},
-        {[this] { pageService->_setState(PageConnectionState::connected); }, "Connected", Role::good, false},
-        {[this] { emit pageService->health.levelChanged(3); }, "Unstable", Role::warning, true},
-        {[this] { emit pageService->health.levelChanged(4); }, "Unstable", Role::bad, true},
-        {[this] { pageService->_setState(PageConnectionState::reconnecting); }, "Reconnecting", Role::warning, true},
-        {[this] { emit pageService->health.longOutageChanged(true); }, "Disconnected", Role::bad, true},
-        {[this] { pageService->_setState(PageConnectionState::failed); }, "Disconnected", Role::bad, true},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::connecting); }, "Connecting",
+         Role::warning, false},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::connected); }, "Connected",
+         Role::good, false},
+        {[this] { emit pageService->health().levelChanged(3); }, "Unstable", Role::warning, true},
+        {[this] { emit pageService->health().levelChanged(4); }, "Unstable", Role::bad, true},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::reconnecting); }, "Reconnecting",
+         Role::warning, true},
+        {[this] { emit pageService->health().longOutageChanged(true); }, "Disconnected", Role::bad, true},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::failed); }, "Disconnected",
+         Role::bad, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
@@ -139,7 +143,7 @@ TEST_F(MainHeaderTest, ASwitcherWithNoVisibleChannelSaysSoAndHidesOnRequest) {
     auto* switcher = screen->header()->channelSwitcher();
     pageService->channels().setLiveChannels({});
     for (const QString& id : pageService->session().selectedChannels()) pageService->channels().noteDeleted(id);
-    pageService->_channelTick();
+    pageService->events().publishChannelUpdates();
     EXPECT_EQ(switcher->text(), QStringLiteral("No channels"));
     screens::MainDeviceOptions options = screen->state().options();
     options.channelSwitcherHidden = true;

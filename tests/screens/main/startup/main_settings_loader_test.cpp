@@ -75,13 +75,14 @@ TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     loaded.clear();
 
     timers->advance(40000);
-    pageService->_layoutChanged(QStringLiteral("any"));  // 40 s after the last read: at once
+    pageService->events().publishLayoutUpdate(QStringLiteral("any"));  // 40 s after the last read: at once
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
     timers->advance(5000);
-    pageService->_layoutChanged(QStringLiteral("any"));  // 5 s later: deferred by 25 s
+    pageService->events().publishLayoutUpdate(QStringLiteral("any"));  // 5 s later: deferred by 25 s
     EXPECT_TRUE(made->settingsLoader()->accountSettingsDeferred());
     timers->advance(10000);
-    pageService->_setState(services::PageConnectionState::connected);  // inside the wait: nothing more
+    pageService->events().publishConnectionState(
+        services::PageConnectionState::connected);  // inside the wait: nothing more
     timers->advance(14000);
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded.count(), 1);
