@@ -6,8 +6,8 @@
 // delivery on a later turn of the event loop ("client").
 
 #include "backend/local_backend.h"
+#include "platform/json_http.h"
 #include "platform/net_time_client.h"
-#include "services/cloud/backend_http.h"
 #include "services/cloud/reconnect_health.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/hub/hub_connection_service.h"
@@ -72,7 +72,7 @@ QByteArray broadcast(const QString& signalId, const QString& device) {
     c["MessageType"] = 0;
     c["DeviceIdentity"] =
         Json{{"DeviceId", device.toStdString()}, {"Account", Json{{"AccountId", kAccount}, {"TenantId", "corvane"}}}};
-    return jsonBytes(c);
+    return corvane::platform::jsonBytes(c);
 }
 
 // One signed-in client: its hub link, message handler and coordinator.
@@ -123,7 +123,7 @@ QCoro::Task<void> sendPages(corvane::platform::NetTimeClient& http, QUrl command
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QByteArray body = broadcast(id, sender);
         const qint64 start = clock.nsecsElapsed();
-        JsonAnswer answer = co_await postJson(http, command, body, token, 10s);
+        corvane::platform::JsonAnswer answer = co_await corvane::platform::postJson(http, command, body, token, 10s);
         if (!answer.success()) continue;
         while (marks.deliveredId != id) co_await qCoro(&receiver.coordinator, &DeliveryCoordinator::pages);
         samples.push_back({marks.recorded - start, marks.received - marks.recorded, marks.delivered - marks.received,

@@ -2,12 +2,11 @@
 
 #include "platform/qt_display_list.h"
 #include "platform/qt_window_control.h"
+#include "platform/window_log.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QTimer>
-
-Q_DECLARE_LOGGING_CATEGORY(lcWindowChannel)
 
 namespace corvane::platform {
 

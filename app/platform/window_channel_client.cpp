@@ -1,5 +1,7 @@
 #include "platform/window_channel_client.h"
 
+#include "platform/window_log.h"
+
 #include <corvane/engine_host.h>
 
 #include <QCoroSignal>

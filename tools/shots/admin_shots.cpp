@@ -41,7 +41,7 @@ services::SignalRPageService* pageService(ShotStage& stage, platform::Preference
         QStringLiteral("CONNECTED (state=Connected). Waiting for NotifyConnectionCreated…"),
         QStringLiteral("Loaded 4 channel names (3 live)."), QStringLiteral("SignInDevice POST 200 ✅"),
         QStringLiteral("telemetry skipped: within 6h cooldown.")};
-    for (const QString& line : lines) page->diagnostics.offer(line);
+    for (const QString& line : lines) page->diagnostics().offer(line);
     return page;
 }
 
@@ -57,16 +57,16 @@ void networkHealth(ShotStage& stage, Health health) {
     auto state = services::PageConnectionState::connected;
     if (health == Health::dropping) {
         for (int i = 0; i < 4; ++i) {
-            page->health.episodeStarted();
-            page->health.connectSucceeded();
+            page->health().episodeStarted();
+            page->health().connectSucceeded();
         }
-        page->diagnostics.offer(QStringLiteral("Broadcast POST FAILED ❌ (after retries)"));
-        page->diagnostics.offer(QStringLiteral("Disconnected."));
+        page->diagnostics().offer(QStringLiteral("Broadcast POST FAILED ❌ (after retries)"));
+        page->diagnostics().offer(QStringLiteral("Disconnected."));
     } else {
-        page->health.connectSucceeded();
+        page->health().connectSucceeded();
     }
     if (health == Health::internetDown) {
-        page->health.episodeStarted();
+        page->health().episodeStarted();
         state = services::PageConnectionState::disconnected;
         deps.peerView = [] {
             screens::LanSnapshot lan;

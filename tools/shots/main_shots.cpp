@@ -105,18 +105,20 @@ models::ChannelItem channel(const QString& id, const QString& name, qint64 type)
 const std::vector<ShotState> kShots{
     {"main-connected", [](ShotStage& s) { mainScreen(s); }},
     {"main-reconnecting",
-     [](ShotStage& s) { mainScreen(s)->pageService()._setState(services::PageConnectionState::reconnecting); }},
+     [](ShotStage& s) {
+         mainScreen(s)->pageService().events().publishConnectionState(services::PageConnectionState::reconnecting);
+     }},
     {"main-unstable",
      [](ShotStage& s) {
          auto* screen = mainScreen(s);
-         emit screen->pageService().health.levelChanged(4);
+         emit screen->pageService().health().levelChanged(4);
      }},
     {"main-no-channels",
      [](ShotStage& s) {
          auto* screen = mainScreen(s);
          auto& page = screen->pageService();
          for (const QString& id : page.session().selectedChannels()) page.channels().noteDeleted(id);
-         page._channelTick();
+         page.events().publishChannelUpdates();
      }},
     {"main-no-sound",
      [](ShotStage& s) {

@@ -25,8 +25,8 @@
 namespace corvane::shots {
 namespace {
 
+using models::MainView;
 using screens::ViewModes;
-using services::MainView;
 
 // 2026-03-02 10:00:00 UTC, as the other samples.
 constexpr qint64 kShotNowMs = 1772445600000;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace corvane::services {
+namespace corvane::models {
 
 namespace {
 constexpr std::array kViews = {MainView::classic, MainView::plan, MainView::list, MainView::history, MainView::cards};
@@ -27,4 +27,4 @@ MainView parseMainView(const QString& text) {
     return MainView::classic;
 }
 
-}  // namespace corvane::services
+}  // namespace corvane::models

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace corvane::services {
+namespace corvane::models {
 
 enum class MainView { classic, plan, list, history, cards };
 
@@ -15,4 +15,4 @@ QString mainViewId(MainView view);
 // when none does.
 MainView parseMainView(const QString& text);
 
-}  // namespace corvane::services
+}  // namespace corvane::models

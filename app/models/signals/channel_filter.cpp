@@ -1,6 +1,6 @@
 #include "models/signals/channel_filter.h"
 
-namespace corvane::services {
+namespace corvane::models {
 
 bool channelFilterAllows(const QStringList& channels, const std::optional<QString>& emergencyChannelId,
                          const QSet<QString>& selection) {
@@ -12,4 +12,4 @@ bool channelFilterAllows(const QStringList& channels, const std::optional<QStrin
     return false;
 }
 
-}  // namespace corvane::services
+}  // namespace corvane::models

@@ -8,11 +8,11 @@
 
 #include <optional>
 
-namespace corvane::services {
+namespace corvane::models {
 
 // True as soon as one of the page's channels is selected on this device or, when
 // the emergency channel id is not empty, is the emergency channel.
 bool channelFilterAllows(const QStringList& channels, const std::optional<QString>& emergencyChannelId,
                          const QSet<QString>& selection);
 
-}  // namespace corvane::services
+}  // namespace corvane::models

@@ -4,6 +4,7 @@
 #include "platform/exception_text.h"
 #include "platform/hub/hub_negotiation.h"
 #include "platform/hub/hub_protocol.h"
+#include "platform/json_http.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -127,7 +128,7 @@ QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString
         HttpRequest request;
         request.method = "POST";
         request.url = hubNegotiateUrl(url, token);
-        if (!token.isEmpty()) request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+        request.headers = bearerHeader(token);
         request.timeout = _options.negotiateTimeout;
         HttpResult result = co_await http->send(request);
         if (alive.expired() || attempt != _attemptId) co_return;
@@ -180,7 +181,7 @@ void HubConnection::openSocket(const QUrl& hub, const QString& token, const QStr
         if (socket == _socket) onSocketGone();
     });
     QNetworkRequest request(hubWebSocketUrl(hub, connectionToken, token));
-    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto& [name, value] : bearerHeader(token)) request.setRawHeader(name, value);
     _handshakeTimer.start(_options.handshakeTimeout);
     socket->open(request);
 }

@@ -1,5 +1,6 @@
 #include "screens/about/about_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "screens/about/app_icon.h"
 #include "services/app/app_info.h"
@@ -71,7 +72,7 @@ AboutScreen::AboutScreen(AboutScreenDeps deps, QWidget* parent) : QWidget(parent
     centred->addStretch(1);
 
     _syncWebsiteLabel();
-    widgets::runDetached(_load(), QStringLiteral("Version"));
+    platform::startUnawaited(_load(), QStringLiteral("Version"));
 }
 
 AboutScreen::~AboutScreen() = default;

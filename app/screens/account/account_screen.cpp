@@ -1,6 +1,7 @@
 #include "screens/account/account_screen.h"
 
 #include "models/layout/account_settings.h"
+#include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "screens/account/account_routes.h"
 #include "services/app/web_addresses.h"
@@ -88,9 +89,9 @@ AccountScreen::AccountScreen(services::SignalRPageService& pageService, AccountS
     _build();
     connect(_deps.account, &services::AccountCurrent::changed, this, [this] { _redrawIdentity(); });
     // The three loads run side by side; each applies its own fields.
-    widgets::runDetached(_load(), QStringLiteral("Device identity"));
-    widgets::runDetached(_loadLan(), QStringLiteral("Local network switches"));
-    widgets::runDetached(_loadActivity(), QStringLiteral("Activity"));
+    platform::startUnawaited(_load(), QStringLiteral("Device identity"));
+    platform::startUnawaited(_loadLan(), QStringLiteral("Local network switches"));
+    platform::startUnawaited(_loadActivity(), QStringLiteral("Activity"));
     _redraw();
 }
 
@@ -147,16 +148,16 @@ QWidget* AccountScreen::_deviceSection(QWidget* parent) {
     _nameField->setMaximumWidth(420);
     _nameField->setStyleSheet(ui::textFieldSheet(ui::AppThemeLookup::of(parent)));
     connect(_nameField, &QLineEdit::returnPressed, this,
-            [this] { widgets::runDetached(_save(), QStringLiteral("Device name")); });
+            [this] { platform::startUnawaited(_save(), QStringLiteral("Device name")); });
     c->addWidget(_nameField);
     c->addWidget(line(QStringLiteral("Other devices update to the new name automatically."), card));
     _saveButton = button(QStringLiteral("Save"), QStringLiteral("account-device-save"), card, 140);
-    _saveButton->setOnPressed([this] { widgets::runDetached(_save(), QStringLiteral("Device name")); });
+    _saveButton->setOnPressed([this] { platform::startUnawaited(_save(), QStringLiteral("Device name")); });
     c->addWidget(_saveButton, 0, Qt::AlignLeft);
     _lanDeviceRow = checkRow(QStringLiteral("Use local network delivery"), QStringLiteral("account-lan-device"),
                              &_lanDeviceBox, &_lanDeviceLine, card);
     connect(_lanDeviceBox, &QCheckBox::clicked, this,
-            [this](bool on) { widgets::runDetached(_setLanDevice(on), QStringLiteral("Local network (device)")); });
+            [this](bool on) { platform::startUnawaited(_setLanDevice(on), QStringLiteral("Local network (device)")); });
     c->addWidget(_lanDeviceRow);
     return card;
 }
@@ -192,7 +193,7 @@ QWidget* AccountScreen::_accountSection(QWidget* parent) {
     connect(_lanAccountBox, &QCheckBox::clicked, this, [this](bool on) {
         // The row keeps the old value until the save succeeds.
         _redrawLan();
-        widgets::runDetached(_setLanAccount(on), QStringLiteral("Local network (account)"));
+        platform::startUnawaited(_setLanAccount(on), QStringLiteral("Local network (account)"));
     });
     c->addWidget(_lanAccountRow);
     auto* notLoaded = new QWidget(card);
@@ -207,7 +208,7 @@ QWidget* AccountScreen::_accountSection(QWidget* parent) {
     retry->setOnPressed([this] {
         _lanLoading = true;
         _redrawLan();
-        widgets::runDetached(_loadLan(), QStringLiteral("Local network switches"));
+        platform::startUnawaited(_loadLan(), QStringLiteral("Local network switches"));
     });
     row->addWidget(retry, 0, Qt::AlignTop);
     _lanAccountNotLoaded = notLoaded;
@@ -243,7 +244,7 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
     auto* signOut = button(QStringLiteral("Sign out"), QStringLiteral("account-sign-out"), card, 130);
-    signOut->setOnPressed([this] { widgets::runDetached(_signOut(), QStringLiteral("Sign out")); });
+    signOut->setOnPressed([this] { platform::startUnawaited(_signOut(), QStringLiteral("Sign out")); });
     row->addWidget(signOut, 0, Qt::AlignLeft | Qt::AlignTop);
     _identity = new QWidget(card);
     _identity->setObjectName(QStringLiteral("account-identity"));

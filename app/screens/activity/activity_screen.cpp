@@ -1,5 +1,6 @@
 #include "screens/activity/activity_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/activity/activity_charts.h"
 #include "screens/activity/activity_rules.h"
 #include "services/activity/activity_formatters.h"
@@ -43,7 +44,7 @@ ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* pare
     _body_ = page.body;
     _list = page.list;
     _body();
-    widgets::runDetached(_load(), QStringLiteral("Activity"));
+    platform::startUnawaited(_load(), QStringLiteral("Activity"));
 }
 
 ActivityScreen::~ActivityScreen() {
@@ -59,7 +60,7 @@ void ActivityScreen::_setDays(int days) {
     if (days == _days) return;
     _days = days;
     _body();
-    widgets::runDetached(_load(), QStringLiteral("Activity"));
+    platform::startUnawaited(_load(), QStringLiteral("Activity"));
 }
 
 QCoro::Task<void> ActivityScreen::_load() {

@@ -4,6 +4,7 @@
 #include "models/core/sound_ids.h"
 #include "platform/audio/alert_player.h"
 #include "platform/audio/qt_alert_player.h"
+#include "platform/unawaited_task.h"
 #include "screens/channels/channel_card.h"
 #include "screens/channels/channel_dialogs.h"
 #include "screens/channels/channel_icons.h"
@@ -60,8 +61,8 @@ ChannelsScreen::ChannelsScreen(services::SignalRPageService& pageService, Channe
     _build();
     // The role decides the gates.
     connect(_deps.account, &services::AccountCurrent::changed, this, [this] { _redraw(); });
-    widgets::runDetached(_loadSoundPack(), QStringLiteral("Sound pack"));
-    widgets::runDetached(_loadMutedChannels(), QStringLiteral("Muted channels"));
+    platform::startUnawaited(_loadSoundPack(), QStringLiteral("Sound pack"));
+    platform::startUnawaited(_loadMutedChannels(), QStringLiteral("Muted channels"));
     _refresh();
 }
 
@@ -87,7 +88,7 @@ void ChannelsScreen::_build() {
         QStringLiteral("+ Add channel"), [](const ui::AppButtons& s) { return s.go; }, this);
     _addButton->setObjectName(QStringLiteral("channels-add"));
     _addButton->setFixedSize(180, 44);
-    _addButton->setOnPressed([this] { widgets::runDetached(_openAddDialog(), QStringLiteral("New channel")); });
+    _addButton->setOnPressed([this] { platform::startUnawaited(_openAddDialog(), QStringLiteral("New channel")); });
     page.column->insertWidget(2, _addButton, 0, Qt::AlignLeft);
     _scroll = page.scroll;
     _scroll->setObjectName(QStringLiteral("channels-list"));
@@ -119,7 +120,7 @@ QList<ChannelCard*> ChannelsScreen::cards() const { return _listBody->findChildr
 void ChannelsScreen::_refresh() {
     _loading = true;
     _redraw();
-    widgets::runDetached(_load(), QStringLiteral("Channel list"));
+    platform::startUnawaited(_load(), QStringLiteral("Channel list"));
 }
 
 QCoro::Task<void> ChannelsScreen::_load() {
@@ -215,23 +216,23 @@ void ChannelsScreen::_redrawList() {
         ChannelCardActions actions;
         if (present.mute)
             actions.onToggleMute = [self, channel] {
-                if (self) widgets::runDetached(self->_toggleMute(channel), QStringLiteral("Mute"));
+                if (self) platform::startUnawaited(self->_toggleMute(channel), QStringLiteral("Mute"));
             };
         if (present.sound)
             actions.onSound = [self, channel] {
-                if (self) widgets::runDetached(self->_openSoundDialog(channel), QStringLiteral("Sound"));
+                if (self) platform::startUnawaited(self->_openSoundDialog(channel), QStringLiteral("Sound"));
             };
         if (present.expiry)
             actions.onExpiry = [self, channel] {
-                if (self) widgets::runDetached(self->_openExpiryDialog(channel), QStringLiteral("Expiry"));
+                if (self) platform::startUnawaited(self->_openExpiryDialog(channel), QStringLiteral("Expiry"));
             };
         if (present.rename)
             actions.onRename = [self, channel] {
-                if (self) widgets::runDetached(self->_openRenameDialog(channel), QStringLiteral("Rename"));
+                if (self) platform::startUnawaited(self->_openRenameDialog(channel), QStringLiteral("Rename"));
             };
         if (present.remove)
             actions.onDelete = [self, channel] {
-                if (self) widgets::runDetached(self->_openDeleteDialog(channel), QStringLiteral("Delete"));
+                if (self) platform::startUnawaited(self->_openDeleteDialog(channel), QStringLiteral("Delete"));
             };
         _list->addWidget(new ChannelCard(channel, actions, _mutedIds.contains(channel.channelId()),
                                          effectiveSound(channel, _channelSounds), _listBody));
@@ -290,7 +291,7 @@ QCoro::Task<void> ChannelsScreen::_openSoundDialog(models::ChannelItem channel) 
                 // A preview that cannot play is ignored.
             }
         };
-        widgets::runDetached(preview(weakPlayer, models::alertAssetFor(pack, n)), QStringLiteral("Preview"));
+        platform::startUnawaited(preview(weakPlayer, models::alertAssetFor(pack, n)), QStringLiteral("Preview"));
     };
     const std::optional<int> chosen = co_await askNumber(this, spec);
     if (player) {

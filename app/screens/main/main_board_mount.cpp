@@ -2,6 +2,7 @@
 
 #include "models/signals/reply_intents.h"
 #include "screens/emergency/emergency_screen.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -15,7 +16,6 @@
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
-#include "screens/main/shell/main_task.h"
 #include "screens/main/views/view_area.h"
 #include "screens/setup/start/first_run_dialog.h"
 #include "services/activity/activity_columns.h"
@@ -51,7 +51,7 @@ QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget targe
     controller.replies().clearTypedAnswerPage();
     const auto& incoming = controller.incoming();
     if (incoming && incoming->signalId() == page.signalId()) controller.dismissIncoming();
-    startUnawaited(controller.replies().followPage(page, message), QStringLiteral("Follow page"));
+    platform::startUnawaited(controller.replies().followPage(page, message), QStringLiteral("Follow page"));
     if (screen->signalStore().isAcked(page.signalId())) co_return true;
     const bool acked = co_await controller.acks().ackPost(page);
     co_return acked;
@@ -99,11 +99,12 @@ BoardSendDeps sendDeps(MainScreen& screen) {
     deps.compactPanelShows = [self] { return self && self->views() && self->views()->desktop().showsPanel(); };
     deps.afterSent = [self](const QString& message, const QStringList& values) {
         if (self && self->rooms())
-            startUnawaited(self->rooms()->peopleFromSentSignal(message, values), QStringLiteral("People from page"));
+            platform::startUnawaited(self->rooms()->peopleFromSentSignal(message, values),
+                                     QStringLiteral("People from page"));
     };
     deps.afterAnySend = [self] {
         if (self && self->views())
-            startUnawaited(self->views()->desktop().resumeMiniAfterSend(), QStringLiteral("Mini after send"));
+            platform::startUnawaited(self->views()->desktop().resumeMiniAfterSend(), QStringLiteral("Mini after send"));
     };
     const AnswerTarget target = std::make_shared<std::optional<models::NotifySignalBroadcasted>>();
     deps.typedAnswer = [self, target](const QString& message) {
@@ -181,7 +182,7 @@ BoardPaneDeps boardDeps(MainScreen& screen) {
             const bool done = co_await signOut(nav, d);
             (void)done;
         };
-        startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
+        platform::startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
     };
     return deps;
 }
@@ -201,7 +202,7 @@ void placeBoard(MainScreen& screen, BoardPane* pane) {
     }
     // The board is the classic view's page.
     if (MainViewsMount* views = screen.views())
-        views->area()->setContent(services::MainView::classic, pane);
+        views->area()->setContent(models::MainView::classic, pane);
     else
         frame->viewSlot()->mount(pane);
     frame->actionsSlot()->mount(pane->actions());

@@ -1,7 +1,9 @@
 #include "screens/main/main_screen.h"
 
 #include "platform/audio/qt_alert_player.h"
+#include "platform/net_time_client.h"
 #include "platform/timers/timer_source.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/header/main_header.h"
@@ -11,7 +13,7 @@
 #include "screens/main/main_views_mount.h"
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_state_actions.h"
-#include "screens/main/shell/main_task.h"
+#include "screens/main/shell/main_log.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/main/startup/main_settings_loader.h"
 #include "screens/main/startup/main_wake_lock.h"
@@ -41,8 +43,6 @@
 namespace corvane::screens {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMain, "corvane.ui.main")
 
 // The floor plan and room list are built out of sight from this long after start.
 constexpr std::chrono::milliseconds kWarmUpDelay{5000};
@@ -85,11 +85,11 @@ QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
     if (!screen) co_return;
     co_await screen->settingsLoader()->reloadDeviceOptions();
     if (!screen) co_return;
-    startUnawaited(screen->settingsLoader()->loadAccountSettings(), QStringLiteral("Account settings"));
+    platform::startUnawaited(screen->settingsLoader()->loadAccountSettings(), QStringLiteral("Account settings"));
     screen->shell().requestQuickReplies();
     co_await screen->roomStateRecorder().refresh();
     if (!screen) co_return;
-    startUnawaited(applyWakeLock(&screen->shell()), QStringLiteral("Wake lock"));
+    platform::startUnawaited(applyWakeLock(&screen->shell()), QStringLiteral("Wake lock"));
     screen->shell().requestMainLayout();
 }
 
@@ -197,6 +197,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _shell = std::make_unique<Shell>(*this);
     if (!_deps.monotonicNow) _deps.monotonicNow = &steadyNow;
     if (!_deps.routeBackGate) _deps.routeBackGate = std::make_shared<CloudRouteBackGate>();
+    if (!_deps.http) _deps.http = std::make_shared<platform::NetTimeClient>(_pageService->sharedNetTime());
     _audioPlayer = _deps.makeAudioPlayer
                        ? _deps.makeAudioPlayer()
                        : std::make_unique<platform::QtAlertPlayer>(QCoreApplication::applicationDirPath());
@@ -311,25 +312,25 @@ void MainScreen::_initialise() {
         });
     QPointer<MainShell> self(_shell.get());
     // 3. Device options.
-    startUnawaited(_settings->loadEmergencyHidden(), QStringLiteral("Emergency option"));
-    startUnawaited(_settings->loadChannelSwitcherHidden(), QStringLiteral("Channel switcher option"));
-    startUnawaited(_settings->loadStripTextSize(), QStringLiteral("Strip text size"));
-    startUnawaited(_settings->loadSoundPack(), QStringLiteral("Sound pack"));
+    platform::startUnawaited(_settings->loadEmergencyHidden(), QStringLiteral("Emergency option"));
+    platform::startUnawaited(_settings->loadChannelSwitcherHidden(), QStringLiteral("Channel switcher option"));
+    platform::startUnawaited(_settings->loadStripTextSize(), QStringLiteral("Strip text size"));
+    platform::startUnawaited(_settings->loadSoundPack(), QStringLiteral("Sound pack"));
     // 4. The room-state recorder (created here).
-    startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
+    platform::startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
     // The board: the cached layout, the first load, the emergency prefetch.
     _board->start();
     // 5. The warm-up.
     _warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
     // 6. The view options and the account's settings.
-    startUnawaited(_settings->loadRoomCardPrefs(), QStringLiteral("Room card options"));
-    startUnawaited(_settings->loadAccountSettings(), QStringLiteral("Account settings"));
-    startUnawaited(_settings->loadMyDeviceId(), QStringLiteral("Device id"));
+    platform::startUnawaited(_settings->loadRoomCardPrefs(), QStringLiteral("Room card options"));
+    platform::startUnawaited(_settings->loadAccountSettings(), QStringLiteral("Account settings"));
+    platform::startUnawaited(_settings->loadMyDeviceId(), QStringLiteral("Device id"));
     // 7. A session resumed from cache has not heard from the hub yet.
     if (_startedWithoutCloud) _state.setConnectionState(services::PageConnectionState::idle);
     // 8. The cloud probe of a resumed session.
     _cloudProbe->armIfResumed();
-    startUnawaited(applyWakeLock(self), QStringLiteral("Wake lock"));
+    platform::startUnawaited(applyWakeLock(self), QStringLiteral("Wake lock"));
     // 9. The desktop window's state.
     if (_deps.window)
         _windowListener = connect(_deps.window, &services::WindowService::windowStateChanged, _shell.get(),
@@ -341,7 +342,7 @@ void MainScreen::_initialise() {
     _primerListener = connect(&primer(), &services::AudioPrimer::changed, this, [this] { _onPrimerChanged(); });
     QTimer::singleShot(0, this, [this] {
         if (!isShown() || _incoming->controller().incoming()) return;
-        startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));
+        platform::startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));
     });
 }
 
@@ -352,29 +353,29 @@ void MainScreen::_subscribe() {
                               &MainShell::incomingPage);
     _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, _shell.get(),
                               &MainShell::incomingAck);
-    _subscriptions << connect(page, &services::SignalRPageService::channelUpdates, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::channelUpdates, this,
                               [this] { _onChannelUpdates(); });
-    _subscriptions << connect(page, &services::SignalRPageService::layoutUpdates, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::layoutUpdates, this,
                               [this](const QString& id) { _onLayoutUpdates(id); });
-    _subscriptions << connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
+    _subscriptions << connect(&page->events(), &services::PageEvents::sendChannelRebound, this, [this] {
         if (isShown())
             emit _shell->mainLayoutWanted();
         else
             _layoutWantedMissed = true;
     });
-    _subscriptions << connect(page, &services::SignalRPageService::connectionState, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::connectionState, this,
                               [this](services::PageConnectionState state) { _onConnectionState(int(state)); });
     // Read once just before subscribing, so no change between is lost.
-    _state.setReconnectLevel(page->health.level());
-    _subscriptions << connect(&page->health, &services::ReconnectHealth::levelChanged, this, [this](int level) {
+    _state.setReconnectLevel(page->health().level());
+    _subscriptions << connect(&page->health(), &services::ReconnectHealth::levelChanged, this, [this](int level) {
         if (isShown()) _state.setReconnectLevel(level);
     });
-    _state.setLongOutage(page->health.longOutage());
-    _subscriptions << connect(&page->health, &services::ReconnectHealth::longOutageChanged, this,
+    _state.setLongOutage(page->health().longOutage());
+    _subscriptions << connect(&page->health(), &services::ReconnectHealth::longOutageChanged, this,
                               [this](bool longOutage) {
                                   if (isShown()) _state.setLongOutage(longOutage);
                               });
-    _subscriptions << connect(page, &services::SignalRPageService::sessionExpired, this,
+    _subscriptions << connect(&page->events(), &corvane::services::PageEvents::sessionExpired, this,
                               [this] { _onSessionExpired(); });
 }
 
@@ -405,7 +406,7 @@ void MainScreen::_onConnectionState(int value) {
     _lastConnectionState = state;
     if (isShown()) _state.setConnectionState(state);
     if (state != services::PageConnectionState::connected) return;
-    startUnawaited(_settings->seedAccountDefaults(), QStringLiteral("Account defaults"));
+    platform::startUnawaited(_settings->seedAccountDefaults(), QStringLiteral("Account defaults"));
     _settings->refreshAccountSettingsSoon();
 }
 
@@ -415,14 +416,14 @@ void MainScreen::_onApplicationState(Qt::ApplicationState state) {
 
 void MainScreen::_onResume() {
     if (_disposed) return;
-    _pageService->_checkExpiry();
+    _pageService->checkExpiry();
     // A desktop returns on every focus: the sweep (up to 253 dials) runs at most once a minute.
     const std::chrono::milliseconds now = this->now();
     if (_lan && (!_lastLanSweepAt || now - *_lastLanSweepAt >= kLanSweepSpacing)) {
         _lastLanSweepAt = now;
-        startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
+        platform::startUnawaited(_lan->activate(), QStringLiteral("Local network sweep"));
     }
-    startUnawaited(_cloudProbe->probe(), QStringLiteral("Cloud probe"));
+    platform::startUnawaited(_cloudProbe->probe(), QStringLiteral("Cloud probe"));
     emit _shell->resumed();
 }
 
@@ -466,7 +467,7 @@ void MainScreen::_onSessionExpired() {
             const bool done = co_await signOut(nav, signOutDeps, message);
             if (!done) qCWarning(lcMain) << "Sign-out after an expired session could not clear the account's data.";
         };
-        startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
+        platform::startUnawaited(run(navigator, signOutDeps), QStringLiteral("Sign-out"));
     });
 }
 
@@ -485,7 +486,7 @@ void MainScreen::_dispose() {
     // 5. The room-state recorder.
     if (_roomStateRecorder) _roomStateRecorder->dispose();
     // 6. The transport, not waited for.
-    if (_lan) startUnawaited(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
+    if (_lan) platform::startUnawaited(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
     // 7, 8. The probe's timer; the banner's and the layout retry stop with their parts.
     _cloudProbe->stop();
     // 9. Every stream subscription, in the order made.
@@ -497,7 +498,7 @@ void MainScreen::_dispose() {
         auto normal = [](QPointer<services::WindowService> w) -> QCoro::Task<void> {
             if (w) co_await w->setWindowMode(services::WindowMode::normal);
         };
-        startUnawaited(normal(window), QStringLiteral("Window mode"));
+        platform::startUnawaited(normal(window), QStringLiteral("Window mode"));
     }
     // 12. The audio probe and player.
     QObject::disconnect(_primerListener);
@@ -510,8 +511,8 @@ void MainScreen::_retireServices() {
     // The recorder reads through the page service: it goes first.
     _roomStateRecorder.reset();
     _roomStateSource.reset();
-    startUnawaited(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
-                   QStringLiteral("Session services dispose"));
+    platform::startUnawaited(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
+                             QStringLiteral("Session services dispose"));
 }
 
 }  // namespace corvane::screens

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/timers/timer_handle.h"
 #include "screens/main/shell/main_frame.h"
 #include "screens/main/shell/main_frame_rules.h"
 #include "screens/main/shell/main_screen_deps.h"
 #include "screens/main/shell/main_screen_state.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_timer.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -146,7 +146,7 @@ private:
 
     MainScreenState _state;
     // The 5 s warm-up, later the 600 ms cool-down.
-    MainTimer _warmUpTimer;
+    platform::TimerHandle _warmUpTimer;
     std::unique_ptr<platform::AlertPlayer> _audioPlayer;
     std::unique_ptr<services::AudioPrimer> _primer;
     std::unique_ptr<services::PageRoomStateSource> _roomStateSource;

@@ -2,6 +2,7 @@
 
 #include "models/signals/incoming_rules.h"
 #include "platform/net_time_client.h"
+#include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
 #include "screens/board/board_screen.h"
 #include "screens/emergency/emergency_screen.h"
@@ -17,7 +18,6 @@
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
-#include "screens/main/shell/main_task.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/header_swipe.h"
 #include "screens/main/views/history_pane.h"
@@ -51,7 +51,7 @@
 
 namespace corvane::screens {
 
-using services::MainView;
+using models::MainView;
 
 namespace {
 
@@ -130,7 +130,7 @@ BoardScreenOptions boardOptionsFor(QPointer<MainScreen> screen) {
         };
         options.followPage = [controller](const models::NotifySignalBroadcasted& page, const QString& reply) {
             if (controller)
-                startUnawaited(controller->replies().followPage(page, reply), QStringLiteral("Follow page"));
+                platform::startUnawaited(controller->replies().followPage(page, reply), QStringLiteral("Follow page"));
         };
     }
     options.suppressSentNotice = [screen] {

@@ -1,6 +1,7 @@
 #include "screens/network_health/network_health_screen.h"
 
 #include "platform/clipboard/clipboard.h"
+#include "platform/unawaited_task.h"
 #include "screens/network_health/diagnostic_categories.h"
 #include "screens/network_health/episode_buckets.h"
 #include "screens/network_health/health_charts.h"
@@ -81,12 +82,12 @@ NetworkHealthScreen::NetworkHealthScreen(services::SignalRPageService& pageServi
     _now = _deps.clock();
     _buildLayout();
     // Opening, in order: the device's LAN option, the link values, the peers, the refusals, the streams.
-    widgets::runDetached(_loadLanOption(), QStringLiteral("LAN option"));
-    _level = _service.health.level();
-    _longOutage = _service.health.longOutage();
-    _heldEntries = _service.diagnostics.entries();
+    platform::startUnawaited(_loadLanOption(), QStringLiteral("LAN option"));
+    _level = _service.health().level();
+    _longOutage = _service.health().longOutage();
+    _heldEntries = _service.diagnostics().entries();
     _takePeers();
-    widgets::runDetached(_loadRefusals(), QStringLiteral("Refused signals"));
+    platform::startUnawaited(_loadRefusals(), QStringLiteral("Refused signals"));
     _subscribe();
     _redraw();
     _redrawLog();
@@ -162,7 +163,7 @@ void NetworkHealthScreen::_buildLayout() {
             QStringLiteral("Scan for peers"), [](const ui::AppButtons& b) { return b.neutral; }, _lanCard);
         _scanButton->setObjectName(QStringLiteral("scanForPeers"));
         _scanButton->setFixedSize(180, 40);
-        _scanButton->setOnPressed([this] { widgets::runDetached(_scanForPeers(), QStringLiteral("Peer sweep")); });
+        _scanButton->setOnPressed([this] { platform::startUnawaited(_scanForPeers(), QStringLiteral("Peer sweep")); });
         _lanCard->content()->addWidget(_scanButton, 0, Qt::AlignLeft);
     }
     list->addWidget(_lanCard);
@@ -186,23 +187,23 @@ void NetworkHealthScreen::_buildLayout() {
 
     auto* copy = greenButton(QStringLiteral("Copy report"), 0, body);
     copy->setObjectName(QStringLiteral("copyReport"));
-    copy->setOnPressed([this] { widgets::runDetached(_copy(), QStringLiteral("Copy report")); });
+    copy->setOnPressed([this] { platform::startUnawaited(_copy(), QStringLiteral("Copy report")); });
     list->addWidget(copy);
     list->addStretch(1);
 }
 
 void NetworkHealthScreen::_subscribe() {
-    connect(&_service, &services::SignalRPageService::connectionState, this,
+    connect(&_service.events(), &corvane::services::PageEvents::connectionState, this,
             [this](services::PageConnectionState state) {
                 if (state == _connState) return;
                 _connState = state;
                 _redraw();
             });
-    connect(&_service.health, &services::ReconnectHealth::levelChanged, this, [this](int level) {
+    connect(&_service.health(), &services::ReconnectHealth::levelChanged, this, [this](int level) {
         _level = level;
         _redraw();
     });
-    connect(&_service.health, &services::ReconnectHealth::longOutageChanged, this, [this](bool longOutage) {
+    connect(&_service.health(), &services::ReconnectHealth::longOutageChanged, this, [this](bool longOutage) {
         _longOutage = longOutage;
         _redraw();
     });
@@ -261,10 +262,10 @@ QCoro::Task<void> NetworkHealthScreen::_loadRefusals() {
 }
 
 void NetworkHealthScreen::_refresh() {
-    _heldEntries = _service.diagnostics.entries();
+    _heldEntries = _service.diagnostics().entries();
     _redraw();
     _redrawLog();
-    widgets::runDetached(_loadRefusals(), QStringLiteral("Refused signals"));
+    platform::startUnawaited(_loadRefusals(), QStringLiteral("Refused signals"));
 }
 
 QCoro::Task<void> NetworkHealthScreen::_scanForPeers() {
@@ -303,7 +304,7 @@ QCoro::Task<void> NetworkHealthScreen::_copy() {
 }
 
 std::optional<std::chrono::milliseconds> NetworkHealthScreen::_offlineFor() const {
-    const QList<QDateTime> episodes = _service.health.episodes();
+    const QList<QDateTime> episodes = _service.health().episodes();
     if (episodes.isEmpty()) return std::nullopt;
     return std::chrono::milliseconds(episodes.last().msecsTo(_now));
 }
@@ -327,16 +328,16 @@ HealthSnapshot NetworkHealthScreen::snapshot() const {
     s.now = _now;
     s.state = _connState;
     s.level = _level;
-    s.drops = _service.health.episodeCount();
+    s.drops = _service.health().episodeCount();
     s.longOutage = _longOutage;
-    s.outageTimerArmed = _service.health.outageTimerActive();
+    s.outageTimerArmed = _service.health().outageTimerActive();
     s.deviceId = session.deviceId;
     s.accountId = session.serverAccountId;
     s.connectionId = session.connectionId;
     s.tenantId = session.tenantId;
-    s.offered = _service.diagnostics.offered();
-    s.accepted = _service.diagnostics.accepted();
-    s.retainedNow = int(_service.diagnostics.entries().size());
+    s.offered = _service.diagnostics().offered();
+    s.accepted = _service.diagnostics().accepted();
+    s.retainedNow = int(_service.diagnostics().entries().size());
     s.held = _heldEntries;
     NetworkVerdictInputs in;
     in.drops = s.drops;
@@ -345,7 +346,7 @@ HealthSnapshot NetworkHealthScreen::snapshot() const {
     in.offlineFor = _offlineFor();
     in.lanAlive = lanSnapshot().pathAlive();
     in.state = _connState;
-    if (const auto uptime = _service.health.currentUptimeMs()) in.uptime = std::chrono::milliseconds(*uptime);
+    if (const auto uptime = _service.health().currentUptimeMs()) in.uptime = std::chrono::milliseconds(*uptime);
     s.verdict = networkVerdict(in);
     return s;
 }
@@ -354,12 +355,12 @@ void NetworkHealthScreen::_redraw() {
     _now = _deps.clock();
     const HealthSnapshot s = snapshot();
     _verdict->setVerdict(s.verdict);
-    const auto counts = bucketEpisodes(_service.health.episodes(), _now);
+    const auto counts = bucketEpisodes(_service.health().episodes(), _now);
     if (counts != _episodeCounts) {
         _episodeCounts = counts;
         _episodeChart->update();
     }
-    const auto categories = categoryCounts(_service.diagnostics.entries());
+    const auto categories = categoryCounts(_service.diagnostics().entries());
     if (categories != _categoryCounts) {
         _categoryCounts = categories;
         _categoryChart->update();

@@ -1,5 +1,6 @@
 #include "screens/session/startup_services.h"
 
+#include "platform/net_time_client.h"
 #include "platform/wake/wake_lock.h"
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
@@ -76,6 +77,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
     deps.signOut = signOutDeps(services);
     deps.makeBootScreen = [services]() -> QWidget* { return makeBootScreen(services); };
     deps.timers = services.session.timers;
+    if (services.session.netTime) deps.http = std::make_shared<platform::NetTimeClient>(services.session.netTime);
     deps.wakeLock = services.wakeLock;
     deps.routeBackGate = services.routeBackGate;
     deps.urlOpener = services.urlOpener;

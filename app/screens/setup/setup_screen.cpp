@@ -163,7 +163,8 @@ void SetupScreen::_wireParts() {
     connect(_frame, &SetupFrame::tabChosen, this, &SetupScreen::chooseTab);
     // A change of the signed-in member redraws at once; the chosen tab stays.
     connect(_context, &SetupContext::roleChanged, this, &SetupScreen::_redraw);
-    connect(&_pageService, &services::SignalRPageService::layoutUpdates, _buttons, &ButtonsTab::onLayoutChanged);
+    connect(&_pageService.events(), &corvane::services::PageEvents::layoutUpdates, _buttons,
+            &ButtonsTab::onLayoutChanged);
     connect(_thisScreen, &ThisScreenTab::roomCardPrefsLoaded, _rooms, [rooms = QPointer<RoomsTab>(_rooms)] {
         if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
     });

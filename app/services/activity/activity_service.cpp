@@ -18,7 +18,8 @@ ActivityResult failed(ActivityFailure failure) {
 
 }  // namespace
 
-ActivityService::ActivityService(HttpClientPtr client, SessionLookup session, QString baseUrl, LocalClock localNow)
+ActivityService::ActivityService(platform::HttpClientPtr client, SessionLookup session, QString baseUrl,
+                                 LocalClock localNow)
     : _client(std::move(client)),
       _session(std::move(session)),
       _baseUrl(std::move(baseUrl)),
@@ -31,7 +32,7 @@ QString ActivityService::todayText(const QDateTime& localNow) { return localNow.
 int ActivityService::offsetMinutes(const QDateTime& localNow) { return localNow.offsetFromUtc() / 60; }
 
 QCoro::Task<ActivityResult> ActivityService::load(int days) {
-    const HttpClientPtr client = _client;
+    const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
     StoredSession session;
     if (_session) session = co_await _session();
@@ -43,7 +44,7 @@ QCoro::Task<ActivityResult> ActivityService::load(int days) {
                               .arg(todayText(now))
                               .arg(offsetMinutes(now));
     const QUrl url = accountUrl(base, query);
-    const JsonAnswer answer =
+    const platform::JsonAnswer answer =
         co_await accountRequest(client, QByteArrayLiteral("GET"), url, {}, *session.jwt, session.account, kTimeout);
     if (!answer.reached()) {
         qCInfo(lcActivityStats).noquote()
@@ -63,7 +64,7 @@ QCoro::Task<ActivityResult> ActivityService::load(int days) {
 }
 
 QCoro::Task<std::optional<ActivitySummary>> ActivityService::summary() {
-    const HttpClientPtr client = _client;
+    const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
     StoredSession session;
     if (_session) session = co_await _session();
@@ -73,8 +74,9 @@ QCoro::Task<std::optional<ActivitySummary>> ActivityService::summary() {
     body["today"] = models::toUtf8(todayText(now));
     body["off"] = offsetMinutes(now);
     const QUrl url = accountUrl(base, QString::fromLatin1(kSummaryPath));
-    const JsonAnswer answer = co_await accountRequest(client, QByteArrayLiteral("POST"), url, jsonBytes(body),
-                                                      *session.jwt, session.account, kSummaryTimeout);
+    const platform::JsonAnswer answer =
+        co_await accountRequest(client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt,
+                                session.account, kSummaryTimeout);
     if (answer.status() != 200 || !answer.json || !answer.json->is_object()) co_return std::nullopt;
     const models::Json* summary = models::exact(*answer.json, "summary");
     if (!summary) co_return std::nullopt;

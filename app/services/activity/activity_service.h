@@ -3,9 +3,9 @@
 // Reads the account's activity statistics and their written summary. Made by the
 // screen that shows the figures and disposed with it; never throws to it.
 
+#include "platform/json_http.h"
 #include "services/activity/activity_data.h"
 #include "services/activity/stored_session.h"
-#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -36,7 +36,7 @@ public:
     // The local wall clock, for the "today" and "off" the service counts days by.
     using LocalClock = std::function<QDateTime()>;
 
-    ActivityService(HttpClientPtr client, SessionLookup session,
+    ActivityService(platform::HttpClientPtr client, SessionLookup session,
                     QString baseUrl = QString::fromLatin1(build::kAccountHost), LocalClock localNow = {});
 
     QCoro::Task<ActivityResult> load(int days);
@@ -49,7 +49,7 @@ public:
     static int offsetMinutes(const QDateTime& localNow);
 
 private:
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     SessionLookup _session;
     QString _baseUrl;
     LocalClock _localNow;

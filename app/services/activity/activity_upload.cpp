@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcActivityUpload, "corvane.activity")
 
 }  // namespace
 
-QCoro::Task<bool> postActivity(HttpClientPtr client, QString baseUrl, std::optional<QString> account,
+QCoro::Task<bool> postActivity(platform::HttpClientPtr client, QString baseUrl, std::optional<QString> account,
                                QString deviceHash, QList<models::Json> events, QString jwt) {
     if (jwt.isEmpty()) co_return false;
     models::Json body = models::Json::object();
@@ -23,8 +23,8 @@ QCoro::Task<bool> postActivity(HttpClientPtr client, QString baseUrl, std::optio
     for (const auto& e : events) list.push_back(e);
     body["events"] = std::move(list);
     const QUrl url = accountUrl(baseUrl, QString::fromLatin1(kActivityUploadPath));
-    const JsonAnswer answer = co_await accountRequest(client, QByteArrayLiteral("POST"), url, jsonBytes(body), jwt,
-                                                      account, kActivityUploadTimeout);
+    const platform::JsonAnswer answer = co_await accountRequest(
+        client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), jwt, account, kActivityUploadTimeout);
     if (!answer.reached()) {
         qCInfo(lcActivityUpload).noquote() << QStringLiteral("[Activity] failed (%1), kept for the next try")
                                                   .arg(platform::httpFailureKindName(answer.http.failure));
@@ -42,7 +42,7 @@ namespace {
 
 // A plain function, not a capturing coroutine lambda: the captures of those do not
 // survive a suspension with this compiler.
-QCoro::Task<bool> postWithIdentity(HttpClientPtr client, QString baseUrl, ActivityIdentity identity,
+QCoro::Task<bool> postWithIdentity(platform::HttpClientPtr client, QString baseUrl, ActivityIdentity identity,
                                    platform::PreferenceStore* store, QList<models::Json> events) {
     const std::optional<QString> jwt = identity.accessToken ? identity.accessToken() : std::nullopt;
     const std::optional<QString> hash = identity.selfHash ? identity.selfHash() : std::nullopt;
@@ -59,8 +59,8 @@ QCoro::Task<bool> postWithIdentity(HttpClientPtr client, QString baseUrl, Activi
 
 }  // namespace
 
-std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(HttpClientPtr client, QString baseUrl,
-                                                                           ActivityIdentity identity,
+std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(platform::HttpClientPtr client,
+                                                                           QString baseUrl, ActivityIdentity identity,
                                                                            platform::PreferenceStore& prefs) {
     platform::PreferenceStore* store = &prefs;
     return [client = std::move(client), baseUrl = std::move(baseUrl), identity = std::move(identity),

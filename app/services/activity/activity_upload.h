@@ -4,7 +4,7 @@
 // page service hands its recorder.
 
 #include "models/core/json_read.h"
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,7 +26,7 @@ constexpr const char* kActivityUploadPath = "/v1/device/activity";
 constexpr std::chrono::seconds kActivityUploadTimeout{10};
 
 // True only for HTTP 200. No request without an access token. Never throws.
-QCoro::Task<bool> postActivity(HttpClientPtr client, QString baseUrl, std::optional<QString> account,
+QCoro::Task<bool> postActivity(platform::HttpClientPtr client, QString baseUrl, std::optional<QString> account,
                                QString deviceHash, QList<models::Json> events, QString jwt);
 
 // What the page service knows at the moment of an upload; each may be absent.
@@ -37,8 +37,8 @@ struct ActivityIdentity {
 
 // The recorder's post function: false without a request while the token or the
 // self hash is missing; otherwise the chosen account is read and the batch posted.
-std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(HttpClientPtr client, QString baseUrl,
-                                                                           ActivityIdentity identity,
+std::function<QCoro::Task<bool>(QList<models::Json>)> activityPostFunction(platform::HttpClientPtr client,
+                                                                           QString baseUrl, ActivityIdentity identity,
                                                                            platform::PreferenceStore& prefs);
 
 // Milliseconds since the epoch of the network-corrected clock: the recorder's clock.

@@ -32,7 +32,7 @@ Json jsonList(const QStringList& list) {
 
 }  // namespace
 
-AssistService::AssistService(HttpClientPtr client, SessionLookup session, QString baseUrl)
+AssistService::AssistService(platform::HttpClientPtr client, SessionLookup session, QString baseUrl)
     : _client(std::move(client)), _session(std::move(session)), _baseUrl(std::move(baseUrl)) {}
 
 void AssistService::dispose() {
@@ -52,14 +52,14 @@ QStringList AssistService::strings(const Json* value) {
 
 QCoro::Task<AssistResult<Json>> AssistService::post(QString path, Json body, std::chrono::milliseconds timeout) {
     using Result = AssistResult<Json>;
-    const HttpClientPtr client = _client;
+    const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
     StoredSession session;
     if (_session) session = co_await _session();
     if (!session.jwt || session.jwt->isEmpty()) co_return Result::fail(unavailable());
     const QUrl url = accountUrl(base, path);
-    const JsonAnswer answer = co_await accountRequest(client, QByteArrayLiteral("POST"), url, jsonBytes(body),
-                                                      *session.jwt, session.account, timeout);
+    const platform::JsonAnswer answer = co_await accountRequest(
+        client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt, session.account, timeout);
     if (!answer.reached()) {
         qCInfo(lcAssist).noquote()
             << QStringLiteral("[Assist] %1 failed (%2)").arg(path, platform::httpFailureKindName(answer.http.failure));

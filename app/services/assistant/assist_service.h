@@ -6,8 +6,8 @@
 // the fixed sentences, shown as it is. One service per request, disposed after it.
 
 #include "models/core/json_read.h"
+#include "platform/json_http.h"
 #include "services/activity/stored_session.h"
-#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -82,7 +82,7 @@ public:
     static constexpr std::chrono::seconds kDraftTimeout{45};
     static constexpr std::chrono::seconds kPlanTimeout{90};
 
-    AssistService(HttpClientPtr client, SessionLookup session,
+    AssistService(platform::HttpClientPtr client, SessionLookup session,
                   QString baseUrl = QString::fromLatin1(build::kAccountHost));
 
     QCoro::Task<AssistResult<HelpAnswer>> help(QString question);
@@ -98,7 +98,7 @@ public:
 private:
     QCoro::Task<AssistResult<models::Json>> post(QString path, models::Json body, std::chrono::milliseconds timeout);
 
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     SessionLookup _session;
     QString _baseUrl;
 };

@@ -20,7 +20,7 @@ bool textIs(const Json& answer, const char* key, const char* expected) {
 
 }  // namespace
 
-ReplyIntentService::ReplyIntentService(HttpClientPtr client, SessionLookup session, QString baseUrl)
+ReplyIntentService::ReplyIntentService(platform::HttpClientPtr client, SessionLookup session, QString baseUrl)
     : _client(std::move(client)), _session(std::move(session)), _baseUrl(std::move(baseUrl)) {}
 
 void ReplyIntentService::dispose() {
@@ -38,7 +38,7 @@ ReplyReading ReplyIntentService::readingOf(const Json& answer, ReplyIntentKind k
 }
 
 QCoro::Task<ReplyReading> ReplyIntentService::read(QString label, ReplyIntentKind kind) {
-    const HttpClientPtr client = _client;
+    const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
     if (const auto reason = models::replyLabelGuard(label)) {
         qCInfo(lcReplyIntent).noquote() << QStringLiteral("[ReplyIntent] not sent (%1)").arg(*reason);
@@ -51,8 +51,8 @@ QCoro::Task<ReplyReading> ReplyIntentService::read(QString label, ReplyIntentKin
     body["label"] = models::toUtf8(label.trimmed());
     if (kind == ReplyIntentKind::pickup) body["kind"] = "pickup";
     const QUrl url = accountUrl(base, QString::fromLatin1(kPath));
-    const JsonAnswer answer = co_await accountRequest(client, QByteArrayLiteral("POST"), url, jsonBytes(body),
-                                                      *session.jwt, session.account, kTimeout);
+    const platform::JsonAnswer answer = co_await accountRequest(
+        client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt, session.account, kTimeout);
     if (!answer.reached()) {
         qCInfo(lcReplyIntent).noquote()
             << QStringLiteral("[ReplyIntent] failed (%1)").arg(platform::httpFailureKindName(answer.http.failure));

@@ -4,8 +4,8 @@
 // the way (going) or, for a board button, whether it asks for a pickup. Labels that
 // look like personal data never leave the device. Never throws.
 
+#include "platform/json_http.h"
 #include "services/activity/stored_session.h"
-#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -30,7 +30,7 @@ public:
     static constexpr const char* kPath = "/v1/account/reply-intent";
 
     // `session` gives the stored token (no refresh) and the chosen account.
-    ReplyIntentService(HttpClientPtr client, SessionLookup session,
+    ReplyIntentService(platform::HttpClientPtr client, SessionLookup session,
                        QString baseUrl = QString::fromLatin1(build::kAccountHost));
 
     QCoro::Task<ReplyReading> read(QString label, ReplyIntentKind kind = ReplyIntentKind::going);
@@ -40,7 +40,7 @@ public:
     static ReplyReading readingOf(const models::Json& answer, ReplyIntentKind kind);
 
 private:
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     SessionLookup _session;
     QString _baseUrl;
 };

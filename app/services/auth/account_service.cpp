@@ -56,8 +56,8 @@ QUrl AccountService::endpoint(const char* path) const { return QUrl(_baseUrl + Q
 QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return false;
     const auto alive = _alive;
-    const JsonAnswer result =
-        co_await getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
+    const platform::JsonAnswer result =
+        co_await platform::getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
     if (!*alive || _disposed || !_currentAlive || !_prefsAlive) co_return false;
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] failed (%1): %2")
@@ -89,7 +89,8 @@ QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAcc
     using Answer = std::optional<QList<models::AccountChoice>>;
     if (_disposed || accessToken.isEmpty()) co_return Answer();
     const auto alive = _alive;
-    const JsonAnswer result = co_await getJson(*_client, endpoint("/v1/me/accounts"), accessToken, _timeout);
+    const platform::JsonAnswer result =
+        co_await platform::getJson(*_client, endpoint("/v1/me/accounts"), accessToken, _timeout);
     if (!*alive || _disposed) co_return Answer();
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] accounts failed (%1): %2")
@@ -118,8 +119,8 @@ QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAcc
 QCoro::Task<std::optional<QString>> AccountService::nameOf(QString accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return std::optional<QString>();
     const auto alive = _alive;
-    const JsonAnswer result =
-        co_await getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
+    const platform::JsonAnswer result =
+        co_await platform::getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
     if (!*alive || _disposed || result.status() != 200 || !isObject(result.json)) co_return std::optional<QString>();
     const QString name = models::textOf(models::exact(*result.json, "name")).trimmed();
     if (name.isEmpty()) co_return std::optional<QString>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/layout/account_me.h"
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 
 #include "app_build_info.h"
 
@@ -75,7 +75,7 @@ private:
     QPointer<platform::PreferenceStore> _prefsAlive;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     bool _disposed = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -46,7 +46,9 @@ AuthService::AuthService(std::shared_ptr<platform::NetTime> netTime, QString bro
 
 AuthService::~AuthService() = default;
 
-std::optional<QString> AuthService::errorCode(const QByteArray& body) { return errorText(parseJsonBody(body)); }
+std::optional<QString> AuthService::errorCode(const QByteArray& body) {
+    return errorText(platform::parseJsonBody(body));
+}
 
 QString AuthService::echoSafe(const QByteArray& body) {
     // JWTs and long opaque runs look like credentials; neither belongs in a log.
@@ -82,8 +84,8 @@ QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString em
     body["refreshable"] = true;
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
 
-    const JsonAnswer result =
-        co_await postJson(*_client, endpoint(_workerUrl, "/v1/login"), jsonBytes(body), QString(), _timeout);
+    const platform::JsonAnswer result = co_await platform::postJson(*_client, endpoint(_workerUrl, "/v1/login"),
+                                                                    platform::jsonBytes(body), QString(), _timeout);
 
     if (!result.reached()) {
         qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] worker unreachable (%1); trying the broker")
@@ -136,8 +138,9 @@ QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString pa
     body["Email"] = models::toUtf8(typedEmail);
     body["Password"] = models::toUtf8(password);
 
-    const JsonAnswer result = co_await postJson(*_client, endpoint(_brokerUrl, "/signin"), jsonBytes(body), QString(),
-                                                kBrokerTimeout, JsonHeaderSet::contentTypeOnly);
+    const platform::JsonAnswer result =
+        co_await platform::postJson(*_client, endpoint(_brokerUrl, "/signin"), platform::jsonBytes(body), QString(),
+                                    kBrokerTimeout, platform::JsonHeaderSet::contentTypeOnly);
 
     if (!result.reached()) {
         // The request's own failure reaches the caller, worded by its kind.

@@ -3,7 +3,7 @@
 #include "models/core/json_read.h"
 #include "models/core/jwt_claims.h"
 #include "models/core/role.h"
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 
 #include "app_build_info.h"
 
@@ -91,7 +91,7 @@ private:
     QString _brokerUrl;
     QString _workerUrl;
     std::chrono::milliseconds _timeout;
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
 };
 
 }  // namespace corvane::services

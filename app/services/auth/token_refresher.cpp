@@ -49,7 +49,7 @@ TokenRefresher::TokenRefresher(platform::CredentialStore& credentials, platform:
 
 TokenRefresher::~TokenRefresher() { *_alive = false; }
 
-HttpClientPtr TokenRefresher::makeClient() const {
+platform::HttpClientPtr TokenRefresher::makeClient() const {
     if (_clientFactory) return _clientFactory();
     return std::make_shared<platform::NetTimeClient>(_netTime);
 }
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
     if (!force && !isDue(jwt, _clock())) co_return jwt;
     if (inBackOff()) co_return jwt;
 
-    JsonAnswer answer = co_await sendRefresh(refresh);
+    platform::JsonAnswer answer = co_await sendRefresh(refresh);
     if (!*alive) co_return jwt;
     std::optional<QString> current = co_await applyRefresh(std::move(answer), jwt, refresh);
     co_return current;
@@ -139,17 +139,18 @@ QCoro::Task<std::optional<TokenRefresher::StoredSession>> TokenRefresher::readSe
     co_return StoredSession{jwtRead.value(), refreshRead.value()};
 }
 
-QCoro::Task<JsonAnswer> TokenRefresher::sendRefresh(QString refreshToken) {
+QCoro::Task<platform::JsonAnswer> TokenRefresher::sendRefresh(QString refreshToken) {
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(refreshToken);
-    HttpClientPtr client = makeClient();
-    JsonAnswer answer =
-        co_await postJson(*client, endpoint("/v1/token/refresh"), jsonBytes(body), QString(), kRefreshTimeout);
+    platform::HttpClientPtr client = makeClient();
+    platform::JsonAnswer answer = co_await platform::postJson(*client, endpoint("/v1/token/refresh"),
+                                                              platform::jsonBytes(body), QString(), kRefreshTimeout);
     client->close();
     co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(JsonAnswer answer, QString jwt, QString refresh) {
+QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonAnswer answer, QString jwt,
+                                                                 QString refresh) {
     const auto alive = _alive;
     TokenStore store(_credentials, _prefs);
     // The session changed while we waited: a newer one must not be overwritten.
@@ -216,7 +217,7 @@ QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
     const std::optional<QString> due = co_await readExchangeToken();
     if (!*alive || !due) co_return;
     const QString jwt = *due;
-    JsonAnswer answer = co_await sendExchange(jwt, deviceId);
+    platform::JsonAnswer answer = co_await sendExchange(jwt, deviceId);
     if (!*alive) co_return;
     co_await applyExchange(std::move(answer), jwt);
 }
@@ -239,17 +240,17 @@ QCoro::Task<std::optional<QString>> TokenRefresher::readExchangeToken() {
     co_return jwt;
 }
 
-QCoro::Task<JsonAnswer> TokenRefresher::sendExchange(QString jwt, QString deviceId) {
+QCoro::Task<platform::JsonAnswer> TokenRefresher::sendExchange(QString jwt, QString deviceId) {
     Json body = Json::object();
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
-    HttpClientPtr client = makeClient();
-    JsonAnswer answer =
-        co_await postJson(*client, endpoint("/v1/token/exchange"), jsonBytes(body), jwt, kRefreshTimeout);
+    platform::HttpClientPtr client = makeClient();
+    platform::JsonAnswer answer = co_await platform::postJson(*client, endpoint("/v1/token/exchange"),
+                                                              platform::jsonBytes(body), jwt, kRefreshTimeout);
     client->close();
     co_return answer;
 }
 
-QCoro::Task<void> TokenRefresher::applyExchange(JsonAnswer answer, QString jwt) {
+QCoro::Task<void> TokenRefresher::applyExchange(platform::JsonAnswer answer, QString jwt) {
     const auto alive = _alive;
     TokenStore store(_credentials, _prefs);
     const auto nowJwt = co_await store.jwt();
@@ -302,9 +303,10 @@ QCoro::Task<void> TokenRefresher::revoke(std::optional<QString> refreshToken) {
     if (!refreshToken || refreshToken->isEmpty()) co_return;
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(*refreshToken);
-    HttpClientPtr client = makeClient();
-    const JsonAnswer result = co_await postJson(*client, endpoint("/v1/token/revoke"), jsonBytes(body), QString(),
-                                                kRevokeTimeout, JsonHeaderSet::contentTypeOnly);
+    platform::HttpClientPtr client = makeClient();
+    const platform::JsonAnswer result =
+        co_await platform::postJson(*client, endpoint("/v1/token/revoke"), platform::jsonBytes(body), QString(),
+                                    kRevokeTimeout, platform::JsonHeaderSet::contentTypeOnly);
     client->close();
     if (!result.reached()) {
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] revoke failed (%1); the session lapses on its own")

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/json_http.h"
 #include "platform/single_flight.h"
-#include "services/cloud/backend_http.h"
 
 #include "app_build_info.h"
 
@@ -29,7 +29,7 @@ class TokenRefresher : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    using ClientFactory = std::function<HttpClientPtr()>;
+    using ClientFactory = std::function<platform::HttpClientPtr()>;
 
     static constexpr std::chrono::seconds kRefreshTimeout{8};
     static constexpr std::chrono::seconds kRevokeTimeout{5};
@@ -76,16 +76,16 @@ private:
     // Each run reads the store, sends one request, and applies the answer.
     QCoro::Task<std::optional<QString>> refreshRun(bool force);
     QCoro::Task<std::optional<StoredSession>> readSession();
-    QCoro::Task<JsonAnswer> sendRefresh(QString refreshToken);
-    QCoro::Task<std::optional<QString>> applyRefresh(JsonAnswer answer, QString jwt, QString refresh);
+    QCoro::Task<platform::JsonAnswer> sendRefresh(QString refreshToken);
+    QCoro::Task<std::optional<QString>> applyRefresh(platform::JsonAnswer answer, QString jwt, QString refresh);
     QCoro::Task<void> exchangeRun(QString deviceId);
     // The token to trade when an exchange is due.
     QCoro::Task<std::optional<QString>> readExchangeToken();
-    QCoro::Task<JsonAnswer> sendExchange(QString jwt, QString deviceId);
-    QCoro::Task<void> applyExchange(JsonAnswer answer, QString jwt);
+    QCoro::Task<platform::JsonAnswer> sendExchange(QString jwt, QString deviceId);
+    QCoro::Task<void> applyExchange(platform::JsonAnswer answer, QString jwt);
     bool inBackOff() const;
     void setCurrent(const QString& token);
-    HttpClientPtr makeClient() const;
+    platform::HttpClientPtr makeClient() const;
     QUrl endpoint(const char* path) const;
 
     platform::CredentialStore& _credentials;

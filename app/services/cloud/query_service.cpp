@@ -13,11 +13,12 @@ using models::Json;
 using models::textOf;
 using models::toUtf8;
 
-QueryService::QueryService(const QUrl& apiBase, HttpClientPtr client, BackendRefusal* refusal)
+QueryService::QueryService(const QUrl& apiBase, platform::HttpClientPtr client, BackendRefusal* refusal)
     : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/query")))), _client(std::move(client)), _refusal(refusal) {}
 
 QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json message, QString accessToken) {
-    const JsonAnswer result = co_await postJson(*_client, _endpoint, jsonBytes(message), accessToken, kTimeout);
+    const platform::JsonAnswer result =
+        co_await platform::postJson(*_client, _endpoint, platform::jsonBytes(message), accessToken, kTimeout);
     const bool layouts = qstrcmp(operation, "queryLayouts") == 0;
     if (!result.reached()) {
         if (layouts)

@@ -4,7 +4,7 @@
 #include "models/layout/layout.h"
 #include "models/signals/channel_item.h"
 #include "models/signals/seeded_signal.h"
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 #include "services/cloud/layout_read.h"
 
 #include <QCoroTask>
@@ -35,7 +35,7 @@ public:
     static constexpr std::chrono::milliseconds kTimeout{10000};
 
     // `apiBase` is the API host; queries go to its "/query".
-    QueryService(const QUrl& apiBase, HttpClientPtr client, BackendRefusal* refusal);
+    QueryService(const QUrl& apiBase, platform::HttpClientPtr client, BackendRefusal* refusal);
 
     QCoro::Task<std::optional<models::Layout>> queryLayout(QString accessToken, QString layoutId);
     // The same, telling an unanswered read (or an answer other than 200 and 404)
@@ -56,7 +56,7 @@ private:
     QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message, QString accessToken);
 
     QUrl _endpoint;
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     BackendRefusal* _refusal;
 };
 

@@ -45,25 +45,25 @@ QCoro::Task<MainScreenStore::Status> MainScreenStore::setSimpleMode(bool on) {
     co_return _prefs->writeFlag(key(kSimpleMode), on);
 }
 
-QCoro::Task<MainView> MainScreenStore::mainView() {
+QCoro::Task<models::MainView> MainScreenStore::mainView() {
     auto stored = _prefs->readText(key(kMainView));
-    if (!stored) co_return MainView::classic;
-    if (stored.value()) co_return parseMainView(*stored.value());
+    if (!stored) co_return models::MainView::classic;
+    if (stored.value()) co_return models::parseMainView(*stored.value());
     auto roomList = _prefs->readFlag(key(kMainRoomList));
-    if (!roomList) co_return MainView::classic;
-    if (roomList.value().value_or(false)) co_return MainView::list;
+    if (!roomList) co_return models::MainView::classic;
+    if (roomList.value().value_or(false)) co_return models::MainView::list;
     auto floorPlan = _prefs->readFlag(key(kMainFloorPlan));
-    if (!floorPlan) co_return MainView::classic;
-    if (floorPlan.value().value_or(false)) co_return MainView::plan;
-    co_return MainView::classic;
+    if (!floorPlan) co_return models::MainView::classic;
+    if (floorPlan.value().value_or(false)) co_return models::MainView::plan;
+    co_return models::MainView::classic;
 }
 
-QCoro::Task<MainScreenStore::Status> MainScreenStore::setMainView(MainView view) {
-    Status status = _prefs->writeText(key(kMainView), mainViewId(view));
+QCoro::Task<MainScreenStore::Status> MainScreenStore::setMainView(models::MainView view) {
+    Status status = _prefs->writeText(key(kMainView), models::mainViewId(view));
     if (!status) co_return status;
-    status = _prefs->writeFlag(key(kMainFloorPlan), view == MainView::plan);
+    status = _prefs->writeFlag(key(kMainFloorPlan), view == models::MainView::plan);
     if (!status) co_return status;
-    co_return _prefs->writeFlag(key(kMainRoomList), view == MainView::list);
+    co_return _prefs->writeFlag(key(kMainRoomList), view == models::MainView::list);
 }
 
 QCoro::Task<models::StripTextSize> MainScreenStore::recentStripTextSize() {

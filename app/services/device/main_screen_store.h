@@ -26,8 +26,8 @@ public:
 
     QCoro::Task<std::optional<bool>> simpleMode();  // null until settled
     QCoro::Task<Status> setSimpleMode(bool on);
-    QCoro::Task<MainView> mainView();
-    QCoro::Task<Status> setMainView(MainView view);
+    QCoro::Task<models::MainView> mainView();
+    QCoro::Task<Status> setMainView(models::MainView view);
     QCoro::Task<models::StripTextSize> recentStripTextSize();
     QCoro::Task<Status> setRecentStripTextSize(models::StripTextSize size);
     QCoro::Task<bool> historyPaneShown();

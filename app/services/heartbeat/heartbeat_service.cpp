@@ -21,8 +21,8 @@ QString heartbeatPlatformFor(const models::Json& telemetry) {
     return QStringLiteral("android");
 }
 
-HeartbeatService::HeartbeatService(HttpClientPtr client, QString baseUrl, std::function<void()> onUnauthorized,
-                                   QObject* parent)
+HeartbeatService::HeartbeatService(platform::HttpClientPtr client, QString baseUrl,
+                                   std::function<void()> onUnauthorized, QObject* parent)
     : QObject(parent),
       _client(std::move(client)),
       _baseUrl(std::move(baseUrl)),
@@ -48,10 +48,10 @@ QCoro::Task<void> HeartbeatService::send(std::optional<QString> accountId, QStri
     _appVersion = appVersion;
     // Weak, so it expires with the service: a send can outlive its owner.
     const std::weak_ptr<bool> alive = _alive;
-    const HttpClientPtr client = _client;
+    const platform::HttpClientPtr client = _client;
     const QUrl url = accountUrl(_baseUrl, QString::fromLatin1(kPath));
-    const QByteArray payload = jsonBytes(body(deviceHash, name, platformWord, appVersion));
-    const JsonAnswer answer =
+    const QByteArray payload = platform::jsonBytes(body(deviceHash, name, platformWord, appVersion));
+    const platform::JsonAnswer answer =
         co_await accountRequest(client, QByteArrayLiteral("POST"), url, payload, token, accountId, kTimeout);
     if (alive.expired() || _disposed) co_return;
     if (!answer.reached()) {

@@ -3,7 +3,7 @@
 // Reports this computer to the account service (its self hash, name, platform and
 // version) and keeps the update notice of the last answer. One per page service.
 
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 #include "services/heartbeat/app_update.h"
 
 #include "app_build_info.h"
@@ -29,7 +29,7 @@ public:
     static constexpr int kMaxNameLength = 80;
 
     // `onUnauthorized` runs on a 401 answer: the forced token refresh, when a refresh token is held.
-    HeartbeatService(HttpClientPtr client, QString baseUrl = QString::fromLatin1(build::kAccountHost),
+    HeartbeatService(platform::HttpClientPtr client, QString baseUrl = QString::fromLatin1(build::kAccountHost),
                      std::function<void()> onUnauthorized = {}, QObject* parent = nullptr);
 
     // Posts one heartbeat. Never throws; every failure is a "[Heartbeat]" line.
@@ -52,7 +52,7 @@ signals:
 private:
     void setUpdate(std::optional<AppUpdate> update);
 
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     QString _baseUrl;
     std::function<void()> _onUnauthorized;
     bool _disposed = false;

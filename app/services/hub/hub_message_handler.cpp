@@ -154,9 +154,9 @@ void HubMessageHandler::handleBroadcast(const Json& message) {
     const auto page = models::NotifySignalBroadcasted::fromJson(message);
     const QStringList selection = _session.selection ? _session.selection() : QStringList();
     const QString emergency = _session.read(_session.emergencyChannelId);
-    const bool allowed =
-        channelFilterAllows(page.channels(), emergency.isEmpty() ? std::nullopt : std::optional<QString>(emergency),
-                            QSet<QString>(selection.begin(), selection.end()));
+    const bool allowed = models::channelFilterAllows(
+        page.channels(), emergency.isEmpty() ? std::nullopt : std::optional<QString>(emergency),
+        QSet<QString>(selection.begin(), selection.end()));
     _console(QStringLiteral("[arrival] transport=cloud outcome=%1 signalId=%2 channels=%3")
                  .arg(allowed ? QStringLiteral("delivered") : QStringLiteral("filtered"), page.signalId(),
                       bracketed(page.channels())));

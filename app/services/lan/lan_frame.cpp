@@ -247,7 +247,7 @@ LanReceiveOutcome LanFrame::receiveFrame(const Receive& r) {
     if (r.accountId.isEmpty() || page.originAccountId() != r.accountId) {
         return outcome(LanReceiveStatus::wrongAccount, page, std::nullopt, c, gap);
     }
-    if (!channelFilterAllows(page.channels(), r.emergencyChannelId, r.selection)) {
+    if (!models::channelFilterAllows(page.channels(), r.emergencyChannelId, r.selection)) {
         return outcome(LanReceiveStatus::filtered, page, std::nullopt, c, gap);
     }
     deliver(r.deliverSignal, page);

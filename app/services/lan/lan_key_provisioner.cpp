@@ -1,6 +1,7 @@
 #include "services/lan/lan_key_provisioner.h"
 
 #include "app_build_info.h"
+#include "models/core/base64_url.h"
 #include "models/core/json_read.h"
 #include "services/lan/lan_argument_error.h"
 
@@ -41,7 +42,7 @@ std::optional<QPair<int, QByteArray>> keyFromJson(const std::optional<models::Js
     const QByteArray text = QByteArray::fromStdString(key->get<std::string>());
     if (text.isEmpty()) return std::nullopt;
     // Either alphabet (RFC 4648 sections 4 and 5), fill optional.
-    auto decoded = decodeBase64Url(text);
+    auto decoded = models::decodeBase64Url(text);
     if (!decoded || decoded->size() != LanKey::kMaterialLength) return std::nullopt;
     return QPair<int, QByteArray>(int(keyId->get<std::int64_t>()), std::move(*decoded));
 }
@@ -61,18 +62,18 @@ QString toText(LanKeyProvisionOutcome outcome) {
 
 QString LanKeyProvisioner::defaultBaseUrl() { return QString::fromUtf8(build::kAccountHost); }
 
-LanKeyProvisioner::LanKeyProvisioner(HttpClientPtr client, LanKeyStore store, QString baseUrl,
+LanKeyProvisioner::LanKeyProvisioner(platform::HttpClientPtr client, LanKeyStore store, QString baseUrl,
                                      std::chrono::milliseconds timeout)
     : _client(std::move(client)), _store(std::move(store)), _baseUrl(std::move(baseUrl)), _timeout(timeout) {}
 
 std::optional<QPair<int, QByteArray>> LanKeyProvisioner::parseKey(const QByteArray& body) {
-    return keyFromJson(parseJsonBody(body));
+    return keyFromJson(platform::parseJsonBody(body));
 }
 
 QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QString> accountId,
                                                               QString accessToken) const {
     // Everything this needs after a wait is held here, not in the provisioner.
-    const HttpClientPtr client = _client;
+    const platform::HttpClientPtr client = _client;
     const LanKeyStore store = _store;
     const QString baseUrl = _baseUrl;
     const std::chrono::milliseconds timeout = _timeout;
@@ -86,11 +87,12 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
     platform::HttpHeaders account;
     if (accountId && !accountId->isEmpty()) account.append({"X-Corv-Account", accountId->toUtf8()});
 
-    JsonAnswer result;
+    platform::JsonAnswer result;
     try {
-        result = co_await getJson(*client, QUrl(baseUrl + QLatin1String(kPath)), accessToken, timeout, account);
+        result =
+            co_await platform::getJson(*client, QUrl(baseUrl + QLatin1String(kPath)), accessToken, timeout, account);
     } catch (...) {
-        result = JsonAnswer();
+        result = platform::JsonAnswer();
         result.http.failure = platform::HttpFailureKind::other;
     }
     if (!result.reached()) {

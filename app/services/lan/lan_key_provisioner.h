@@ -4,7 +4,7 @@
 // to the ring when the ring does not hold its id yet. Every failure is an outcome
 // and a "[LanKey]" line; lines name key ids only, never key material.
 
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 #include "services/lan/lan_key_store.h"
 
 #include <QByteArray>
@@ -30,7 +30,7 @@ public:
     // The account service's base address fixed in the build.
     static QString defaultBaseUrl();
 
-    LanKeyProvisioner(HttpClientPtr client, LanKeyStore store, QString baseUrl = defaultBaseUrl(),
+    LanKeyProvisioner(platform::HttpClientPtr client, LanKeyStore store, QString baseUrl = defaultBaseUrl(),
                       std::chrono::milliseconds timeout = kDefaultTimeout);
 
     const QString& baseUrl() const { return _baseUrl; }
@@ -44,7 +44,7 @@ public:
     static std::optional<QPair<int, QByteArray>> parseKey(const QByteArray& body);
 
 private:
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
     LanKeyStore _store;
     QString _baseUrl;
     std::chrono::milliseconds _timeout;

@@ -9,27 +9,23 @@ Q_LOGGING_CATEGORY(lcCommandService, "CommandService")
 
 namespace corvane::services {
 
-CommandService::CommandService(const QUrl& apiBase, HttpClientPtr client)
+CommandService::CommandService(const QUrl& apiBase, platform::HttpClientPtr client)
     : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/command")))), _client(std::move(client)) {}
 
 QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken) {
-    QByteArray body = jsonBytes(command);
+    QByteArray body = platform::jsonBytes(command);
     const bool ok = co_await postBody(std::move(body), std::move(accessToken));
     co_return ok;
 }
 
 QCoro::Task<bool> CommandService::postBody(QByteArray body, QString accessToken) {
     qCInfo(lcCommandConsole).noquote() << "[CommandService] → POST";
-    // Exactly these two headers: the command endpoint is not asked for a JSON answer.
-    platform::HttpRequest request;
-    request.method = QByteArrayLiteral("POST");
-    request.url = _endpoint;
-    request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + accessToken.toUtf8()}};
-    request.body = std::move(body);
-    request.timeout = kTimeout;
-    JsonAnswer answer;
+    // Content type and bearer only: the command endpoint is not asked for a JSON answer.
+    platform::JsonAnswer answer;
     if (_client)
-        answer.http = co_await _client->send(std::move(request));
+        answer =
+            co_await platform::sendJson(*_client, QByteArrayLiteral("POST"), _endpoint, std::move(body),
+                                        std::move(accessToken), kTimeout, platform::JsonHeaderSet::contentTypeOnly);
     else
         answer.http.error = QStringLiteral("no HTTP client");
     if (!answer.reached()) {
@@ -49,7 +45,7 @@ QCoro::Task<bool> CommandService::postBody(QByteArray body, QString accessToken)
 
 QCoro::Task<bool> CommandService::postWithRetry(models::Json command, Wait wait, Post post) {
     // Encoded once: every attempt carries the same ids, "Created" and bytes.
-    const QByteArray body = jsonBytes(command);
+    const QByteArray body = platform::jsonBytes(command);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         QByteArray attemptBody = body;
         const bool ok = co_await post(std::move(attemptBody));

@@ -5,7 +5,7 @@
 // token or the command's body.
 
 #include "models/core/json_read.h"
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -30,7 +30,7 @@ public:
     using Post = std::function<QCoro::Task<bool>(QByteArray body)>;
 
     // `apiBase` is the API host; commands go to its "/command".
-    CommandService(const QUrl& apiBase, HttpClientPtr client);
+    CommandService(const QUrl& apiBase, platform::HttpClientPtr client);
 
     QCoro::Task<bool> post(models::Json command, QString accessToken);
     // The same with the command already encoded, so retries send the very same bytes.
@@ -41,11 +41,11 @@ public:
     static QCoro::Task<bool> postWithRetry(models::Json command, Wait wait, Post post);
 
     const QUrl& endpoint() const { return _endpoint; }
-    const HttpClientPtr& client() const { return _client; }
+    const platform::HttpClientPtr& client() const { return _client; }
 
 private:
     QUrl _endpoint;
-    HttpClientPtr _client;
+    platform::HttpClientPtr _client;
 };
 
 }  // namespace corvane::services

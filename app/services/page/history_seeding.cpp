@@ -41,7 +41,7 @@ QCoro::Task<bool> HistorySeeding::reseed() {
 QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store, bool tell) {
     const std::weak_ptr<const bool> alive = _link.alive;
     if (tell && passStarted) passStarted();
-    QCoro::Task<bool> pass = _runSeed(store);
+    QCoro::Task<bool> pass = runSeed(store);
     const bool ran = co_await std::move(pass);
     if (alive.expired()) co_return ran;
     if (ran) _lastHistorySeedAt = localNow ? localNow() : QDateTime::currentDateTime();
@@ -49,7 +49,7 @@ QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store, bool tell) {
     co_return ran;
 }
 
-QCoro::Task<bool> HistorySeeding::_runSeed(SignalStore* store) {
+QCoro::Task<bool> HistorySeeding::runSeed(SignalStore* store) {
     const std::weak_ptr<const bool> alive = _link.alive;
     _passStore = store;
     try {

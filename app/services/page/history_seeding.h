@@ -38,7 +38,7 @@ public:
     // guard; false without a store. Its caller marks the pass itself.
     QCoro::Task<bool> reseed();
     // False when nothing could be seeded, true when the pass ran.
-    QCoro::Task<bool> _runSeed(SignalStore* store);
+    QCoro::Task<bool> runSeed(SignalStore* store);
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString channelId, int count);
     QList<models::SeededSignal> screenSeededRecords(const QString& channelId,
                                                     const QList<models::SeededSignal>& records);

@@ -45,7 +45,7 @@ QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, std::weak_ptr
 }
 
 QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int messageType, int application) {
-    Json envelope = service->_envelope(newCommandId(), messageType);
+    Json envelope = service->envelope(newCommandId(), messageType);
     envelope["Application"] = application;
     Json command = withEnvelope(std::move(own), envelope);
     const QString token = service->jwt().value_or(QString());
@@ -55,7 +55,7 @@ QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int m
 }
 
 // The last upload of a recorder that was taken off the session; both go when it ends.
-QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, HttpClientPtr client,
+QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, platform::HttpClientPtr client,
                                  std::shared_ptr<int> running) {
     ++*running;
     QCoro::Task<void> flushing = recorder->flushAndDispose();
@@ -102,19 +102,20 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
       _env(std::move(environment)),
       _columns(_env.activityColumns ? _env.activityColumns : std::make_shared<ActivityColumns>()),
       _store(prefs),
-      _hub(service.health, std::make_shared<platform::NetTimeClient>(_netTime), QUrl(service.hubUrl()), _env.refresher,
+      _hub(service.health(), std::make_shared<platform::NetTimeClient>(_netTime), QUrl(service.hubUrl()),
+           _env.refresher,
            [this](const QString& line) {
                // The page service writes its own line when it stops the hub.
-               if (!_quiet) _service._emit(line);
+               if (!_quiet) _service.events().note(line);
            }),
       _registration(
           sessionPort(), _store, service.telemetry(),
           [s = &service](Json own, int type, int application) {
               return postDeviceCommand(s, std::move(own), type, application);
           },
-          [this] { return token(); }, [s = &service](const QString& line) { s->_emit(line); }),
+          [this] { return token(); }, [s = &service](const QString& line) { s->events().note(line); }),
       _handler(sessionPort(), service.coordinator(), &_registration,
-               [s = &service](const QString& line) { s->_emit(line); }),
+               [s = &service](const QString& line) { s->events().note(line); }),
       _names([this] { return _fetchChannels(); },
              [this] { return !token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); },
              [this] {
@@ -128,22 +129,24 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
 
     QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::forwardState);
     QObject::connect(&_hub, &HubConnectionService::receiveMessage, &_handler, &HubMessageHandler::onReceiveMessage);
-    QObject::connect(&_hub, &HubConnectionService::sessionExpired, this, [this] { _service._sessionExpired(); });
+    QObject::connect(&_hub, &HubConnectionService::sessionExpired, this,
+                     [this] { _service.events().publishSessionExpired(); });
     QObject::connect(&_hub, &HubConnectionService::reconnected, this, [this] {
         if (_heartbeat) _heartbeat->onReconnected();
     });
     QObject::connect(&_handler, &HubMessageHandler::connectionCreated, this, [this] { auto load = _names.load(); });
     QObject::connect(&_handler, &HubMessageHandler::accountMismatchChanged, this,
-                     [this](bool mismatch) { _service._accountMismatch(mismatch); });
+                     [this](bool mismatch) { _service.events().publishAccountMismatch(mismatch); });
     QObject::connect(&_handler, &HubMessageHandler::pageAccepted, this,
                      [this](const QString& device) { auto lookup = _deviceNames.resolve(device); });
     QObject::connect(&_handler, &HubMessageHandler::deviceEcho, this, &PageHubWiring::handleDeviceChannels);
     QObject::connect(&_handler, &HubMessageHandler::layoutChanged, this,
-                     [this](const QString& layout) { _service._layoutChanged(layout); });
+                     [this](const QString& layout) { _service.events().publishLayoutUpdate(layout); });
     QObject::connect(&_handler, &HubMessageHandler::channelChanged, this, &PageHubWiring::handleChannelChanged);
     QObject::connect(&_handler, &HubMessageHandler::channelCreated, this, &PageHubWiring::handleChannelCreated);
     QObject::connect(&_names, &ChannelNameLoader::loaded, this, &PageHubWiring::applyChannelNames);
-    QObject::connect(&_deviceNames, &DeviceNameBook::changed, this, [this] { _service._channelTick(); });
+    QObject::connect(&_deviceNames, &DeviceNameBook::changed, this,
+                     [this] { _service.events().publishChannelUpdates(); });
 
     if (_env.heartbeat) {
         const std::weak_ptr<bool> alive = _alive;
@@ -166,7 +169,7 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
         hooks.refreshAccount = _env.refreshAccount;
         hooks.needsIssuedKey = _env.needsIssuedKey;
         hooks.provisionKey = _env.provisionKey;
-        hooks.log = [s = &service](const QString& line) { s->_emit(line); };
+        hooks.log = [s = &service](const QString& line) { s->events().note(line); };
         _heartbeat =
             std::make_unique<HeartbeatDriver>(*_env.heartbeat, _prefs, std::move(hooks), _env.monotonicMs, _env.timers);
     }
@@ -203,7 +206,7 @@ void PageHubWiring::setChannelList(ChannelFetch fetch, std::function<void()> inv
 QString PageHubWiring::token() const { return _service.jwt().value_or(QString()); }
 
 void PageHubWiring::forwardState(HubLinkState state) {
-    if (!_quiet) _service._setState(pageStateOf(state));
+    if (!_quiet) _service.events().publishConnectionState(pageStateOf(state));
 }
 
 QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fallbackAccount, QString token) {
@@ -229,7 +232,7 @@ QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fal
     if (alive.expired()) co_return QString();
     if (names.ok() && !names.value().isEmpty()) {
         session.channelNames = names.value();
-        _service._channelTick();
+        _service.events().publishChannelUpdates();
     }
     // Throws MissingAccountConnectException when neither the token nor the caller names an account.
     const QString account = _hub.prepareSession(deviceId, fallbackAccount, token);
@@ -299,7 +302,7 @@ QCoro::Task<void> PageHubWiring::sendHeartbeat() {
 
 void PageHubWiring::onTokenRefreshed(const QString& fresh) {
     if (fresh.isEmpty() || !_service.jwt()) return;
-    _service._adoptToken(fresh);
+    _service.adoptToken(fresh);
     _hub.onTokenRefreshed(fresh);
 }
 
@@ -319,9 +322,9 @@ void PageHubWiring::maybeStripAccountOnce() {
     storeSelection();
     _accountUnpinMigrated = true;
     auto storing = _store.setAccountUnpinMigrated();
-    _service._emit(QStringLiteral("Account-unpin migration: %1 (selected=%2).")
-                       .arg(removed ? QStringLiteral("removed") : QStringLiteral("nothing to remove"))
-                       .arg(session.selectedChannels().size()));
+    _service.events().note(QStringLiteral("Account-unpin migration: %1 (selected=%2).")
+                               .arg(removed ? QStringLiteral("removed") : QStringLiteral("nothing to remove"))
+                               .arg(session.selectedChannels().size()));
 }
 
 void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
@@ -337,13 +340,13 @@ void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
         session.applyDeviceLocalChannels(echo.activeChannelId, echo.selected);
         storeSelection();
     }
-    _service._emit(
+    _service.events().note(
         QStringLiteral("%1 self=%2 dev=%3 selected=%4 assigned=%5 pinned=%6")
             .arg(echo.messageName, echo.isSelf ? QStringLiteral("true") : QStringLiteral("false"), echo.deviceId)
             .arg(session.selectedChannels().size())
             .arg(echo.assigned.size())
             .arg(session.pinnedChannelIds().size()));
-    _service._channelTick();
+    _service.events().publishChannelUpdates();
     auto load = _names.load();
     auto fill = ensureSystemChannelIds();
 }
@@ -353,20 +356,21 @@ void PageHubWiring::handleChannelChanged(const ChannelChange& change) {
     if (!change.channelId.isEmpty() && !change.layoutId.isEmpty() &&
         layouts.layoutOverride(change.channelId) == change.layoutId) {
         layouts.clearLayoutOverride(change.channelId);
-        _service._emit(
+        _service.events().note(
             QStringLiteral("NotifyChannelChanged: fork override for %1 converged → cleared.").arg(change.channelId));
     }
     if (!change.originDeviceId.isEmpty() && change.originDeviceId == _service.session().deviceId.value_or(QString())) {
-        _service._emit(QStringLiteral("NotifyChannelChanged (own fork) — converged, no re-pull."));
+        _service.events().note(QStringLiteral("NotifyChannelChanged (own fork) — converged, no re-pull."));
         return;
     }
     if (_invalidateChannels) _invalidateChannels();
     auto load = _names.load(true);
     if (!change.channelId.isEmpty() && change.channelId == _service.sendChannelId()) {
-        _service._emit(QStringLiteral("NotifyChannelChanged ⇐ channel=%1 layout=%2 (remote) — send channel rebound, "
-                                      "re-resolving main layout.")
-                           .arg(change.channelId, change.layoutId));
-        _service._sendChannelRebound(change.channelId);
+        _service.events().note(
+            QStringLiteral("NotifyChannelChanged ⇐ channel=%1 layout=%2 (remote) — send channel rebound, "
+                           "re-resolving main layout.")
+                .arg(change.channelId, change.layoutId));
+        _service.events().publishSendChannelRebound(change.channelId);
     }
 }
 
@@ -379,8 +383,8 @@ void PageHubWiring::applyChannelNames(const ChannelNames& names) {
     _service.session().channelNames = names.names;
     _service.channels().setLiveChannelIds(names.live);
     auto storing = _store.setChannelNames(names.names);
-    _service._emit(names.line());
-    _service._channelTick();
+    _service.events().note(names.line());
+    _service.events().publishChannelUpdates();
 }
 
 QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
@@ -409,7 +413,7 @@ QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
     rememberEmergencyId();
     maybeStripAccountOnce();
     storeSelection();
-    _service._channelTick();
+    _service.events().publishChannelUpdates();
 }
 
 }  // namespace corvane::services

@@ -7,8 +7,8 @@
 // stays a thin owner; everything here reaches it through its public emitters.
 
 #include "models/signals/channel_item.h"
+#include "platform/json_http.h"
 #include "services/activity/activity_columns.h"
-#include "services/cloud/backend_http.h"
 #include "services/device/device_store.h"
 #include "services/hub/channel_name_loader.h"
 #include "services/hub/device_name_book.h"
@@ -138,7 +138,7 @@ private:
     DeviceNameBook _deviceNames;
     std::unique_ptr<HeartbeatDriver> _heartbeat;
     std::unique_ptr<ActivityRecorder> _activity;
-    HttpClientPtr _activityClient;
+    platform::HttpClientPtr _activityClient;
     std::shared_ptr<int> _lastUploads = std::make_shared<int>(0);
     bool _accountUnpinMigrated = false;
     bool _refreshListening = false;

@@ -51,7 +51,7 @@ BoardOps boardOpsOf(SignalRPageService& service) {
     };
     ops.announceLayoutChanged = [s](QString layoutId) { s->announceLayoutChanged(layoutId); };
     // The editor wrote its own line; this only tells the screens.
-    ops.publishLayoutUpdate = [s](QString layoutId) { s->_layoutChanged(layoutId); };
+    ops.publishLayoutUpdate = [s](QString layoutId) { s->events().publishLayoutUpdate(layoutId); };
     return ops;
 }
 
@@ -88,9 +88,10 @@ FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {
 
 PageRoomStateSource::PageRoomStateSource(SignalRPageService& service, QObject* parent)
     : RoomStateSource(parent), _service(&service) {
-    connect(&service, &SignalRPageService::roomStates, this, &RoomStateSource::roomStates);
-    connect(&service, &SignalRPageService::channelUpdates, this, &RoomStateSource::channelUpdates);
-    connect(&service, &SignalRPageService::layoutUpdates, this, [this](const QString&) { emit layoutUpdates(); });
+    connect(&service.events(), &corvane::services::PageEvents::roomStates, this, &RoomStateSource::roomStates);
+    connect(&service.events(), &corvane::services::PageEvents::channelUpdates, this, &RoomStateSource::channelUpdates);
+    connect(&service.events(), &corvane::services::PageEvents::layoutUpdates, this,
+            [this](const QString&) { emit layoutUpdates(); });
 }
 
 QCoro::Task<models::RoomStateConfig> PageRoomStateSource::roomStateConfig() {

@@ -6,10 +6,6 @@
 #include "services/page/send_channel_rules.h"
 
 #include <QCoroTimer>
-#include <QLoggingCategory>
-
-// The page service's named logger.
-Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
 
 namespace corvane::services {
 
@@ -52,19 +48,18 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
       _account(environment.account),
       _selection(_link(), _prefs),
       _senders(_link()),
-      _layouts(_link(), *_queries,
-               {[this] { return !_closed; }, [this](const QString& layoutId) { _layoutChanged(layoutId); }}),
+      _layouts(
+          _link(), *_queries,
+          {[this] { return !_closed; }, [this](const QString& layoutId) { _events.publishLayoutUpdate(layoutId); }}),
       _channelAdmin(_link(), _layouts, *_queries, _prefs, [this](const QString& name) { _deviceName = name; }),
       _settingsLayouts(_link(), *_queries, _layouts, _quickReplyCache),
       _settingsSeeding(_link(), _settingsLayouts, _layouts, _prefs),
       _history(_link(), _layouts, *_queries, _refusals) {
     static_assert(kQueryTimeout == QueryService::kTimeout);
-    delay = &SignalRPageService::timerDelay;
-    _settingsSeeding.wait = [this](std::chrono::milliseconds wait) { return delay ? delay(wait) : timerDelay(wait); };
-    QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, this,
-                     [this](const models::NotifySignalBroadcasted& signal) {
-                         if (!_closed) emit roomStates(signal);
-                     });
+    _settingsSeeding.wait = [this](std::chrono::milliseconds wait) {
+        return _waits.delay ? _waits.delay(wait) : timerDelay(wait);
+    };
+    QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, &_events, &PageEvents::publishRoomStates);
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
     // Names and system channel ids come from the cached channel list. The reconnect
     // re-seed is set once the first seed names its store.
@@ -82,8 +77,6 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     };
 }
 
-QCoro::Task<bool> SignalRPageService::_reseedHistory() { return _history.reseed(); }
-
 SignalRPageService::~SignalRPageService() {
     // Sends still under way resume while the members go; they must find the service gone.
     _alive.reset();
@@ -99,8 +92,8 @@ PageLink SignalRPageService::_link() {
         [this] { return _token(); },
         [this] { return _deviceName; },
         [this] { return _netNow(); },
-        [this](const QString& line) { _emit(line); },
-        [this] { _channelTick(); },
+        [this](const QString& line) { _events.note(line); },
+        [this] { _events.publishChannelUpdates(); },
         [this](int attempt) { return _retryDelay(attempt); },
     };
 }
@@ -110,8 +103,8 @@ models::Timestamp SignalRPageService::_netNow() const {
 }
 
 QCoro::Task<void> SignalRPageService::_retryDelay(int attempt) {
-    const std::chrono::milliseconds wait = retryWait ? retryWait(attempt) : defaultRetryWait(attempt);
-    if (delay) co_await delay(wait);
+    const std::chrono::milliseconds wait = _waits.retryWait ? _waits.retryWait(attempt) : defaultRetryWait(attempt);
+    if (_waits.delay) co_await _waits.delay(wait);
 }
 
 void SignalRPageService::adoptPreparedSession(QString accessToken, QString deviceId, QString deviceName) {
@@ -184,37 +177,8 @@ QString SignalRPageService::ackChannelFor(const models::NotifySignalBroadcasted&
     return _senders.ackChannelFor(signal);
 }
 
-models::Json SignalRPageService::_envelope(const QString& commandId, int messageType) const {
+models::Json SignalRPageService::envelope(const QString& commandId, int messageType) const {
     return commandEnvelope(CommandIdentity::of(*_session), commandId, _netNow(), messageType);
-}
-
-void SignalRPageService::_emit(const QString& line) {
-    qCInfo(lcPageService).noquote() << line;
-    diagnostics.offer(line);
-}
-
-void SignalRPageService::_setState(PageConnectionState state) {
-    if (!_closed) emit connectionState(state);
-}
-
-void SignalRPageService::_channelTick() {
-    if (!_closed) emit channelUpdates();
-}
-
-void SignalRPageService::_layoutChanged(const QString& layoutId) {
-    if (!_closed) emit layoutUpdates(layoutId);
-}
-
-void SignalRPageService::_sendChannelRebound(const QString& channelId) {
-    if (!_closed) emit sendChannelRebound(channelId);
-}
-
-void SignalRPageService::_sessionExpired() {
-    if (!_closed) emit sessionExpired();
-}
-
-void SignalRPageService::_accountMismatch(bool mismatch) {
-    if (!_closed) emit accountMismatchChanged(mismatch);
 }
 
 QCoro::Task<QString> SignalRPageService::prepareSession(QString deviceId, QString fallbackAccount,
@@ -228,7 +192,7 @@ QCoro::Task<void> SignalRPageService::connect(QString deviceId, QString email, Q
                                std::move(accessToken));
 }
 
-void SignalRPageService::_checkExpiry() { _hubWiring->checkExpiry(); }
+void SignalRPageService::checkExpiry() { _hubWiring->checkExpiry(); }
 
 QCoro::Task<void> SignalRPageService::sendHeartbeat() { return _hubWiring->sendHeartbeat(); }
 
@@ -241,8 +205,8 @@ QCoro::Task<void> SignalRPageService::disconnect() {
             // A hub that cannot be stopped is dropped all the same.
         }
     }
-    _setState(PageConnectionState::disconnected);
-    _emit(QStringLiteral("Disconnected."));
+    _events.publishConnectionState(PageConnectionState::disconnected);
+    _events.note(QStringLiteral("Disconnected."));
 }
 
 QCoro::Task<void> SignalRPageService::dispose() {
@@ -252,7 +216,8 @@ QCoro::Task<void> SignalRPageService::dispose() {
     co_await disconnect();
     co_await _coordinator->dispose();
     _closed = true;
-    health.dispose();
+    _events.close();
+    _health.dispose();
     // Requests still running are aborted now, and their callers (settings reads,
     // layout loads) take the failure while this service still exists (bounded).
     _queryClient->close();

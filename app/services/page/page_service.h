@@ -6,9 +6,9 @@
 // they learn as Qt signals and writes the service's diagnostic lines.
 
 #include "models/signals/signal_notification.h"
+#include "platform/json_http.h"
 #include "platform/net_time.h"
 #include "services/app/diagnostic_log.h"
-#include "services/cloud/backend_http.h"
 #include "services/cloud/device_telemetry.h"
 #include "services/cloud/query_service.h"
 #include "services/cloud/reconnect_health.h"
@@ -20,6 +20,7 @@
 #include "services/page/command_service.h"
 #include "services/page/history_seeding.h"
 #include "services/page/page_connection_state.h"
+#include "services/page/page_events.h"
 #include "services/page/page_hub_link.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_layouts.h"
@@ -96,12 +97,12 @@ public:
     // Prepares, then opens the hub; completes when it started, fails with the start's error.
     QCoro::Task<void> connect(QString deviceId, QString email, QString fallbackAccount, QString accessToken);
     // The token-expiry check (also when the application returns to the foreground).
-    void _checkExpiry();
+    void checkExpiry();
     QCoro::Task<void> sendHeartbeat();
     PageHubWiring& hubWiring() { return *_hubWiring; }
     const std::optional<QString>& jwt() const { return _jwt; }
     // A refreshed token replaces the held one.
-    void _adoptToken(const QString& token) { _jwt = token; }
+    void adoptToken(const QString& token) { _jwt = token; }
     DeviceTelemetry& telemetry() { return _telemetry; }
 
     // Session and channel selection.
@@ -147,7 +148,6 @@ public:
     QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);
     QCoro::Task<bool> assignLayoutToChannel(QString channelId, QString layoutId);
     void setLayoutOverride(const QString& channelId, const QString& layoutId);
-    QString _applyLayoutOverride(const QString& channelId, const QString& listedLayoutId);
     void announceLayoutChanged(const QString& layoutId);
     QCoro::Task<bool> createChannel(QString name);
     QCoro::Task<bool> renameChannel(QString channelId, QString name);
@@ -189,9 +189,6 @@ public:
 
     // History (history_seeding).
     QCoro::Task<void> seedSignalHistory(SignalStore* store);
-    // The re-seed after a reconnect: one pass into the store of the last seed.
-    QCoro::Task<bool> _reseedHistory();
-    QCoro::Task<bool> _runSeed(SignalStore* store);
     QCoro::Task<QList<models::SeededSignal>> querySignalList(QString channelId, int count);
     QList<models::SeededSignal> screenSeededRecords(const QString& channelId,
                                                     const QList<models::SeededSignal>& records);
@@ -199,8 +196,9 @@ public:
     SignalStore* historyStore() const { return _history.historyStore(); }
     const std::optional<QDateTime>& lastHistorySeedAt() const { return _history.lastHistorySeedAt(); }
 
-    // The network-corrected time now.
+    // The network-corrected time now, and the clock itself for clients of the same session.
     models::Timestamp netNow() const { return _netNow(); }
+    const std::shared_ptr<platform::NetTime>& sharedNetTime() const { return _netTime; }
 
     // The collaborators themselves, for their clocks, waits and random draws.
     PageLayouts& layouts() { return _layouts; }
@@ -209,7 +207,7 @@ public:
     HistorySeeding& history() { return _history; }
 
     // The envelope keys for a command of this session.
-    models::Json _envelope(const QString& commandId, int messageType = 0) const;
+    models::Json envelope(const QString& commandId, int messageType = 0) const;
 
     // Stops the hub and publishes `disconnected`; never fails.
     QCoro::Task<void> disconnect();
@@ -224,36 +222,24 @@ public:
     const QString& hubUrl() const { return _hubUrl; }
     const QUrl& queryUrl() const { return _queries->endpoint(); }
 
-    // Public parts read by screens.
-    ReconnectHealth health;
-    DiagnosticLog diagnostics;
+    // What the service tells its listeners (connection state, channel and layout
+    // changes, room states, an expired session), and its story lines.
+    PageEvents& events() { return _events; }
+    // How the hub's reconnects went, and the story lines the network health screen shows.
+    ReconnectHealth& health() { return _health; }
+    DiagnosticLog& diagnostics() { return _events.diagnostics(); }
 
-    // Replaceable for tests: the waits between page posts and how a wait is awaited.
-    RetryWait retryWait = &SignalRPageService::defaultRetryWait;
-    Delay delay;
-
-signals:
-    void connectionState(corvane::services::PageConnectionState state);
-    void channelUpdates();
-    void layoutUpdates(const QString& layoutId);
-    void sendChannelRebound(const QString& channelId);
-    void sessionExpired();
-    void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
-    // The hub named another account than the one asserted at connect: pages will not arrive.
-    void accountMismatchChanged(bool mismatch);
-
-public:
-    // Emitters for the collaborators that join this service; each drops its event
-    // once the service is disposed.
-    void _emit(const QString& line);
-    void _setState(PageConnectionState state);
-    void _channelTick();
-    void _layoutChanged(const QString& layoutId);
-    void _sendChannelRebound(const QString& channelId);
-    void _sessionExpired();
-    void _accountMismatch(bool mismatch);
+    // The waits between page posts and how a wait is awaited; replaceable for tests.
+    struct Waits {
+        RetryWait retryWait = &SignalRPageService::defaultRetryWait;
+        Delay delay = &SignalRPageService::timerDelay;
+    };
+    Waits& waits() { return _waits; }
 
 private:
+    PageEvents _events;
+    ReconnectHealth _health;
+    Waits _waits;
     PageLink _link();
     // Held only by this service; collaborators hold weak copies.
     std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
@@ -266,7 +252,7 @@ private:
     std::shared_ptr<platform::NetTime> _netTime;
     CommandService _commands;
     DeviceStore _prefs;
-    HttpClientPtr _queryClient;
+    platform::HttpClientPtr _queryClient;
     std::unique_ptr<QueryService> _queries;
     DeviceTelemetry _telemetry;
     std::unique_ptr<PageHubLink> _hub;

@@ -47,10 +47,6 @@ void SignalRPageService::setLayoutOverride(const QString& channelId, const QStri
     _layouts.setLayoutOverride(channelId, layoutId);
 }
 
-QString SignalRPageService::_applyLayoutOverride(const QString& channelId, const QString& listedLayoutId) {
-    return _layouts._applyLayoutOverride(channelId, listedLayoutId);
-}
-
 void SignalRPageService::announceLayoutChanged(const QString& layoutId) { _layouts.announceLayoutChanged(layoutId); }
 
 QCoro::Task<bool> SignalRPageService::createChannel(QString name) {
@@ -161,11 +157,9 @@ QCoro::Task<void> SignalRPageService::seedSettingsDefaults(QString patientListNa
 
 QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
     // A reconnect re-seeds into this store from now on; before any seed there is nothing to re-seed.
-    if (store && _hubWiring) _hubWiring->hub().setHistorySeed([this] { return _reseedHistory(); });
+    if (store && _hubWiring) _hubWiring->hub().setHistorySeed([this] { return _history.reseed(); });
     return _history.seedSignalHistory(store);
 }
-
-QCoro::Task<bool> SignalRPageService::_runSeed(SignalStore* store) { return _history._runSeed(store); }
 
 QCoro::Task<QList<models::SeededSignal>> SignalRPageService::querySignalList(QString channelId, int count) {
     return _history.querySignalList(std::move(channelId), count);

@@ -101,7 +101,7 @@ void Session::applyConnectionCreated(const QString& account, const QString& conn
 }
 
 bool Session::allows(const models::NotifySignalBroadcasted& page) const {
-    return channelFilterAllows(page.channels(), emergencyChannelId, selectionSet());
+    return models::channelFilterAllows(page.channels(), emergencyChannelId, selectionSet());
 }
 
 QString Session::nameFor(const QString& channelId) const {

@@ -246,7 +246,7 @@ QCoro::Task<void> DemoSeeder::applyDevice(models::DemoDeviceSettings settings, Q
     note(co_await _sounds.setPack(settings.soundPack));
     if (!channelId.isEmpty()) note(_presets.setPreset(channelId, settings.layoutPreset));
     note(co_await _device.setSimpleMode(false));
-    const MainView view = parseMainView(settings.mainView);
+    const models::MainView view = models::parseMainView(settings.mainView);
     note(co_await _device.setMainView(view));
     note(co_await _device.setAlertVolume(settings.alertVolume));
     note(co_await _device.setQuickRepliesShown(true));

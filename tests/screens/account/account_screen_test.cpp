@@ -5,6 +5,7 @@
 #include "screens/account/account_screen.h"
 #include "models/layout/account_settings.h"
 #include "platform/preferences/preference_store.h"
+#include "platform/unawaited_task.h"
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
@@ -65,14 +66,14 @@ TEST_F(AccountScreenTest, TurningTheAccountOffForcesThisDeviceOff) {
     EXPECT_TRUE(device->isChecked());
     EXPECT_TRUE(device->isEnabled());
 
-    widgets::runDetached(screen->_setLanAccount(false), QStringLiteral("test"));
+    platform::startUnawaited(screen->_setLanAccount(false), QStringLiteral("test"));
     ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
     EXPECT_FALSE(device->isChecked());
     EXPECT_FALSE(device->isEnabled());
     EXPECT_EQ(QCoro::waitFor(service->accountSettingsChecked()).lanEnabled(), std::optional<bool>(false));
 
     // Back on: the device shows its own stored value again.
-    widgets::runDetached(screen->_setLanAccount(true), QStringLiteral("test"));
+    platform::startUnawaited(screen->_setLanAccount(true), QStringLiteral("test"));
     ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
     EXPECT_TRUE(device->isChecked());
     EXPECT_TRUE(device->isEnabled());
@@ -82,7 +83,7 @@ TEST_F(AccountScreenTest, AFailedAccountSaveKeepsTheOldValue) {
     auto* screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }, 10000));
     backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
-    widgets::runDetached(screen->_setLanAccount(false), QStringLiteral("test"));
+    platform::startUnawaited(screen->_setLanAccount(false), QStringLiteral("test"));
     ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
     EXPECT_TRUE(screen->findChild<QCheckBox*>(QStringLiteral("account-lan-account"))->isChecked());
     EXPECT_EQ(messenger->currentText(),
@@ -100,13 +101,13 @@ TEST_F(AccountScreenTest, OfflineNameSaveKeepsTheNameOnThisDevice) {
     auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
 
     field->setText(QStringLiteral("   "));
-    widgets::runDetached(screen->_save(), QStringLiteral("test"));
+    platform::startUnawaited(screen->_save(), QStringLiteral("test"));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Device name cannot be empty"));
     EXPECT_FALSE(prefs.read(QStringLiteral("device_name_v1")).value().has_value());
 
     backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
     field->setText(QStringLiteral("  Op 2 Wall "));
-    widgets::runDetached(screen->_save(), QStringLiteral("test"));
+    platform::startUnawaited(screen->_save(), QStringLiteral("test"));
     ASSERT_TRUE(wait(screen, &screens::AccountScreen::nameSaved));
     const auto stored = prefs.read(QStringLiteral("device_name_v1"));
     ASSERT_TRUE(stored.ok() && stored.value());

@@ -2,6 +2,7 @@
 // the link, its cards read the live objects, and Copy report reaches the clipboard.
 
 #include "screens/network_health/network_health_screen.h"
+#include "platform/unawaited_task.h"
 #include "screens/network_health/verdict_block.h"
 #include "services/page/page_service.h"
 #include "services/stores/refusal_record_store.h"
@@ -51,7 +52,7 @@ TEST_F(NetworkHealthScreenTest, VerdictFollowsTheLinkAndIdentityWaitsForTheHub) 
     EXPECT_EQ(rowValue(screen, "identityCard", "Connection"), QStringLiteral("not available"));
     EXPECT_EQ(rowValue(screen, "identityCard", "Device"), QStringLiteral("dev-1"));
 
-    emit service->connectionState(State::disconnected);
+    service->events().publishConnectionState(State::disconnected);
     EXPECT_EQ(verdict->verdict().headline,
               QStringLiteral("This device is not connected. It cannot receive signals right now."));
     EXPECT_EQ(rowValue(screen, "connectionCard", "State"), QStringLiteral("disconnected"));
@@ -59,13 +60,13 @@ TEST_F(NetworkHealthScreenTest, VerdictFollowsTheLinkAndIdentityWaitsForTheHub) 
 }
 
 TEST_F(NetworkHealthScreenTest, LogAndRefusalsChangeOnlyOnRefresh) {
-    service->diagnostics.offer(QStringLiteral("Disconnected."));
+    service->diagnostics().offer(QStringLiteral("Disconnected."));
     auto* screen = open(State::connected);
     auto* log = screen->findChild<widgets::AdminCard*>(QStringLiteral("logCard"));
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (1 lines, newest first)"));
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(QStringLiteral("refusalsEmpty")); }));
 
-    service->diagnostics.offer(QStringLiteral("Disconnected."));
+    service->diagnostics().offer(QStringLiteral("Disconnected."));
     services::RefusalRecordStore(prefs).record(QStringLiteral("acc"), QStringLiteral("B"), QStringLiteral("A"),
                                                services::RefusalKind::mismatch, QStringLiteral("sig-1"));
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (1 lines, newest first)"));
@@ -78,7 +79,7 @@ TEST_F(NetworkHealthScreenTest, LogAndRefusalsChangeOnlyOnRefresh) {
 }
 
 TEST_F(NetworkHealthScreenTest, CopyReportReachesTheClipboardWithANote) {
-    service->diagnostics.offer(QStringLiteral("Disconnected."));
+    service->diagnostics().offer(QStringLiteral("Disconnected."));
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
     QTest::mouseClick(screen->findChild<widgets::CorvButton*>(QStringLiteral("copyReport")), Qt::LeftButton);
@@ -95,7 +96,7 @@ TEST_F(NetworkHealthScreenTest, AFailedClipboardWriteShowsNoNote) {
     clipboard.fails = true;
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
-    corvane::widgets::runDetached(screen->_copy(), QStringLiteral("test"));
+    corvane::platform::startUnawaited(screen->_copy(), QStringLiteral("test"));
     ASSERT_TRUE(copied.count() == 1 || copied.wait(2000));
     EXPECT_FALSE(copied.first().first().toBool());
     EXPECT_FALSE(messenger->isShowing());

@@ -4,6 +4,7 @@
 
 #include "screens/channels/channels_screen.h"
 #include "models/layout/account_settings.h"
+#include "platform/unawaited_task.h"
 #include "screens/channels/channel_card.h"
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
@@ -47,7 +48,7 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
 
     bool change(screens::ChannelsScreen* screen, QCoro::Task<void> task) {
         QSignalSpy finished(screen, &screens::ChannelsScreen::changeFinished);
-        widgets::runDetached(std::move(task), QStringLiteral("test"));
+        platform::startUnawaited(std::move(task), QStringLiteral("test"));
         if (finished.isEmpty()) {
             EXPECT_TRUE(finished.wait(10000));
         }

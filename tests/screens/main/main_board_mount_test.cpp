@@ -219,7 +219,7 @@ TEST_F(MainBoardMountTest, TheFailureBarIsTheScreensSoUndoBarsWaitBehindIt) {
     screens::MainScreen* made = open();
     giveOfficeBoard(made);
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
-    made->pageService().retryWait = [](int) { return std::chrono::milliseconds(0); };
+    made->pageService().waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     screens::BoardPane* board = made->board();
     board->_select(0, QStringLiteral("Dr. Lee"), 0);
     board->pressSend();

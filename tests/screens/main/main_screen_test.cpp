@@ -49,12 +49,12 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     QSignalSpy level(&state, &screens::MainScreenState::reconnectLevelChanged);
     QSignalSpy outage(&state, &screens::MainScreenState::longOutageChanged);
 
-    pageService->_setState(PageConnectionState::reconnecting);
+    pageService->events().publishConnectionState(PageConnectionState::reconnecting);
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
-    emit pageService->health.levelChanged(3);
+    emit pageService->health().levelChanged(3);
     EXPECT_EQ(state.reconnectLevel(), 3);
     EXPECT_EQ(level.count(), 1);
-    emit pageService->health.longOutageChanged(true);
+    emit pageService->health().longOutageChanged(true);
     EXPECT_TRUE(state.longOutage());
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(outage.count(), 1);
@@ -87,15 +87,15 @@ TEST_F(MainScreenTest, ChannelAndLayoutEventsAskForTheirReloads) {
     const screens::MainLayoutController& layout = screen->board()->layoutController();
     ASSERT_TRUE(waitUntil([&] { return layout.layout().has_value(); }));
     ASSERT_EQ(layout.requestedSendChannelId(), pageService->sendChannelId());
-    pageService->_channelTick();
+    pageService->events().publishChannelUpdates();
     EXPECT_EQ(layoutWanted.count(), 0);
     EXPECT_EQ(emergency.count(), 1);
     EXPECT_EQ(channels.count(), 1);
 
-    pageService->_sendChannelRebound(QStringLiteral("x"));
+    pageService->events().publishSendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(layoutWanted.count(), 1);
 
-    pageService->_layoutChanged(QStringLiteral("unrelated"));
+    pageService->events().publishLayoutUpdate(QStringLiteral("unrelated"));
     EXPECT_EQ(layoutWanted.count(), 1);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("unrelated"));
@@ -168,7 +168,7 @@ using MainScreenLifecycleTest = corvane::testing::MainScreenFixture;
 
 TEST_F(MainScreenLifecycleTest, AnExpiredSessionSignsOutToTheLoginScreen) {
     open();
-    pageService->_sessionExpired();
+    pageService->events().publishSessionExpired();
     ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
     EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
     ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
@@ -297,7 +297,7 @@ TEST_F(MainScreenLifecycleTest, TheTouchLookNeverProbesTheAudio) {
 namespace {
 
 TEST(MainFrameRegions, FollowTheWindowTheViewAndTheOptions) {
-    using services::MainView;
+    using models::MainView;
     struct Row {
         const char* name;
         screens::MainFrameInputs in;
@@ -382,9 +382,9 @@ TEST_F(MainFrameRulesTest, AMountedRegionHidesWhenTheRulesSaySo) {
     auto* strip = new QLabel(QStringLiteral("strip"));
     screen->frame()->stripSlot()->mount(strip);
     EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
-    screen->state().setMainView(services::MainView::history);
+    screen->state().setMainView(models::MainView::history);
     EXPECT_TRUE(screen->frame()->stripSlot()->isHidden());
-    screen->state().setMainView(services::MainView::classic);
+    screen->state().setMainView(models::MainView::classic);
     EXPECT_FALSE(screen->frame()->stripSlot()->isHidden());
     window->resize(1280, 450);
     ASSERT_TRUE(waitUntil([&] { return screen->frame()->stripSlot()->isHidden(); }));

@@ -32,7 +32,7 @@
 namespace corvane::testing {
 namespace {
 
-using services::MainView;
+using models::MainView;
 using services::WindowMode;
 using MainViewPushesTest = MainScreenFixture;
 

@@ -44,7 +44,7 @@
 #include <QToolButton>
 
 using namespace corvane;
-using corvane::services::MainView;
+using corvane::models::MainView;
 using corvane::services::WindowMode;
 
 namespace {

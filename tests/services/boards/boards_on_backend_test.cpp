@@ -87,7 +87,7 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     // The master board saved with b1 renamed to Tea: the Spa board already has a Tea in that column.
     const QList<LayoutItemSet> edited{column("What", {button("Tea", 0, kShared), button("Help", 1)})};
     ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kBoardA, edited)));
-    QSignalSpy updates(service.get(), &SignalRPageService::layoutUpdates);
+    QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
     const SharedSyncResult result = QCoro::waitFor(syncSharedButtons(ops, edited, holding));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.conflicts, QStringList{"\"Tea\" in \"What\""});

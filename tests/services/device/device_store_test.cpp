@@ -10,9 +10,9 @@
 #include <limits>
 #include <variant>
 
+using corvane::models::MainView;
 using corvane::platform::MemoryPreferenceStore;
 using corvane::services::DeviceStore;
-using corvane::services::MainView;
 
 namespace {
 

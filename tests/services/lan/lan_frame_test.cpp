@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+using corvane::models::channelFilterAllows;
 using corvane::models::NotifySignalAcknowledged;
 using corvane::models::NotifySignalBroadcasted;
 using corvane::models::SignalFields;
 using corvane::models::Timestamp;
 using corvane::models::notifications::LayoutItem;
-using corvane::services::channelFilterAllows;
 using corvane::services::LanCrypto;
 using corvane::services::LanFrame;
 using corvane::services::LanKey;

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using corvane::models::channelFilterAllows;
 using corvane::models::NotifySignalBroadcasted;
 using corvane::models::SignalFields;
-using corvane::services::channelFilterAllows;
 using corvane::services::LanCrypto;
 using corvane::services::LanFrame;
 using corvane::services::LanKeyRing;

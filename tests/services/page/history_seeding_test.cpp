@@ -96,7 +96,7 @@ TEST_F(HistorySeedingTest, SeedsEachFollowedChannelOnceAndScreensWrongChannels) 
     // The hub's re-seed after a reconnect shares the cooldown and seeds the same store.
     EXPECT_TRUE(service->hubWiring().hub().lastHistorySeedAt().has_value());
     EXPECT_FALSE(service->hubWiring().hub().seedInFlight());
-    EXPECT_TRUE(QCoro::waitFor(service->_reseedHistory()));
+    EXPECT_TRUE(QCoro::waitFor(service->history().reseed()));
     EXPECT_EQ(signalQueries().size(), 4);
     store.dispose();
 }
@@ -106,7 +106,7 @@ TEST_F(HistorySeedingTest, AReconnectReseedsOnlyAfterASeedAndSharesThePassUnderW
     hub.setWait([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
     const auto reseedLines = [&] {
         int n = 0;
-        for (const auto& entry : service->diagnostics.entries())
+        for (const auto& entry : service->diagnostics().entries())
             if (entry.text.startsWith(QStringLiteral("reconnect re-seed"))) ++n;
         return n;
     };
@@ -121,7 +121,7 @@ TEST_F(HistorySeedingTest, AReconnectReseedsOnlyAfterASeedAndSharesThePassUnderW
     const qsizetype onePass = signalQueries().size();
     ASSERT_GT(onePass, 0);
     // A re-seed and a seed asked for meanwhile run one pass between them.
-    auto reseed = service->_reseedHistory();
+    auto reseed = service->history().reseed();
     auto seed = service->seedSignalHistory(&store);
     EXPECT_TRUE(QCoro::waitFor(std::move(reseed)));
     QCoro::waitFor(std::move(seed));
@@ -146,7 +146,7 @@ TEST_F(HistorySeedingTest, NoSelectedChannelMeansNoPassAndNoQuery) {
     service->session().emergencyChannelId.reset();
     service->session().setSelectedChannels({});
     ASSERT_TRUE(service->session().selectedChannels().isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(service->_runSeed(nullptr)));
+    EXPECT_FALSE(QCoro::waitFor(service->history().runSeed(nullptr)));
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/query")).isEmpty());
 }
 

@@ -69,7 +69,7 @@ struct PageFixture : ::testing::Test {
         env.netTime = std::make_shared<platform::NetTime>(&fixedNetNow);
         service = std::make_unique<services::SignalRPageService>(std::move(coordinator),
                                                                  std::make_unique<services::Session>(), prefs, env);
-        service->delay = [this](std::chrono::milliseconds wait) { return fakeWait(this, wait); };
+        service->waits().delay = [this](std::chrono::milliseconds wait) { return fakeWait(this, wait); };
         services::Session& session = service->session();
         session.applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA, TestOffice::masterA);
         session.accountId = QString::fromLatin1(TestOffice::accountA);

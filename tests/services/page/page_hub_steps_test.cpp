@@ -100,7 +100,7 @@ TEST_F(PageHubStepsTest, DeviceEchoesChangeOnlyWhatTheyMayChange) {
     };
     for (const Case& c : cases) {
         resetSession(c.owned);
-        QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
+        QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
         DeviceEcho echo;
         echo.messageName = QStringLiteral("NotifyDeviceChanged");
         echo.selected = c.echoed;
@@ -160,8 +160,8 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
     ASSERT_EQ(service->sendChannelId(), kStepsMaster);
     for (const Case& c : cases) {
         service->layouts().setLayoutOverride(kStepsMaster, QStringLiteral("L2"));
-        QSignalSpy rebound(service.get(), &services::SignalRPageService::sendChannelRebound);
-        QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
+        QSignalSpy rebound(&service->events(), &corvane::services::PageEvents::sendChannelRebound);
+        QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
         const int queriesBefore = channelListQueries();
         wiring().handleChannelChanged(c.change);
         EXPECT_EQ(service->layouts().layoutOverride(kStepsMaster).isEmpty(), c.overrideCleared) << c.name;
@@ -211,8 +211,8 @@ TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
     EXPECT_TRUE(QCoro::waitFor(store.setAccountUnpinMigrated()));
     EXPECT_TRUE(QCoro::waitFor(store.setChannelNames({{kStepsUserChannel, QStringLiteral("Hygiene")}})));
     EXPECT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("Back Office"))));
-    QSignalSpy ticks(service.get(), &services::SignalRPageService::channelUpdates);
-    QSignalSpy states(service.get(), &services::SignalRPageService::connectionState);
+    QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
+    QSignalSpy states(&service->events(), &corvane::services::PageEvents::connectionState);
 
     EXPECT_FALSE(QCoro::waitFor(tryPrepare(service.get(), token)).error);
     const services::Session& session = service->session();
@@ -234,7 +234,7 @@ TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
 }
 
 TEST_F(PageHubStepsTest, AnAccountMismatchIsSurfaced) {
-    QSignalSpy mismatch(service.get(), &services::SignalRPageService::accountMismatchChanged);
+    QSignalSpy mismatch(&service->events(), &corvane::services::PageEvents::accountMismatchChanged);
     Json message{{"MessageName", "NotifyConnectionCreated"},
                  {"OriginAccountId", "other-account"},
                  {"Connections", Json::array({Json{{"DeviceId", "DEV-1"}, {"ConnectionId", "c-1"}}})}};

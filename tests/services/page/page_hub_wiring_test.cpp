@@ -154,7 +154,7 @@ protected:
                          [self](const models::NotifySignalBroadcasted& p) { self->pages << p; });
         QObject::connect(&c.service->coordinator(), &DeliveryCoordinator::acks,
                          [self](const models::NotifySignalAcknowledged& ack) { self->acks << ack; });
-        QObject::connect(c.service.get(), &SignalRPageService::connectionState,
+        QObject::connect(&c.service->events(), &corvane::services::PageEvents::connectionState,
                          [self](PageConnectionState s) { self->states << s; });
     }
 
@@ -349,10 +349,10 @@ TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsThe
     // No refresh token: an expired token cannot be renewed.
     a.refresher->forget();
     a.token = backend->issueAccessToken(a.email, kAccount, 20);  // within the 30 s margin
-    QSignalSpy expired(a.service.get(), &SignalRPageService::sessionExpired);
+    QSignalSpy expired(&a.service->events(), &corvane::services::PageEvents::sessionExpired);
     connect(a);
-    a.service->_checkExpiry();
-    a.service->_checkExpiry();
+    a.service->checkExpiry();
+    a.service->checkExpiry();
     EXPECT_EQ(expired.size(), 1);
 
     // A new session on the same service: connect after disconnect arms everything again.

@@ -150,7 +150,7 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     EXPECT_FALSE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsMaster, QString())));
     EXPECT_EQ(commandCount(), sent);
 
-    QSignalSpy updates(service.get(), &SignalRPageService::layoutUpdates);
+    QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
     service->announceLayoutChanged(QString());
     service->announceLayoutChanged(id);
     ASSERT_EQ(updates.size(), 1);
@@ -216,7 +216,7 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
 }
 
 TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
-    QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
+    QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     const QStringList selection = service->session().selectedChannels();
     ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kLayoutsUserChannel)));
     EXPECT_FALSE(service->isChannelVisible(kLayoutsUserChannel));

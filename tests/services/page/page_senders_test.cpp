@@ -180,7 +180,7 @@ TEST_F(SenderTest, StatusesOtherThan200AreFailures) {
 TEST_F(SenderTest, ATokenRefreshedDuringTheWaitsIsNotTakenUp) {
     failCommand("BroadcastSignal", 1);
     const QString fresh = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA, 3600);
-    service->delay = [this, fresh](milliseconds) {
+    service->waits().delay = [this, fresh](milliseconds) {
         service->adoptPreparedSession(fresh, "dev-1", "Front PC");
         return fakeWait(this, milliseconds(0));
     };
@@ -324,7 +324,7 @@ TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
     EXPECT_EQ(twin.created()->toIsoUtc().toStdString(), body["Created"]);
     // The acknowledgement's story is kept for the network health screen.
     QStringList kept;
-    for (const auto& entry : service->diagnostics.entries()) kept << entry.text;
+    for (const auto& entry : service->diagnostics().entries()) kept << entry.text;
     EXPECT_EQ(kept,
               QStringList({"Ack POST FAILED ❌", "Acknowledging signal sig-9 on channel " + kSendersMaster + " …"}));
 
@@ -412,8 +412,8 @@ TEST_F(SenderTest, FailureLinesCarryTheStatusAndARedactedCutBodyButNeverTheToken
 
 TEST_F(SenderTest, TheProductionDelayWaitsOnTheEventLoop) {
     failCommand("BroadcastSignal", 2);
-    service->delay = &corvane::services::SignalRPageService::timerDelay;
-    service->retryWait = [](int attempt) { return milliseconds(attempt == 1 ? 30 : 60); };
+    service->waits().delay = &corvane::services::SignalRPageService::timerDelay;
+    service->waits().retryWait = [](int attempt) { return milliseconds(attempt == 1 ? 30 : 60); };
     ASSERT_TRUE(QCoro::waitFor(service->broadcast({"Room 1"}, "Room 1")));
     const auto sent = commands("BroadcastSignal");
     ASSERT_EQ(sent.size(), 3);
@@ -439,7 +439,7 @@ TEST_F(SenderTest, QueriesNeitherSendNorLogTheToken) {
 TEST_F(SenderTest, APageWaitingToRetryWhenTheServiceGoesEndsFalseWithoutTouchingIt) {
     failCommand("BroadcastSignal");
     bool waiting = false;
-    service->delay = [&waiting](milliseconds) {
+    service->waits().delay = [&waiting](milliseconds) {
         waiting = true;
         return corvane::services::SignalRPageService::timerDelay(milliseconds(20));
     };

@@ -48,7 +48,7 @@ TEST_F(PageServiceTest, DisconnectStopsTheHubPublishesDisconnectedAndLogsIt) {
     for (bool failingStop : {false, true}) {
         int stops = 0;
         service->attachHub(std::make_unique<FakeHub>(&stops, failingStop));
-        QSignalSpy states(service.get(), &SignalRPageService::connectionState);
+        QSignalSpy states(&service->events(), &corvane::services::PageEvents::connectionState);
         LogCapture log;
         QCoro::waitFor(service->disconnect());
         EXPECT_EQ(stops, 1);
@@ -57,23 +57,23 @@ TEST_F(PageServiceTest, DisconnectStopsTheHubPublishesDisconnectedAndLogsIt) {
         EXPECT_EQ(states[0][0].value<PageConnectionState>(), PageConnectionState::disconnected);
         EXPECT_TRUE(log.contains("Disconnected."));
         // Kept for the network health screen.
-        EXPECT_EQ(service->diagnostics.entries().first().text, "Disconnected.");
+        EXPECT_EQ(service->diagnostics().entries().first().text, "Disconnected.");
     }
 }
 
 TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
-    QSignalSpy states(service.get(), &SignalRPageService::connectionState);
-    QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
-    QSignalSpy layouts(service.get(), &SignalRPageService::layoutUpdates);
-    QSignalSpy rebound(service.get(), &SignalRPageService::sendChannelRebound);
-    QSignalSpy expired(service.get(), &SignalRPageService::sessionExpired);
-    QSignalSpy rooms(service.get(), &SignalRPageService::roomStates);
+    QSignalSpy states(&service->events(), &corvane::services::PageEvents::connectionState);
+    QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
+    QSignalSpy layouts(&service->events(), &corvane::services::PageEvents::layoutUpdates);
+    QSignalSpy rebound(&service->events(), &corvane::services::PageEvents::sendChannelRebound);
+    QSignalSpy expired(&service->events(), &corvane::services::PageEvents::sessionExpired);
+    QSignalSpy rooms(&service->events(), &corvane::services::PageEvents::roomStates);
 
-    service->_setState(PageConnectionState::connecting);
-    service->_channelTick();
-    service->_layoutChanged("L1");
-    service->_sendChannelRebound("c1");
-    service->_sessionExpired();
+    service->events().publishConnectionState(PageConnectionState::connecting);
+    service->events().publishChannelUpdates();
+    service->events().publishLayoutUpdate("L1");
+    service->events().publishSendChannelRebound("c1");
+    service->events().publishSessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-1", false));
     ASSERT_TRUE(rooms.wait(2000));
     EXPECT_EQ(states.size(), 1);
@@ -91,11 +91,11 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     ASSERT_EQ(states.size(), 2);
     EXPECT_EQ(states[1][0].value<PageConnectionState>(), PageConnectionState::disconnected);
 
-    service->_setState(PageConnectionState::connected);
-    service->_channelTick();
-    service->_layoutChanged("L2");
-    service->_sendChannelRebound("c2");
-    service->_sessionExpired();
+    service->events().publishConnectionState(PageConnectionState::connected);
+    service->events().publishChannelUpdates();
+    service->events().publishLayoutUpdate("L2");
+    service->events().publishSendChannelRebound("c2");
+    service->events().publishSessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-2", false));
     QCoro::waitFor(service->selectChannels({kServiceUserChannel}));
     QCoro::waitFor(service->dispose());
@@ -117,10 +117,10 @@ TEST(PageConnectionState, ValuesInTheirOrder) {
 }
 
 TEST_F(PageServiceTest, ALateListenerHearsOnlyLaterEvents) {
-    service->_setState(PageConnectionState::connecting);
-    QSignalSpy states(service.get(), &SignalRPageService::connectionState);
+    service->events().publishConnectionState(PageConnectionState::connecting);
+    QSignalSpy states(&service->events(), &corvane::services::PageEvents::connectionState);
     EXPECT_EQ(states.size(), 0);
-    service->_setState(PageConnectionState::connected);
+    service->events().publishConnectionState(PageConnectionState::connected);
     ASSERT_EQ(states.size(), 1);
     EXPECT_EQ(states[0][0].value<PageConnectionState>(), PageConnectionState::connected);
 }
@@ -131,18 +131,18 @@ TEST_F(PageServiceTest, ConstructionReadsNothingAndStartsNothing) {
     EXPECT_FALSE(fresh.hasHub());
     EXPECT_FALSE(fresh.deviceId());
     EXPECT_TRUE(fresh.session().selectedChannels().isEmpty());
-    EXPECT_EQ(fresh.retryWait(1), std::chrono::milliseconds(1000));
-    EXPECT_EQ(fresh.retryWait(2), std::chrono::milliseconds(3000));
-    EXPECT_EQ(fresh.retryWait(3), std::chrono::milliseconds(3000));
+    EXPECT_EQ(fresh.waits().retryWait(1), std::chrono::milliseconds(1000));
+    EXPECT_EQ(fresh.waits().retryWait(2), std::chrono::milliseconds(3000));
+    EXPECT_EQ(fresh.waits().retryWait(3), std::chrono::milliseconds(3000));
     EXPECT_TRUE(fresh.hubUrl().endsWith("/messagehub"));
     EXPECT_TRUE(fresh.queryUrl().toString().endsWith("/query"));
     EXPECT_TRUE(fresh.commands().endpoint().toString().endsWith("/command"));
-    EXPECT_EQ(fresh.diagnostics.offered(), 0);
+    EXPECT_EQ(fresh.diagnostics().offered(), 0);
 }
 
 TEST_F(PageServiceTest, TheEnvelopeFollowsTheSession) {
     service->session().applyConnectionCreated("server-acct", "", "", "", "u1");
-    const Json e = service->_envelope("cmd_x", 7);
+    const Json e = service->envelope("cmd_x", 7);
     EXPECT_EQ(keysOf(e), QStringList({"Created", "MessageId", "CorrelationId", "CausationId", "TenantId", "AccountId",
                                       "UserId", "DeviceId", "Application", "Active", "MessageType", "DeviceIdentity"}));
     EXPECT_EQ(e["AccountId"], "server-acct");
@@ -178,7 +178,7 @@ TEST_F(PageServiceTest, NamesTheSenderByDeviceNameEmailOrCutDeviceId) {
 }
 
 TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBackend) {
-    QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
+    QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     ASSERT_TRUE(QCoro::waitFor(service->selectChannels({kServiceUserChannel})));
     EXPECT_EQ(service->session().selectedChannels(),
               QStringList({kServiceUserChannel, kServiceMaster, kServiceEmergency}));
@@ -211,7 +211,7 @@ TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBack
 }
 
 TEST_F(PageServiceTest, TheActiveChannelChangesOnlyWhenTheBackendTookIt) {
-    QSignalSpy ticks(service.get(), &SignalRPageService::channelUpdates);
+    QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     service->session().setSelectedChannels({kServiceUserChannel});
     ASSERT_TRUE(QCoro::waitFor(service->setActiveChannel(kServiceUserChannel)));
     EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);

@@ -87,7 +87,7 @@ struct SettingsLayoutsTest : PageFixture {
 };
 
 TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
-    QSignalSpy updates(service.get(), &SignalRPageService::layoutUpdates);
+    QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
     ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"On my way", "Busy"})));
     const auto created = commands("CreateLayout");
     const auto replaced = commands("ReplaceLayoutItemSets");

@@ -122,7 +122,7 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     f.composedMessage = {
         notifications::LayoutItem(0, QStringLiteral("Room 2"), QStringLiteral("none"), {}),
         notifications::LayoutItem(1, QStringLiteral("Blocked"), QStringLiteral("none"), "status;id=blocked;")};
-    emit service->roomStates(NotifySignalBroadcasted(f, f.signalId));
+    service->events().publishRoomStates(NotifySignalBroadcasted(f, f.signalId));
     EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("blocked@300"));
     EXPECT_EQ(changed.size(), 1);
     recorder.dispose();

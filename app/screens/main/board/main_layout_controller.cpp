@@ -54,13 +54,13 @@ void MainLayoutController::start() {
     _prefetchEmergencyLayout();
     if (!_deps.listenToPageService) return;
     services::SignalRPageService* page = _deps.page;
-    connect(page, &services::SignalRPageService::sendChannelRebound, this, [this] {
+    connect(&page->events(), &corvane::services::PageEvents::sendChannelRebound, this, [this] {
         if (alive()) _loadMainLayout();
     });
-    connect(page, &services::SignalRPageService::layoutUpdates, this, [this](const QString& layoutId) {
+    connect(&page->events(), &corvane::services::PageEvents::layoutUpdates, this, [this](const QString& layoutId) {
         if (alive() && _layout && _layout->layoutId() == layoutId) _loadMainLayout();
     });
-    connect(page, &services::SignalRPageService::channelUpdates, this, [this] {
+    connect(&page->events(), &corvane::services::PageEvents::channelUpdates, this, [this] {
         if (!alive()) return;
         _prefetchEmergencyLayout();
         if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId) _loadMainLayout();

@@ -1,5 +1,6 @@
 #include "screens/main/header/main_header.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/about/about_screen.h"
 #include "screens/account/account_screen.h"
 #include "screens/main/header/channel_switcher.h"
@@ -11,7 +12,6 @@
 #include "screens/main/header/settings_button.h"
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_task.h"
 #include "screens/network_health/network_health_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "services/alerts/audio_primer.h"
@@ -52,7 +52,7 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
 
     _switcher = new ChannelSwitcher;
     connect(_switcher, &ChannelSwitcher::tapped, this,
-            [guard] { startUnawaited(_openChannelPicker(guard), QStringLiteral("Listen channels")); });
+            [guard] { platform::startUnawaited(_openChannelPicker(guard), QStringLiteral("Listen channels")); });
     frame->channelSwitcherSlot()->mount(_switcher);
 
     _soundChip = new SoundChip;
@@ -68,12 +68,12 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
     stack->addWidget(_connection, 0, Qt::AlignRight);
     stack->addWidget(_context, 0, Qt::AlignRight);
     connect(_context, &ContextIndicator::tapped, this,
-            [this] { startUnawaited(openSendChannelPicker(), QStringLiteral("Send channel")); });
+            [this] { platform::startUnawaited(openSendChannelPicker(), QStringLiteral("Send channel")); });
     frame->indicatorSlot()->mount(column);
 
     _settings = new SettingsButton;
     connect(_settings, &SettingsButton::clicked, this,
-            [guard] { startUnawaited(_openConfigChooser(guard), QStringLiteral("Settings chooser")); });
+            [guard] { platform::startUnawaited(_openConfigChooser(guard), QStringLiteral("Settings chooser")); });
     frame->settingsButtonSlot()->mount(_settings);
 
     auto& state = screen.state();
@@ -251,8 +251,7 @@ AccountScreenDeps accountScreenDeps(MainShell& screen) {
     deps.makeAudioPlayer = d.makeAudioPlayer;
     if (const services::SessionLookup lookup = d.sessionLookup) {
         const QString base = d.accountBase;
-        deps.makeActivity = [lookup, base] {
-            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+        deps.makeActivity = [lookup, base, client = screen.http()] {
             if (base.isEmpty()) return std::make_unique<services::ActivityService>(std::move(client), lookup);
             return std::make_unique<services::ActivityService>(std::move(client), lookup, base);
         };

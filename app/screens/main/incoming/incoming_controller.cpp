@@ -73,9 +73,9 @@ QCoro::Task<void> IncomingController::start() {
                                   &IncomingController::onIncomingPage);
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, this,
                                   [this](const NotifySignalAcknowledged& ack) { runIncomingStep(onIncomingAck(ack)); });
-        _subscriptions << connect(_d.pageService, &services::SignalRPageService::channelUpdates, this,
+        _subscriptions << connect(&_d.pageService->events(), &services::PageEvents::channelUpdates, this,
                                   [this] { runIncomingStep(loadKnownEmergencyIds()); });
-        _subscriptions << connect(_d.pageService, &services::SignalRPageService::layoutUpdates, this,
+        _subscriptions << connect(&_d.pageService->events(), &services::PageEvents::layoutUpdates, this,
                                   [this](const QString&) { runIncomingStep(_replies->loadQuickReplies()); });
     }
     _alerts->startToasts();

@@ -1,15 +1,14 @@
 #include "screens/main/incoming/main_incoming.h"
 
-#include "platform/net_time_client.h"
 #include "platform/notify/plugin_toast_ops.h"
 #include "screens/main/incoming/incoming_alerts.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_task.h"
 #include "services/alerts/desktop_toast_service.h"
 #include "services/assistant/reply_intent_service.h"
 #include "ui/bottom_bars.h"
@@ -41,8 +40,7 @@ IncomingDeps depsOf(MainShell& screen) {
     deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
         const QString base = screen.deps().accountBase;
-        deps.replyIntents = [lookup, base] {
-            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+        deps.replyIntents = [lookup, base, client = screen.http()] {
             if (base.isEmpty()) return std::make_unique<services::ReplyIntentService>(std::move(client), lookup);
             return std::make_unique<services::ReplyIntentService>(std::move(client), lookup, base);
         };
@@ -82,23 +80,23 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
     IncomingController* controller = _controller;
     connect(&screen, &MainShell::incomingPage, controller, &IncomingController::onIncomingPage);
     connect(&screen, &MainShell::incomingAck, controller, [controller](const models::NotifySignalAcknowledged& ack) {
-        startUnawaited(controller->onIncomingAck(ack), QStringLiteral("Incoming acknowledgement"));
+        platform::startUnawaited(controller->onIncomingAck(ack), QStringLiteral("Incoming acknowledgement"));
     });
     connect(&screen, &MainShell::emergencyRefreshWanted, controller, [controller] {
-        startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
+        platform::startUnawaited(controller->loadKnownEmergencyIds(), QStringLiteral("Known emergency ids"));
     });
     connect(&screen, &MainShell::layoutChanged, controller, [controller](const QString&) {
-        startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
+        platform::startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     // After the account's defaults are seeded, and from the header.
     connect(&screen, &MainShell::quickRepliesWanted, controller, [controller] {
-        startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
+        platform::startUnawaited(controller->replies().loadQuickReplies(), QStringLiteral("Quick replies"));
     });
     connect(&screen, &MainShell::disposing, controller, &IncomingController::dispose);
     // Back in the foreground, this computer's desktop toasts have been seen.
     connect(&screen, &MainShell::resumed, controller, [controller] {
         services::DesktopToastService* toasts = controller->alerts().toasts();
-        if (toasts && toasts->ready()) startUnawaited(toasts->clearAll(), QStringLiteral("Clear toasts"));
+        if (toasts && toasts->ready()) platform::startUnawaited(toasts->clearAll(), QStringLiteral("Clear toasts"));
     });
     connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::coverForTakeover);
     connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::coverForTakeover);
@@ -106,11 +104,11 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
             [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
-            [this](services::MainView view) { _banner->setClassicView(view == services::MainView::classic); });
-    _banner->setClassicView(screen.state().mainView() == services::MainView::classic);
+            [this](models::MainView view) { _banner->setClassicView(view == models::MainView::classic); });
+    _banner->setClassicView(screen.state().mainView() == models::MainView::classic);
     // The settings loader's checked read is the one source of the account's choice.
     _controller->replies().setOfferReplies(screen.state().accountSettings().offerReplies);
-    startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
+    platform::startUnawaited(_controller->start(), QStringLiteral("Incoming pages"));
 }
 
 MainIncoming::~MainIncoming() = default;

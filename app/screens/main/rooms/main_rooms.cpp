@@ -83,7 +83,7 @@ void MainRooms::_applyDeviceOptions() {
     const MainDeviceOptions& options = _screen.state().options();
     _actions->setCardOptions(options.cardShowLastSignal, options.cardTimerFill);
     // The classic view without room cards shows no picker: a pick left open closes.
-    if (!options.roomCardsOnMain && _screen.state().mainView() == services::MainView::classic && _actions->pickedRoom())
+    if (!options.roomCardsOnMain && _screen.state().mainView() == models::MainView::classic && _actions->pickedRoom())
         _actions->cancelRoomPick();
 }
 

@@ -12,7 +12,7 @@ constexpr int kStripMinHeight = 500;
 }  // namespace
 
 MainFrameRegions mainFrameRegions(const MainFrameInputs& in) {
-    using services::MainView;
+    using models::MainView;
     const bool history = in.view == MainView::history;
     const bool classic = in.view == MainView::classic;
     const bool paneFits = in.window.width() >= kPaneMinWidth && in.window.height() >= kPaneMinHeight;

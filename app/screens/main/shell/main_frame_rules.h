@@ -11,7 +11,7 @@ struct MainFrameInputs {
     QSize window;
     bool touchLook = false;
     bool simpleMode = false;
-    services::MainView view = services::MainView::classic;
+    models::MainView view = models::MainView::classic;
     bool historyPaneShown = false;
     bool roomCardsOnMain = false;
     bool hasIncoming = false;

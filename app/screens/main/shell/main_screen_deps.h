@@ -12,6 +12,7 @@
 
 namespace corvane::platform {
 class AlertPlayer;
+class NetTimeClient;
 class PreferenceStore;
 class TimerSource;
 class ToastOps;
@@ -45,6 +46,9 @@ struct MainScreenDeps {
     // A fresh boot screen: the route back once the cloud answers a session started without it.
     std::function<QWidget*()> makeBootScreen;
 
+    // The session's HTTP client, on the run's one network clock: the account-service
+    // clients and the cloud probe use it. Null: one on the page service's clock.
+    std::shared_ptr<platform::NetTimeClient> http;
     // The screen's timers; null: timers on the event loop.
     std::shared_ptr<platform::TimerSource> timers;
     // A monotonic clock for spacing work out; null: the process's steady clock.

@@ -16,7 +16,7 @@ void MainScreenState::setAccountSettings(const MainAccountSettings& settings) {
     emit accountSettingsLoaded();
 }
 
-void MainScreenState::setMainView(services::MainView view) {
+void MainScreenState::setMainView(models::MainView view) {
     if (_mainView == view) return;
     _mainView = view;
     emit mainViewChanged(view);

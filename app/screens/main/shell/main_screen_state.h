@@ -56,8 +56,8 @@ public:
     const std::optional<QString>& myDeviceId() const { return _myDeviceId; }
     void setMyDeviceId(const QString& id) { _myDeviceId = id; }
 
-    services::MainView mainView() const { return _mainView; }
-    void setMainView(services::MainView view);
+    models::MainView mainView() const { return _mainView; }
+    void setMainView(models::MainView view);
 
     services::PageConnectionState connectionState() const { return _connectionState; }
     void setConnectionState(services::PageConnectionState state);
@@ -72,7 +72,7 @@ public:
 signals:
     void deviceOptionsLoaded();
     void accountSettingsLoaded();
-    void mainViewChanged(corvane::services::MainView view);
+    void mainViewChanged(corvane::models::MainView view);
     void connectionStateChanged(corvane::services::PageConnectionState state);
     void reconnectLevelChanged(int level);
     void longOutageChanged(bool longOutage);
@@ -82,7 +82,7 @@ private:
     MainDeviceOptions _options;
     MainAccountSettings _accountSettings;
     std::optional<QString> _myDeviceId;
-    services::MainView _mainView = services::MainView::classic;
+    models::MainView _mainView = models::MainView::classic;
     services::PageConnectionState _connectionState = services::PageConnectionState::connected;
     int _reconnectLevel = 0;
     bool _longOutage = false;

@@ -2,8 +2,9 @@
 
 #include "platform/bounded_task.h"
 #include "platform/net_time_client.h"
+#include "platform/unawaited_task.h"
+#include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_task.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
@@ -15,8 +16,6 @@
 namespace corvane::screens {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcProbe, "corvane.ui.main")
 
 // Server errors come from a proxy or a hub that cannot take a session yet.
 constexpr int kFirstServerError = 500;
@@ -38,34 +37,35 @@ void MainCloudProbe::stop() { _timer.cancel(); }
 // The probe's own work, so `_probing` clears on every way out.
 QCoro::Task<void> MainCloudProbe::probeOnce() {
     const QPointer<MainShell> screen = _screen;
-    qCDebug(lcProbe).noquote() << "[CloudProbe] attempt: is the cloud reachable?";
+    qCDebug(lcMain).noquote() << "[CloudProbe] attempt: is the cloud reachable?";
     QElapsedTimer elapsed;
     elapsed.start();
     // Copied: the probe's captures must outlive its run even if the screen goes.
     const std::function<QCoro::Task<bool>()> probe = screen->deps().cloudProbe;
     const QUrl hubUrl(screen->pageService().hubUrl());
+    const std::shared_ptr<platform::NetTimeClient> http = screen->http();
     bool reachable = false;
     if (probe) {
         const bool answered = co_await probe();
         reachable = answered;
     } else {
-        const bool answered = co_await defaultCloudProbe(hubUrl);
+        const bool answered = co_await defaultCloudProbe(http, hubUrl);
         reachable = answered;
     }
-    qCDebug(lcProbe).noquote() << QStringLiteral("[CloudProbe] %1 after %2ms.")
-                                      .arg(reachable ? QStringLiteral("REACHABLE") : QStringLiteral("unreachable"))
-                                      .arg(elapsed.elapsed());
+    qCDebug(lcMain).noquote() << QStringLiteral("[CloudProbe] %1 after %2ms.")
+                                     .arg(reachable ? QStringLiteral("REACHABLE") : QStringLiteral("unreachable"))
+                                     .arg(elapsed.elapsed());
     // The probe goes with the screen: past the wait only a live screen reaches it.
     if (!screen || !screen->isShown() || !reachable || _routedBack) co_return;
     CloudRouteBackGate& gate = screen->routeBackGate();
     if (gate.lastRouteBackAt && screen->now() - *gate.lastRouteBackAt < kRouteBackSpacing) {
-        qCDebug(lcProbe).noquote() << "[CloudProbe] routed back a moment ago; waiting for the next probe.";
+        qCDebug(lcMain).noquote() << "[CloudProbe] routed back a moment ago; waiting for the next probe.";
         co_return;
     }
     _routedBack = true;
     gate.lastRouteBackAt = screen->now();
-    qCDebug(lcProbe).noquote() << "[CloudProbe] routing back through BootScreen for a real connect; this screen and "
-                                  "its LAN transport are going away.";
+    qCDebug(lcMain).noquote() << "[CloudProbe] routing back through BootScreen for a real connect; this screen and "
+                                 "its LAN transport are going away.";
     co_await routeBackThroughBoot();
 }
 
@@ -77,7 +77,7 @@ void MainCloudProbe::resumeRouteBack() {
 void MainCloudProbe::armIfResumed() {
     if (!_screen || !_screen->startedWithoutCloud()) return;
     _timer.startRepeating(_screen->timers(), kPeriod,
-                          [this] { startUnawaited(probe(), QStringLiteral("Cloud probe")); });
+                          [this] { platform::startUnawaited(probe(), QStringLiteral("Cloud probe")); });
 }
 
 QCoro::Task<void> MainCloudProbe::probe() {
@@ -95,9 +95,9 @@ QCoro::Task<void> MainCloudProbe::probe() {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(QUrl hubUrl) {
-    platform::NetTimeClient client(std::make_shared<platform::NetTime>());
-    const platform::HttpResult result = co_await client.head(hubUrl, {}, kProbeTimeout);
+QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl) {
+    if (!http) co_return false;
+    const platform::HttpResult result = co_await http->head(hubUrl, {}, kProbeTimeout);
     co_return result.ok() && result.status() < kFirstServerError;
 }
 
@@ -125,7 +125,7 @@ QCoro::Task<void> MainCloudProbe::routeBackThroughBoot() {
     if (messenger) messenger->clear();
     const auto& makeBoot = screen->deps().makeBootScreen;
     if (!makeBoot) {
-        qCWarning(lcProbe) << "[CloudProbe] no boot screen to route back through.";
+        qCWarning(lcMain) << "[CloudProbe] no boot screen to route back through.";
         co_return;
     }
     navigator->pushReplacement(makeBoot());

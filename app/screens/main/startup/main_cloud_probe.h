@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/main/shell/main_timer.h"
+#include "platform/timers/timer_handle.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,7 +8,12 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+namespace corvane::platform {
+class NetTimeClient;
+}
 
 namespace corvane::screens {
 
@@ -52,14 +57,14 @@ public:
 
     // A HEAD request to the hub endpoint: any answer below 500 is reachable; a
     // server error, a failure or the time-out is not.
-    static QCoro::Task<bool> defaultCloudProbe(QUrl hubUrl);
+    static QCoro::Task<bool> defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl);
 
 private:
     QCoro::Task<void> probeOnce();
     QCoro::Task<void> routeBackThroughBoot();
 
     QPointer<MainShell> _screen;
-    MainTimer _timer;
+    platform::TimerHandle _timer;
     bool _probing = false;
     bool _routedBack = false;
     bool _routeBackPending = false;

@@ -3,8 +3,9 @@
 #include "models/board/quick_reply_layout.h"
 #include "models/layout/account_settings.h"
 #include "models/rooms/room_state_defaults.h"
+#include "platform/unawaited_task.h"
+#include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/main/shell/main_task.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
@@ -15,8 +16,6 @@
 namespace corvane::screens {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLoaders, "corvane.ui.main")
 
 // With the switcher hidden a device listens on the system channels only; a
 // selection this large holds more than them.
@@ -58,7 +57,7 @@ QCoro::Task<void> MainSettingsLoader::loadChannelSwitcherHidden() {
     // Keeps the pinned system channels only.
     const QStringList none;
     const bool done = co_await page.selectChannels(none);
-    if (!done) qCDebug(lcLoaders) << "Shrinking the selection of a device without a channel switcher failed.";
+    if (!done) qCDebug(lcMain) << "Shrinking the selection of a device without a channel switcher failed.";
 }
 
 QCoro::Task<void> MainSettingsLoader::loadEmergencyHidden() {
@@ -79,11 +78,11 @@ QCoro::Task<void> MainSettingsLoader::loadRoomCardPrefs() {
     const bool cards = co_await store.roomCardsOnMain();
     const bool lastSignal = co_await store.roomCardShowLastSignal();
     const bool timerFill = co_await store.roomCardTimerFill();
-    services::MainView view = co_await store.mainView();
+    models::MainView view = co_await store.mainView();
     // The loader goes with the screen: past this wait only a live screen reaches it.
     if (!screen) co_return;
     const bool simple = co_await resolveSimpleMode();
-    if (simple) view = services::MainView::classic;
+    if (simple) view = models::MainView::classic;
     const bool replies = co_await store.quickRepliesShown();
     const bool pane = co_await store.historyPaneShown();
     const double paneWidth = co_await store.historyPaneWidth();
@@ -117,7 +116,7 @@ QCoro::Task<bool> MainSettingsLoader::resolveSimpleMode() {
     if (!screen) co_return simple;
     services::DeviceStore writer(screen->prefs());
     const auto status = co_await writer.setSimpleMode(simple);
-    if (!status) qCDebug(lcLoaders) << "Storing the settled simple mode failed.";
+    if (!status) qCDebug(lcMain) << "Storing the settled simple mode failed.";
     co_return simple;
 }
 
@@ -167,11 +166,12 @@ void MainSettingsLoader::refreshAccountSettingsSoon() {
     if (wait > std::chrono::milliseconds(0)) {
         const QPointer<MainShell> guard = _screen;
         _accountSettingsTimer.startOnce(_screen->timers(), wait, [this, guard] {
-            if (guard && guard->isShown()) startUnawaited(loadAccountSettings(), QStringLiteral("Account settings"));
+            if (guard && guard->isShown())
+                platform::startUnawaited(loadAccountSettings(), QStringLiteral("Account settings"));
         });
         return;
     }
-    startUnawaited(loadAccountSettings(), QStringLiteral("Account settings"));
+    platform::startUnawaited(loadAccountSettings(), QStringLiteral("Account settings"));
 }
 
 QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {

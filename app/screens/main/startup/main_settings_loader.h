@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/main/shell/main_timer.h"
+#include "platform/timers/timer_handle.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -48,7 +48,7 @@ public:
 
 private:
     QPointer<MainShell> _screen;
-    MainTimer _accountSettingsTimer;
+    platform::TimerHandle _accountSettingsTimer;
     // On the screen's monotonic clock.
     std::optional<std::chrono::milliseconds> _accountSettingsLoadedAt;
 };

@@ -2,16 +2,13 @@
 
 #include "platform/exception_text.h"
 #include "platform/wake/wake_lock.h"
+#include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
 #include "services/device/device_store.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::screens {
-
-namespace {
-Q_LOGGING_CATEGORY(lcWake, "corvane.ui.main")
-}  // namespace
 
 QCoro::Task<void> applyWakeLock(QPointer<MainShell> screen) {
     if (!screen) co_return;
@@ -33,7 +30,7 @@ QCoro::Task<void> applyWakeLock(QPointer<MainShell> screen) {
         else
             co_await lock->disable();
     } catch (...) {
-        qCDebug(lcWake).noquote() << QStringLiteral("Wakelock ") +
+        qCDebug(lcMain).noquote() << QStringLiteral("Wakelock ") +
                                          (wanted ? QStringLiteral("enable") : QStringLiteral("disable")) +
                                          QStringLiteral(" failed: ") +
                                          platform::exceptionText(std::current_exception());

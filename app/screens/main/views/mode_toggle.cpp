@@ -8,7 +8,7 @@
 
 namespace corvane::screens {
 
-using services::MainView;
+using models::MainView;
 
 QString viewGlyph(MainView view) {
     switch (view) {

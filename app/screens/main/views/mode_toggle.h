@@ -19,14 +19,14 @@ class ModeToggle final : public QWidget {
 public:
     explicit ModeToggle(QWidget* parent = nullptr);
 
-    void setView(services::MainView view);
-    services::MainView view() const { return _view; }
+    void setView(models::MainView view);
+    models::MainView view() const { return _view; }
     // Words on wide windows, icons only on narrower ones.
     void setWindowSize(QSizeF window);
-    QToolButton* segment(services::MainView view) const;
+    QToolButton* segment(models::MainView view) const;
 
 signals:
-    void chosen(corvane::services::MainView view);
+    void chosen(corvane::models::MainView view);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,11 +35,11 @@ private:
     void restyle();
 
     QList<QToolButton*> _segments;
-    services::MainView _view = services::MainView::classic;
+    models::MainView _view = models::MainView::classic;
     QSizeF _window{1280, 800};
 };
 
 // The icon glyph of a view's segment.
-QString viewGlyph(services::MainView view);
+QString viewGlyph(models::MainView view);
 
 }  // namespace corvane::screens

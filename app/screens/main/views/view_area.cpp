@@ -11,7 +11,7 @@
 
 namespace corvane::screens {
 
-using services::MainView;
+using models::MainView;
 
 namespace {
 

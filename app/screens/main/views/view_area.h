@@ -30,7 +30,7 @@ struct ViewAreaParts {
     ViewPage::Builder list;
     ViewPage::Builder cards;
     // What each view's content depends on (none: refreshed whenever active).
-    std::function<std::optional<widgets::PageInputs>(services::MainView)> inputsOf;
+    std::function<std::optional<widgets::PageInputs>(models::MainView)> inputsOf;
     // Boards of recent pages, with the labels, the note test and the follow action.
     HistoryBoardFactory boards;
     HistoryBoardOptions boardOptions;
@@ -55,7 +55,7 @@ public:
     void refresh();
     // Puts a part's own content (the classic board, the room-state band) into a
     // view's page, replacing the stand-in; the page keeps it from then on.
-    void setContent(services::MainView view, QWidget* content);
+    void setContent(models::MainView view, QWidget* content);
     // A picker made once by the part that owns it, kept over the views while a room is picked.
     void hostPicker(QWidget* picker);
     QWidget* hostedPicker() const { return _hostedPicker; }
@@ -65,7 +65,7 @@ public:
     void warmUp();
 
 private:
-    ViewPage::Builder builderFor(services::MainView view);
+    ViewPage::Builder builderFor(models::MainView view);
     bool pickerShown() const;
 
     ViewModes& _modes;

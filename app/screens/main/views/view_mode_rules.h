@@ -15,7 +15,7 @@
 
 namespace corvane::screens {
 
-using services::MainView;
+using models::MainView;
 
 // The pager's pages, in this order.
 inline constexpr std::array<MainView, 5> kMainViews{MainView::classic, MainView::plan, MainView::list,

@@ -13,7 +13,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcViews, "corvane.ui.views")
 }
 
-using services::MainView;
+using models::MainView;
 
 ViewModes::ViewModes(ViewModesDeps deps, QObject* parent) : QObject(parent), _deps(std::move(deps)) {}
 

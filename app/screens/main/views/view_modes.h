@@ -42,7 +42,7 @@ public:
     explicit ViewModes(ViewModesDeps deps, QObject* parent = nullptr);
     ~ViewModes() override;
 
-    services::MainView mainView() const { return _mainView; }
+    models::MainView mainView() const { return _mainView; }
     bool simpleMode() const { return _simpleMode; }
     void setSimpleMode(bool on);
     bool roomCardsOnMain() const { return _roomCardsOnMain; }
@@ -51,13 +51,13 @@ public:
     void setPickedRoom(std::optional<QString> room);
 
     // The device settings' values at start-up (classic whenever simple mode is on).
-    void applyStored(services::MainView view, bool paneShown, double paneWidth);
+    void applyStored(models::MainView view, bool paneShown, double paneWidth);
 
     // Switches views; see the rules in the source.
-    QCoro::Task<void> setMainView(services::MainView view, bool fromPager = false);
+    QCoro::Task<void> setMainView(models::MainView view, bool fromPager = false);
     // The pager's page follows the view; waits for the pager to be laid out when it is not yet.
     void attachPager(ViewPager* pager);
-    void syncPager(services::MainView view);
+    void syncPager(models::MainView view);
     // Shows the recent pages: the history view, or in simple mode a board screen.
     void openBoard();
 
@@ -81,7 +81,7 @@ public:
     int viewWrites() const { return _viewWrites; }
 
 signals:
-    void mainViewChanged(corvane::services::MainView view);
+    void mainViewChanged(corvane::models::MainView view);
     void pickedRoomChanged();
     void historyPaneChanged();
     void simpleModeChanged(bool on);
@@ -90,7 +90,7 @@ private:
     QSizeF window() const;
 
     ViewModesDeps _deps;
-    services::MainView _mainView = services::MainView::classic;
+    models::MainView _mainView = models::MainView::classic;
     bool _simpleMode = false;
     bool _roomCardsOnMain = false;
     std::optional<QString> _pickedRoom;

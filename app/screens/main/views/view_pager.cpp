@@ -11,14 +11,14 @@
 
 namespace corvane::screens {
 
-ViewPage::ViewPage(services::MainView view, Builder builder, bool active, std::chrono::milliseconds delay,
+ViewPage::ViewPage(models::MainView view, Builder builder, bool active, std::chrono::milliseconds delay,
                    std::shared_ptr<platform::TimerSource> timers, QWidget* parent)
     : QWidget(parent),
       _view(view),
       _builder(std::move(builder)),
       _timers(platform::timerSourceOr(std::move(timers))),
       _active(active) {
-    setObjectName(QStringLiteral("view-page-") + services::mainViewId(view));
+    setObjectName(QStringLiteral("view-page-") + models::mainViewId(view));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!_active) {

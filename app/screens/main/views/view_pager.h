@@ -31,11 +31,11 @@ public:
     using Builder = std::function<QWidget*(QWidget* previous)>;
 
     // An inactive page starts its pre-build timer at once.
-    ViewPage(services::MainView view, Builder builder, bool active, std::chrono::milliseconds delay,
+    ViewPage(models::MainView view, Builder builder, bool active, std::chrono::milliseconds delay,
              std::shared_ptr<platform::TimerSource> timers, QWidget* parent = nullptr);
     ~ViewPage() override;
 
-    services::MainView view() const { return _view; }
+    models::MainView view() const { return _view; }
     bool active() const { return _active; }
     // The values the content depends on; none for a page that refreshes whenever active.
     void setInputs(std::optional<widgets::PageInputs> inputs) { _inputs = std::move(inputs); }
@@ -61,7 +61,7 @@ public:
 private:
     void build();
 
-    services::MainView _view;
+    models::MainView _view;
     Builder _builder;
     std::shared_ptr<platform::TimerSource> _timers;
     platform::TimerSource::Cancel _cancelTimer;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QString>
+#include "platform/unawaited_task.h"
 
 namespace corvane::screens::setup {
 
-// Starts work the screen does not wait for; a failure is written to the debug
-// log with `what` and goes no further.
-void startSetupTask(QCoro::Task<void> task, QString what);
+// Starts work the screen does not wait for (platform's startUnawaited): a failure
+// is written to the debug log with `what` and goes no further.
+inline void startSetupTask(QCoro::Task<void> task, QString what) {
+    platform::startUnawaited(std::move(task), std::move(what));
+}
 
 }  // namespace corvane::screens::setup

@@ -139,10 +139,10 @@ TEST_F(MainLayoutTest, ThePageServiceEventsThatLoadAgain) {
         bool loads;
     };
     const Row rows[] = {
-        {"the send channel was rebound", [&] { service->_sendChannelRebound(kMaster); }, true},
-        {"the shown layout changed", [&] { service->_layoutChanged(kLayoutA); }, true},
-        {"another layout changed", [&] { service->_layoutChanged(QStringLiteral("other")); }, false},
-        {"channels ticked, same send channel", [&] { service->_channelTick(); }, false},
+        {"the send channel was rebound", [&] { service->events().publishSendChannelRebound(kMaster); }, true},
+        {"the shown layout changed", [&] { service->events().publishLayoutUpdate(kLayoutA); }, true},
+        {"another layout changed", [&] { service->events().publishLayoutUpdate(QStringLiteral("other")); }, false},
+        {"channels ticked, same send channel", [&] { service->events().publishChannelUpdates(); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

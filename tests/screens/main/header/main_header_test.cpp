@@ -1,5 +1,6 @@
 #include "screens/main/header/main_header.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/header/channel_switcher.h"
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
@@ -7,7 +8,6 @@
 #include "screens/main/header/context_indicator.h"
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/main_screen.h"
-#include "screens/main/shell/main_task.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
@@ -101,13 +101,17 @@ TEST_F(MainHeaderTest, TheIndicatorFollowsTheServiceStreams) {
         bool loud;
     };
     const Step steps[] = {
-        {[this] { pageService->_setState(PageConnectionState::connecting); }, "Connecting", Role::warning, false},
-        {[this] { pageService->_setState(PageConnectionState::connected); }, "Connected", Role::good, false},
-        {[this] { emit pageService->health.levelChanged(3); }, "Unstable", Role::warning, true},
-        {[this] { emit pageService->health.levelChanged(4); }, "Unstable", Role::bad, true},
-        {[this] { pageService->_setState(PageConnectionState::reconnecting); }, "Reconnecting", Role::warning, true},
-        {[this] { emit pageService->health.longOutageChanged(true); }, "Disconnected", Role::bad, true},
-        {[this] { pageService->_setState(PageConnectionState::failed); }, "Disconnected", Role::bad, true},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::connecting); }, "Connecting",
+         Role::warning, false},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::connected); }, "Connected",
+         Role::good, false},
+        {[this] { emit pageService->health().levelChanged(3); }, "Unstable", Role::warning, true},
+        {[this] { emit pageService->health().levelChanged(4); }, "Unstable", Role::bad, true},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::reconnecting); }, "Reconnecting",
+         Role::warning, true},
+        {[this] { emit pageService->health().longOutageChanged(true); }, "Disconnected", Role::bad, true},
+        {[this] { pageService->events().publishConnectionState(PageConnectionState::failed); }, "Disconnected",
+         Role::bad, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
@@ -139,7 +143,7 @@ TEST_F(MainHeaderTest, ASwitcherWithNoVisibleChannelSaysSoAndHidesOnRequest) {
     auto* switcher = screen->header()->channelSwitcher();
     pageService->channels().setLiveChannels({});
     for (const QString& id : pageService->session().selectedChannels()) pageService->channels().noteDeleted(id);
-    pageService->_channelTick();
+    pageService->events().publishChannelUpdates();
     EXPECT_EQ(switcher->text(), QStringLiteral("No channels"));
     screens::MainDeviceOptions options = screen->state().options();
     options.channelSwitcherHidden = true;
@@ -175,7 +179,7 @@ TEST_F(MainHeaderTest, ListeningChannelsRoundTripsThroughTheBackend) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         backend->clearRequests();
-        screens::startUnawaited(screens::MainHeader::_openChannelPicker(&screen->shell()), QStringLiteral("test"));
+        platform::startUnawaited(screens::MainHeader::_openChannelPicker(&screen->shell()), QStringLiteral("test"));
         screens::ListenChannelsDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<screens::ListenChannelsDialog*>()); }));
         ASSERT_FALSE(dialog->pinnedItems().isEmpty());
@@ -226,7 +230,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
             if (r.messageName() == u"SetActiveChannel") ++n;
         return n;
     };
-    screens::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
+    platform::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     screens::SendChannelPicker* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     picker->choose(kUserChannel);
@@ -239,7 +243,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
               QStringLiteral("Sending on “") + pageService->channelName(kUserChannel) + QStringLiteral("”"));
 
     // Choosing the channel that already is the send channel sends nothing.
-    screens::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
+    platform::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::SendChannelPicker*>(); }));

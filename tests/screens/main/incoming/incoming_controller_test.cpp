@@ -99,7 +99,7 @@ protected:
         env.apiBase = QUrl(backend->baseUrl());
         service = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
                                                                  std::make_unique<services::Session>(), prefs, env);
-        service->delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        service->waits().delay = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
         services::Session& session = service->session();
         session.applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA, TestOffice::masterA);
         session.accountId = QString::fromLatin1(TestOffice::accountA);

@@ -44,9 +44,9 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
     EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
     EXPECT_TRUE(rooms->actions().cardShowLastSignal());
     EXPECT_FALSE(rooms->actions().cardTimerFill());
-    state.setMainView(services::MainView::plan);
+    state.setMainView(models::MainView::plan);
     EXPECT_TRUE(made->frame()->roomBandSlot()->isHidden());
-    state.setMainView(services::MainView::classic);
+    state.setMainView(models::MainView::classic);
     EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
 
     // Account settings: the timer lengths and whether pages place patients.

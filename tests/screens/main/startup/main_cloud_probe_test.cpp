@@ -1,5 +1,6 @@
 #include "screens/main/startup/main_cloud_probe.h"
 
+#include "platform/net_time_client.h"
 #include "screens/main/main_screen.h"
 #include "support/loopback_http_server.h"
 #include "support/main_screen_fixture.h"
@@ -99,7 +100,8 @@ TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {
             return response;
         });
         const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/messagehub")));
-        EXPECT_EQ(QCoro::waitFor(screens::MainCloudProbe::defaultCloudProbe(url)), row.reachable);
+        auto http = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+        EXPECT_EQ(QCoro::waitFor(screens::MainCloudProbe::defaultCloudProbe(http, url)), row.reachable);
         EXPECT_EQ(method, QByteArray("HEAD"));
     }
 }

@@ -25,7 +25,7 @@ TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheCl
     ASSERT_TRUE(QCoro::waitFor(store.setRecentStripTextSize(models::StripTextSize::large)));
     ASSERT_TRUE(QCoro::waitFor(store.setRoomCardsOnMain(true)));
     ASSERT_TRUE(QCoro::waitFor(store.setRoomCardTimerFill(false)));
-    ASSERT_TRUE(QCoro::waitFor(store.setMainView(services::MainView::plan)));
+    ASSERT_TRUE(QCoro::waitFor(store.setMainView(models::MainView::plan)));
     ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)));
     ASSERT_TRUE(QCoro::waitFor(store.setHistoryPaneWidth(420)));
     ASSERT_TRUE(QCoro::waitFor(services::SoundStore(prefs).setPack(models::SoundPack::spa)));
@@ -40,7 +40,7 @@ TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheCl
     EXPECT_TRUE(options.roomCardsOnMain);
     EXPECT_FALSE(options.cardTimerFill);
     EXPECT_EQ(options.historyPaneWidth, 420);
-    EXPECT_EQ(state.mainView(), services::MainView::classic);
+    EXPECT_EQ(state.mainView(), models::MainView::classic);
     ASSERT_TRUE(waitUntil([&] { return state.myDeviceId().has_value(); }));
 }
 
@@ -75,13 +75,14 @@ TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     loaded.clear();
 
     timers->advance(40000);
-    pageService->_layoutChanged(QStringLiteral("any"));  // 40 s after the last read: at once
+    pageService->events().publishLayoutUpdate(QStringLiteral("any"));  // 40 s after the last read: at once
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
     timers->advance(5000);
-    pageService->_layoutChanged(QStringLiteral("any"));  // 5 s later: deferred by 25 s
+    pageService->events().publishLayoutUpdate(QStringLiteral("any"));  // 5 s later: deferred by 25 s
     EXPECT_TRUE(made->settingsLoader()->accountSettingsDeferred());
     timers->advance(10000);
-    pageService->_setState(services::PageConnectionState::connected);  // inside the wait: nothing more
+    pageService->events().publishConnectionState(
+        services::PageConnectionState::connected);  // inside the wait: nothing more
     timers->advance(14000);
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded.count(), 1);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::screens;
-using corvane::services::MainView;
+using corvane::models::MainView;
 
 TEST(ViewModeRules, PrebuildDelaysFollowTheLikelyNextViews) {
     EXPECT_EQ(prebuildDelay(MainView::plan).count(), 2500);

@@ -24,9 +24,9 @@
 #include <map>
 
 using namespace corvane::screens;
+using corvane::models::MainView;
 using corvane::platform::MemoryPreferenceStore;
 using corvane::services::MainScreenStore;
-using corvane::services::MainView;
 using corvane::testing::ManualTimerSource;
 
 namespace {

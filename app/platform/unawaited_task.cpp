@@ -1,21 +1,20 @@
-#include "screens/main/shell/main_task.h"
+#include "platform/unawaited_task.h"
 
 #include "platform/exception_text.h"
 
 #include <QLoggingCategory>
 
-namespace corvane::screens {
+namespace corvane::platform {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcMainTask, "corvane.ui.main")
+Q_LOGGING_CATEGORY(lcUnawaited, "corvane.task")
 
 QCoro::Task<void> runLogged(QCoro::Task<void> task, QString what) {
     try {
         co_await std::move(task);
     } catch (...) {
-        qCDebug(lcMainTask).noquote() << what + QStringLiteral(" failed: ") +
-                                             platform::exceptionText(std::current_exception());
+        qCDebug(lcUnawaited).noquote() << what + QStringLiteral(" failed: ") + exceptionText(std::current_exception());
     }
 }
 
@@ -23,4 +22,4 @@ QCoro::Task<void> runLogged(QCoro::Task<void> task, QString what) {
 
 void startUnawaited(QCoro::Task<void> task, QString what) { runLogged(std::move(task), std::move(what)); }
 
-}  // namespace corvane::screens
+}  // namespace corvane::platform

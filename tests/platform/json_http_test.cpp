@@ -1,4 +1,6 @@
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
+
+#include "models/core/base64_url.h"
 
 #include "support/loopback_http_server.h"
 
@@ -8,18 +10,18 @@
 
 using namespace corvane;
 
-TEST(BackendHttp, HeadersCarryTheBearerOnlyWhenGiven) {
-    const auto plain = services::jsonHeaders();
+TEST(JsonHttp, HeadersCarryTheBearerOnlyWhenGiven) {
+    const auto plain = platform::jsonHeaders();
     ASSERT_EQ(plain.size(), 2);
     EXPECT_EQ(plain[0].first, "Accept");
     EXPECT_EQ(plain[1].first, "Content-Type");
-    const auto bearer = services::jsonHeaders(QStringLiteral("abc"));
+    const auto bearer = platform::jsonHeaders(QStringLiteral("abc"));
     ASSERT_EQ(bearer.size(), 3);
     EXPECT_EQ(bearer[2].second, "Bearer abc");
 }
 
-TEST(BackendHttp, EachEndpointGetsExactlyItsHeaderSet) {
-    using Set = services::JsonHeaderSet;
+TEST(JsonHttp, EachEndpointGetsExactlyItsHeaderSet) {
+    using Set = platform::JsonHeaderSet;
     const platform::HttpHeaders account{{"X-Corv-Account", "acc"}};
     struct Case {
         Set set;
@@ -35,12 +37,12 @@ TEST(BackendHttp, EachEndpointGetsExactlyItsHeaderSet) {
     };
     for (const Case& c : cases) {
         QList<QByteArray> names;
-        for (const auto& header : services::jsonHeaders(c.token, c.set, c.extra)) names.append(header.first);
+        for (const auto& header : platform::jsonHeaders(c.token, c.set, c.extra)) names.append(header.first);
         EXPECT_EQ(names, c.names);
     }
 }
 
-TEST(BackendHttp, RedactsTokensAndSecretFieldsAndCuts) {
+TEST(JsonHttp, RedactsTokensAndSecretFieldsAndCuts) {
     struct Case {
         QByteArray body;
         QString mustNotContain;
@@ -52,32 +54,32 @@ TEST(BackendHttp, RedactsTokensAndSecretFieldsAndCuts) {
         {"key " + QByteArray(64, 'A'), QString(64, 'A')},
     };
     for (const Case& c : cases) {
-        const QString text = services::redactedBody(c.body);
+        const QString text = platform::redactedBody(c.body);
         EXPECT_FALSE(text.contains(c.mustNotContain)) << text.toStdString();
         EXPECT_TRUE(text.contains("[redacted]")) << text.toStdString();
     }
-    EXPECT_LE(services::redactedBody(QByteArray(5000, 'x') + " y").size(), 201);
-    EXPECT_EQ(services::redactedBody("plain failure"), "plain failure");
+    EXPECT_LE(platform::redactedBody(QByteArray(5000, 'x') + " y").size(), 201);
+    EXPECT_EQ(platform::redactedBody("plain failure"), "plain failure");
 }
 
-TEST(BackendHttp, Base64UrlAcceptsBothAlphabetsAndRefusesGarbage) {
-    EXPECT_EQ(services::decodeBase64Url("aGk"), QByteArray("hi"));
-    EXPECT_EQ(services::decodeBase64Url("aGk="), QByteArray("hi"));
-    EXPECT_EQ(services::decodeBase64Url("-_8"), services::decodeBase64Url("+/8"));
-    EXPECT_FALSE(services::decodeBase64Url("a"));
-    EXPECT_FALSE(services::decodeBase64Url("a$b!"));
+TEST(JsonHttp, Base64UrlAcceptsBothAlphabetsAndRefusesGarbage) {
+    EXPECT_EQ(models::decodeBase64Url("aGk"), QByteArray("hi"));
+    EXPECT_EQ(models::decodeBase64Url("aGk="), QByteArray("hi"));
+    EXPECT_EQ(models::decodeBase64Url("-_8"), models::decodeBase64Url("+/8"));
+    EXPECT_FALSE(models::decodeBase64Url("a"));
+    EXPECT_FALSE(models::decodeBase64Url("a$b!"));
 }
 
-TEST(BackendHttp, ParsesLenientlyAndNeverThrows) {
-    EXPECT_FALSE(services::parseJsonBody(""));
-    EXPECT_FALSE(services::parseJsonBody("<html>"));
-    EXPECT_FALSE(services::parseJsonBody(QByteArray(100000, '[')));
-    const auto ok = services::parseJsonBody(R"({"a":1})");
+TEST(JsonHttp, ParsesLenientlyAndNeverThrows) {
+    EXPECT_FALSE(platform::parseJsonBody(""));
+    EXPECT_FALSE(platform::parseJsonBody("<html>"));
+    EXPECT_FALSE(platform::parseJsonBody(QByteArray(100000, '[')));
+    const auto ok = platform::parseJsonBody(R"({"a":1})");
     ASSERT_TRUE(ok);
     EXPECT_EQ((*ok)["a"], 1);
 }
 
-TEST(BackendHttp, RoundTripAgainstALoopbackServer) {
+TEST(JsonHttp, RoundTripAgainstALoopbackServer) {
     corvane::testing::LoopbackHttpServer server;
     server.setHandler([](const corvane::testing::LoopbackHttpServer::Request& r) {
         if (r.path == "/fail")
@@ -93,7 +95,7 @@ TEST(BackendHttp, RoundTripAgainstALoopbackServer) {
     platform::NetTimeClient client(std::make_shared<platform::NetTime>());
     const QUrl base = server.baseUrl();
 
-    auto ok = QCoro::waitFor(services::postJson(client, base.resolved(QUrl("/ok")), R"({"x":1})", QStringLiteral("tok"),
+    auto ok = QCoro::waitFor(platform::postJson(client, base.resolved(QUrl("/ok")), R"({"x":1})", QStringLiteral("tok"),
                                                 std::chrono::seconds(5)));
     ASSERT_TRUE(ok.success());
     EXPECT_EQ((*ok.json)["echo"], true);
@@ -102,14 +104,14 @@ TEST(BackendHttp, RoundTripAgainstALoopbackServer) {
     EXPECT_EQ(server.requests()[0].body, QByteArray(R"({"x":1})"));
 
     auto failed = QCoro::waitFor(
-        services::getJson(client, base.resolved(QUrl("/fail")), QStringLiteral("tok"), std::chrono::seconds(5)));
+        platform::getJson(client, base.resolved(QUrl("/fail")), QStringLiteral("tok"), std::chrono::seconds(5)));
     EXPECT_TRUE(failed.reached());
     EXPECT_FALSE(failed.success());
     EXPECT_TRUE(failed.failureText().startsWith("HTTP 500"));
     EXPECT_FALSE(failed.failureText().contains("r-123"));
 
     auto dropped =
-        QCoro::waitFor(services::getJson(client, base.resolved(QUrl("/drop")), QString(), std::chrono::seconds(5)));
+        QCoro::waitFor(platform::getJson(client, base.resolved(QUrl("/drop")), QString(), std::chrono::seconds(5)));
     EXPECT_FALSE(dropped.reached());
     EXPECT_FALSE(dropped.failureText().isEmpty());
 }

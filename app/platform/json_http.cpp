@@ -1,8 +1,8 @@
-#include "services/cloud/backend_http.h"
+#include "platform/json_http.h"
 
 #include <QRegularExpression>
 
-namespace corvane::services {
+namespace corvane::platform {
 
 namespace {
 
@@ -14,18 +14,23 @@ const QByteArray& JsonAnswer::body() const { return http.response ? http.respons
 
 QString JsonAnswer::failureText(int maxBody) const {
     if (!reached()) {
-        return QStringLiteral("%1: %2").arg(platform::httpFailureKindName(http.failure), http.error);
+        return QStringLiteral("%1: %2").arg(httpFailureKindName(http.failure), http.error);
     }
     const QString cut = redactedBody(body(), maxBody);
     if (cut.isEmpty()) return QStringLiteral("HTTP %1").arg(status());
     return QStringLiteral("HTTP %1: %2").arg(status()).arg(cut);
 }
 
-platform::HttpHeaders jsonHeaders(const QString& accessToken, JsonHeaderSet set, const platform::HttpHeaders& extra) {
-    platform::HttpHeaders headers;
+HttpHeaders bearerHeader(const QString& accessToken) {
+    if (accessToken.isEmpty()) return {};
+    return {{"Authorization", "Bearer " + accessToken.toUtf8()}};
+}
+
+HttpHeaders jsonHeaders(const QString& accessToken, JsonHeaderSet set, const HttpHeaders& extra) {
+    HttpHeaders headers;
     if (set != JsonHeaderSet::contentTypeOnly) headers.emplaceBack("Accept", "application/json");
     if (set != JsonHeaderSet::acceptOnly) headers.emplaceBack("Content-Type", "application/json");
-    if (!accessToken.isEmpty()) headers.append({"Authorization", "Bearer " + accessToken.toUtf8()});
+    headers.append(bearerHeader(accessToken));
     headers.append(extra);
     return headers;
 }
@@ -53,10 +58,10 @@ QString redactedBody(const QByteArray& body, int max) {
     return text;
 }
 
-QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
+QCoro::Task<JsonAnswer> sendJson(NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
                                  QString accessToken, std::chrono::milliseconds timeout, JsonHeaderSet set,
-                                 platform::HttpHeaders extra) {
-    platform::HttpRequest request;
+                                 HttpHeaders extra) {
+    HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
     request.headers = jsonHeaders(accessToken, set, extra);
@@ -68,16 +73,16 @@ QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray met
     co_return answer;
 }
 
-QCoro::Task<JsonAnswer> postJson(platform::NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
+QCoro::Task<JsonAnswer> postJson(NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
                                  std::chrono::milliseconds timeout, JsonHeaderSet set) {
     return sendJson(client, QByteArrayLiteral("POST"), std::move(url), std::move(body), std::move(accessToken), timeout,
                     set);
 }
 
-QCoro::Task<JsonAnswer> getJson(platform::NetTimeClient& client, QUrl url, QString accessToken,
-                                std::chrono::milliseconds timeout, platform::HttpHeaders extra) {
+QCoro::Task<JsonAnswer> getJson(NetTimeClient& client, QUrl url, QString accessToken, std::chrono::milliseconds timeout,
+                                HttpHeaders extra) {
     return sendJson(client, QByteArrayLiteral("GET"), std::move(url), {}, std::move(accessToken), timeout,
                     JsonHeaderSet::acceptOnly, std::move(extra));
 }
 
-}  // namespace corvane::services
+}  // namespace corvane::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/core/base64_url.h"
 #include "models/core/json_read.h"
 #include "platform/net_time_client.h"
 
@@ -13,16 +12,16 @@
 #include <memory>
 #include <optional>
 
-namespace corvane::services {
+namespace corvane::platform {
 
 // How every backend client holds the application's HTTP client: shared, so a client
 // object can be handed to several services and outlive none of them.
-using HttpClientPtr = std::shared_ptr<platform::NetTimeClient>;
+using HttpClientPtr = std::shared_ptr<NetTimeClient>;
 
 // The answer of one JSON call to the backend: reached or not, the status, and the
 // body read leniently (no value when the body is empty or not JSON).
 struct JsonAnswer {
-    platform::HttpResult http;
+    HttpResult http;
     std::optional<models::Json> json;
 
     // The backend answered with some status.
@@ -40,11 +39,14 @@ struct JsonAnswer {
 // a request goes out with exactly the set its endpoint is known to take.
 enum class JsonHeaderSet { acceptAndContentType, acceptOnly, contentTypeOnly };
 
+// "Authorization: Bearer <token>", or nothing for an empty token: every client of the
+// backend (the hub's negotiation and socket included) sends the bearer this one way.
+HttpHeaders bearerHeader(const QString& accessToken);
+
 // "Accept" and "Content-Type" for JSON (as `set` says), then the bearer when
 // `accessToken` is not empty, then `extra` in its order.
-platform::HttpHeaders jsonHeaders(const QString& accessToken = {},
-                                  JsonHeaderSet set = JsonHeaderSet::acceptAndContentType,
-                                  const platform::HttpHeaders& extra = {});
+HttpHeaders jsonHeaders(const QString& accessToken = {}, JsonHeaderSet set = JsonHeaderSet::acceptAndContentType,
+                        const HttpHeaders& extra = {});
 
 // The body read with the models' depth-limited reader; nothing for empty or broken bodies.
 std::optional<models::Json> parseJsonBody(const QByteArray& body);
@@ -55,19 +57,15 @@ QByteArray jsonBytes(const models::Json& message);
 // Body text safe for a log line: token-like values and password fields redacted, cut to `max`.
 QString redactedBody(const QByteArray& body, int max = 200);
 
-// base64url (padding optional; the standard alphabet accepted too), or nothing when invalid.
-using models::decodeBase64Url;
-
 // One JSON request with the headers of jsonHeaders(); no bound of our own when `timeout` is zero.
-QCoro::Task<JsonAnswer> sendJson(platform::NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
+QCoro::Task<JsonAnswer> sendJson(NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
                                  QString accessToken, std::chrono::milliseconds timeout,
-                                 JsonHeaderSet set = JsonHeaderSet::acceptAndContentType,
-                                 platform::HttpHeaders extra = {});
-QCoro::Task<JsonAnswer> postJson(platform::NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
+                                 JsonHeaderSet set = JsonHeaderSet::acceptAndContentType, HttpHeaders extra = {});
+QCoro::Task<JsonAnswer> postJson(NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
                                  std::chrono::milliseconds timeout,
                                  JsonHeaderSet set = JsonHeaderSet::acceptAndContentType);
 // A GET carries no body, so "Accept" only (then the bearer, then `extra`).
-QCoro::Task<JsonAnswer> getJson(platform::NetTimeClient& client, QUrl url, QString accessToken,
-                                std::chrono::milliseconds timeout, platform::HttpHeaders extra = {});
+QCoro::Task<JsonAnswer> getJson(NetTimeClient& client, QUrl url, QString accessToken, std::chrono::milliseconds timeout,
+                                HttpHeaders extra = {});
 
-}  // namespace corvane::services
+}  // namespace corvane::platform

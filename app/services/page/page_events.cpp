@@ -1,0 +1,45 @@
+#include "services/page/page_events.h"
+
+#include <QLoggingCategory>
+
+// The page service's named logger.
+Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
+
+namespace corvane::services {
+
+PageEvents::PageEvents(QObject* parent) : QObject(parent) {}
+
+void PageEvents::note(const QString& line) {
+    qCInfo(lcPageService).noquote() << line;
+    _diagnostics.offer(line);
+}
+
+void PageEvents::publishConnectionState(PageConnectionState state) {
+    if (!_closed) emit connectionState(state);
+}
+
+void PageEvents::publishChannelUpdates() {
+    if (!_closed) emit channelUpdates();
+}
+
+void PageEvents::publishLayoutUpdate(const QString& layoutId) {
+    if (!_closed) emit layoutUpdates(layoutId);
+}
+
+void PageEvents::publishSendChannelRebound(const QString& channelId) {
+    if (!_closed) emit sendChannelRebound(channelId);
+}
+
+void PageEvents::publishSessionExpired() {
+    if (!_closed) emit sessionExpired();
+}
+
+void PageEvents::publishAccountMismatch(bool mismatch) {
+    if (!_closed) emit accountMismatchChanged(mismatch);
+}
+
+void PageEvents::publishRoomStates(const models::NotifySignalBroadcasted& signal) {
+    if (!_closed) emit roomStates(signal);
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the page service tells its listeners, on a QObject of its own: the
+// collaborators that learn of a change publish it here, and every event is
+// dropped once the service is disposed. The connection's story lines go to the
+// log and to the diagnostic list the network health screen shows.
+
+#include "models/signals/signal_notification.h"
+#include "services/app/diagnostic_log.h"
+#include "services/page/page_connection_state.h"
+
+#include <QObject>
+#include <QString>
+
+namespace corvane::services {
+
+class PageEvents final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PageEvents(QObject* parent = nullptr);
+
+    // Drops every later event; lines are still logged.
+    void close() { _closed = true; }
+    bool isClosed() const { return _closed; }
+
+    // One line of the service's story: the log, then the diagnostic list.
+    void note(const QString& line);
+    DiagnosticLog& diagnostics() { return _diagnostics; }
+    const DiagnosticLog& diagnostics() const { return _diagnostics; }
+
+    void publishConnectionState(PageConnectionState state);
+    void publishChannelUpdates();
+    void publishLayoutUpdate(const QString& layoutId);
+    void publishSendChannelRebound(const QString& channelId);
+    void publishSessionExpired();
+    void publishAccountMismatch(bool mismatch);
+    void publishRoomStates(const models::NotifySignalBroadcasted& signal);
+
+signals:
+    void connectionState(corvane::services::PageConnectionState state);
+    void channelUpdates();
+    void layoutUpdates(const QString& layoutId);
+    void sendChannelRebound(const QString& channelId);
+    void sessionExpired();
+    void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
+    // The hub named another account than the one asserted at connect: pages will not arrive.
+    void accountMismatchChanged(bool mismatch);
+
+private:
+    DiagnosticLog _diagnostics;
+    bool _closed = false;
+};
+
+}  // namespace corvane::services
