@@ -3,6 +3,7 @@
 
 #include "backend/local_backend.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "platform/unawaited_task.h"
 #include "screens/board/board_area.h"
 #include "screens/board/board_screen.h"
 #include "screens/emergency/emergency_screen.h"
@@ -73,7 +74,7 @@ void emergencyBanner(ShotStage& stage) {
     o.page->retryWait = [](int) { return std::chrono::milliseconds(0); };
     auto* screen = showEmergency(stage, o);
     o.backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::forceStatus(500));
-    widgets::runDetached(screen->_send(QStringLiteral("Medical Emergency")), QStringLiteral("shot"));
+    platform::startUnawaited(screen->_send(QStringLiteral("Medical Emergency")), QStringLiteral("shot"));
     stage.waitUntil([screen] { return screen->failed().has_value(); }, 5000);
     stage.settle(200);
 }
@@ -161,8 +162,8 @@ void boardSheet(ShotStage& stage) {
     auto* board = fullBoard(stage, o);
     screens::BoardColumn* column = board->area()->columns().value(0);
     if (!column || column->cards().isEmpty()) return;
-    widgets::runDetached(board->_onTapCard(column->cards().first()->state().page, column->channel()),
-                         QStringLiteral("shot"));
+    platform::startUnawaited(board->_onTapCard(column->cards().first()->state().page, column->channel()),
+                             QStringLiteral("shot"));
     stage.waitUntil([board] { return board->sheet() != nullptr; }, 5000);
     stage.settle(300);
 }
@@ -177,9 +178,9 @@ void boardReplyFailed(ShotStage& stage) {
     o.backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::forceStatus(500));
     bool done = false;
     QObject::connect(board, &screens::BoardScreen::quickReplyFinished, board, [&done] { done = true; });
-    widgets::runDetached(board->_sendQuickReply(QStringLiteral("On my way"), column->cards().first()->state().page,
-                                                true, column->channel().channelId()),
-                         QStringLiteral("shot"));
+    platform::startUnawaited(board->_sendQuickReply(QStringLiteral("On my way"), column->cards().first()->state().page,
+                                                    true, column->channel().channelId()),
+                             QStringLiteral("shot"));
     stage.waitUntil([&done] { return done; }, 5000);
     stage.settle(500);
 }

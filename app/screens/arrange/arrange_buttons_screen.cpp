@@ -1,5 +1,6 @@
 #include "screens/arrange/arrange_buttons_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/arrange/arrange_widgets.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "ui/app_dialog.h"
@@ -103,7 +104,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     reset->setFixedSize(110, 44);
     QPointer<ArrangeButtonsScreen> self(this);
     reset->setOnPressed([self] {
-        if (self && !self->_busy) widgets::runDetached(self->reset(), QStringLiteral("Arrange reset"));
+        if (self && !self->_busy) platform::startUnawaited(self->reset(), QStringLiteral("Arrange reset"));
     });
     _reset = reset;
     header->addWidget(reset, 0, Qt::AlignVCenter);
@@ -154,7 +155,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
 
     _ghost = new ArrangeDragLayer(this);
     _rebuild();
-    if (hasBucket()) widgets::runDetached(refreshBucket(), QStringLiteral("All buttons"));
+    if (hasBucket()) platform::startUnawaited(refreshBucket(), QStringLiteral("All buttons"));
 }
 
 ArrangeButtonsScreen::~ArrangeButtonsScreen() = default;
@@ -168,7 +169,7 @@ void ArrangeButtonsScreen::paintEvent(QPaintEvent*) {
 
 void ArrangeButtonsScreen::_changed() {
     if (!_spec.onChanged) return;
-    widgets::runDetached(_spec.onChanged(_cols.arrangement()), QStringLiteral("Arrangement"));
+    platform::startUnawaited(_spec.onChanged(_cols.arrangement()), QStringLiteral("Arrangement"));
 }
 
 void ArrangeButtonsScreen::_rebuild() {
@@ -209,7 +210,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
         auto* failed = setup::sectionError(
             QStringLiteral("Couldn't load the buttons of your other channels."),
             ui::AppThemeLookup::of(this).status().accent, [self = QPointer<ArrangeButtonsScreen>(this)] {
-                if (self) widgets::runDetached(self->refreshBucket(), QStringLiteral("All buttons"));
+                if (self) platform::startUnawaited(self->refreshBucket(), QStringLiteral("All buttons"));
             });
         failed->setObjectName(QStringLiteral("arrange-bucket-error"));
         _panelList->addWidget(failed);
@@ -452,11 +453,11 @@ void ArrangeButtonsScreen::endDrag(QPoint globalPos) {
     const ArrangeDrag data = *_drag;
     _cancelDrag();
     if (target.bucket) {
-        widgets::runDetached(dropOnBucket(data.button), QStringLiteral("Remove from channel"));
+        platform::startUnawaited(dropOnBucket(data.button), QStringLiteral("Remove from channel"));
     } else if (target.column >= 0) {
         std::optional<int> index;
         if (target.slot) index = _cols.indexIn(target.column, target.slot);
-        widgets::runDetached(drop(data, target.column, index), QStringLiteral("Arrange drop"));
+        platform::startUnawaited(drop(data, target.column, index), QStringLiteral("Arrange drop"));
     }
 }
 

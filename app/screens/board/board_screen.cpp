@@ -1,6 +1,7 @@
 #include "screens/board/board_screen.h"
 
 #include "models/layout/account_settings.h"
+#include "platform/unawaited_task.h"
 #include "screens/board/board_area.h"
 #include "screens/board/board_sheet.h"
 #include "screens/boot_spinner.h"
@@ -66,10 +67,10 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     QPointer<BoardScreen> self(this);
     BoardColumnActions actions;
     actions.ack = [self](const BoardPage& page) {
-        if (self) widgets::runDetached(self->_ack(page), QStringLiteral("Board acknowledge"));
+        if (self) platform::startUnawaited(self->_ack(page), QStringLiteral("Board acknowledge"));
     };
     actions.tapIn = [self](const BoardPage& page, const models::ChannelItem& channel) {
-        if (self) widgets::runDetached(self->_onTapCard(page, channel), QStringLiteral("Board card"));
+        if (self) platform::startUnawaited(self->_onTapCard(page, channel), QStringLiteral("Board card"));
     };
     _area = new BoardArea(boardMetrics(_options.pane), actions);
     _body->addWidget(_area);
@@ -77,11 +78,11 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
 
     // Every change of the store rebuilds the columns whose cards changed.
     connect(&signalStore, &services::SignalStore::changed, this, &BoardScreen::refreshColumns);
-    connect(&pageService, &services::SignalRPageService::channelUpdates, this,
-            [this] { widgets::runDetached(_loadColumns(), QStringLiteral("Board columns")); });
+    connect(&pageService.events(), &services::PageEvents::channelUpdates, this,
+            [this] { platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns")); });
     refresh();
-    widgets::runDetached(_loadColumns(), QStringLiteral("Board columns"));
-    widgets::runDetached(
+    platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns"));
+    platform::startUnawaited(
         [](QPointer<BoardScreen> self) -> QCoro::Task<void> {
             if (!self) co_return;
             const services::MainScreenStore::Result<bool> hide = co_await self->_prefs.boardHideAcked();
@@ -92,7 +93,7 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
         }(self),
         QStringLiteral("Board preference"));
     if (!_options.replyLabels && !_options.currentReplyLabels)
-        widgets::runDetached(_loadQuickReplies(), QStringLiteral("Board replies"));
+        platform::startUnawaited(_loadQuickReplies(), QStringLiteral("Board replies"));
 }
 
 services::SignalRPageService* BoardScreen::pageService() const { return _pageService.data(); }
@@ -240,11 +241,11 @@ void BoardScreen::_openResponseSheet(const BoardPage& page, const models::Channe
         if (sheet) sheet->close();
         if (!self) return;
         if (self->_options.followPage) self->_options.followPage(page, label);
-        widgets::runDetached(self->_sendQuickReply(label, page, true, channelId), QStringLiteral("Quick reply"));
+        platform::startUnawaited(self->_sendQuickReply(label, page, true, channelId), QStringLiteral("Quick reply"));
     });
     connect(content, &BoardSheet::acknowledgeChosen, this, [self, sheet, page] {
         if (sheet) sheet->close();
-        if (self) widgets::runDetached(self->_ack(page), QStringLiteral("Board acknowledge"));
+        if (self) platform::startUnawaited(self->_ack(page), QStringLiteral("Board acknowledge"));
     });
     connect(content, &BoardSheet::composeChosen, this, [self, sheet] {
         if (sheet) sheet->close();
@@ -346,12 +347,12 @@ QCoro::Task<void> BoardScreen::_sendQuickReply(QString text, std::optional<Board
     bar.action = ui::SnackBarAction{
         QStringLiteral("RETRY"), [self, service, text, retryPage, retrySend, channelId, replyId] {
             if (!self) {
-                if (service) service->_emit(kGoneLine);
+                if (service) service->events().note(kGoneLine);
                 qInfo().noquote() << kGoneLine;
                 return;
             }
-            widgets::runDetached(self->_sendQuickReply(text, retryPage, retrySend, channelId, replyId),
-                                 QStringLiteral("Quick reply retry"));
+            platform::startUnawaited(self->_sendQuickReply(text, retryPage, retrySend, channelId, replyId),
+                                     QStringLiteral("Quick reply retry"));
         }};
     messenger->show(bar);
 }
@@ -360,7 +361,7 @@ void BoardScreen::_toggleHideAcked() {
     _hideAcked = !_hideAcked;
     refreshHideButton();
     refreshColumns();
-    widgets::runDetached(
+    platform::startUnawaited(
         [](services::MainScreenStore prefs, bool hide) -> QCoro::Task<void> {
             const services::MainScreenStore::Status written = co_await prefs.setBoardHideAcked(hide);
             (void)written;

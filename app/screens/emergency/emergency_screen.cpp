@@ -1,5 +1,6 @@
 #include "screens/emergency/emergency_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/boot_spinner.h"
 #include "screens/emergency/emergency_grid.h"
 #include "screens/emergency/emergency_parts.h"
@@ -33,7 +34,7 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
 
     _banner = new EmergencyBanner(this);
     _banner->setOnTap([this] {
-        if (_failed) widgets::runDetached(_send(*_failed), QStringLiteral("Emergency retry"));
+        if (_failed) platform::startUnawaited(_send(*_failed), QStringLiteral("Emergency retry"));
     });
     column->addWidget(_banner);
     _notice = widgets::adminLabel(QString(), 14, QFont::Normal, this, true, widgets::mutedText);
@@ -49,7 +50,7 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
     _spinner->setColor(kEmergencyRed);
     spinnerLayout->addWidget(_spinner, 0, Qt::AlignCenter);
     _body->addWidget(spinnerPage);
-    const auto reload = [this] { widgets::runDetached(_load(false), QStringLiteral("Emergency load")); };
+    const auto reload = [this] { platform::startUnawaited(_load(false), QStringLiteral("Emergency load")); };
     _failure =
         new EmergencyMessage({QStringLiteral("Could not load the emergency buttons."),
                               QStringLiteral("They come from the shared account layout. Check your connection.")},
@@ -66,12 +67,12 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
     column->addWidget(_body, 1);
 
     // A change to the shown layout refreshes it silently; other layouts are not ours.
-    connect(&pageService, &services::SignalRPageService::layoutUpdates, this, [this](const QString& layoutId) {
+    connect(&pageService.events(), &services::PageEvents::layoutUpdates, this, [this](const QString& layoutId) {
         if (!widgets::isRouteShown(this) || !_layout || _layout->layoutId() != layoutId) return;
-        widgets::runDetached(_load(true), QStringLiteral("Emergency refresh"));
+        platform::startUnawaited(_load(true), QStringLiteral("Emergency refresh"));
     });
     refresh();
-    widgets::runDetached(_restoreThenLoad(), QStringLiteral("Emergency restore"));
+    platform::startUnawaited(_restoreThenLoad(), QStringLiteral("Emergency restore"));
 }
 
 EmergencyScreen::~EmergencyScreen() = default;
@@ -210,7 +211,7 @@ void EmergencyScreen::refresh() {
         for (const models::LayoutItem& item : buttons()) labels << item.value();
         QPointer<EmergencyScreen> self(this);
         _grid->setLabels(labels, [self](const QString& label) {
-            if (self) widgets::runDetached(self->_send(label), QStringLiteral("Emergency send"));
+            if (self) platform::startUnawaited(self->_send(label), QStringLiteral("Emergency send"));
         });
         _body->setCurrentWidget(_grid);
     }

@@ -446,8 +446,8 @@ void MainScreen::_onPrimerChanged() {
 void MainScreen::_onShownAgain() {
     if (_disposed || !isShown()) return;
     if (_lastConnectionState) _state.setConnectionState(*_lastConnectionState);
-    _state.setReconnectLevel(_pageService->health.level());
-    _state.setLongOutage(_pageService->health.longOutage());
+    _state.setReconnectLevel(_pageService->health().level());
+    _state.setLongOutage(_pageService->health().longOutage());
     if (std::exchange(_channelsMissed, false)) _onChannelUpdates();
     for (const QString& id : std::exchange(_layoutsMissed, {})) _onLayoutUpdates(id);
     if (std::exchange(_layoutWantedMissed, false)) emit _shell->mainLayoutWanted();

@@ -6,6 +6,7 @@
 #include "models/core/role.h"
 #include "models/layout/layout_purposes.h"
 #include "models/rooms/room_state_defaults.h"
+#include "platform/unawaited_task.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/boards/room_buttons.h"
 #include "services/page/page_ops.h"
@@ -129,7 +130,7 @@ QCoro::Task<bool> RoomsScreen::_createRoom(QString name) {
     }
     _layout = withSets(*layout, sets);
     if (page) page->announceLayoutChanged(layout->layoutId());
-    widgets::runDetached(_load(), QStringLiteral("Rooms load"));
+    platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
     emit operationFinished();
     co_return true;
 }
@@ -230,7 +231,7 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     const platform::TaskChain::Turn turn = co_await _operations.enter();
     if (!self || !page) co_return false;
     const bool set = co_await services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
-    if (set && self) widgets::runDetached(_load(), QStringLiteral("Rooms load"));
+    if (set && self) platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
     co_return set;
 }
 

@@ -4,6 +4,7 @@
 #include "models/people/presence_page.h"
 #include "models/rooms/room_signals.h"
 #include "models/rooms/room_state_defaults.h"
+#include "platform/unawaited_task.h"
 #include "screens/boot_spinner.h"
 #include "screens/emergency/emergency_parts.h"
 #include "screens/rooms/rooms_cards.h"
@@ -92,7 +93,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     _viewSwitch->setObjectName(QStringLiteral("rooms-view-switch"));
     _viewSwitch->setFixedWidth(116);
     _viewSwitch->setMinHeight(56);
-    _viewSwitch->setOnPressed([this] { widgets::runDetached(_togglePlanView(), QStringLiteral("Rooms view")); });
+    _viewSwitch->setOnPressed([this] { platform::startUnawaited(_togglePlanView(), QStringLiteral("Rooms view")); });
     top->addWidget(_viewSwitch);
     top->addStretch(1);
     top->addWidget(widgets::backButton(this, 90));
@@ -111,9 +112,10 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     _body->addWidget(_message);
     _cards = new RoomsCards([this](const QString& room) { _openPicker(room); });
     _body->addWidget(_cards);
-    _planFailure = new EmergencyMessage({QStringLiteral("Could not load the floor plan."),
-                                         QStringLiteral("It comes from the shared account. Check your connection.")},
-                                        [this] { widgets::runDetached(_loadPlan(), QStringLiteral("Rooms plan")); });
+    _planFailure =
+        new EmergencyMessage({QStringLiteral("Could not load the floor plan."),
+                              QStringLiteral("It comes from the shared account. Check your connection.")},
+                             [this] { platform::startUnawaited(_loadPlan(), QStringLiteral("Rooms plan")); });
     _planFailure->setObjectName(QStringLiteral("rooms-plan-failure"));
     _body->addWidget(_planFailure);
     _planHost = new QWidget;
@@ -126,16 +128,16 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     connect(&signalStore, &services::SignalStore::changed, this, [this] {
         if (!_planView) refresh();
     });
-    connect(&pageService, &services::SignalRPageService::channelUpdates, this,
-            [this] { widgets::runDetached(_load(), QStringLiteral("Rooms load")); });
-    connect(&pageService, &services::SignalRPageService::roomStates, this,
+    connect(&pageService.events(), &services::PageEvents::channelUpdates, this,
+            [this] { platform::startUnawaited(_load(), QStringLiteral("Rooms load")); });
+    connect(&pageService.events(), &services::PageEvents::roomStates, this,
             [this](const models::NotifySignalBroadcasted& page) {
-                widgets::runDetached(_onRoomState(page), QStringLiteral("Rooms page"));
+                platform::startUnawaited(_onRoomState(page), QStringLiteral("Rooms page"));
             });
     refreshViewSwitch();
     refresh();
-    widgets::runDetached(_loadCardPrefs(), QStringLiteral("Rooms preferences"));
-    widgets::runDetached(_load(), QStringLiteral("Rooms load"));
+    platform::startUnawaited(_loadCardPrefs(), QStringLiteral("Rooms preferences"));
+    platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
 }
 
 widgets::FloorPlanView* RoomsScreen::planViewWidget() const { return _planWidget.data(); }
@@ -366,7 +368,7 @@ void RoomsScreen::_openPicker(const QString& room) {
     connect(picker, &RoomsPicker::chosen, this, [self, sheet, room](const models::RoomStateButton& state) {
         if (sheet) sheet->close();
         if (self && widgets::isRouteShown(self))
-            widgets::runDetached(self->_setState(room, state), QStringLiteral("Room state"));
+            platform::startUnawaited(self->_setState(room, state), QStringLiteral("Room state"));
     });
 }
 

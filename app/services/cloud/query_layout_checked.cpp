@@ -17,7 +17,8 @@ QCoro::Task<LayoutRead> QueryService::queryLayoutChecked(QString accessToken, QS
     models::Json message = models::Json::object();
     message["MessageName"] = "QueryLayout";
     message["AggregateId"] = models::toUtf8(layoutId);
-    const JsonAnswer result = co_await postJson(*_client, _endpoint, jsonBytes(message), accessToken, kTimeout);
+    const platform::JsonAnswer result =
+        co_await platform::postJson(*_client, _endpoint, platform::jsonBytes(message), accessToken, kTimeout);
     if (!result.reached()) {
         qCWarning(lcQueryChecked).noquote() << QStringLiteral("[QueryService] queryLayout failed (%1)")
                                                    .arg(platform::httpFailureKindName(result.http.failure));

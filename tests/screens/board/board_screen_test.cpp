@@ -4,6 +4,7 @@
 
 #include "screens/board/board_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/board/board_area.h"
 #include "screens/board/board_sheet.h"
 #include "services/delivery/signal_store.h"
@@ -86,7 +87,7 @@ struct BoardScreenTest : corvane::testing::AdminScreenFixture {
 
     void SetUp() override {
         AdminScreenFixture::SetUp();
-        service->retryWait = [](int) { return std::chrono::milliseconds(0); };
+        service->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
         service->session().setSelectedChannels(
             {QString::fromLatin1(TestOffice::masterA), QString::fromLatin1(TestOffice::userChannelA)});
         store = std::make_unique<services::SignalStore>(&service->coordinator(),
@@ -183,9 +184,9 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
         QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);
         const models::NotifySignalBroadcasted page =
             store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
-        widgets::runDetached(screen->_sendQuickReply(QStringLiteral("On my way"), page, true,
-                                                     QString::fromLatin1(TestOffice::userChannelA)),
-                             QStringLiteral("test"));
+        platform::startUnawaited(screen->_sendQuickReply(QStringLiteral("On my way"), page, true,
+                                                         QString::fromLatin1(TestOffice::userChannelA)),
+                                 QStringLiteral("test"));
         ASSERT_TRUE(finished.wait(8000));
         EXPECT_EQ(finished.first().at(0).toBool(), c.sent);
         EXPECT_EQ(finished.first().at(1).toBool(), c.acked);
@@ -222,7 +223,7 @@ TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);
     const models::NotifySignalBroadcasted page =
         store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
-    widgets::runDetached(
+    platform::startUnawaited(
         screen->_sendQuickReply(QStringLiteral("On my way"), page, true, QString::fromLatin1(TestOffice::userChannelA)),
         QStringLiteral("test"));
     ASSERT_TRUE(finished.wait(8000));
@@ -237,7 +238,7 @@ TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
     screens::BoardColumn* hygiene = screen->area()->column(QString::fromLatin1(TestOffice::userChannelA));
     ASSERT_TRUE(hygiene && !hygiene->cards().isEmpty());
     const models::NotifySignalBroadcasted page = hygiene->cards().first()->state().page;
-    widgets::runDetached(screen->_onTapCard(page, hygiene->channel()), QStringLiteral("test"));
+    platform::startUnawaited(screen->_onTapCard(page, hygiene->channel()), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return screen->sheet() != nullptr; }));
     EXPECT_EQ(service->sendChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::userChannelA)));
     EXPECT_EQ(screen->sheet()->replies(), QStringList{QStringLiteral("On my way")});

@@ -4,6 +4,7 @@
 
 #include "screens/emergency/emergency_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/emergency/emergency_grid.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
@@ -38,7 +39,7 @@ models::Layout layoutOf(const QStringList& labels) {
 struct EmergencyScreenTest : corvane::testing::AdminScreenFixture {
     void SetUp() override {
         AdminScreenFixture::SetUp();
-        service->retryWait = [](int) { return std::chrono::milliseconds(0); };
+        service->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     }
 
     // The account's emergency channel gets a layout with these buttons.
@@ -142,7 +143,7 @@ TEST_F(EmergencyScreenTest, NoSavedCopyAndNoBackendShowsTheFailureThenRetryLoads
     applied.clear();
     ASSERT_TRUE(screen->findChild<QWidget*>(QStringLiteral("emergency-load-failure"))
                     ->findChild<widgets::CorvButton*>(QStringLiteral("emergency-retry")));
-    widgets::runDetached(screen->_load(false), QStringLiteral("test"));
+    platform::startUnawaited(screen->_load(false), QStringLiteral("test"));
     ASSERT_TRUE(applied.wait(8000));
     EXPECT_EQ(screen->bodyName(), QStringLiteral("grid"));
     EXPECT_FALSE(screen->showingCached());
@@ -166,7 +167,7 @@ TEST_F(EmergencyScreenTest, AFailedRefreshKeepsTheFresherButtonsNotTheOpeningCop
 
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(503));
     applied.clear();
-    emit service->layoutUpdates(kEmergencyLayout);
+    service->events().publishLayoutUpdate(kEmergencyLayout);
     ASSERT_TRUE(applied.wait(8000));
     EXPECT_EQ(screen->grid()->labels(), QStringList{"Fresh"});
     EXPECT_TRUE(screen->showingCached());
@@ -174,7 +175,7 @@ TEST_F(EmergencyScreenTest, AFailedRefreshKeepsTheFresherButtonsNotTheOpeningCop
 
     // A layout-changed event for another layout does nothing.
     applied.clear();
-    emit service->layoutUpdates(QStringLiteral("another"));
+    service->events().publishLayoutUpdate(QStringLiteral("another"));
     EXPECT_FALSE(applied.wait(300));
 }
 
@@ -189,10 +190,10 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), parked);
     QSignalSpy finished(screen, &screens::EmergencyScreen::loadFinished);
     QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
-    widgets::runDetached(screen->_load(true), QStringLiteral("slow"));
+    platform::startUnawaited(screen->_load(true), QStringLiteral("slow"));
     ASSERT_TRUE(parkedAnswers.wait(8000));
     ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
-    widgets::runDetached(screen->_load(true), QStringLiteral("fast"));
+    platform::startUnawaited(screen->_load(true), QStringLiteral("fast"));
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 8000));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 8000));
@@ -208,8 +209,8 @@ TEST_F(EmergencyScreenTest, ADoubleTapSendsOnceAndClosesWithTheNote) {
     ASSERT_TRUE(waitUntil([&] { return screen->bodyName() == QStringLiteral("grid") && !screen->showingCached(); }));
     backend->clearRequests();
     QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
-    widgets::runDetached(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
-    widgets::runDetached(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
+    platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
+    platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(8000));
     EXPECT_EQ(emergencyIds().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return alive.isNull() || navigator->current() != alive; }));
@@ -223,7 +224,7 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     backend->clearRequests();
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
-    widgets::runDetached(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
+    platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
     ASSERT_TRUE(finished.wait(8000));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(screen->failed(), std::optional<QString>(QStringLiteral("Fire")));
@@ -235,7 +236,7 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     backend->clearRouteRules();
     finished.clear();
     QPointer<screens::EmergencyScreen> alive(screen);
-    widgets::runDetached(screen->_send(*screen->failed()), QStringLiteral("test"));
+    platform::startUnawaited(screen->_send(*screen->failed()), QStringLiteral("test"));
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(8000));
     const QStringList ids = emergencyIds();
     ASSERT_GT(ids.size(), failedIds.size());

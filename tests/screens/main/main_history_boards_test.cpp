@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 using namespace corvane;
-using corvane::services::MainView;
+using corvane::models::MainView;
 
 namespace {
 

@@ -63,15 +63,15 @@ TEST_F(MainScreenTest, TheStateFollowsTheServiceStreams) {
     QSignalSpy layoutWanted(&screen->shell(), &screens::MainShell::mainLayoutWanted);
     QSignalSpy channels(&screen->shell(), &screens::MainShell::channelsChanged);
     navigator->push(new QWidget);
-    pageService->_setState(PageConnectionState::connected);
-    emit pageService->health.levelChanged(0);
-    pageService->_channelTick();
-    pageService->_sendChannelRebound(QStringLiteral("x"));
+    pageService->events().publishConnectionState(PageConnectionState::connected);
+    emit pageService->health().levelChanged(0);
+    pageService->events().publishChannelUpdates();
+    pageService->events().publishSendChannelRebound(QStringLiteral("x"));
     EXPECT_EQ(state.connectionState(), PageConnectionState::reconnecting);
     EXPECT_EQ(layoutWanted.count(), 0);
     ASSERT_TRUE(navigator->pop());
     ASSERT_TRUE(waitUntil([&] { return state.connectionState() == PageConnectionState::connected; }));
-    EXPECT_EQ(state.reconnectLevel(), pageService->health.level());
+    EXPECT_EQ(state.reconnectLevel(), pageService->health().level());
     EXPECT_EQ(channels.count(), 1);
     EXPECT_EQ(layoutWanted.count(), 1) << "the send channel changed meanwhile";
 }
@@ -182,7 +182,7 @@ TEST_F(MainScreenLifecycleTest, AnExpiryWhileCoveredStillSignsOut) {
     account->setObjectName(QStringLiteral("accountScreen"));
     navigator->push(account);
     ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("accountScreen"); }));
-    pageService->_sessionExpired();
+    pageService->events().publishSessionExpired();
     ASSERT_TRUE(waitUntil([this] { return navigator->current()->objectName() == QStringLiteral("loginScreen"); }));
     EXPECT_EQ(signOutMessages, QStringList{QStringLiteral("Session expired. Please sign in")});
     ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));

@@ -4,6 +4,7 @@
 
 #include "screens/rooms/rooms_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/rooms/rooms_cards.h"
 #include "screens/rooms/rooms_layout.h"
 #include "services/auth/account_service.h"
@@ -60,7 +61,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
 
     void SetUp() override {
         AdminScreenFixture::SetUp();
-        service->retryWait = [](int) { return std::chrono::milliseconds(0); };
+        service->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
         store = std::make_unique<services::SignalStore>(&service->coordinator(),
                                                         [] { return QString::fromLatin1(TestOffice::emergencyA); });
         account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA),
@@ -122,7 +123,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2, true);
     backend->clearRequests();
     QSignalSpy set(screen, &screens::RoomsScreen::stateSet);
-    widgets::runDetached(screen->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
+    platform::startUnawaited(screen->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
     ASSERT_TRUE(set.wait(8000));
     EXPECT_TRUE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 1"), QStringLiteral("Ready"));
@@ -131,7 +132,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
 
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     set.clear();
-    widgets::runDetached(screen->_setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
+    platform::startUnawaited(screen->_setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
     ASSERT_TRUE(set.wait(8000));
     EXPECT_FALSE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 2"), QStringLiteral("Ready")) << "kept here";
@@ -146,13 +147,13 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
 TEST_F(RoomsScreenTest, TwoQuickAddsBothLand) {
     auto* screen = open();
     QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
-    widgets::runDetached(
+    platform::startUnawaited(
         [](screens::RoomsScreen* s) -> QCoro::Task<void> {
             const bool added = co_await s->_createRoom(QStringLiteral(" Op 3 "));
             (void)added;
         }(screen),
         QStringLiteral("test"));
-    widgets::runDetached(
+    platform::startUnawaited(
         [](screens::RoomsScreen* s) -> QCoro::Task<void> {
             const bool added = co_await s->_createRoom(QStringLiteral("Op 4"));
             (void)added;
@@ -176,8 +177,8 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
     auto* screen = open();
     backend->clearRequests();
     QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
-    widgets::runDetached(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
-                         QStringLiteral("test"));
+    platform::startUnawaited(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
+                             QStringLiteral("test"));
     ASSERT_TRUE(done.wait(8000));
     EXPECT_EQ(whereButtons(), (QStringList{"Surgery", "Op 2"}));
     const auto all = states.all();

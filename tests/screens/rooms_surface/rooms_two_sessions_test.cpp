@@ -3,6 +3,7 @@
 
 #include "screens/rooms/rooms_screen.h"
 
+#include "platform/unawaited_task.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "services/stores/room_state_store.h"
@@ -42,7 +43,7 @@ TEST(RoomsTwoSessionsTest, AStateSetHereReachesTheOtherComputer) {
 
     const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2);
     QSignalSpy set(here, &screens::RoomsScreen::stateSet);
-    widgets::runDetached(here->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
+    platform::startUnawaited(here->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
     ASSERT_TRUE(set.wait(8000));
     EXPECT_TRUE(set.first().first().toBool());
 

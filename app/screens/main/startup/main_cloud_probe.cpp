@@ -71,7 +71,7 @@ QCoro::Task<void> MainCloudProbe::probeOnce() {
 
 void MainCloudProbe::resumeRouteBack() {
     if (!std::exchange(_routeBackPending, false) || !_screen) return;
-    startUnawaited(routeBackThroughBoot(), QStringLiteral("Route back"));
+    platform::startUnawaited(routeBackThroughBoot(), QStringLiteral("Route back"));
 }
 
 void MainCloudProbe::armIfResumed() {

@@ -8,6 +8,7 @@
 #include "models/floor/floor_auto_layout.h"
 #include "models/floor/floor_geometry.h"
 #include "models/floor/floor_hallways.h"
+#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/admin/confirm_dialog.h"
@@ -29,7 +30,7 @@ using namespace floor;
 
 namespace {
 
-void launch(QCoro::Task<void> task) { runDetached(std::move(task), QStringLiteral("Floor plan design")); }
+void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan design")); }
 
 struct SizePreset {
     QString name;

@@ -5,6 +5,7 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include "models/people/staff_day.h"
+#include "platform/unawaited_task.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_clocks.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kLabelMax = 8;
 
-void launch(QCoro::Task<void> task) { runDetached(std::move(task), QStringLiteral("Floor plan action")); }
+void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action")); }
 
 // The text cut to `max` characters as a reader sees them: a pair or a
 // combining sequence is never split.

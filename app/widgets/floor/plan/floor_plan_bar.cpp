@@ -4,6 +4,7 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include "models/people/presence_map.h"
+#include "platform/unawaited_task.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/corv_button.h"
@@ -23,7 +24,7 @@ using namespace floor;
 
 namespace {
 
-void launch(QCoro::Task<void> task) { runDetached(std::move(task), QStringLiteral("Floor plan action")); }
+void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action")); }
 
 CorvButton* barButton(const QString& label, int width, double font, PaneStyle style, const QString& key) {
     auto* button = new CorvButton(label, paneStyleFor(style));

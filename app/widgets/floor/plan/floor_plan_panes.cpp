@@ -6,6 +6,7 @@
 
 #include "models/people/presence_map.h"
 #include "models/rooms/room_state_defaults.h"
+#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
@@ -27,7 +28,7 @@ using namespace floor;
 namespace {
 
 // Leaves a host's action running; its outcome shows in the host's next data.
-void launch(QCoro::Task<void> task) { runDetached(std::move(task), QStringLiteral("Floor plan action")); }
+void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action")); }
 
 }  // namespace
 

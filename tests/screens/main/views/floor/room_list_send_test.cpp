@@ -53,7 +53,7 @@ TEST_F(RoomListSendTest, ACallFromTheListReachesTheBackendWithWhoAndWhatInPlace)
     ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
 
     screens::MainViewsMount* views = made->views();
-    QTest::mousePress(views->toggle()->segment(services::MainView::list), Qt::LeftButton);
+    QTest::mousePress(views->toggle()->segment(models::MainView::list), Qt::LeftButton);
     auto* list = views->area()->findChild<widgets::RoomListView*>();
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return list->headerOf(QStringLiteral("Room 4")) != nullptr; }));
