@@ -1,8 +1,8 @@
 #include "screens/main/main_board_mount.h"
 
 #include "models/signals/reply_intents.h"
-#include "screens/emergency/emergency_screen.h"
 #include "platform/unawaited_task.h"
+#include "screens/emergency/emergency_screen.h"
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/desktop_intents.h"
