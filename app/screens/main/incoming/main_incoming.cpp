@@ -1,8 +1,8 @@
 #include "screens/main/incoming/main_incoming.h"
 
 #include "platform/notify/plugin_toast_ops.h"
-#include "screens/main/incoming/incoming_alerts.h"
 #include "platform/unawaited_task.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
