@@ -71,8 +71,8 @@ struct RouteRule {
     int delayMs = 0;    // wait before answering
     bool hang = false;  // never answer
     bool drop = false;  // close the connection without an answer
-    bool park = false;  // answer as of now, but send it only at releaseParkedAnswers()
     int times = -1;     // how many requests it applies to; -1 for all
+    bool park = false;  // answer as of now, but send it only at releaseParkedAnswers()
 
     static RouteRule forceStatus(int status, int times = -1, QByteArray body = {}) {
         RouteRule r;
