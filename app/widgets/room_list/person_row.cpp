@@ -12,10 +12,10 @@ namespace corvane::widgets::room_list {
 
 namespace {
 
-constexpr int kPad = 8;
+constexpr int kRowPad = 8;
 constexpr int kTokenLeft = 10;
 constexpr int kToken = 30;
-constexpr int kMainLine = 36;
+constexpr int kRowMainLine = 36;
 constexpr int kClockMinWidth = 56;
 constexpr int kClockSlack = 16;
 constexpr int kActGap = 6;
@@ -84,7 +84,7 @@ void PersonRow::_placeActions() {
     int total = 0;
     for (CorvButton* b : shown) total += b->sizeHint().width();
     total += kActGap * int(shown.size() - 1);
-    const int right = width() - kPad;
+    const int right = width() - kRowPad;
     if (!_compact) {
         int x = right - total;
         const int y = (kHeight - 32) / 2;
@@ -97,10 +97,10 @@ void PersonRow::_placeActions() {
         return;
     }
     // Stacked under the main part, right-aligned, scaled down when too wide.
-    const int room = std::max(1, width() - 2 * kPad);
+    const int room = std::max(1, width() - 2 * kRowPad);
     const double scale = total > room ? double(room) / total : 1.0;
     int x = right - int(total * scale);
-    const int y = kPad + kMainLine + 6;
+    const int y = kRowPad + kRowMainLine + 6;
     for (CorvButton* b : shown) {
         const int w = int(b->sizeHint().width() * scale);
         b->setGeometry(x, y, w, 32);
@@ -109,7 +109,7 @@ void PersonRow::_placeActions() {
     _mainRight = right;
 }
 
-QRect PersonRow::clockRect() const { return QRect(_mainRight - _clockWidth, kPad, _clockWidth, kMainLine); }
+QRect PersonRow::clockRect() const { return QRect(_mainRight - _clockWidth, kRowPad, _clockWidth, kRowMainLine); }
 
 QString PersonRow::clockText() const { return _view.rowClockText(_look.person); }
 
@@ -147,7 +147,7 @@ void PersonRow::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, kRadius, kRadius);
 
     // The token.
-    const QRectF token(kTokenLeft, kPad + (kMainLine - kToken) / 2.0, kToken, kToken);
+    const QRectF token(kTokenLeft, kRowPad + (kRowMainLine - kToken) / 2.0, kToken, kToken);
     p.save();
     if (_look.stale) p.setOpacity(kStaleOpacity);
     p.setPen(QPen(c.cardFace, 2));
@@ -162,8 +162,8 @@ void PersonRow::paintEvent(QPaintEvent*) {
     const QRect clock = clockRect();
     const int left = kTokenLeft + kToken + 10;
     const int flex = std::max(0, clock.left() - 8 - left);
-    const QRect nameBox(left, kPad, flex / 2 - 4, kMainLine);
-    const QRect stateBox(left + flex / 2 + 4, kPad, flex / 2 - 4, kMainLine);
+    const QRect nameBox(left, kRowPad, flex / 2 - 4, kRowMainLine);
+    const QRect stateBox(left + flex / 2 + 4, kRowPad, flex / 2 - 4, kRowMainLine);
     const QFont nameFont = sizedFont(this, 14, _look.nameBold ? QFont::Bold : QFont::Normal);
     p.setFont(nameFont);
     p.setPen(_look.nameColour);

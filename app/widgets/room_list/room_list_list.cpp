@@ -29,7 +29,7 @@ constexpr int kRowGap = 4;
 constexpr int kGroupEndGap = 6;
 const QString kBlocked = QStringLiteral("blocked");
 
-void launch(QCoro::Task<void> task) { (void)task; }
+void launchList(QCoro::Task<void> task) { (void)task; }
 
 QString chipLabel(const RoomStateButton& b) { return b.countdown() ? b.label() + QStringLiteral(" ⏱") : b.label(); }
 
@@ -214,7 +214,7 @@ QWidget* RoomListView::_roomChips(const QString& room) {
             chips << makeChip(chipLabel(b), !current.isEmpty() && b.id() == current, [self, room, b] {
                 if (!self) return;
                 self->_afterChip(&RoomListState::stateChipsRoom);
-                if (self && self->_in.onSetRoomState) launch(self->_in.onSetRoomState(room, b));
+                if (self && self->_in.onSetRoomState) launchList(self->_in.onSetRoomState(room, b));
             });
         box = makeChips(QStringLiteral("State of ") + room, chips, _colors, _list);
         box->setObjectName(QStringLiteral("room-list-chips-state"));
@@ -288,8 +288,8 @@ QWidget* RoomListView::_personChips(const Presence& person) {
                 if (!self) return;
                 self->_afterChip(&RoomListState::stateChipsPerson);
                 if (!self) return;
-                if (staff && self->_in.onSetRoomState) launch(self->_in.onSetRoomState(person.name(), b));
-                if (!staff && self->_in.onSetPersonState) launch(self->_in.onSetPersonState(person, b));
+                if (staff && self->_in.onSetRoomState) launchList(self->_in.onSetRoomState(person.name(), b));
+                if (!staff && self->_in.onSetPersonState) launchList(self->_in.onSetPersonState(person, b));
             });
         box = makeChips(QStringLiteral("State of ") + label, chips, _colors, _list);
         box->setObjectName(QStringLiteral("room-list-chips-person-state"));
@@ -309,7 +309,7 @@ QWidget* RoomListView::_personChips(const Presence& person) {
                     self->_s.moveChipsPerson.reset();
                     self->_s.collapsed.remove(room);
                     self->_redraw();
-                    if (self->_in.onMovePerson) launch(self->_in.onMovePerson(person, room));
+                    if (self->_in.onMovePerson) launchList(self->_in.onMovePerson(person, room));
                 },
                 ListStyle::secondary);
         }
@@ -319,7 +319,7 @@ QWidget* RoomListView::_personChips(const Presence& person) {
                 [self, person] {
                     if (!self) return;
                     self->_afterChip(&RoomListState::moveChipsPerson);
-                    if (self && self->_in.onMovePerson) launch(self->_in.onMovePerson(person, std::nullopt));
+                    if (self && self->_in.onMovePerson) launchList(self->_in.onMovePerson(person, std::nullopt));
                 });
         box = makeChips(QStringLiteral("Move ") + label + QStringLiteral(" to"), chips, _colors, _list);
         box->setObjectName(QStringLiteral("room-list-chips-move"));
@@ -334,10 +334,10 @@ QWidget* RoomListView::_personChips(const Presence& person) {
             });
         };
         StaffDayActionHandler onAction = [self](const QString& who, StaffDayAction action, bool announce) {
-            if (self && self->_in.onStaffDay) launch(self->_in.onStaffDay(who, action, announce));
+            if (self && self->_in.onStaffDay) launchList(self->_in.onStaffDay(who, action, announce));
         };
         StaffAwayHandler onAway = [self](const QString& who, QDate lastDay, const QString& reason) {
-            if (self && self->_in.onStaffAway) launch(self->_in.onStaffAway(who, lastDay, reason));
+            if (self && self->_in.onStaffAway) launchList(self->_in.onStaffAway(who, lastDay, reason));
         };
         const QList<QWidget*> chips =
             staffDayButtons(chip, this, *_in.staffDays, name, _s.clock, std::move(onAction), std::move(onAway));

@@ -28,7 +28,7 @@ constexpr int kMaxVisits = 14;
 constexpr int kLabelMax = 8;
 constexpr int kSectionGap = 14;
 
-void launch(QCoro::Task<void> task) { (void)task; }
+void launchListPane(QCoro::Task<void> task) { (void)task; }
 
 QVBoxLayout* columnOf(QWidget* content) { return static_cast<QVBoxLayout*>(content->layout()); }
 
@@ -150,7 +150,7 @@ void RoomListView::_paneQuickReplies(QWidget* content) {
         button->setMinHeight(40);
         button->setFixedSize(280, 40);
         button->setOnPressed([self, label] {
-            if (self && self->_in.onQuickReply) launch(self->_in.onQuickReply(label));
+            if (self && self->_in.onQuickReply) launchListPane(self->_in.onQuickReply(label));
         });
         flow->addWidget(button);
     }
@@ -284,7 +284,7 @@ void RoomListView::_panePerson(QWidget* content, const Presence& person) {
             counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kLabelMax));
         });
         QObject::connect(field, &QLineEdit::returnPressed, this, [self, person, field] {
-            if (self && self->_in.onLabel) launch(self->_in.onLabel(person, field->text().trimmed()));
+            if (self && self->_in.onLabel) launchListPane(self->_in.onLabel(person, field->text().trimmed()));
         });
         columnOf(content)->addWidget(field);
         columnOf(content)->addWidget(counter);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kClockTickMs = 1000;
 
-void launch(QCoro::Task<void> task) { (void)task; }
+void launchListView(QCoro::Task<void> task) { (void)task; }
 
 // A rounded panel: the panel colour inside a 1 px border line.
 class PanelFrame final : public QWidget {
@@ -377,7 +377,7 @@ void RoomListView::_send(const QString& room) {
     _s.composeWho.reset();
     _s.composeWhat.reset();
     _redraw();
-    if (_in.onSendFromPlan) launch(_in.onSendFromPlan(room, who, what));
+    if (_in.onSendFromPlan) launchListView(_in.onSendFromPlan(room, who, what));
 }
 
 void RoomListView::_checkout(const QString& key) {
@@ -385,7 +385,7 @@ void RoomListView::_checkout(const QString& key) {
     if (_s.personSelected(key)) _s.selection.reset();
     _closeChips();
     _redraw();
-    if (person && _in.onCheckout) launch(_in.onCheckout(*person));
+    if (person && _in.onCheckout) launchListView(_in.onCheckout(*person));
 }
 
 QList<Presence> RoomListView::_locatable() const { return locatable(_live, _in, now()); }

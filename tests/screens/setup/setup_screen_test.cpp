@@ -30,7 +30,7 @@ using screens::setup::EditSet;
 using screens::setup::SectionState;
 using screens::setup::SetupTab;
 
-const QString kLayoutA = QStringLiteral("10000000-0000-4000-8000-0000000000a0");
+const QString kSetupLayoutA = QStringLiteral("10000000-0000-4000-8000-0000000000a0");
 
 QStringList chipNames(screens::SetupScreen& screen) {
     QStringList names;
@@ -84,7 +84,7 @@ TEST_F(SetupScreenTest, OwnerSeesEveryTabFilledFromTheBackend) {
     EXPECT_FALSE(buttons.quickReplies().isEmpty());
     EXPECT_EQ(buttons.selectedChannelName(), QStringLiteral("Front Desk"));
     ASSERT_TRUE(buttons.mainLayout());
-    EXPECT_EQ(buttons.mainLayout()->layoutId(), kLayoutA);
+    EXPECT_EQ(buttons.mainLayout()->layoutId(), kSetupLayoutA);
     EXPECT_EQ(commandCount(), 0) << "opening writes nothing";
 }
 
@@ -163,9 +163,9 @@ TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
     const QList<models::LayoutItemSet> sets = {
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(QCoro::waitFor(pageService->replaceLayoutItemSets(kLayoutA, sets)));
+    ASSERT_TRUE(QCoro::waitFor(pageService->replaceLayoutItemSets(kSetupLayoutA, sets)));
     auto dialog = s->context().parking().openDialog();
-    pageService->announceLayoutChanged(kLayoutA);
+    pageService->announceLayoutChanged(kSetupLayoutA);
     drainEvents(std::chrono::milliseconds(50));
     EXPECT_TRUE(buttons.mainReloadParked());
     EXPECT_TRUE(buttons.mainSets().isEmpty()) << "nothing reloads under an open dialog";
@@ -185,7 +185,7 @@ TEST_F(SetupScreenTest, ReloadDuringASaveWaitsUntilTheLoopIsQuiet) {
     buttons.mainSets() << EditSet::blank(QStringLiteral("Who"));
     buttons.scheduleMainPersist();
     ASSERT_TRUE(buttons.mainLoop().isRunning());
-    pageService->announceLayoutChanged(kLayoutA);
+    pageService->announceLayoutChanged(kSetupLayoutA);
     EXPECT_TRUE(buttons.mainReloadParked());
     const int queries = queriesUntil([&] { return buttons.mainLoop().isQuiet() && !buttons.mainReloadParked(); });
     EXPECT_EQ(queries, 1);

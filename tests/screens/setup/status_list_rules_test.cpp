@@ -21,13 +21,13 @@ StatusList list(const QString& id, const QString& name) {
     return StatusList(id, name, {RoomStateButton(id + QStringLiteral("s0"), QStringLiteral("Free"), 0)});
 }
 
-QStringList namesOf(const QList<StatusList>& lists) {
+QStringList listNamesOf(const QList<StatusList>& lists) {
     QStringList out;
     for (const auto& l : lists) out << l.name();
     return out;
 }
 
-models::LayoutItem button(const QString& label, const QString& tag = {}) {
+models::LayoutItem ruleButton(const QString& label, const QString& tag = {}) {
     return models::LayoutItem(label, 0, QStringLiteral("none"), tag);
 }
 
@@ -106,7 +106,7 @@ TEST(StatusListRules, ResetRemovesByIdAndNameKeepsOthersAndRespectsTheCap) {
     };
     for (const auto& c : cases) {
         const StatusListReset reset = resetStatusLists(c.lists, dental);
-        EXPECT_EQ(namesOf(reset.lists), c.names);
+        EXPECT_EQ(listNamesOf(reset.lists), c.names);
         EXPECT_EQ(reset.removedIds, c.removed);
         EXPECT_TRUE(listsBlockingReset(c.lists).isEmpty());
     }
@@ -155,9 +155,9 @@ TEST(StatusListRules, DestinationChoicesMarkWhatTheBoardOrChannelsLack) {
 
 TEST(StatusListRules, BindingARowRewritesEveryButtonOfItInThatColumnOnly) {
     QList<EditSet> columns = {EditSet::blank("Who"), EditSet::blank("Where")};
-    columns[0].items = {button("Room 1")};
-    columns[1].items = {button("Room 1", "bid=a"), button(" Room 1 ", "states=l1"), button("Room 1", "notaroom"),
-                        button("Room 2")};
+    columns[0].items = {ruleButton("Room 1")};
+    columns[1].items = {ruleButton("Room 1", "bid=a"), ruleButton(" Room 1 ", "states=l1"),
+                        ruleButton("Room 1", "notaroom"), ruleButton("Room 2")};
     EXPECT_EQ(columnRows(columns[1]), (QStringList{"Room 1", "Room 2"}));
     EXPECT_EQ(bindRowIn(columns, 1, "Room 1", "l2"), 2);
     EXPECT_EQ(listIdOfRow(columns, 1, "Room 1"), "l2");
@@ -169,7 +169,8 @@ TEST(StatusListRules, BindingARowRewritesEveryButtonOfItInThatColumnOnly) {
     EXPECT_EQ(listIdOfRow(columns, 1, "Room 1"), "");
     EXPECT_EQ(bindRowIn(columns, 5, "Room 1", "l2"), 0);
 
-    columns[0].items = {button("Ann", "states=l1"), button("Bo", "states=people"), button("Cy", "states=l3")};
+    columns[0].items = {ruleButton("Ann", "states=l1"), ruleButton("Bo", "states=people"),
+                        ruleButton("Cy", "states=l3")};
     EXPECT_EQ(rebindIn(columns, {"l1", "people", "patients"}, "people"), 1);
     EXPECT_EQ(listIdOfRow(columns, 0, "Ann"), "people");
     EXPECT_EQ(listIdOfRow(columns, 0, "Cy"), "l3");

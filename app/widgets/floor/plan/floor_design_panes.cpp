@@ -30,7 +30,9 @@ using namespace floor;
 
 namespace {
 
-void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan design")); }
+void launchDesign(QCoro::Task<void> task) {
+    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan design"));
+}
 
 struct SizePreset {
     QString name;
@@ -75,7 +77,7 @@ QRectF FloorPlanView::_viewInWorld() const {
 }
 
 void FloorPlanView::_save(const models::FloorPlan& plan) {
-    if (_data.onSavePlan) launch(_data.onSavePlan(plan));
+    if (_data.onSavePlan) launchDesign(_data.onSavePlan(plan));
 }
 
 void FloorPlanView::_replacePlan(const models::FloorPlan& plan) {
@@ -170,13 +172,13 @@ QWidget* FloorPlanView::_paneFloor(const PaneKit& kit) {
     if (_data.onCreateRoom) {
         QLineEdit* field = paneField(_s.newRoomText, QStringLiteral("floor-new-room"), QStringLiteral("New room"));
         connect(field, &QLineEdit::textEdited, field, [this](const QString& text) { _s.newRoomText = text; });
-        connect(field, &QLineEdit::returnPressed, field, [this] { launch(createRoom()); });
+        connect(field, &QLineEdit::returnPressed, field, [this] { launchDesign(createRoom()); });
         add << field
             << kit.text(QStringLiteral("Enter adds a Where button and places it"), 12, 400, kit.colors.faintText);
     }
     QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [this] { addHall(); }),
                           kit.chip(QStringLiteral("Auto layout"), false, [this] { autoLayout(); })};
-    if (_env.fromPhoto) chips << kit.chip(QStringLiteral("From a photo"), false, [this] { launch(fromPhoto()); });
+    if (_env.fromPhoto) chips << kit.chip(QStringLiteral("From a photo"), false, [this] { launchDesign(fromPhoto()); });
     add << kit.wrap(chips);
     const QStringList unplaced = _unplacedRooms();
     for (const QString& name : unplaced) {
@@ -210,7 +212,7 @@ QWidget* FloorPlanView::_paneFloor(const PaneKit& kit) {
         "the Who buttons; drag them into rooms. Lock the plan when it matches the office."));
     parts << kit.section(QStringLiteral("START OVER"),
                          kit.chip(
-                             QStringLiteral("Reset design"), false, [this] { launch(confirmReset()); },
+                             QStringLiteral("Reset design"), false, [this] { launchDesign(confirmReset()); },
                              PaneStyle::destructive, kit.fullWidth()));
     QWidget* pane = kit.column(parts, 0);
     pane->setObjectName(QStringLiteral("floor-design-pane"));
@@ -259,7 +261,7 @@ QWidget* FloorPlanView::_paneRoom(const PaneKit& kit, const models::FloorElement
             _s.renameFor = next;
             auto rename = _data.onRenameRoom;
             _changed();
-            launch(rename(name, next));
+            launchDesign(rename(name, next));
         });
         parts << kit.section(QStringLiteral("NAME"),
                              kit.column({field, kit.text(QStringLiteral("Renames the Where button everywhere"), 12, 400,

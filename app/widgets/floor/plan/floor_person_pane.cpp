@@ -27,7 +27,9 @@ namespace {
 
 constexpr int kLabelMax = 8;
 
-void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action")); }
+void launchPerson(QCoro::Task<void> task) {
+    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action"));
+}
 
 // The text cut to `max` characters as a reader sees them: a pair or a
 // combining sequence is never split.
@@ -84,7 +86,7 @@ QWidget* FloorPlanView::_labelField(const PaneKit& kit, const models::Presence& 
     });
     const models::Presence who = person;
     connect(field, &QLineEdit::returnPressed, field, [this, who] {
-        if (_data.onLabel) launch(_data.onLabel(who, _s.labelText.trimmed()));
+        if (_data.onLabel) launchPerson(_data.onLabel(who, _s.labelText.trimmed()));
     });
     column->addWidget(field);
     column->addWidget(counter);
@@ -134,9 +136,11 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
         };
         const QList<QWidget*> chips = staffDayButtons(
             maker, this, days, name, now,
-            [onDay](const QString& who, StaffDayAction action, bool announce) { launch(onDay(who, action, announce)); },
+            [onDay](const QString& who, StaffDayAction action, bool announce) {
+                launchPerson(onDay(who, action, announce));
+            },
             [onAway](const QString& who, QDate lastDay, const QString& reason) {
-                launch(onAway(who, lastDay, reason));
+                launchPerson(onAway(who, lastDay, reason));
             });
         QWidget* body = kit.column({line, kit.wrap(chips)}, 8);
         parts << kit.section(QStringLiteral("TODAY"), body);
@@ -150,7 +154,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
             const bool selected = entry != _data.roomStates.constEnd() && entry->stateId() == button.id();
             auto set = _data.onSetRoomState;
             chips << kit.stateChip(button, selected, [set, name, button] {
-                if (set) launch(set(name, button));
+                if (set) launchPerson(set(name, button));
             });
         }
         parts << kit.section(QStringLiteral("STATUS"), kit.wrap(chips));
@@ -161,7 +165,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
         for (const models::RoomStateButton& button : _data.patientButtons) {
             auto set = _data.onSetPersonState;
             chips << kit.stateChip(button, p.state() == button.id(), [set, p, button] {
-                if (set) launch(set(p, button));
+                if (set) launchPerson(set(p, button));
             });
         }
         QList<QWidget*> body{kit.wrap(chips)};
@@ -207,7 +211,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
                 auto assign = _data.onAssignStaffList;
                 const QString name = p.name();
                 const QString id = list.id();
-                chips << kit.chip(list.name(), linked == id, [assign, name, id] { launch(assign(name, id)); });
+                chips << kit.chip(list.name(), linked == id, [assign, name, id] { launchPerson(assign(name, id)); });
             }
             body = kit.wrap(chips);
         }
@@ -226,7 +230,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
             auto move = _data.onMovePerson;
             const QString room = e.name();
             tap = [move, p, room] {
-                if (move) launch(move(p, room));
+                if (move) launchPerson(move(p, room));
             };
         }
         CorvButton* chip =
@@ -239,7 +243,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
         moves << kit.chip(
             p.isPatient() ? QStringLiteral("Back to checked in") : QStringLiteral("Off the plan"), false,
             [move, p] {
-                if (move) launch(move(p, std::nullopt));
+                if (move) launchPerson(move(p, std::nullopt));
             },
             PaneStyle::normal, kit.fullWidth());
     }
@@ -265,9 +269,9 @@ void FloorPlanView::_act(const models::Presence& person, PersonAction kind) {
     // The pane closes before the host is called.
     deselect();
     if (kind == PersonAction::checkout) {
-        if (_data.onCheckout) launch(_data.onCheckout(person));
+        if (_data.onCheckout) launchPerson(_data.onCheckout(person));
     } else if (_data.onSavePlan) {
-        launch(_data.onSavePlan(_data.plan.withStaff(person.name())));
+        launchPerson(_data.onSavePlan(_data.plan.withStaff(person.name())));
     }
 }
 

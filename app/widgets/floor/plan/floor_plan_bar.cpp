@@ -24,7 +24,9 @@ using namespace floor;
 
 namespace {
 
-void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action")); }
+void launchBar(QCoro::Task<void> task) {
+    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action"));
+}
 
 CorvButton* barButton(const QString& label, int width, double font, PaneStyle style, const QString& key) {
     auto* button = new CorvButton(label, paneStyleFor(style));
@@ -88,7 +90,7 @@ void FloorPlanView::clearLocated() {
 void FloorPlanView::_toggleLock() {
     _s.selectedName.reset();
     _changed();
-    if (_data.onSavePlan) launch(_data.onSavePlan(_data.plan.copyWith({.locked = !_data.plan.locked()})));
+    if (_data.onSavePlan) launchBar(_data.onSavePlan(_data.plan.copyWith({.locked = !_data.plan.locked()})));
 }
 
 void FloorPlanView::_syncFitLabel() {
@@ -139,13 +141,13 @@ void FloorPlanView::_buildBar() {
     CorvButton* number = barButton(QStringLiteral("Next number: ") + QString::number(next), 170, 13, PaneStyle::send,
                                    QStringLiteral("floor-next-number"));
     number->setOnPressed([this] {
-        if (_data.onNextNumber) launch(_data.onNextNumber());
+        if (_data.onNextNumber) launchBar(_data.onNextNumber());
     });
     addShown(flow, number);
     if (_data.onNewDay) {
         CorvButton* day =
             barButton(QStringLiteral("New day"), 84, 13, PaneStyle::normal, QStringLiteral("floor-new-day"));
-        day->setOnPressed([this] { launch(confirmNewDay()); });
+        day->setOnPressed([this] { launchBar(confirmNewDay()); });
         addShown(flow, day);
     }
     CorvButton* find = barButton(QStringLiteral("Locate"), 96, 13,

@@ -22,7 +22,7 @@ namespace {
 constexpr double kDragThreshold = 4;
 
 // Starts a host call; the view goes on at once and ignores the outcome: failures are the host's to report.
-void launch(QCoro::Task<void> task) { (void)task; }
+void launchInput(QCoro::Task<void> task) { (void)task; }
 
 int indexOfPointer(const QList<QPair<int, QPointF>>& pointers, int id) {
     for (int i = 0; i < pointers.size(); ++i)
@@ -241,14 +241,14 @@ void FloorPlanView::_onUp(int pointer, QPointF pos) {
         const models::Presence person = *drag.person;
         if (_inStrip(point)) {
             if (person.room() && !person.room()->isEmpty() && _data.onMovePerson)
-                launch(_data.onMovePerson(person, std::nullopt));
+                launchInput(_data.onMovePerson(person, std::nullopt));
         } else if (const auto e = target ? _data.plan.byName(*target) : std::nullopt) {
             const auto entry = _data.roomStates.constFind(e->name());
             const bool blocked = e->isRoom() && entry != _data.roomStates.constEnd() && entry->stateId() == kBlocked;
             if (blocked) {
                 _refuse(e->name());
             } else if (!(person.room() == e->name() && _data.people.contains(person.key())) && _data.onMovePerson) {
-                launch(_data.onMovePerson(person, e->name()));
+                launchInput(_data.onMovePerson(person, e->name()));
             }
         }
         _changed();
@@ -258,7 +258,7 @@ void FloorPlanView::_onUp(int pointer, QPointF pos) {
     _s.liveElement.reset();
     if (live && design() && drag.kind != FloorDragKind::pan) {
         _s.selectedName = live->name();
-        if (_data.onSavePlan) launch(_data.onSavePlan(_data.plan.withElement(*live)));
+        if (_data.onSavePlan) launchInput(_data.onSavePlan(_data.plan.withElement(*live)));
     }
     _changed();
 }

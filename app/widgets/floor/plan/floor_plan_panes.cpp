@@ -28,7 +28,9 @@ using namespace floor;
 namespace {
 
 // Leaves a host's action running; its outcome shows in the host's next data.
-void launch(QCoro::Task<void> task) { platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action")); }
+void launchPane(QCoro::Task<void> task) {
+    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action"));
+}
 
 }  // namespace
 
@@ -142,7 +144,7 @@ QWidget* FloorPlanView::_paneReplies(const PaneKit& kit) {
         button->setFixedWidth(int(kit.fullWidth()));
         auto reply = _data.onQuickReply;
         button->setOnPressed([reply, label] {
-            if (reply) launch(reply(label));
+            if (reply) launchPane(reply(label));
         });
         items << button;
     }
@@ -224,7 +226,7 @@ QWidget* FloorPlanView::_paneRoomLocked(const PaneKit& kit, const models::FloorE
                 const QString what = *_s.composeWhat;
                 auto sendFromPlan = _data.onSendFromPlan;
                 deselect();
-                if (sendFromPlan) launch(sendFromPlan(room, who, what));
+                if (sendFromPlan) launchPane(sendFromPlan(room, who, what));
             });
         auto* sendBox = kit.column({send}, 0);
         sendBox->layout()->setContentsMargins(0, 12, 0, 0);
@@ -239,7 +241,7 @@ QWidget* FloorPlanView::_paneRoomLocked(const PaneKit& kit, const models::FloorE
         const bool selected = entry && entry->stateId() == button.id();
         auto set = _data.onSetRoomState;
         stateChips << kit.stateChip(button, selected, [set, room, button] {
-            if (set) launch(set(room, button));
+            if (set) launchPane(set(room, button));
         });
     }
     parts << kit.section(QStringLiteral("STATE"), kit.wrap(stateChips));
