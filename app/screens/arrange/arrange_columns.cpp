@@ -48,8 +48,10 @@ models::ButtonArrangement ArrangeColumns::arrangement() const {
     return models::ButtonArrangement(columns);
 }
 
-void ArrangeColumns::move(const ArrangeButtonRef& button, int column, std::optional<int> index) {
+void ArrangeColumns::move(const ArrangeButtonRef& given, int column, std::optional<int> index) {
     if (column < 0 || column >= _cols.size()) return;
+    // A copy: callers often pass a button held in these very columns, which the removal frees.
+    const ArrangeButtonRef button = given;
     int at = index.value_or(int(_cols[column].buttons.size()));
     const int from = columnOf(button);
     if (from >= 0) {
