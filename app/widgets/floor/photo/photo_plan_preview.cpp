@@ -190,7 +190,9 @@ models::PhotoPlan PhotoPlanPreview::result() const {
 }
 
 bool PhotoPlanPreview::usable() const {
-    const auto& elements = result().plan.elements();
+    // Held by name: `result()` answers a copy, which would die before the scan.
+    const models::PhotoPlan plan = result();
+    const auto& elements = plan.plan.elements();
     return std::any_of(elements.begin(), elements.end(), [](const auto& e) { return !e.isHall(); });
 }
 

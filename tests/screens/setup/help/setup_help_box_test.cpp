@@ -6,6 +6,7 @@
 #include "platform/url/url_opener.h"
 #include "services/app/web_addresses.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QLabel>
@@ -35,17 +36,17 @@ struct RecordingOpener final : platform::UrlOpener {
 struct FakeAssistant {
     QStringList asked;
     std::optional<AssistResult<HelpAnswer>> reply;
-    QObject gate;
+    QAction gate;  // its signal has no private tag, unlike QObject's own
 
     QCoro::Task<AssistResult<HelpAnswer>> ask(QString question) {
         asked << question;
-        if (!reply) co_await qCoro(&gate, &QObject::objectNameChanged);
+        if (!reply) co_await qCoro(&gate, &QAction::triggered);
         const AssistResult<HelpAnswer> out = reply.value_or(AssistResult<HelpAnswer>::fail(SetupHelpBox::kUnavailable));
         co_return out;
     }
     void release(AssistResult<HelpAnswer> result) {
         reply = std::move(result);
-        gate.setObjectName(QStringLiteral("released"));
+        gate.trigger();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "screens/setup/start/describe_office_panel.h"
 #include "screens/setup/start/first_run_dialog.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QLabel>
@@ -32,7 +33,7 @@ struct Sent {
 struct FakeDrafter {
     QList<Sent> sent;
     std::optional<AssistResult<SetupDraft>> reply;
-    QObject gate;
+    QAction gate;  // its signal has no private tag, unlike QObject's own
 
     screens::setup::DescribeDraft fn() {
         return [this](QString text, std::optional<services::SetupExample> example, std::optional<QString> kind,
@@ -42,13 +43,13 @@ struct FakeDrafter {
     }
     static QCoro::Task<AssistResult<SetupDraft>> ask(FakeDrafter* self, Sent sent) {
         self->sent << sent;
-        if (!self->reply) co_await qCoro(&self->gate, &QObject::objectNameChanged);
+        if (!self->reply) co_await qCoro(&self->gate, &QAction::triggered);
         const AssistResult<SetupDraft> out = *self->reply;
         co_return out;
     }
     void release(AssistResult<SetupDraft> result) {
         reply = std::move(result);
-        gate.setObjectName(QStringLiteral("released"));
+        gate.trigger();
     }
 };
 
