@@ -11,6 +11,7 @@
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
 #include "support/event_drain.h"
@@ -86,6 +87,14 @@ TEST_F(SetupScreenTest, OwnerSeesEveryTabFilledFromTheBackend) {
     ASSERT_TRUE(buttons.mainLayout());
     EXPECT_EQ(buttons.mainLayout()->layoutId(), kSetupLayoutA);
     EXPECT_EQ(commandCount(), 0) << "opening writes nothing";
+}
+
+TEST_F(SetupScreenTest, TheLayoutCardChoosesItsChannelWithTheButtonsTabsChip) {
+    screens::SetupScreen* s = open();
+    auto& card = s->thisScreen().layoutCard();
+    ASSERT_TRUE(waitUntil([&] {
+        return card.findChild<QWidget*>(QStringLiteral("setup-channel-selector")) != nullptr;
+    })) << "the card shows a plain line when no chip is wired";
 }
 
 TEST_F(SetupScreenTest, RoleDecidesTabsNoteAndHelpBoxAndFollowsChangesWhileOpen) {
