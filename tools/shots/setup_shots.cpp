@@ -432,7 +432,8 @@ const std::vector<ShotState> kShots = {
      }},
     {"arrange-buttons", [](ShotStage& s) { arrangeScreen(s, false); }},
     {"arrange-buttons-panel", [](ShotStage& s) { arrangeScreen(s, true); }},
-    {"arrange-buttons-drag", [](ShotStage& s) {
+    {"arrange-buttons-drag",
+     [](ShotStage& s) {
          screens::ArrangeButtonsScreen* screen = arrangeScreen(s, true);
          const auto& column = screen->columns().columns().at(2);
          auto* tile = screen->findChild<QWidget*>(QStringLiteral("arrange-button-") + column.buttons.at(0)->key());
@@ -442,26 +443,27 @@ const std::vector<ShotState> kShots = {
          screen->beginDrag(screens::ArrangeDrag{column.buttons.at(0), std::nullopt}, tile, QPoint(30, 20));
          screen->dragTo(onto->mapToGlobal(QPoint(40, 12)));
          s.settle(50);
-         {"setup-owner-start", [](ShotStage& s) { setupTab(s, models::Role::owner, "start"); }},
-             {"starter-confirm-add", [](ShotStage& s) { starterConfirm(s, models::StarterMode::add); }},
-             {"starter-confirm-replace", [](ShotStage& s) { starterConfirm(s, models::StarterMode::replace); }},
-             {"first-run-kind", [](ShotStage& s) { firstRun(s, {"first-run-kind-dentalOffice"}); }},
-             {"first-run-rooms",
-              [](ShotStage& s) {
-                  firstRun(s, {"first-run-kind-dentalOffice", "first-run-next"});
-              }},
-             {"first-run-names",
-              [](ShotStage& s) {
-                  firstRun(s, {"first-run-kind-dentalOffice", "first-run-next", "first-run-next"});
-              }},
-             {"first-run-draft", [](ShotStage& s) { firstRun(s, {}, true); }},
-             {"setup-help-answered",
-              [](ShotStage& s) { helpBox(s, services::AssistResult<services::HelpAnswer>::ok(mutedAnswer())); }},
-             {"setup-help-failed", [](ShotStage& s) {
-                  helpBox(s, services::AssistResult<services::HelpAnswer>::fail(
-                                 screens::setup::SetupHelpBox::kUnavailable));
-              }},
-     };
+     }},
+    {"setup-owner-start", [](ShotStage& s) { setupTab(s, models::Role::owner, "start"); }},
+    {"starter-confirm-add", [](ShotStage& s) { starterConfirm(s, models::StarterMode::add); }},
+    {"starter-confirm-replace", [](ShotStage& s) { starterConfirm(s, models::StarterMode::replace); }},
+    {"first-run-kind", [](ShotStage& s) { firstRun(s, {"first-run-kind-dentalOffice"}); }},
+    {"first-run-rooms",
+     [](ShotStage& s) {
+         firstRun(s, {"first-run-kind-dentalOffice", "first-run-next"});
+     }},
+    {"first-run-names",
+     [](ShotStage& s) {
+         firstRun(s, {"first-run-kind-dentalOffice", "first-run-next", "first-run-next"});
+     }},
+    {"first-run-draft", [](ShotStage& s) { firstRun(s, {}, true); }},
+    {"setup-help-answered",
+     [](ShotStage& s) { helpBox(s, services::AssistResult<services::HelpAnswer>::ok(mutedAnswer())); }},
+    {"setup-help-failed",
+     [](ShotStage& s) {
+         helpBox(s, services::AssistResult<services::HelpAnswer>::fail(screens::setup::SetupHelpBox::kUnavailable));
+     }},
+};
 
 }  // namespace
 

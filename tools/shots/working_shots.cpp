@@ -71,7 +71,7 @@ void emergencySaved(ShotStage& stage) {
 void emergencyBanner(ShotStage& stage) {
     Office o = office(stage, false);
     giveEmergencyButtons(o, 3);
-    o.page->retryWait = [](int) { return std::chrono::milliseconds(0); };
+    o.page->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     auto* screen = showEmergency(stage, o);
     o.backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::forceStatus(500));
     platform::startUnawaited(screen->_send(QStringLiteral("Medical Emergency")), QStringLiteral("shot"));
@@ -170,7 +170,7 @@ void boardSheet(ShotStage& stage) {
 
 void boardReplyFailed(ShotStage& stage) {
     Office o = office(stage, false);
-    o.page->retryWait = [](int) { return std::chrono::milliseconds(0); };
+    o.page->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     auto* board = fullBoard(stage, o);
     screens::BoardColumn* column = board->area()->columns().value(0);
     if (!column || column->cards().isEmpty()) return;

@@ -16,6 +16,7 @@
 #include "screens/main/rooms/main_rooms.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
+#include "screens/main/shell/main_assistant.h"
 #include "screens/main/views/view_area.h"
 #include "screens/setup/start/first_run_dialog.h"
 #include "services/activity/activity_columns.h"
@@ -134,15 +135,7 @@ FirstRunDeps firstRunDeps(MainScreen& screen) {
     };
     deps.themePack = [self] { return self ? ui::AppThemeLookup::of(self).pack() : models::ThemePack::classicDim; };
     // The dialog's description goes to the account service's assistant, a client per request.
-    std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
-    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
-        const QString base = screen.deps().accountBase;
-        makeAssistant = [lookup, base] {
-            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
-            if (base.isEmpty()) return std::make_unique<services::AssistService>(std::move(client), lookup);
-            return std::make_unique<services::AssistService>(std::move(client), lookup, base);
-        };
-    }
+    const AssistantFactory makeAssistant = assistantFactory(screen.deps());
     const setup::DescribeDraft draft = makeAssistant ? setup::draftWith(makeAssistant) : setup::DescribeDraft();
     deps.ask = [self, draft](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
         return setup::askFirstRunSetup(self, family, draft);

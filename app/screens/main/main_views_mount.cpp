@@ -1,7 +1,6 @@
 #include "screens/main/main_views_mount.h"
 
 #include "models/signals/incoming_rules.h"
-#include "platform/net_time_client.h"
 #include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
 #include "screens/board/board_screen.h"
@@ -18,6 +17,7 @@
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
+#include "screens/main/shell/main_assistant.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/header_swipe.h"
 #include "screens/main/views/history_pane.h"
@@ -56,11 +56,8 @@ using models::MainView;
 namespace {
 
 // The assistant's draft of a photographed plan, in the plan's own terms.
-QCoro::Task<widgets::floor::PhotoDraftAnswer> readPlanPhoto(services::SessionLookup lookup, QString base,
-                                                            QByteArray png, QStringList rooms) {
-    auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
-    auto assistant = base.isEmpty() ? std::make_unique<services::AssistService>(std::move(client), lookup)
-                                    : std::make_unique<services::AssistService>(std::move(client), lookup, base);
+QCoro::Task<widgets::floor::PhotoDraftAnswer> readPlanPhoto(AssistantFactory make, QByteArray png, QStringList rooms) {
+    const std::unique_ptr<services::AssistService> assistant = make();
     const services::AssistResult<services::PlanDraft> result =
         co_await assistant->floorPlanDraft(std::move(png), std::move(rooms));
     assistant->dispose();
@@ -232,11 +229,10 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
         co_return written;
     };
     // A photographed plan is read by the account service's assistant, one service per reading.
-    if (const services::SessionLookup lookup = screen.deps().sessionLookup) {
-        const QString base = screen.deps().accountBase;
-        hosting.photoDraft = [lookup, base](QByteArray png,
-                                            QStringList rooms) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
-            return readPlanPhoto(lookup, base, std::move(png), std::move(rooms));
+    if (AssistantFactory make = assistantFactory(screen.deps())) {
+        hosting.photoDraft = [make](QByteArray png,
+                                    QStringList rooms) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
+            return readPlanPhoto(make, std::move(png), std::move(rooms));
         };
     }
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {

@@ -11,6 +11,7 @@
 #include "screens/main/header/context_indicator.h"
 #include "screens/main/header/settings_button.h"
 #include "screens/main/header/sound_chip.h"
+#include "screens/main/shell/main_assistant.h"
 #include "screens/main/shell/main_shell.h"
 #include "screens/network_health/network_health_screen.h"
 #include "screens/setup/setup_screen.h"
@@ -222,14 +223,7 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     deps.messenger = screen->messenger();
     deps.makeAudioPlayer = screen->deps().makeAudioPlayer;
     deps.urlOpener = screen->deps().urlOpener;
-    if (const services::SessionLookup lookup = screen->deps().sessionLookup) {
-        const QString base = screen->deps().accountBase;
-        deps.makeAssistant = [lookup, base] {
-            auto client = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
-            if (base.isEmpty()) return std::make_unique<services::AssistService>(std::move(client), lookup);
-            return std::make_unique<services::AssistService>(std::move(client), lookup, base);
-        };
-    }
+    deps.makeAssistant = assistantFactory(screen->deps());
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);
