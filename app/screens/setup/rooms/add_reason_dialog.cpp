@@ -2,6 +2,7 @@
 
 #include "screens/setup/rooms/rooms_dialog_parts.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
@@ -14,9 +15,7 @@
 
 namespace corvane::screens::setup {
 
-namespace {
-const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return buttons.send; }
-}  // namespace
+namespace {}  // namespace
 
 AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-reason-dialog"));
@@ -37,7 +36,7 @@ AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     buttons->setSpacing(8);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-reason-cancel"));
-    auto* add = new widgets::CorvButton(QStringLiteral("Add reason"), sendStyle, this);
+    auto* add = new widgets::CorvButton(QStringLiteral("Add reason"), sendButtonStyle, this);
     add->setObjectName(QStringLiteral("setup-reason-add"));
     QPointer<AddReasonDialog> guard(this);
     cancel->setOnPressed([guard] {

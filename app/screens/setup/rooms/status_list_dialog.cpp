@@ -2,6 +2,7 @@
 
 #include "screens/setup/rooms/rooms_dialog_parts.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
@@ -16,7 +17,6 @@
 namespace corvane::screens::setup {
 
 namespace {
-const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return buttons.send; }
 const ui::CorvButtonStyle& removeStyle(const ui::AppButtons& buttons) { return buttons.emergency; }
 }  // namespace
 
@@ -61,7 +61,8 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-list-cancel"));
     cancel->setFixedHeight(56);
-    auto* save = new widgets::CorvButton(existing ? QStringLiteral("Save") : QStringLiteral("Create"), sendStyle, this);
+    auto* save =
+        new widgets::CorvButton(existing ? QStringLiteral("Save") : QStringLiteral("Create"), sendButtonStyle, this);
     save->setObjectName(QStringLiteral("setup-list-save"));
     save->setFixedHeight(56);
     QPointer<StatusListDialog> guard(this);

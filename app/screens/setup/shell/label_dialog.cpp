@@ -28,8 +28,6 @@ constexpr int kButtonsGap = 20;
 
 using models::ButtonPurpose;
 
-const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return buttons.send; }
-
 // A square colour swatch; the chosen one has a 3 px border in the highlight colour.
 class Swatch final : public QPushButton {
 public:
@@ -189,7 +187,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
     cancel->setObjectName(QStringLiteral("label-dialog-cancel"));
-    _confirm = new widgets::CorvButton(QString(), sendStyle, body);
+    _confirm = new widgets::CorvButton(QString(), sendButtonStyle, body);
     _confirm->setObjectName(QStringLiteral("label-dialog-save"));
     QPointer<LabelDialog> guard(this);
     cancel->setOnPressed([guard] {

@@ -17,12 +17,12 @@
 
 namespace corvane::screens::setup {
 
+const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { return buttons.send; }
+
 namespace {
 constexpr int kButtonsGap = 20;
 constexpr int kButtonSpacing = 8;
 constexpr int kCancelGap = 12;
-
-const ui::CorvButtonStyle& sendStyle(const ui::AppButtons& buttons) { return buttons.send; }
 
 QVBoxLayout* dialogBody(ui::AppDialog* dialog, const QString& title) {
     auto* outer = new QVBoxLayout(dialog);
@@ -99,7 +99,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-confirm-cancel"));
-    auto* confirm = new widgets::CorvButton(confirmLabel, sendStyle, this);
+    auto* confirm = new widgets::CorvButton(confirmLabel, sendButtonStyle, this);
     confirm->setObjectName(QStringLiteral("setup-confirm-ok"));
     QPointer<ConfirmDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -181,7 +181,8 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-column-cancel"));
-    auto* save = new widgets::CorvButton(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendStyle, this);
+    auto* save =
+        new widgets::CorvButton(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendButtonStyle, this);
     save->setObjectName(QStringLiteral("setup-column-save"));
     QPointer<ColumnNameDialog> guard(this);
     cancel->setOnPressed([guard] {

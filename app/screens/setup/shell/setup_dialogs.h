@@ -20,7 +20,15 @@
 class QLineEdit;
 class QLabel;
 
+namespace corvane::ui {
+struct AppButtons;
+struct CorvButtonStyle;
+}  // namespace corvane::ui
+
 namespace corvane::screens::setup {
+
+// The filled button that confirms a setup dialog.
+const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons);
 
 inline constexpr int kDialogWidth = 420;
 // Room kept on each side of a dialog's body when the window is narrower than the dialog.
