@@ -206,7 +206,6 @@ void SetupScreen::_wireLayoutCard() {
     hooks.removeFromChannel = [buttons](models::LayoutItem item) {
         return removeFromChannelVia(buttons, std::move(item));
     };
-    if (_deps.layoutHooks) _deps.layoutHooks(hooks);
     _thisScreen->layoutCard().setHooks(std::move(hooks));
     connect(_buttons, &ButtonsTab::changed, &_thisScreen->layoutCard(), &LayoutCard::refresh);
     connect(_buttons, &ButtonsTab::channelSwitched, &_thisScreen->layoutCard(), &LayoutCard::refresh);

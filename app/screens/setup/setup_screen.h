@@ -56,7 +56,6 @@ namespace corvane::screens {
 
 namespace setup {
 class ButtonsTab;
-struct LayoutCardHooks;
 class RoomsTab;
 class SetupContext;
 class SetupFrame;
@@ -79,9 +78,6 @@ struct SetupScreenDeps {
     std::function<bool()> touchLook;
     // The alert-volume preview's player; null: the sound files beside the program.
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
-    // Adds to the Layout card's hooks what other parts provide (the channel
-    // chip, the shared-button changes); null: the card's own fallbacks.
-    std::function<void(setup::LayoutCardHooks&)> layoutHooks;
     // A fresh assistant client for one request of the help box; null: the helper is unavailable.
     std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
     // Opens the help box's guides and support page; null: they do nothing.
