@@ -7,6 +7,8 @@
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
+#include "screens/main/incoming/incoming_acks.h"
+#include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -31,7 +33,10 @@
 #include "support/main_screen_fixture.h"
 #include "support/window_harness.h"
 #include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/themed_button.h"
 #include "widgets/alerts/banner_compose_field.h"
+#include "widgets/alerts/emergency_takeover.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/recent_signals_strip.h"
 
@@ -39,6 +44,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -284,6 +290,78 @@ TEST_F(MainEmergencyTest, AnEmergencyLeavingTheScreenAnyWayStopsItsAlarm) {
     emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(waitUntil([&] { return !player.playing; }));
     EXPECT_FALSE(controller.incoming());
+}
+
+// An emergency that came while the mini window showed, taken down on this computer
+// (its Acknowledge, or dismissed as the board's clear and a typed answer do): the
+// alarm stops, the window goes back to the panel, and nothing of it stays behind.
+TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehind) {
+    struct Row {
+        const char* name;
+        bool acknowledge;
+    };
+    const Row rows[] = {{"acknowledged on the takeover", true}, {"dismissed", false}};
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        corvane::testing::WindowHarness window;
+        screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
+        screens::MainViewsMount* views = made->views();
+        screens::IncomingController& controller = made->incoming()->controller();
+        corvane::testing::FakeAlertPlayer& player = playerOf(made);
+        QTest::mouseClick(views->miniButton(), Qt::LeftButton);
+        ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
+        ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
+
+        const QString id = QStringLiteral("sos-taken-%1").arg(++n);
+        const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
+        emit made->shell().incomingPage(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
+        ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
+        ASSERT_TRUE(waitUntil([&] { return player.playing; }));
+        ASSERT_TRUE(made->incoming()->takeoverView()->isVisible());
+        ASSERT_EQ(views->desktop().intent(), screens::DesktopIntent(screens::EmergencyReturningToPanel{id}));
+        ASSERT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
+
+        if (row.acknowledge) {
+            QPushButton* ack = made->incoming()->takeoverView()->takeover()->acknowledgeButton();
+            ASSERT_TRUE(ack->isEnabled());
+            QTest::mouseClick(ack, Qt::LeftButton);
+            const auto posted = [&] {
+                int n = 0;
+                for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+                    if (r.messageName() == u"AcknowledgeSignal") ++n;
+                return n;
+            };
+            ASSERT_TRUE(waitUntil([&] { return posted() == 1; }));
+            // The echo from the hub.
+            models::SignalFields ackFields;
+            ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
+            ackFields.signalId = id;
+            emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Front PC")));
+            ASSERT_TRUE(waitUntil([&] { return controller.acks().stateOf(id) == std::nullopt; }));
+            EXPECT_EQ(posted(), 1) << "acknowledged once";
+        } else {
+            controller.dismissIncoming();
+        }
+        EXPECT_FALSE(player.playing) << "the alarm stopped";
+        EXPECT_FALSE(controller.incoming());
+        EXPECT_FALSE(made->incoming()->takeoverView()->isVisible());
+        EXPECT_TRUE(made->frame()->isEnabled()) << "the screen takes input again";
+        ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
+        ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
+        EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(views->desktop().intent()));
+        EXPECT_FALSE(views->desktop().panelNote());
+        EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow())) << "the saved choice stays mini";
+        // Nothing left to run for it: no countdown, no repeat, no bar over the panel.
+        EXPECT_DOUBLE_EQ(controller.dismissProgress(), 0.0);
+        EXPECT_EQ(controller.alerts().alertRepeatsLeft(), 0);
+        EXPECT_FALSE(messenger->isShowing());
+        EXPECT_FALSE(controller.acks().isBlocked(id));
+
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+        EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+    }
 }
 
 // Nothing under the takeover takes input: Enter typed while it shows sends nothing.

@@ -2,6 +2,7 @@
 
 #include "platform/net_time_client.h"
 #include "screens/main/main_screen.h"
+#include "services/lan/lan_transport.h"
 #include "support/loopback_http_server.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
@@ -72,6 +73,42 @@ TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensCo
     timers->advance(30000);
     ASSERT_TRUE(waitUntil([&] { return bootScreensMade == 1; }));
     EXPECT_EQ(gate->lastRouteBackAt, std::chrono::milliseconds(timers->nowMs()));
+}
+
+// Another screen pushed while the route back closes the local-network transport:
+// the route back neither replaces that screen nor gives up; it goes on to the boot
+// screen once the main screen is on top again.
+TEST_F(MainCloudProbeTest, ARouteBackCoveredDuringTheTransportsCloseGoesOnOnTheReturn) {
+    QPointer<services::LanTransport> lan;
+    makeLan = [&lan] {
+        services::LanTransportOptions options;
+        options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        options.interfaces = [] { return QList<services::LanInterface>{}; };
+        options.routeText = []() -> std::optional<QString> { return std::nullopt; };
+        std::unique_ptr<services::LanTransport> made = services::LanTransport::maybeCreate({}, options);
+        lan = made.get();
+        return made;
+    };
+    open(true, [](screens::MainScreenDeps& d) { d.cloudProbe = []() -> QCoro::Task<bool> { co_return true; }; });
+    ASSERT_TRUE(lan);
+    auto* account = new QWidget;
+    account->setObjectName(QStringLiteral("accountScreen"));
+    // The transport goes at the end of its close, before the route back looks again.
+    QObject::connect(lan.data(), &QObject::destroyed, navigator, [this, account] { navigator->push(account); });
+
+    QCoro::waitFor(screen->cloudProbe()->probe());
+    EXPECT_TRUE(lan.isNull()) << "the close ran";
+    EXPECT_TRUE(screen->cloudProbe()->routedBack());
+    EXPECT_EQ(bootScreensMade, 0) << "the screen on top is not replaced";
+    EXPECT_EQ(navigator->current(), account);
+    EXPECT_FALSE(screen->cloudProbe()->armed()) << "no probe runs on a screen without its transport";
+    ASSERT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
+
+    ASSERT_TRUE(navigator->pop());
+    ASSERT_TRUE(waitUntil([&] { return bootScreensMade == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    EXPECT_EQ(navigator->current()->objectName(), QStringLiteral("bootScreen"));
+    EXPECT_EQ(navigator->depth(), 1);
 }
 
 TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {
