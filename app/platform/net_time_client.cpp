@@ -1,4 +1,5 @@
 #include "platform/net_time_client.h"
+#include "platform/http_in_flight.h"
 
 #include <QCoroTimer>
 
@@ -9,7 +10,17 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <atomic>
+
 namespace corvane::platform {
+
+namespace {
+
+std::atomic<int> requestsInFlightOfAllClients{0};
+
+}  // namespace
+
+int httpRequestsInFlight() { return requestsInFlightOfAllClients.load(); }
 
 std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -105,8 +116,14 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
     // Counted until this frame goes, which is after the caller resumed with the answer.
     struct InFlight {
         std::shared_ptr<int> count;
-        explicit InFlight(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
-        ~InFlight() { --*count; }
+        explicit InFlight(std::shared_ptr<int> c) : count(std::move(c)) {
+            ++*count;
+            ++requestsInFlightOfAllClients;
+        }
+        ~InFlight() {
+            --*count;
+            --requestsInFlightOfAllClients;
+        }
         InFlight(const InFlight&) = delete;
         InFlight& operator=(const InFlight&) = delete;
     };

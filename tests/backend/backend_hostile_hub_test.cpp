@@ -3,6 +3,7 @@
 // read. A normal client is served after each.
 
 #include "backend/backend_test_support.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -241,9 +242,7 @@ TEST_F(BackendHostileHubTest, AConnectionThatNeverReadsIsDroppedInsteadOfQueuedF
         backend->hub().sendRawRecord(QString::fromLatin1(TestOffice::accountA), record.toUtf8());
         QCoreApplication::processEvents();
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (dropped.count() < 6 && timer.elapsed() < 10000) dropped.wait(200);
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return dropped.count() >= 6; }));
     EXPECT_EQ(dropped.count(), 6);
     EXPECT_EQ(backend->hub().connectionCount(), 0);
     EXPECT_LT(residentPeakBytes() - before, memoryBound(160 * kHubMiB)) << "6 silent connections were sent 48 MiB each";

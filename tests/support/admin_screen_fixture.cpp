@@ -2,7 +2,7 @@
 
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -49,7 +49,7 @@ void AdminScreenFixture::TearDown() {
     window.reset();
     if (service) QCoro::waitFor(service->dispose());
     service.reset();
-    drainEvents(std::chrono::milliseconds(20));
+    settle();
 }
 
 void AdminScreenFixture::push(QWidget* screen) {
@@ -58,7 +58,8 @@ void AdminScreenFixture::push(QWidget* screen) {
 }
 
 bool AdminScreenFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    return QTest::qWaitFor(done, timeoutMs);
+    return testing::waitUntil(done,
+                              std::max<std::chrono::milliseconds>(kWaitBound, std::chrono::milliseconds(timeoutMs)));
 }
 
 }  // namespace corvane::testing

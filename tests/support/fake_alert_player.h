@@ -3,11 +3,11 @@
 // An alert player that plays, fails or holds its start until the test lets go.
 
 #include "platform/audio/alert_player.h"
+#include "support/wait_until.h"
 
 #include <QCoroSignal>
 #include <QObject>
 #include <QStringList>
-#include <QTest>
 
 namespace corvane::testing {
 
@@ -40,7 +40,7 @@ public:
     // Lets every held start go and waits until each has resumed, so no wait outlives the test.
     bool releaseHeld(const QString& error = {}) {
         emit release(error);
-        return QTest::qWaitFor([this] { return held == 0; }, 5000);
+        return waitUntil([this] { return held == 0; });
     }
     void stop() override {
         ++stops;

@@ -5,7 +5,6 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
 #include "support/wait_until.h"
@@ -39,7 +38,7 @@ void MainScreenFixture::TearDown() {
     window.reset();
     // The services' own disposal may still be finishing.
     waitUntil([this] { return pageService.isNull(); });
-    drainEvents(std::chrono::milliseconds(20));
+    settle();
 }
 
 screens::MainScreenDeps MainScreenFixture::deps() {

@@ -17,7 +17,7 @@
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "services/window/window_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -98,7 +98,7 @@ OfficeHarness::OfficeHarness(QList<ComputerSpec> computers, FailureSink fail)
 OfficeHarness::~OfficeHarness() {
     for (auto& s : _sessions) tearDown(*s);
     // Requests the services left in flight end first.
-    drainEvents();
+    settle();
 }
 
 QList<ComputerSpec> OfficeHarness::sampleComputers(int count) {
@@ -120,7 +120,8 @@ bool OfficeHarness::fail(const QString& why) {
 }
 
 bool OfficeHarness::waitFor(const std::function<bool()>& done, int timeoutMs) {
-    return QTest::qWaitFor(done, timeoutMs);
+    return testing::waitUntil(done,
+                              std::max<std::chrono::milliseconds>(kWaitBound, std::chrono::milliseconds(timeoutMs)));
 }
 
 bool OfficeHarness::startBackend() {
@@ -434,7 +435,7 @@ void OfficeHarness::closeSession(OfficeSession& s) {
     s.takeoverView = nullptr;
     s.replyGridView = nullptr;
     // What the closed session left in flight ends before its parts go.
-    drainEvents();
+    settle();
     s.ownIncoming.reset();
     s.ownLan.reset();
     s.ownStore.reset();

@@ -151,7 +151,7 @@ TEST_F(ArrangeScreenTest, EveryMoveHandsOnTheWholeArrangementButEmptyColumnsAreN
 
 TEST_F(ArrangeScreenTest, APointerDragMovesTheButtonBeforeTheOneItIsDroppedOn) {
     make(false);
-    QTest::qWait(20);
+    corvane::testing::settle();
     const ArrangeButtonRef a = screen->columns().columns().at(0).buttons.at(0);
     const ArrangeButtonRef c = screen->columns().columns().at(0).buttons.at(2);
     auto* tile = screen->findChild<QWidget*>(QStringLiteral("arrange-button-") + a->key());
@@ -265,7 +265,7 @@ TEST_F(ArrangeScreenTest, AFailedPanelLoadSaysSoAndRetries) {
     make(true);
     ASSERT_TRUE(waitUntil([&] { return screen->bucketFailed(); }));
     EXPECT_FALSE(screen->bucketLoaded());
-    QTest::qWait(10);
+    corvane::testing::settle();
     auto* retry = screen->findChild<QPushButton*>(QStringLiteral("section-retry"));
     ASSERT_TRUE(retry);
     side.loadFails = false;

@@ -8,6 +8,7 @@
 #include "screens/emergency/emergency_grid.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
@@ -176,7 +177,8 @@ TEST_F(EmergencyScreenTest, AFailedRefreshKeepsTheFresherButtonsNotTheOpeningCop
     // A layout-changed event for another layout does nothing.
     applied.clear();
     service->events().publishLayoutUpdate(QStringLiteral("another"));
-    EXPECT_FALSE(applied.wait(300));
+    ASSERT_TRUE(corvane::testing::settle());
+    EXPECT_EQ(applied.count(), 0);
 }
 
 TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {

@@ -6,9 +6,9 @@
 #include "services/activity/category_lines.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/update_notice.h"
 
@@ -285,7 +285,7 @@ TEST_F(MainScreenLifecycleTest, TheTouchLookNeverProbesTheAudio) {
             d.touchLook = row.touch;
             d.makeAudioPlayer = [player] { return std::unique_ptr<platform::AlertPlayer>(player); };
         });
-        corvane::testing::drainEvents(std::chrono::milliseconds(30));
+        corvane::testing::settle();
         EXPECT_EQ(!player->played.isEmpty(), row.attempted);
         navigator->setRoot(new QWidget);
         ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));

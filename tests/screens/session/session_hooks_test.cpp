@@ -14,7 +14,7 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     auto* main = c.waitForScreen<screens::MainScreen>(15000);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 1 && !c.nav()->isAnimating(); }, 5000));
-    ct::drainEvents(std::chrono::milliseconds(50));
+    ct::settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return main->pageService().session().emergencyChannelId.has_value(); }, 5000));
 
     // The boot screen is gone; its state still serves the handed-over set.
@@ -129,7 +129,7 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     EXPECT_TRUE(pages.wait(1000)) << "a page from the local network reaches the main screen's coordinator";
     c.close();
     EXPECT_EQ(state->_transport, nullptr) << "the main screen disposed the transport";
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
@@ -157,7 +157,7 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     main->pageService().coordinator().onSendToPeers(ct::page(QStringLiteral("p"), {QStringLiteral("c1")}));
     main->pageService().coordinator().onSendAckToPeers(ct::ack(QStringLiteral("p"), QStringLiteral("Desk")));
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 // A computer left running learns of a role change and heals a key split through its
@@ -193,5 +193,5 @@ TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
         << "the profile was read after the report";
     QCoro::waitFor(screens::disposeSessionServices(std::move(set)));
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }

@@ -13,12 +13,12 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
 #include "support/fake_wake_lock.h"
 #include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
+#include "support/wait_until.h"
 #include "widgets/corv_button.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,7 @@ TEST(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
         ASSERT_NE(main->lan(), nullptr) << "a key is held: the transport started and was handed over";
         EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount);
         c.close();
-        ct::drainEvents();
+        ct::settle();
     }
 }
 
@@ -141,7 +141,7 @@ TEST(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
     EXPECT_NE(main->lan(), nullptr);
     EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount) << "the account noted on boot";
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
@@ -171,7 +171,7 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->areaPage() == "failed"; }, 10000));
     EXPECT_FALSE(board->errorCard()->refusedCard()->isHidden());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
@@ -217,7 +217,7 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     const services::StoredSession session = QCoro::waitFor(deps.sessionLookup());
     EXPECT_EQ(session.jwt, tokens.jwt);
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, AStoredSessionThatCannotResumeOpensTheLoginScreen) {
@@ -278,7 +278,7 @@ TEST(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(login->error().has_value());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
@@ -301,7 +301,7 @@ TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
     EXPECT_EQ(login->emailField()->text(), kOwner);
     EXPECT_FALSE(login->error().has_value());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
@@ -317,7 +317,7 @@ TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(c.hasSession());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
@@ -388,7 +388,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         EXPECT_TRUE(c.hasSession());
         EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
         c.close();
-        ct::drainEvents();
+        ct::settle();
     }
 }
 
@@ -424,7 +424,7 @@ TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScree
     click(login->connectButton());
     EXPECT_NE(c.waitForScreen<MainScreen>(15000), nullptr);
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAgain) {
@@ -458,7 +458,7 @@ TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAga
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->startedWithoutCloud());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
@@ -474,7 +474,7 @@ TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
     EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
     EXPECT_FALSE(c.hasSession());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothingOver) {
@@ -492,13 +492,13 @@ TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothing
     auto* cover = new QWidget;
     c.nav()->push(cover);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService == nullptr; }, 10000)) << "the set is disposed";
-    ct::drainEvents();
+    ct::settle();
     EXPECT_EQ(c.current(), cover);
     EXPECT_EQ(c.app->findChild<MainScreen*>(), nullptr) << "nothing was handed over";
     EXPECT_EQ(state->_transport, nullptr);
     EXPECT_TRUE(c.hasSession());
     c.close();
-    ct::drainEvents();
+    ct::settle();
 }
 
 TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHandsNothingOver) {
@@ -531,14 +531,14 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         // The attempt still connects, then lets its services go.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !hubOpened.isEmpty() && hubClosed.size() == hubOpened.size(); }, 15000));
-        ct::drainEvents();
+        ct::settle();
         for (QWidget* widget : QApplication::allWidgets())
             EXPECT_EQ(qobject_cast<MainScreen*>(widget), nullptr) << "nothing was handed over";
         if (!closed) {
             EXPECT_EQ(c.current(), cover);
         }
         c.close();
-        ct::drainEvents();
+        ct::settle();
     }
 }
 
@@ -590,6 +590,6 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         EXPECT_FALSE(c.hasSession()) << "the user chose to sign in again";
         EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
         c.close();
-        ct::drainEvents();
+        ct::settle();
     }
 }

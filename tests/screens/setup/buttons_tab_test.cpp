@@ -12,7 +12,7 @@
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
@@ -391,7 +391,7 @@ TEST_F(ButtonsTabTest, AddColumnThroughItsDialogParksAReloadUntilItCloses) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("Column 4"));
     pageService->announceLayoutChanged(kLayoutA);
-    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(settle());
     EXPECT_TRUE(board().mainReloadParked()) << "no reload under the open dialog";
     dialog->field()->setText(QStringLiteral("  where "));
     dialog->submit();
@@ -430,7 +430,7 @@ TEST_F(ButtonsTabTest, FailedBoardReadShowsTheErrorAndNeverWrites) {
     editor.mainSets() << EditSet::blank(QStringLiteral("Who"));
     editor.scheduleMainPersist();
     screen->buttons().emergency().add(QStringLiteral("Fire"));
-    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(settle());
     EXPECT_EQ(commandCount(), 0);
     EXPECT_TRUE(screen->buttons().emergency().items().isEmpty()) << "no editing without a board";
 }

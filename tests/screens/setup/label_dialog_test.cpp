@@ -4,6 +4,7 @@
 #include "screens/setup/shell/label_dialog.h"
 #include "models/layout/layout_item.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "support/wait_until.h"
 #include "widgets/corv_button.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ Submitted submitWith(LabelDialogInputs inputs, const std::function<void(LabelDia
     LabelDialog dialog(std::move(inputs));
     act(dialog);
     dialog.submit();
-    QTest::qWait(0);
+    corvane::testing::settle();
     return {dialog.result(), dialog.result().has_value()};
 }
 
@@ -306,7 +307,7 @@ TEST(LabelDialogTest, ClosingDuringTheCheckGivesNoResult) {
     dialog->reject();
     classifier.answer = true;
     emit classifier.answered();
-    QTest::qWait(1);
+    corvane::testing::settle();
     EXPECT_FALSE(dialog->result());
 }
 

@@ -4,6 +4,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "setup_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -194,7 +195,7 @@ TEST_F(LayoutCardTest, AFailedStoreAfterAChannelSwitchKeepsTheNewChannelsPreset)
     emit gate.answered(false);
     QCoro::waitFor(std::move(picking));
     EXPECT_EQ(card->preset(), LayoutPreset::stacked);
-    QTest::qWait(30);
+    corvane::testing::settle();
     EXPECT_NE(messenger->currentText(), QStringLiteral("Couldn't save layout choice"));
 }
 

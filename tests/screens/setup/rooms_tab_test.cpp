@@ -16,7 +16,7 @@
 #include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/role_gate.h"
 #include "widgets/rooms/timer_length_dialog.h"
@@ -102,7 +102,7 @@ struct RoomsTabTest : SetupFixture {
             return rooms.roomStatesLoop().isQuiet() && rooms.statusListsLoop().isQuiet() && rooms.accountQuiet() &&
                    rooms.staffQuiet();
         }));
-        drainEvents(std::chrono::milliseconds(20));
+        corvane::testing::settle();
     }
 
     models::RoomStateConfig storedStates() { return *QCoro::waitFor(pageService->roomStateConfigChecked()); }
@@ -154,7 +154,7 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
     rooms.setEditingStates({five.first()});
     settle(rooms);
     auto removal = rooms.removeState(0);
-    drainEvents(std::chrono::milliseconds(30));
+    corvane::testing::settle();
     EXPECT_FALSE(rooms.findChild<ConfirmDialog*>());
     EXPECT_EQ(rooms.roomStates().size(), 1);
 }
@@ -253,7 +253,7 @@ TEST_F(RoomsTabTest, RowPickersBindRowsOnEveryButtonAndPeopleDefaultToThePeopleL
     EXPECT_EQ(models::statusListIdOf(rows->held[2].items[1]), QStringLiteral("people"));
     EXPECT_TRUE(rows->held[2].items[1].tag().contains(QStringLiteral("bid=x")));
     EXPECT_EQ(rows->schedules, saves + 1) << "one board save";
-    drainEvents(std::chrono::milliseconds(20));
+    corvane::testing::settle();
     auto* room1 = visibleChild<SetupChip>(rooms, QStringLiteral("row-chip-Room 1"));
     ASSERT_TRUE(room1);
     EXPECT_TRUE(room1->isSelected());

@@ -3,7 +3,7 @@
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -46,12 +46,12 @@ void SetupFixture::SetUp() {
 
 void SetupFixture::TearDown() {
     window.reset();
-    drainEvents(std::chrono::milliseconds(20));
+    settle();
     if (pageService) {
         QCoro::waitFor(pageService->dispose());
         pageService.reset();
     }
-    drainEvents(std::chrono::milliseconds(20));
+    settle();
 }
 
 void SetupFixture::setRole(std::optional<models::Role> role) {
@@ -97,7 +97,8 @@ QList<backend::RecordedRequest> SetupFixture::replaces() const {
 int SetupFixture::commandCount() const { return int(backend->requestsTo(QStringLiteral("/command")).size()); }
 
 bool SetupFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    return QTest::qWaitFor(done, timeoutMs);
+    return testing::waitUntil(done,
+                              std::max<std::chrono::milliseconds>(kWaitBound, std::chrono::milliseconds(timeoutMs)));
 }
 
 }  // namespace corvane::testing

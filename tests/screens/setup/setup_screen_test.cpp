@@ -14,7 +14,7 @@
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -60,7 +60,7 @@ struct SetupScreenTest : SetupFixture {
         EXPECT_TRUE(waitUntil(until));
         // The reload's read reaches the backend on a later turn.
         waitUntil([&] { return int(backend->requestsTo(QStringLiteral("/query")).size()) > before; });
-        drainEvents(std::chrono::milliseconds(50));
+        EXPECT_TRUE(settle());
         return int(backend->requestsTo(QStringLiteral("/query")).size()) - before;
     }
 };
@@ -155,7 +155,7 @@ TEST_F(SetupScreenTest, UnreachableBackendShowsErrorBodiesAndWritesNothing) {
     // The loops are off: an edit that slipped through writes nothing.
     rooms.setEditingStates({models::RoomStateButton(QStringLiteral("s1"), QStringLiteral("Ready"), 0)});
     buttons.setQuickReplies({QStringLiteral("On my way")});
-    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(settle());
     EXPECT_FALSE(rooms.roomStatesLoop().isRunning());
     EXPECT_EQ(commandCount(), 0);
 
@@ -175,7 +175,7 @@ TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
     ASSERT_TRUE(QCoro::waitFor(pageService->replaceLayoutItemSets(kSetupLayoutA, sets)));
     auto dialog = s->context().parking().openDialog();
     pageService->announceLayoutChanged(kSetupLayoutA);
-    drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(settle());
     EXPECT_TRUE(buttons.mainReloadParked());
     EXPECT_TRUE(buttons.mainSets().isEmpty()) << "nothing reloads under an open dialog";
     const int queries = queriesUntil([&] {
@@ -281,7 +281,7 @@ TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
     auto closing = s->close();
     EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes were still saving"); }));
-    drainEvents(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(settle());
 }
 
 TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {

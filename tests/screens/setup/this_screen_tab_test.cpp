@@ -6,8 +6,8 @@
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
 #include "setup_fixture.h"
-#include "support/event_drain.h"
 #include "support/fake_alert_player.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/rooms/room_state_card.h"
 
@@ -154,7 +154,7 @@ TEST_F(ThisScreenTabTest, ListenToMainOnlyLeavesThePinnedChannelsAndOffChangesNo
     EXPECT_TRUE(waitUntil([&] { return session.selectionSet() == QSet<QString>(pinned.begin(), pinned.end()); }));
     const QStringList before = session.selectedChannels();
     tab().toggleChannelSwitcherHidden(false);
-    QTest::qWait(50);
+    corvane::testing::settle();
     EXPECT_EQ(session.selectedChannels(), before);
     EXPECT_FALSE(tab().options().channelSwitcherHidden);
 }
@@ -213,7 +213,7 @@ TEST_F(ThisScreenTabTest, MutedVolumeDragStillStoresButPlaysNothing) {
     slider->setSliderDown(true);
     slider->setValue(10);
     slider->setSliderDown(false);
-    QTest::qWait(50);
+    corvane::testing::settle();
     EXPECT_EQ(made, 0);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("alert_volume_v1")), 1);
     EXPECT_DOUBLE_EQ(tab().options().alertVolume, screens::setup::volumeAtStep(10));

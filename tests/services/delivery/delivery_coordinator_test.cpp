@@ -1,6 +1,7 @@
 #include "services/delivery/delivery_coordinator.h"
 
 #include "signal_fixtures.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST(DeliveryCoordinator, AfterDisposeArrivalsAreCountedAndDropped) {
     c.deliverAck(ack("after2", "x"));
     EXPECT_EQ(c.droppedSignals(), 1);
     EXPECT_EQ(c.droppedAcks(), 2);
-    EXPECT_FALSE(pages.wait(20));
+    corvane::testing::settle();
     EXPECT_EQ(pages.count(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "services/floor/floor_plan_saver.h"
 
 #include "platform/single_flight.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,8 @@ struct SlowStore {
         emit writes[i].gate->landed();
         settle();
     }
-    // Signal waits resume on a later turn of the event loop: a few turns let every step run.
-    static void settle() {
-        for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents();
-    }
+    // Signal waits resume on a later turn of the event loop: every step runs before the check.
+    static void settle() { corvane::testing::settle(); }
 };
 
 // Starts a save and keeps its answer.

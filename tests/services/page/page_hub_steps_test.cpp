@@ -5,7 +5,7 @@
 // an account mismatch surfaced; dispose ending a channel-name wait.
 
 #include "page_fixture.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 
 #include "platform/connect_failure.h"
 #include "services/page/page_hub_wiring.h"
@@ -52,7 +52,7 @@ struct PageHubStepsTest : PageFixture {
     void TearDown() override {
         PageFixture::TearDown();
         // Registration posts and channel queries started by the steps end first.
-        corvane::testing::drainEvents();
+        corvane::testing::settle();
     }
     services::PageHubWiring& wiring() { return service->hubWiring(); }
 

@@ -14,7 +14,6 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "support/manual_timer_source.h"
 
-#include "support/event_drain.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +115,7 @@ protected:
             EXPECT_TRUE(waitFor([c] { return !c->service->hubWiring().lastUploadRunning(); }));
         }
         // Requests the services left in flight end first.
-        corvane::testing::drainEvents();
+        corvane::testing::settle();
     }
 
     void setUpComputer(Computer& c, QString deviceId, QString email, QString password) {

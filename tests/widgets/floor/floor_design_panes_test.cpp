@@ -4,6 +4,7 @@
 // lists, swatches and reset question.
 
 #include "floor_pane_fixture.h"
+#include "support/wait_until.h"
 #include "widgets/floor/plan/floor_swatch.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ TEST(FloorDesignPanes, ResetAsksThenLaysOutTheRoomsWithDefaults) {
             EXPECT_FALSE(plan.locked());
             EXPECT_TRUE(plan.byName("Exam 1") && plan.byName("Exam 2"));
         } else {
-            QTest::qWait(0);
+            corvane::testing::settle();
             EXPECT_TRUE(f.host->saved.isEmpty());
         }
     }

@@ -5,6 +5,7 @@
 // preview nor the sketch.
 
 #include "widgets/floor/photo/photo_plan_flow.h"
+#include "support/wait_until.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/floor/photo/plan_sketch.h"
 
@@ -145,7 +146,7 @@ TEST(PhotoPlanFlow, AFailedDraftTellsItsSentence) {
     };
     EXPECT_FALSE(QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
     EXPECT_EQ(notes, QStringList{"That picture could not be read."});
-    QTest::qWait(0);
+    corvane::testing::settle();
     for (auto* dialog : screen.findChildren<QDialog*>("photo-plan-reading")) EXPECT_FALSE(dialog->isVisible());
     // A chooser that fails says so; one that is cancelled says nothing.
     notes.clear();

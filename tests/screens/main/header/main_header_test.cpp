@@ -10,8 +10,8 @@
 #include "screens/main/main_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -247,7 +247,8 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::SendChannelPicker*>(); }));
-    corvane::testing::drainEvents(std::chrono::milliseconds(50));
+    ASSERT_TRUE(corvane::testing::settle());
+    EXPECT_FALSE(screen->header()->sendChannelBusy()) << "no change under way";
     EXPECT_EQ(activeCommands(), 1);
 }
 

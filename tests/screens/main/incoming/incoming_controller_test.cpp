@@ -25,7 +25,6 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "services/window/window_service.h"
-#include "support/event_drain.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
 #include "support/fake_window_ops.h"
@@ -177,7 +176,7 @@ protected:
     std::function<void(IncomingController&)> beforeStart;
 
     QString incomingId() const { return controller->incoming() ? controller->incoming()->signalId() : QString(); }
-    void settle() { QCoreApplication::processEvents(); }
+    void settle() { testing::settle(); }
 
     std::unique_ptr<backend::LocalBackend> backend;
     platform::MemoryPreferenceStore prefs;
@@ -319,7 +318,7 @@ TEST_P(IncomingToastTest, ToastFollowsTheWindow) {
     controller->onIncomingPage(pageOn(QStringLiteral("t1"), {kMaster}, QStringLiteral("Anna Room 3")));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
     ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"isFocused"); }));
-    testing::drainEvents(std::chrono::milliseconds(50));
+    testing::settle();
     EXPECT_EQ(toasts->shown.size(), c.toast ? 1 : 0);
 }
 
@@ -548,12 +547,12 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     EXPECT_EQ(calls, QStringList{"suspend " + page.signalId()});
     ASSERT_TRUE(waitFor([&] { return !dialog->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return windowOps.calls.contains(u"isFocused"); }));
-    testing::drainEvents(std::chrono::milliseconds(50));
+    testing::settle();
     // The compact panel shows it in place of a raise, and no snack bar speaks over it.
     EXPECT_TRUE(windowOps.raises.isEmpty());
     QCoro::waitFor(controller->acks().acknowledgeSignal(emergency));
     EXPECT_EQ(calls.last(), u"resume");
-    testing::drainEvents(std::chrono::milliseconds(50));
+    testing::settle();
     EXPECT_TRUE(bars.isEmpty());
 }
 

@@ -4,8 +4,8 @@
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
-#include "support/event_drain.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 
 #include <gtest/gtest.h>
