@@ -220,7 +220,7 @@ TEST_F(MainScreenLifecycleTest, TheSweepOnReturnRunsAtMostOnceAMinute) {
     ASSERT_TRUE(waitUntil([&] { return sweeps() == 1; }));
     timers->advance(59'999);
     focus();
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     EXPECT_EQ(sweeps(), 1);
     timers->advance(1);
     focus();

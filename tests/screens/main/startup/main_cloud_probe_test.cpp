@@ -5,6 +5,7 @@
 #include "services/lan/lan_transport.h"
 #include "support/loopback_http_server.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(MainCloudProbeTest, ANormalStartNeverProbes) {
         };
     });
     timers->advance(120000);
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     QCoro::waitFor(screen->cloudProbe()->probe());
     EXPECT_EQ(probes, 0);
     EXPECT_FALSE(screen->cloudProbe()->armed());
@@ -68,7 +69,7 @@ TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensCo
     EXPECT_FALSE(screen->cloudProbe()->routedBack());
     // The probe at 30 s is still inside the spacing; the one at 60 s routes back.
     timers->advance(30000);
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     EXPECT_EQ(bootScreensMade, 0);
     timers->advance(30000);
     ASSERT_TRUE(waitUntil([&] { return bootScreensMade == 1; }));
