@@ -23,6 +23,7 @@
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/role_gate.h"
+#include "widgets/scaled_row.h"
 #include "widgets/surface_tabs.h"
 
 #include <QHBoxLayout>
@@ -83,21 +84,24 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    if (_makeBoard)
-        top->addWidget(new widgets::SurfaceTabs(
-            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { _switchSurface(index); }, this));
+    // Scaled down as a whole when narrow, never wrapped.
+    auto* top = new widgets::ScaledRow(8, this);
+    top->setObjectName(QStringLiteral("rooms-top-row"));
+    if (_makeBoard) {
+        auto* tabs = new widgets::SurfaceTabs(
+            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { _switchSurface(index); }, top);
+        top->addControl(tabs, tabs->button());
+    }
     _viewSwitch = new widgets::CorvButton(
         QString(), [](const ui::AppButtons& b) { return b.neutral; }, this);
     _viewSwitch->setObjectName(QStringLiteral("rooms-view-switch"));
     _viewSwitch->setFixedWidth(116);
     _viewSwitch->setMinHeight(56);
     _viewSwitch->setOnPressed([this] { platform::startUnawaited(_togglePlanView(), QStringLiteral("Rooms view")); });
-    top->addWidget(_viewSwitch);
-    top->addStretch(1);
-    top->addWidget(widgets::backButton(this, 90));
-    column->addLayout(top);
+    top->addButton(_viewSwitch);
+    top->addStretch();
+    top->addButton(widgets::backButton(this, 90));
+    column->addWidget(top);
 
     _body = new QStackedWidget(this);
     auto* spinnerPage = new QWidget;
