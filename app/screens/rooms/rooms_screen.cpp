@@ -427,9 +427,7 @@ QCoro::Task<void> RoomsScreen::_onRoomState(models::NotifySignalBroadcasted page
         if (!applied.value()) {
             // The main screen reads the same store and may have stored this move
             // first: shown here when the store holds it and it is newer than ours.
-            const models::PresenceMap stored = _presenceStore.all();
-            const auto held = stored.constFind(presence->key());
-            if (held == stored.cend() || held->movedAt() != presence->movedAt()) co_return;
+            if (!_presenceStore.holds(*presence)) co_return;
             const auto shown = _people.constFind(presence->key());
             if (!models::presenceIsNewer(
                     *presence, shown == _people.cend() ? std::nullopt : std::optional<models::Presence>(*shown)))

@@ -7,8 +7,10 @@
 #include "screens/rooms/rooms_cards.h"
 
 #include "platform/unawaited_task.h"
+#include "screens/main/main_screen.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "services/rooms/room_state_recorder.h"
 #include "services/stores/presence_store.h"
 #include "services/stores/room_state_store.h"
 #include "support/two_session_harness.h"
@@ -115,6 +117,14 @@ TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer)
         ASSERT_TRUE(stored.contains(newName));
         EXPECT_EQ(stored.find(newName)->label(), QStringLiteral("Turning"));
         EXPECT_EQ(services::PresenceStore(to.prefs).all().value(patient.key()).room(), std::optional<QString>(newName));
+        // The main screen under it (its room band) follows the rename as well.
+        ASSERT_NE(to.mainScreen, nullptr);
+        ASSERT_TRUE(to.mainScreen->hasRoomStateRecorder());
+        const services::RoomStateRecorder& recorder = to.mainScreen->roomStateRecorder();
+        ASSERT_TRUE(TwoSessionHarness::waitFor([&] { return recorder.roomStates().contains(newName); }))
+            << "the main screen dropped the renamed room's state";
+        EXPECT_TRUE(recorder.roomStates().find(newName)->timer().has_value());
+        EXPECT_EQ(recorder.presence().value(patient.key()).room(), std::optional<QString>(newName));
     }
 }
 
