@@ -14,7 +14,7 @@ using namespace corvane::widgets;
 
 namespace {
 
-CorvButton* neutralButton(const char* label) {
+CorvButton* scaledRowButton(const char* label) {
     return new CorvButton(QString::fromUtf8(label), [](const corvane::ui::AppButtons& b) { return b.neutral; });
 }
 
@@ -30,10 +30,10 @@ TEST(ScaledRow, ScalesDownAsAWholeAndNeverWrapsALabel) {
         QWidget window;
         auto* row = new ScaledRow(8, &window);
         auto* tabs = new SurfaceTabs(SurfaceTabs::kBoardSurface, {});
-        CorvButton* hide = neutralButton("\u25C9  Hide Acknowledged");
+        CorvButton* hide = scaledRowButton("\u25C9  Hide Acknowledged");
         hide->setFontSize(17);
         hide->setMinHeight(56);
-        CorvButton* back = neutralButton("Back");
+        CorvButton* back = scaledRowButton("Back");
         back->setFixedSize(90, 44);
         row->addControl(tabs, tabs->button());
         row->addStretch();

@@ -61,7 +61,7 @@ TEST(RoomsTwoSessionsTest, AStateSetHereReachesTheOtherComputer) {
     EXPECT_EQ(stored.find(QStringLiteral("Op 1"))->label(), QStringLiteral("Ready"));
 }
 
-const widgets::RoomStateCard* cardOf(screens::RoomsScreen* screen, const QString& room) {
+const widgets::RoomStateCard* renamedRoomCard(screens::RoomsScreen* screen, const QString& room) {
     for (const widgets::RoomStateCard* card : screen->cardsView()->cards())
         if (card->inputs().room == room) return card;
     return nullptr;
@@ -100,11 +100,11 @@ TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer)
 
         // No reload by hand: the other computer follows the rename on its own.
         ASSERT_TRUE(TwoSessionHarness::waitFor([&] {
-            const widgets::RoomStateCard* card = cardOf(there, newName);
+            const widgets::RoomStateCard* card = renamedRoomCard(there, newName);
             return card && card->inputs().entry && !card->inputs().people.isEmpty();
         })) << "the other computer shows no card for the new name with its state and people";
         EXPECT_FALSE(there->shownRooms().contains(oldName));
-        const widgets::RoomStateCard* card = cardOf(there, newName);
+        const widgets::RoomStateCard* card = renamedRoomCard(there, newName);
         EXPECT_EQ(card->inputs().entry->label(), QStringLiteral("Turning"));
         ASSERT_TRUE(card->inputs().entry->timer().has_value()) << "the timer is kept";
         const std::optional<models::Timestamp> thereDeadline = card->inputs().entry->deadlineIn({});
