@@ -217,12 +217,24 @@ const std::vector<ShotState> kShots{
          Office o = office(s, false);
          fullBoard(s, o);
      }},
+    {"history-board-full-260wide",
+     [](ShotStage& s) {
+         s.resize(260, s.height());
+         Office o = office(s, false);
+         fullBoard(s, o);
+     }},
     {"history-board-view", [](ShotStage& s) { embeddedBoard(s, false); }},
     {"history-board-pane", [](ShotStage& s) { embeddedBoard(s, true); }},
     {"history-board-sheet", [](ShotStage& s) { boardSheet(s); }},
     {"history-board-reply-failed", [](ShotStage& s) { boardReplyFailed(s); }},
     {"rooms-cards",
      [](ShotStage& s) {
+         Office o = office(s, false);
+         showRooms(s, o, false);
+     }},
+    {"rooms-cards-260wide",
+     [](ShotStage& s) {
+         s.resize(260, s.height());
          Office o = office(s, false);
          showRooms(s, o, false);
      }},

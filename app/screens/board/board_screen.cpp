@@ -14,6 +14,7 @@
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
+#include "widgets/scaled_row.h"
 #include "widgets/surface_tabs.h"
 
 #include <QDebug>
@@ -104,18 +105,18 @@ BoardScreen::~BoardScreen() {
 }
 
 QWidget* BoardScreen::buildHeader() {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     _hideButton = new widgets::CorvButton(
-        QString(), [](const ui::AppButtons& b) { return b.neutral; }, row);
+        QString(), [](const ui::AppButtons& b) { return b.neutral; }, this);
     _hideButton->setObjectName(QStringLiteral("board-hide-acked"));
     _hideButton->setMinHeight(_options.embedded ? 40 : 56);
     _hideButton->setFontSize(_options.embedded ? 15 : 17);
     _hideButton->setOnPressed([this] { _toggleHideAcked(); });
     refreshHideButton();
     if (_options.embedded) {
+        auto* row = new QWidget(this);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
         layout->addWidget(_hideButton);
         layout->addStretch(1);
         if (_options.headerTrailing) {
@@ -124,15 +125,18 @@ QWidget* BoardScreen::buildHeader() {
         }
         return row;
     }
+    // Full screen: scaled down as a whole when narrow, never wrapped.
+    auto* top = new widgets::ScaledRow(8, this);
+    top->setObjectName(QStringLiteral("board-top-row"));
     if (_options.makeRoomsSurface) {
         _tabs = new widgets::SurfaceTabs(
-            widgets::SurfaceTabs::kBoardSurface, [this](int index) { _switchSurface(index); }, row);
-        layout->addWidget(_tabs);
+            widgets::SurfaceTabs::kBoardSurface, [this](int index) { _switchSurface(index); }, top);
+        top->addControl(_tabs, _tabs->button());
     }
-    layout->addStretch(1);
-    layout->addWidget(_hideButton);
-    layout->addWidget(widgets::backButton(this, 90));
-    return row;
+    top->addStretch();
+    top->addButton(_hideButton);
+    top->addButton(widgets::backButton(this, 90));
+    return top;
 }
 
 void BoardScreen::refreshHideButton() {

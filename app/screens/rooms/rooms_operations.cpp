@@ -16,6 +16,8 @@
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 
+#include <algorithm>
+
 namespace corvane::screens {
 
 namespace {
@@ -40,6 +42,17 @@ QCoro::Task<void> whenAlive(QPointer<RoomsScreen> self, Step step) {
 }
 
 QCoro::Task<bool> falseAnswer() { co_return false; }
+
+// The state id a renamed room's state is announced with: with a timer, the
+// whole seconds still to run (at least one, so an overdue timer stays overdue).
+QString renamedWireId(const models::RoomStateEntry& entry, const QList<models::RoomStateButton>& buttons,
+                      models::Timestamp now) {
+    const std::optional<models::Timestamp> deadline = entry.deadlineIn(buttons);
+    if (!deadline) return entry.stateId();
+    const qint64 micros = now.microsTo(*deadline);
+    const qint64 left = std::max<qint64>(1, (micros + 999'999) / 1'000'000);
+    return entry.stateId() + QStringLiteral("~t") + QString::number(left);
+}
 
 // The columns with every button of `purpose` named `name` passed through `change`
 // (columns keep their name, size, colours and tag); none when no such button exists.
@@ -166,17 +179,20 @@ QCoro::Task<void> RoomsScreen::_renameRoom(QString oldName, QString newName) {
     // The room's state goes with it, with its time and its timer, here and to the others.
     if (_roomStates.contains(oldName)) {
         const models::RoomStateEntry entry = *_roomStates.find(oldName);
-        QString stateId = entry.stateId();
-        if (entry.timer()) stateId += QStringLiteral("~t") + QString::number(entry.timer()->count());
+        const QString stateId = entry.wireId();
         const platform::PrefStatus stored = _roomStateStore.setRoomState(newName, stateId, entry.label(), entry.at());
         (void)stored;
         _roomStates.insert(newName, models::RoomStateEntry(entry.at(), stateId, entry.label()));
+        const QList<models::RoomStateButton> buttons = _buttonsFor(newName);
         bool alerts = false;
-        for (const models::RoomStateButton& button : _buttonsFor(newName))
+        for (const models::RoomStateButton& button : buttons)
             if (button.id() == entry.stateId()) alerts = button.alerts();
         if (page) {
+            // The others date the page by its sending, so they are given what is
+            // left of a running timer: it ends there when it ends here.
+            const QString sentId = renamedWireId(entry, buttons, page->netNow());
             const bool told =
-                co_await page->broadcastRoomState(_roomStateChannel, newName, stateId, entry.label(), alerts);
+                co_await page->broadcastRoomState(_roomStateChannel, newName, sentId, entry.label(), alerts);
             (void)told;
         }
         if (!self) co_return;
@@ -242,7 +258,7 @@ QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
     if (states.isEmpty()) states = models::defaultRoomStatesFor(ui::AppThemeLookup::of(this).pack());
     QList<models::StatusList> lists;
     if (page) lists = co_await page->statusLists();
-    if (self) _statusLists = lists;
+    if (self) adoptStatusLists(lists);
     QList<models::StatusList> all = models::allStatusLists(states, lists);
     co_return all;
 }

@@ -23,6 +23,7 @@
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/role_gate.h"
+#include "widgets/scaled_row.h"
 #include "widgets/surface_tabs.h"
 
 #include <QHBoxLayout>
@@ -83,21 +84,24 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    if (_makeBoard)
-        top->addWidget(new widgets::SurfaceTabs(
-            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { _switchSurface(index); }, this));
+    // Scaled down as a whole when narrow, never wrapped.
+    auto* top = new widgets::ScaledRow(8, this);
+    top->setObjectName(QStringLiteral("rooms-top-row"));
+    if (_makeBoard) {
+        auto* tabs = new widgets::SurfaceTabs(
+            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { _switchSurface(index); }, top);
+        top->addControl(tabs, tabs->button());
+    }
     _viewSwitch = new widgets::CorvButton(
         QString(), [](const ui::AppButtons& b) { return b.neutral; }, this);
     _viewSwitch->setObjectName(QStringLiteral("rooms-view-switch"));
     _viewSwitch->setFixedWidth(116);
     _viewSwitch->setMinHeight(56);
     _viewSwitch->setOnPressed([this] { platform::startUnawaited(_togglePlanView(), QStringLiteral("Rooms view")); });
-    top->addWidget(_viewSwitch);
-    top->addStretch(1);
-    top->addWidget(widgets::backButton(this, 90));
-    column->addLayout(top);
+    top->addButton(_viewSwitch);
+    top->addStretch();
+    top->addButton(widgets::backButton(this, 90));
+    column->addWidget(top);
 
     _body = new QStackedWidget(this);
     auto* spinnerPage = new QWidget;
@@ -128,8 +132,15 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     connect(&signalStore, &services::SignalStore::changed, this, [this] {
         if (!_planView) refresh();
     });
-    connect(&pageService.events(), &services::PageEvents::channelUpdates, this,
-            [this] { platform::startUnawaited(_load(), QStringLiteral("Rooms load")); });
+    connect(&pageService.events(), &services::PageEvents::channelUpdates, this, [this] {
+        _heldPages.forgetUnknown();
+        platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+    });
+    // A board edited on another computer (a room added or renamed) is read again.
+    connect(&pageService.events(), &services::PageEvents::layoutUpdates, this, [this](const QString&) {
+        _heldPages.forgetUnknown();
+        platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+    });
     connect(&pageService.events(), &services::PageEvents::roomStates, this,
             [this](const models::NotifySignalBroadcasted& page) {
                 platform::startUnawaited(_onRoomState(page), QStringLiteral("Rooms page"));
@@ -254,7 +265,7 @@ QCoro::Task<void> RoomsScreen::_load() {
     if (linked) {
         const QList<models::StatusList> lists = co_await page->statusLists();
         if (!self || generation != _loadGeneration) co_return;
-        _statusLists = lists;
+        adoptStatusLists(lists);
     }
     if (_planView) co_await _loadPlan();
     if (!self || generation != _loadGeneration) co_return;
@@ -264,7 +275,15 @@ QCoro::Task<void> RoomsScreen::_load() {
         _stateButtons = config.buttons();
     }
     refresh();
+    replayHeldPages();
     emit loaded();
+}
+
+void RoomsScreen::adoptStatusLists(const QList<models::StatusList>& lists) {
+    _statusLists = lists;
+    // The account's word for a patient (Client, Guest, …) is its patient list's
+    // name; the cards and the plan say it wherever they would say "Patient".
+    models::setPersonNounOverride(models::personNounFromListName(models::patientListNameFrom(lists)));
 }
 
 QCoro::Task<void> RoomsScreen::_loadPlan() {
@@ -404,19 +423,44 @@ QCoro::Task<void> RoomsScreen::_onRoomState(models::NotifySignalBroadcasted page
         const std::optional<models::Presence> presence = models::presenceOfSignal(page);
         if (!presence) co_return;
         const platform::PrefResult<bool> applied = _presenceStore.apply(*presence);
-        if (!applied || !applied.value()) co_return;
+        if (!applied) co_return;
+        if (!applied.value()) {
+            // The main screen reads the same store and may have stored this move
+            // first: shown here when the store holds it and it is newer than ours.
+            if (!_presenceStore.holds(*presence)) co_return;
+            const auto shown = _people.constFind(presence->key());
+            if (!models::presenceIsNewer(
+                    *presence, shown == _people.cend() ? std::nullopt : std::optional<models::Presence>(*shown)))
+                co_return;
+        }
         _people = models::withPresence(_people, *presence);
         refresh();
         co_return;
     }
+    if (!models::stateOfStatusSignal(page) || applyStatusPage(page)) co_return;
+    // A room this computer does not know yet, as when it was just renamed
+    // elsewhere: held, and the rooms are read again to place it.
+    if (_heldPages.hold(page)) platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+}
+
+bool RoomsScreen::applyStatusPage(const models::NotifySignalBroadcasted& page) {
     const std::optional<QString> room = models::roomOfStatusSignal(page, _shownRooms + _staffNames());
     const auto state = models::stateOfStatusSignal(page);
-    if (!room || !state) co_return;
+    if (!room || !state) return false;
     const models::Timestamp at = page.created().value_or(models::Timestamp::now());
     const platform::PrefStatus stored = _roomStateStore.setRoomState(*room, state->first, state->second, at);
     (void)stored;
     _roomStates.insert(*room, models::RoomStateEntry(at, state->first, state->second));
     refresh();
+    return true;
+}
+
+void RoomsScreen::replayHeldPages() {
+    const QList<models::NotifySignalBroadcasted> held = _heldPages.take();
+    for (const models::NotifySignalBroadcasted& page : held) {
+        if (applyStatusPage(page)) continue;
+        if (const std::optional<QString> name = models::HeldStatusPages::nameOf(page)) _heldPages.markUnknown(*name);
+    }
 }
 
 QCoro::Task<void> RoomsScreen::_togglePlanView() {

@@ -10,6 +10,7 @@
 #include "models/layout/layout.h"
 #include "models/people/presence_map.h"
 #include "models/people/status_list.h"
+#include "models/rooms/held_status_pages.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/signal_notification.h"
 #include "platform/task_chain.h"
@@ -115,6 +116,12 @@ private:
     void refresh();
     void refreshViewSwitch();
     void _say(const QString& text);
+    // Keeps the account's status lists and takes its word for a patient from them.
+    void adoptStatusLists(const QList<models::StatusList>& lists);
+    // Stores and shows a room-state page; false when it names no room shown here.
+    bool applyStatusPage(const models::NotifySignalBroadcasted& page);
+    // Matches the held pages against the rooms just read; the rest are dropped.
+    void replayHeldPages();
     QCoro::Task<void> _afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
                                  std::shared_ptr<services::FloorPeople> keep);
     // The layout as the account holds it now, for an operation about to write it.
@@ -152,6 +159,8 @@ private:
     QStringList _shownRooms;
     QStringList _notShown;
     int _loadGeneration = 0;
+    // Room-state pages for rooms not known yet (renamed elsewhere), until the next load.
+    models::HeldStatusPages _heldPages;
 
     widgets::CorvButton* _viewSwitch = nullptr;
     QStackedWidget* _body = nullptr;

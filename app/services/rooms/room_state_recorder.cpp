@@ -43,8 +43,10 @@ QCoro::Task<void> RoomStateRecorder::start() {
     _subscriptions.append(connect(&_source, &RoomStateSource::roomStates, this, &RoomStateRecorder::onSignal));
     _subscriptions.append(
         connect(&_source, &RoomStateSource::channelUpdates, this, [this] { resolveFromStream(false); }));
-    _subscriptions.append(
-        connect(&_source, &RoomStateSource::layoutUpdates, this, [this] { resolveFromStream(true); }));
+    _subscriptions.append(connect(&_source, &RoomStateSource::layoutUpdates, this, [this] {
+        _held.forgetUnknown();
+        resolveFromStream(true);
+    }));
     _roomStates = _roomStateStore.all();
     _presence = _presenceStore.all();
     co_await resolveRooms(false);
@@ -116,6 +118,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
             if ((!*alive || _disposed)) co_return;
             _ready = true;
             drain();
+            replayHeld();
             // The catch-up counts only once it could match pages to rooms and read the history.
             if (!_caughtUp && !_rooms.isEmpty()) {
                 const bool caughtUp = co_await catchUp();
@@ -202,16 +205,39 @@ void RoomStateRecorder::file(const NotifySignalBroadcasted& signal) {
             qCWarning(lcRooms).noquote() << "[RoomStateRecorder] presence not stored:" << stored.error().message;
             return;
         }
-        if (stored.value() && !_disposed) setPresence(*move);
+        // The rooms surface reads the same store and may have stored this move first.
+        const auto shown = _presence.constFind(move->key());
+        const bool taken =
+            stored.value() || (_presenceStore.holds(*move) &&
+                               models::presenceIsNewer(
+                                   *move, shown == _presence.cend() ? std::nullopt : std::optional<Presence>(*shown)));
+        if (taken && !_disposed) setPresence(*move);
         return;
     }
+    if (!models::stateOfStatusSignal(signal) || fileStatus(signal)) return;
+    // A room not known here yet, as when it was just renamed on another
+    // computer: held, and the rooms are read again to place it.
+    if (_held.hold(signal)) resolveFromStream(false);
+}
+
+bool RoomStateRecorder::fileStatus(const NotifySignalBroadcasted& signal) {
     const auto room = models::roomOfStatusSignal(signal, _rooms + _staffNames);
     const auto state = models::stateOfStatusSignal(signal);
-    if (!room || !state) return;
+    if (!room || !state) return false;
     const models::Timestamp at = signal.created() ? *signal.created() : _source.netNow();
     const auto status = _roomStateStore.setRoomState(*room, state->first, state->second, at);
     if (!status) qCWarning(lcRooms).noquote() << "[RoomStateRecorder] room state not stored:" << status.error().message;
     if (!_disposed) setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
+    return true;
+}
+
+void RoomStateRecorder::replayHeld() {
+    const QList<NotifySignalBroadcasted> held = _held.take();
+    for (const auto& signal : held) {
+        if (_disposed) return;
+        if (fileStatus(signal)) continue;
+        if (const std::optional<QString> name = models::HeldStatusPages::nameOf(signal)) _held.markUnknown(*name);
+    }
 }
 
 QCoro::Task<bool> RoomStateRecorder::catchUp() {

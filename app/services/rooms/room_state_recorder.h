@@ -4,6 +4,7 @@
 #include "models/layout/layout.h"
 #include "models/people/presence_map.h"
 #include "models/people/status_list.h"
+#include "models/rooms/held_status_pages.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/signal_notification.h"
 #include "platform/preferences/preference_store.h"
@@ -82,6 +83,10 @@ private:
     void onSignal(const models::NotifySignalBroadcasted& signal);
     void drain();
     void file(const models::NotifySignalBroadcasted& signal);
+    // Files a status page; false when it names no room or staff name known here.
+    bool fileStatus(const models::NotifySignalBroadcasted& signal);
+    // Files the held pages against the rooms just read; the rest are dropped.
+    void replayHeld();
     // False when it must run again at the next resolution.
     QCoro::Task<bool> catchUp();
     void setRoomEntry(const QString& room, const models::RoomStateEntry& entry);
@@ -105,6 +110,8 @@ private:
 
     // Status pages that arrived before the first resolution, in arrival order.
     QList<models::NotifySignalBroadcasted> _pending;
+    // Status pages for rooms not known yet (renamed elsewhere), until the next resolution.
+    models::HeldStatusPages _held;
     QList<QMetaObject::Connection> _subscriptions;
     bool _ready = false;
     bool _disposed = false;

@@ -46,6 +46,12 @@ platform::PrefResult<bool> PresenceStore::apply(const Presence& presence) {
     return true;
 }
 
+bool PresenceStore::holds(const Presence& presence) const {
+    const PresenceMap map = all();
+    const auto it = map.constFind(presence.key());
+    return it != map.cend() && it->movedAt() == presence.movedAt();
+}
+
 platform::PrefStatus PresenceStore::clear() { return _prefs.remove(QString::fromLatin1(kKey)); }
 
 }  // namespace corvane::services

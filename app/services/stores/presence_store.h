@@ -24,6 +24,9 @@ public:
     // Stores a move heard from another computer when it is newer than what is
     // held (and, for a patient, after any numbers reset). Whether it stored.
     platform::PrefResult<bool> apply(const models::Presence& presence);
+    // Whether the store holds this very move: after `apply` answered false
+    // because another reader of the same store had stored it first.
+    bool holds(const models::Presence& presence) const;
     platform::PrefStatus clear();
 
 private:

@@ -1,9 +1,11 @@
 // The rooms surface against the local backend: a state set here is stored,
 // announced and noted when the announcement fails; room operations run one at a
-// time so two quick adds both land; a plan that cannot be read allows no design.
+// time so two quick adds both land; a plan that cannot be read allows no design;
+// the account's word for a patient is the one its cards say.
 
 #include "screens/rooms/rooms_screen.h"
 
+#include "models/rooms/room_state_defaults.h"
 #include "platform/unawaited_task.h"
 #include "screens/rooms/rooms_cards.h"
 #include "screens/rooms/rooms_layout.h"
@@ -11,9 +13,11 @@
 #include "services/delivery/signal_store.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "services/stores/presence_store.h"
 #include "support/admin_screen_fixture.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/rooms/room_state_card.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -211,3 +215,41 @@ TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {
 }
 
 }  // namespace
+
+TEST_F(RoomsScreenTest, TheCardsSayTheAccountsWordForAPatient) {
+    struct Case {
+        const char* listId;
+        const char* listName;
+        const char* oneText;
+    };
+    const Case cases[] = {
+        {"patients", "Clients", "1 Client"},
+        {"patients", "Guests", "1 Guest"},
+        {"patients", "Residents", "1 Resident"},  // renamed in setup: the id still marks the list
+        {"patients", "Patients", "1 Patient"},
+        {"extra", "Colours", "1 Patient"},  // no patient list: the pack's own word
+    };
+    struct NounReset {
+        ~NounReset() { models::setPersonNounOverride(std::nullopt); }
+    } reset;
+    const models::Timestamp at = models::Timestamp::now();
+    ASSERT_TRUE(services::PresenceStore(prefs)
+                    .put(models::Presence(models::PresenceKind::patient, 3, QString(), QStringLiteral("Op 1"), at, at))
+                    .ok());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listName);
+        // Another screen may have left a word behind: this account's must win.
+        models::setPersonNounOverride(QStringLiteral("Visitor"));
+        const models::StatusList list(
+            QString::fromLatin1(c.listId), QString::fromLatin1(c.listName),
+            {models::RoomStateButton(QStringLiteral("arrived"), QStringLiteral("Arrived"), 1)});
+        ASSERT_TRUE(QCoro::waitFor(service->saveStatusLists({list})));
+        auto* screen = open();
+        ASSERT_EQ(screen->bodyName(), QStringLiteral("cards"));
+        const widgets::RoomStateCard* card = nullptr;
+        for (const widgets::RoomStateCard* each : screen->cardsView()->cards())
+            if (each->inputs().room == QStringLiteral("Op 1")) card = each;
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->content().countText, QString::fromLatin1(c.oneText));
+    }
+}
