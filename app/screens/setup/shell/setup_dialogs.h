@@ -9,6 +9,7 @@
 #include "screens/setup/shell/edit_set.h"
 #include "ui/app_dialog.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@
 
 class QLineEdit;
 class QLabel;
+class QVBoxLayout;
 
 namespace corvane::ui {
 struct AppButtons;
@@ -42,6 +44,12 @@ inline int dialogBodyWidth(const QWidget* parent) {
     return std::clamp(window->width() - 2 * kDialogNarrowInset, 200, kDialogWidth);
 }
 inline constexpr int kDialogListMaxHeight = 340;
+// The red of a field's error in a setup dialog.
+inline const QColor kFieldErrorColor = QColor::fromRgba(0xFFE5534B);
+
+// The body column of a setup dialog under its title (which also names the
+// window), at the dialogs' width; `titleLabel` receives the title.
+QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel = nullptr);
 
 class ConfirmDialog final : public ui::AppDialog {
     Q_OBJECT

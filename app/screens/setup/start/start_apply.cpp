@@ -4,6 +4,7 @@
 // ones back.
 
 #include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/applying_scope.h"
 #include "screens/setup/start/draft_review_dialog.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/start/starter_copy.h"
@@ -17,18 +18,6 @@
 namespace corvane::screens::setup {
 
 namespace {
-
-// Clears the busy flag on every way out, errors included, while the tab lives.
-class ApplyingScope {
-public:
-    explicit ApplyingScope(std::function<void()> done) : _done(std::move(done)) {}
-    ~ApplyingScope() { _done(); }
-    ApplyingScope(const ApplyingScope&) = delete;
-    ApplyingScope& operator=(const ApplyingScope&) = delete;
-
-private:
-    std::function<void()> _done;
-};
 
 QString refusalNote(models::StarterMergeRefusal refusal) {
     switch (refusal) {

@@ -103,18 +103,29 @@ void StartTab::note(const QString& text, bool failure) const {
 }
 
 void StartTab::refresh() {
-    if (_card) {
-        _column->removeWidget(_card);
-        _card->hide();
-        _card->deleteLater();
-        _card = nullptr;
+    for (QWidget** card : {&_card, &_demoCard}) {
+        if (!*card) continue;
+        _column->removeWidget(*card);
+        (*card)->hide();
+        (*card)->deleteLater();
+        *card = nullptr;
     }
     const bool can = _context.can(models::Capability::applyStarter);
     if (_describeCard) _describeCard->setVisible(can);
-    if (!can) return;
-    _card = new StatusCard(_buildStarterSection(), this);
-    _card->setObjectName(QStringLiteral("setup-starter-card"));
-    _column->insertWidget(1, _card);
+    if (can) {
+        _card = new StatusCard(_buildStarterSection(), this);
+        _card->setObjectName(QStringLiteral("setup-starter-card"));
+        _column->insertWidget(1, _card);
+    }
+    if (can || (_host.demoTools && _host.demoTools())) {
+        // The 16 above it belong to the card, so it comes and goes with it.
+        _demoCard = new QWidget(this);
+        _demoCard->setObjectName(QStringLiteral("setup-demo-card"));
+        auto* gap = new QVBoxLayout(_demoCard);
+        gap->setContentsMargins(0, 16, 0, 0);
+        gap->addWidget(new StatusCard(_buildDemoSection(), _demoCard));
+        _column->insertWidget(_column->count() - 1, _demoCard);
+    }
 }
 
 QWidget* StartTab::_buildStarterSection() {
@@ -210,6 +221,53 @@ QWidget* StartTab::_buildStarterSection() {
         });
         column->addWidget(more, 0, Qt::AlignLeft);
     }
+    return body;
+}
+
+QWidget* StartTab::_buildDemoSection() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* heading = new QHBoxLayout;
+    QLabel* icon = themedLabel(QStringLiteral("\u2726"), 22, TextRole::ink, body);
+    icon->setWordWrap(false);
+    heading->addWidget(icon);
+    heading->addWidget(themedLabel(QStringLiteral("Demo setups"), 20, TextRole::ink, body, QFont::Bold), 1);
+    column->addLayout(heading);
+    column->addSpacing(6);
+    column->addWidget(themedLabel(
+        QStringLiteral("Shared, plus this device. A complete sample office in one press, to try Corvane with."), 12,
+        TextRole::muted, body));
+    column->addSpacing(12);
+    column->addWidget(themedLabel(
+        QStringLiteral("Replaces your buttons, emergency buttons, room states, People and Patients lists and quick "
+                       "replies with a realistic office for the industry, adds its channel, draws its floor plan, and "
+                       "sets this device up as one of its screens. For trying Corvane out or showing it; your current "
+                       "buttons are deleted and cannot be brought back."),
+        13, TextRole::ink, body));
+    column->addSpacing(12);
+    // idle() already counts a sample office being applied.
+    const bool isIdle = idle();
+    const QPointer<StartTab> self(this);
+    auto* offices = new QWidget(body);
+    auto* flow = new ui::FlowLayout(offices, 8, 8);
+    for (const models::DemoSeed& seed : models::demoSeeds()) {
+        const models::DemoIndustry industry = seed.industry;
+        auto* button = new widgets::CorvButton(models::DemoIndustryInfo::label(industry) + QStringLiteral(" demo"),
+                                               ui::neutralStyle, offices);
+        button->setObjectName(QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind));
+        button->setFixedSize(176, 44);
+        button->setFontSize(13);
+        button->setMinFontSize(12);
+        button->setFontWeight(QFont::DemiBold);
+        if (isIdle)
+            button->setOnPressed([self, industry] {
+                if (self) startSetupTask(self->_openDemoDialog(industry), QStringLiteral("Sample office"));
+            });
+        flow->addWidget(button);
+    }
+    column->addWidget(offices);
     return body;
 }
 
