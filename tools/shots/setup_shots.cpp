@@ -242,9 +242,9 @@ void starterConfirm(ShotStage& stage, models::StarterMode mode) {
                        add ? QStringLiteral("Add buttons") : QStringLiteral("Replace buttons"), &stage));
 }
 
-// The Get started tab scrolled to the sample offices; a member sees them only with the demo tools.
-void demoCard(ShotStage& stage, models::Role role) {
-    setupScreen(stage, role, true, [](screens::SetupScreenDeps& deps) { deps.demoTools = [] { return true; }; });
+// The Get started tab scrolled to the sample offices.
+void demoCard(ShotStage& stage) {
+    setupScreen(stage, models::Role::owner, true, [](screens::SetupScreenDeps& deps) { deps.demoTools = [] { return true; }; });
     auto* screen = stage.findChild<screens::SetupScreen*>();
     if (!screen) return;
     screen->goToTabNamed(QStringLiteral("start"));
@@ -468,8 +468,7 @@ const std::vector<ShotState> kShots = {
          s.settle(50);
      }},
     {"setup-owner-start", [](ShotStage& s) { setupTab(s, models::Role::owner, "start"); }},
-    {"setup-start-demo", [](ShotStage& s) { demoCard(s, models::Role::owner); }},
-    {"setup-member-start-demo", [](ShotStage& s) { demoCard(s, models::Role::member); }},
+    {"setup-start-demo", [](ShotStage& s) { demoCard(s); }},
     {"demo-dialog", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::dentalOffice); }},
     {"demo-dialog-front-desk", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::daySpa, "frontDesk"); }},
     {"demo-dialog-leave", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::eyeCarePractice, "none"); }},

@@ -19,11 +19,21 @@ namespace corvane::screens::setup {
 
 const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { return buttons.send; }
 
-QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel) {
+QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(maxHeight);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel, int width) {
     dialog->setWindowTitle(title);
     auto* outer = new QVBoxLayout(dialog);
     auto* body = new QWidget(dialog);
-    body->setFixedWidth(dialogBodyWidth(dialog->parentWidget()));
+    body->setFixedWidth(dialogBodyWidth(dialog->parentWidget(), width));
     auto* content = new QVBoxLayout(body);
     content->setContentsMargins(0, 0, 0, 0);
     QLabel* heading = widgets::dialogTitle(title, body);
@@ -41,16 +51,6 @@ namespace {
 constexpr int kButtonsGap = 20;
 constexpr int kButtonSpacing = 8;
 constexpr int kCancelGap = 12;
-
-QScrollArea* scrollingList(QWidget* inner, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kDialogListMaxHeight);
-    scroll->setWidget(inner);
-    return scroll;
-}
 
 // One column of the move dialog: its name and its button count; a tap picks it.
 class ColumnRow final : public QAbstractButton {
@@ -95,7 +95,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     auto* text = themedLabel(message, 14, TextRole::muted);
     text->setObjectName(QStringLiteral("setup-confirm-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    content->addWidget(scrollingList(text, this));
+    content->addWidget(dialogScrollArea(text, this));
     content->addSpacing(kButtonsGap);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kButtonSpacing);
@@ -145,7 +145,7 @@ MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    content->addWidget(scrollingList(list, this));
+    content->addWidget(dialogScrollArea(list, this));
     content->addSpacing(kCancelGap);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-move-cancel"));

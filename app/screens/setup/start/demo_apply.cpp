@@ -39,11 +39,7 @@ QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optio
         if (self) self->setApplyingDemo(false);
     });
 
-    if (_host.whenMainSettled) {
-        const auto settled = _host.whenMainSettled;
-        co_await settled();
-        if (!self) co_return;
-    }
+    if (!co_await _whenSettled()) co_return;
     // The stores are views of the preference store, made here so that a screen
     // closed mid-write leaves the seeder nothing of its own to touch.
     platform::PreferenceStore& prefs = _context.prefs();

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,28 +49,14 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     : ui::AppDialog(parent), _seed(models::demoSeedFor(industry)) {
     setObjectName(QStringLiteral("setup-demo-dialog"));
     const QString titleText = demoDialogTitle(industry);
-    setWindowTitle(titleText);
-    auto* outer = new QVBoxLayout(this);
-    auto* body = new QWidget(this);
-    const QWidget* window = parent ? parent->window() : nullptr;
-    body->setFixedWidth(window && window->width() > 0
-                            ? std::clamp(window->width() - 2 * kDialogNarrowInset, 240, kFirstRunWidth)
-                            : kFirstRunWidth);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = widgets::dialogTitle(titleText, body);
+    QLabel* title = nullptr;
+    QVBoxLayout* column = setupDialogBody(this, titleText, &title, kFirstRunWidth);
     title->setObjectName(QStringLiteral("setup-demo-title"));
-    title->setWordWrap(true);
-    setTextColor(title, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
-    column->addWidget(title);
+    _width = dialogBodyWidth(parent, kFirstRunWidth);
 
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kDemoContentMaxHeight);
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
+    _lines = lines;
     lines->setContentsMargins(0, 8, 0, 8);
     lines->setSpacing(0);
     QLabel* intro = demoLine(QStringLiteral("Every device on this account gets these buttons, states, replies, "
@@ -121,15 +108,14 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     lines->addSpacing(8);
     _device = demoLine(QString(), 12, TextRole::muted, content, QStringLiteral("setup-demo-device"));
     lines->addWidget(_device);
-    lines->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    _scroll = dialogScrollArea(content, this, kDemoContentMaxHeight);
+    column->addWidget(_scroll, 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    QPushButton* cancel = widgets::textButton(QStringLiteral("Cancel"), body);
+    QPushButton* cancel = widgets::textButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("setup-demo-cancel"));
-    auto* apply = new ui::ThemedButton(QStringLiteral("Apply demo"), ui::accentStyle, 15, 12, body);
+    auto* apply = new ui::ThemedButton(QStringLiteral("Apply demo"), ui::accentStyle, 15, 12, this);
     apply->setObjectName(QStringLiteral("setup-demo-apply"));
     connect(cancel, &QPushButton::clicked, this, [self] {
         if (self) self->reject();
@@ -143,7 +129,6 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     actions->addStretch(1);
     actions->addWidget(apply);
     column->addLayout(actions);
-    outer->addWidget(body);
     _redraw();
 }
 
@@ -160,6 +145,10 @@ void DemoDialog::_redraw() {
     const bool shown = _selected && _seed.devices.contains(*_selected);
     _device->setText(shown ? demoDeviceLine(_seed.devices.value(*_selected)) : QString());
     _device->setVisible(shown);
+    // At its content's height: no empty band, and a scroll bar only when it does not fit.
+    // Measured as if the scroll bar took its room, so a wrapped line more never hides the last.
+    const int measureWidth = _width - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    _scroll->setFixedHeight(std::min(kDemoContentMaxHeight, _lines->totalHeightForWidth(measureWidth) + 4));
 }
 
 QCoro::Task<std::optional<DemoChoice>> askDemo(QWidget* context, models::DemoIndustry industry) {

@@ -13,6 +13,8 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace corvane::screens::setup {
 
@@ -43,6 +45,9 @@ private:
     std::optional<DemoChoice> _choice;
     QList<SetupChip*> _chips;
     QLabel* _device = nullptr;
+    QVBoxLayout* _lines = nullptr;
+    QScrollArea* _scroll = nullptr;
+    int _width = 0;
 };
 
 // The choice on "Apply demo"; none on "Cancel", a tap outside or a closed screen.

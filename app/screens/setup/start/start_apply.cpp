@@ -68,11 +68,7 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
         if (self) self->setApplying(false);
     });
 
-    if (_host.whenMainSettled) {
-        const auto settled = _host.whenMainSettled;
-        co_await settled();
-        if (!self) co_return;
-    }
+    if (!co_await _whenSettled()) co_return;
     const std::optional<models::Layout> board = co_await page.layoutForChannel(channelId);
     if (!self) co_return;
     if (!board) {

@@ -42,6 +42,17 @@ QPushButton* segment(const QString& text, const QString& key, bool chosen, const
     return button;
 }
 
+// A kind's or a sample office's button: 176 x 44, 13 px shrinking to 12, semibold.
+widgets::CorvButton* startCardButton(const QString& label, const QString& key, QWidget* parent) {
+    auto* button = new widgets::CorvButton(label, ui::neutralStyle, parent);
+    button->setObjectName(key);
+    button->setFixedSize(176, 44);
+    button->setFontSize(13);
+    button->setMinFontSize(12);
+    button->setFontWeight(QFont::DemiBold);
+    return button;
+}
+
 }  // namespace
 
 StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
@@ -79,6 +90,15 @@ bool StartTab::idle() const {
     if (_host.boardBusy && _host.boardBusy()) return false;
     return _host.mainLayout && _host.mainLayout() && _host.emergencyLayout && _host.emergencyLayout() &&
            _host.selectedChannelId && _host.selectedChannelId();
+}
+
+QCoro::Task<bool> StartTab::_whenSettled() {
+    const QPointer<StartTab> self(this);
+    if (_host.whenMainSettled) {
+        const auto settled = _host.whenMainSettled;
+        co_await settled();
+    }
+    co_return !self.isNull();
 }
 
 void StartTab::setApplyingDemo(bool applying) {
@@ -136,6 +156,7 @@ QWidget* StartTab::_buildStarterSection() {
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
 
     auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
     QLabel* icon = themedLabel(QStringLiteral("\u2630+"), 22, TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
@@ -193,12 +214,9 @@ QWidget* StartTab::_buildStarterSection() {
     auto* flow = new ui::FlowLayout(kinds, 8, 8);
     const QList<models::StarterKind> listed = _showOtherKinds ? own + others : own;
     for (const models::StarterKind kind : listed) {
-        auto* button = new widgets::CorvButton(models::StarterKindInfo::label(kind), ui::neutralStyle, kinds);
-        button->setObjectName(QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind));
-        button->setFixedSize(176, 44);
-        button->setFontSize(13);
-        button->setMinFontSize(12);
-        button->setFontWeight(QFont::DemiBold);
+        widgets::CorvButton* button =
+            startCardButton(models::StarterKindInfo::label(kind),
+                            QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind), kinds);
         if (isIdle)
             button->setOnPressed([self, kind] {
                 if (self) startSetupTask(self->_applyStarter(kind), QStringLiteral("Starter"));
@@ -230,6 +248,7 @@ QWidget* StartTab::_buildDemoSection() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
     QLabel* icon = themedLabel(QStringLiteral("\u2726"), 22, TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
@@ -254,13 +273,9 @@ QWidget* StartTab::_buildDemoSection() {
     auto* flow = new ui::FlowLayout(offices, 8, 8);
     for (const models::DemoSeed& seed : models::demoSeeds()) {
         const models::DemoIndustry industry = seed.industry;
-        auto* button = new widgets::CorvButton(models::DemoIndustryInfo::label(industry) + QStringLiteral(" demo"),
-                                               ui::neutralStyle, offices);
-        button->setObjectName(QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind));
-        button->setFixedSize(176, 44);
-        button->setFontSize(13);
-        button->setMinFontSize(12);
-        button->setFontWeight(QFont::DemiBold);
+        widgets::CorvButton* button =
+            startCardButton(models::DemoIndustryInfo::label(industry) + QStringLiteral(" demo"),
+                            QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind), offices);
         if (isIdle)
             button->setOnPressed([self, industry] {
                 if (self) startSetupTask(self->_openDemoDialog(industry), QStringLiteral("Sample office"));

@@ -85,6 +85,8 @@ private:
     QWidget* _buildStarterSection();
     QWidget* _buildDemoSection();
     void note(const QString& text, bool failure = false) const;
+    // Waits until the board's save loop has nothing left to write; false when the tab went meanwhile.
+    QCoro::Task<bool> _whenSettled();
     void setApplying(bool applying);
 
     SetupContext& _context;

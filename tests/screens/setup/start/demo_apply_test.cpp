@@ -11,6 +11,8 @@
 #include "screens/setup/start/demo_copy.h"
 #include "screens/setup/start/demo_dialog.h"
 #include "screens/setup/start/start_tab.h"
+#include "screens/setup/this_screen/layout_card.h"
+#include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -176,19 +178,23 @@ TEST_F(DemoApplyTest, TheDialogStartsAtTheRoomTabletAndLeavingTheDeviceHidesItsS
     EXPECT_FALSE(screen->context().parking().dialogOpen());
 }
 
-// The office lands in the account, this device takes the front desk's look,
+// The office lands in the account, this device takes the hallway screen's look,
 // and every tab holds what was written, so its next save keeps it.
 TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsTheTabs) {
     openOffice();
-    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::dentalOffice);
-    applyThroughDialog(DemoIndustry::dentalOffice, QStringLiteral("frontDesk"));
+    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::daySpa);
+    applyThroughDialog(DemoIndustry::daySpa, QStringLiteral("hallwayScreen"));
     EXPECT_EQ(messenger->currentText(),
-              QStringLiteral("This account is now the Dental office demo, and this device is its front desk."));
+              QStringLiteral("This account is now the Day spa demo, and this device is its hallway or lounge screen."));
     EXPECT_FALSE(start->applyingDemo());
     EXPECT_EQ(boardColumn(0), seed.who);
-    const models::DemoDeviceSettings settings = seed.devices.value(DemoScreenRole::frontDesk);
+    const models::DemoDeviceSettings settings = seed.devices.value(DemoScreenRole::hallwayScreen);
     EXPECT_EQ(QCoro::waitFor(services::ThemeStore(prefs).pack()), settings.themePack);
     EXPECT_EQ(QCoro::waitFor(services::SoundStore(prefs).pack()), settings.soundPack);
+    // This device tab shows what was written, so its next change does not undo it.
+    EXPECT_EQ(screen->thisScreen().layoutCard().preset(), settings.layoutPreset);
+    EXPECT_EQ(screen->thisScreen().options().soundPack, settings.soundPack);
+    EXPECT_DOUBLE_EQ(screen->thisScreen().options().alertVolume, settings.alertVolume);
 
     ASSERT_EQ(screen->buttons().mainSets().size(), 3);
     QStringList who;
@@ -206,11 +212,11 @@ TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsThe
 
 TEST_F(DemoApplyTest, LeavingTheDeviceWritesNoPreferenceOfIt) {
     openOffice();
-    applyThroughDialog(DemoIndustry::daySpa, QStringLiteral("none"));
-    EXPECT_EQ(messenger->currentText(), QStringLiteral("This account is now the Day spa demo."));
+    applyThroughDialog(DemoIndustry::veterinaryClinic, QStringLiteral("none"));
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("This account is now the Veterinary clinic demo."));
     EXPECT_FALSE(hasKey(QStringLiteral("theme_pack_v1")));
     EXPECT_FALSE(hasKey(QStringLiteral("sound_pack_v1")));
-    EXPECT_EQ(boardColumn(0), models::demoSeedFor(DemoIndustry::daySpa).who);
+    EXPECT_EQ(boardColumn(0), models::demoSeedFor(DemoIndustry::veterinaryClinic).who);
 }
 
 TEST_F(DemoApplyTest, AFailedStepIsListedAndTheOthersStillLand) {
