@@ -244,7 +244,8 @@ void starterConfirm(ShotStage& stage, models::StarterMode mode) {
 
 // The Get started tab scrolled to the sample offices.
 void demoCard(ShotStage& stage) {
-    setupScreen(stage, models::Role::owner, true, [](screens::SetupScreenDeps& deps) { deps.demoTools = [] { return true; }; });
+    setupScreen(stage, models::Role::owner, true,
+                [](screens::SetupScreenDeps& deps) { deps.demoTools = [] { return true; }; });
     auto* screen = stage.findChild<screens::SetupScreen*>();
     if (!screen) return;
     screen->goToTabNamed(QStringLiteral("start"));
