@@ -9,21 +9,21 @@
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kPadX = 12;
-constexpr int kPadY = 7;
-constexpr int kControl = 15;
-constexpr int kControlGap = 6;
-constexpr int kLabelPixels = 13;
+constexpr int kSetupChipPadX = 12;
+constexpr int kSetupChipPadY = 7;
+constexpr int kSetupChipControl = 15;
+constexpr int kSetupChipControlGap = 6;
+constexpr int kSetupChipLabelPixels = 13;
 
-QFont chipFont(const QFont& base, bool bold) {
+QFont setupChipFont(const QFont& base, bool bold) {
     QFont f = base;
-    f.setPixelSize(kLabelPixels);
+    f.setPixelSize(kSetupChipLabelPixels);
     f.setWeight(bold ? QFont::Bold : QFont::Medium);
     return f;
 }
 
-int chipHeight(const QFont& base) {
-    return 2 * kPadY + std::max(QFontMetrics(chipFont(base, true)).height(), kControl);
+int setupChipHeight(const QFont& base) {
+    return 2 * kSetupChipPadY + std::max(QFontMetrics(setupChipFont(base, true)).height(), kSetupChipControl);
 }
 }  // namespace
 
@@ -31,7 +31,7 @@ SetupChip::SetupChip(const QString& label, bool selected, QWidget* parent)
     : QAbstractButton(parent), _selected(selected) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(chipHeight(font()));
+    setFixedHeight(setupChipHeight(font()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -45,7 +45,7 @@ void SetupChip::setOnEdit(std::function<void()> onEdit) {
     if (!_edit) {
         _edit = new SetupIconButton(SetupGlyph::pencil, QStringLiteral("Rename or delete"), this);
         _edit->setObjectName(QStringLiteral("chip-edit"));
-        _edit->setFixedSize(kControl, kControl);
+        _edit->setFixedSize(kSetupChipControl, kSetupChipControl);
     }
     disconnect(_edit, &QAbstractButton::clicked, nullptr, nullptr);
     connect(_edit, &QAbstractButton::clicked, this, [onEdit = std::move(onEdit)] {
@@ -59,7 +59,7 @@ void SetupChip::setOnDelete(std::function<void()> onDelete) {
     if (!_delete) {
         _delete = new SetupIconButton(SetupGlyph::bin, QStringLiteral("Delete"), this);
         _delete->setObjectName(QStringLiteral("chip-delete"));
-        _delete->setFixedSize(kControl, kControl);
+        _delete->setFixedSize(kSetupChipControl, kSetupChipControl);
     }
     disconnect(_delete, &QAbstractButton::clicked, nullptr, nullptr);
     connect(_delete, &QAbstractButton::clicked, this, [onDelete = std::move(onDelete)] {
@@ -70,13 +70,14 @@ void SetupChip::setOnDelete(std::function<void()> onDelete) {
 }
 
 int SetupChip::controlsWidth() const {
-    return (_edit ? kControlGap + kControl : 0) + (_delete ? kControlGap + kControl : 0);
+    return (_edit ? kSetupChipControlGap + kSetupChipControl : 0) +
+           (_delete ? kSetupChipControlGap + kSetupChipControl : 0);
 }
 
 QSize SetupChip::sizeHint() const {
     // Measured bold, so choosing a chip does not move its neighbours.
-    const int advance = QFontMetrics(chipFont(font(), true)).horizontalAdvance(text());
-    return {advance + 2 * kPadX + controlsWidth(), chipHeight(font())};
+    const int advance = QFontMetrics(setupChipFont(font(), true)).horizontalAdvance(text());
+    return {advance + 2 * kSetupChipPadX + controlsWidth(), setupChipHeight(font())};
 }
 
 void SetupChip::resizeEvent(QResizeEvent* event) {
@@ -85,12 +86,12 @@ void SetupChip::resizeEvent(QResizeEvent* event) {
 }
 
 void SetupChip::placeControls() {
-    int right = width() - kPadX;
+    int right = width() - kSetupChipPadX;
     for (SetupIconButton* control : {_delete, _edit}) {
         if (!control) continue;
-        right -= kControl;
-        control->setGeometry(right, (height() - kControl) / 2, kControl, kControl);
-        right -= kControlGap;
+        right -= kSetupChipControl;
+        control->setGeometry(right, (height() - kSetupChipControl) / 2, kSetupChipControl, kSetupChipControl);
+        right -= kSetupChipControlGap;
     }
 }
 
@@ -112,12 +113,12 @@ void SetupChip::paintEvent(QPaintEvent*) {
     QColor edge = _selected ? accent : tappable ? theme.surfaces().textMuted : theme.surfaces().divider;
     painter.setPen(QPen(edge, border));
     painter.drawPath(path);
-    painter.setFont(chipFont(font(), _selected));
+    painter.setFont(setupChipFont(font(), _selected));
     painter.setPen(!tappable   ? theme.surfaces().textMuted
                    : _selected ? theme.surfaces().text
                                : theme.surfaces().textMuted);
-    painter.drawText(QRect(kPadX, 0, width() - 2 * kPadX - controlsWidth(), height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     text());
+    painter.drawText(QRect(kSetupChipPadX, 0, width() - 2 * kSetupChipPadX - controlsWidth(), height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 SetupChip* statusListChip(const QString& label, std::function<void()> onTap, bool selected,

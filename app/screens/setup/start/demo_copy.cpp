@@ -8,7 +8,7 @@
 namespace corvane::screens::setup {
 
 namespace {
-const QString kDot = QStringLiteral(" · ");
+const QString kDemoDot = QStringLiteral(" · ");
 }
 
 QString article(const QString& text) {
@@ -23,9 +23,9 @@ QString demoDialogTitle(models::DemoIndustry industry) {
            QLatin1Char('?');
 }
 
-QString demoWhoLine(const models::DemoSeed& seed) { return QStringLiteral("Who: ") + seed.who.join(kDot); }
-QString demoWhatLine(const models::DemoSeed& seed) { return QStringLiteral("What: ") + seed.what.join(kDot); }
-QString demoWhereLine(const models::DemoSeed& seed) { return QStringLiteral("Where: ") + seed.where.join(kDot); }
+QString demoWhoLine(const models::DemoSeed& seed) { return QStringLiteral("Who: ") + seed.who.join(kDemoDot); }
+QString demoWhatLine(const models::DemoSeed& seed) { return QStringLiteral("What: ") + seed.what.join(kDemoDot); }
+QString demoWhereLine(const models::DemoSeed& seed) { return QStringLiteral("Where: ") + seed.where.join(kDemoDot); }
 
 QString demoPatientLine(const models::DemoSeed& seed) {
     QStringList states;
@@ -33,11 +33,11 @@ QString demoPatientLine(const models::DemoSeed& seed) {
         states << (state.countdown ? state.label + QStringLiteral(" (") +
                                          QString::number(state.countdown->count() / 60) + QStringLiteral(" min)")
                                    : state.label);
-    return seed.patientListName + QStringLiteral(": ") + states.join(kDot);
+    return seed.patientListName + QStringLiteral(": ") + states.join(kDemoDot);
 }
 
 QString demoEmergencyLine(const models::DemoSeed& seed) {
-    return QStringLiteral("Emergency: ") + seed.emergencyButtons.join(kDot) + QStringLiteral(". Adds the ") +
+    return QStringLiteral("Emergency: ") + seed.emergencyButtons.join(kDemoDot) + QStringLiteral(". Adds the ") +
            seed.channelName + QStringLiteral(" channel.");
 }
 

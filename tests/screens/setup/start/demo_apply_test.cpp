@@ -31,10 +31,10 @@ using models::DemoScreenRole;
 using screens::setup::DemoDialog;
 using screens::setup::StartTab;
 
-const QString kLayoutA = QString::fromLatin1(TestOffice::layoutA);
-const QString kEmergencyLayout = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
+const QString kDemoBoardLayout = QString::fromLatin1(TestOffice::layoutA);
+const QString kDemoEmergencyLayout = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
 
-models::LayoutItemSet column(const QString& name, const QStringList& labels) {
+models::LayoutItemSet demoColumn(const QString& name, const QStringList& labels) {
     QList<models::LayoutItem> items;
     for (int i = 0; i < labels.size(); ++i) items.append(models::LayoutItem(labels[i], i, QStringLiteral("none")));
     return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
@@ -99,15 +99,15 @@ struct DemoApplyTest : SetupFixture {
     StartTab* start = nullptr;
 
     void openOffice(std::function<void(screens::SetupScreenDeps&)> adjust = {}) {
-        ASSERT_TRUE(QCoro::waitFor(
-            service->replaceLayoutItemSets(kLayoutA, {column(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
-                                                      column(QStringLiteral("What"), {QStringLiteral("Please come")}),
-                                                      column(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
+        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+            kDemoBoardLayout, {demoColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
+                               demoColumn(QStringLiteral("What"), {QStringLiteral("Please come")}),
+                               demoColumn(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
         ASSERT_TRUE(
-            QCoro::waitFor(service->createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
-                                                 {column(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+            QCoro::waitFor(service->createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
+                                                 {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         ASSERT_TRUE(QCoro::waitFor(
-            service->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
+            service->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
         service->invalidateChannelCache();
         open(true, std::move(adjust));
         start = screen->findChild<StartTab*>();
@@ -146,7 +146,7 @@ struct DemoApplyTest : SetupFixture {
     }
 
     QStringList boardColumn(int index) {
-        const auto layout = QCoro::waitFor(service->queryLayoutById(kLayoutA));
+        const auto layout = QCoro::waitFor(service->queryLayoutById(kDemoBoardLayout));
         QStringList labels;
         if (layout && layout->itemSets().size() > index)
             for (const auto& item : layout->itemSets()[index].items()) labels << item.value();
