@@ -47,6 +47,8 @@ void AdminScreenFixture::signIn(const char* email) {
 
 void AdminScreenFixture::TearDown() {
     window.reset();
+    // What the screens left to delete goes before the service does.
+    settle();
     if (service) QCoro::waitFor(service->dispose());
     service.reset();
     settle();

@@ -15,9 +15,11 @@
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
+#include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/start/demo_dialog.h"
 #include "screens/setup/start/first_run_dialog.h"
 #include "screens/setup/start/starter_copy.h"
 #include "screens/setup/this_screen/layout_card.h"
@@ -240,6 +242,28 @@ void starterConfirm(ShotStage& stage, models::StarterMode mode) {
                        add ? QStringLiteral("Add buttons") : QStringLiteral("Replace buttons"), &stage));
 }
 
+// The Get started tab scrolled to the sample offices.
+void demoCard(ShotStage& stage) {
+    setupScreen(stage, models::Role::owner, true,
+                [](screens::SetupScreenDeps& deps) { deps.demoTools = [] { return true; }; });
+    auto* screen = stage.findChild<screens::SetupScreen*>();
+    if (!screen) return;
+    screen->goToTabNamed(QStringLiteral("start"));
+    stage.settle(100);
+    if (QWidget* card = screen->findChild<QWidget*>(QStringLiteral("setup-demo-card")))
+        screen->frame().listFor(screens::setup::SetupTab::start)->ensureWidgetVisible(card, 0, 0);
+    stage.settle(100);
+}
+
+// The sample-office dialog with the chip of that key chosen.
+void demoDialog(ShotStage& stage, models::DemoIndustry industry, const QString& chip = {}) {
+    auto* dialog = new screens::setup::DemoDialog(industry, &stage);
+    if (!chip.isEmpty())
+        if (auto* found = dialog->findChild<screens::setup::SetupChip*>(QStringLiteral("demo-role-") + chip))
+            found->click();
+    inPlace(stage, dialog);
+}
+
 void helpBox(ShotStage& stage, services::AssistResult<services::HelpAnswer> result) {
     screens::setup::SetupHelpDeps deps;
     deps.ask = [result](QString) -> QCoro::Task<services::AssistResult<services::HelpAnswer>> { co_return result; };
@@ -445,6 +469,10 @@ const std::vector<ShotState> kShots = {
          s.settle(50);
      }},
     {"setup-owner-start", [](ShotStage& s) { setupTab(s, models::Role::owner, "start"); }},
+    {"setup-start-demo", [](ShotStage& s) { demoCard(s); }},
+    {"demo-dialog", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::dentalOffice); }},
+    {"demo-dialog-front-desk", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::daySpa, "frontDesk"); }},
+    {"demo-dialog-leave", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::eyeCarePractice, "none"); }},
     {"starter-confirm-add", [](ShotStage& s) { starterConfirm(s, models::StarterMode::add); }},
     {"starter-confirm-replace", [](ShotStage& s) { starterConfirm(s, models::StarterMode::replace); }},
     {"first-run-kind", [](ShotStage& s) { firstRun(s, {"first-run-kind-dentalOffice"}); }},

@@ -38,6 +38,26 @@ QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<Buttons
     if (context && lists) context->setStatusLists(*lists);
 }
 
+// After a sample office everything it wrote is read again, in order, as long as setup lives.
+QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTab> rooms,
+                                  QPointer<ThisScreenTab> thisScreen) {
+    if (!buttons) co_return;
+    co_await buttons->loadMain();
+    if (!buttons) co_return;
+    co_await buttons->loadEmergency();
+    if (!rooms) co_return;
+    co_await rooms->loadRoomStates();
+    if (!buttons) co_return;
+    co_await buttons->loadQuickReplies();
+    if (!thisScreen) co_return;
+    thisScreen->layoutCard().reloadPreset();
+    co_await thisScreen->loadSoundPack();
+    if (!thisScreen) co_return;
+    co_await thisScreen->loadRoomCardPrefs();
+    if (!thisScreen) co_return;
+    co_await thisScreen->loadAlertVolume();
+}
+
 QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
     if (tab) co_await tab->loadSoundPack();
 }
@@ -78,6 +98,7 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
     };
     host.reloadExtras = [rooms, buttons, context] { return reloadStarterExtras(rooms, buttons, context); };
     host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
+    host.reloadAfterDemo = [buttons, rooms, thisScreen] { return reloadAfterDemo(buttons, rooms, thisScreen); };
     host.demoTools = std::move(demoTools);
     host.describe = std::move(describe);
     return host;
@@ -180,7 +201,7 @@ void SetupScreen::_wireParts() {
     _buttons->setRoomStatesSource([rooms = QPointer<RoomsTab>(_rooms)] {
         return rooms ? rooms->roomStates() : QList<models::RoomStateButton>{};
     });
-    // The starter card follows the board's load and saves.
+    // The starter and demo cards follow the board's load and saves.
     connect(_buttons, &ButtonsTab::changed, _start, &StartTab::refresh);
     connect(&_buttons->mainLoop(), &SaveLoop::runningChanged, _start, &StartTab::refresh);
     connect(_context, &SetupContext::roleChanged, _start, &StartTab::refresh);

@@ -54,7 +54,7 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
     ASSERT_TRUE(QCoro::waitFor(
-        pageService->replaceLayoutItemSets(QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
+        service->replaceLayoutItemSets(QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
     screens::SetupScreen* s = open();
     screens::setup::LayoutCard& card = s->thisScreen().layoutCard();
     ASSERT_TRUE(waitUntil([&] { return card.arrangeEnabled(); }));
@@ -66,11 +66,11 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
     env.apiBase = QUrl(backend->baseUrl());
     services::SignalRPageService other(std::make_unique<services::DeliveryCoordinator>(),
                                        std::make_unique<services::Session>(), otherPrefs, env);
-    const services::Session& mine = pageService->session();
+    const services::Session& mine = service->session();
     other.session().applyAccountChannelIds(mine.accountChannelId.value_or(QString()),
                                            mine.emergencyChannelId.value_or(QString()),
                                            mine.masterChannelId.value_or(QString()));
-    other.session().accountId = pageService->session().accountId;
+    other.session().accountId = service->session().accountId;
     other.adoptPreparedSession(backend->issueAccessToken("owner@a.test", backend::testing::TestOffice::accountA),
                                QStringLiteral("dev-2"), QStringLiteral("Hallway"));
     QCoro::waitFor(other.channelItems());
@@ -90,7 +90,7 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
     QCoro::waitFor(std::move(visit));
 
     ASSERT_TRUE(services::LayoutPresetStore(prefs).arrangementFor(channel).has_value());
-    MainBoardOf here(*pageService, prefs);
+    MainBoardOf here(*service, prefs);
     ASSERT_EQ(here.controller->layoutSendChannelId(), channel);
     QStringList expected = before;
     expected.prepend(expected.takeLast());

@@ -130,7 +130,7 @@ struct LayoutCardTest : SetupFixture {
     PresetGate gate;
 
     void make(bool gated = false) {
-        context = std::make_unique<screens::setup::SetupContext>(*pageService, prefs, &account, messenger);
+        context = std::make_unique<screens::setup::SetupContext>(*service, prefs, &account, messenger);
         card = std::make_unique<LayoutCard>(*context);
         layout = models::Layout(QStringLiteral("l1"), QString::fromLatin1(backend::testing::TestOffice::accountA),
                                 QStringLiteral("Main"), true, false, {presetTestSet("A", 11), presetTestSet("B", 2)});

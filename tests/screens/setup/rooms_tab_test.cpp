@@ -8,12 +8,12 @@
 #include "models/layout/starter_set.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
-#include "screens/setup/rooms/setup_chip.h"
 #include "screens/setup/rooms/status_list_dialog.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/row_bindings.h"
+#include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
 #include "support/wait_until.h"
@@ -105,10 +105,10 @@ struct RoomsTabTest : SetupFixture {
         corvane::testing::settle();
     }
 
-    models::RoomStateConfig storedStates() { return *QCoro::waitFor(pageService->roomStateConfigChecked()); }
-    QList<StatusList> storedLists() { return *QCoro::waitFor(pageService->statusListsChecked()); }
-    models::AccountSettings storedSettings() { return QCoro::waitFor(pageService->accountSettingsChecked()); }
-    models::StaffDays storedDays() { return *QCoro::waitFor(pageService->staffDaysChecked()); }
+    models::RoomStateConfig storedStates() { return *QCoro::waitFor(service->roomStateConfigChecked()); }
+    QList<StatusList> storedLists() { return *QCoro::waitFor(service->statusListsChecked()); }
+    models::AccountSettings storedSettings() { return QCoro::waitFor(service->accountSettingsChecked()); }
+    models::StaffDays storedDays() { return *QCoro::waitFor(service->staffDaysChecked()); }
 
     // Another computer of the office, signed in on its own.
     std::unique_ptr<services::SignalRPageService> secondComputer() {
@@ -308,13 +308,12 @@ TEST_F(RoomsTabTest, ResetReplacesListsMovesTheirRowsToPeopleAndRefusesWhenTheyW
 TEST_F(RoomsTabTest, AccountChangesApplyToAFreshReadAndKeepEveryOtherSetting) {
     const models::AccountSettings mine = models::AccountSettings().copyWith(
         {.lanEnabled = false, .roomTimers = QList<int>{60, 120}, .offerReplies = false});
-    ASSERT_TRUE(QCoro::waitFor(pageService->saveAccountSettings(mine)));
+    ASSERT_TRUE(QCoro::waitFor(service->saveAccountSettings(mine)));
     RoomsTab& rooms = openRooms();
     ASSERT_EQ(rooms.roomTimers(), (QList<int>{60, 120}));
 
     // Another screen adds a length after the tab read them; removing one here keeps it.
-    ASSERT_TRUE(
-        QCoro::waitFor(pageService->saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
+    ASSERT_TRUE(QCoro::waitFor(service->saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
     rooms.removeRoomTimer(60);
     rooms.saveMultipleRooms(true);
     settle(rooms);
@@ -348,7 +347,7 @@ TEST_F(RoomsTabTest, UnreachableReadsWriteNothingAndSpringBack) {
 
 TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     const auto now = models::Timestamp::now();
-    ASSERT_TRUE(QCoro::waitFor(pageService->saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
+    ASSERT_TRUE(QCoro::waitFor(service->saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
     RoomsTab& rooms = openRooms();
     auto task = rooms.addAwayReason();
     auto* dialog = dialogOf<AddReasonDialog>(rooms);

@@ -143,11 +143,11 @@ TEST_F(ThisScreenTabTest, TimerSamplesStandFourMinutesIntoTenWhateverTheClock) {
 
 TEST_F(ThisScreenTabTest, ListenToMainOnlyLeavesThePinnedChannelsAndOffChangesNothing) {
     open();
-    services::Session& session = pageService->session();
+    services::Session& session = service->session();
     const QStringList pinned = session.pinnedChannelIds();
     ASSERT_EQ(pinned.size(), 2);
     const QStringList three = {session.accountChannelId.value_or(QString()), pinned[0], pinned[1]};
-    QCoro::waitFor(pageService->selectChannels(three));
+    QCoro::waitFor(service->selectChannels(three));
     ASSERT_TRUE(waitUntil([&] { return session.isSelected(three[0]); }));
     ASSERT_NE(session.selectionSet(), QSet<QString>(pinned.begin(), pinned.end()));
     tab().toggleChannelSwitcherHidden(true);
@@ -265,7 +265,7 @@ struct ThemeTileTest : SetupFixture {
         deps.prefs = &prefs;
         deps.account = &account;
         deps.demoTools = [] { return false; };
-        setup = new screens::SetupScreen(*pageService, std::move(deps));
+        setup = new screens::SetupScreen(*service, std::move(deps));
         app->navigator()->push(setup);
         ASSERT_TRUE(waitUntil([&] { return setup->thisScreen().options().soundPack == sounds; }));
     }

@@ -1,6 +1,5 @@
 #include "screens/setup/rooms/add_reason_dialog.h"
 
-#include "screens/setup/rooms/rooms_dialog_parts.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
@@ -19,7 +18,7 @@ namespace {}  // namespace
 
 AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-reason-dialog"));
-    QVBoxLayout* content = roomsDialogBody(this, QStringLiteral("Add a reason"));
+    QVBoxLayout* content = setupDialogBody(this, QStringLiteral("Add a reason"));
     _field = new QLineEdit(this);
     _field->setObjectName(QStringLiteral("setup-reason-field"));
     _field->setPlaceholderText(QStringLiteral("e.g. Jury duty"));

@@ -1,9 +1,8 @@
 #include "screens/setup/rooms/reset_lists_dialog.h"
 
-#include "screens/setup/rooms/rooms_dialog_parts.h"
-#include "screens/setup/rooms/setup_chip.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
@@ -47,7 +46,7 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
       _picked(_kinds.value(0, models::StarterKind::daySpa)),
       _blocking(listsBlockingReset(lists)) {
     setObjectName(QStringLiteral("setup-reset-lists-dialog"));
-    QVBoxLayout* content = roomsDialogBody(this, QString(), &_title);
+    QVBoxLayout* content = setupDialogBody(this, QString(), &_title);
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);

@@ -1,6 +1,5 @@
 #include "screens/setup/rooms/status_list_dialog.h"
 
-#include "screens/setup/rooms/rooms_dialog_parts.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
@@ -26,7 +25,7 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     setObjectName(QStringLiteral("setup-list-dialog"));
     const bool existing = initialName.has_value();
     QVBoxLayout* content =
-        roomsDialogBody(this, existing ? QStringLiteral("Rename list") : QStringLiteral("New status list"));
+        setupDialogBody(this, existing ? QStringLiteral("Rename list") : QStringLiteral("New status list"));
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
     content->addWidget(widgets::dialogLabel(QStringLiteral("List name"), theme, this));
     _field = new QLineEdit(initialName.value_or(QString()), this);

@@ -19,35 +19,38 @@ namespace corvane::screens::setup {
 
 const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { return buttons.send; }
 
-namespace {
-constexpr int kButtonsGap = 20;
-constexpr int kButtonSpacing = 8;
-constexpr int kCancelGap = 12;
-
-QVBoxLayout* dialogBody(ui::AppDialog* dialog, const QString& title) {
-    auto* outer = new QVBoxLayout(dialog);
-    auto* body = new QWidget(dialog);
-    body->setFixedWidth(dialogBodyWidth(dialog->parentWidget()));
-    auto* content = new QVBoxLayout(body);
-    content->setContentsMargins(0, 0, 0, 0);
-    QLabel* heading = widgets::dialogTitle(title, body);
-    heading->setObjectName(QStringLiteral("setup-dialog-title"));
-    setTextColor(heading,
-                 ui::AppThemeLookup::of(dialog->parentWidget() ? dialog->parentWidget() : dialog).surfaces().text);
-    content->addWidget(heading);
-    outer->addWidget(body);
-    return content;
-}
-
-QScrollArea* scrollingList(QWidget* inner, QWidget* parent) {
+QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight) {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kDialogListMaxHeight);
+    scroll->setMaximumHeight(maxHeight);
     scroll->setWidget(inner);
     return scroll;
 }
+
+QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel, int width) {
+    dialog->setWindowTitle(title);
+    auto* outer = new QVBoxLayout(dialog);
+    auto* body = new QWidget(dialog);
+    body->setFixedWidth(dialogBodyWidth(dialog->parentWidget(), width));
+    auto* content = new QVBoxLayout(body);
+    content->setContentsMargins(0, 0, 0, 0);
+    QLabel* heading = widgets::dialogTitle(title, body);
+    heading->setObjectName(QStringLiteral("setup-dialog-title"));
+    heading->setWordWrap(true);
+    setTextColor(heading,
+                 ui::AppThemeLookup::of(dialog->parentWidget() ? dialog->parentWidget() : dialog).surfaces().text);
+    content->addWidget(heading);
+    outer->addWidget(body);
+    if (titleLabel) *titleLabel = heading;
+    return content;
+}
+
+namespace {
+constexpr int kButtonsGap = 20;
+constexpr int kButtonSpacing = 8;
+constexpr int kCancelGap = 12;
 
 // One column of the move dialog: its name and its button count; a tap picks it.
 class ColumnRow final : public QAbstractButton {
@@ -88,12 +91,11 @@ private:
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, QWidget* parent)
     : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-confirm-dialog"));
-    setWindowTitle(title);
-    QVBoxLayout* content = dialogBody(this, title);
+    QVBoxLayout* content = setupDialogBody(this, title);
     auto* text = themedLabel(message, 14, TextRole::muted);
     text->setObjectName(QStringLiteral("setup-confirm-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    content->addWidget(scrollingList(text, this));
+    content->addWidget(dialogScrollArea(text, this));
     content->addSpacing(kButtonsGap);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kButtonSpacing);
@@ -124,8 +126,7 @@ QString buttonCountText(qsizetype count) {
 MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
     : ui::AppDialog(parent), _columns(std::move(columns)) {
     setObjectName(QStringLiteral("setup-move-dialog"));
-    setWindowTitle(QStringLiteral("Move to…"));
-    QVBoxLayout* content = dialogBody(this, QStringLiteral("Move to…"));
+    QVBoxLayout* content = setupDialogBody(this, QStringLiteral("Move to…"));
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +145,7 @@ MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    content->addWidget(scrollingList(list, this));
+    content->addWidget(dialogScrollArea(list, this));
     content->addSpacing(kCancelGap);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-move-cancel"));
@@ -158,8 +159,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
     : ui::AppDialog(parent), _validate(std::move(validate)) {
     setObjectName(QStringLiteral("setup-column-dialog"));
     const QString title = rename ? QStringLiteral("Rename column") : QStringLiteral("New column");
-    setWindowTitle(title);
-    QVBoxLayout* content = dialogBody(this, title);
+    QVBoxLayout* content = setupDialogBody(this, title);
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
     content->addWidget(widgets::dialogLabel(QStringLiteral("Column name"), theme, this));
     _field = new QLineEdit(initial, this);

@@ -9,6 +9,7 @@
 #include "screens/setup/shell/edit_set.h"
 #include "ui/app_dialog.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -19,6 +20,8 @@
 
 class QLineEdit;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace corvane::ui {
 struct AppButtons;
@@ -36,12 +39,21 @@ inline constexpr int kDialogNarrowInset = 24;
 
 // The dialogs' body width: their own width, or the window's less the inset on a narrow
 // window, so nothing in them is cut off.
-inline int dialogBodyWidth(const QWidget* parent) {
+inline int dialogBodyWidth(const QWidget* parent, int width = kDialogWidth) {
     const QWidget* window = parent ? parent->window() : nullptr;
-    if (!window || window->width() <= 0) return kDialogWidth;
-    return std::clamp(window->width() - 2 * kDialogNarrowInset, 200, kDialogWidth);
+    if (!window || window->width() <= 0) return width;
+    return std::clamp(window->width() - 2 * kDialogNarrowInset, 200, width);
 }
 inline constexpr int kDialogListMaxHeight = 340;
+// The red of a field's error in a setup dialog.
+inline const QColor kFieldErrorColor = QColor::fromRgba(0xFFE5534B);
+
+// The body column of a setup dialog under its title (which also names the
+// window), at the dialogs' width (or `width`); `titleLabel` receives the title.
+QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel = nullptr,
+                             int width = kDialogWidth);
+// A borderless area scrolling `inner` up and down, at most `maxHeight` tall.
+QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight = kDialogListMaxHeight);
 
 class ConfirmDialog final : public ui::AppDialog {
     Q_OBJECT

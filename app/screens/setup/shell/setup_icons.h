@@ -1,18 +1,18 @@
 #pragma once
 
-// The small drawn icons of the setup lists: no icon font is shipped, so each
-// glyph is a few strokes in the colour it is given.
+// The icon buttons of the setup lists, drawn with the shared line glyphs.
+
+#include "ui/line_glyph.h"
 
 #include <QAbstractButton>
-#include <QColor>
-#include <QPainter>
-#include <QRectF>
 
 namespace corvane::screens::setup {
 
-enum class SetupGlyph { pencil, bin, swap, handle, eyeOff, plus };
+using SetupGlyph = ui::LineGlyph;
 
-void paintSetupGlyph(QPainter& painter, SetupGlyph glyph, const QRectF& box, const QColor& color);
+inline void paintSetupGlyph(QPainter& painter, SetupGlyph glyph, const QRectF& box, const QColor& color) {
+    ui::paintLineGlyph(painter, glyph, box, color);
+}
 
 // A flat icon button with a hover hint; dimmed while disabled.
 class SetupIconButton final : public QAbstractButton {

@@ -1,6 +1,9 @@
 // Texts and spacing every setup tab shares.
 #pragma once
 
+#include "models/board/layout_preset.h"
+#include "models/core/main_view.h"
+
 #include <QString>
 
 namespace corvane::screens::setup {
@@ -9,5 +12,10 @@ namespace corvane::screens::setup {
 inline constexpr int kSectionGap = 16;
 inline const QString kSharedLine = QStringLiteral("Shared. Changes apply to all devices on this account.");
 inline const QString kReadError = QStringLiteral("Could not read these settings. Check your connection.");
+
+// "Classic", "Four column", … as the setup screen names a preset.
+QString presetDisplayName(models::LayoutPreset preset);
+// "Classic", "Floor plan", "List", "History", "Cards".
+QString mainViewDisplayName(models::MainView view);
 
 }  // namespace corvane::screens::setup

@@ -1,6 +1,7 @@
 #include "screens/setup/start/draft_review_dialog.h"
 
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/start/first_run_dialog.h"
 #include "screens/setup/start/starter_preview.h"
 #include "ui/theme/app_theme_scope.h"
@@ -22,15 +23,8 @@ DraftReviewDialog::DraftReviewDialog(const models::StarterSet& set, QWidget* par
     QLabel* title = widgets::dialogTitle(QStringLiteral("Here is your office"), this);
     setTextColor(title, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
     column->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QWidget* window = parent ? parent->window() : nullptr;
-    scroll->setFixedWidth(window && window->width() > 0 ? std::min(kFirstRunWidth, window->width() - 48)
-                                                        : kFirstRunWidth);
-    scroll->setMaximumHeight(460);
-    scroll->setWidget(new StarterPreview(set, parent ? parent : this));
+    QScrollArea* scroll = dialogScrollArea(new StarterPreview(set, parent ? parent : this), this, 460);
+    scroll->setFixedWidth(dialogBodyWidth(parent, kFirstRunWidth));
     column->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     QPushButton* cancel = widgets::textButton(QStringLiteral("Cancel"), this);

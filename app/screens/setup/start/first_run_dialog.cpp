@@ -73,35 +73,16 @@ QPushButton* roundButton(const QString& text, const QString& key, QWidget* paren
 FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget* parent, DescribeDraft draft)
     : ui::AppDialog(parent, false), _family(family) {
     setObjectName(QStringLiteral("first-run-dialog"));
+    QVBoxLayout* column = setupDialogBody(this, QString(), &_title, kFirstRunWidth);
     setWindowTitle(QStringLiteral("Set up your office"));
-    auto* outer = new QVBoxLayout(this);
-    auto* body = new QWidget(this);
-    // Its own width, or the window's less an inset on a narrow window.
-    const QWidget* window = parent ? parent->window() : nullptr;
-    body->setFixedWidth(window && window->width() > 0
-                            ? std::clamp(window->width() - 2 * kDialogNarrowInset, 240, kFirstRunWidth)
-                            : kFirstRunWidth);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    _title = widgets::dialogTitle(QString(), body);
     _title->setObjectName(QStringLiteral("first-run-title"));
-    _title->setWordWrap(true);
-    setTextColor(_title, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
-    column->addWidget(_title);
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kContentMaxHeight);
     _content = new QWidget;
     _contentColumn = new QVBoxLayout(_content);
     _contentColumn->setContentsMargins(0, 8, 0, 8);
-    scroll->setWidget(_content);
-    column->addWidget(scroll, 1);
+    column->addWidget(dialogScrollArea(_content, this, kContentMaxHeight), 1);
     _actions = new QHBoxLayout;
     _actions->setSpacing(8);
     column->addLayout(_actions);
-    outer->addWidget(body);
     if (draft) {
         const QPointer<FirstRunDialog> self(this);
         _describe = new DescribeOfficePanel(

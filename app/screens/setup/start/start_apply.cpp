@@ -4,6 +4,7 @@
 // ones back.
 
 #include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/applying_scope.h"
 #include "screens/setup/start/draft_review_dialog.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/start/starter_copy.h"
@@ -17,18 +18,6 @@
 namespace corvane::screens::setup {
 
 namespace {
-
-// Clears the busy flag on every way out, errors included, while the tab lives.
-class ApplyingScope {
-public:
-    explicit ApplyingScope(std::function<void()> done) : _done(std::move(done)) {}
-    ~ApplyingScope() { _done(); }
-    ApplyingScope(const ApplyingScope&) = delete;
-    ApplyingScope& operator=(const ApplyingScope&) = delete;
-
-private:
-    std::function<void()> _done;
-};
 
 QString refusalNote(models::StarterMergeRefusal refusal) {
     switch (refusal) {
@@ -79,11 +68,7 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
         if (self) self->setApplying(false);
     });
 
-    if (_host.whenMainSettled) {
-        const auto settled = _host.whenMainSettled;
-        co_await settled();
-        if (!self) co_return;
-    }
+    if (!co_await _whenSettled()) co_return;
     const std::optional<models::Layout> board = co_await page.layoutForChannel(channelId);
     if (!self) co_return;
     if (!board) {

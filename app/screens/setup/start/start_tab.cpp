@@ -42,6 +42,17 @@ QPushButton* segment(const QString& text, const QString& key, bool chosen, const
     return button;
 }
 
+// A kind's or a sample office's button: 176 x 44, 13 px shrinking to 12, semibold.
+widgets::CorvButton* startCardButton(const QString& label, const QString& key, QWidget* parent) {
+    auto* button = new widgets::CorvButton(label, ui::neutralStyle, parent);
+    button->setObjectName(key);
+    button->setFixedSize(176, 44);
+    button->setFontSize(13);
+    button->setMinFontSize(12);
+    button->setFontWeight(QFont::DemiBold);
+    return button;
+}
+
 }  // namespace
 
 StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
@@ -81,6 +92,15 @@ bool StartTab::idle() const {
            _host.selectedChannelId && _host.selectedChannelId();
 }
 
+QCoro::Task<bool> StartTab::_whenSettled() {
+    const QPointer<StartTab> self(this);
+    if (_host.whenMainSettled) {
+        const auto settled = _host.whenMainSettled;
+        co_await settled();
+    }
+    co_return !self.isNull();
+}
+
 void StartTab::setApplyingDemo(bool applying) {
     _applyingDemo = applying;
     refresh();
@@ -103,18 +123,29 @@ void StartTab::note(const QString& text, bool failure) const {
 }
 
 void StartTab::refresh() {
-    if (_card) {
-        _column->removeWidget(_card);
-        _card->hide();
-        _card->deleteLater();
-        _card = nullptr;
+    for (QWidget** card : {&_card, &_demoCard}) {
+        if (!*card) continue;
+        _column->removeWidget(*card);
+        (*card)->hide();
+        (*card)->deleteLater();
+        *card = nullptr;
     }
     const bool can = _context.can(models::Capability::applyStarter);
     if (_describeCard) _describeCard->setVisible(can);
-    if (!can) return;
-    _card = new StatusCard(_buildStarterSection(), this);
-    _card->setObjectName(QStringLiteral("setup-starter-card"));
-    _column->insertWidget(1, _card);
+    if (can) {
+        _card = new StatusCard(_buildStarterSection(), this);
+        _card->setObjectName(QStringLiteral("setup-starter-card"));
+        _column->insertWidget(1, _card);
+    }
+    if (can || (_host.demoTools && _host.demoTools())) {
+        // The 16 above it belong to the card, so it comes and goes with it.
+        _demoCard = new QWidget(this);
+        _demoCard->setObjectName(QStringLiteral("setup-demo-card"));
+        auto* gap = new QVBoxLayout(_demoCard);
+        gap->setContentsMargins(0, 16, 0, 0);
+        gap->addWidget(new StatusCard(_buildDemoSection(), _demoCard));
+        _column->insertWidget(_column->count() - 1, _demoCard);
+    }
 }
 
 QWidget* StartTab::_buildStarterSection() {
@@ -125,6 +156,7 @@ QWidget* StartTab::_buildStarterSection() {
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
 
     auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
     QLabel* icon = themedLabel(QStringLiteral("\u2630+"), 22, TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
@@ -182,12 +214,9 @@ QWidget* StartTab::_buildStarterSection() {
     auto* flow = new ui::FlowLayout(kinds, 8, 8);
     const QList<models::StarterKind> listed = _showOtherKinds ? own + others : own;
     for (const models::StarterKind kind : listed) {
-        auto* button = new widgets::CorvButton(models::StarterKindInfo::label(kind), ui::neutralStyle, kinds);
-        button->setObjectName(QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind));
-        button->setFixedSize(176, 44);
-        button->setFontSize(13);
-        button->setMinFontSize(12);
-        button->setFontWeight(QFont::DemiBold);
+        widgets::CorvButton* button =
+            startCardButton(models::StarterKindInfo::label(kind),
+                            QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind), kinds);
         if (isIdle)
             button->setOnPressed([self, kind] {
                 if (self) startSetupTask(self->_applyStarter(kind), QStringLiteral("Starter"));
@@ -210,6 +239,50 @@ QWidget* StartTab::_buildStarterSection() {
         });
         column->addWidget(more, 0, Qt::AlignLeft);
     }
+    return body;
+}
+
+QWidget* StartTab::_buildDemoSection() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    QLabel* icon = themedLabel(QStringLiteral("\u2726"), 22, TextRole::ink, body);
+    icon->setWordWrap(false);
+    heading->addWidget(icon);
+    heading->addWidget(themedLabel(QStringLiteral("Demo setups"), 20, TextRole::ink, body, QFont::Bold), 1);
+    column->addLayout(heading);
+    column->addSpacing(6);
+    column->addWidget(themedLabel(
+        QStringLiteral("Shared, plus this device. A complete sample office in one press, to try Corvane with."), 12,
+        TextRole::muted, body));
+    column->addSpacing(12);
+    column->addWidget(themedLabel(
+        QStringLiteral("Replaces your buttons, emergency buttons, room states, People and Patients lists and quick "
+                       "replies with a realistic office for the industry, adds its channel, draws its floor plan, and "
+                       "sets this device up as one of its screens. For trying Corvane out or showing it; your current "
+                       "buttons are deleted and cannot be brought back."),
+        13, TextRole::ink, body));
+    column->addSpacing(12);
+    // idle() already counts a sample office being applied.
+    const bool isIdle = idle();
+    const QPointer<StartTab> self(this);
+    auto* offices = new QWidget(body);
+    auto* flow = new ui::FlowLayout(offices, 8, 8);
+    for (const models::DemoSeed& seed : models::demoSeeds()) {
+        const models::DemoIndustry industry = seed.industry;
+        widgets::CorvButton* button =
+            startCardButton(models::DemoIndustryInfo::label(industry) + QStringLiteral(" demo"),
+                            QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind), offices);
+        if (isIdle)
+            button->setOnPressed([self, industry] {
+                if (self) startSetupTask(self->_openDemoDialog(industry), QStringLiteral("Sample office"));
+            });
+        flow->addWidget(button);
+    }
+    column->addWidget(offices);
     return body;
 }
 

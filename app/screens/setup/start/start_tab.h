@@ -1,10 +1,12 @@
 #pragma once
 
-// The Get started tab: its scope line and the starter card, which writes a
+// The Get started tab: its scope line; the starter card, which writes a
 // starter set to the selected channel's board and, when replacing, to the
-// account's settings. The board it reads and adopts belongs to the Buttons
-// tab; the screen hands it over through the host.
+// account's settings; the describe card; and the sample offices, which replace
+// the account's setup and may make this computer one of their screens. The board it reads and adopts belongs to the
+// Buttons tab; the screen hands it over through the host.
 
+#include "models/layout/demo_seed.h"
 #include "models/layout/layout.h"
 #include "models/layout/starter_merge.h"
 #include "models/layout/starter_set.h"
@@ -40,6 +42,9 @@ struct StarterHost {
     std::function<QCoro::Task<void>()> reloadExtras;
     // The device's sound pack read again after the theme changed.
     std::function<QCoro::Task<void>()> reloadSoundPack;
+    // After a sample office: the board, emergency buttons, room states and
+    // lists, quick replies and this device's options read again, in order.
+    std::function<QCoro::Task<void>()> reloadAfterDemo;
     // Whether the demo tools are on.
     std::function<bool()> demoTools;
     // The describe card's draft requests; null: no describe card.
@@ -68,13 +73,20 @@ public:
     QStringList _starterAlsoAffects() const;
     // The describe card's draft: reviewed, then applied in replace mode.
     QCoro::Task<void> _offerDraft(models::StarterSet set);
+    // The sample office's dialog, then its apply on "Apply demo".
+    QCoro::Task<void> _openDemoDialog(models::DemoIndustry industry);
+    // Nothing without a selected channel or while an apply of either kind runs.
+    QCoro::Task<void> _applyDemo(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role);
 
 signals:
     void applyingChanged();
 
 private:
     QWidget* _buildStarterSection();
+    QWidget* _buildDemoSection();
     void note(const QString& text, bool failure = false) const;
+    // Waits until the board's save loop has nothing left to write; false when the tab went meanwhile.
+    QCoro::Task<bool> _whenSettled();
     void setApplying(bool applying);
 
     SetupContext& _context;
@@ -85,6 +97,7 @@ private:
     bool _applyingDemo = false;
     QVBoxLayout* _column = nullptr;
     QWidget* _card = nullptr;
+    QWidget* _demoCard = nullptr;
     // Built once, so a typed description survives the card's redraws.
     QWidget* _describeCard = nullptr;
 };

@@ -51,22 +51,6 @@ QIcon arrangeMoveIcon(const QColor& color) {
 
 }  // namespace
 
-QString presetDisplayName(models::LayoutPreset preset) {
-    switch (preset) {
-        case models::LayoutPreset::classic: return QStringLiteral("Classic");
-        case models::LayoutPreset::fourColumn: return QStringLiteral("Four column");
-        case models::LayoutPreset::fiveColumn: return QStringLiteral("Five column");
-        case models::LayoutPreset::twoColumn: return QStringLiteral("Two column");
-        case models::LayoutPreset::stacked: return QStringLiteral("Stacked");
-        case models::LayoutPreset::rows: return QStringLiteral("Rows");
-        case models::LayoutPreset::bigGrid: return QStringLiteral("Big grid");
-        case models::LayoutPreset::messageFirst: return QStringLiteral("Message first");
-        case models::LayoutPreset::threeColumn: return QStringLiteral("Three column");
-        case models::LayoutPreset::dynamicFlow: return QStringLiteral("Dynamic");
-    }
-    return QStringLiteral("Classic");
-}
-
 PresetTile::PresetTile(models::LayoutPreset preset, QWidget* parent) : QWidget(parent), _preset(preset) {
     setObjectName(QStringLiteral("preset-") + models::layoutPresetName(preset));
     setFixedWidth(kPresetTileWidth);
@@ -186,6 +170,11 @@ void LayoutCard::setHooks(LayoutCardHooks hooks) {
 void LayoutCard::refresh() {
     _loadPreset();
     _sync();
+}
+
+void LayoutCard::reloadPreset() {
+    _presetRead = false;
+    refresh();
 }
 
 void LayoutCard::_loadPreset() {

@@ -15,6 +15,7 @@
 #include "models/signals/channel_item.h"
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/shell/edit_set.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "services/boards/shared_buttons.h"
 
 #include <QCoroTask>
@@ -63,9 +64,6 @@ inline constexpr models::LayoutPreset kPresetStrip[] = {
     models::LayoutPreset::stacked,     models::LayoutPreset::bigGrid,
 };
 
-// "Classic", "Four column", … as the setup screen names a preset.
-QString presetDisplayName(models::LayoutPreset preset);
-
 class LayoutCard final : public QWidget {
     Q_OBJECT
 
@@ -75,6 +73,8 @@ public:
     void setHooks(LayoutCardHooks hooks);
     // Reads the board again through the hooks: a new channel reads its preset.
     void refresh();
+    // Reads this device's preset for the channel again (another writer changed it).
+    void reloadPreset();
 
     models::LayoutPreset preset() const { return _preset; }
     bool presetLoading() const { return _presetLoading; }

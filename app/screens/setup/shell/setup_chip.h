@@ -1,9 +1,11 @@
 #pragma once
 
-// A chip of the Rooms tab: the status-list chips, the timer lengths and the
-// away reasons. A selected chip is tinted with a thicker accent border and a
-// bold label; an inert chip is dimmed. It may carry a pencil (edit) or a
-// cross (delete) after its label.
+// The chip of the setup screen: the status-list chips, the timer lengths, the
+// away reasons, the reset dialog's kinds and the sample office's screen roles.
+// A pill with the label at 13 px; a selected chip is tinted with a 2 px accent
+// border and a bold label; a chip without a tap action (disabled, or made
+// without one) is drawn muted and does nothing. It may carry a pencil (edit)
+// or a cross (delete) after its label.
 
 #include <QAbstractButton>
 
@@ -24,6 +26,9 @@ public:
         _selected = selected;
         update();
     }
+    // Whether a tap does something: drawn in the muted look when not.
+    bool isTappable() const { return _tappable && isEnabled(); }
+    void setTappable(bool tappable);
     // Adds the pencil after the label.
     void setOnEdit(std::function<void()> onEdit);
     // Adds the delete control after the label.
@@ -39,10 +44,17 @@ protected:
 
 private:
     void placeControls();
+    int controlsWidth() const;
 
     bool _selected;
+    bool _tappable = true;
     SetupIconButton* _edit = nullptr;
     SetupIconButton* _delete = nullptr;
 };
+
+// The chip as the setup sections make it: `onTap` null gives an inert chip;
+// `onEdit` adds the pencil.
+SetupChip* statusListChip(const QString& label, std::function<void()> onTap, bool selected,
+                          std::function<void()> onEdit = {}, QWidget* parent = nullptr);
 
 }  // namespace corvane::screens::setup

@@ -1,0 +1,32 @@
+#include "screens/setup/shell/setup_texts.h"
+
+namespace corvane::screens::setup {
+
+QString presetDisplayName(models::LayoutPreset preset) {
+    switch (preset) {
+        case models::LayoutPreset::classic: return QStringLiteral("Classic");
+        case models::LayoutPreset::fourColumn: return QStringLiteral("Four column");
+        case models::LayoutPreset::fiveColumn: return QStringLiteral("Five column");
+        case models::LayoutPreset::twoColumn: return QStringLiteral("Two column");
+        case models::LayoutPreset::stacked: return QStringLiteral("Stacked");
+        case models::LayoutPreset::rows: return QStringLiteral("Rows");
+        case models::LayoutPreset::bigGrid: return QStringLiteral("Big grid");
+        case models::LayoutPreset::messageFirst: return QStringLiteral("Message first");
+        case models::LayoutPreset::threeColumn: return QStringLiteral("Three column");
+        case models::LayoutPreset::dynamicFlow: return QStringLiteral("Dynamic");
+    }
+    return QStringLiteral("Classic");
+}
+
+QString mainViewDisplayName(models::MainView view) {
+    switch (view) {
+        case models::MainView::classic: return QStringLiteral("Classic");
+        case models::MainView::plan: return QStringLiteral("Floor plan");
+        case models::MainView::list: return QStringLiteral("List");
+        case models::MainView::history: return QStringLiteral("History");
+        case models::MainView::cards: return QStringLiteral("Cards");
+    }
+    return QStringLiteral("Classic");
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,71 @@
+// The sample office: its dialog, then the seeder writes the account's part and,
+// when a screen role was chosen, this computer's; the other tabs read everything
+// again, so their next save does not write the old setup back.
+
+#include "screens/setup/start/applying_scope.h"
+#include "screens/setup/start/demo_copy.h"
+#include "screens/setup/start/demo_dialog.h"
+#include "screens/setup/start/start_tab.h"
+#include "services/device/pack_stores.h"
+#include "services/page/page_ops.h"
+#include "services/stores/device_choice_stores.h"
+#include "ui/theme/app_theme_scope.h"
+
+#include <QPointer>
+
+namespace corvane::screens::setup {
+
+QCoro::Task<void> StartTab::_openDemoDialog(models::DemoIndustry industry) {
+    const QPointer<StartTab> self(this);
+    std::optional<DemoChoice> choice;
+    {
+        ReloadParking::DialogScope dialog = _context.parking().openDialog();
+        choice = co_await askDemo(this, industry);
+        if (!self) co_return;
+    }
+    if (!choice) co_return;
+    co_await _applyDemo(industry, choice->role);
+}
+
+QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role) {
+    const std::optional<QString> selected = _host.selectedChannelId ? _host.selectedChannelId() : std::nullopt;
+    // A starter apply writes the same board and lists: the two never overlap.
+    if (!selected || _applyingDemo || _applyingStarter) co_return;
+    const QString channelId = *selected;
+    const models::DemoSeed seed = models::demoSeedFor(industry);
+    const QPointer<StartTab> self(this);
+    setApplyingDemo(true);
+    const ApplyingScope scope([self] {
+        if (self) self->setApplyingDemo(false);
+    });
+
+    if (!co_await _whenSettled()) co_return;
+    // The stores are views of the preference store, made here so that a screen
+    // closed mid-write leaves the seeder nothing of its own to touch.
+    platform::PreferenceStore& prefs = _context.prefs();
+    services::ThemeStore themes(prefs);
+    services::SoundStore sounds(prefs);
+    services::LayoutPresetStore presets(prefs);
+    services::DeviceStore device(prefs);
+    services::DemoSeeder seeder = services::demoSeederOf(_context.pageService(), themes, sounds, presets, device);
+    const services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
+    if (!self) co_return;
+
+    std::optional<models::DemoScreenRole> applied;
+    if (role && seed.devices.contains(*role)) {
+        const models::DemoDeviceSettings settings = seed.devices.value(*role);
+        co_await seeder.applyDevice(settings, channelId);
+        if (!self) co_return;
+        applied = role;
+        if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(this)) theme->setPack()(settings.themePack);
+    }
+
+    if (_host.reloadAfterDemo) {
+        const auto reload = _host.reloadAfterDemo;
+        co_await reload();
+        if (!self) co_return;
+    }
+    note(demoResultNote(industry, report, applied), !report.ok());
+}
+
+}  // namespace corvane::screens::setup
