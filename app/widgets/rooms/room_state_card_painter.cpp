@@ -49,15 +49,24 @@ void drawPersonIcon(QPainter& p, const QRectF& box, const QColor& color) {
 }
 
 // Every exposed rectangle lies inside the outline, clear of its antialiased edge
-// and its border (the shape is convex, so its corners are enough).
+// and its border. The shape is convex, so its corners are enough; worked out
+// by hand, since a curved path's own test flattens its curves on every call.
 bool roomCardInterior(const QRectF& outline, const QRegion& exposed) {
     constexpr double kClear = 2.5;
-    QPainterPath inner;
-    inner.addRoundedRect(outline.adjusted(kClear, kClear, -kClear, -kClear), M::kRadius - kClear, M::kRadius - kClear);
+    const QRectF inner = outline.adjusted(kClear, kClear, -kClear, -kClear);
+    const double radius = M::kRadius - kClear;
+    const auto within = [&](QPointF at) {
+        if (!inner.contains(at)) return false;
+        const double cx = std::clamp(at.x(), inner.left() + radius, inner.right() - radius);
+        const double cy = std::clamp(at.y(), inner.top() + radius, inner.bottom() - radius);
+        const double dx = at.x() - cx;
+        const double dy = at.y() - cy;
+        return dx * dx + dy * dy <= radius * radius;
+    };
     for (const QRect& r : exposed) {
         const QRectF box(r);
-        if (!inner.contains(box.topLeft()) || !inner.contains(box.topRight()) || !inner.contains(box.bottomLeft()) ||
-            !inner.contains(box.bottomRight()))
+        if (!within(box.topLeft()) || !within(box.topRight()) || !within(box.bottomLeft()) ||
+            !within(box.bottomRight()))
             return false;
     }
     return true;
@@ -121,12 +130,12 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size, const QRegion& expose
     p.setRenderHint(QPainter::Antialiasing);
 
     const QRectF outline = g.card.adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool inside = !exposed.isEmpty() && roomCardInterior(outline, exposed);
     QPainterPath shape;
-    shape.addRoundedRect(outline, M::kRadius, M::kRadius);
+    if (!inside || _content.fillStyle) shape.addRoundedRect(outline, M::kRadius, M::kRadius);
     QLinearGradient gradient(g.card.topLeft(), g.card.bottomLeft());
     gradient.setColorAt(0, backgroundTop());
     gradient.setColorAt(1, backgroundBottom());
-    const bool inside = !exposed.isEmpty() && roomCardInterior(outline, exposed);
     if (inside) {
         // Well inside the rounded outline and its border: the same pixels as the whole shape.
         for (const QRect& r : exposed) p.fillRect(r, gradient);
