@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/rooms/room_state_card_painter.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -66,10 +67,12 @@ QSize RoomStateCard::sizeHint() const { return QSize(220, heightForWidth(220)); 
 
 QSize RoomStateCard::minimumSizeHint() const { return QSize(120, heightForWidth(120)); }
 
-void RoomStateCard::paintEvent(QPaintEvent*) {
+void RoomStateCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const RoomStateCardContent c = content();
-    RoomStateCardPainter(ui::AppThemeLookup::of(this), c, _pulse).paint(painter, QSizeF(size()));
+    const QRegion exposed = event->region();
+    RoomStateCardPainter(ui::AppThemeLookup::of(this), c, _pulse).paint(painter, QSizeF(size()), exposed);
+    _face.painted(roomStateCardClockParts(c, geometry()), exposed);
 }
 
 void RoomStateCard::showEvent(QShowEvent* event) {
@@ -126,8 +129,10 @@ void RoomStateCard::_syncFlash() {
 void RoomStateCard::_onTick() {
     if (!_shown()) return;
     _syncFlash();
-    // Only this card repaints: the countdown, bar and age move, its size does not.
-    update();
+    // Only what the clock moved repaints (the countdown, the bar, an age), never
+    // the whole card and never its size.
+    const QRegion stale = _face.stale(roomStateCardClockParts(content(), geometry()));
+    if (!stale.isEmpty()) update(stale);
 }
 
 }  // namespace corvane::widgets

@@ -5,6 +5,7 @@
 // pulses when it runs out. It has no actions; hosts wrap it and size it (a fixed
 // height in the band, only a width in lists, where it takes its content's height).
 
+#include "widgets/rooms/room_state_card_clock.h"
 #include "widgets/rooms/room_state_card_content.h"
 #include "widgets/rooms/room_state_card_layout.h"
 #include "widgets/rooms/second_ticker.h"
@@ -68,6 +69,7 @@ private:
     bool _lastShape[2] = {false, false};
     std::shared_ptr<SecondTicker> _ticker;
     SecondTicker::Subscription _tick;
+    RoomStateCardClockFace _face;
     QVariantAnimation* _pulseAnimation = nullptr;
     double _pulse = 0.0;
     bool _mayAnimate = true;

@@ -48,6 +48,30 @@ void drawPersonIcon(QPainter& p, const QRectF& box, const QColor& color) {
     p.restore();
 }
 
+// Every exposed rectangle lies inside the outline, clear of its antialiased edge
+// and its border. The shape is convex, so its corners are enough; worked out
+// by hand, since a curved path's own test flattens its curves on every call.
+bool roomCardInterior(const QRectF& outline, const QRegion& exposed) {
+    constexpr double kClear = 2.5;
+    const QRectF inner = outline.adjusted(kClear, kClear, -kClear, -kClear);
+    const double radius = M::kRadius - kClear;
+    const auto within = [&](QPointF at) {
+        if (!inner.contains(at)) return false;
+        const double cx = std::clamp(at.x(), inner.left() + radius, inner.right() - radius);
+        const double cy = std::clamp(at.y(), inner.top() + radius, inner.bottom() - radius);
+        const double dx = at.x() - cx;
+        const double dy = at.y() - cy;
+        return dx * dx + dy * dy <= radius * radius;
+    };
+    for (const QRect& r : exposed) {
+        const QRectF box(r);
+        if (!within(box.topLeft()) || !within(box.topRight()) || !within(box.bottomLeft()) ||
+            !within(box.bottomRight()))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QColor timerRunningColor(const ui::AppTheme& theme) { return theme.status().info; }
@@ -73,24 +97,51 @@ QColor RoomStateCardPainter::backgroundBottom() const {
     return blendColor(_theme.card().bottom, timerAlertColor(_theme), 0.6 * _pulse);
 }
 
+void RoomStateCardPainter::drawLine3(QPainter& p, const QRectF& box, const QFont& base) const {
+    const auto& card = _theme.card();
+    if (_content.timer && _content.fillStyle) {
+        const QFont timeFont = font(base, 14, QFont::ExtraBold);
+        const QColor timeColor = _content.over ? timerAlertColor(_theme) : card.text;
+        drawLine(p, box, _content.fillTime, timeFont, timeColor);
+        if (!_content.fillLabel.isEmpty()) {
+            const double used = QFontMetricsF(timeFont).horizontalAdvance(_content.fillTime + QStringLiteral("  "));
+            QRectF rest = box;
+            rest.setLeft(std::min(rest.right(), rest.left() + used));
+            drawLine(p, rest, _content.fillLabel, font(base, 13, QFont::DemiBold), card.textSecondary);
+        }
+    } else {
+        drawLine(p, box, _content.ageLine, font(base, 13, QFont::Normal), card.textSecondary);
+    }
+}
+
 QColor RoomStateCardPainter::toneColor() const {
     return _content.tone ? _theme.roomState().toneAt(*_content.tone) : _theme.surfaces().textMuted;
 }
 
-void RoomStateCardPainter::paint(QPainter& p, QSizeF size) const {
+void RoomStateCardPainter::paint(QPainter& p, QSizeF size, const QRegion& exposed) const {
     const auto g = roomStateCardGeometry(size, _content.showLastSignal, _content.timerBar());
     const auto& card = _theme.card();
     const QFont base = p.font();
+    // A tick exposes only a few boxes: the rest is neither laid out nor drawn.
+    const auto shows = [&exposed](const QRectF& box) {
+        return exposed.isEmpty() || exposed.intersects(box.toAlignedRect());
+    };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
     const QRectF outline = g.card.adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool inside = !exposed.isEmpty() && roomCardInterior(outline, exposed);
     QPainterPath shape;
-    shape.addRoundedRect(outline, M::kRadius, M::kRadius);
+    if (!inside || _content.fillStyle) shape.addRoundedRect(outline, M::kRadius, M::kRadius);
     QLinearGradient gradient(g.card.topLeft(), g.card.bottomLeft());
     gradient.setColorAt(0, backgroundTop());
     gradient.setColorAt(1, backgroundBottom());
-    p.fillPath(shape, gradient);
+    if (inside) {
+        // Well inside the rounded outline and its border: the same pixels as the whole shape.
+        for (const QRect& r : exposed) p.fillRect(r, gradient);
+    } else {
+        p.fillPath(shape, gradient);
+    }
     if (_content.timer && _content.fillStyle && _content.fraction > 0) {
         QColor fill = timerRunningColor(_theme);
         fill.setAlphaF(0.3f);
@@ -99,48 +150,43 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size) const {
         p.fillRect(fillPart(g.card, _content.fraction), fill);
         p.restore();
     }
-    p.setPen(QPen(borderColor(), _pulse > 0 ? 1.5 : 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    if (!inside) {
+        p.setPen(QPen(borderColor(), _pulse > 0 ? 1.5 : 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+    }
 
-    drawLine(p, g.name, _content.name, font(base, 17, QFont::ExtraBold), card.text);
+    if (shows(g.name)) drawLine(p, g.name, _content.name, font(base, 17, QFont::ExtraBold), card.text);
 
     const QColor tone = toneColor();
-    p.setPen(Qt::NoPen);
-    p.setBrush(tone);
-    p.drawRoundedRect(g.toneBar, 1.5, 1.5);
-    drawLine(p, g.stateLabel, _content.stateLabel, font(base, 14, QFont::Bold), tone);
-
-    if (_content.timer && _content.fillStyle) {
-        const QFont timeFont = font(base, 14, QFont::ExtraBold);
-        const QColor timeColor = _content.over ? timerAlertColor(_theme) : card.text;
-        drawLine(p, g.line3, _content.fillTime, timeFont, timeColor);
-        if (!_content.fillLabel.isEmpty()) {
-            const double used = QFontMetricsF(timeFont).horizontalAdvance(_content.fillTime + QStringLiteral("  "));
-            QRectF rest = g.line3;
-            rest.setLeft(std::min(rest.right(), rest.left() + used));
-            drawLine(p, rest, _content.fillLabel, font(base, 13, QFont::DemiBold), card.textSecondary);
-        }
-    } else {
-        drawLine(p, g.line3, _content.ageLine, font(base, 13, QFont::Normal), card.textSecondary);
+    if (shows(g.toneBar)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone);
+        p.drawRoundedRect(g.toneBar, 1.5, 1.5);
     }
+    if (shows(g.stateLabel)) drawLine(p, g.stateLabel, _content.stateLabel, font(base, 14, QFont::Bold), tone);
+
+    if (shows(g.line3)) drawLine3(p, g.line3, base);
 
     QColor countColor = card.textSecondary;
     if (_content.patients == 0) countColor.setAlphaF(countColor.alphaF() * 0.45f);
-    drawPersonIcon(p, g.countIcon, countColor);
-    drawLine(p, g.countText, _content.countText, font(base, 13, QFont::DemiBold), countColor);
+    if (shows(g.countIcon)) drawPersonIcon(p, g.countIcon, countColor);
+    if (shows(g.countText)) drawLine(p, g.countText, _content.countText, font(base, 13, QFont::DemiBold), countColor);
 
     if (g.divider) {
-        p.fillRect(*g.divider, _theme.surfaces().divider);
-        if (_content.lastSignalText) {
-            drawLine(p, *g.lastText, *_content.lastSignalText, font(base, 13, QFont::Normal), card.text);
-            drawLine(p, *g.lastAge, _content.lastSignalAge, font(base, 12, QFont::Normal), card.textSecondary);
+        if (shows(*g.divider)) p.fillRect(*g.divider, _theme.surfaces().divider);
+        if (!_content.lastSignalText) {
+            if (shows(*g.lastText))
+                drawLine(p, *g.lastText, kNoSignalInView, font(base, 13, QFont::Normal, true), card.textSecondary);
         } else {
-            drawLine(p, *g.lastText, kNoSignalInView, font(base, 13, QFont::Normal, true), card.textSecondary);
+            if (shows(*g.lastText))
+                drawLine(p, *g.lastText, *_content.lastSignalText, font(base, 13, QFont::Normal), card.text);
+            if (shows(*g.lastAge))
+                drawLine(p, *g.lastAge, _content.lastSignalAge, font(base, 12, QFont::Normal), card.textSecondary);
         }
     }
 
-    if (g.barTrack) {
+    if (g.barTrack && shows(*g.barLabel)) {
         const QFont countdownFont = font(base, 13, QFont::Bold);
         QRectF labelBox = *g.barLabel;
         if (!_content.over && !_content.countdown.isEmpty()) {
@@ -149,7 +195,8 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size) const {
             labelBox.setRight(std::max(labelBox.left(), labelBox.right() - used));
         }
         drawLine(p, labelBox, _content.timerLabel, font(base, 12, QFont::DemiBold), card.textSecondary);
-
+    }
+    if (g.barTrack && shows(*g.barTrack)) {
         const double radius = M::kBarHeight / 2;
         QPainterPath track;
         track.addRoundedRect(*g.barTrack, radius, radius);

@@ -7,6 +7,9 @@
 #include "widgets/rooms/room_state_card_content.h"
 
 #include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 class QPainter;
@@ -25,7 +28,8 @@ public:
     RoomStateCardPainter(const ui::AppTheme& theme, const RoomStateCardContent& content, double pulse)
         : _theme(theme), _content(content), _pulse(pulse) {}
 
-    void paint(QPainter& painter, QSizeF size) const;
+    // Only what meets `exposed` is drawn; empty: all of it.
+    void paint(QPainter& painter, QSizeF size, const QRegion& exposed = {}) const;
 
     QColor borderColor() const;
     QColor backgroundTop() const;
@@ -33,6 +37,8 @@ public:
     QColor toneColor() const;
 
 private:
+    void drawLine3(QPainter& p, const QRectF& box, const QFont& base) const;
+
     const ui::AppTheme& _theme;
     const RoomStateCardContent& _content;
     double _pulse;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -265,6 +267,88 @@ TEST(RoomStateCard, TicksOnTheSharedTickerOnlyWhileShownAndTimedAndRepaintsOnlyI
     EXPECT_TRUE(timed->ticking());
     timed->removeEventFilter(&counter);
     screen.removeEventFilter(&counter);
+}
+
+// A tick repaints only the parts the clock moved, and what is then on screen is
+// what a whole repaint at the same moment shows.
+TEST(RoomStateCard, ATickRepaintsOnlyWhatTheClockMovedAndLooksTheSame) {
+    struct Case {
+        const char* sample;
+        QSize size;
+    };
+    for (const Case& k : {Case{"card-timer-running", QSize(220, 164)}, Case{"card-fill-running", QSize(220, 128)}}) {
+        SCOPED_TRACE(k.sample);
+        auto timers = std::make_shared<corvane::testing::ManualTimerSource>();
+        auto ticker = std::make_shared<SecondTicker>(timers);
+        models::Timestamp now = sampleNow();
+        QWidget screen;
+        auto* card = new RoomStateCard(ticker, &screen);
+        RoomStateCardInputs in = roomStateCardSample(QString::fromLatin1(k.sample));
+        in.clock = [&now] { return now; };
+        card->setInputs(in);
+        const QRect place(QPoint(10, 10), k.size);
+        card->setGeometry(place);
+        screen.resize(240, 200);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        QCoreApplication::processEvents();
+
+        QRegion painted;
+        struct PaintWatch : QObject {
+            QRegion* into = nullptr;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) *into += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } watch;
+        watch.into = &painted;
+        card->installEventFilter(&watch);
+        const auto tick = [&](int seconds) {
+            painted = QRegion();
+            now = now.addSecs(seconds);
+            timers->advance(1000);
+            QCoreApplication::processEvents();
+        };
+        const auto shown = [&] {
+            return screen.screen()
+                ->grabWindow(screen.winId(), place.x(), place.y(), place.width(), place.height())
+                .toImage();
+        };
+        const auto sameAsWholeRepaint = [&] {
+            const QImage afterTicks = shown();
+            card->repaint();
+            return !afterTicks.isNull() && afterTicks == shown();
+        };
+        const RoomStateCardGeometry g = card->geometry();
+        const auto area = [](const QRegion& r) {
+            qint64 sum = 0;
+            for (const QRect& box : r) sum += qint64(box.width()) * box.height();
+            return sum;
+        };
+
+        tick(0);
+        EXPECT_TRUE(painted.isEmpty()) << "the clock did not move: nothing repaints";
+
+        tick(1);
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_FALSE(painted.intersects(g.name.toAlignedRect())) << "the name stays as painted";
+        EXPECT_LT(area(painted), qint64(k.size.width()) * k.size.height() / 4);
+        if (g.barTrack) {
+            EXPECT_TRUE(painted.subtracted(g.barLabel->united(*g.barTrack).toAlignedRect()).isEmpty())
+                << "only the countdown and the bar";
+        }
+        EXPECT_TRUE(sameAsWholeRepaint());
+
+        tick(60);  // the state's age moves to the next minute
+        EXPECT_TRUE(painted.intersects(g.line3.toAlignedRect()));
+        EXPECT_FALSE(painted.intersects(g.name.toAlignedRect()));
+        EXPECT_TRUE(sameAsWholeRepaint());
+
+        now = sampleNow().addSecs(6 * 60);
+        tick(0);  // running out recolours the whole card
+        EXPECT_TRUE(QRegion(QRect(QPoint(0, 0), k.size)).subtracted(painted).isEmpty());
+        card->removeEventFilter(&watch);
+    }
 }
 
 TEST(RoomStateCard, TakesItsContentHeightWhenGivenOnlyAWidth) {
