@@ -31,7 +31,7 @@ HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::Preference
 }
 
 HeartbeatDriver::~HeartbeatDriver() {
-    *_alive = false;
+    _life.end();
     dispose();
 }
 
@@ -67,7 +67,7 @@ void HeartbeatDriver::onDisconnected() { stopInterval(); }
 
 QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     if (_disposed) co_return;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const Hooks hooks = _hooks;
 
     std::optional<QString> token;
@@ -77,7 +77,7 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         } catch (...) {
             // The refresh is best effort; the token held stays in use.
         }
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
     }
     const std::optional<QString> hash = hooks.selfHash ? hooks.selfHash() : std::nullopt;
     if (!token || token->isEmpty() || !hash || hash->isEmpty()) {
@@ -96,13 +96,13 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     try {
         models::Json telemetry = models::Json::object();
         if (hooks.telemetry) telemetry = co_await hooks.telemetry();
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
         const QString platformWord = heartbeatPlatformFor(telemetry);
         const QString version = models::textOf(models::exact(telemetry, "appVersion")).trimmed();
         DeviceStore device(_prefs);
         const auto storedName = co_await device.deviceName();
         const auto chosen = co_await device.chosenAccount();
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
         const QString name = storedName.ok() ? storedName.value().trimmed() : QString();
         const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
 
@@ -112,7 +112,7 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         const QString jwt = *token;
         const QString selfHash = *hash;
         co_await _service.send(account, sentVersion, selfHash, jwt, sentName, platformWord);
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
 
         if (hooks.refreshAccount) hooks.refreshAccount(account, jwt);
         if (hooks.needsIssuedKey && hooks.provisionKey && hooks.needsIssuedKey()) hooks.provisionKey(account, jwt);

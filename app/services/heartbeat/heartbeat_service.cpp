@@ -46,14 +46,14 @@ QCoro::Task<void> HeartbeatService::send(std::optional<QString> accountId, QStri
         co_return;
     }
     _appVersion = appVersion;
-    // Weak, so it expires with the service: a send can outlive its owner.
-    const std::weak_ptr<bool> alive = _alive;
+    // A send can outlive the service: it looks at the watch after its wait.
+    const platform::LifeWatch life = _life.watch();
     const platform::HttpClientPtr client = _client;
     const QUrl url = accountUrl(_baseUrl, QString::fromLatin1(kPath));
     const QByteArray payload = platform::jsonBytes(body(deviceHash, name, platformWord, appVersion));
     const platform::JsonAnswer answer =
         co_await accountRequest(client, QByteArrayLiteral("POST"), url, payload, token, accountId, kTimeout);
-    if (alive.expired() || _disposed) co_return;
+    if (!life.alive() || _disposed) co_return;
     if (!answer.reached()) {
         qCInfo(lcHeartbeat).noquote() << QStringLiteral("[Heartbeat] failed (%1): %2")
                                              .arg(platform::httpFailureKindName(answer.http.failure),
