@@ -3,6 +3,7 @@
 #include "models/signals/signal_rules.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_source.h"
+#include "services/activity/activity_log.h"
 #include "services/delivery/delivery_coordinator.h"
 
 #include <QDateTime>
@@ -12,8 +13,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcActivity, "corvane.activity")
 
 using models::Json;
 

@@ -1,6 +1,7 @@
 #include "services/auth/token_refresher.h"
 
 #include "models/core/jwt_claims.h"
+#include "services/auth/token_log.h"
 #include "services/auth/token_store.h"
 
 #include <QLoggingCategory>
@@ -9,8 +10,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcToken, "corvane.token")
 
 using models::Json;
 

@@ -2,18 +2,13 @@
 
 #include "platform/timers/timer_source.h"
 #include "services/device/device_store.h"
+#include "services/heartbeat/heartbeat_log.h"
 #include "services/heartbeat/heartbeat_service.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
 namespace corvane::services {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcHeartbeatDriver, "corvane.heartbeat")
-
-}  // namespace
 
 HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::PreferenceStore& prefs, Hooks hooks, Clock clock,
                                  std::shared_ptr<platform::TimerSource> timers, QObject* parent)
@@ -48,7 +43,7 @@ void HeartbeatDriver::log(const QString& line) const {
     if (_hooks.log)
         _hooks.log(line);
     else
-        qCInfo(lcHeartbeatDriver).noquote() << line;
+        qCInfo(lcHeartbeat).noquote() << line;
 }
 
 void HeartbeatDriver::onConnected() {

@@ -1,16 +1,11 @@
 #include "services/heartbeat/heartbeat_service.h"
 
 #include "services/activity/account_request.h"
+#include "services/heartbeat/heartbeat_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcHeartbeat, "corvane.heartbeat")
-
-}  // namespace
 
 QString heartbeatPlatformFor(const models::Json& telemetry) {
     const QString os = models::textOf(models::exact(telemetry, "os")).toLower();

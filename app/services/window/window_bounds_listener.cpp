@@ -1,13 +1,12 @@
 #include "services/window/window_bounds_listener.h"
 
+#include "platform/window_log.h"
 #include "platform/window_ops.h"
 #include "services/window/window_errors.h"
 #include "services/window/window_geometry.h"
 #include "services/window/window_service.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcWindowBounds, "corvane.window")
 
 namespace corvane::services {
 
@@ -82,8 +81,7 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
         failure = std::current_exception();
     }
     if (!life.alive()) co_return;
-    if (failure)
-        qCWarning(lcWindowBounds).noquote() << "window save skipped (non-fatal):" << describeError(failure).message;
+    if (failure) qCWarning(lcWindow).noquote() << "window save skipped (non-fatal):" << describeError(failure).message;
     _saving = false;
 }
 
@@ -99,7 +97,7 @@ QCoro::Task<void> WindowBoundsListener::write(int generation, WindowMode mode, Q
     if (!stillSettled()) co_return;
     const platform::PrefStatus status = _store.storeBounds(mode, bounds);
     if (!status) {
-        qCWarning(lcWindowBounds).noquote() << "window save skipped (non-fatal):" << status.error().message;
+        qCWarning(lcWindow).noquote() << "window save skipped (non-fatal):" << status.error().message;
         co_return;
     }
     if (stillSettled()) _lastSaved = bounds;
@@ -119,7 +117,7 @@ QCoro::Task<void> WindowBoundsListener::reassertAlwaysOnTop() {
         if (!life.alive() || !stillMini()) co_return;
         if (co_await service->bounded(service->ops().isAlwaysOnTop(), "isAlwaysOnTop")) co_return;
         if (!life.alive() || !stillMini()) co_return;
-        qCInfo(lcWindowBounds) << "window mode: always-on-top was dropped by the platform, re-asserting";
+        qCInfo(lcWindow) << "window mode: always-on-top was dropped by the platform, re-asserting";
         co_await service->raiseWithoutFocus(true);
     } catch (...) {
         // The next tick tries again.
