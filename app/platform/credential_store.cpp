@@ -38,14 +38,14 @@ struct JobDeleter {
 // and the job frees itself.
 struct JobFinished {
     QKeychain::Job* job;
-    std::shared_ptr<bool> alive;
+    platform::LifeWatch life;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
         QObject::connect(
             job, &QKeychain::Job::finished, job,
-            [waiting, alive = alive, job = job] {
-                if (*alive) {
+            [waiting, life = life, job = job] {
+                if (life.alive()) {
                     waiting.resume();
                 } else {
                     job->deleteLater();
@@ -87,14 +87,14 @@ QCoro::Task<bool> MemoryCredentialStore::remove(QString name) {
 
 KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std::move(service)) {}
 
-KeychainCredentialStore::~KeychainCredentialStore() { *_alive = false; }
+KeychainCredentialStore::~KeychainCredentialStore() { _life.end(); }
 
 QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name) {
     std::unique_ptr<QKeychain::ReadPasswordJob, JobDeleter> job(new QKeychain::ReadPasswordJob(_service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
-    JobFinished finished{job.get(), _alive};
+    JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
     if (error == QKeychain::NoError) co_return CredentialRead::found(job->textData());
@@ -109,7 +109,7 @@ QCoro::Task<bool> KeychainCredentialStore::write(QString name, QString value) {
     job->setInsecureFallback(false);
     job->setKey(name);
     job->setTextData(value);
-    JobFinished finished{job.get(), _alive};
+    JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
     if (error == QKeychain::NoError) co_return true;
@@ -122,7 +122,7 @@ QCoro::Task<bool> KeychainCredentialStore::remove(QString name) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
-    JobFinished finished{job.get(), _alive};
+    JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) co_return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/life_token.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QSet>
@@ -83,7 +85,7 @@ private:
     // call): a job that finishes then frees itself and resumes no caller, whose
     // stores may be gone too. A running job is never deleted: the keyring
     // backend still calls back into it.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::platform

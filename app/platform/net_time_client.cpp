@@ -83,7 +83,7 @@ NetTimeClient::NetTimeClient(std::shared_ptr<NetTime> netTime, QNetworkAccessMan
 }
 
 NetTimeClient::~NetTimeClient() {
-    *_alive = false;
+    _life.end();
     close();
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     const std::shared_ptr<NetTime> netTime = _netTime;  // the clock outlives this client if need be
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     // Counted until this frame goes, which is after the caller resumed with the answer.
     struct InFlight {
         std::shared_ptr<int> count;
@@ -195,7 +195,7 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
         result.failure = failureKindOf(reply->error());
         result.error = scrubbedError(reply->errorString(), request.url);
     }
-    if (!*alive) result.failure = HttpFailureKind::aborted;
+    if (!life.alive()) result.failure = HttpFailureKind::aborted;
     co_return result;
 }
 

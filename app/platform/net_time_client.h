@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/life_token.h"
 #include "platform/net_time.h"
 
 #include <QByteArray>
@@ -92,7 +93,7 @@ private:
     QPointer<QNetworkAccessManager> _inner;
     bool _closed = false;
     // Lets a request that outlives this client notice it after its wait.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
     // Requests whose callers have not moved on yet; shared so a request outliving the client still counts down.
     std::shared_ptr<int> _inFlight = std::make_shared<int>(0);
 };

@@ -81,9 +81,9 @@ QCoro::Task<void> RealWindowOps::raiseWithoutFocus(bool onTop) {
 
 QCoro::Task<void> RealWindowOps::startDragging() {
     if (!_control || !_control->hasWindow()) {
-        qCWarning(lcWindowChannel) << "window drag skipped (non-fatal, WindowPlatformError): no window";
+        qCWarning(lcWindow) << "window drag skipped (non-fatal, WindowPlatformError): no window";
     } else if (!_control->startDragging()) {
-        qCWarning(lcWindowChannel)
+        qCWarning(lcWindow)
             << "window drag skipped (non-fatal, WindowPlatformError): the platform refused to move the window";
     }
     co_return;

@@ -11,8 +11,6 @@
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcWindowChannel, "corvane.window")
-
 namespace corvane::platform {
 namespace {
 
@@ -34,7 +32,7 @@ WindowChannelClient::WindowChannelClient(engine::MethodChannel* channel, std::ch
 
 QCoro::Task<bool> WindowChannelClient::raiseWithoutFocus(bool onTop) {
     if (!_channel) {
-        qCWarning(lcWindowChannel) << "window raise skipped (non-fatal, MissingPluginException): no window channel";
+        qCWarning(lcWindow) << "window raise skipped (non-fatal, MissingPluginException): no window channel";
         co_return false;
     }
     auto waiter = std::make_shared<ReplyWaiter>();
@@ -56,7 +54,7 @@ QCoro::Task<bool> WindowChannelClient::raiseWithoutFocus(bool onTop) {
         if (answered) result = *answered;
     }
     if (!result) {
-        qCWarning(lcWindowChannel).noquote()
+        qCWarning(lcWindow).noquote()
             << QStringLiteral("window raise skipped (non-fatal, TimeoutException): no answer within %1 ms")
                    .arg(_bound.count());
         co_return false;
@@ -64,11 +62,11 @@ QCoro::Task<bool> WindowChannelClient::raiseWithoutFocus(bool onTop) {
     switch (result->kind) {
         case engine::MethodResult::Kind::success: co_return true;
         case engine::MethodResult::Kind::notImplemented:
-            qCWarning(lcWindowChannel)
+            qCWarning(lcWindow)
                 << "window raise skipped (non-fatal, MissingPluginException): raiseWithoutFocus is not implemented";
             co_return false;
         case engine::MethodResult::Kind::error:
-            qCWarning(lcWindowChannel).noquote()
+            qCWarning(lcWindow).noquote()
                 << QStringLiteral("window raise skipped (non-fatal, PlatformException): %1 %2")
                        .arg(result->code, result->message);
             co_return false;

@@ -2,5 +2,5 @@
 
 #include <QLoggingCategory>
 
-// The window channel's lines ("corvane.window"), shared by its client and the window operations.
-Q_DECLARE_LOGGING_CATEGORY(lcWindowChannel)
+// Window lines ("corvane.window"): the window channel, the window operations and the window service.
+Q_DECLARE_LOGGING_CATEGORY(lcWindow)

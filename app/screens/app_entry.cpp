@@ -10,6 +10,7 @@
 #include "platform/url/url_opener.h"
 #include "platform/wake/screen_saver_wake_lock.h"
 #include "screens/app_entry_shell.h"
+#include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
 #include "services/cloud/backend_refusal.h"
@@ -25,8 +26,6 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWidget>
-
-Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
 
 namespace corvane::screens {
 

@@ -2,6 +2,7 @@
 
 #include "platform/connect_failure.h"
 #include "platform/url/url_opener.h"
+#include "screens/entry_log.h"
 #include "screens/login_theme_chooser.h"
 #include "services/app/web_addresses.h"
 #include "services/auth/account_service.h"
@@ -30,9 +31,6 @@
 
 namespace corvane::screens {
 namespace {
-
-Q_LOGGING_CATEGORY(lcLogin, "corvane.LoginScreen")
-Q_LOGGING_CATEGORY(lcStartupPaint, "corvane.startup")
 
 const QString kDefaultDeviceName = QStringLiteral("Corvane Device");
 constexpr std::chrono::milliseconds kNoteDuration{4000};
@@ -206,7 +204,7 @@ void LoginScreen::showEvent(QShowEvent* event) {
     // The start-up benchmark reads this line: the screen is laid out and on its way in.
     if (!_shownOnce) {
         _shownOnce = true;
-        QTimer::singleShot(0, this, [] { qCInfo(lcStartupPaint).noquote() << "[Startup] login screen shown"; });
+        QTimer::singleShot(0, this, [] { qCInfo(lcStartup).noquote() << "[Startup] login screen shown"; });
     }
     if (auto* scope = ui::AppThemeScope::maybeOf(this))
         connect(scope, &ui::AppThemeScope::changed, this, &LoginScreen::applyTheme, Qt::UniqueConnection);

@@ -1,6 +1,7 @@
 // The sign-in sequence of the login screen.
 
 #include "platform/connect_failure.h"
+#include "screens/entry_log.h"
 #include "screens/login_screen.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
@@ -18,8 +19,6 @@
 
 namespace corvane::screens {
 namespace {
-
-Q_LOGGING_CATEGORY(lcSignIn, "corvane.LoginScreen")
 
 const QString kSignInDefaultDeviceName = QStringLiteral("Corvane Device");
 
@@ -86,19 +85,19 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
             failure = std::current_exception();
         }
         if (failure) {
-            qCWarning(lcSignIn).noquote() << "[LanKey] not derived: " + failureText(failure);
+            qCWarning(lcLogin).noquote() << "[LanKey] not derived: " + failureText(failure);
         } else if (!derived) {
-            qCWarning(lcSignIn).noquote()
+            qCWarning(lcLogin).noquote()
                 << "[LanKey] not derived: account uid absent or empty. The LAN path will be absent on this device.";
         }
     } else {
-        qCInfo(lcSignIn).noquote() << "[LanKey] key 1 not derived: personal " + models::RoleLabel::name(result.role) +
-                                          " login";
+        qCInfo(lcLogin).noquote() << "[LanKey] key 1 not derived: personal " + models::RoleLabel::name(result.role) +
+                                         " login";
     }
     const services::LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(deps.netTime), keys,
                                                   deps.accountUrl);
     const services::LanKeyProvisionOutcome outcome = co_await provisioner.ensure(chosen, result.jwt);
-    qCInfo(lcSignIn).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
+    qCInfo(lcLogin).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
 
     services::DeviceStore store(*deps.prefs);
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
@@ -177,7 +176,7 @@ QCoro::Task<void> LoginScreen::_connect() {
 
     if (failure) {
         const QString line = QStringLiteral("sign-in failed (%1): %2").arg(failureType(failure), failureText(failure));
-        qCWarning(lcSignIn).noquote() << line;
+        qCWarning(lcLogin).noquote() << line;
         qInfo().noquote() << "[Login]" << line;
         if (self && self->stillShown()) self->setError(_friendlyError(failure));
     } else if (cancelled && self && self->stillShown()) {

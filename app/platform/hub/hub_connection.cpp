@@ -47,7 +47,7 @@ HubConnection::HubConnection(Options options, std::shared_ptr<NetTimeClient> htt
 
 HubConnection::~HubConnection() {
     ++_attemptId;
-    *_alive = false;
+    _life.end();
     teardownSocket(false);
     failPending(QStringLiteral("the hub connection was destroyed"));
     finishStart(std::make_exception_ptr(HubProtocolException("the hub connection was destroyed while starting")));
@@ -120,7 +120,7 @@ void HubConnection::beginAttempt() {
 }
 
 QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString token) {
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     std::shared_ptr<NetTimeClient> http = _http;
     std::exception_ptr failure;
     std::optional<HubNegotiateAnswer> answer;
@@ -131,7 +131,7 @@ QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString
         request.headers = bearerHeader(token);
         request.timeout = _options.negotiateTimeout;
         HttpResult result = co_await http->send(request);
-        if (alive.expired() || attempt != _attemptId) co_return;
+        if (!life.alive() || attempt != _attemptId) co_return;
         if (!result.ok()) {
             failure = std::make_exception_ptr(NetworkFailureException(
                 result.failure, ("hub negotiate failed: " + redacted(result.error)).toStdString()));

@@ -9,6 +9,7 @@
 #include "models/core/json_read.h"
 #include "platform/hub/hub_frame_reader.h"
 #include "platform/hub/hub_retry_policy.h"
+#include "platform/life_token.h"
 #include "platform/net_time_client.h"
 
 #include <QCoroTask>
@@ -154,7 +155,7 @@ private:
     std::shared_ptr<Flight> _startFlight;
     QHash<QString, std::shared_ptr<Flight>> _pending;
     qint64 _nextInvocationId = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::platform

@@ -1,5 +1,6 @@
 #include "screens/session/session_hooks.h"
 
+#include "screens/session/session_log.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -7,11 +8,6 @@
 #include <QLoggingCategory>
 
 namespace corvane::screens {
-namespace {
-
-Q_LOGGING_CATEGORY(lcHooks, "corvane.session")
-
-}  // namespace
 
 void SessionHookState::_sendToPeers(const models::NotifySignalBroadcasted& signal) const {
     if (_transport) _transport->sendToPeers(signal);
@@ -23,8 +19,8 @@ void SessionHookState::_sendAckToPeers(const models::NotifySignalAcknowledged& a
 
 void SessionHookState::_deliverFromLan(const models::NotifySignalBroadcasted& signal) const {
     if (!_coordinator) {
-        qCInfo(lcHooks).noquote() << _tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=") +
-                                         signal.signalId();
+        qCInfo(lcSession).noquote() << _tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=") +
+                                           signal.signalId();
         return;
     }
     _coordinator->deliverSignal(signal);
@@ -32,8 +28,8 @@ void SessionHookState::_deliverFromLan(const models::NotifySignalBroadcasted& si
 
 void SessionHookState::_deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const {
     if (!_coordinator) {
-        qCInfo(lcHooks).noquote() << _tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=") +
-                                         ack.signalId();
+        qCInfo(lcSession).noquote() << _tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=") +
+                                           ack.signalId();
         return;
     }
     _coordinator->deliverAck(ack);

@@ -3,6 +3,7 @@
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_wait.h"
+#include "screens/session/session_log.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
@@ -20,8 +21,6 @@
 
 namespace corvane::screens {
 namespace {
-
-Q_LOGGING_CATEGORY(lcSessionSet, "corvane.session")
 
 std::unique_ptr<services::HeartbeatService> makeHeartbeat(const SessionEnvironment& env) {
     QPointer<services::TokenRefresher> refresher = env.refresher;
@@ -119,7 +118,7 @@ QCoro::Task<void> disposeSessionServices(std::unique_ptr<SessionServices> set) {
         try {
             co_await pageService->dispose();
         } catch (...) {
-            qCWarning(lcSessionSet).noquote()
+            qCWarning(lcSession).noquote()
                 << "page service not disposed cleanly:" << platform::exceptionText(std::current_exception());
         }
     }
@@ -150,7 +149,7 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
         }
         // A settings read never keeps the office's computers from reaching each other.
         if (failure) {
-            qCWarning(lcSessionSet).noquote()
+            qCWarning(lcSession).noquote()
                 << state->tag() + QStringLiteral(" account settings unread, LAN starts with the defaults: ") +
                        platform::exceptionText(failure);
         }

@@ -3,9 +3,11 @@
 #include "platform/net_time_client.h"
 #include "platform/wake/wake_lock.h"
 #include "screens/boot_screen.h"
+#include "screens/entry_log.h"
 #include "screens/login_screen.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/login_attempt.h"
+#include "screens/session/session_log.h"
 #include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -17,12 +19,6 @@
 #include <QLoggingCategory>
 
 namespace corvane::screens {
-namespace {
-
-Q_LOGGING_CATEGORY(lcHandOver, "corvane.session")
-Q_LOGGING_CATEGORY(lcStartupNote, "corvane.startup")
-
-}  // namespace
 
 QWidget* makeBootScreen(const StartupServices& services, QWidget* parent) { return new BootScreen(services, parent); }
 
@@ -101,7 +97,7 @@ void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& l
     *connection =
         QObject::connect(navigator, &ui::Navigator::transitionFinished, screen, [connection, nav, shown, line] {
             QObject::disconnect(*connection);
-            if (nav && shown && nav->isCurrent(shown)) qCInfo(lcStartupNote).noquote() << line;
+            if (nav && shown && nav->isCurrent(shown)) qCInfo(lcStartup).noquote() << line;
         });
 }
 
@@ -110,7 +106,7 @@ bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std:
     ui::Navigator* navigator = ui::Navigator::of(screen);
     if (!navigator || !navigator->isCurrent(screen) || !set || !set->pageService || !set->signalStore ||
         !set->heartbeat) {
-        qCWarning(lcHandOver) << "hand-over skipped: the screen is no longer shown";
+        qCWarning(lcSession) << "hand-over skipped: the screen is no longer shown";
         return false;
     }
     MainScreenDeps deps = mainScreenDeps(services, navigator, ui::SnackBarMessenger::of(screen));

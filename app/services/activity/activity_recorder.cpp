@@ -3,6 +3,7 @@
 #include "models/signals/signal_rules.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_source.h"
+#include "services/activity/activity_log.h"
 #include "services/delivery/delivery_coordinator.h"
 
 #include <QDateTime>
@@ -12,8 +13,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcActivity, "corvane.activity")
 
 using models::Json;
 
@@ -61,7 +60,7 @@ ActivityRecorder::ActivityRecorder(DeliveryCoordinator* coordinator, platform::P
 }
 
 ActivityRecorder::~ActivityRecorder() {
-    *_alive = false;
+    _life.end();
     dispose();
 }
 
@@ -150,7 +149,7 @@ void ActivityRecorder::onAck(const models::NotifySignalAcknowledged& ack) {
 QCoro::Task<void> ActivityRecorder::flush() {
     if (_disposed || _flushing || _order.isEmpty() || !_post) co_return;
     _flushing = true;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     while (!_order.isEmpty() && !_disposed) {
         QList<Event> batch;
         for (int i = 0; i < _order.size() && i < kBatchSize; ++i) batch << _queue.value(_order[i]);
@@ -167,7 +166,7 @@ QCoro::Task<void> ActivityRecorder::flush() {
         } catch (...) {
             posted = false;
         }
-        if (!*alive) co_return;
+        if (!life.alive()) co_return;
         if (!posted) break;
         const qint64 now = _clock();
         for (const Event& sentCopy : batch) {
@@ -198,9 +197,9 @@ QCoro::Task<void> ActivityRecorder::flush() {
 }
 
 QCoro::Task<void> ActivityRecorder::flushAndDispose() {
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     co_await flush();
-    if (!*alive) co_return;
+    if (!life.alive()) co_return;
     dispose();
 }
 

@@ -9,6 +9,7 @@
 
 #include "models/core/json_read.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "services/activity/activity_columns.h"
 
 #include <QCoroTask>
@@ -106,7 +107,7 @@ private:
     bool _loaded = false;
     bool _flushing = false;
     bool _disposed = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

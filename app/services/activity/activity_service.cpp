@@ -1,14 +1,13 @@
 #include "services/activity/activity_service.h"
 
 #include "services/activity/account_request.h"
+#include "services/activity/activity_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcActivityStats, "corvane.activity")
 
 ActivityResult failed(ActivityFailure failure) {
     ActivityResult r;
@@ -47,13 +46,13 @@ QCoro::Task<ActivityResult> ActivityService::load(int days) {
     const platform::JsonAnswer answer =
         co_await accountRequest(client, QByteArrayLiteral("GET"), url, {}, *session.jwt, session.account, kTimeout);
     if (!answer.reached()) {
-        qCInfo(lcActivityStats).noquote()
+        qCInfo(lcActivity).noquote()
             << QStringLiteral("[Activity] load failed (%1)").arg(platform::httpFailureKindName(answer.http.failure));
         co_return failed(ActivityFailure::unavailable);
     }
     if (answer.status() == 403) co_return failed(ActivityFailure::forbidden);
     if (answer.status() != 200) {
-        qCInfo(lcActivityStats).noquote() << QStringLiteral("[Activity] load %1").arg(answer.failureText());
+        qCInfo(lcActivity).noquote() << QStringLiteral("[Activity] load %1").arg(answer.failureText());
         co_return failed(ActivityFailure::unavailable);
     }
     auto data = ActivityData::tryParse(QString::fromUtf8(answer.body()));

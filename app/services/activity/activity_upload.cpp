@@ -2,17 +2,12 @@
 
 #include "platform/net_time.h"
 #include "services/activity/account_request.h"
+#include "services/activity/activity_log.h"
 #include "services/device/device_store.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcActivityUpload, "corvane.activity")
-
-}  // namespace
 
 QCoro::Task<bool> postActivity(platform::HttpClientPtr client, QString baseUrl, std::optional<QString> account,
                                QString deviceHash, QList<models::Json> events, QString jwt) {
@@ -26,12 +21,12 @@ QCoro::Task<bool> postActivity(platform::HttpClientPtr client, QString baseUrl, 
     const platform::JsonAnswer answer = co_await accountRequest(
         client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), jwt, account, kActivityUploadTimeout);
     if (!answer.reached()) {
-        qCInfo(lcActivityUpload).noquote() << QStringLiteral("[Activity] failed (%1), kept for the next try")
-                                                  .arg(platform::httpFailureKindName(answer.http.failure));
+        qCInfo(lcActivity).noquote() << QStringLiteral("[Activity] failed (%1), kept for the next try")
+                                            .arg(platform::httpFailureKindName(answer.http.failure));
         co_return false;
     }
     if (answer.status() != 200) {
-        qCInfo(lcActivityUpload).noquote()
+        qCInfo(lcActivity).noquote()
             << QStringLiteral("[Activity] HTTP %1 (kept for the next try)").arg(answer.status());
         co_return false;
     }

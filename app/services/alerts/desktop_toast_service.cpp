@@ -21,15 +21,13 @@ void logFailure(const char* what, std::exception_ptr error) {
 
 DesktopToastService::DesktopToastService(std::unique_ptr<platform::ToastOps> ops) : _ops(std::move(ops)) {}
 
-DesktopToastService::~DesktopToastService() { *_alive = false; }
+DesktopToastService::~DesktopToastService() { _life.end(); }
 
 QCoro::Task<bool> DesktopToastService::init() {
     if (_ready) co_return true;
-    const std::shared_ptr<bool> alive = _alive;
-    std::weak_ptr<bool> weak = _alive;
-    auto tap = [this, weak] {
-        const auto token = weak.lock();
-        if (token && *token && onTap) onTap();
+    const platform::LifeWatch life = _life.watch();
+    auto tap = [this, life] {
+        if (life.alive() && onTap) onTap();
     };
     bool answer = false;
     std::exception_ptr failure;
@@ -39,7 +37,7 @@ QCoro::Task<bool> DesktopToastService::init() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return false;
+    if (!life.alive()) co_return false;
     if (failure) {
         logFailure("toast init", failure);
         _ready = false;

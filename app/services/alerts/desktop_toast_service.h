@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 
 #include <QCoroTask>
@@ -39,7 +40,7 @@ private:
     std::unique_ptr<platform::ToastOps> _ops;
     bool _ready = false;
     // Cleared on destruction; work resuming after a wait checks it.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

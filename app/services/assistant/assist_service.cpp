@@ -2,14 +2,13 @@
 
 #include "services/activity/account_request.h"
 #include "services/assistant/assist_guard.h"
+#include "services/assistant/assist_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAssist, "corvane.assist")
 
 using models::Json;
 

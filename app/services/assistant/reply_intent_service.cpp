@@ -2,14 +2,13 @@
 
 #include "models/signals/reply_intents.h"
 #include "services/activity/account_request.h"
+#include "services/assistant/assist_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReplyIntent, "corvane.assist")
 
 using models::Json;
 
@@ -41,7 +40,7 @@ QCoro::Task<ReplyReading> ReplyIntentService::read(QString label, ReplyIntentKin
     const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
     if (const auto reason = models::replyLabelGuard(label)) {
-        qCInfo(lcReplyIntent).noquote() << QStringLiteral("[ReplyIntent] not sent (%1)").arg(*reason);
+        qCInfo(lcAssist).noquote() << QStringLiteral("[ReplyIntent] not sent (%1)").arg(*reason);
         co_return ReplyReading{std::nullopt, true};
     }
     StoredSession session;
@@ -54,12 +53,12 @@ QCoro::Task<ReplyReading> ReplyIntentService::read(QString label, ReplyIntentKin
     const platform::JsonAnswer answer = co_await accountRequest(
         client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt, session.account, kTimeout);
     if (!answer.reached()) {
-        qCInfo(lcReplyIntent).noquote()
+        qCInfo(lcAssist).noquote()
             << QStringLiteral("[ReplyIntent] failed (%1)").arg(platform::httpFailureKindName(answer.http.failure));
         co_return ReplyReading{std::nullopt, false};
     }
     if (answer.status() != 200) {
-        qCInfo(lcReplyIntent).noquote() << QStringLiteral("[ReplyIntent] HTTP %1").arg(answer.status());
+        qCInfo(lcAssist).noquote() << QStringLiteral("[ReplyIntent] HTTP %1").arg(answer.status());
         // The role may not ask: counts as read, so it is not asked again.
         co_return ReplyReading{std::nullopt, answer.status() == 403};
     }

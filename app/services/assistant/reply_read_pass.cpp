@@ -1,14 +1,13 @@
 #include "services/assistant/reply_read_pass.h"
 
 #include "models/signals/reply_intents.h"
+#include "services/assistant/assist_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReplyReadPass, "corvane.assist")
 
 struct Remembered {
     QString label;
@@ -98,7 +97,7 @@ QCoro::Task<bool> ReplyReadPass::run() {
         QCoro::Task<std::optional<models::QuickReplySet>> reloading = access.load();
         const std::optional<models::QuickReplySet> reloaded = co_await std::move(reloading);
         if (!reloaded) {
-            qCInfo(lcReplyReadPass).noquote() << "[ReplyReadPass] the replies could not be read again; nothing saved";
+            qCInfo(lcAssist).noquote() << "[ReplyReadPass] the replies could not be read again; nothing saved";
             co_return false;
         }
         const models::QuickReplySet fresh = *reloaded;
@@ -124,10 +123,10 @@ QCoro::Task<bool> ReplyReadPass::run() {
             if (!saved) done = false;
         }
     }
-    qCInfo(lcReplyReadPass).noquote() << QStringLiteral("[ReplyReadPass] read %1 of %2; %3")
-                                             .arg(remembered.size())
-                                             .arg(labels.size())
-                                             .arg(done ? QStringLiteral("done") : QStringLiteral("more next start"));
+    qCInfo(lcAssist).noquote() << QStringLiteral("[ReplyReadPass] read %1 of %2; %3")
+                                      .arg(remembered.size())
+                                      .arg(labels.size())
+                                      .arg(done ? QStringLiteral("done") : QStringLiteral("more next start"));
     co_return done;
 }
 

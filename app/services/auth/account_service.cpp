@@ -41,7 +41,7 @@ AccountService::AccountService(AccountCurrent& current, platform::PreferenceStor
 }
 
 AccountService::~AccountService() {
-    *_alive = false;
+    _life.end();
     dispose();
 }
 
@@ -55,10 +55,10 @@ QUrl AccountService::endpoint(const char* path) const { return QUrl(_baseUrl + Q
 
 QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return false;
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const platform::JsonAnswer result =
         co_await platform::getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
-    if (!*alive || _disposed || !_currentAlive || !_prefsAlive) co_return false;
+    if (!life.alive() || _disposed || !_currentAlive || !_prefsAlive) co_return false;
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] failed (%1): %2")
                                               .arg(platform::httpFailureKindName(result.http.failure),
@@ -88,10 +88,10 @@ QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QStrin
 QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAccounts(QString accessToken) {
     using Answer = std::optional<QList<models::AccountChoice>>;
     if (_disposed || accessToken.isEmpty()) co_return Answer();
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const platform::JsonAnswer result =
         co_await platform::getJson(*_client, endpoint("/v1/me/accounts"), accessToken, _timeout);
-    if (!*alive || _disposed) co_return Answer();
+    if (!life.alive() || _disposed) co_return Answer();
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] accounts failed (%1): %2")
                                               .arg(platform::httpFailureKindName(result.http.failure),
@@ -118,10 +118,11 @@ QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAcc
 
 QCoro::Task<std::optional<QString>> AccountService::nameOf(QString accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return std::optional<QString>();
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const platform::JsonAnswer result =
         co_await platform::getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
-    if (!*alive || _disposed || result.status() != 200 || !isObject(result.json)) co_return std::optional<QString>();
+    if (!life.alive() || _disposed || result.status() != 200 || !isObject(result.json))
+        co_return std::optional<QString>();
     const QString name = models::textOf(models::exact(*result.json, "name")).trimmed();
     if (name.isEmpty()) co_return std::optional<QString>();
     co_return std::optional<QString>(name);

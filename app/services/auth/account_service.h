@@ -4,6 +4,7 @@
 #include "platform/json_http.h"
 
 #include "app_build_info.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -77,7 +78,7 @@ private:
     std::chrono::milliseconds _timeout;
     platform::HttpClientPtr _client;
     bool _disposed = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -1,6 +1,7 @@
 #include "services/auth/token_refresher.h"
 
 #include "models/core/jwt_claims.h"
+#include "services/auth/token_log.h"
 #include "services/auth/token_store.h"
 
 #include <QLoggingCategory>
@@ -9,8 +10,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcToken, "corvane.token")
 
 using models::Json;
 
@@ -47,7 +46,7 @@ TokenRefresher::TokenRefresher(platform::CredentialStore& credentials, platform:
     _clock = [] { return QDateTime::currentDateTime(); };
 }
 
-TokenRefresher::~TokenRefresher() { *_alive = false; }
+TokenRefresher::~TokenRefresher() { _life.end(); }
 
 platform::HttpClientPtr TokenRefresher::makeClient() const {
     if (_clientFactory) return _clientFactory();
@@ -91,9 +90,9 @@ void TokenRefresher::forget() {
 
 QCoro::Task<void> TokenRefresher::load() {
     TokenStore store(_credentials, _prefs);
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const auto refresh = co_await store.refreshToken();
-    if (!*alive) co_return;
+    if (!life.alive()) co_return;
     _canRefresh = refresh.ok() && refresh.value().has_value();
 }
 
@@ -104,9 +103,9 @@ QCoro::Task<std::optional<QString>> TokenRefresher::ensureFresh(bool force) {
 }
 
 QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const std::optional<StoredSession> session = co_await readSession();
-    if (!*alive || !session) co_return std::nullopt;
+    if (!life.alive() || !session) co_return std::nullopt;
     _canRefresh = session->refresh.has_value();
     if (!session->jwt || !session->refresh) co_return session->jwt;
     const QString jwt = *session->jwt;
@@ -115,22 +114,22 @@ QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
     if (inBackOff()) co_return jwt;
 
     platform::JsonAnswer answer = co_await sendRefresh(refresh);
-    if (!*alive) co_return jwt;
+    if (!life.alive()) co_return jwt;
     std::optional<QString> current = co_await applyRefresh(std::move(answer), jwt, refresh);
     co_return current;
 }
 
 QCoro::Task<std::optional<TokenRefresher::StoredSession>> TokenRefresher::readSession() {
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     const auto jwtRead = co_await store.jwt();
-    if (!*alive) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
     if (!jwtRead) {
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] store unreadable (%1)").arg(jwtRead.error().message);
         co_return std::nullopt;
     }
     const auto refreshRead = co_await store.refreshToken();
-    if (!*alive) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
     if (!refreshRead) {
         qCWarning(lcToken).noquote()
             << QStringLiteral("[Token] store unreadable (%1)").arg(refreshRead.error().message);
@@ -151,14 +150,14 @@ QCoro::Task<platform::JsonAnswer> TokenRefresher::sendRefresh(QString refreshTok
 
 QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonAnswer answer, QString jwt,
                                                                  QString refresh) {
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     // The session changed while we waited: a newer one must not be overwritten.
     const auto nowRefresh = co_await store.refreshToken();
-    if (!*alive) co_return jwt;
+    if (!life.alive()) co_return jwt;
     if (!nowRefresh || nowRefresh.value() != std::optional<QString>(refresh)) {
         const auto nowJwt = co_await store.jwt();
-        if (!*alive || !nowJwt) co_return std::nullopt;
+        if (!life.alive() || !nowJwt) co_return std::nullopt;
         co_return nowJwt.value();
     }
 
@@ -171,7 +170,7 @@ QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonA
     const int status = answer.status();
     if (status == 401) {
         const auto dropped = co_await store.dropRefreshToken();
-        if (!*alive) co_return jwt;
+        if (!life.alive()) co_return jwt;
         if (!dropped) qCWarning(lcToken).noquote() << "[Token] could not remove the refused refresh token";
         _canRefresh = false;
         qCWarning(lcToken).noquote() << "[Token] refresh refused; the session ends when its token expires";
@@ -190,7 +189,7 @@ QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonA
         co_return jwt;
     }
     const auto stored = co_await store.setSession(pair->access, pair->refresh);
-    if (!*alive) co_return pair->access;
+    if (!life.alive()) co_return pair->access;
     if (!stored) {
         // Not stored: the old pair stays valid on the device only if the server kept it;
         // answer the new token for this run and try again after the back-off.
@@ -213,24 +212,24 @@ QCoro::Task<void> TokenRefresher::exchangeIfNeeded(QString deviceId) {
 }
 
 QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const std::optional<QString> due = co_await readExchangeToken();
-    if (!*alive || !due) co_return;
+    if (!life.alive() || !due) co_return;
     const QString jwt = *due;
     platform::JsonAnswer answer = co_await sendExchange(jwt, deviceId);
-    if (!*alive) co_return;
+    if (!life.alive()) co_return;
     co_await applyExchange(std::move(answer), jwt);
 }
 
 QCoro::Task<std::optional<QString>> TokenRefresher::readExchangeToken() {
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     const auto jwtRead = co_await store.jwt();
-    if (!*alive || !jwtRead || !jwtRead.value()) co_return std::nullopt;
+    if (!life.alive() || !jwtRead || !jwtRead.value()) co_return std::nullopt;
     const auto refreshRead = co_await store.refreshToken();
-    if (!*alive || !refreshRead || refreshRead.value()) co_return std::nullopt;
+    if (!life.alive() || !refreshRead || refreshRead.value()) co_return std::nullopt;
     const auto settled = co_await store.exchangeSettled();
-    if (!*alive || !settled || settled.value()) co_return std::nullopt;
+    if (!life.alive() || !settled || settled.value()) co_return std::nullopt;
     const QString jwt = *jwtRead.value();
 
     const models::JwtClaims claims = models::JwtClaims::read(jwt);
@@ -251,10 +250,10 @@ QCoro::Task<platform::JsonAnswer> TokenRefresher::sendExchange(QString jwt, QStr
 }
 
 QCoro::Task<void> TokenRefresher::applyExchange(platform::JsonAnswer answer, QString jwt) {
-    const auto alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     const auto nowJwt = co_await store.jwt();
-    if (!*alive || !nowJwt || nowJwt.value() != std::optional<QString>(jwt)) co_return;
+    if (!life.alive() || !nowJwt || nowJwt.value() != std::optional<QString>(jwt)) co_return;
 
     if (!answer.reached()) {
         _lastFailure = _clock();
@@ -265,7 +264,7 @@ QCoro::Task<void> TokenRefresher::applyExchange(platform::JsonAnswer answer, QSt
     const int status = answer.status();
     if (status == 401 || status == 403 || status == 409) {
         const auto marked = co_await store.markExchangeSettled();
-        if (!*alive) co_return;
+        if (!life.alive()) co_return;
         if (!marked) qCWarning(lcToken).noquote() << "[Token] could not record the refused exchange";
         qCWarning(lcToken).noquote()
             << QStringLiteral("[Token] exchange refused (HTTP %1); staying on the current token").arg(status);
@@ -282,7 +281,7 @@ QCoro::Task<void> TokenRefresher::applyExchange(platform::JsonAnswer answer, QSt
         co_return;
     }
     const auto stored = co_await store.setSession(pair->access, pair->refresh);
-    if (!*alive) co_return;
+    if (!life.alive()) co_return;
     if (!stored) {
         _lastFailure = _clock();
         qCWarning(lcToken).noquote()

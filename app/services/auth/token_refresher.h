@@ -4,6 +4,7 @@
 #include "platform/single_flight.h"
 
 #include "app_build_info.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -99,7 +100,7 @@ private:
     std::optional<QDateTime> _lastFailure;
     platform::SingleFlight<std::optional<QString>> _refreshFlight;
     platform::SingleFlight<void> _exchangeFlight;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -1,14 +1,13 @@
 #include "services/auth/token_store.h"
 
 #include "platform/preferences/preference_store.h"
+#include "services/auth/token_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTokenStore, "corvane.token")
 
 platform::PreferenceError failure(const QString& what) { return platform::PreferenceError{what}; }
 
@@ -25,8 +24,7 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::readToken(QString k
         // A copy left in the preference store by an interrupted move must not linger in the clear.
         const auto legacy = _prefs.readText(key);
         if (legacy.ok() && legacy.value().has_value()) {
-            if (!_prefs.remove(key))
-                qCWarning(lcTokenStore).noquote() << "[Token] could not remove the old copy of" << key;
+            if (!_prefs.remove(key)) qCWarning(lcToken).noquote() << "[Token] could not remove the old copy of" << key;
         }
         co_return std::optional<QString>(read.value);
     }
@@ -42,12 +40,12 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::readToken(QString k
     }
     if (co_await _credentials.write(key, token)) {
         if (!_prefs.remove(key))
-            qCWarning(lcTokenStore).noquote() << "[Token] moved" << key << "but could not remove the old copy";
+            qCWarning(lcToken).noquote() << "[Token] moved" << key << "but could not remove the old copy";
         else
-            qCInfo(lcTokenStore).noquote() << "[Token] moved" << key << "into the credential storage";
+            qCInfo(lcToken).noquote() << "[Token] moved" << key << "into the credential storage";
     } else {
         // Keep the only copy where it is; the move is tried again on the next read.
-        qCWarning(lcTokenStore).noquote() << "[Token] could not move" << key << "into the credential storage";
+        qCWarning(lcToken).noquote() << "[Token] could not move" << key << "into the credential storage";
     }
     co_return std::optional<QString>(token);
 }

@@ -2,6 +2,7 @@
 
 #include "models/board/button_purpose.h"
 #include "models/layout/layout_purposes.h"
+#include "services/boards/boards_log.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -15,8 +16,6 @@ using models::LayoutItem;
 using models::LayoutItemSet;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRoomButtons, "corvane.boards")
 
 // Name, colours and tag kept; size is the number of buttons, sort orders renumbered.
 LayoutItemSet rebuilt(const LayoutItemSet& set, const QList<LayoutItem>& items) {
@@ -137,7 +136,7 @@ QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) 
         if (written && ops.announceLayoutChanged) ops.announceLayoutChanged(id);
     } catch (...) {
         // Callers only learn whether the board follows the plan now.
-        qCWarning(lcRoomButtons) << "room buttons not written: the board could not be read or written";
+        qCWarning(lcBoards) << "room buttons not written: the board could not be read or written";
         written = false;
     }
     co_return written;

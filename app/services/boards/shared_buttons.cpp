@@ -1,6 +1,7 @@
 #include "services/boards/shared_buttons.h"
 
 #include "models/layout/layout_purposes.h"
+#include "services/boards/boards_log.h"
 
 #include <QLoggingCategory>
 
@@ -10,8 +11,6 @@ using models::LayoutItem;
 using models::LayoutItemSet;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShared, "corvane.boards")
 
 QString purposeKey(models::ButtonPurpose purpose, const LayoutItem& item) {
     return models::buttonPurposeName(purpose) + QLatin1Char(':') + item.value().trimmed();
@@ -137,7 +136,7 @@ QCoro::Task<SharedSyncResult> syncSharedButtons(BoardOps ops, QList<LayoutItemSe
             continue;
         }
         if (!id.isEmpty()) {
-            qCInfo(lcShared).noquote() << QStringLiteral("Layout ") + id +
+            qCInfo(lcBoards).noquote() << QStringLiteral("Layout ") + id +
                                               QStringLiteral(" changed here — notifying screens.");
             if (ops.publishLayoutUpdate) ops.publishLayoutUpdate(id);
         }

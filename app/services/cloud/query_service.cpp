@@ -1,10 +1,9 @@
 #include "services/cloud/query_service.h"
 
 #include "services/cloud/backend_refusal.h"
+#include "services/cloud/query_log.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcQuery, "corvane.query")
 
 namespace corvane::services {
 

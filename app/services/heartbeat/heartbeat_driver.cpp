@@ -2,18 +2,13 @@
 
 #include "platform/timers/timer_source.h"
 #include "services/device/device_store.h"
+#include "services/heartbeat/heartbeat_log.h"
 #include "services/heartbeat/heartbeat_service.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
 namespace corvane::services {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcHeartbeatDriver, "corvane.heartbeat")
-
-}  // namespace
 
 HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::PreferenceStore& prefs, Hooks hooks, Clock clock,
                                  std::shared_ptr<platform::TimerSource> timers, QObject* parent)
@@ -31,7 +26,7 @@ HeartbeatDriver::HeartbeatDriver(HeartbeatService& service, platform::Preference
 }
 
 HeartbeatDriver::~HeartbeatDriver() {
-    *_alive = false;
+    _life.end();
     dispose();
 }
 
@@ -48,7 +43,7 @@ void HeartbeatDriver::log(const QString& line) const {
     if (_hooks.log)
         _hooks.log(line);
     else
-        qCInfo(lcHeartbeatDriver).noquote() << line;
+        qCInfo(lcHeartbeat).noquote() << line;
 }
 
 void HeartbeatDriver::onConnected() {
@@ -67,7 +62,7 @@ void HeartbeatDriver::onDisconnected() { stopInterval(); }
 
 QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     if (_disposed) co_return;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const Hooks hooks = _hooks;
 
     std::optional<QString> token;
@@ -77,7 +72,7 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         } catch (...) {
             // The refresh is best effort; the token held stays in use.
         }
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
     }
     const std::optional<QString> hash = hooks.selfHash ? hooks.selfHash() : std::nullopt;
     if (!token || token->isEmpty() || !hash || hash->isEmpty()) {
@@ -96,13 +91,13 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     try {
         models::Json telemetry = models::Json::object();
         if (hooks.telemetry) telemetry = co_await hooks.telemetry();
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
         const QString platformWord = heartbeatPlatformFor(telemetry);
         const QString version = models::textOf(models::exact(telemetry, "appVersion")).trimmed();
         DeviceStore device(_prefs);
         const auto storedName = co_await device.deviceName();
         const auto chosen = co_await device.chosenAccount();
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
         const QString name = storedName.ok() ? storedName.value().trimmed() : QString();
         const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
 
@@ -112,7 +107,7 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         const QString jwt = *token;
         const QString selfHash = *hash;
         co_await _service.send(account, sentVersion, selfHash, jwt, sentName, platformWord);
-        if (!*alive || _disposed) co_return;
+        if (!life.alive() || _disposed) co_return;
 
         if (hooks.refreshAccount) hooks.refreshAccount(account, jwt);
         if (hooks.needsIssuedKey && hooks.provisionKey && hooks.needsIssuedKey()) hooks.provisionKey(account, jwt);

@@ -10,6 +10,7 @@
 // the session comes through the hooks, so it can be wired to any hub connection.
 
 #include "models/core/json_read.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -79,7 +80,7 @@ private:
     std::function<void()> _cancelInterval;
     std::optional<qint64> _lastHeartbeatAt;
     bool _disposed = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -1,16 +1,11 @@
 #include "services/heartbeat/heartbeat_service.h"
 
 #include "services/activity/account_request.h"
+#include "services/heartbeat/heartbeat_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcHeartbeat, "corvane.heartbeat")
-
-}  // namespace
 
 QString heartbeatPlatformFor(const models::Json& telemetry) {
     const QString os = models::textOf(models::exact(telemetry, "os")).toLower();
@@ -46,14 +41,14 @@ QCoro::Task<void> HeartbeatService::send(std::optional<QString> accountId, QStri
         co_return;
     }
     _appVersion = appVersion;
-    // Weak, so it expires with the service: a send can outlive its owner.
-    const std::weak_ptr<bool> alive = _alive;
+    // A send can outlive the service: it looks at the watch after its wait.
+    const platform::LifeWatch life = _life.watch();
     const platform::HttpClientPtr client = _client;
     const QUrl url = accountUrl(_baseUrl, QString::fromLatin1(kPath));
     const QByteArray payload = platform::jsonBytes(body(deviceHash, name, platformWord, appVersion));
     const platform::JsonAnswer answer =
         co_await accountRequest(client, QByteArrayLiteral("POST"), url, payload, token, accountId, kTimeout);
-    if (alive.expired() || _disposed) co_return;
+    if (!life.alive() || _disposed) co_return;
     if (!answer.reached()) {
         qCInfo(lcHeartbeat).noquote() << QStringLiteral("[Heartbeat] failed (%1): %2")
                                              .arg(platform::httpFailureKindName(answer.http.failure),

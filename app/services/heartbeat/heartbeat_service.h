@@ -7,6 +7,7 @@
 #include "services/heartbeat/app_update.h"
 
 #include "app_build_info.h"
+#include "platform/life_token.h"
 
 #include <QObject>
 #include <QString>
@@ -58,7 +59,7 @@ private:
     bool _disposed = false;
     std::optional<AppUpdate> _update;
     std::optional<QString> _appVersion;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

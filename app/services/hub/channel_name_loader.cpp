@@ -27,7 +27,7 @@ ChannelNameLoader::ChannelNameLoader(Fetch fetch, Ready ready, Invalidate invali
     _retryDelay = [this](int attempt) { return defaultDelay(attempt); };
 }
 
-ChannelNameLoader::~ChannelNameLoader() { *_alive = false; }
+ChannelNameLoader::~ChannelNameLoader() { _life.end(); }
 
 QCoro::Task<void> ChannelNameLoader::defaultDelay(int attempt) {
     _retryTimer.start(kWaits[static_cast<std::size_t>(std::clamp(attempt, 0, 2))]);
@@ -44,7 +44,7 @@ void ChannelNameLoader::dispose() {
 QCoro::Task<void> ChannelNameLoader::load(bool force) {
     if (!((!_namesLoaded || force) && (!_namesLoading || force))) co_return;
     if (_ready && !_ready()) co_return;
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const int gen = ++_generation;
     _namesLoading = true;
     _namesLoaded = true;
@@ -55,13 +55,13 @@ QCoro::Task<void> ChannelNameLoader::load(bool force) {
         try {
             list = co_await fetch();
         } catch (...) {
-            if (!alive.expired() && _generation == gen) _namesLoading = false;
+            if (life.alive() && _generation == gen) _namesLoading = false;
             throw;
         }
-        if (alive.expired() || _generation != gen) co_return;
+        if (!life.alive() || _generation != gen) co_return;
         if (!list.isEmpty()) {
             emit loaded(ChannelNames::of(list));
-            if (!alive.expired() && _generation == gen) _namesLoading = false;
+            if (life.alive() && _generation == gen) _namesLoading = false;
             co_return;
         }
         if (attempt == kAttempts - 1) {
@@ -72,7 +72,7 @@ QCoro::Task<void> ChannelNameLoader::load(bool force) {
         }
         RetryDelay delay = _retryDelay;
         co_await delay(attempt);
-        if (alive.expired() || _generation != gen) co_return;
+        if (!life.alive() || _generation != gen) co_return;
     }
 }
 

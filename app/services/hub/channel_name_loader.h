@@ -6,6 +6,7 @@
 // load supersedes one in progress; dispose ends a load waiting between attempts.
 
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -76,7 +77,7 @@ private:
     bool _namesLoading = false;
     int _generation = 0;
     QTimer _retryTimer;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

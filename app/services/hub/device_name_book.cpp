@@ -5,12 +5,12 @@ namespace corvane::services {
 DeviceNameBook::DeviceNameBook(Lookup lookup, Ready ready, QObject* parent)
     : QObject(parent), _lookup(std::move(lookup)), _ready(std::move(ready)) {}
 
-DeviceNameBook::~DeviceNameBook() { *_alive = false; }
+DeviceNameBook::~DeviceNameBook() { _life.end(); }
 
 QCoro::Task<void> DeviceNameBook::resolve(QString deviceId) {
     if (deviceId.isEmpty() || _names.contains(deviceId)) co_return;
     if ((_ready && !_ready()) || !_lookup) co_return;
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     // The placeholder keeps later pages from the same device from asking again.
     _names.insert(deviceId, QString());
     Lookup lookup = _lookup;
@@ -20,7 +20,7 @@ QCoro::Task<void> DeviceNameBook::resolve(QString deviceId) {
     } catch (...) {
         name.clear();
     }
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (name.isEmpty()) {
         if (_names.value(deviceId).isEmpty()) _names.remove(deviceId);
         co_return;

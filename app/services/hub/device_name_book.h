@@ -3,6 +3,8 @@
 // The names of the devices that send pages, learned from the backend once per
 // device and from device echoes. Lives in memory for one session.
 
+#include "platform/life_token.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -42,7 +44,7 @@ private:
     Lookup _lookup;
     Ready _ready;
     QHash<QString, QString> _names;  // "" while a lookup runs
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

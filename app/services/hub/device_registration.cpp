@@ -42,18 +42,18 @@ QCoro::Task<void> DeviceRegistration::registerDevice() {
         co_return;
     }
     _running = true;
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     do {
         _again = false;
         co_await runRegistration();
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
     } while (_again);
     _running = false;
     emit finished();
 }
 
 QCoro::Task<void> DeviceRegistration::runRegistration() {
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const QString token = _token ? _token() : QString();
     const QString device = _session.read(_session.deviceId);
     if (token.isEmpty() || device.isEmpty()) {
@@ -69,12 +69,12 @@ QCoro::Task<void> DeviceRegistration::runRegistration() {
         } else {
             const QString key = DeviceStore::registrationKey(device, account);
             const auto registered = co_await _store.registeredAccounts();
-            if (alive.expired()) co_return;
+            if (!life.alive()) co_return;
             if (registered.ok() && registered.value().contains(key)) {
                 _log(QStringLiteral("Device already registered for THIS account — skipping RegisterDevice."));
             } else {
                 const auto storedName = co_await _store.deviceName();
-                if (alive.expired()) co_return;
+                if (!life.alive()) co_return;
                 const QString name = storedName.valueOr(QString());
                 Json extra = Json::object();
                 extra["Name"] = models::toUtf8(name);
@@ -85,13 +85,13 @@ QCoro::Task<void> DeviceRegistration::runRegistration() {
                 Json command = deviceCommand(QStringLiteral("RegisterDevice"), connection, extra);
                 PostCommand post = _post;
                 const bool ok = co_await post(command, kDeviceMessageType, 0);
-                if (alive.expired()) co_return;
+                if (!life.alive()) co_return;
                 _log(QStringLiteral("RegisterDevice POST %1 (name=\"%2\")").arg(verdict(ok), name));
                 if (ok) {
                     const auto marked = co_await _store.markRegistered(device);
-                    if (alive.expired()) co_return;
+                    if (!life.alive()) co_return;
                     const auto added = co_await _store.addRegisteredAccount(key);
-                    if (alive.expired()) co_return;
+                    if (!life.alive()) co_return;
                     (void)marked;
                     (void)added;
                 }
@@ -103,7 +103,7 @@ QCoro::Task<void> DeviceRegistration::runRegistration() {
             Json command = deviceCommand(QStringLiteral("SignInDevice"), connection);
             PostCommand post = _post;
             const bool ok = co_await post(command, kDeviceMessageType, 0);
-            if (alive.expired()) co_return;
+            if (!life.alive()) co_return;
             _log(QStringLiteral("SignInDevice POST ") + verdict(ok));
             if (ok) _signedInThisSession = true;
         }
@@ -111,11 +111,11 @@ QCoro::Task<void> DeviceRegistration::runRegistration() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!failure.isEmpty() && !alive.expired()) _log(QStringLiteral("Device registration error (skipped): ") + failure);
+    if (!failure.isEmpty() && life.alive()) _log(QStringLiteral("Device registration error (skipped): ") + failure);
 }
 
 QCoro::Task<void> DeviceRegistration::logTelemetry(QString token) {
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (token.isEmpty()) co_return;
     if (_lastTelemetryAt && _lastTelemetryAt->secsTo(_clock()) <
                                 std::chrono::duration_cast<std::chrono::seconds>(kTelemetryCooldown).count()) {
@@ -125,14 +125,14 @@ QCoro::Task<void> DeviceRegistration::logTelemetry(QString token) {
     QString failure;
     try {
         const Json telemetry = co_await _telemetry.gather();
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         const int appType = static_cast<int>(models::asInt(models::exact(telemetry, "appType"), 0));
         Json command = Json::object();
         command["MessageName"] = "LogMessage";
         command["Message"] = telemetry.dump(-1, ' ', false, Json::error_handler_t::replace);
         PostCommand post = _post;
         const bool ok = co_await post(command, kLogMessageType, appType);
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         if (ok) {
             _lastTelemetryAt = _clock();
             _log(QStringLiteral("telemetry LogMessage POST 200 ✅ (appType=%1)").arg(appType));
@@ -142,7 +142,7 @@ QCoro::Task<void> DeviceRegistration::logTelemetry(QString token) {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!failure.isEmpty() && !alive.expired()) _log(QStringLiteral("telemetry skipped (error): ") + failure);
+    if (!failure.isEmpty() && life.alive()) _log(QStringLiteral("telemetry skipped (error): ") + failure);
 }
 
 }  // namespace corvane::services

@@ -6,6 +6,7 @@
 // every six hours. Failures are logged and tried again at the next connect.
 
 #include "models/core/json_read.h"
+#include "platform/life_token.h"
 #include "services/hub/hub_session_port.h"
 
 #include <QCoroTask>
@@ -68,7 +69,7 @@ private:
     bool _again = false;
     bool _signedInThisSession = false;
     std::optional<QDateTime> _lastTelemetryAt;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

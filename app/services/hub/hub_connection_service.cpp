@@ -42,7 +42,7 @@ HubConnectionService::HubConnectionService(ReconnectHealth& health, std::shared_
 }
 
 HubConnectionService::~HubConnectionService() {
-    *_alive = false;
+    _life.end();
     if (_hub) {
         _hub->disconnect(this);
         _hub->stop();
@@ -73,7 +73,7 @@ QString HubConnectionService::prepareSession(const QString& deviceId, const QStr
 }
 
 QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email, QString account) {
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     HubIdentity identity;
     const auto claimedEmail = _jwt ? AuthService::extractEmail(*_jwt) : std::nullopt;
     identity.email = claimedEmail && !claimedEmail->isEmpty() ? *claimedEmail : email;
@@ -112,7 +112,7 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!life.alive()) {
         if (failure) std::rethrow_exception(failure);
         co_return;
     }
@@ -210,11 +210,11 @@ void HubConnectionService::reseedOnReconnect() {
 }
 
 QCoro::Task<void> HubConnectionService::runReseed() {
-    std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const std::chrono::milliseconds jitter(_random(kReseedJitterMaxMs + 1));
     Wait wait = _wait;
     co_await wait(jitter);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     SeedPass pass = _seedPass;
     bool ran = false;
     try {
@@ -222,7 +222,7 @@ QCoro::Task<void> HubConnectionService::runReseed() {
     } catch (...) {
         ran = false;
     }
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     seedFinished(ran);
 }
 

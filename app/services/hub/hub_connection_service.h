@@ -8,6 +8,7 @@
 
 #include "models/core/json_read.h"
 #include "platform/hub/hub_connection.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -130,7 +131,7 @@ private:
     SeedPass _seedPass;
     bool _seedInFlight = false;
     std::optional<QDateTime> _lastHistorySeedAt;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -2,6 +2,7 @@
 
 #include "platform/exception_text.h"
 #include "services/device/device_store.h"
+#include "services/lan/lan_log.h"
 
 #include <QLoggingCategory>
 
@@ -12,9 +13,7 @@ namespace corvane::services {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLanBootstrap, "corvane.lan")
-
-void bootstrapLine(const QString& text) { qCInfo(lcLanBootstrap).noquote() << text; }
+void bootstrapLine(const QString& text) { qCInfo(lcLan).noquote() << text; }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "services/lan/lan_connection.h"
+#include "services/lan/lan_log.h"
 
 #include <QLoggingCategory>
 
@@ -6,13 +7,11 @@ namespace corvane::services {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLanConnection, "corvane.lan")
-
 QString connectionBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-void connectionLine(const QString& text) { qCInfo(lcLanConnection).noquote() << text; }
+void connectionLine(const QString& text) { qCInfo(lcLan).noquote() << text; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "services/lan/lan_frame.h"
 
 #include "models/signals/channel_filter.h"
+#include "services/lan/lan_log.h"
 
 #include <QLoggingCategory>
 
@@ -9,8 +10,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLanFrame, "corvane.lan")
 
 using models::Json;
 using models::NotifySignalAcknowledged;
@@ -78,9 +77,9 @@ void deliver(const Callback& callback, const Value& value) {
         callback(value);
     } catch (const std::exception& e) {
         // A failing receiver must not take the connection's event handler down with it.
-        qCWarning(lcLanFrame).noquote() << "[LanTransport] delivery failed:" << e.what();
+        qCWarning(lcLan).noquote() << "[LanTransport] delivery failed:" << e.what();
     } catch (...) {
-        qCWarning(lcLanFrame).noquote() << "[LanTransport] delivery failed";
+        qCWarning(lcLan).noquote() << "[LanTransport] delivery failed";
     }
 }
 

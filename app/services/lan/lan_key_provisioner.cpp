@@ -4,6 +4,7 @@
 #include "models/core/base64_url.h"
 #include "models/core/json_read.h"
 #include "services/lan/lan_argument_error.h"
+#include "services/lan/lan_log.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -13,8 +14,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLanKeyProvision, "corvane.lan")
 
 QString exceptionTypeName(const std::exception& e) {
     if (dynamic_cast<const LanKeyStorageError*>(&e)) return QStringLiteral("LanKeyStorageError");
@@ -80,7 +79,7 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
 
     if (accessToken.isEmpty()) co_return LanKeyProvisionOutcome::skipped;
     if (!client) {
-        qCWarning(lcLanKeyProvision).noquote() << "[LanKey] provision failed (ClientException): unreachable";
+        qCWarning(lcLan).noquote() << "[LanKey] provision failed (ClientException): unreachable";
         co_return LanKeyProvisionOutcome::unreachable;
     }
 
@@ -96,22 +95,22 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
         result.http.failure = platform::HttpFailureKind::other;
     }
     if (!result.reached()) {
-        qCWarning(lcLanKeyProvision).noquote() << QStringLiteral("[LanKey] provision failed (%1): unreachable")
-                                                      .arg(platform::httpFailureKindName(result.http.failure));
+        qCWarning(lcLan).noquote() << QStringLiteral("[LanKey] provision failed (%1): unreachable")
+                                          .arg(platform::httpFailureKindName(result.http.failure));
         co_return LanKeyProvisionOutcome::unreachable;
     }
     const int status = result.status();
     if (status == 401 || status == 403 || status == 409) {
-        qCWarning(lcLanKeyProvision).noquote() << QStringLiteral("[LanKey] provision refused: HTTP %1").arg(status);
+        qCWarning(lcLan).noquote() << QStringLiteral("[LanKey] provision refused: HTTP %1").arg(status);
         co_return LanKeyProvisionOutcome::refused;
     }
     if (status != 200) {
-        qCWarning(lcLanKeyProvision).noquote() << QStringLiteral("[LanKey] provision HTTP %1: unreachable").arg(status);
+        qCWarning(lcLan).noquote() << QStringLiteral("[LanKey] provision HTTP %1: unreachable").arg(status);
         co_return LanKeyProvisionOutcome::unreachable;
     }
     const auto pair = keyFromJson(result.json);
     if (!pair) {
-        qCWarning(lcLanKeyProvision).noquote() << "[LanKey] provision: 200 with an unusable body";
+        qCWarning(lcLan).noquote() << "[LanKey] provision: 200 with an unusable body";
         co_return LanKeyProvisionOutcome::unreachable;
     }
 
@@ -119,13 +118,12 @@ QCoro::Task<LanKeyProvisionOutcome> LanKeyProvisioner::ensure(std::optional<QStr
         const LanKeyRing ring = co_await store.readRing();
         if (ring.holds(pair->first)) co_return LanKeyProvisionOutcome::alreadyHeld;
         co_await store.putIssued(pair->first, pair->second);
-        qCInfo(lcLanKeyProvision).noquote() << QStringLiteral("[LanKey] issued keyId=%1; ring now %2")
-                                                   .arg(pair->first)
-                                                   .arg(ascendingIds(store.shared()));
+        qCInfo(lcLan).noquote() << QStringLiteral("[LanKey] issued keyId=%1; ring now %2")
+                                       .arg(pair->first)
+                                       .arg(ascendingIds(store.shared()));
         co_return LanKeyProvisionOutcome::issued;
     } catch (const std::exception& e) {
-        qCWarning(lcLanKeyProvision).noquote()
-            << QStringLiteral("[LanKey] provision store failed (%1)").arg(exceptionTypeName(e));
+        qCWarning(lcLan).noquote() << QStringLiteral("[LanKey] provision store failed (%1)").arg(exceptionTypeName(e));
         co_return LanKeyProvisionOutcome::unreachable;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/credential_store.h"
 #include "platform/preferences/preference_store.h"
 #include "services/lan/lan_crypto.h"
+#include "services/lan/lan_log.h"
 
 #include <QLoggingCategory>
 
@@ -12,8 +13,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLanKeyStore, "corvane.lan")
 
 using models::Json;
 
@@ -147,7 +146,7 @@ QCoro::Task<QString> LanKeyStore::_readItem(QString name) const {
     // The preferences keep their copy until the credential store holds it.
     if (!co_await credentials->write(name, text)) throw LanKeyStorageError("credential store refused the move");
     if (!preferences->remove(name).ok()) {
-        qCWarning(lcLanKeyStore).noquote() << "[LanKey] could not remove the old copy from the preferences:" << name;
+        qCWarning(lcLan).noquote() << "[LanKey] could not remove the old copy from the preferences:" << name;
     }
     co_return text;
 }
@@ -211,7 +210,7 @@ QCoro::Task<LanKeyRing> LanKeyStore::readRing() const {
         self._shared->publish(ring);
         co_return ring;
     } catch (const std::exception&) {
-        qCWarning(lcLanKeyStore).noquote() << "[LanKey] could not read the stored keys";
+        qCWarning(lcLan).noquote() << "[LanKey] could not read the stored keys";
         co_return LanKeyRing::empty();
     }
 }
@@ -258,7 +257,7 @@ QCoro::Task<bool> LanKeyStore::deriveAndPut(QString accountSalt, QString passwor
         co_await self.put(key.material());
         co_return true;
     } catch (const std::exception&) {
-        qCWarning(lcLanKeyStore).noquote() << "[LanKey] could not store the derived key";
+        qCWarning(lcLan).noquote() << "[LanKey] could not store the derived key";
         co_return false;
     }
 }
@@ -273,7 +272,7 @@ QCoro::Task<void> LanKeyStore::clear() const {
         } catch (const std::exception&) {
             removed = false;
         }
-        if (!removed) qCWarning(lcLanKeyStore).noquote() << "[LanKey] could not remove" << name;
+        if (!removed) qCWarning(lcLan).noquote() << "[LanKey] could not remove" << name;
         if (self._preferences) (void)self._preferences->remove(name);
     }
     self._shared->publish(LanKeyRing::empty());

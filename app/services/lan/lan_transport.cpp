@@ -1,4 +1,5 @@
 #include "services/lan/lan_transport.h"
+#include "services/lan/lan_log.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -11,9 +12,7 @@ namespace corvane::services {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLanTransport, "corvane.lan")
-
-void transportLine(const QString& text) { qCInfo(lcLanTransport).noquote() << text; }
+void transportLine(const QString& text) { qCInfo(lcLan).noquote() << text; }
 
 QString transportBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');

@@ -1,6 +1,7 @@
 // Discovery of LanTransport: beacons, the peer table, interface choice and sweeps.
 
 #include "services/lan/lan_beacon.h"
+#include "services/lan/lan_log.h"
 #include "services/lan/lan_transport.h"
 
 #include <QLoggingCategory>
@@ -13,9 +14,7 @@ namespace corvane::services {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLanDiscovery, "corvane.lan")
-
-void discoveryLine(const QString& text) { qCInfo(lcLanDiscovery).noquote() << text; }
+void discoveryLine(const QString& text) { qCInfo(lcLan).noquote() << text; }
 
 QString discoveryBracketed(const QStringList& items) {
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');

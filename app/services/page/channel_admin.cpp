@@ -26,9 +26,9 @@ ChannelAdmin::ChannelAdmin(PageLink link, PageLayouts& layouts, QueryService& qu
 
 QCoro::Task<bool> ChannelAdmin::_post(const char* name, Json own, QString token) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _link.commands.post(std::move(command), token);
-    if (!alive.expired())
+    if (life.alive())
         _link.log(QLatin1String(name) + QStringLiteral(" POST ") +
                   (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
     co_return ok;
@@ -63,9 +63,9 @@ QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
         _link.log(QStringLiteral("CreateChannel skipped: empty name."));
         co_return false;
     }
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const QString layoutId = co_await _layoutIdForNewChannel();
-    if (alive.expired()) co_return false;
+    if (!life.alive()) co_return false;
     Json own = Json::object();
     own["MessageName"] = "CreateChannel";
     own["ChannelId"] = toUtf8(newGuid());
@@ -78,7 +78,7 @@ QCoro::Task<bool> ChannelAdmin::createChannel(QString name) {
     own["ReadOnlySignals"] = false;
     _link.log(QStringLiteral("Creating channel \"%1\" (layout=%2) …").arg(trimmed, layoutId));
     const bool ok = co_await _post("CreateChannel", std::move(own), token);
-    if (ok && !alive.expired()) {
+    if (ok && life.alive()) {
         _layouts.invalidateChannelCache();
         _reloadNames();
     }
@@ -98,9 +98,9 @@ QCoro::Task<bool> ChannelAdmin::renameChannel(QString channelId, QString name) {
     own["ChannelId"] = toUtf8(channelId);
     own["NewChannelName"] = toUtf8(trimmed);
     _link.log(QStringLiteral("Renaming channel %1 to \"%2\" …").arg(channelId, trimmed));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _post("RenameChannel", std::move(own), token);
-    if (ok && !alive.expired()) {
+    if (ok && life.alive()) {
         _layouts.invalidateChannelCache();
         _reloadNames();
     }
@@ -118,9 +118,9 @@ QCoro::Task<bool> ChannelAdmin::deleteChannel(QString channelId) {
     own["MessageName"] = "DeleteChannel";
     own["ChannelId"] = toUtf8(channelId);
     _link.log(QStringLiteral("Deleting channel %1 …").arg(channelId));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _post("DeleteChannel", std::move(own), token);
-    if (!ok || alive.expired()) co_return ok;
+    if (!ok || !life.alive()) co_return ok;
     _layouts.invalidateChannelCache();
     _link.channels.noteDeleted(channelId);
     if (_link.session.removeFromSelection(channelId)) {
@@ -162,9 +162,9 @@ QCoro::Task<bool> ChannelAdmin::setChannelPreferences(ChannelItem channel, std::
     _link.log(QStringLiteral("Setting preferences on %1 (signalSound=%2) …")
                   .arg(channel.channelId())
                   .arg(fields["SignalSound"].get<int>()));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _post("SetChannelPreferences", std::move(own), token);
-    if (ok && !alive.expired()) _layouts.invalidateChannelCache();
+    if (ok && life.alive()) _layouts.invalidateChannelCache();
     co_return ok;
 }
 
@@ -185,10 +185,10 @@ QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
         _link.log(QStringLiteral("SetDevicePreferences skipped: no accountId/deviceId yet."));
         co_return false;
     }
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const std::optional<DevicePreferences> current =
         co_await _queries.device(account, device, token, _link.session.tenantOrDefault());
-    if (alive.expired()) co_return false;
+    if (!life.alive()) co_return false;
     if (!current) {
         _link.log(
             QStringLiteral("SetDevicePreferences ABORTED: could not read current device preferences — refusing to "
@@ -205,7 +205,7 @@ QCoro::Task<bool> ChannelAdmin::renameDevice(QString name) {
     own["OriginalVersion"] = 0;
     _link.log(QStringLiteral("Renaming device to \"%1\" (layout %2 preserved) …").arg(trimmed, current->layoutId));
     const bool ok = co_await _post("SetDevicePreferences", std::move(own), token);
-    if (ok && !alive.expired() && _deviceNamed) _deviceNamed(trimmed);
+    if (ok && life.alive() && _deviceNamed) _deviceNamed(trimmed);
     co_return ok;
 }
 

@@ -20,10 +20,10 @@ QCoro::Task<QList<models::ChannelItem>> ChannelListCache::channelItems() {
 
 QCoro::Task<QList<models::ChannelItem>> ChannelListCache::_fetchAndKeep() {
     const int generation = _generation;
-    const std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     QList<models::ChannelItem> channels;
     if (_fetch) channels = co_await _fetch();
-    if (alive.expired()) co_return channels;
+    if (!life.alive()) co_return channels;
     if (!channels.isEmpty() && generation == _generation) {
         _cache = channels;
         _cacheAt = _now();

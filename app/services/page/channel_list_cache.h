@@ -6,6 +6,7 @@
 // not kept.
 
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "platform/single_flight.h"
 
 #include <QCoroTask>
@@ -50,7 +51,7 @@ private:
     int _generation = 0;
     platform::SingleFlight<QList<models::ChannelItem>> _flight;
     // Expires with the cache, so a fetch that ends later keeps nothing.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

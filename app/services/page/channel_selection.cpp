@@ -34,9 +34,9 @@ QCoro::Task<bool> ChannelSelection::selectChannels(QStringList chosen) {
     own["Channels"] = std::move(channels);
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     _link.log(QStringLiteral("Selecting %1 channels (incl. %2 pinned) …").arg(outgoing.size()).arg(pinned.size()));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _link.commands.post(std::move(command), token);
-    if (alive.expired()) co_return ok;
+    if (!life.alive()) co_return ok;
     _link.log(QStringLiteral("SelectDeviceChannels POST ") +
               (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
     co_return ok;
@@ -54,9 +54,9 @@ QCoro::Task<bool> ChannelSelection::setActiveChannel(QString channelId) {
     own["NewChannel"] = toUtf8(channelId);
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
     _link.log(QStringLiteral("Setting active channel to %1 …").arg(channelId));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _link.commands.post(std::move(command), token);
-    if (alive.expired()) co_return ok;
+    if (!life.alive()) co_return ok;
     _link.log(QStringLiteral("SetActiveChannel POST ") + (ok ? QStringLiteral("200 ✅") : QStringLiteral("FAILED ❌")));
     if (ok) {
         _link.session.activeChannelId = channelId;

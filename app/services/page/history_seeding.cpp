@@ -39,23 +39,23 @@ QCoro::Task<bool> HistorySeeding::reseed() {
 }
 
 QCoro::Task<bool> HistorySeeding::_seedAndStamp(SignalStore* store, bool tell) {
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     if (tell && passStarted) passStarted();
     QCoro::Task<bool> pass = runSeed(store);
     const bool ran = co_await std::move(pass);
-    if (alive.expired()) co_return ran;
+    if (!life.alive()) co_return ran;
     if (ran) _lastHistorySeedAt = localNow ? localNow() : QDateTime::currentDateTime();
     if (tell && passEnded) passEnded(ran);
     co_return ran;
 }
 
 QCoro::Task<bool> HistorySeeding::runSeed(SignalStore* store) {
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     _passStore = store;
     try {
         if (_link.session.selectedChannels().isEmpty()) co_return false;
         const QList<ChannelItem> channels = co_await _layouts.channelItems();
-        if (alive.expired()) co_return false;
+        if (!life.alive()) co_return false;
         if (channels.isEmpty()) {
             qCInfo(lcHistorySeed).noquote() << "[seedSignalHistory] no channel types available; skipping seed";
             co_return false;
@@ -81,10 +81,10 @@ QCoro::Task<bool> HistorySeeding::runSeed(SignalStore* store) {
 }
 
 QCoro::Task<void> HistorySeeding::_seedChannel(QString channelId) {
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     QCoro::Task<QList<SeededSignal>> reading = querySignalList(channelId, kSeedCount);
     const QList<SeededSignal> records = co_await std::move(reading);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     const QList<SeededSignal> passed = screenSeededRecords(channelId, records);
     if (!passed.isEmpty() && _passStore) _passStore->seed(passed);
 }

@@ -32,7 +32,7 @@ QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* ser
     co_return list;
 }
 
-QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, std::weak_ptr<bool> alive, QString deviceId) {
+QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::LifeWatch life, QString deviceId) {
     const Session& session = service->session();
     const QString account = session.envelopeAccountId();
     const QString tenant = session.tenantOrDefault();
@@ -40,7 +40,7 @@ QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, std::weak_ptr
     QCoro::Task<QString> query = service->queries().deviceName(account, deviceId, token, tenant);
     QString name = co_await std::move(query);
     // The page service names senders from its own map; the book only decides when to ask.
-    if (!alive.expired() && !name.isEmpty()) service->noteDeviceName(deviceId, name);
+    if (life.alive() && !name.isEmpty()) service->noteDeviceName(deviceId, name);
     co_return name;
 }
 
@@ -95,7 +95,6 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
                              std::shared_ptr<platform::NetTime> netTime, PageHubEnvironment environment,
                              QObject* parent)
     : QObject(parent),
-      _alive(std::make_shared<bool>(true)),
       _service(service),
       _prefs(prefs),
       _netTime(std::move(netTime)),
@@ -121,8 +120,8 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
              [this] {
                  if (_invalidateChannels) _invalidateChannels();
              }),
-      _deviceNames([s = &service, alive = std::weak_ptr<bool>(_alive)](
-                       QString deviceId) { return lookUpDeviceName(s, alive, std::move(deviceId)); },
+      _deviceNames([s = &service,
+                    life = _life.watch()](QString deviceId) { return lookUpDeviceName(s, life, std::move(deviceId)); },
                    [this] { return !token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); }) {
     _fetchChannels = [s = &service] { return queryChannelList(s); };
     if (_env.hubTuning) _hub.setHubTuning(_env.hubTuning);
@@ -149,21 +148,21 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
                      [this] { _service.events().publishChannelUpdates(); });
 
     if (_env.heartbeat) {
-        const std::weak_ptr<bool> alive = _alive;
+        const platform::LifeWatch life = _life.watch();
         HeartbeatDriver::Hooks hooks;
-        auto currentJwt = [this, alive]() -> std::optional<QString> {
-            return alive.expired() ? std::nullopt : _service.jwt();
+        auto currentJwt = [this, life]() -> std::optional<QString> {
+            return !life.alive() ? std::nullopt : _service.jwt();
         };
         if (_env.refresher) {
             hooks.freshToken =
-                refresherTokenProvider(*_env.refresher, _prefs, currentJwt, [this, alive](const QString& fresh) {
-                    if (!alive.expired()) onTokenRefreshed(fresh);
+                refresherTokenProvider(*_env.refresher, _prefs, currentJwt, [this, life](const QString& fresh) {
+                    if (life.alive()) onTokenRefreshed(fresh);
                 });
         } else {
             hooks.freshToken = [currentJwt] { return readyToken(currentJwt()); };
         }
-        hooks.selfHash = [this, alive]() -> std::optional<QString> {
-            return alive.expired() ? std::nullopt : _handler.selfHash();
+        hooks.selfHash = [this, life]() -> std::optional<QString> {
+            return !life.alive() ? std::nullopt : _handler.selfHash();
         };
         hooks.telemetry = [s = &service] { return s->telemetry().gather(); };
         hooks.refreshAccount = _env.refreshAccount;
@@ -176,7 +175,7 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
 }
 
 PageHubWiring::~PageHubWiring() {
-    *_alive = false;
+    _life.end();
     _names.dispose();
     if (_activity) _activity->dispose();
 }
@@ -210,26 +209,26 @@ void PageHubWiring::forwardState(HubLinkState state) {
 }
 
 QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fallbackAccount, QString token) {
-    const std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (!_refreshListening && _env.refresher) {
         _refreshListening = true;
         QObject::connect(_env.refresher, &TokenRefresher::currentChanged, this, &PageHubWiring::onTokenRefreshed);
     }
     Session& session = _service.session();
     const auto selection = co_await _store.selectedChannels();
-    if (alive.expired()) co_return QString();
+    if (!life.alive()) co_return QString();
     if (selection.ok() && !selection.value().isEmpty()) session.setSelectedChannels(selection.value());
     const auto storedName = co_await _store.deviceName();
-    if (alive.expired()) co_return QString();
+    if (!life.alive()) co_return QString();
     const QString deviceName = storedName.valueOr(QString());
     const auto owned = co_await _store.selectionOwned();
-    if (alive.expired()) co_return QString();
+    if (!life.alive()) co_return QString();
     session.selectionOwned = owned.valueOr(false);
     const auto migrated = co_await _store.accountUnpinMigrated();
-    if (alive.expired()) co_return QString();
+    if (!life.alive()) co_return QString();
     _accountUnpinMigrated = migrated.valueOr(false);
     const auto names = co_await _store.channelNames();
-    if (alive.expired()) co_return QString();
+    if (!life.alive()) co_return QString();
     if (names.ok() && !names.value().isEmpty()) {
         session.channelNames = names.value();
         _service.events().publishChannelUpdates();
@@ -242,13 +241,13 @@ QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fal
 }
 
 QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QString fallbackAccount, QString token) {
-    const std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     QCoro::Task<QString> preparing = prepareSession(deviceId, fallbackAccount, token);
     const QString account = co_await std::move(preparing);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     QCoro::Task<void> starting = _hub.connect(deviceId, email, account);
     co_await std::move(starting);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (_disposed) {
         // Disposed while the hub was starting: nobody would stop it later.
         stop();
@@ -261,14 +260,14 @@ QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QStrin
 
 void PageHubWiring::armActivity() {
     if (_activity) return;
-    const std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     _activityClient = std::make_shared<platform::NetTimeClient>(_netTime);
     ActivityIdentity identity;
-    identity.accessToken = [this, alive]() -> std::optional<QString> {
-        return alive.expired() ? std::nullopt : _service.jwt();
+    identity.accessToken = [this, life]() -> std::optional<QString> {
+        return !life.alive() ? std::nullopt : _service.jwt();
     };
-    identity.selfHash = [this, alive]() -> std::optional<QString> {
-        return alive.expired() ? std::nullopt : _handler.selfHash();
+    identity.selfHash = [this, life]() -> std::optional<QString> {
+        return !life.alive() ? std::nullopt : _handler.selfHash();
     };
     _activity = std::make_unique<ActivityRecorder>(
         &_service.coordinator(), _prefs, activityPostFunction(_activityClient, _env.accountBase, identity, _prefs),
@@ -388,7 +387,7 @@ void PageHubWiring::applyChannelNames(const ChannelNames& names) {
 }
 
 QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
-    const std::weak_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     auto filled = [](const std::optional<QString>& id) { return id && !id->isEmpty(); };
     {
         const Session& session = _service.session();
@@ -398,7 +397,7 @@ QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
     ChannelFetch fetch = _fetchChannels;
     QCoro::Task<QList<models::ChannelItem>> fetching = fetch();
     const QList<models::ChannelItem> list = co_await std::move(fetching);
-    if (alive.expired() || list.isEmpty()) co_return;
+    if (!life.alive() || list.isEmpty()) co_return;
     Session& session = _service.session();
     auto firstOfType = [&list](qint64 type) -> std::optional<QString> {
         for (const auto& channel : list)

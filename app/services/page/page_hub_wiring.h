@@ -17,6 +17,7 @@
 #include "services/hub/hub_message_handler.h"
 
 #include "app_build_info.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -121,8 +122,8 @@ private:
     QString token() const;
     HubSessionPort sessionPort();
 
-    // First, so the collaborators made below can hold weak copies.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // First, so the collaborators made below can hold watches of it.
+    platform::LifeToken _life;
     SignalRPageService& _service;
     platform::PreferenceStore& _prefs;
     std::shared_ptr<platform::NetTime> _netTime;

@@ -66,9 +66,9 @@ QString PageLayouts::_applyLayoutOverride(const QString& channelId, const QStrin
 
 QCoro::Task<std::optional<Layout>> PageLayouts::mainLayout() {
     if (_link.tokenFor("mainLayout").isEmpty()) co_return std::nullopt;
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
-    if (alive.expired()) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
     if (channels.isEmpty()) {
         _link.log(QStringLiteral("mainLayout: no channels returned."));
         co_return std::nullopt;
@@ -97,9 +97,9 @@ QCoro::Task<std::optional<Layout>> PageLayouts::mainLayout() {
 QCoro::Task<std::optional<Layout>> PageLayouts::layoutForChannel(QString channelId) {
     if (channelId.isEmpty()) co_return std::nullopt;
     if (_link.tokenFor("layoutForChannel").isEmpty()) co_return std::nullopt;
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
-    if (alive.expired()) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
     QString candidate;
     for (const ChannelItem& channel : channels) {
         if (channel.channelId() == channelId) {
@@ -122,9 +122,9 @@ QCoro::Task<std::optional<Layout>> PageLayouts::emergencyLayout() {
         _link.log(QStringLiteral("emergencyLayout skipped: no JWT / no emergency channel."));
         co_return std::nullopt;
     }
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
-    if (alive.expired()) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
     QString candidate;
     for (const ChannelItem& channel : channels) {
         if (channel.channelId() == emergency) {
@@ -158,9 +158,9 @@ QCoro::Task<std::optional<Layout>> PageLayouts::queryLayoutById(QString layoutId
 
 QCoro::Task<bool> PageLayouts::_post(const char* name, Json own, QString token) {
     Json command = withEnvelope(std::move(own), commandEnvelope(_link.identity(), newCommandId(), _link.netNow()));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _link.commands.post(std::move(command), token);
-    if (!alive.expired()) _link.log(resultLine(name, ok));
+    if (life.alive()) _link.log(resultLine(name, ok));
     co_return ok;
 }
 
@@ -211,9 +211,9 @@ QCoro::Task<bool> PageLayouts::assignLayoutToChannel(QString channelId, QString 
     own["ChannelId"] = toUtf8(channelId);
     own["LayoutId"] = toUtf8(layoutId);
     _link.log(QStringLiteral("Assigning layout %1 to channel %2 …").arg(layoutId, channelId));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _post("AssignLayoutToChannel", std::move(own), token);
-    if (ok && !alive.expired()) invalidateChannelCache();
+    if (ok && life.alive()) invalidateChannelCache();
     co_return ok;
 }
 

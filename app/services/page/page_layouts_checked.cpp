@@ -14,9 +14,9 @@ QCoro::Task<LayoutRead> PageLayouts::layoutForChannelChecked(QString channelId) 
     if (channelId.isEmpty()) co_return LayoutRead::none();
     const QString token = _link.tokenFor("layoutForChannel");
     if (token.isEmpty()) co_return LayoutRead::unreached();
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
-    if (alive.expired() || channels.isEmpty()) co_return LayoutRead::unreached();
+    if (!life.alive() || channels.isEmpty()) co_return LayoutRead::unreached();
     QString candidate;
     for (const ChannelItem& channel : channels) {
         if (channel.channelId() == channelId) {
@@ -37,9 +37,9 @@ QCoro::Task<LayoutRead> PageLayouts::emergencyLayoutChecked() {
     const QString emergency = _link.session.emergencyChannelId.value_or(QString());
     const QString token = _link.accessToken();
     if (token.isEmpty()) co_return LayoutRead::unreached();
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
-    if (alive.expired() || channels.isEmpty()) co_return LayoutRead::unreached();
+    if (!life.alive() || channels.isEmpty()) co_return LayoutRead::unreached();
     QString candidate;
     for (const ChannelItem& channel : channels)
         if (!emergency.isEmpty() && channel.channelId() == emergency) {

@@ -6,6 +6,7 @@
 
 #include "models/core/json_read.h"
 #include "models/core/timestamp.h"
+#include "platform/life_token.h"
 #include "services/page/command_envelope.h"
 
 #include <QCoroTask>
@@ -22,8 +23,8 @@ class DeliveryCoordinator;
 class Session;
 
 struct PageLink {
-    // Expires when the page service goes: a step resumed after that touches nothing of it.
-    std::weak_ptr<const bool> alive;
+    // Not alive once the page service goes: a step resumed after that touches nothing of it.
+    platform::LifeWatch life;
     Session& session;
     ChannelBook& channels;
     CommandService& commands;

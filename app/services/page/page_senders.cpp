@@ -41,14 +41,14 @@ PageSenders::BuiltPage PageSenders::_buildPage(const QString& signalId, const QS
 QCoro::Task<bool> PageSenders::_deliverPage(BuiltPage page, QString token) {
     // Peers hear of the page before, and whatever, the backend answers.
     _link.coordinator.sendToPeers(pageTwin(_link.identity(), page.twin, _link.netNow()));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     CommandService* commands = &_link.commands;
-    const CommandService::Post post = [commands, token, alive](QByteArray body) {
-        if (alive.expired()) return answered(false);
+    const CommandService::Post post = [commands, token, life](QByteArray body) {
+        if (!life.alive()) return answered(false);
         return commands->postBody(std::move(body), token);
     };
-    const CommandService::Wait wait = [retryDelay = _link.retryDelay, alive](int attempt) {
-        if (alive.expired()) return noWait();
+    const CommandService::Wait wait = [retryDelay = _link.retryDelay, life](int attempt) {
+        if (!life.alive()) return noWait();
         return retryDelay(attempt);
     };
     const bool ok = co_await CommandService::postWithRetry(std::move(page.command), wait, post);
@@ -75,9 +75,9 @@ QCoro::Task<PageSendResult> PageSenders::sendPage(PageRequest request) {
     BuiltPage page = _buildPage(result.signalId, request.message, request.values, request.composedSounds,
                                 request.composedTags, *channel);
     _link.log(QStringLiteral("Broadcasting \"%1\" to channel %2 …").arg(request.message, *channel));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     result.posted = co_await _deliverPage(std::move(page), token);
-    if (alive.expired()) co_return result;
+    if (!life.alive()) co_return result;
     _link.log(result.posted ? QStringLiteral("Broadcast POST 200 ✅")
                             : QStringLiteral("Broadcast POST FAILED ❌ (after retries)"));
     co_return result;
@@ -109,9 +109,9 @@ QCoro::Task<PageSendResult> PageSenders::sendEmergency(QString text, QString res
     result.channelId = *channel;
     BuiltPage page = _buildPage(result.signalId, QStringLiteral("EMERGENCY: ") + text, {text}, {}, {}, *channel);
     _link.log(QStringLiteral("Broadcasting EMERGENCY \"%1\" to channel %2 …").arg(text, *channel));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     result.posted = co_await _deliverPage(std::move(page), token);
-    if (alive.expired()) co_return result;
+    if (!life.alive()) co_return result;
     _link.log(result.posted ? QStringLiteral("Emergency POST 200 ✅")
                             : QStringLiteral("Emergency POST FAILED ❌ (after retries)"));
     co_return result;
@@ -162,9 +162,9 @@ QCoro::Task<bool> PageSenders::acknowledge(QString channelId, QString signalId, 
     _link.coordinator.sendAckToPeers(
         ackTwin(who, signalId, channelId, expectedVersion, created.toIsoUtc(), _link.deviceName(), created));
     _link.log(QStringLiteral("Acknowledging signal %1 on channel %2 …").arg(signalId, channelId));
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const bool ok = co_await _link.commands.post(std::move(command), token);
-    if (alive.expired()) co_return ok;
+    if (!life.alive()) co_return ok;
     _link.log(ok ? QStringLiteral("Ack POST 200 ✅") : QStringLiteral("Ack POST FAILED ❌"));
     co_return ok;
 }

@@ -79,12 +79,12 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
 
 SignalRPageService::~SignalRPageService() {
     // Sends still under way resume while the members go; they must find the service gone.
-    _alive.reset();
+    _life.end();
 }
 
 PageLink SignalRPageService::_link() {
     return PageLink{
-        _alive,
+        _life.watch(),
         *_session,
         _channels,
         _commands,

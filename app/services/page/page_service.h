@@ -32,6 +32,7 @@
 #include "services/stores/refusal_record_store.h"
 
 #include "app_build_info.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -242,7 +243,7 @@ private:
     Waits _waits;
     PageLink _link();
     // Held only by this service; collaborators hold weak copies.
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
     QString _token() const { return _jwt.value_or(QString()); }
     models::Timestamp _netNow() const;
     QCoro::Task<void> _retryDelay(int attempt);

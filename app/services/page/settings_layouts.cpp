@@ -184,13 +184,13 @@ QCoro::Task<models::QuickReplySet> SettingsLayouts::quickReplySet() {
 QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(SettingsKind kind, std::optional<Layout> found,
                                                             QList<models::LayoutItemSet> sets) {
     Saved saved;
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     if (found) {
         saved.layoutId = found->layoutId();
     } else {
         saved.layoutId = newGuid();
         const bool created = co_await _layouts.createLayout(saved.layoutId, kind.name, sets);
-        if (!created || alive.expired()) co_return saved;
+        if (!created || !life.alive()) co_return saved;
     }
     saved.ok = co_await _layouts.replaceLayoutItemSets(saved.layoutId, sets);
     co_return saved;
@@ -198,10 +198,10 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(SettingsKind kind, s
 
 QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_save(SettingsKind kind, QList<models::LayoutItemSet> sets,
                                                            bool nothingToKeep) {
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
     Saved nothing;
-    if (alive.expired()) co_return nothing;
+    if (!life.alive()) co_return nothing;
     if (!lookup.reached) {
         // Creating now could duplicate a layout the backend holds but did not show.
         _link.log(QStringLiteral("%1 not saved: the settings layouts could not be read.").arg(kind.name));
@@ -218,13 +218,13 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_save(SettingsKind kind, QL
 QCoro::Task<bool> SettingsLayouts::saveAccountSettings(models::AccountSettings settings) {
     _adoptChannelSounds(settings);
     const SettingsKind kind = SettingsKind::accountSettings();
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
-    if (alive.expired() || !lookup.reached) co_return false;
+    if (!life.alive() || !lookup.reached) co_return false;
     const QList<models::LayoutItemSet> sets{
         models::accountSettingsItemSet(settings, models::unknownSettingItems(lookup.layout))};
     const Saved saved = co_await _write(kind, lookup.layout, sets);
-    if (saved.ok && !alive.expired()) _layouts.announceLayoutChanged(saved.layoutId);
+    if (saved.ok && life.alive()) _layouts.announceLayoutChanged(saved.layoutId);
     co_return saved.ok;
 }
 
@@ -260,9 +260,9 @@ QCoro::Task<bool> SettingsLayouts::saveRoomStateList(QList<models::RoomStateButt
 QCoro::Task<bool> SettingsLayouts::saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides,
                                                     QSet<QString> read) {
     QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(labels, goingOverrides, read)};
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const Saved saved = co_await _save(SettingsKind::quickReplies(), std::move(sets), false);
-    if (!saved.ok || alive.expired()) co_return saved.ok;
+    if (!saved.ok || !life.alive()) co_return saved.ok;
     const QString account = _link.session.envelopeAccountId();
     if (!account.isEmpty())
         _quickReplyCache.write(account, models::QuickReplySet(labels, goingOverrides, read, true, saved.layoutId));

@@ -58,50 +58,50 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
                                              QList<models::RoomStateButton> patientStates,
                                              QList<models::RoomStateButton> peopleStates, QStringList quickReplies,
                                              QList<models::RoomStateButton> roomStates) {
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     _seedingDefaults = true;
     QString failure;
     try {
         const int jitter = random ? random(kMaxJitterMs) : 0;
         if (wait) co_await wait(std::chrono::milliseconds(jitter));
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         if (!quickReplies.isEmpty()) {
             const SettingsKind kind = SettingsKind::quickReplies();
             const SettingsLookup lookup = co_await _settings._lookupSettingsLayout(kind.name, kind.tagWord);
-            if (alive.expired()) co_return;
+            if (!life.alive()) co_return;
             if (!lookup.reached) throw SeedingError(kUnreadable);
             if (!lookup.layout) {
                 const QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(quickReplies)};
                 const QString id = newGuid();
                 const bool created = co_await _layouts.createLayout(id, kind.name, sets);
-                if (created && !alive.expired()) {
+                if (created && life.alive()) {
                     const bool replaced = co_await _layouts.replaceLayoutItemSets(id, sets);
                     Q_UNUSED(replaced);
                     _link.log(QStringLiteral("Seeded %1 default quick replies.").arg(quickReplies.size()));
                 }
             }
         }
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         if (!roomStates.isEmpty()) {
             const SettingsKind kind = SettingsKind::roomStates();
             const SettingsLookup lookup = co_await _settings._lookupSettingsLayout(kind.name, kind.tagWord);
-            if (alive.expired()) co_return;
+            if (!life.alive()) co_return;
             if (!lookup.reached) throw SeedingError(kUnreadable);
             if (!lookup.layout) {
                 const QList<models::LayoutItemSet> sets{
                     models::roomStatesItemSet(roomStates, std::nullopt, std::nullopt)};
                 const QString id = newGuid();
                 const bool created = co_await _layouts.createLayout(id, kind.name, sets);
-                if (created && !alive.expired()) {
+                if (created && life.alive()) {
                     const bool replaced = co_await _layouts.replaceLayoutItemSets(id, sets);
                     Q_UNUSED(replaced);
                     _link.log(QStringLiteral("Seeded %1 default room states.").arg(roomStates.size()));
                 }
             }
         }
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         co_await _seedNamedLists(peopleStates, patientStates, patientListName);
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         const DeviceStore::Status accounts = co_await _prefs.addSeededAccount(key);
         requireStored(accounts);
         const DeviceStore::Status lists = co_await _prefs.addListsSeededAccount(key);
@@ -109,7 +109,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (!failure.isNull()) _link.log(QStringLiteral("Seeding defaults skipped: %1").arg(failure));
     _seedingDefaults = false;
 }
@@ -118,9 +118,9 @@ QCoro::Task<void> SettingsSeeding::_seedNamedLists(QList<models::RoomStateButton
                                                    QList<models::RoomStateButton> patientStates,
                                                    QString patientListName) {
     if (peopleStates.isEmpty() && patientStates.isEmpty()) co_return;
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     const std::optional<QList<models::StatusList>> existing = co_await _settings.statusListsChecked();
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (!existing) throw SeedingError(kUnreadable);
     if (!existing->isEmpty()) co_return;
     const QString listName = patientListName.isEmpty() ? QStringLiteral("Patients") : patientListName;
@@ -129,7 +129,7 @@ QCoro::Task<void> SettingsSeeding::_seedNamedLists(QList<models::RoomStateButton
         lists.append(models::StatusList(QStringLiteral("people"), QStringLiteral("People"), peopleStates));
     if (!patientStates.isEmpty()) lists.append(models::StatusList(QStringLiteral("patients"), listName, patientStates));
     const bool saved = co_await _settings.saveStatusLists(lists);
-    if (saved && !alive.expired()) _link.log(QStringLiteral("Seeded the People and %1 status lists.").arg(listName));
+    if (saved && life.alive()) _link.log(QStringLiteral("Seeded the People and %1 status lists.").arg(listName));
 }
 
 QCoro::Task<void> SettingsSeeding::_seedNamedListsOnce(QString key, QList<models::RoomStateButton> peopleStates,
@@ -139,18 +139,18 @@ QCoro::Task<void> SettingsSeeding::_seedNamedListsOnce(QString key, QList<models
     const DeviceStore::Result<QSet<QString>> done = co_await _prefs.listsSeededAccounts();
     if (done && done.value().contains(key)) co_return;
     if (_seedingLists) co_return;
-    const std::weak_ptr<const bool> alive = _link.alive;
+    const platform::LifeWatch life = _link.life;
     _seedingLists = true;
     QString failure;
     try {
         co_await _seedNamedLists(peopleStates, patientStates, patientListName);
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         const DeviceStore::Status stored = co_await _prefs.addListsSeededAccount(key);
         requireStored(stored);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (!failure.isNull()) _link.log(QStringLiteral("Seeding the status lists skipped: %1").arg(failure));
     _seedingLists = false;
 }

@@ -35,7 +35,7 @@ RoomStateRecorder::RoomStateRecorder(RoomStateSource& source, platform::Preferen
 
 RoomStateRecorder::~RoomStateRecorder() {
     dispose();
-    *_alive = false;
+    _life.end();
 }
 
 QCoro::Task<void> RoomStateRecorder::start() {
@@ -73,7 +73,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
         co_return;
     }
     _resolving = true;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
         bool readConfig = refreshConfig;
@@ -88,7 +88,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
                 } catch (...) {
                     configFailed = true;
                 }
-                if ((!*alive || _disposed)) co_return;
+                if ((!life.alive() || _disposed)) co_return;
                 if (configFailed) {
                     // Left unloaded, so the next resolution tries again.
                     _roomColumn.reset();
@@ -99,7 +99,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
                     _configLoaded = true;
                 }
             }
-            if ((!*alive || _disposed)) co_return;
+            if ((!life.alive() || _disposed)) co_return;
             std::optional<models::Layout> layout;
             try {
                 QCoro::Task<std::optional<models::Layout>> layoutRead = _source.mainLayout();
@@ -107,7 +107,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
             } catch (...) {
                 layout.reset();
             }
-            if ((!*alive || _disposed)) co_return;
+            if ((!life.alive() || _disposed)) co_return;
             // An unread board keeps the rooms known so far: live pages for them still count.
             if (layout)
                 _rooms = roomNamesOf(layout);
@@ -115,14 +115,14 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
                 qCInfo(lcRooms).noquote()
                     << QStringLiteral("[RoomStateRecorder] main layout unread; keeping %1 rooms").arg(_rooms.size());
             co_await refreshStatusLists(readConfig);
-            if ((!*alive || _disposed)) co_return;
+            if ((!life.alive() || _disposed)) co_return;
             _ready = true;
             drain();
             replayHeld();
             // The catch-up counts only once it could match pages to rooms and read the history.
             if (!_caughtUp && !_rooms.isEmpty()) {
                 const bool caughtUp = co_await catchUp();
-                if ((!*alive || _disposed)) co_return;
+                if ((!life.alive() || _disposed)) co_return;
                 _caughtUp = caughtUp;
             }
             emit changed();
@@ -132,7 +132,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return;
+    if (!life.alive()) co_return;
     _resolving = false;
     if (failure) std::rethrow_exception(failure);
 }
@@ -166,7 +166,7 @@ QCoro::Task<void> RoomStateRecorder::refreshStatusLists(bool force) {
         co_return;
     }
     if (_statusListsLoaded && !force) co_return;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     std::optional<QList<models::StatusList>> lists;
     try {
         QCoro::Task<QList<models::StatusList>> reading = _source.statusLists();
@@ -174,7 +174,7 @@ QCoro::Task<void> RoomStateRecorder::refreshStatusLists(bool force) {
     } catch (...) {
         // A failed read keeps what was there.
     }
-    if ((!*alive || _disposed) || !lists) co_return;
+    if ((!life.alive() || _disposed) || !lists) co_return;
     _statusLists = *lists;
     _statusListsLoaded = true;
     models::setPersonNounOverride(models::personNounFromListName(models::patientListNameFrom(_statusLists)));
@@ -242,12 +242,12 @@ void RoomStateRecorder::replayHeld() {
 
 QCoro::Task<bool> RoomStateRecorder::catchUp() {
     if (_rooms.isEmpty()) co_return false;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
         QCoro::Task<QList<NotifySignalBroadcasted>> reading = _source.roomStateHistory(_roomStateChannelId);
         const QList<NotifySignalBroadcasted> history = co_await std::move(reading);
-        if (!*alive || _disposed) co_return false;
+        if (!life.alive() || _disposed) co_return false;
         if (history.isEmpty()) co_return true;
         const QMap<QString, RoomStateEntry> stored = _roomStateStore.all();
         const QStringList names = _rooms + _staffNames;

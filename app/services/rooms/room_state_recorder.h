@@ -7,6 +7,7 @@
 #include "models/rooms/held_status_pages.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/preferences/preference_store.h"
 #include "services/rooms/room_state_source.h"
 #include "services/stores/presence_store.h"
@@ -122,7 +123,7 @@ private:
     bool _caughtUp = false;
     bool _statusListsLoaded = false;
     // Cleared on destruction; work resuming after a wait checks it first.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -1,13 +1,12 @@
 #include "services/window/window_bounds_listener.h"
 
+#include "platform/window_log.h"
 #include "platform/window_ops.h"
 #include "services/window/window_errors.h"
 #include "services/window/window_geometry.h"
 #include "services/window/window_service.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcWindowBounds, "corvane.window")
 
 namespace corvane::services {
 
@@ -20,7 +19,7 @@ WindowBoundsListener::WindowBoundsListener(WindowService& service, WindowStore s
     connect(&_saveTimer, &QTimer::timeout, this, [this] { saveIfChanged(false); });
 }
 
-WindowBoundsListener::~WindowBoundsListener() { *_alive = false; }
+WindowBoundsListener::~WindowBoundsListener() { _life.end(); }
 
 void WindowBoundsListener::start() { _checkTimer.start(); }
 
@@ -56,7 +55,7 @@ void WindowBoundsListener::pauseGeometry() {
 
 QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
     if (_saving || !_service->windowState().isSettled()) co_return;
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     WindowService* service = _service;
     const int generation = service->geometryGeneration();
     const WindowMode mode = service->windowState().mode();
@@ -69,7 +68,7 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
             if (co_await ops.isMinimized() || co_await ops.isMaximized() || co_await ops.isFullScreen()) break;
             const QRectF bounds = co_await ops.getBounds();
             if (co_await ops.isMinimized()) break;
-            if (!*alive) co_return;
+            if (!life.alive()) co_return;
             if (service->geometryGeneration() != generation || !service->windowState().isSettled()) break;
             if (bounds.width() <= 0 || bounds.height() <= 0) break;
             const std::optional<QRectF> previousSeen = _lastSeen;
@@ -81,25 +80,24 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive) co_return;
-    if (failure)
-        qCWarning(lcWindowBounds).noquote() << "window save skipped (non-fatal):" << describeError(failure).message;
+    if (!life.alive()) co_return;
+    if (failure) qCWarning(lcWindow).noquote() << "window save skipped (non-fatal):" << describeError(failure).message;
     _saving = false;
 }
 
 QCoro::Task<void> WindowBoundsListener::write(int generation, WindowMode mode, QRectF bounds) {
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     WindowService* service = _service;
     // Writes run strictly one after another; a mode change waits for them.
     auto turn = co_await service->geometryWrites().enter();
-    if (!*alive) co_return;
+    if (!life.alive()) co_return;
     auto stillSettled = [&] {
         return service->geometryGeneration() == generation && service->windowState().isSettledIn(mode);
     };
     if (!stillSettled()) co_return;
     const platform::PrefStatus status = _store.storeBounds(mode, bounds);
     if (!status) {
-        qCWarning(lcWindowBounds).noquote() << "window save skipped (non-fatal):" << status.error().message;
+        qCWarning(lcWindow).noquote() << "window save skipped (non-fatal):" << status.error().message;
         co_return;
     }
     if (stillSettled()) _lastSaved = bounds;
@@ -107,7 +105,7 @@ QCoro::Task<void> WindowBoundsListener::write(int generation, WindowMode mode, Q
 }
 
 QCoro::Task<void> WindowBoundsListener::reassertAlwaysOnTop() {
-    const std::shared_ptr<bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     WindowService* service = _service;
     const int generation = service->geometryGeneration();
     if (!service->windowState().isSettledIn(WindowMode::mini)) co_return;
@@ -116,10 +114,10 @@ QCoro::Task<void> WindowBoundsListener::reassertAlwaysOnTop() {
     };
     try {
         if (co_await service->bounded(service->ops().isMinimized(), "isMinimized")) co_return;
-        if (!*alive || !stillMini()) co_return;
+        if (!life.alive() || !stillMini()) co_return;
         if (co_await service->bounded(service->ops().isAlwaysOnTop(), "isAlwaysOnTop")) co_return;
-        if (!*alive || !stillMini()) co_return;
-        qCInfo(lcWindowBounds) << "window mode: always-on-top was dropped by the platform, re-asserting";
+        if (!life.alive() || !stillMini()) co_return;
+        qCInfo(lcWindow) << "window mode: always-on-top was dropped by the platform, re-asserting";
         co_await service->raiseWithoutFocus(true);
     } catch (...) {
         // The next tick tries again.

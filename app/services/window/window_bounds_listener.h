@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/life_token.h"
 #include "services/window/window_store.h"
 
 #include <QCoroTask>
@@ -63,7 +64,7 @@ private:
     std::optional<QRectF> _lastSeen;
     bool _saving = false;
     // Work started here checks it after each wait: the listener may be gone.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -1,5 +1,6 @@
 #include "services/window/window_restore.h"
 
+#include "platform/window_log.h"
 #include "platform/window_ops.h"
 #include "services/window/window_bounds_listener.h"
 #include "services/window/window_errors.h"
@@ -9,15 +10,13 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcWindowRestore, "corvane.window")
-
 namespace corvane::services {
 namespace {
 
 const QString kWindowTitle = QStringLiteral("Corvane");
 
 void logSkipped(std::exception_ptr failure) {
-    qCWarning(lcWindowRestore).noquote() << "window restore skipped (non-fatal):" << describeError(failure).message;
+    qCWarning(lcWindow).noquote() << "window restore skipped (non-fatal):" << describeError(failure).message;
 }
 
 // Runs on its own once the window is ready to be shown.
@@ -46,7 +45,7 @@ QCoro::Task<void> readySequence(QPointer<WindowService> service, std::optional<Q
         co_await service->ops().focus();
         if (!service) co_return;
         const QRectF applied = co_await service->ops().getBounds();
-        qCInfo(lcWindowRestore).noquote()
+        qCInfo(lcWindow).noquote()
             << QStringLiteral("window restore: requested=%1 applied=%2").arg(describe(stored), describe(applied));
         co_return;
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "services/window/window_service.h"
 
 #include "platform/preferences/preference_store.h"
+#include "platform/window_log.h"
 #include "platform/window_ops.h"
 #include "services/window/window_bounds_listener.h"
 #include "services/window/window_errors.h"
@@ -11,8 +12,6 @@
 #include <QPointer>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcWindow, "corvane.window")
 
 namespace corvane::services {
 namespace {

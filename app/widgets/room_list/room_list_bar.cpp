@@ -131,10 +131,10 @@ QCoro::Task<void> RoomListView::_confirmNewDay() {
     for (const Presence& p : std::as_const(_live))
         if (p.isPatient()) ++patients;
     const QString body = newDayBody(patients, noun(), nounPlural());
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     QPointer<RoomListView> self(this);
     const bool yes = co_await askNewDay(this, body, _colors);
-    if (!yes || alive.expired() || !self || !self->isVisible()) co_return;
+    if (!yes || !life.alive() || !self || !self->isVisible()) co_return;
     self->_s.selection.reset();
     self->_closeChips();
     self->_redraw();

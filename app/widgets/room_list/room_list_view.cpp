@@ -237,9 +237,9 @@ void RoomListView::_syncTickersOn() {
 void RoomListView::_syncTicker() {
     const bool needed = _s.tickersOn && anybodyPresent(_in);
     if (needed && !_clockTimer) {
-        std::weak_ptr<const bool> alive = _alive;
-        _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, alive] {
-            if (!alive.expired()) _tick();
+        const platform::LifeWatch life = _life.watch();
+        _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, life] {
+            if (life.alive()) _tick();
         });
     } else if (!needed && _clockTimer) {
         _clockTimer();

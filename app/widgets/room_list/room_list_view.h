@@ -13,6 +13,7 @@
 
 #include "models/core/timestamp.h"
 #include "models/people/presence.h"
+#include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/room_list/room_list_rules.h"
@@ -194,7 +195,7 @@ private:
     QHash<QString, room_list::GroupHeader*> _headers;
     QHash<QString, QLabel*> _nobody;
     QList<QPointer<QWidget>> _chipRows;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::widgets

@@ -63,10 +63,10 @@ void CompactPanelHost::refresh() {
 }
 
 QCoro::Task<void> CompactPanelHost::openPanelEmergency() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (!_deps.desktop) co_return;
     const bool ok = co_await _deps.desktop->chooseDesktopMode(WindowMode::normal);
-    if (!ok || alive.expired()) co_return;
+    if (!ok || !life.alive()) co_return;
     // An emergency that arrived meanwhile shows its takeover instead.
     if (_deps.emergencyIncoming && _deps.emergencyIncoming()) co_return;
     if (_deps.pushEmergencyScreen) {

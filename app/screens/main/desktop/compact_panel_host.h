@@ -5,6 +5,7 @@
 // the store changes, wires the full, "Open to send", drag and emergency
 // actions to the desktop intents, and opens the emergency screen from the panel.
 
+#include "platform/life_token.h"
 #include "screens/main/desktop/compact_rows.h"
 #include "widgets/compact_panel.h"
 
@@ -52,7 +53,7 @@ public:
 private:
     CompactPanelHostDeps _deps;
     widgets::CompactPanel* _panel;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

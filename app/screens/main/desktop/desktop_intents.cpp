@@ -72,12 +72,12 @@ QCoro::Task<void> DesktopIntents::toggleMiniWindow() {
 
 QCoro::Task<bool> DesktopIntents::chooseDesktopMode(WindowMode mode, std::optional<DesktopIntent> intent) {
     if (_deps.touchLook || !_deps.window) co_return false;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const int gen = ++_desktopGen;
     _panelNote.reset();
     setIntent(intent ? *intent : (mode == WindowMode::mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{}));
     const bool ok = co_await _deps.window->setWindowMode(mode);
-    if (alive.expired() || gen != _desktopGen) co_return false;
+    if (!life.alive() || gen != _desktopGen) co_return false;
     if (ok) {
         co_await persistDesktopIntent(gen);
     } else {
@@ -85,33 +85,33 @@ QCoro::Task<bool> DesktopIntents::chooseDesktopMode(WindowMode mode, std::option
         setNote(kChangeFailedNote);
         if (!showsPanel()) showBar(kChangeFailedBar);
     }
-    co_return ok && !alive.expired() && gen == _desktopGen;
+    co_return ok&& life.alive() && gen == _desktopGen;
 }
 
 QCoro::Task<void> DesktopIntents::persistDesktopIntent(int generation) {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     platform::TaskChain::Turn turn = co_await _intentSave.enter();
-    if (alive.expired() || generation != _desktopGen || !_deps.prefs) co_return;
+    if (!life.alive() || generation != _desktopGen || !_deps.prefs) co_return;
     services::AlertStore store(*_deps.prefs);
     const bool mini = !std::holds_alternative<FullDesktop>(_desktopIntent);
     const services::AlertStore::Status status = co_await store.setMiniWindow(mini);
     if (status) co_return;
     qCWarning(lcDesktop).noquote() << "Window preference was not saved:" << status.error().message;
-    if (alive.expired() || generation != _desktopGen) co_return;
+    if (!life.alive() || generation != _desktopGen) co_return;
     setNote(kSaveFailed);
     if (!showsPanel()) showBar(kSaveFailed);
 }
 
 QCoro::Task<void> DesktopIntents::applyMiniWindow() {
     if (_deps.touchLook || !_deps.window) co_return;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const int gen = _desktopGen;
     bool mini = false;
     if (_deps.prefs) {
         services::AlertStore store(*_deps.prefs);
         mini = co_await store.miniWindow();
     }
-    if (alive.expired() || gen != _desktopGen) co_return;
+    if (!life.alive() || gen != _desktopGen) co_return;
     setIntent(mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{});
     if (!mini) co_return;
     if (auto page = _deps.incomingEmergency ? _deps.incomingEmergency() : std::nullopt) {
@@ -120,13 +120,13 @@ QCoro::Task<void> DesktopIntents::applyMiniWindow() {
         co_return;
     }
     const bool ok = co_await _deps.window->setWindowMode(WindowMode::mini);
-    if (!ok && !alive.expired() && gen == _desktopGen) setNote(kChangeFailedNote);
+    if (!ok && life.alive() && gen == _desktopGen) setNote(kChangeFailedNote);
 }
 
 QCoro::Task<void> DesktopIntents::suspendMiniForEmergency(models::NotifySignalBroadcasted page) {
     if (_deps.touchLook || !_deps.window) co_return;
     if (std::holds_alternative<FullDesktop>(_desktopIntent) && !showsPanel()) co_return;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const int gen = ++_desktopGen;
     _panelNote.reset();
     if (!std::holds_alternative<FullDesktop>(_desktopIntent))
@@ -140,11 +140,11 @@ QCoro::Task<void> DesktopIntents::suspendMiniForEmergency(models::NotifySignalBr
         qCWarning(lcDesktop).noquote() << "Emergency window restore failed:"
                                        << platform::exceptionText(std::current_exception());
     }
-    if (alive.expired() || gen != _desktopGen) co_return;
+    if (!life.alive() || gen != _desktopGen) co_return;
     const auto incoming = _deps.incomingEmergency ? _deps.incomingEmergency() : std::nullopt;
     if (!incoming || incoming->signalId() != page.signalId()) co_return;
     const bool ok = co_await window->setWindowMode(WindowMode::normal);
-    if (alive.expired() || gen != _desktopGen) co_return;
+    if (!life.alive() || gen != _desktopGen) co_return;
     if (ok)
         co_await persistDesktopIntent(gen);
     else
@@ -155,23 +155,23 @@ QCoro::Task<void> DesktopIntents::resumeMiniAfterEmergency(models::NotifySignalB
     if (_deps.touchLook || !_deps.window) co_return;
     const auto* waiting = std::get_if<EmergencyReturningToPanel>(&_desktopIntent);
     if (!waiting || waiting->signalId != page.signalId()) co_return;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const int gen = ++_desktopGen;
     setIntent(PanelDesktop{});
     // Nothing is saved: the stored choice already says mini.
     const bool ok = co_await _deps.window->setWindowMode(WindowMode::mini);
-    if (!ok && !alive.expired() && gen == _desktopGen) setNote(kChangeFailedNote);
+    if (!ok && life.alive() && gen == _desktopGen) setNote(kChangeFailedNote);
 }
 
 QCoro::Task<void> DesktopIntents::resumeMiniAfterSend() {
     if (_deps.touchLook || !std::holds_alternative<SendingFromPanel>(_desktopIntent)) co_return;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     bool back = true;
     if (_deps.prefs) {
         services::AlertStore store(*_deps.prefs);
         back = co_await store.miniAfterSend();
     }
-    if (!back || alive.expired() || !std::holds_alternative<SendingFromPanel>(_desktopIntent)) co_return;
+    if (!back || !life.alive() || !std::holds_alternative<SendingFromPanel>(_desktopIntent)) co_return;
     co_await chooseDesktopMode(WindowMode::mini);
 }
 

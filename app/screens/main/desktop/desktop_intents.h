@@ -6,6 +6,7 @@
 // the panel return to it. The window's mode itself belongs to the window service.
 
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/task_chain.h"
 #include "services/window/desktop_window_state.h"
 #include "services/window/window_mode.h"
@@ -110,7 +111,7 @@ private:
     std::optional<QString> _panelNote;
     bool _panelWasShowing = false;
     bool _disposed = false;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -53,14 +53,14 @@ QCoro::Task<void> ViewModes::setMainView(MainView view, bool fromPager) {
     if (_viewPager) _viewPager->setScrollable(!_simpleMode && view != MainView::plan);
     emit mainViewChanged(view);
     if (!fromPager) syncPager(view);
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (_deps.prefs) {
         services::MainScreenStore store(*_deps.prefs);
         ++_viewWrites;
         const services::MainScreenStore::Status status = co_await store.setMainView(view);
         if (!status) qCWarning(lcViews) << "The chosen view was not stored:" << status.error().message;
     }
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if ((view == MainView::plan || view == MainView::list) && _deps.reloadFloor) {
         auto reload = _deps.reloadFloor;
         co_await reload();

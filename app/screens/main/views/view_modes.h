@@ -5,6 +5,7 @@
 // history pane's flag and width, and `_openBoard`, the one way to the history.
 
 #include "models/core/main_view.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -99,7 +100,7 @@ private:
     double _historyPaneWidth = 340;
     QPointer<ViewPager> _viewPager;
     int _viewWrites = 0;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -118,21 +118,19 @@ ChannelSelectorSource ButtonsTab::_selectorSource() {
     // The chip may outlive the board by a moment (another tab holds it): it asks
     // through an alive token, never through a dangling editor.
     BoardEditor* board = _board;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     ChannelSelectorSource source;
-    source.channels = [board, alive] {
-        return alive.expired() ? QList<models::ChannelItem>{} : board->boardChannels();
-    };
-    source.selectedId = [board, alive]() -> std::optional<QString> {
-        if (alive.expired()) return std::nullopt;
+    source.channels = [board, life] { return !life.alive() ? QList<models::ChannelItem>{} : board->boardChannels(); };
+    source.selectedId = [board, life]() -> std::optional<QString> {
+        if (!life.alive()) return std::nullopt;
         return board->selectedChannelId();
     };
-    source.selectedName = [board, alive] {
-        return alive.expired() ? QStringLiteral("Channel") : board->selectedChannelName();
+    source.selectedName = [board, life] {
+        return !life.alive() ? QStringLiteral("Channel") : board->selectedChannelName();
     };
-    source.busy = [board, alive] { return !alive.expired() && board->saving(); };
-    source.select = [board, alive](QString id) {
-        return alive.expired() ? doNothing() : board->selectChannel(std::move(id));
+    source.busy = [board, life] { return life.alive() && board->saving(); };
+    source.select = [board, life](QString id) {
+        return !life.alive() ? doNothing() : board->selectChannel(std::move(id));
     };
     return source;
 }

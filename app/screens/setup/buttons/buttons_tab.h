@@ -10,6 +10,7 @@
 #include "models/layout/layout_item.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/emergency_editor.h"
 #include "screens/setup/buttons/quick_replies_editor.h"
@@ -127,7 +128,7 @@ private:
     QWidget* _offerLoading = nullptr;
     RoomCardCheck* _offerCheck = nullptr;
     bool _refreshQueued = false;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

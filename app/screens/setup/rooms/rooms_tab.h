@@ -173,7 +173,6 @@ private:
     bool _staffSaving = false;
     SaveLoop* _roomStatesLoop = nullptr;
     SaveLoop* _statusListsLoop = nullptr;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 
     QVBoxLayout* _sections = nullptr;
     EditableSection* _statesSection = nullptr;

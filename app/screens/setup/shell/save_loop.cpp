@@ -43,7 +43,7 @@ void SaveLoop::setEnabled(bool enabled) { _enabled = enabled; }
 
 QCoro::Task<void> SaveLoop::_drain() {
     if (_running || !_pending) co_return;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const Pass pass = _pass;  // this run's own copy: the loop may go while it waits
     _running = true;
     emit runningChanged(true);
@@ -58,7 +58,7 @@ QCoro::Task<void> SaveLoop::_drain() {
             qCDebug(lcSaveLoop).noquote()
                 << QStringLiteral("save pass failed: ") + platform::exceptionText(std::current_exception());
         }
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         if (result == PassResult::nothingToWrite) break;
         if (result == PassResult::refused) {
             _pending = false;
@@ -72,7 +72,7 @@ QCoro::Task<void> SaveLoop::_drain() {
     _lastRunOk = ok;
     emit runningChanged(false);
     emit runEnded(ok);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     releaseWaiters();
 }
 

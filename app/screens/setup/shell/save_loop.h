@@ -6,6 +6,8 @@
 // while a pass waits for the backend cost exactly one more pass however many
 // they are. Waiters are released when a run ends, and at tear-down.
 
+#include "platform/life_token.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -88,7 +90,7 @@ private:
     int _passes = 0;
     std::shared_ptr<detail::SaveGate> _settle;
     std::shared_ptr<detail::SaveGate> _runEnd;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

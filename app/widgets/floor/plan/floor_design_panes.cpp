@@ -121,21 +121,21 @@ void FloorPlanView::autoLayout() {
 }
 
 QCoro::Task<void> FloorPlanView::createRoom() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const QString name = _s.newRoomText.trimmed();
     if (!_data.onCreateRoom || name.isEmpty() || _data.roomNames.contains(name) || _data.plan.byName(name) ||
         _allStaff().contains(name))
         co_return;
     auto create = _data.onCreateRoom;
     const bool created = co_await create(name);
-    if (!created || alive.expired()) co_return;
+    if (!created || !life.alive()) co_return;
     _s.newRoomText.clear();
     ++_dataGen;
     placeRoom(name);
 }
 
 QCoro::Task<void> FloorPlanView::confirmReset() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     ConfirmText text;
     text.title = QStringLiteral("Reset the floor design?");
     text.text = QStringLiteral(
@@ -147,7 +147,7 @@ QCoro::Task<void> FloorPlanView::confirmReset() {
     text.confirmColor = _kit().colors.warning;
     text.key = QStringLiteral("floor-reset-dialog");
     const bool yes = co_await askConfirm(this, text);
-    if (!yes || alive.expired()) co_return;
+    if (!yes || !life.alive()) co_return;
     _s.zoom = 1;
     _s.pan = QPointF();
     _replacePlan(models::autoFloorLayout(_data.roomNames));
@@ -155,13 +155,13 @@ QCoro::Task<void> FloorPlanView::confirmReset() {
 
 QCoro::Task<void> FloorPlanView::fromPhoto() {
     if (!_env.fromPhoto) co_return;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     auto flow = _env.fromPhoto;
     auto setter = _data.setRoomButtons;
     QPointer<FloorPlanView> self(this);
     QCoro::Task<std::optional<models::FloorPlan>> reading = flow(this, _data.plan, setter, _data.roomNames);
     const std::optional<models::FloorPlan> plan = co_await std::move(reading);
-    if (!plan || alive.expired() || !self) co_return;
+    if (!plan || !life.alive() || !self) co_return;
     _replacePlan(*plan);
 }
 

@@ -223,7 +223,7 @@ QWidget* FloorPlanView::_locateChips(const PaneKit& kit, const QList<models::Pre
 }
 
 QCoro::Task<void> FloorPlanView::confirmNewDay() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     ConfirmText text;
     text.title = QStringLiteral("Start a new day?");
     text.text = newDayText(_noun(), _nounPlural(), presentPatients(_data.people));
@@ -232,7 +232,7 @@ QCoro::Task<void> FloorPlanView::confirmNewDay() {
     text.confirmColor = _kit().colors.warning;
     text.key = QStringLiteral("floor-new-day-dialog");
     const bool yes = co_await askConfirm(this, text);
-    if (!yes || alive.expired()) co_return;
+    if (!yes || !life.alive()) co_return;
     _s.selectedPerson.reset();
     _s.locatedKey.reset();
     _s.locating = false;

@@ -322,9 +322,9 @@ void FloorPlanView::deselect() {
 void FloorPlanView::_refuse(const QString& name) {
     if (_refuseTimer) _refuseTimer();
     _s.refusedName = name;
-    std::weak_ptr<const bool> alive = _alive;
-    _refuseTimer = _timers->start(std::chrono::milliseconds(kRefuseFlashMs), false, [this, alive] {
-        if (alive.expired()) return;
+    const platform::LifeWatch life = _life.watch();
+    _refuseTimer = _timers->start(std::chrono::milliseconds(kRefuseFlashMs), false, [this, life] {
+        if (!life.alive()) return;
         _refuseTimer = nullptr;
         _s.refusedName.reset();
         _changed();
@@ -334,9 +334,9 @@ void FloorPlanView::_refuse(const QString& name) {
 void FloorPlanView::_loadPaneLists() {
     if ((_s.paneLists && !_s.paneLists->isEmpty()) || !_data.loadStatusLists) return;
     auto load = _data.loadStatusLists;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     [](FloorPlanView* view, std::function<QCoro::Task<QList<models::StatusList>>()> load,
-       std::weak_ptr<const bool> alive) -> QCoro::Task<void> {
+       platform::LifeWatch life) -> QCoro::Task<void> {
         QList<models::StatusList> lists;
         try {
             QCoro::Task<QList<models::StatusList>> loading = load();
@@ -345,11 +345,11 @@ void FloorPlanView::_loadPaneLists() {
             // A failed load leaves the lists empty, so a later tap tries again.
             co_return;
         }
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
         view->_s.paneLists = lists;
         ++view->_dataGen;
         view->_changed();
-    }(this, std::move(load), alive);
+    }(this, std::move(load), life);
 }
 
 void FloorPlanView::_zoomAt(QPointF view, double factor) {

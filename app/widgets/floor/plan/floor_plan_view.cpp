@@ -210,9 +210,9 @@ void FloorPlanView::_syncTickersOn() {
 void FloorPlanView::_syncTicker() {
     const bool needed = _s.tickersOn && clocksShown(_data);
     if (needed && !_clockTimer) {
-        std::weak_ptr<const bool> alive = _alive;
-        _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, alive] {
-            if (alive.expired()) return;
+        const platform::LifeWatch life = _life.watch();
+        _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, life] {
+            if (!life.alive()) return;
             _syncGlow();
             _tickPane();
             _buildBar();
@@ -280,9 +280,9 @@ void FloorPlanView::_tickDoors() {
 void FloorPlanView::_loadPaneWidth() {
     if (!_env.loadPaneWidth) return;
     auto load = _env.loadPaneWidth;
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     QPointer<FloorPlanView> self(this);
-    [](std::function<QCoro::Task<double>()> load, std::weak_ptr<const bool> alive,
+    [](std::function<QCoro::Task<double>()> load, platform::LifeWatch life,
        QPointer<FloorPlanView> self) -> QCoro::Task<void> {
         double width = kPaneWidth;
         try {
@@ -291,9 +291,9 @@ void FloorPlanView::_loadPaneWidth() {
         } catch (...) {
             // An unreadable width opens the pane at its default.
         }
-        if (alive.expired() || !self) co_return;
+        if (!life.alive() || !self) co_return;
         self->_setPaneWidth(std::isfinite(width) ? width : kPaneWidth);
-    }(std::move(load), alive, self);
+    }(std::move(load), life, self);
 }
 
 void FloorPlanView::_setPaneWidth(double width) {

@@ -13,6 +13,7 @@
 // where; floor_viewport.cpp the painting and the raw events.
 
 #include "models/core/timestamp.h"
+#include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_element_painter.h"
@@ -283,7 +284,7 @@ private:
     floor::FloorPaneHandle* _handle = nullptr;
     floor::FloorViewport* _viewport = nullptr;
     QPointer<QWidget> _emergency;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::widgets

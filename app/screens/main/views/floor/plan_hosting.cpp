@@ -216,18 +216,18 @@ void PlanHosting::refreshViews() {
 }
 
 QCoro::Task<void> PlanHosting::loadFloorPlan() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (!_deps.account.floorPlanChecked) co_return;
     const std::optional<models::FloorPlan> plan = co_await _deps.account.floorPlanChecked();
     // An unread plan keeps the one shown: defaults would blank it.
-    if (alive.expired() || !plan || samePlan(*plan, _floorPlan)) co_return;
+    if (!life.alive() || !plan || samePlan(*plan, _floorPlan)) co_return;
     _floorPlan = *plan;
     refreshViews();
     emit floorChanged();
 }
 
 QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     _floorPlan = plan;
     refreshViews();
     emit floorChanged();
@@ -237,14 +237,14 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
         QCoro::Task<bool> saving = _planSaver->save(saved);
         ok = co_await std::move(saving);
     }
-    if (!alive.expired() && !ok) redNote(kPlanNotSaved);
+    if (life.alive() && !ok) redNote(kPlanNotSaved);
 }
 
 QCoro::Task<void> PlanHosting::loadStaffDays() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (!_deps.account.staffDaysChecked) co_return;
     const std::optional<models::StaffDays> days = co_await _deps.account.staffDaysChecked();
-    if (alive.expired() || !days) co_return;
+    if (!life.alive() || !days) co_return;
     _staffDays = *days;
     refreshViews();
     emit floorChanged();
@@ -252,10 +252,10 @@ QCoro::Task<void> PlanHosting::loadStaffDays() {
 
 QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const StaffDays&)> change,
                                               std::optional<QString> arrived) {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     std::optional<StaffDays> fresh;
     if (_deps.account.staffDaysChecked) fresh = co_await _deps.account.staffDaysChecked();
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (!fresh) {
         // The account could not be read: the change shows here, and nothing is
         // written over a register we did not see.
@@ -274,7 +274,7 @@ QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
         StaffDays saved = days;
         ok = co_await _deps.account.saveStaffDays(saved);
     }
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     if (!ok) {
         redNote(kDaysNotSaved);
         co_return;
@@ -287,7 +287,7 @@ QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
 }
 
 QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction action, bool announce) {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const models::Timestamp at = now();
     const StaffDayStatus status = _staffDays.statusOf(name, at);
     std::function<StaffDays(const StaffDays&)> change;
@@ -316,9 +316,9 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
             break;
     }
     co_await changeStaffDay(change, arrived);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     co_await markDay(name, mark);
-    if (alive.expired() || !leaves) co_return;
+    if (!life.alive() || !leaves) co_return;
     co_await leaveRoom(name);
 }
 
@@ -328,7 +328,7 @@ QCoro::Task<void> PlanHosting::markInIfAbsent(QString name) {
 }
 
 QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString reason) {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     const models::Timestamp at = now();
     const models::Timestamp until = models::Timestamp::fromDateTime(QDateTime(lastDay, QTime(12, 0)));
     std::function<StaffDays(const StaffDays&)> change = [name, at, until, reason](const StaffDays& d) {
@@ -336,10 +336,10 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     };
     std::optional<QString> arrived;
     co_await changeStaffDay(change, arrived);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     QString caption = models::staffDayCaption(_staffDays, name, at);
     co_await markDay(name, caption);
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     co_await leaveRoom(name);
 }
 
@@ -413,12 +413,12 @@ QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
 }
 
 QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::optional<QString> room) {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (_deps.people && _deps.peopleContext) {
         services::FloorPeopleContext context = _deps.peopleContext();
         QCoro::Task<bool> work = _deps.people->move(context, person, room);
         co_await afterPeople(std::move(work));
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
     }
     if (!room || !person.isStaff()) co_return;
     const QString name = person.name();
@@ -443,12 +443,12 @@ void PlanHosting::offerTell(const QString& name, const QString& room) {
 }
 
 QCoro::Task<void> PlanHosting::newDayOnMain() {
-    std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     if (_deps.people && _deps.peopleContext) {
         services::FloorPeopleContext context = _deps.peopleContext();
         QCoro::Task<bool> work = _deps.people->resetNumbers(context);
         co_await afterPeople(std::move(work));
-        if (alive.expired()) co_return;
+        if (!life.alive()) co_return;
     }
     if (!_staffDays.enabled()) co_return;
     const models::Timestamp at = now();

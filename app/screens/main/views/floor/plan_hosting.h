@@ -13,6 +13,7 @@
 #include "models/floor/floor_plan.h"
 #include "models/people/staff_day.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "services/floor/floor_plan_saver.h"
 #include "services/people/floor_people.h"
 #include "widgets/floor/floor_view_inputs.h"
@@ -169,7 +170,7 @@ private:
     QPointer<widgets::RoomListView> _listView;
     QPointer<QWidget> _planEmergency;
     QPointer<QWidget> _listEmergency;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -1,0 +1,3 @@
+#include "platform/window_log.h"
+
+Q_LOGGING_CATEGORY(lcWindow, "corvane.window")

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace corvane::screens {
+
+// Start-up lines ("corvane.startup"): the app entry, the first paint and the hand-over.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+// The login screen's lines, under the logger name it has always had.
+Q_DECLARE_LOGGING_CATEGORY(lcLogin)
+
+}  // namespace corvane::screens

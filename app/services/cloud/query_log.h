@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+// Query lines ("corvane.query"): the query service and its checked layouts.
+Q_DECLARE_LOGGING_CATEGORY(lcQuery)
+
+}  // namespace corvane::services
