@@ -83,16 +83,16 @@ struct StartTabTest : SetupFixture {
 
     // The emergency buttons on their own layout, or on the board's.
     void openOn(const QList<models::LayoutItemSet>& board, bool sharedEmergency = false) {
-        ASSERT_TRUE(QCoro::waitFor(pageService->replaceLayoutItemSets(kLayoutA, board)));
+        ASSERT_TRUE(QCoro::waitFor(pageService->layouts().replaceLayoutItemSets(kLayoutA, board)));
         const QString emergency = sharedEmergency ? kLayoutA : kEmergencyLayout;
         if (!sharedEmergency) {
             ASSERT_TRUE(QCoro::waitFor(
-                pageService->createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
-                                          {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+                pageService->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
+                                                    {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         }
-        ASSERT_TRUE(
-            QCoro::waitFor(pageService->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
-        pageService->invalidateChannelCache();
+        ASSERT_TRUE(QCoro::waitFor(
+            pageService->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
+        pageService->layouts().invalidateChannelCache();
         open();
         start = screen->findChild<StartTab*>();
         ASSERT_NE(start, nullptr);
@@ -119,7 +119,7 @@ struct StartTabTest : SetupFixture {
     }
 
     QStringList boardColumn(int column) {
-        const auto layout = QCoro::waitFor(pageService->queryLayoutById(kLayoutA));
+        const auto layout = QCoro::waitFor(pageService->layouts().queryLayoutById(kLayoutA));
         QStringList labels;
         if (layout && layout->itemSets().size() > column)
             for (const auto& item : layout->itemSets()[column].items()) labels << item.value();
