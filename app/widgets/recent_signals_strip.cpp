@@ -97,7 +97,7 @@ private:
 
 StripChannels StripChannels::of(services::SignalRPageService& pageService) {
     QPointer<services::SignalRPageService> service(&pageService);
-    return StripChannels{[service](const QString& id) { return service && service->isChannelVisible(id); },
+    return StripChannels{[service](const QString& id) { return service && service->channels().isChannelVisible(id); },
                          [service](const QString& id) { return service ? service->channelName(id) : id; }};
 }
 

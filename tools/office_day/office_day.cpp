@@ -354,7 +354,7 @@ void OfficeDay::beginFault(const Fault& fault) {
         case FaultKind::bothCut: {
             Computer& c = _computers[std::size_t(target)];
             OfficeSession& s = _office->session(target);
-            c.seedAtCut = s.service->lastHistorySeedAt();
+            c.seedAtCut = s.service->history().lastHistorySeedAt();
             const int before = _office->hubConnections();
             _office->cutFromHub(s, true);
             _office->cutFromLan(s, true);
@@ -412,7 +412,11 @@ void OfficeDay::endFault(const Fault& fault) {
             // The reconnect seeds again, unless the last seed is under 30 s old.
             const std::optional<QDateTime> before = c.seedAtCut;
             const bool reseeded = testing::OfficeHarness::waitFor(
-                [&] { return s.service->lastHistorySeedAt() && s.service->lastHistorySeedAt() != before; }, 8000);
+                [&] {
+                    return s.service->history().lastHistorySeedAt() &&
+                           s.service->history().lastHistorySeedAt() != before;
+                },
+                8000);
             checkCatchUp(target, reseeded ? QString() : QStringLiteral(" (no re-seed: under 30 s since the last)"));
             break;
         }

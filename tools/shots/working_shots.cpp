@@ -37,7 +37,7 @@ void giveEmergencyButtons(Office& o, int count) {
     const models::LayoutItemSet set(QStringLiteral("Emergency"), 12, QStringLiteral("white"), QStringLiteral("red"),
                                     QStringLiteral("immediate"), items);
     o.page->session().applyAccountChannelIds(kEveryone, kEmergency, kFrontDesk);
-    const bool written = QCoro::waitFor(o.page->replaceLayoutItemSets(kEmergencyLayout, {set}));
+    const bool written = QCoro::waitFor(o.page->layouts().replaceLayoutItemSets(kEmergencyLayout, {set}));
     (void)written;
 }
 
@@ -61,9 +61,9 @@ void emergencySaved(ShotStage& stage) {
     Office o = office(stage, false);
     giveEmergencyButtons(o, 3);
     o.page->session().applyAccountChannelIds(kEveryone, kEmergency, kFrontDesk);
-    services::EmergencyLayoutCacheStore(*o.prefs).recordSuccess(*QCoro::waitFor(o.page->emergencyLayout()));
+    services::EmergencyLayoutCacheStore(*o.prefs).recordSuccess(*QCoro::waitFor(o.page->layouts().emergencyLayout()));
     o.backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(503));
-    o.page->invalidateChannelCache();
+    o.page->layouts().invalidateChannelCache();
     showEmergency(stage, o);
     stage.settle(300);
 }
@@ -85,7 +85,7 @@ services::SignalStore* boardPages(ShotStage& stage, Office& o) {
     o.page->session().setSelectedChannels({kFrontDesk, kHygiene, kDoctors});
     auto* store = new services::SignalStore(
         &o.page->coordinator(), [] { return kEmergency; }, &stage);
-    QCoro::waitFor(o.page->channelItems());
+    QCoro::waitFor(o.page->layouts().channelItems());
     struct Page {
         QString channel;
         QStringList values;

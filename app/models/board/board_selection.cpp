@@ -13,32 +13,32 @@ bool same(const Selected& pick, int index, const QString& label) { return pick.i
 
 }  // namespace
 
-std::optional<ButtonPurpose> _purposeAt(const Board& board, int column, int index) {
+std::optional<ButtonPurpose> purposeAt(const Board& board, int column, int index) {
     if (column < 0 || column >= board.purposes().size()) return std::nullopt;
     const auto& purposes = board.purposes()[column];
     if (index < 0 || index >= purposes.size()) return std::nullopt;
     return purposes[index];
 }
 
-bool _isPicked(const QList<Selected>& picks, int index, const QString& label) {
+bool isPickedIn(const QList<Selected>& picks, int index, const QString& label) {
     for (const auto& pick : picks)
         if (same(pick, index, label)) return true;
     return false;
 }
 
-bool _allowsMulti(const Board& board, int column, int index, bool multipleRooms) {
-    const auto purpose = _purposeAt(board, column, index);
+bool allowsMultiPick(const Board& board, int column, int index, bool multipleRooms) {
+    const auto purpose = purposeAt(board, column, index);
     if (!purpose) return false;
     return *purpose != ButtonPurpose::where || multipleRooms;
 }
 
-QList<ComposedColumn> _selectedColumns(const Board& board, const Selections& selections) {
+QList<ComposedColumn> composedColumnsOf(const Board& board, const Selections& selections) {
     QList<ComposedColumn> out;
     for (const auto purpose : kComposeOrder) {
         for (int c = 0; c < selections.size(); ++c) {
             QList<Selected> picks;
             for (const auto& pick : selections[c])
-                if (_purposeAt(board, c, pick.index) == purpose && !pick.value.trimmed().isEmpty()) picks.append(pick);
+                if (purposeAt(board, c, pick.index) == purpose && !pick.value.trimmed().isEmpty()) picks.append(pick);
             if (picks.isEmpty()) continue;
             QString sound = QStringLiteral("none");
             if (c < board.itemSets().size()) {
@@ -61,34 +61,34 @@ QList<ComposedColumn> _selectedColumns(const Board& board, const Selections& sel
     return out;
 }
 
-QStringList _selectedValues(const Board& board, const Selections& selections) {
+QStringList selectedValuesOf(const Board& board, const Selections& selections) {
     QStringList out;
-    for (const auto& column : _selectedColumns(board, selections))
+    for (const auto& column : composedColumnsOf(board, selections))
         for (const auto& entry : column.items) out.append(entry.value);
     return out;
 }
 
-QStringList _selectedSounds(const Board& board, const Selections& selections) {
+QStringList selectedSoundsOf(const Board& board, const Selections& selections) {
     QStringList out;
-    for (const auto& column : _selectedColumns(board, selections))
+    for (const auto& column : composedColumnsOf(board, selections))
         for (const auto& entry : column.items) out.append(entry.sound);
     return out;
 }
 
-std::optional<QString> _composedMessage(const Board& board, const Selections& selections) {
-    const auto values = _selectedValues(board, selections);
+std::optional<QString> composedMessageOf(const Board& board, const Selections& selections) {
+    const auto values = selectedValuesOf(board, selections);
     if (values.isEmpty()) return std::nullopt;
     return values.join(u' ');
 }
 
-QList<int> _dynamicOrder(const Board& board) {
+QList<int> dynamicOrder(const Board& board) {
     QList<int> order;
     for (int c = 0; c < board.itemSets().size(); ++c)
         if (!board.itemSets()[c].items().isEmpty()) order.append(c);
     return order;
 }
 
-QList<Selected> _reconcileSel(const QList<Selected>& picked, const QStringList& labels) {
+QList<Selected> reconcilePicks(const QList<Selected>& picked, const QStringList& labels) {
     QList<Selected> out;
     for (const auto& pick : picked) {
         if (pick.index >= 0 && pick.index < labels.size() && labels[pick.index] == pick.value) {
@@ -110,7 +110,7 @@ void BoardSelection::setBoard(Board board) {
     for (int c = 0; c < sets.size(); ++c) {
         QStringList labels;
         for (const auto& item : sets[c].items()) labels.append(item.value());
-        next.append(_reconcileSel(_selections.value(c), labels));
+        next.append(reconcilePicks(_selections.value(c), labels));
     }
     _selections = next;
     if (anyPick())
@@ -122,13 +122,13 @@ void BoardSelection::setBoard(Board board) {
 BoardSelection::After BoardSelection::select(int column, const QString& label, int index) {
     if (column < 0 || column >= _selections.size()) return After::nothing;
     auto& picks = _selections[column];
-    const bool wasPicked = _isPicked(picks, index, label);
+    const bool wasPicked = isPickedIn(picks, index, label);
     const bool dynamic = _preset == LayoutPreset::dynamicFlow;
     if (!dynamic) {
-        const auto purpose = _purposeAt(_board, column, index);
+        const auto purpose = purposeAt(_board, column, index);
         QList<Selected> ofPurpose, rest;
         for (const auto& pick : picks)
-            (_purposeAt(_board, column, pick.index) == purpose ? ofPurpose : rest).append(pick);
+            (purposeAt(_board, column, pick.index) == purpose ? ofPurpose : rest).append(pick);
         const bool onlyThis = ofPurpose.size() == 1 && same(ofPurpose.first(), index, label);
         if (!onlyThis) rest.append({label, index});
         picks = rest;
@@ -136,7 +136,7 @@ BoardSelection::After BoardSelection::select(int column, const QString& label, i
             for (int c = 0; c < _selections.size(); ++c) {
                 if (c == column) continue;
                 _selections[c].removeIf(
-                    [&](const Selected& pick) { return _purposeAt(_board, c, pick.index) == ButtonPurpose::where; });
+                    [&](const Selected& pick) { return purposeAt(_board, c, pick.index) == ButtonPurpose::where; });
             }
         }
     } else if (!wasPicked) {
@@ -148,7 +148,7 @@ BoardSelection::After BoardSelection::select(int column, const QString& label, i
 
 void BoardSelection::addSelect(int column, const QString& label, int index) {
     if (column < 0 || column >= _selections.size()) return;
-    if (!_allowsMulti(_board, column, index, _multipleRooms)) return;
+    if (!allowsMultiPick(_board, column, index, _multipleRooms)) return;
     auto& picks = _selections[column];
     const auto at = std::find_if(picks.begin(), picks.end(), [&](const Selected& p) { return same(p, index, label); });
     if (at != picks.end())
@@ -159,7 +159,7 @@ void BoardSelection::addSelect(int column, const QString& label, int index) {
 }
 
 bool BoardSelection::isPicked(int column, int index, const QString& label) const {
-    return column >= 0 && column < _selections.size() && _isPicked(_selections[column], index, label);
+    return column >= 0 && column < _selections.size() && isPickedIn(_selections[column], index, label);
 }
 
 bool BoardSelection::anyPick() const {
@@ -169,7 +169,7 @@ bool BoardSelection::anyPick() const {
 }
 
 int BoardSelection::dynamicCurrentSet() const {
-    const auto order = _dynamicOrder(_board);
+    const auto order = dynamicOrder(_board);
     return _dynamicStep >= 0 && _dynamicStep < order.size() ? order[_dynamicStep] : -1;
 }
 
@@ -182,7 +182,7 @@ bool BoardSelection::dynamicShowsNext() const {
 bool BoardSelection::dynamicShowsSend() const { return !_composeText.trimmed().isEmpty() && !anyPick(); }
 
 BoardSelection::After BoardSelection::dynamicAdvance(int column) {
-    const auto order = _dynamicOrder(_board);
+    const auto order = dynamicOrder(_board);
     const auto at = order.indexOf(column);
     if (at < 0) return After::nothing;
     if (at < order.size() - 1) {
@@ -193,7 +193,7 @@ BoardSelection::After BoardSelection::dynamicAdvance(int column) {
 }
 
 QString BoardSelection::sendLabel() const {
-    const bool beforeLast = _dynamicStep < _dynamicOrder(_board).size() - 1;
+    const bool beforeLast = _dynamicStep < dynamicOrder(_board).size() - 1;
     return dynamicShowsNext() && beforeLast ? QStringLiteral("Next") : QStringLiteral("Send");
 }
 

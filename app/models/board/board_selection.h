@@ -37,25 +37,25 @@ struct ComposedColumn {
 };
 
 // The board's purpose of that button; none outside the board.
-std::optional<ButtonPurpose> _purposeAt(const Board& board, int column, int index);
-bool _isPicked(const QList<Selected>& picks, int index, const QString& label);
+std::optional<ButtonPurpose> purposeAt(const Board& board, int column, int index);
+bool isPickedIn(const QList<Selected>& picks, int index, const QString& label);
 // A long press may add to a multiple pick: never without a purpose, a room
 // only while several rooms are allowed.
-bool _allowsMulti(const Board& board, int column, int index, bool multipleRooms);
+bool allowsMultiPick(const Board& board, int column, int index, bool multipleRooms);
 
 // Composed columns for who, what, detail, where, each in board order.
-QList<ComposedColumn> _selectedColumns(const Board& board, const Selections& selections);
-QStringList _selectedValues(const Board& board, const Selections& selections);
-QStringList _selectedSounds(const Board& board, const Selections& selections);
+QList<ComposedColumn> composedColumnsOf(const Board& board, const Selections& selections);
+QStringList selectedValuesOf(const Board& board, const Selections& selections);
+QStringList selectedSoundsOf(const Board& board, const Selections& selections);
 // The values joined with spaces; none without values.
-std::optional<QString> _composedMessage(const Board& board, const Selections& selections);
+std::optional<QString> composedMessageOf(const Board& board, const Selections& selections);
 
 // The columns that have buttons: the steps of the dynamic flow.
-QList<int> _dynamicOrder(const Board& board);
+QList<int> dynamicOrder(const Board& board);
 
 // Each pick kept where its label still stands, else moved to the label's first
 // position, else dropped.
-QList<Selected> _reconcileSel(const QList<Selected>& picked, const QStringList& labels);
+QList<Selected> reconcilePicks(const QList<Selected>& picked, const QStringList& labels);
 
 // The picks, the step and the composed text of one board.
 class BoardSelection {
@@ -83,8 +83,8 @@ public:
     void addSelect(int column, const QString& label, int index);
     bool isPicked(int column, int index, const QString& label) const;
 
-    QList<ComposedColumn> selectedColumns() const { return _selectedColumns(_board, _selections); }
-    std::optional<QString> composedMessage() const { return _composedMessage(_board, _selections); }
+    QList<ComposedColumn> selectedColumns() const { return composedColumnsOf(_board, _selections); }
+    std::optional<QString> composedMessage() const { return composedMessageOf(_board, _selections); }
     bool anyPick() const;
 
     int dynamicCurrentSet() const;

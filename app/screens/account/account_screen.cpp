@@ -326,7 +326,7 @@ QCoro::Task<void> AccountScreen::_loadLan() {
     std::optional<bool> account;
     bool unreadable = false;
     try {
-        const models::AccountSettings settings = co_await _service.accountSettingsChecked();
+        const models::AccountSettings settings = co_await _service.settingsLayouts().accountSettingsChecked();
         account = settings.lanEnabled();
     } catch (...) {
         unreadable = true;
@@ -368,7 +368,7 @@ QCoro::Task<void> AccountScreen::_save() {
         Q_UNUSED(stored);
         if (!self) co_return;
     }
-    const bool sent = co_await _service.renameDevice(name);
+    const bool sent = co_await _service.channelAdmin().renameDevice(name);
     if (!self || !_shown()) co_return;
     _saving = false;
     _redraw();
@@ -396,11 +396,11 @@ QCoro::Task<void> AccountScreen::_setLanAccount(bool on) {
     _redrawLan();
     bool ok = false;
     try {
-        const models::AccountSettings current = co_await _service.accountSettingsChecked();
+        const models::AccountSettings current = co_await _service.settingsLayouts().accountSettingsChecked();
         if (!self) co_return;
         models::AccountSettings::Changes changes;
         changes.lanEnabled = on;
-        ok = co_await _service.saveAccountSettings(current.copyWith(changes));
+        ok = co_await _service.settingsLayouts().saveAccountSettings(current.copyWith(changes));
     } catch (...) {
         ok = false;
     }

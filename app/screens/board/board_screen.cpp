@@ -163,12 +163,12 @@ QCoro::Task<void> BoardScreen::_loadColumns() {
     QPointer<BoardScreen> self(this);
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
-    const QList<models::ChannelItem> channels = co_await page->channelItems();
+    const QList<models::ChannelItem> channels = co_await page->layouts().channelItems();
     if (!self || !page) co_return;
     BoardChannelFilter filter;
     filter.emergencyChannelId = page->session().emergencyChannelId;
     filter.selected = page->session().selectionSet();
-    filter.isVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };
+    filter.isVisible = [page](const QString& id) { return page && page->channels().isChannelVisible(id); };
     _columns = boardColumns(channels, filter);
     _loading = false;
     _area->setChannels(_columns);
@@ -180,9 +180,9 @@ QCoro::Task<void> BoardScreen::_loadQuickReplies() {
     QPointer<BoardScreen> self(this);
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
-    const models::QuickReplySet replies = co_await page->quickReplySet();
+    const models::QuickReplySet replies = co_await page->settingsLayouts().quickReplySet();
     if (!self || !page) co_return;
-    const models::AccountSettings settings = co_await page->accountSettings();
+    const models::AccountSettings settings = co_await page->settingsLayouts().accountSettings();
     if (!self) co_return;
     _replySet = replies;
     _offerReplies = settings.offerReplies() != std::optional<bool>(false);

@@ -10,7 +10,7 @@ QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, QStr
                                      std::optional<int> sound) {
     models::AccountSettings settings;
     try {
-        settings = co_await service.accountSettingsChecked();
+        settings = co_await service.settingsLayouts().accountSettingsChecked();
     } catch (const models::AccountSettingsUnreachable&) {
         co_return false;
     }
@@ -18,7 +18,7 @@ QCoro::Task<bool> writeSoundOverride(services::SignalRPageService& service, QStr
     if (models::sameChannelSounds(next, settings.channelSounds())) co_return true;
     models::AccountSettings::Changes changes;
     changes.channelSounds = next;
-    const bool saved = co_await service.saveAccountSettings(settings.copyWith(changes));
+    const bool saved = co_await service.settingsLayouts().saveAccountSettings(settings.copyWith(changes));
     co_return saved;
 }
 
@@ -27,7 +27,7 @@ QCoro::Task<bool> storeChannelSound(services::SignalRPageService& service, model
         const bool written = co_await writeSoundOverride(service, channel.channelId(), sound);
         co_return written;
     }
-    const bool set = co_await service.setChannelPreferences(channel, sound);
+    const bool set = co_await service.channelAdmin().setChannelPreferences(channel, sound);
     if (!set) co_return false;
     const bool cleared = co_await writeSoundOverride(service, channel.channelId(), std::nullopt);
     co_return cleared;

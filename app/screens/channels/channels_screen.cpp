@@ -126,9 +126,9 @@ void ChannelsScreen::_refresh() {
 QCoro::Task<void> ChannelsScreen::_load() {
     QPointer<ChannelsScreen> self(this);
     const int generation = ++_loadGeneration;
-    const QList<models::ChannelItem> items = co_await _service.channelItems();
+    const QList<models::ChannelItem> items = co_await _service.layouts().channelItems();
     if (!self) co_return;
-    const models::AccountSettings settings = co_await _service.accountSettings();
+    const models::AccountSettings settings = co_await _service.settingsLayouts().accountSettings();
     if (!self || !widgets::isRouteShown(this)) co_return;
     // A load that a newer one overtook shows nothing: its answer may be older.
     if (generation != _loadGeneration) co_return;
@@ -346,7 +346,7 @@ QCoro::Task<void> ChannelsScreen::_setExpiry(models::ChannelItem channel, int mi
     QPointer<ChannelsScreen> self(this);
     _savingExpiry = true;
     _redraw();
-    const bool ok = co_await _service.setChannelPreferences(channel, std::nullopt, minutes);
+    const bool ok = co_await _service.channelAdmin().setChannelPreferences(channel, std::nullopt, minutes);
     if (!self || !widgets::isRouteShown(this)) co_return;
     _savingExpiry = false;
     _redraw();
@@ -372,7 +372,7 @@ QCoro::Task<void> ChannelsScreen::_create(QString name) {
     const QString trimmed = name.trimmed();
     _creating = true;
     _redraw();
-    const bool ok = co_await _service.createChannel(trimmed);
+    const bool ok = co_await _service.channelAdmin().createChannel(trimmed);
     if (!self || !widgets::isRouteShown(this)) co_return;
     _creating = false;
     _redraw();
@@ -398,7 +398,7 @@ QCoro::Task<void> ChannelsScreen::_rename(models::ChannelItem channel, QString n
     if (trimmed.isEmpty() || trimmed == channel.name().trimmed()) co_return;
     _renaming = true;
     _redraw();
-    const bool ok = co_await _service.renameChannel(channel.channelId(), trimmed);
+    const bool ok = co_await _service.channelAdmin().renameChannel(channel.channelId(), trimmed);
     if (!self || !widgets::isRouteShown(this)) co_return;
     _renaming = false;
     _redraw();
@@ -429,7 +429,7 @@ QCoro::Task<void> ChannelsScreen::_delete(models::ChannelItem channel) {
     QPointer<ChannelsScreen> self(this);
     _deleting = true;
     _redraw();
-    const bool ok = co_await _service.deleteChannel(channel.channelId());
+    const bool ok = co_await _service.channelAdmin().deleteChannel(channel.channelId());
     if (!self || !widgets::isRouteShown(this)) co_return;
     _deleting = false;
     _redraw();

@@ -118,7 +118,7 @@ QCoro::Task<void> EmergencyScreen::_load(bool isRefresh) {
     }
     QPointer<services::SignalRPageService> page = _pageService;
     std::optional<models::Layout> layout;
-    if (page) layout = co_await page->emergencyLayout();
+    if (page) layout = co_await page->layouts().emergencyLayout();
     if (!self) co_return;
     if (generation != _loadGeneration) {
         emit loadFinished(false);

@@ -324,7 +324,7 @@ CompactPanelHostDeps MainViewsMount::panelDeps() {
         in.isAcked = [store](const QString& id) { return store->isAcked(id); };
         in.myDeviceId = self->state().myDeviceId().value_or(QString());
         in.selectedChannels = page->session().selectionSet();
-        in.isChannelVisible = [page](const QString& id) { return page && page->isChannelVisible(id); };
+        in.isChannelVisible = [page](const QString& id) { return page && page->channels().isChannelVisible(id); };
         in.senderLabel = [page](const models::NotifySignalBroadcasted& p) {
             return page ? page->senderLabel(p) : QString();
         };

@@ -84,15 +84,15 @@ std::optional<QList<models::LayoutItemSet>> withButtonsOf(
 QCoro::Task<std::optional<models::Layout>> RoomsScreen::freshLayout() {
     QPointer<services::SignalRPageService> page = _pageService;
     std::optional<models::Layout> layout;
-    if (page) layout = co_await page->mainLayout();
+    if (page) layout = co_await page->layouts().mainLayout();
     co_return layout;
 }
 
 QCoro::Task<bool> RoomsScreen::writeSets(QString layoutId, QList<models::LayoutItemSet> sets) {
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return false;
-    const bool written = co_await page->replaceLayoutItemSets(layoutId, std::move(sets));
-    if (written && page) page->announceLayoutChanged(layoutId);
+    const bool written = co_await page->layouts().replaceLayoutItemSets(layoutId, std::move(sets));
+    if (written && page) page->layouts().announceLayoutChanged(layoutId);
     co_return written;
 }
 
@@ -135,14 +135,14 @@ QCoro::Task<bool> RoomsScreen::_createRoom(QString name) {
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
     QPointer<services::SignalRPageService> page = _pageService;
     bool written = false;
-    if (page) written = co_await page->replaceLayoutItemSets(layout->layoutId(), sets);
+    if (page) written = co_await page->layouts().replaceLayoutItemSets(layout->layoutId(), sets);
     if (!self) co_return false;
     if (!written) {
         _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
     }
     _layout = withSets(*layout, sets);
-    if (page) page->announceLayoutChanged(layout->layoutId());
+    if (page) page->layouts().announceLayoutChanged(layout->layoutId());
     platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
     emit operationFinished();
     co_return true;
@@ -257,7 +257,7 @@ QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
     QList<models::RoomStateButton> states = _stateButtons;
     if (states.isEmpty()) states = models::defaultRoomStatesFor(ui::AppThemeLookup::of(this).pack());
     QList<models::StatusList> lists;
-    if (page) lists = co_await page->statusLists();
+    if (page) lists = co_await page->settingsLayouts().statusLists();
     if (self) adoptStatusLists(lists);
     QList<models::StatusList> all = models::allStatusLists(states, lists);
     co_return all;

@@ -68,7 +68,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
       _planSaver(
           [page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) -> QCoro::Task<bool> {
               if (!page) co_return false;
-              const bool saved = co_await page->saveFloorPlan(std::move(plan));
+              const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(plan));
               co_return saved;
           }) {
     setObjectName(QStringLiteral("rooms-screen"));
@@ -246,7 +246,7 @@ QCoro::Task<void> RoomsScreen::_load() {
     if (!page) co_return;
     // Loads overlap (start, channel changes, room operations): only the newest applies.
     const int generation = ++_loadGeneration;
-    const std::optional<models::Layout> layout = co_await page->mainLayout();
+    const std::optional<models::Layout> layout = co_await page->layouts().mainLayout();
     if (!self || !page || generation != _loadGeneration) co_return;
     _layout = layout;
     _roomStates = _roomStateStore.all();
@@ -255,7 +255,7 @@ QCoro::Task<void> RoomsScreen::_load() {
     if (!cached.isEmpty()) _stateButtons = cached;
     _loading = false;
     refresh();
-    const models::RoomStateConfig config = co_await page->roomStateConfig();
+    const models::RoomStateConfig config = co_await page->settingsLayouts().roomStateConfig();
     if (!self || !page || generation != _loadGeneration) co_return;
     _roomStateChannel = config.channel();
     _roomColumnTitle = config.roomColumnTitle();
@@ -263,7 +263,7 @@ QCoro::Task<void> RoomsScreen::_load() {
     for (const QString& list : _listByRoom())
         if (!list.isEmpty()) linked = true;
     if (linked) {
-        const QList<models::StatusList> lists = co_await page->statusLists();
+        const QList<models::StatusList> lists = co_await page->settingsLayouts().statusLists();
         if (!self || generation != _loadGeneration) co_return;
         adoptStatusLists(lists);
     }
@@ -291,7 +291,7 @@ QCoro::Task<void> RoomsScreen::_loadPlan() {
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
     // The checked read: an unreachable account is not an empty plan.
-    const std::optional<models::FloorPlan> plan = co_await page->floorPlanChecked();
+    const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!self) co_return;
     _planAnswered = true;
     _planReadable = plan.has_value();

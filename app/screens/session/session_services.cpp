@@ -134,7 +134,7 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     if (pageService) {
         std::exception_ptr failure;
         try {
-            QCoro::Task<models::AccountSettings> reading = pageService->accountSettings();
+            QCoro::Task<models::AccountSettings> reading = pageService->settingsLayouts().accountSettings();
             if (settingsBound) {
                 const models::AccountSettings read =
                     co_await platform::boundedOn(settingsBound->timers, std::move(reading), settingsBound->bound,

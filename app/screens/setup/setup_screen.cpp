@@ -34,7 +34,8 @@ QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<Buttons
     if (rooms) co_await rooms->loadRoomStates();
     if (buttons) co_await buttons->loadQuickReplies();
     if (!context) co_return;
-    const std::optional<QList<models::StatusList>> lists = co_await context->pageService().statusListsChecked();
+    const std::optional<QList<models::StatusList>> lists =
+        co_await context->pageService().settingsLayouts().statusListsChecked();
     if (context && lists) context->setStatusLists(*lists);
 }
 

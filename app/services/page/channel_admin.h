@@ -29,7 +29,6 @@ public:
                  DeviceNamed deviceNamed);
 
     QCoro::Task<bool> createChannel(QString name);
-    QCoro::Task<QString> _layoutIdForNewChannel();
     QCoro::Task<bool> renameChannel(QString channelId, QString name);
     QCoro::Task<bool> deleteChannel(QString channelId);
     QCoro::Task<bool> setChannelPreferences(models::ChannelItem channel, std::optional<int> signalSound = {},
@@ -43,6 +42,7 @@ public:
     ReloadNames reloadChannelNames;
 
 private:
+    QCoro::Task<QString> _layoutIdForNewChannel();
     QCoro::Task<bool> _post(const char* name, models::Json own, QString token);
     void _reloadNames() {
         if (reloadChannelNames) reloadChannelNames();

@@ -13,7 +13,7 @@ namespace {
 // The configuration, or an error when the backend gave no answer.
 QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService* service) {
     if (!service) unreadable("the room-state configuration");
-    QCoro::Task<std::optional<models::RoomStateConfig>> reading = service->roomStateConfigChecked();
+    QCoro::Task<std::optional<models::RoomStateConfig>> reading = service->settingsLayouts().roomStateConfigChecked();
     const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
     if (!config) unreadable("the room-state configuration");
     models::RoomStateConfig answer = *config;
@@ -25,31 +25,36 @@ QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService*
 SettingsOps settingsOpsOf(SignalRPageService& service) {
     SignalRPageService* s = &service;
     SettingsOps ops;
-    ops.roomStateConfig = [s] { return s->roomStateConfigChecked(); };
+    ops.roomStateConfig = [s] { return s->settingsLayouts().roomStateConfigChecked(); };
     ops.saveRoomStateList = [s](QList<models::RoomStateButton> buttons, std::optional<QString> channelId,
                                 std::optional<QString> roomColumnTitle) {
-        return s->saveRoomStateList(std::move(buttons), std::move(channelId), std::move(roomColumnTitle));
+        return s->settingsLayouts().saveRoomStateList(std::move(buttons), std::move(channelId),
+                                                      std::move(roomColumnTitle));
     };
-    ops.saveQuickReplies = [s](QStringList replies) { return s->saveQuickReplies(std::move(replies)); };
-    ops.statusLists = [s] { return s->statusListsChecked(); };
-    ops.saveStatusLists = [s](QList<models::StatusList> lists) { return s->saveStatusLists(std::move(lists)); };
-    ops.floorPlan = [s] { return s->floorPlanChecked(); };
-    ops.saveFloorPlan = [s](models::FloorPlan plan) { return s->saveFloorPlan(std::move(plan)); };
+    ops.saveQuickReplies = [s](QStringList replies) {
+        return s->settingsLayouts().saveQuickReplies(std::move(replies));
+    };
+    ops.statusLists = [s] { return s->settingsLayouts().statusListsChecked(); };
+    ops.saveStatusLists = [s](QList<models::StatusList> lists) {
+        return s->settingsLayouts().saveStatusLists(std::move(lists));
+    };
+    ops.floorPlan = [s] { return s->settingsLayouts().floorPlanChecked(); };
+    ops.saveFloorPlan = [s](models::FloorPlan plan) { return s->settingsLayouts().saveFloorPlan(std::move(plan)); };
     return ops;
 }
 
 BoardOps boardOpsOf(SignalRPageService& service) {
     SignalRPageService* s = &service;
     BoardOps ops;
-    ops.mainLayout = [s] { return s->mainLayout(); };
+    ops.mainLayout = [s] { return s->layouts().mainLayout(); };
     // Throws when unreadable: the editors then write nothing rather than guess the room column.
     ops.roomStateConfig = [s] { return requiredRoomStateConfig(s); };
-    ops.channelItems = [s] { return s->channelItems(); };
-    ops.queryLayoutById = [s](QString layoutId) { return s->queryLayoutById(std::move(layoutId)); };
+    ops.channelItems = [s] { return s->layouts().channelItems(); };
+    ops.queryLayoutById = [s](QString layoutId) { return s->layouts().queryLayoutById(std::move(layoutId)); };
     ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
-        return s->replaceLayoutItemSets(std::move(layoutId), std::move(sets));
+        return s->layouts().replaceLayoutItemSets(std::move(layoutId), std::move(sets));
     };
-    ops.announceLayoutChanged = [s](QString layoutId) { s->announceLayoutChanged(layoutId); };
+    ops.announceLayoutChanged = [s](QString layoutId) { s->layouts().announceLayoutChanged(layoutId); };
     // The editor wrote its own line; this only tells the screens.
     ops.publishLayoutUpdate = [s](QString layoutId) { s->events().publishLayoutUpdate(layoutId); };
     return ops;
@@ -58,13 +63,13 @@ BoardOps boardOpsOf(SignalRPageService& service) {
 DemoBoardOps demoBoardOpsOf(SignalRPageService& service) {
     SignalRPageService* s = &service;
     DemoBoardOps ops;
-    ops.layoutForChannel = [s](QString channelId) { return s->layoutForChannel(std::move(channelId)); };
-    ops.emergencyLayout = [s] { return s->emergencyLayout(); };
+    ops.layoutForChannel = [s](QString channelId) { return s->layouts().layoutForChannel(std::move(channelId)); };
+    ops.emergencyLayout = [s] { return s->layouts().emergencyLayout(); };
     ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
-        return s->replaceLayoutItemSets(std::move(layoutId), std::move(sets));
+        return s->layouts().replaceLayoutItemSets(std::move(layoutId), std::move(sets));
     };
-    ops.channelItems = [s] { return s->channelItems(); };
-    ops.createChannel = [s](QString name) { return s->createChannel(std::move(name)); };
+    ops.channelItems = [s] { return s->layouts().channelItems(); };
+    ops.createChannel = [s](QString name) { return s->channelAdmin().createChannel(std::move(name)); };
     return ops;
 }
 
@@ -100,13 +105,13 @@ QCoro::Task<models::RoomStateConfig> PageRoomStateSource::roomStateConfig() {
 
 QCoro::Task<std::optional<models::Layout>> PageRoomStateSource::mainLayout() {
     if (!_service) co_return std::nullopt;
-    std::optional<models::Layout> layout = co_await _service->mainLayout();
+    std::optional<models::Layout> layout = co_await _service->layouts().mainLayout();
     co_return layout;
 }
 
 QCoro::Task<QList<models::StatusList>> PageRoomStateSource::statusLists() {
     if (!_service) unreadable("the status lists");
-    const std::optional<QList<models::StatusList>> lists = co_await _service->statusListsChecked();
+    const std::optional<QList<models::StatusList>> lists = co_await _service->settingsLayouts().statusListsChecked();
     if (!lists) unreadable("the status lists");
     co_return *lists;
 }
@@ -115,7 +120,8 @@ QCoro::Task<QList<models::NotifySignalBroadcasted>> PageRoomStateSource::roomSta
     std::optional<QString> roomStateChannelId) {
     QList<models::NotifySignalBroadcasted> pages;
     if (!_service) co_return pages;
-    const QList<models::SeededSignal> records = co_await _service->roomStateHistory(std::move(roomStateChannelId));
+    const QList<models::SeededSignal> records =
+        co_await _service->history().roomStateHistory(std::move(roomStateChannelId));
     for (const models::SeededSignal& record : records) pages.append(record.signal());
     co_return pages;
 }

@@ -63,7 +63,8 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
     // Names and system channel ids come from the cached channel list. The reconnect
     // re-seed is set once the first seed names its store.
-    _hubWiring->setChannelList([this] { return channelItems(); }, [this] { invalidateChannelCache(); });
+    _hubWiring->setChannelList([this] { return _layouts.channelItems(); },
+                               [this] { _layouts.invalidateChannelCache(); });
     // A channel created, renamed or deleted here is named and live here at once, not only
     // once the hub tells of it.
     _channelAdmin.reloadChannelNames = [this] {
@@ -175,6 +176,12 @@ QCoro::Task<bool> SignalRPageService::acknowledge(QString channelId, QString sig
 
 QString SignalRPageService::ackChannelFor(const models::NotifySignalBroadcasted& signal) const {
     return _senders.ackChannelFor(signal);
+}
+
+QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
+    // A reconnect re-seeds into this store from now on; before any seed there is nothing to re-seed.
+    if (store && _hubWiring) _hubWiring->hub().setHistorySeed([this] { return _history.reseed(); });
+    return _history.seedSignalHistory(store);
 }
 
 models::Json SignalRPageService::envelope(const QString& commandId, int messageType) const {

@@ -110,15 +110,12 @@ public:
     Session& session() { return *_session; }
     const Session& session() const { return *_session; }
     ChannelBook& channels() { return _channels; }
+    const ChannelBook& channels() const { return _channels; }
     std::optional<QString> sendChannelId() const;
-    bool isChannelVisible(const QString& channelId) const { return _channels.isChannelVisible(channelId); }
-    bool isLiveChannel(const QString& channelId) const { return _channels.isLiveChannel(channelId); }
     QCoro::Task<bool> selectChannels(QStringList chosen);
     QCoro::Task<bool> setActiveChannel(QString channelId);
     QString channelName(const QString& channelId) const { return _session->nameFor(channelId); }
     QString senderLabel(const models::NotifySignalBroadcasted& page) const;
-    QHash<QString, int> channelSounds() const { return _channels.channelSounds(); }
-    const QHash<QString, int>& channelExpiryMinutes() const { return _channels.channelExpiryMinutes(); }
 
     // Senders.
     QCoro::Task<bool> broadcast(QStringList values, QString message, std::optional<QString> channelIdOverride = {},
@@ -134,78 +131,21 @@ public:
     QCoro::Task<bool> acknowledge(QString channelId, QString signalId, qint64 expectedVersion);
     QString ackChannelFor(const models::NotifySignalBroadcasted& signal) const;
 
-    // Channel list, layouts and channel administration (page_layouts, channel_admin).
-    QCoro::Task<QList<models::ChannelItem>> channelItems();
-    QCoro::Task<QList<models::ChannelItem>> fetchChannelItemsUncached();
-    void invalidateChannelCache();
-    QCoro::Task<std::optional<models::Layout>> mainLayout();
-    QCoro::Task<std::optional<models::Layout>> layoutForChannel(QString channelId);
-    QCoro::Task<std::optional<models::Layout>> emergencyLayout();
-    QCoro::Task<std::optional<models::Layout>> queryLayoutById(QString layoutId);
-    // None-or-failed told apart: the forms to use before a write.
-    QCoro::Task<LayoutRead> layoutForChannelChecked(QString channelId);
-    QCoro::Task<LayoutRead> emergencyLayoutChecked();
-    QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
-    QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);
-    QCoro::Task<bool> assignLayoutToChannel(QString channelId, QString layoutId);
-    void setLayoutOverride(const QString& channelId, const QString& layoutId);
-    void announceLayoutChanged(const QString& layoutId);
-    QCoro::Task<bool> createChannel(QString name);
-    QCoro::Task<bool> renameChannel(QString channelId, QString name);
-    QCoro::Task<bool> deleteChannel(QString channelId);
-    QCoro::Task<bool> setChannelPreferences(models::ChannelItem channel, std::optional<int> signalSound = {},
-                                            std::optional<int> signalExpirationInMinutes = {});
-    static models::Json setChannelPreferencesFields(const models::ChannelItem& channel,
-                                                    std::optional<int> signalExpirationInMinutes,
-                                                    std::optional<int> signalSound);
-    QCoro::Task<bool> renameDevice(QString name);
-    // The forced reload of channel names that channel changes made here ask for.
-    void setChannelNameReload(std::function<void()> reload);
-
-    // Settings layouts (settings_layouts, settings_seeding).
-    QCoro::Task<models::AccountSettings> accountSettingsChecked();
-    QCoro::Task<models::AccountSettings> accountSettings();
-    QCoro::Task<models::StaffDays> staffDays();
-    QCoro::Task<models::FloorPlan> floorPlan();
-    QCoro::Task<QList<models::StatusList>> statusLists();
-    QCoro::Task<models::RoomStateConfig> roomStateConfig();
-    QCoro::Task<models::QuickReplySet> quickReplySet();
-    // None when the backend could not be read: the forms to use before a write.
-    QCoro::Task<std::optional<models::StaffDays>> staffDaysChecked();
-    QCoro::Task<std::optional<models::FloorPlan>> floorPlanChecked();
-    QCoro::Task<std::optional<QList<models::StatusList>>> statusListsChecked();
-    QCoro::Task<std::optional<models::RoomStateConfig>> roomStateConfigChecked();
-    QCoro::Task<std::optional<models::QuickReplySet>> quickReplySetChecked();
-    QCoro::Task<bool> saveAccountSettings(models::AccountSettings settings);
-    QCoro::Task<bool> saveStaffDays(models::StaffDays days);
-    QCoro::Task<bool> saveFloorPlan(models::FloorPlan plan);
-    QCoro::Task<bool> saveStatusLists(QList<models::StatusList> lists);
-    QCoro::Task<bool> saveRoomStateList(QList<models::RoomStateButton> states, std::optional<QString> channelId,
-                                        std::optional<QString> roomColumnTitle);
-    QCoro::Task<bool> saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides = {},
-                                       QSet<QString> read = {});
-    QCoro::Task<void> seedSettingsDefaults(QString patientListName, QList<models::RoomStateButton> patientStates,
-                                           QList<models::RoomStateButton> peopleStates, QStringList quickReplies,
-                                           QList<models::RoomStateButton> roomStates);
-
-    // History (history_seeding).
+    // Seeds the history into `store`, which a reconnect then seeds again.
     QCoro::Task<void> seedSignalHistory(SignalStore* store);
-    QCoro::Task<QList<models::SeededSignal>> querySignalList(QString channelId, int count);
-    QList<models::SeededSignal> screenSeededRecords(const QString& channelId,
-                                                    const QList<models::SeededSignal>& records);
-    QCoro::Task<QList<models::SeededSignal>> roomStateHistory(std::optional<QString> roomStateChannelId);
-    SignalStore* historyStore() const { return _history.historyStore(); }
-    const std::optional<QDateTime>& lastHistorySeedAt() const { return _history.lastHistorySeedAt(); }
 
     // The network-corrected time now, and the clock itself for clients of the same session.
     models::Timestamp netNow() const { return _netNow(); }
     const std::shared_ptr<platform::NetTime>& sharedNetTime() const { return _netTime; }
 
-    // The collaborators themselves, for their clocks, waits and random draws.
+    // The collaborators that do the work: the channel list and layouts, channel
+    // administration, the settings layouts and their seeding, the history.
     PageLayouts& layouts() { return _layouts; }
+    ChannelAdmin& channelAdmin() { return _channelAdmin; }
     SettingsLayouts& settingsLayouts() { return _settingsLayouts; }
     SettingsSeeding& settingsSeeding() { return _settingsSeeding; }
     HistorySeeding& history() { return _history; }
+    const HistorySeeding& history() const { return _history; }
 
     // The envelope keys for a command of this session.
     models::Json envelope(const QString& commandId, int messageType = 0) const;

@@ -32,7 +32,7 @@ bool needsCap(const BoardGridInput& input) {
 BoardGridInput capped(const BoardGridInput& input, int& dropped) {
     QList<qsizetype> sizes;
     for (const auto& set : input.sets) sizes.append(set.labels.size());
-    const auto keep = _buttonsLaidOut(sizes);
+    const auto keep = buttonsLaidOut(sizes);
     BoardGridInput out = input;
     for (qsizetype i = 0; i < out.sets.size(); ++i) dropped += static_cast<int>(sizes[i] - keep[i]);
     if (out.sets.size() > kMaxBoardSets) out.sets.resize(kMaxBoardSets);
@@ -205,7 +205,7 @@ struct Builder {
     }
 
     void dynamicGrid(double width, double height) {
-        const auto order = _dynamicOrder(input);
+        const auto order = dynamicOrder(input);
         if (order.isEmpty()) {
             out.noButtons = true;
             return;
@@ -238,7 +238,7 @@ BoardGridInput boardGridInputFrom(const models::Board& board, LayoutPreset prese
     return input;
 }
 
-QList<qsizetype> _buttonsLaidOut(const QList<qsizetype>& setSizes) {
+QList<qsizetype> buttonsLaidOut(const QList<qsizetype>& setSizes) {
     QList<qsizetype> keep;
     keep.reserve(setSizes.size());
     qsizetype budget = kMaxBoardButtons;
@@ -251,7 +251,7 @@ QList<qsizetype> _buttonsLaidOut(const QList<qsizetype>& setSizes) {
     return keep;
 }
 
-QList<int> _dynamicOrder(const BoardGridInput& input) {
+QList<int> dynamicOrder(const BoardGridInput& input) {
     QList<int> order;
     for (int i = 0; i < input.sets.size(); ++i)
         if (!input.sets[i].labels.isEmpty()) order.append(i);

@@ -62,14 +62,14 @@ struct BoardGridGeometry {
 };
 
 // How many buttons of each set are laid out under the caps (0 past the last set).
-QList<qsizetype> _buttonsLaidOut(const QList<qsizetype>& setSizes);
+QList<qsizetype> buttonsLaidOut(const QList<qsizetype>& setSizes);
 
 // The input of a board's sets: each item's label and full-width flag, each set's size.
 BoardGridInput boardGridInputFrom(const models::Board& board, models::LayoutPreset preset, int dynamicStep,
                                   bool compact);
 
 // The sets of the board that have labels, in order: the steps of the dynamic flow.
-QList<int> _dynamicOrder(const BoardGridInput& input);
+QList<int> dynamicOrder(const BoardGridInput& input);
 
 BoardGridGeometry layoutBoardGrid(const BoardGridInput& input, QSizeF available, SetMetricsSource& source);
 

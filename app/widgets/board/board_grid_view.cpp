@@ -9,7 +9,7 @@ namespace {
 
 bool nothingToLayOut(const BoardGridInput& input) {
     if (input.sets.isEmpty()) return true;
-    return input.preset == models::LayoutPreset::dynamicFlow && _dynamicOrder(input).isEmpty();
+    return input.preset == models::LayoutPreset::dynamicFlow && dynamicOrder(input).isEmpty();
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void BoardGridView::setBoard(const models::Board& board, models::LayoutPreset pr
     QList<qsizetype> sizes;
     for (const auto& set : sets) sizes.append(set.items().size());
     // A hostile board gets no more widgets than the grid lays out.
-    const auto laidOut = _buttonsLaidOut(sizes);
+    const auto laidOut = buttonsLaidOut(sizes);
     for (int s = 0; s < sets.size(); ++s) {
         const auto& setItems = sets[s].items();
         for (int i = 0; i < laidOut[s]; ++i) {

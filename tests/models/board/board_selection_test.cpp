@@ -122,7 +122,7 @@ TEST(BoardSelection, PickingRulesAndComposedValuesAsATable) {
         }
         EXPECT_EQ(selection.selections(), c.expected);
         EXPECT_EQ(selection.composeText(), c.text);
-        EXPECT_EQ(_selectedSounds(board, selection.selections()), c.sounds);
+        EXPECT_EQ(selectedSoundsOf(board, selection.selections()), c.sounds);
         EXPECT_EQ(selection.composedMessage().has_value(), !c.text.isEmpty());
     }
 }
@@ -131,12 +131,12 @@ TEST(BoardSelection, SoundsComeFromTheFirstPicksButton) {
     const Board board({column("What", {"A", "B"}, "1")}, {{P::what, P::what}});
     // A pick outside its column has no purpose and composes nothing.
     const Selections picks{{{"Gone", 7}}};
-    EXPECT_EQ(_selectedColumns(board, picks), QList<ComposedColumn>{});
+    EXPECT_EQ(composedColumnsOf(board, picks), QList<ComposedColumn>{});
     const Selections both{{{"B", 1}, {"A", 0}}};
-    EXPECT_EQ(_selectedColumns(board, both), (QList<ComposedColumn>{{{{"1", "B, A"}}}}));
+    EXPECT_EQ(composedColumnsOf(board, both), (QList<ComposedColumn>{{{{"1", "B, A"}}}}));
     // Values are used as picked, not trimmed.
     const Selections padded{{{" A ", 0}}};
-    EXPECT_EQ(_composedMessage(board, padded), QStringLiteral(" A "));
+    EXPECT_EQ(composedMessageOf(board, padded), QStringLiteral(" A "));
 }
 
 TEST(BoardSelection, DynamicFlowStepsAndSendsAtTheLastStep) {
@@ -147,7 +147,7 @@ TEST(BoardSelection, DynamicFlowStepsAndSendsAtTheLastStep) {
     Board withEmpty({board.itemSets()[0], column("Empty", {}, "0"), board.itemSets()[1], board.itemSets()[2]},
                     {board.purposes()[0], {}, board.purposes()[1], board.purposes()[2]});
     selection.setBoard(withEmpty);
-    EXPECT_EQ(_dynamicOrder(withEmpty), (QList<int>{0, 2, 3}));
+    EXPECT_EQ(dynamicOrder(withEmpty), (QList<int>{0, 2, 3}));
     EXPECT_EQ(selection.dynamicCurrentSet(), 0);
     EXPECT_EQ(selection.select(0, "Anna", 0), BoardSelection::After::nothing);
     EXPECT_EQ(selection.dynamicStep(), 1);
@@ -177,9 +177,9 @@ TEST(BoardSelection, DynamicFlowStepsAndSendsAtTheLastStep) {
 }
 
 TEST(BoardSelection, PicksFollowTheirLabelsAcrossBoards) {
-    EXPECT_EQ(_reconcileSel({{"B", 1}, {"C", 0}, {"Z", 2}}, {"A", "B", "C", "C"}),
+    EXPECT_EQ(reconcilePicks({{"B", 1}, {"C", 0}, {"Z", 2}}, {"A", "B", "C", "C"}),
               (QList<Selected>{{"B", 1}, {"C", 2}}));
-    EXPECT_EQ(_reconcileSel({{"A", -4}}, {"A"}), (QList<Selected>{{"A", 0}}));
+    EXPECT_EQ(reconcilePicks({{"A", -4}}, {"A"}), (QList<Selected>{{"A", 0}}));
 
     BoardSelection selection;
     selection.setBoard(sampleBoard());

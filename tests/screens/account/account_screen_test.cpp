@@ -70,7 +70,8 @@ TEST_F(AccountScreenTest, TurningTheAccountOffForcesThisDeviceOff) {
     ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
     EXPECT_FALSE(device->isChecked());
     EXPECT_FALSE(device->isEnabled());
-    EXPECT_EQ(QCoro::waitFor(service->accountSettingsChecked()).lanEnabled(), std::optional<bool>(false));
+    EXPECT_EQ(QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).lanEnabled(),
+              std::optional<bool>(false));
 
     // Back on: the device shows its own stored value again.
     platform::startUnawaited(screen->_setLanAccount(true), QStringLiteral("test"));

@@ -104,7 +104,7 @@ struct BoardScreenTest : corvane::testing::AdminScreenFixture {
         services::PageRequest request;
         request.message = QStringLiteral("Bring gloves");
         request.channelIdOverride = QString::fromLatin1(TestOffice::userChannelA);
-        QCoro::waitFor(service->channelItems());
+        QCoro::waitFor(service->layouts().channelItems());
         const services::PageSendResult sent = QCoro::waitFor(service->sendPage(request));
         ASSERT_TRUE(sent.posted);
         pageId = sent.signalId;

@@ -43,7 +43,7 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
     }
 
     models::ChannelSounds storedOverrides() {
-        return QCoro::waitFor(service->accountSettingsChecked()).channelSounds();
+        return QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).channelSounds();
     }
 
     bool change(screens::ChannelsScreen* screen, QCoro::Task<void> task) {
@@ -59,8 +59,8 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
 TEST_F(ChannelsScreenTest, AFailedChannelCommandKeepsTheOverriddenSound) {
     models::AccountSettings::Changes changes;
     changes.channelSounds = models::ChannelSounds{{QString::fromLatin1(TestOffice::userChannelA), 7}};
-    ASSERT_TRUE(QCoro::waitFor(
-        service->saveAccountSettings(QCoro::waitFor(service->accountSettingsChecked()).copyWith(changes))));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(
+        QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).copyWith(changes))));
     auto* screen = open();
     const models::ChannelItem hygiene = find(screen, TestOffice::userChannelA);
     ASSERT_FALSE(hygiene.channelId().isEmpty());

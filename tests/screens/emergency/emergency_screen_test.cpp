@@ -46,10 +46,10 @@ struct EmergencyScreenTest : corvane::testing::AdminScreenFixture {
     // The account's emergency channel gets a layout with these buttons.
     void giveEmergencyButtons(const QStringList& labels) {
         ASSERT_TRUE(QCoro::waitFor(
-            service->createLayout(kEmergencyLayout, QStringLiteral("Emergency"), {emergencySet(labels)})));
+            service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"), {emergencySet(labels)})));
         ASSERT_TRUE(QCoro::waitFor(
-            service->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
-        service->invalidateChannelCache();
+            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
+        service->layouts().invalidateChannelCache();
     }
 
     screens::EmergencyScreen* open() {
@@ -194,7 +194,7 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
     platform::startUnawaited(screen->_load(true), QStringLiteral("slow"));
     ASSERT_TRUE(parkedAnswers.wait(8000));
-    ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
     platform::startUnawaited(screen->_load(true), QStringLiteral("fast"));
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 8000));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);

@@ -58,12 +58,12 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
 
     // Who, What and Where buttons on the account's board, shown by the screen's board.
     void giveOfficeBoard(screens::MainScreen* made) {
-        ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
+        ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
              setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
              setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
-        made->pageService().invalidateChannelCache();
+        made->pageService().layouts().invalidateChannelCache();
         emit made->shell().mainLayoutWanted();
         ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
     }
@@ -113,10 +113,10 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
     EXPECT_EQ(layout.requestedSendChannelId(), QString::fromLatin1(TestOffice::masterA));
 
     // The account's buttons change: the screen asks for the layout again and the board follows.
-    ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
+    ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA), {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
                                                    setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
-    made->pageService().invalidateChannelCache();
+    made->pageService().layouts().invalidateChannelCache();
     emit made->shell().mainLayoutWanted();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(1, 0) != nullptr; }));
 
@@ -283,12 +283,12 @@ TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
 TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
     screens::MainScreen* made = open();
     const QString waiting = QStringLiteral("Waiting Room");
-    ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
+    ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA),
         {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
          setOf(QStringLiteral("What"), {QStringLiteral("Ready")}),
          setOf(QStringLiteral("Where"), {waiting, QStringLiteral("Room 4")})})));
-    made->pageService().invalidateChannelCache();
+    made->pageService().layouts().invalidateChannelCache();
     emit made->shell().mainLayoutWanted();
     screens::BoardPane* board = made->board();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(2, 1) != nullptr; }));

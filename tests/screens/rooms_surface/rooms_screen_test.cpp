@@ -71,10 +71,10 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
         account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA),
                                       QString::fromLatin1(TestOffice::ownerA), QStringLiteral("Owner"),
                                       models::Role::owner));
-        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Dr. Lee"}), column("What", {"Come please"}), column("Where", {"Op 1", "Op 2"})})));
-        service->invalidateChannelCache();
+        service->layouts().invalidateChannelCache();
     }
     void TearDown() override {
         window.reset();
@@ -106,7 +106,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
     }
 
     QStringList whereButtons() {
-        const auto layout = QCoro::waitFor(service->mainLayout());
+        const auto layout = QCoro::waitFor(service->layouts().mainLayout());
         QStringList values;
         if (layout)
             for (const auto& item : layout->itemSets().last().items()) values << item.value();

@@ -163,7 +163,7 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     EXPECT_TRUE(main->board()->errorCard()->refusedCard()->isHidden());
 
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(403));
-    main->pageService().invalidateChannelCache();
+    main->pageService().layouts().invalidateChannelCache();
     emit main->shell().mainLayoutWanted();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refusal.backendRefusesThisLogin(); }, 10000));
     // The board shows the refused card in place of its buttons.

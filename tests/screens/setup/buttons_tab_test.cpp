@@ -390,7 +390,7 @@ TEST_F(ButtonsTabTest, AddColumnThroughItsDialogParksAReloadUntilItCloses) {
     auto* dialog = waitForDialog<screens::setup::ColumnNameDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("Column 4"));
-    service->announceLayoutChanged(kLayoutA);
+    service->layouts().announceLayoutChanged(kLayoutA);
     EXPECT_TRUE(settle());
     EXPECT_TRUE(board().mainReloadParked()) << "no reload under the open dialog";
     dialog->field()->setText(QStringLiteral("  where "));
@@ -465,7 +465,7 @@ TEST_F(ButtonsTabTest, ThreeQuickReplyEditsDuringOneWriteGiveTwoWritesAndTheLate
     EXPECT_EQ(tab.quickRepliesLoop().passes(), 2);
     EXPECT_EQ(tab.quickReplies(), (QStringList{"On my way", "Two minutes", "Coming"}))
         << "the cleaned list replaces the screen's once nothing was edited since";
-    const auto stored = QCoro::waitFor(service->quickReplySetChecked());
+    const auto stored = QCoro::waitFor(service->settingsLayouts().quickReplySetChecked());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->replies(), (QStringList{"On my way", "Two minutes", "Coming"}));
 }

@@ -105,10 +105,14 @@ struct RoomsTabTest : SetupFixture {
         corvane::testing::settle();
     }
 
-    models::RoomStateConfig storedStates() { return *QCoro::waitFor(service->roomStateConfigChecked()); }
-    QList<StatusList> storedLists() { return *QCoro::waitFor(service->statusListsChecked()); }
-    models::AccountSettings storedSettings() { return QCoro::waitFor(service->accountSettingsChecked()); }
-    models::StaffDays storedDays() { return *QCoro::waitFor(service->staffDaysChecked()); }
+    models::RoomStateConfig storedStates() {
+        return *QCoro::waitFor(service->settingsLayouts().roomStateConfigChecked());
+    }
+    QList<StatusList> storedLists() { return *QCoro::waitFor(service->settingsLayouts().statusListsChecked()); }
+    models::AccountSettings storedSettings() {
+        return QCoro::waitFor(service->settingsLayouts().accountSettingsChecked());
+    }
+    models::StaffDays storedDays() { return *QCoro::waitFor(service->settingsLayouts().staffDaysChecked()); }
 
     // Another computer of the office, signed in on its own.
     std::unique_ptr<services::SignalRPageService> secondComputer() {
@@ -308,12 +312,13 @@ TEST_F(RoomsTabTest, ResetReplacesListsMovesTheirRowsToPeopleAndRefusesWhenTheyW
 TEST_F(RoomsTabTest, AccountChangesApplyToAFreshReadAndKeepEveryOtherSetting) {
     const models::AccountSettings mine = models::AccountSettings().copyWith(
         {.lanEnabled = false, .roomTimers = QList<int>{60, 120}, .offerReplies = false});
-    ASSERT_TRUE(QCoro::waitFor(service->saveAccountSettings(mine)));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(mine)));
     RoomsTab& rooms = openRooms();
     ASSERT_EQ(rooms.roomTimers(), (QList<int>{60, 120}));
 
     // Another screen adds a length after the tab read them; removing one here keeps it.
-    ASSERT_TRUE(QCoro::waitFor(service->saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
+    ASSERT_TRUE(QCoro::waitFor(
+        service->settingsLayouts().saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
     rooms.removeRoomTimer(60);
     rooms.saveMultipleRooms(true);
     settle(rooms);
@@ -347,7 +352,8 @@ TEST_F(RoomsTabTest, UnreachableReadsWriteNothingAndSpringBack) {
 
 TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     const auto now = models::Timestamp::now();
-    ASSERT_TRUE(QCoro::waitFor(service->saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
+    ASSERT_TRUE(QCoro::waitFor(
+        service->settingsLayouts().saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
     RoomsTab& rooms = openRooms();
     auto task = rooms.addAwayReason();
     auto* dialog = dialogOf<AddReasonDialog>(rooms);
@@ -378,15 +384,15 @@ TEST_F(RoomsTabTest, EditsReachASecondComputer) {
     settle(rooms);
 
     auto other = secondComputer();
-    const auto config = QCoro::waitFor(other->roomStateConfigChecked());
+    const auto config = QCoro::waitFor(other->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     EXPECT_EQ(labelsOf(config->buttons()), (QStringList{"Ready", "Turning over"}));
     EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
-    const auto lists = QCoro::waitFor(other->statusListsChecked());
+    const auto lists = QCoro::waitFor(other->settingsLayouts().statusListsChecked());
     ASSERT_TRUE(lists);
     EXPECT_EQ(namesOf(*lists), QStringList{"People"});
-    EXPECT_FALSE(QCoro::waitFor(other->accountSettingsChecked()).roomTimersOrDefault().contains(300));
-    const auto days = QCoro::waitFor(other->staffDaysChecked());
+    EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().accountSettingsChecked()).roomTimersOrDefault().contains(300));
+    const auto days = QCoro::waitFor(other->settingsLayouts().staffDaysChecked());
     ASSERT_TRUE(days);
     EXPECT_TRUE(days->reasons().contains(QStringLiteral("Jury")));
     QCoro::waitFor(other->dispose());

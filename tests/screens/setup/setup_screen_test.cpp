@@ -172,9 +172,9 @@ TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
     const QList<models::LayoutItemSet> sets = {
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kSetupLayoutA, sets)));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kSetupLayoutA, sets)));
     auto dialog = s->context().parking().openDialog();
-    service->announceLayoutChanged(kSetupLayoutA);
+    service->layouts().announceLayoutChanged(kSetupLayoutA);
     EXPECT_TRUE(settle());
     EXPECT_TRUE(buttons.mainReloadParked());
     EXPECT_TRUE(buttons.mainSets().isEmpty()) << "nothing reloads under an open dialog";
@@ -194,7 +194,7 @@ TEST_F(SetupScreenTest, ReloadDuringASaveWaitsUntilTheLoopIsQuiet) {
     buttons.mainSets() << EditSet::blank(QStringLiteral("Who"));
     buttons.scheduleMainPersist();
     ASSERT_TRUE(buttons.mainLoop().isRunning());
-    service->announceLayoutChanged(kSetupLayoutA);
+    service->layouts().announceLayoutChanged(kSetupLayoutA);
     EXPECT_TRUE(buttons.mainReloadParked());
     const int queries = queriesUntil([&] { return buttons.mainLoop().isQuiet() && !buttons.mainReloadParked(); });
     EXPECT_EQ(queries, 1);

@@ -91,8 +91,8 @@ TEST_F(HistorySeedingTest, SeedsEachFollowedChannelOnceAndScreensWrongChannels) 
     ASSERT_EQ(record.total, 2);
     EXPECT_EQ(record.countInWindow(corvane::services::RefusalKind::casing), 1);
     EXPECT_EQ(record.countInWindow(corvane::services::RefusalKind::mismatch), 1);
-    EXPECT_TRUE(service->lastHistorySeedAt().has_value());
-    EXPECT_EQ(service->historyStore(), &store);
+    EXPECT_TRUE(service->history().lastHistorySeedAt().has_value());
+    EXPECT_EQ(service->history().historyStore(), &store);
     // The hub's re-seed after a reconnect shares the cooldown and seeds the same store.
     EXPECT_TRUE(service->hubWiring().hub().lastHistorySeedAt().has_value());
     EXPECT_FALSE(service->hubWiring().hub().seedInFlight());
@@ -132,7 +132,7 @@ TEST_F(HistorySeedingTest, AReconnectReseedsOnlyAfterASeedAndSharesThePassUnderW
 TEST_F(HistorySeedingTest, ScreeningKeepsUnlistedAndCasingRecords) {
     const QList<SeededSignal> records{recordOn("same", kMaster), recordOn("none", QString()),
                                       recordOn("casing", kMaster.toUpper()), recordOn("other", kUserChannel)};
-    EXPECT_EQ(idsOf(service->screenSeededRecords(kMaster, records)), (QStringList{"same", "none", "casing"}));
+    EXPECT_EQ(idsOf(service->history().screenSeededRecords(kMaster, records)), (QStringList{"same", "none", "casing"}));
     const auto record = RefusalRecordStore(prefs).read();
     ASSERT_EQ(record.recent.size(), 2);
     EXPECT_EQ(record.recent[0].signalId, "other");
@@ -153,13 +153,13 @@ TEST_F(HistorySeedingTest, NoSelectedChannelMeansNoPassAndNoQuery) {
 TEST_F(HistorySeedingTest, RoomStateHistoryReadsFiftyNewestFirst) {
     addPage("older", {kMaster});
     addPage("newer", {kMaster});
-    const auto history = QCoro::waitFor(service->roomStateHistory(std::nullopt));
+    const auto history = QCoro::waitFor(service->history().roomStateHistory(std::nullopt));
     EXPECT_EQ(idsOf(history), (QStringList{"newer", "older"}));
     ASSERT_EQ(signalQueries().size(), 1);
     EXPECT_EQ(signalQueries()[0]["NumberOfLastSignals"], 50);
     EXPECT_EQ(signalQueries()[0]["ChannelId"], TestOffice::masterA);
 
     service->session().masterChannelId.reset();
-    EXPECT_TRUE(QCoro::waitFor(service->roomStateHistory(std::nullopt)).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(service->history().roomStateHistory(std::nullopt)).isEmpty());
     EXPECT_EQ(signalQueries().size(), 1);
 }

@@ -173,7 +173,7 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
             ASSERT_TRUE(ticks.wait(5000)) << c.name;
             EXPECT_EQ(channelListQueries(), queriesBefore + 1) << c.name;
             EXPECT_EQ(service->channelName(kStepsUserChannel), QStringLiteral("Hygiene"));
-            EXPECT_TRUE(service->isLiveChannel(kStepsUserChannel));
+            EXPECT_TRUE(service->channels().isLiveChannel(kStepsUserChannel));
         } else {
             QCoreApplication::processEvents();
             EXPECT_EQ(channelListQueries(), queriesBefore) << c.name;

@@ -47,12 +47,12 @@ struct PageLayoutsTest : PageFixture {
             if (r.messageName() == QLatin1String(name)) ++n;
         return n;
     }
-    QList<ChannelItem> channels() { return QCoro::waitFor(service->channelItems()); }
+    QList<ChannelItem> channels() { return QCoro::waitFor(service->layouts().channelItems()); }
 };
 
 TEST_F(PageLayoutsTest, ChannelListIsSharedInFlightAndKeptUnderFiveSeconds) {
-    auto first = service->channelItems();
-    auto second = service->channelItems();
+    auto first = service->layouts().channelItems();
+    auto second = service->layouts().channelItems();
     const QList<ChannelItem> a = QCoro::waitFor(std::move(first));
     const QList<ChannelItem> b = QCoro::waitFor(std::move(second));
     EXPECT_EQ(a.size(), 4);
@@ -76,9 +76,9 @@ TEST_F(PageLayoutsTest, EmptyAndInvalidatedAnswersAreGivenButNotKept) {
     EXPECT_EQ(channels().size(), 4);
     EXPECT_EQ(queries("QueryChannelList"), 2);
 
-    service->invalidateChannelCache();
-    auto during = service->channelItems();
-    service->invalidateChannelCache();
+    service->layouts().invalidateChannelCache();
+    auto during = service->layouts().channelItems();
+    service->layouts().invalidateChannelCache();
     EXPECT_EQ(QCoro::waitFor(std::move(during)).size(), 4);
     EXPECT_EQ(queries("QueryChannelList"), 3);
     // That answer began before the invalidation: not kept.
@@ -89,21 +89,21 @@ TEST_F(PageLayoutsTest, EmptyAndInvalidatedAnswersAreGivenButNotKept) {
 }
 
 TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
-    auto main = QCoro::waitFor(service->mainLayout());
+    auto main = QCoro::waitFor(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), kLayoutA);
 
     const QString fork = QStringLiteral("f0000000-0000-4000-8000-0000000000f1");
-    ASSERT_TRUE(QCoro::waitFor(service->createLayout(fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
-    service->setLayoutOverride(kLayoutsMaster, fork);
-    main = QCoro::waitFor(service->mainLayout());
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
+    service->layouts().setLayoutOverride(kLayoutsMaster, fork);
+    main = QCoro::waitFor(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), fork);
     EXPECT_EQ(main->itemSets().value(0).name(), "Doctors");
 
-    ASSERT_TRUE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsMaster, fork)));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(kLayoutsMaster, fork)));
     const qsizetype before = queries("QueryChannelList");
-    main = QCoro::waitFor(service->mainLayout());
+    main = QCoro::waitFor(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), fork);
     // The assignment dropped the kept list, and the confirmed override is gone.
@@ -113,25 +113,26 @@ TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
 
 TEST_F(PageLayoutsTest, LayoutOfAChannelAndTheEmergencyLayout) {
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->layoutForChannel(QString())));
-    EXPECT_FALSE(QCoro::waitFor(service->layoutForChannel(kLayoutsUserChannel)));
+    EXPECT_FALSE(QCoro::waitFor(service->layouts().layoutForChannel(QString())));
+    EXPECT_FALSE(QCoro::waitFor(service->layouts().layoutForChannel(kLayoutsUserChannel)));
     EXPECT_TRUE(log.contains("layoutForChannel: channel " + kLayoutsUserChannel + " has no layout."));
-    EXPECT_FALSE(QCoro::waitFor(service->emergencyLayout()));
+    EXPECT_FALSE(QCoro::waitFor(service->layouts().emergencyLayout()));
     EXPECT_TRUE(log.contains("emergencyLayout: no layout on the emergency channel."));
 
-    ASSERT_TRUE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsEmergency, kLayoutA)));
-    const auto emergency = QCoro::waitFor(service->emergencyLayout());
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(kLayoutsEmergency, kLayoutA)));
+    const auto emergency = QCoro::waitFor(service->layouts().emergencyLayout());
     ASSERT_TRUE(emergency);
     EXPECT_EQ(emergency->layoutId(), kLayoutA);
-    const auto account = QCoro::waitFor(service->layoutForChannel(QString::fromLatin1(TestOffice::accountChannelA)));
+    const auto account =
+        QCoro::waitFor(service->layouts().layoutForChannel(QString::fromLatin1(TestOffice::accountChannelA)));
     ASSERT_TRUE(account);
     EXPECT_EQ(account->layoutId(), kLayoutA);
 }
 
 TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     const QString id = QStringLiteral("f0000000-0000-4000-8000-0000000000f2");
-    ASSERT_TRUE(QCoro::waitFor(service->createLayout(id, QStringLiteral("Board"), {namedSet("A")})));
-    ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(id, {namedSet("B"), namedSet("C")})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(id, QStringLiteral("Board"), {namedSet("A")})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(id, {namedSet("B"), namedSet("C")})));
     const auto create = bodyOf(commands("CreateLayout").value(0));
     EXPECT_EQ(keysOf(create).mid(0, 6),
               (QStringList{"MessageName", "LayoutId", "Name", "IsDefault", "Template", "ItemSets"}));
@@ -140,30 +141,30 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     const auto replace = bodyOf(commands("ReplaceLayoutItemSets").value(0));
     EXPECT_EQ(keysOf(replace).mid(0, 3), (QStringList{"MessageName", "LayoutId", "LayoutItemSets"}));
     EXPECT_EQ(replace["LayoutItemSets"].size(), 2u);
-    const auto stored = QCoro::waitFor(service->queryLayoutById(id));
+    const auto stored = QCoro::waitFor(service->layouts().queryLayoutById(id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->itemSets().value(1).name(), "C");
 
     const qsizetype sent = commandCount();
-    EXPECT_FALSE(QCoro::waitFor(service->createLayout(QString(), QStringLiteral("x"), {})));
-    EXPECT_FALSE(QCoro::waitFor(service->replaceLayoutItemSets(QString(), {})));
-    EXPECT_FALSE(QCoro::waitFor(service->assignLayoutToChannel(kLayoutsMaster, QString())));
+    EXPECT_FALSE(QCoro::waitFor(service->layouts().createLayout(QString(), QStringLiteral("x"), {})));
+    EXPECT_FALSE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(QString(), {})));
+    EXPECT_FALSE(QCoro::waitFor(service->layouts().assignLayoutToChannel(kLayoutsMaster, QString())));
     EXPECT_EQ(commandCount(), sent);
 
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
-    service->announceLayoutChanged(QString());
-    service->announceLayoutChanged(id);
+    service->layouts().announceLayoutChanged(QString());
+    service->layouts().announceLayoutChanged(id);
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0][0].toString(), id);
 }
 
 TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) {
     int reloads = 0;
-    service->setChannelNameReload([&reloads] { ++reloads; });
-    EXPECT_FALSE(QCoro::waitFor(service->createChannel(QStringLiteral("   "))));
+    service->channelAdmin().reloadChannelNames = [&reloads] { ++reloads; };
+    EXPECT_FALSE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("   "))));
     EXPECT_TRUE(commands("CreateChannel").isEmpty());
 
-    ASSERT_TRUE(QCoro::waitFor(service->createChannel(QStringLiteral("  Lab  "))));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("  Lab  "))));
     const Json body = bodyOf(commands("CreateChannel").value(0));
     EXPECT_EQ(body["ChannelName"], "Lab");
     EXPECT_EQ(body["Type"], 5);
@@ -180,18 +181,19 @@ TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) 
 TEST_F(PageLayoutsTest, AChannelCreatedRenamedOrDeletedHereIsNamedAndLiveHereAtOnce) {
     const auto named = [&](const QString& id, const QString& name) {
         return QTest::qWaitFor(
-            [&] { return service->isLiveChannel(id) && service->session().channelNames.value(id) == name; }, 5000);
+            [&] { return service->channels().isLiveChannel(id) && service->session().channelNames.value(id) == name; },
+            5000);
     };
-    ASSERT_TRUE(QCoro::waitFor(service->createChannel(QStringLiteral("Lab"))));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("Lab"))));
     QString lab;
     for (const ChannelItem& c : channels())
         if (c.name() == "Lab") lab = c.channelId();
     ASSERT_FALSE(lab.isEmpty());
     EXPECT_TRUE(named(lab, QStringLiteral("Lab")));
-    ASSERT_TRUE(QCoro::waitFor(service->renameChannel(lab, QStringLiteral("Lab 2"))));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().renameChannel(lab, QStringLiteral("Lab 2"))));
     EXPECT_TRUE(named(lab, QStringLiteral("Lab 2")));
-    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(lab)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !service->isLiveChannel(lab); }, 5000));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(lab)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service->channels().isLiveChannel(lab); }, 5000));
 }
 
 TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
@@ -203,11 +205,11 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
     };
     const Case cases[] = {{7, 0, 1, 1}, {3, 9, 3, 5}, {0, 4, 1, 4}};
     for (const Case& c : cases) {
-        const Json fields = SignalRPageService::setChannelPreferencesFields(channel, c.expiry, c.sound);
+        const Json fields = corvane::services::ChannelAdmin::setChannelPreferencesFields(channel, c.expiry, c.sound);
         EXPECT_EQ(fields["SignalSound"], c.wantSound);
         EXPECT_EQ(fields["SignalExpirationInMinutes"], c.wantExpiry);
     }
-    ASSERT_TRUE(QCoro::waitFor(service->setChannelPreferences(channel, 7, 9)));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().setChannelPreferences(channel, 7, 9)));
     const Json body = bodyOf(commands("SetChannelPreferences").value(0));
     EXPECT_EQ(keysOf(body).mid(0, 7), (QStringList{"MessageName", "ChannelId", "Active", "EmergencySound",
                                                    "SignalExpirationInMinutes", "SignalSound", "ReadOnlySignals"}));
@@ -218,8 +220,8 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
 TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     const QStringList selection = service->session().selectedChannels();
-    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kLayoutsUserChannel)));
-    EXPECT_FALSE(service->isChannelVisible(kLayoutsUserChannel));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
+    EXPECT_FALSE(service->channels().isChannelVisible(kLayoutsUserChannel));
     EXPECT_EQ(service->session().selectedChannels(), selection);
     EXPECT_EQ(ticks.size(), 1);
     // Not selected: the stored selection is not written.
@@ -229,10 +231,10 @@ TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
 
 TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
     int reloads = 0;
-    service->setChannelNameReload([&reloads] { ++reloads; });
+    service->channelAdmin().reloadChannelNames = [&reloads] { ++reloads; };
     service->session().setSelectedChannels({kLayoutsUserChannel});
     ASSERT_TRUE(service->session().isSelected(kLayoutsUserChannel));
-    ASSERT_TRUE(QCoro::waitFor(service->deleteChannel(kLayoutsUserChannel)));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
     EXPECT_FALSE(service->session().isSelected(kLayoutsUserChannel));
     corvane::services::DeviceStore store(prefs);
     const auto stored = QCoro::waitFor(store.selectedChannels());
@@ -250,8 +252,8 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
     device.layoutId = kLayoutA;
     device.muteAllSounds = true;
     backend->state().account(QString::fromLatin1(TestOffice::accountA))->devices << device;
-    EXPECT_FALSE(QCoro::waitFor(service->renameDevice(QStringLiteral("   "))));
-    ASSERT_TRUE(QCoro::waitFor(service->renameDevice(QStringLiteral(" Lab PC "))));
+    EXPECT_FALSE(QCoro::waitFor(service->channelAdmin().renameDevice(QStringLiteral("   "))));
+    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().renameDevice(QStringLiteral(" Lab PC "))));
     const Json body = bodyOf(commands("SetDevicePreferences").value(0));
     EXPECT_EQ(keysOf(body).mid(0, 7),
               (QStringList{"MessageName", "DeviceName", "MuteAllSoundsOnDevice", "UseDeviceLayout", "LayoutId",
@@ -265,7 +267,7 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
 
 TEST_F(PageLayoutsTest, RenameDeviceSendsNothingWhenTheDeviceCannotBeRead) {
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->renameDevice(QStringLiteral("Lab PC"))));
+    EXPECT_FALSE(QCoro::waitFor(service->channelAdmin().renameDevice(QStringLiteral("Lab PC"))));
     EXPECT_TRUE(commands("SetDevicePreferences").isEmpty());
     EXPECT_EQ(log.countStartingWith("SetDevicePreferences ABORTED"), 1);
 }
@@ -335,9 +337,9 @@ TEST(PageLayoutChoiceTest, MainAndEmergencyLayoutsFollowTheirFallbacks) {
                                                  TestOffice::masterA);
         service.session().accountId = QString::fromLatin1(TestOffice::accountA);
         service.adoptPreparedSession(QStringLiteral("token"), QStringLiteral("dev-1"), QStringLiteral("PC"));
-        const auto main = QCoro::waitFor(service.mainLayout());
+        const auto main = QCoro::waitFor(service.layouts().mainLayout());
         EXPECT_EQ(main ? main->layoutId() : QString(), c.wantMain) << c.what;
-        const auto emergency = QCoro::waitFor(service.emergencyLayout());
+        const auto emergency = QCoro::waitFor(service.layouts().emergencyLayout());
         EXPECT_EQ(emergency ? emergency->layoutId() : QString(), c.wantEmergency) << c.what;
         QCoro::waitFor(service.dispose());
     }

@@ -88,7 +88,7 @@ struct SettingsLayoutsTest : PageFixture {
 
 TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
-    ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"On my way", "Busy"})));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({"On my way", "Busy"})));
     const auto created = commands("CreateLayout");
     const auto replaced = commands("ReplaceLayoutItemSets");
     ASSERT_EQ(created.size(), 1);
@@ -103,13 +103,13 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0][0].toString().toStdString(), id);
 
-    ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"Done"}, {{"Done", false}})));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({"Done"}, {{"Done", false}})));
     EXPECT_EQ(commands("CreateLayout").size(), 1);
     const auto again = commands("ReplaceLayoutItemSets");
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(bodyOf(again[1])["LayoutId"], id);
 
-    const auto set = QCoro::waitFor(service->quickReplySet());
+    const auto set = QCoro::waitFor(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.replies(), QStringList{"Done"});
     EXPECT_TRUE(set.customized());
     EXPECT_EQ(set.layoutId().value_or(QString()).toStdString(), id);
@@ -117,31 +117,31 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
 }
 
 TEST_F(SettingsLayoutsTest, EverySettingReadsBackWhatWasSaved) {
-    ASSERT_TRUE(
-        QCoro::waitFor(service->saveStatusLists({StatusList("people", "People", {RoomStateButton("in", "In", 1)})})));
-    ASSERT_TRUE(QCoro::waitFor(service->saveRoomStateList(
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists(
+        {StatusList("people", "People", {RoomStateButton("in", "In", 1)})})));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
         {RoomStateButton("ready", "Ready", 2)}, QString::fromLatin1(TestOffice::masterA), QStringLiteral("Rooms"))));
-    ASSERT_TRUE(QCoro::waitFor(service->saveAccountSettings(AccountSettings(
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(AccountSettings(
         true, {{QString::fromLatin1(TestOffice::masterA), 4}}, {600}, std::nullopt, true, std::nullopt))));
 
-    const auto lists = QCoro::waitFor(service->statusListsChecked());
+    const auto lists = QCoro::waitFor(service->settingsLayouts().statusListsChecked());
     ASSERT_TRUE(lists);
     ASSERT_EQ(lists->size(), 1);
     EXPECT_EQ(lists->first().id(), "people");
-    const auto config = QCoro::waitFor(service->roomStateConfigChecked());
+    const auto config = QCoro::waitFor(service->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     ASSERT_EQ(config->buttons().size(), 1);
     EXPECT_EQ(config->buttons()[0].label(), "Ready");
     EXPECT_EQ(config->channel(), QString::fromLatin1(TestOffice::masterA));
     EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
-    const AccountSettings settings = QCoro::waitFor(service->accountSettingsChecked());
+    const AccountSettings settings = QCoro::waitFor(service->settingsLayouts().accountSettingsChecked());
     EXPECT_EQ(settings.lanEnabled(), true);
-    EXPECT_EQ(service->channelSounds().value(QString::fromLatin1(TestOffice::masterA)), 4);
+    EXPECT_EQ(service->channels().channelSounds().value(QString::fromLatin1(TestOffice::masterA)), 4);
     // Nothing saved yet: the readers' defaults, but read.
-    const auto plan = QCoro::waitFor(service->floorPlanChecked());
+    const auto plan = QCoro::waitFor(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->isEmpty());
-    const auto days = QCoro::waitFor(service->staffDaysChecked());
+    const auto days = QCoro::waitFor(service->settingsLayouts().staffDaysChecked());
     ASSERT_TRUE(days);
     EXPECT_EQ(*days, StaffDays());
 }
@@ -150,12 +150,12 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
     const QString board = QStringLiteral("f0000000-0000-4000-8000-0000000000b1");
     const QString named = QStringLiteral("f0000000-0000-4000-8000-0000000000b2");
     const QString plan = QStringLiteral("f0000000-0000-4000-8000-0000000000b3");
-    ASSERT_TRUE(QCoro::waitFor(service->createLayout(board, QStringLiteral("Front"),
-                                                     {corvane::models::quickRepliesItemSet({"From the board"})})));
-    ASSERT_TRUE(QCoro::waitFor(service->createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
-    ASSERT_TRUE(QCoro::waitFor(service->createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+        board, QStringLiteral("Front"), {corvane::models::quickRepliesItemSet({"From the board"})})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
 
-    const auto set = QCoro::waitFor(service->quickReplySet());
+    const auto set = QCoro::waitFor(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.layoutId(), board);
     EXPECT_EQ(set.replies(), QStringList{"From the board"});
     const auto lookup = QCoro::waitFor(service->settingsLayouts()._lookupSettingsLayout(
@@ -168,17 +168,17 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
 
     // A save of the floor plan now replaces that layout's sets.
     const qsizetype created = commands("CreateLayout").size();
-    ASSERT_TRUE(QCoro::waitFor(service->saveFloorPlan(FloorPlan({}, true))));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveFloorPlan(FloorPlan({}, true))));
     EXPECT_EQ(commands("CreateLayout").size(), created);
     EXPECT_EQ(bodyOf(commands("ReplaceLayoutItemSets").value(0))["LayoutId"], plan.toStdString());
-    const auto locked = QCoro::waitFor(service->floorPlanChecked());
+    const auto locked = QCoro::waitFor(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(locked);
     EXPECT_TRUE(locked->locked());
 }
 
 TEST_F(SettingsLayoutsTest, EmptyValuesWithoutALayoutWriteNothing) {
-    EXPECT_TRUE(QCoro::waitFor(service->saveFloorPlan(FloorPlan())));
-    EXPECT_TRUE(QCoro::waitFor(service->saveStatusLists({})));
+    EXPECT_TRUE(QCoro::waitFor(service->settingsLayouts().saveFloorPlan(FloorPlan())));
+    EXPECT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists({})));
     EXPECT_EQ(commandCount(), 0);
 }
 
@@ -187,13 +187,17 @@ enum class Fault { status, notJson, drop, hang };
 TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
     using Save = std::function<QCoro::Task<bool>(SignalRPageService&)>;
     const QList<QPair<const char*, Save>> saves{
-        {"account settings", [](SignalRPageService& s) { return s.saveAccountSettings(AccountSettings()); }},
-        {"staff days", [](SignalRPageService& s) { return s.saveStaffDays(StaffDays()); }},
-        {"clearing the floor plan", [](SignalRPageService& s) { return s.saveFloorPlan(FloorPlan()); }},
-        {"no status lists", [](SignalRPageService& s) { return s.saveStatusLists({}); }},
+        {"account settings",
+         [](SignalRPageService& s) { return s.settingsLayouts().saveAccountSettings(AccountSettings()); }},
+        {"staff days", [](SignalRPageService& s) { return s.settingsLayouts().saveStaffDays(StaffDays()); }},
+        {"clearing the floor plan",
+         [](SignalRPageService& s) { return s.settingsLayouts().saveFloorPlan(FloorPlan()); }},
+        {"no status lists", [](SignalRPageService& s) { return s.settingsLayouts().saveStatusLists({}); }},
         {"room states",
-         [](SignalRPageService& s) { return s.saveRoomStateList({RoomStateButton("a", "A", 1)}, {}, {}); }},
-        {"quick replies", [](SignalRPageService& s) { return s.saveQuickReplies({"Yes"}); }},
+         [](SignalRPageService& s) {
+             return s.settingsLayouts().saveRoomStateList({RoomStateButton("a", "A", 1)}, {}, {});
+         }},
+        {"quick replies", [](SignalRPageService& s) { return s.settingsLayouts().saveQuickReplies({"Yes"}); }},
     };
     for (Fault fault : {Fault::status, Fault::notJson, Fault::drop, Fault::hang}) {
         LoopbackHttpServer server;
@@ -223,21 +227,21 @@ TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
         }
         // The checked readers tell the failure apart from an absent layout.
         if (fault != Fault::hang) {
-            EXPECT_FALSE(QCoro::waitFor(other->staffDaysChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->floorPlanChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->statusListsChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->roomStateConfigChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->quickReplySetChecked()));
-            EXPECT_EQ(QCoro::waitFor(other->accountSettings()), AccountSettings());
+            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().staffDaysChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().floorPlanChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().statusListsChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().roomStateConfigChecked()));
+            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().quickReplySetChecked()));
+            EXPECT_EQ(QCoro::waitFor(other->settingsLayouts().accountSettings()), AccountSettings());
         }
         QCoro::waitFor(other->dispose());
     }
 }
 
 TEST_F(SettingsLayoutsTest, QuickRepliesFallBackToTheDeviceCopyWhenUnreachable) {
-    ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({"Coming"})));
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({"Coming"})));
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), corvane::backend::RouteRule::forceStatus(500));
-    const auto set = QCoro::waitFor(service->quickReplySet());
+    const auto set = QCoro::waitFor(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.replies(), QStringList{"Coming"});
     EXPECT_TRUE(set.customized());
 }

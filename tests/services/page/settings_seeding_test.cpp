@@ -22,7 +22,7 @@ namespace {
 
 QCoro::Task<bool> throwsUnreachable(SignalRPageService* service) {
     try {
-        const auto settings = co_await service->accountSettingsChecked();
+        const auto settings = co_await service->settingsLayouts().accountSettingsChecked();
         Q_UNUSED(settings);
     } catch (const corvane::models::AccountSettingsUnreachable&) {
         co_return true;
@@ -40,7 +40,7 @@ struct SettingsSeedingTest : PageFixture {
         key = DeviceStore::registrationKey(QStringLiteral("dev-1"), QString::fromLatin1(TestOffice::accountA));
     }
     void seed() {
-        QCoro::waitFor(service->seedSettingsDefaults(
+        QCoro::waitFor(service->settingsSeeding().seedSettingsDefaults(
             QStringLiteral("Clients"), {RoomStateButton("waiting", "Waiting", 1)}, {RoomStateButton("in", "In", 2)},
             {"On my way", "Busy"}, {RoomStateButton("ready", "Ready", 3)}));
     }
@@ -63,7 +63,7 @@ TEST_F(SettingsSeedingTest, SeedsOncePerDeviceAndAccount) {
     EXPECT_EQ(commands("ReplaceLayoutItemSets").size(), 3);
     EXPECT_TRUE(stored(false).contains(key));
     EXPECT_TRUE(stored(true).contains(key));
-    const auto lists = QCoro::waitFor(service->statusLists());
+    const auto lists = QCoro::waitFor(service->settingsLayouts().statusLists());
     ASSERT_EQ(lists.size(), 2);
     EXPECT_EQ(lists[1].name(), "Clients");
 
@@ -95,9 +95,9 @@ TEST_F(SettingsSeedingTest, ASecondCallWhileTheFirstWaitsDoesNothing) {
     service->settingsSeeding().wait = [](std::chrono::milliseconds) -> QCoro::Task<void> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     };
-    auto first = service->seedSettingsDefaults({}, {}, {}, {"Yes"}, {});
+    auto first = service->settingsSeeding().seedSettingsDefaults({}, {}, {}, {"Yes"}, {});
     EXPECT_TRUE(service->settingsSeeding().seedingDefaults());
-    QCoro::waitFor(service->seedSettingsDefaults({}, {}, {}, {"Yes"}, {}));
+    QCoro::waitFor(service->settingsSeeding().seedSettingsDefaults({}, {}, {}, {"Yes"}, {}));
     QCoro::waitFor(std::move(first));
     EXPECT_EQ(createdNames(), QStringList{"Corvane Quick Replies"});
 }
@@ -116,7 +116,7 @@ TEST_F(SettingsSeedingTest, UnreachableAccountSettingsThrowAndSaveNothing) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"),
                           RouteRule::forceStatus(200, -1, QByteArrayLiteral("{\"Items\":[]}")));
     EXPECT_TRUE(QCoro::waitFor(throwsUnreachable(service.get())));
-    EXPECT_FALSE(QCoro::waitFor(service->saveAccountSettings(corvane::models::AccountSettings())));
-    EXPECT_FALSE(QCoro::waitFor(service->saveStaffDays(corvane::models::StaffDays())));
+    EXPECT_FALSE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(corvane::models::AccountSettings())));
+    EXPECT_FALSE(QCoro::waitFor(service->settingsLayouts().saveStaffDays(corvane::models::StaffDays())));
     EXPECT_EQ(commandCount(), 0);
 }

@@ -44,11 +44,11 @@ protected:
         if (HasFatalFailure()) return;
         // This computer takes part in the room-state channel, so its status pages go there.
         service->session().setSelectedChannels({*roomStateChannel});
-        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1", "Room 2"})})));
-        ASSERT_TRUE(QCoro::waitFor(
-            service->saveRoomStateList(defaultRoomStatesFor(std::nullopt), roomStateChannel, QStringLiteral("Where"))));
+        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
+            defaultRoomStatesFor(std::nullopt), roomStateChannel, QStringLiteral("Where"))));
     }
 
     // Sends a status page as this computer's page service does, then dates it as

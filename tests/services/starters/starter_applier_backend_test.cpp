@@ -51,13 +51,14 @@ protected:
         PageFixture::SetUp();
         if (HasFatalFailure()) return;
         // The account as its users left it.
-        ASSERT_TRUE(QCoro::waitFor(service->saveRoomStateList({RoomStateButton("waiting", "Waiting", 1, true, 600s)},
-                                                              QString::fromLatin1(TestOffice::userChannelA),
-                                                              QStringLiteral("Rooms"))));
-        ASSERT_TRUE(
-            QCoro::waitFor(service->saveStatusLists({StatusList("l1", "Doctors", {RoomStateButton("in", "In", 0)})})));
-        ASSERT_TRUE(QCoro::waitFor(service->saveFloorPlan(autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
-        ASSERT_TRUE(QCoro::waitFor(service->saveQuickReplies({QStringLiteral("Old reply")})));
+        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
+            {RoomStateButton("waiting", "Waiting", 1, true, 600s)}, QString::fromLatin1(TestOffice::userChannelA),
+            QStringLiteral("Rooms"))));
+        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists(
+            {StatusList("l1", "Doctors", {RoomStateButton("in", "In", 0)})})));
+        ASSERT_TRUE(QCoro::waitFor(
+            service->settingsLayouts().saveFloorPlan(autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
+        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({QStringLiteral("Old reply")})));
     }
 
     Settings read() {
@@ -67,7 +68,7 @@ protected:
         const auto config = QCoro::waitFor(ops.roomStateConfig());
         const auto lists = QCoro::waitFor(ops.statusLists());
         const auto plan = QCoro::waitFor(ops.floorPlan());
-        const auto replies = QCoro::waitFor(service->quickReplySetChecked());
+        const auto replies = QCoro::waitFor(service->settingsLayouts().quickReplySetChecked());
         EXPECT_TRUE(config && lists && plan && replies);
         if (config) s.config = *config;
         if (lists) s.lists = *lists;

@@ -258,14 +258,14 @@ TEST(BoardGridGeometry, HostileSizesLayOutWithoutCrashOrHang) {
 }
 
 TEST(BoardGridGeometry, CapsCountButtonsSetBySet) {
-    EXPECT_EQ(_buttonsLaidOut({3, 100000, 0, 1800, 5}), (QList<qsizetype>{3, kMaxSetButtons, 0, kMaxSetButtons, 5}));
+    EXPECT_EQ(buttonsLaidOut({3, 100000, 0, 1800, 5}), (QList<qsizetype>{3, kMaxSetButtons, 0, kMaxSetButtons, 5}));
     QList<qsizetype> many(kMaxBoardSets + 3, 40);
-    const auto keep = _buttonsLaidOut(many);
+    const auto keep = buttonsLaidOut(many);
     qsizetype total = 0;
     for (auto n : keep) total += n;
     EXPECT_EQ(total, kMaxBoardButtons);
     EXPECT_EQ(keep.last(), 0);
-    EXPECT_EQ(_buttonsLaidOut({-4}), (QList<qsizetype>{0}));
+    EXPECT_EQ(buttonsLaidOut({-4}), (QList<qsizetype>{0}));
 }
 
 TEST(BoardGridGeometry, InputComesFromTheBoardsItemsAndTags) {

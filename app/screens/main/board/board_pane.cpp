@@ -220,7 +220,7 @@ void BoardPane::refreshPicks() {
             if (!button) continue;
             const QString label = items[i].value();
             button->setHighlighted(_selection.isPicked(s, i, label));
-            if (models::_allowsMulti(_board, s, i, _multipleRooms)) {
+            if (models::allowsMultiPick(_board, s, i, _multipleRooms)) {
                 button->setOnLongPress([self, s, i, label] {
                     if (self) self->_addSelect(s, label, i);
                 });

@@ -37,7 +37,7 @@ QCoro::Task<void> FirstRunOffer::_maybeOfferFirstRun(models::Layout layout) {
     if (!self || offered) co_return;
 
     services::SignalRPageService* page = _deps.page;
-    const std::optional<models::FloorPlan> plan = co_await page->floorPlanChecked();
+    const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!self || !alive() || !plan || !plan->elements().isEmpty()) co_return;
 
     const platform::PrefStatus marked = co_await device.setFirstRunOffered();
@@ -54,7 +54,7 @@ QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
     const QPointer<FirstRunOffer> self(this);
     const models::StarterSet starter = choice.set();
     services::SignalRPageService* page = _deps.page;
-    const std::optional<models::Layout> board = co_await page->mainLayout();
+    const std::optional<models::Layout> board = co_await page->layouts().mainLayout();
     if (!self || !alive()) co_return;
     if (!board || !models::isUntouchedDefaultBoard(*board)) {
         note(kChangedElsewhere);
@@ -65,7 +65,7 @@ QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
     if (!merge.refusal) {
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
-        replaced = co_await page->replaceLayoutItemSets(layoutId, sets);
+        replaced = co_await page->layouts().replaceLayoutItemSets(layoutId, sets);
         if (!self) co_return;
     }
     if (!replaced) {

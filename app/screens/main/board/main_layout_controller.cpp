@@ -86,7 +86,7 @@ QCoro::Task<void> MainLayoutController::_loadMainLayout() {
     emit loadStarted();
     if (!self) co_return;
 
-    std::optional<models::Layout> loaded = co_await _deps.page->mainLayout();
+    std::optional<models::Layout> loaded = co_await _deps.page->layouts().mainLayout();
     if (!self) co_return;
     const models::Timestamp confirmed = now();
     std::optional<PresetLookup> lookup;
@@ -201,7 +201,7 @@ QCoro::Task<void> MainLayoutController::_prefetchEmergencyLayout() {
     if (_emergencyPrefetched || _stopped) co_return;
     const QPointer<MainLayoutController> self(this);
     platform::PreferenceStore* prefs = _deps.prefs;
-    std::optional<models::Layout> layout = co_await _deps.page->emergencyLayout();
+    std::optional<models::Layout> layout = co_await _deps.page->layouts().emergencyLayout();
     if (!self || !layout) co_return;
     _emergencyPrefetched = true;
     services::EmergencyLayoutCacheStore(*prefs).recordSuccess(*layout);

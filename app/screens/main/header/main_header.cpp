@@ -128,7 +128,7 @@ void MainHeader::refreshSwitcher() {
     auto& page = _screen.pageService();
     QStringList names;
     for (const QString& id : page.session().selectedChannels())
-        if (page.isChannelVisible(id)) names << page.channelName(id);
+        if (page.channels().isChannelVisible(id)) names << page.channelName(id);
     _switcher->setNames(names);
     _switcher->setVisible(!_screen.state().options().channelSwitcherHidden);
 }
@@ -140,7 +140,7 @@ void MainHeader::refreshSoundChip() {
 
 QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
     if (!screen) co_return;
-    const QList<models::ChannelItem> items = co_await screen->pageService().channelItems();
+    const QList<models::ChannelItem> items = co_await screen->pageService().layouts().channelItems();
     if (!screen || !screen->isShown()) co_return;
     auto& page = screen->pageService();
     const QSet<QString> deletedHere = page.channels().deletedChannels();
@@ -176,7 +176,7 @@ QCoro::Task<void> MainHeader::openSendChannelPicker() {
     auto& page = screen->pageService();
     QList<SendChannelCandidate> candidates;
     for (const QString& id : page.session().selectedChannels())
-        if (page.isChannelVisible(id)) candidates.append({id, page.session().nameFor(id)});
+        if (page.channels().isChannelVisible(id)) candidates.append({id, page.session().nameFor(id)});
     if (candidates.isEmpty()) {
         note(*screen, QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."), kNote);
         co_return;

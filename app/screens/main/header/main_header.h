@@ -51,21 +51,23 @@ public:
     bool sendChannelBusy() const { return _sendChannelBusy; }
     void setSendChannelBusy(bool busy);
 
+    QCoro::Task<void> openSendChannelPicker();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // The window is narrower than 600.
     bool _isNarrow() const;
 
+    // What the channel switcher and the settings button open.
     static QCoro::Task<void> _openChannelPicker(QPointer<MainShell> screen);
-    QCoro::Task<void> openSendChannelPicker();
     static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen);
     static QCoro::Task<void> _openSetup(QPointer<MainShell> screen);
     static void _openAccount(MainShell& screen);
     static void _openNetworkHealth(MainShell& screen);
     static void _openAbout(MainShell& screen);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QCoro::Task<void> setSendChannel(QString channelId);
 
     // The items live in the frame's slots, which go with the screen.

@@ -63,7 +63,7 @@ QString IncomingAlerts::alertAssetFor(const NotifySignalBroadcasted& page, bool 
             soundId = 1;
         } else {
             const services::Session& session = _d.pageService->session();
-            soundId = models::toneForSignal(_d.pageService->channelSounds(), session.emergencyChannelId,
+            soundId = models::toneForSignal(_d.pageService->channels().channelSounds(), session.emergencyChannelId,
                                             session.selectionSet(), page.channels());
         }
     }

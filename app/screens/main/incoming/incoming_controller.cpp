@@ -170,7 +170,7 @@ std::optional<QString> IncomingController::incomingRoomName(const QStringList& r
 void IncomingController::startDismissCountdown(const NotifySignalBroadcasted& page) {
     std::chrono::milliseconds length = services::DismissCountdown::kDefaultLength;
     if (_d.pageService)
-        length = models::dismissDurationFor(_d.pageService->channelExpiryMinutes(),
+        length = models::dismissDurationFor(_d.pageService->channels().channelExpiryMinutes(),
                                             _d.pageService->session().selectionSet(), page.channels());
     _countdown->start(length);
 }

@@ -50,7 +50,7 @@ QCoro::Task<void> IncomingQuickReplies::loadQuickReplies() {
     const int generation = ++_generation;
     if (!_pageService) co_return;
     const QPointer<IncomingQuickReplies> self(this);
-    const models::QuickReplySet set = co_await _pageService->quickReplySet();
+    const models::QuickReplySet set = co_await _pageService->settingsLayouts().quickReplySet();
     if (!self || !_pages.mounted() || generation != _generation) co_return;
     _quickReplies = set;
     emit quickRepliesChanged();

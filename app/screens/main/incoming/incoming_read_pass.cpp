@@ -50,9 +50,10 @@ QCoro::Task<void> IncomingReadPass::run() {
     try {
         services::ReplyReadPass::Access access;
         // Only an answer of the backend counts: a cached set saved back could undo edits made elsewhere.
-        access.load = [service] { return service->quickReplySetChecked(); };
+        access.load = [service] { return service->settingsLayouts().quickReplySetChecked(); };
         access.save = [service](QStringList replies, QMap<QString, bool> overrides, QSet<QString> read) {
-            return service->saveQuickReplies(std::move(replies), std::move(overrides), std::move(read));
+            return service->settingsLayouts().saveQuickReplies(std::move(replies), std::move(overrides),
+                                                               std::move(read));
         };
         services::ReplyReadPass pass(std::move(access), _d.replyIntents);
         const bool done = co_await pass.run();

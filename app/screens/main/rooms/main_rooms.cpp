@@ -104,13 +104,13 @@ void MainRooms::_refreshPickupMeanings() {
 
 QCoro::Task<void> MainRooms::peopleFromSentSignal(QString message, QStringList values) {
     _refreshPickupMeanings();
-    QCoro::Task<void> acting = _patients->_peopleFromSentSignal(message, values);
+    QCoro::Task<void> acting = _patients->peopleFromSentSignal(message, values);
     co_await std::move(acting);
 }
 
 QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page) {
     _refreshPickupMeanings();
-    QCoro::Task<void> taking = _patients->_pickUpFromPage(page);
+    QCoro::Task<void> taking = _patients->pickUpFromPage(page);
     co_await std::move(taking);
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
     const std::shared_ptr<void> keep = _actions->keepAlive();
     co_await pickUpFromPage(page);
     if (!self || !_actions->mounted() || !_screen.hasRoomStateRecorder()) co_return std::nullopt;
-    const std::optional<models::PagedStaffAndRoom> target = _patients->_pagedTarget(page);
+    const std::optional<models::PagedStaffAndRoom> target = _patients->pagedTarget(page);
     if (!target) co_return std::nullopt;
     const QString key = QStringLiteral("s:") + target->staff;
     const models::PresenceMap& people = _actions->recorder().presence();
@@ -138,7 +138,7 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
 }
 
 bool MainRooms::hasPagedTarget(const models::NotifySignalBroadcasted& page) const {
-    return _screen.hasRoomStateRecorder() && _patients->_pagedTarget(page).has_value();
+    return _screen.hasRoomStateRecorder() && _patients->pagedTarget(page).has_value();
 }
 
 }  // namespace corvane::screens

@@ -66,7 +66,7 @@ QString PatientsFromPages::_labelOfRef(const PatientRef& ref) const {
     return QStringLiteral("%1 #%2").arg(_actions.personNoun()).arg(ref.n());
 }
 
-QCoro::Task<void> PatientsFromPages::_peopleFromSentSignal(QString message, QStringList values) {
+QCoro::Task<void> PatientsFromPages::peopleFromSentSignal(QString message, QStringList values) {
     if (!_actions.mounted() || !_pagesPlacePatients) co_return;
     const services::RoomStateRecorder& recorder = _actions.recorder();
     const models::SentEffect effect = models::decideSentSignal(
@@ -214,7 +214,7 @@ void PatientsFromPages::_forgetTaken(const Presence& patient) {
     _takenPatients = kept;
 }
 
-QCoro::Task<void> PatientsFromPages::_pickUpFromPage(models::NotifySignalBroadcasted page) {
+QCoro::Task<void> PatientsFromPages::pickUpFromPage(models::NotifySignalBroadcasted page) {
     const std::shared_ptr<void> keep = _actions.keepAlive();
     const QPointer<PatientsFromPages> self(this);
     const auto waitingArea = _actions.bookkeepingPlan().waitingArea();
@@ -288,7 +288,7 @@ QCoro::Task<void> PatientsFromPages::_undoPickUp(Presence before, Presence after
     co_await _actions.afterPeople(std::move(sending));
 }
 
-std::optional<models::PagedStaffAndRoom> PatientsFromPages::_pagedTarget(
+std::optional<models::PagedStaffAndRoom> PatientsFromPages::pagedTarget(
     const models::NotifySignalBroadcasted& page) const {
     const models::FloorPlan plan = _actions.bookkeepingPlan();
     QStringList rooms;

@@ -49,20 +49,11 @@ public:
     void setPickupOverrides(models::PickupOverrides overrides) { _overrides = std::move(overrides); }
 
     // After a new page was sent from here (not a typed answer); not awaited by the sender.
-    QCoro::Task<void> _peopleFromSentSignal(QString message, QStringList values);
+    QCoro::Task<void> peopleFromSentSignal(QString message, QStringList values);
     // Before the paged staff member is moved for a going reply.
-    QCoro::Task<void> _pickUpFromPage(models::NotifySignalBroadcasted page);
-    std::optional<models::PagedStaffAndRoom> _pagedTarget(const models::NotifySignalBroadcasted& page) const;
-
-    QCoro::Task<void> _chooseTaken(QList<models::PatientRef> refs, QString room);
-    QCoro::Task<void> _placeTaken(models::PatientRef ref, QString room);
-    QCoro::Task<void> _addToWaitingFromSignal(QString waiting);
-    void _noteAddedHere(const models::Presence& patient, const QString& room);
-    void _rememberTaken(const models::Presence& patient);
-    void _forgetTaken(const models::Presence& patient);
-    void _showUndoBar(const QString& text, std::function<void()> undo);
-    bool _undoBarLive() const;
-    void _peopleNote(const QString& text);
+    QCoro::Task<void> pickUpFromPage(models::NotifySignalBroadcasted page);
+    // The one staff member and the one room of the plan that a page names, if so.
+    std::optional<models::PagedStaffAndRoom> pagedTarget(const models::NotifySignalBroadcasted& page) const;
 
     const QList<models::PatientRef>& takenPatients() const { return _takenPatients; }
     const QMap<QString, models::PatientRef>& pendingTaken() const { return _pendingTaken; }
@@ -72,6 +63,15 @@ public:
     std::function<QCoro::Task<std::optional<int>>(QWidget*, QString room, QList<widgets::TakenChoice>)> askWho;
 
 private:
+    QCoro::Task<void> _chooseTaken(QList<models::PatientRef> refs, QString room);
+    QCoro::Task<void> _placeTaken(models::PatientRef ref, QString room);
+    QCoro::Task<void> _addToWaitingFromSignal(QString waiting);
+    void _noteAddedHere(const models::Presence& patient, const QString& room);
+    void _rememberTaken(const models::Presence& patient);
+    void _forgetTaken(const models::Presence& patient);
+    void _showUndoBar(const QString& text, std::function<void()> undo);
+    bool _undoBarLive() const;
+    void _peopleNote(const QString& text);
     QString _labelOf(const models::Presence& person) const;
     QString _labelOfRef(const models::PatientRef& ref) const;
     std::optional<models::Presence> _presenceOf(const QString& key) const;

@@ -138,132 +138,137 @@ void RoomPicker::refresh() {
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    if (const std::optional<QString> picked = _actions.pickedRoom()) _addRoom(column, *picked);
     // Shown once built, so the scroll area lays it out once.
-    const auto install = [this] {
-        setWidget(_content);
-        _content->setAutoFillBackground(false);
-    };
+    setWidget(_content);
+    _content->setAutoFillBackground(false);
+}
 
-    const std::optional<QString> picked = _actions.pickedRoom();
-    if (!picked) return install();
-    const QString room = *picked;
-    const QString noun = _actions.personNoun();
+void RoomPicker::_addRoom(QVBoxLayout* column, const QString& room) {
     const QList<RoomStateButton> states = _actions.roomStateButtonsFor(room);
     const QList<Presence> people = _actions.peopleIn(room);
     std::optional<Presence> chosen;
     for (const Presence& p : people)
         if (_actions.pickedPresenceId() == p.key()) chosen = p;
-    QStringList otherRooms = _actions.recorder().rooms();
-    otherRooms.removeAll(room);
-
     _geometry = roomPickerGeometry(_inputsFor(room, int(states.size()), int(people.size()), chosen.has_value()));
-    const RoomPickerGeometry& g = _geometry;
-    RoomStateActions* actions = &_actions;
+    const Presence* person = chosen ? &*chosen : nullptr;
 
-    const auto addPeople = [&] {
-        ui::FlowLayout* flow = _section(column, QStringLiteral("In ") + room);
-        for (const Presence& p : people) {
-            const QString text =
-                p.isStaff() ? p.name()
-                            : models::personLabel(p, noun) + QStringLiteral(" · ") + _actions.waitedWordsFor(p);
-            auto* b = button(QStringLiteral("card-person-") + p.key(), text, chosen && chosen->key() == p.key(),
-                             g.buttonWidth, 44, 16, _content);
-            const QString key = p.key();
-            connect(b, &QAbstractButton::clicked, actions, [actions, key] { actions->togglePerson(key); });
-            flow->addWidget(b);
-        }
-        auto* add = button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower(), false,
-                           g.buttonWidth, 44, 16, _content);
-        connect(add, &QAbstractButton::clicked, actions, [actions, room] { actions->addPatientTo(room); });
-        flow->addWidget(add);
-        if (!people.isEmpty()) {
-            auto* all = button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()),
-                               false, g.buttonWidth, 44, 16, _content);
-            connect(all, &QAbstractButton::clicked, actions, [actions, people] { actions->removeFromRoom(people); });
-            flow->addWidget(all);
-        }
-        if (!chosen) return;
-        const Presence person = *chosen;
-        const QList<RoomStateButton> patientStates = _actions.patientButtons();
-        const QString name = person.isStaff() ? person.name() : models::personLabel(person, noun);
-        if (person.isPatient() && !patientStates.isEmpty()) {
-            ui::FlowLayout* stateFlow = _section(column, QStringLiteral("Set %1 to").arg(name));
-            for (const RoomStateButton& state : patientStates) {
-                const QString text =
-                    state.countdown()
-                        ? QStringLiteral("%1 · %2 min").arg(state.label()).arg(state.countdown()->count() / 60)
-                        : state.label();
-                auto* b = button(QStringLiteral("card-pstate-") + state.id(), text, person.state() == state.id(),
-                                 g.buttonWidth, 44, 16, _content);
-                connect(b, &QAbstractButton::clicked, actions,
-                        [actions, person, state] { actions->setPatientStateFromCard(person, state); });
-                stateFlow->addWidget(b);
-            }
-        }
-        ui::FlowLayout* moveFlow = _section(column, QStringLiteral("Move %1 to").arg(name));
-        for (const QString& other : otherRooms) {
-            auto* b = button(QStringLiteral("card-move-") + other, other, false, g.buttonWidth, 44, 16, _content);
-            connect(b, &QAbstractButton::clicked, actions,
-                    [actions, person, other] { actions->moveFromCard(person, other); });
-            moveFlow->addWidget(b);
-        }
-        if (person.isPatient()) {
-            auto* rename = button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"), false,
-                                  g.buttonWidth, 44, 16, _content);
-            connect(rename, &QAbstractButton::clicked, actions, [actions, person] { actions->labelPatient(person); });
-            moveFlow->addWidget(rename);
-        }
-        auto* remove = button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"), false,
-                              g.buttonWidth, 44, 16, _content);
-        connect(remove, &QAbstractButton::clicked, actions, [actions, person] { actions->removeFromRoom({person}); });
-        moveFlow->addWidget(remove);
-    };
-
-    if (g.peopleFirst) addPeople();
-    if (!chosen) {
-        ui::FlowLayout* flow = _section(column, QStringLiteral("Set %1 to").arg(room));
-        for (const RoomStateButton& state : states) {
-            auto* b = button(QStringLiteral("card-state-") + state.id(), state.label(), false, g.stateButtonWidth,
-                             g.stateButtonHeight, 20, _content);
-            if (state.alerts()) {
-                auto* mark = new AlertMark(b);
-                mark->move(b->width() - mark->width() - 6, 5);
-            }
-            connect(b, &QAbstractButton::clicked, actions,
-                    [actions, room, state] { actions->setRoomState(room, state); });
-            flow->addWidget(b);
-        }
-    }
-    if (!g.peopleFirst) {
+    if (_geometry.peopleFirst) _addPeople(column, room, people, person);
+    if (!person) _addRoomStates(column, room, states);
+    if (!_geometry.peopleFirst) {
         column->addSpacing(kSectionGap);
-        addPeople();
+        _addPeople(column, room, people, person);
     }
-    if (!chosen) {
+    if (!person) {
         column->addSpacing(kSectionGap);
-        ui::FlowLayout* flow = _section(column, QStringLiteral("Timer"));
-        const std::optional<std::chrono::seconds> current = _actions.roomTimerOf(room);
-        for (const int seconds : _actions.roomTimers()) {
-            auto* b = button(QStringLiteral("card-timer-%1").arg(seconds), models::roomTimerWords(seconds),
-                             current && current->count() == seconds, g.timerButtonWidth, 44, 16, _content);
-            connect(b, &QAbstractButton::clicked, actions,
-                    [actions, room, seconds] { actions->setRoomTimer(room, std::chrono::seconds(seconds)); });
-            flow->addWidget(b);
-        }
-        auto* custom = button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), false, g.timerButtonWidth,
-                              44, 16, _content);
-        connect(custom, &QAbstractButton::clicked, actions, [actions, room] { actions->customRoomTimer(room); });
-        flow->addWidget(custom);
-        if (current) {
-            auto* stop = button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"), false, g.buttonWidth,
-                                44, 16, _content);
-            connect(stop, &QAbstractButton::clicked, actions,
-                    [actions, room] { actions->setRoomTimer(room, std::nullopt); });
-            flow->addWidget(stop);
-        }
+        _addTimers(column, room);
         column->addSpacing(kSectionGap);
     }
     column->addStretch(1);
-    install();
+}
+
+ui::ThemedButton* RoomPicker::_button(const QString& key, const QString& text, bool selected) {
+    return button(key, text, selected, _geometry.buttonWidth, 44, 16, _content);
+}
+
+void RoomPicker::_addPeople(QVBoxLayout* column, const QString& room, const QList<Presence>& people,
+                            const Presence* chosen) {
+    RoomStateActions* actions = &_actions;
+    const QString noun = _actions.personNoun();
+    ui::FlowLayout* flow = _section(column, QStringLiteral("In ") + room);
+    for (const Presence& p : people) {
+        const QString text =
+            p.isStaff() ? p.name() : models::personLabel(p, noun) + QStringLiteral(" · ") + _actions.waitedWordsFor(p);
+        auto* b = _button(QStringLiteral("card-person-") + p.key(), text, chosen && chosen->key() == p.key());
+        const QString key = p.key();
+        connect(b, &QAbstractButton::clicked, actions, [actions, key] { actions->togglePerson(key); });
+        flow->addWidget(b);
+    }
+    auto* add = _button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower(), false);
+    connect(add, &QAbstractButton::clicked, actions, [actions, room] { actions->addPatientTo(room); });
+    flow->addWidget(add);
+    if (!people.isEmpty()) {
+        auto* all =
+            _button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()), false);
+        connect(all, &QAbstractButton::clicked, actions, [actions, people] { actions->removeFromRoom(people); });
+        flow->addWidget(all);
+    }
+    if (chosen) _addPersonActions(column, room, *chosen);
+}
+
+void RoomPicker::_addPersonActions(QVBoxLayout* column, const QString& room, const Presence& person) {
+    RoomStateActions* actions = &_actions;
+    const QString name = person.isStaff() ? person.name() : models::personLabel(person, _actions.personNoun());
+    const QList<RoomStateButton> patientStates = _actions.patientButtons();
+    if (person.isPatient() && !patientStates.isEmpty()) {
+        ui::FlowLayout* stateFlow = _section(column, QStringLiteral("Set %1 to").arg(name));
+        for (const RoomStateButton& state : patientStates) {
+            const QString text =
+                state.countdown()
+                    ? QStringLiteral("%1 · %2 min").arg(state.label()).arg(state.countdown()->count() / 60)
+                    : state.label();
+            auto* b = _button(QStringLiteral("card-pstate-") + state.id(), text, person.state() == state.id());
+            connect(b, &QAbstractButton::clicked, actions,
+                    [actions, person, state] { actions->setPatientStateFromCard(person, state); });
+            stateFlow->addWidget(b);
+        }
+    }
+    QStringList otherRooms = _actions.recorder().rooms();
+    otherRooms.removeAll(room);
+    ui::FlowLayout* moveFlow = _section(column, QStringLiteral("Move %1 to").arg(name));
+    for (const QString& other : otherRooms) {
+        auto* b = _button(QStringLiteral("card-move-") + other, other, false);
+        connect(b, &QAbstractButton::clicked, actions,
+                [actions, person, other] { actions->moveFromCard(person, other); });
+        moveFlow->addWidget(b);
+    }
+    if (person.isPatient()) {
+        auto* rename = _button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"), false);
+        connect(rename, &QAbstractButton::clicked, actions, [actions, person] { actions->labelPatient(person); });
+        moveFlow->addWidget(rename);
+    }
+    auto* remove = _button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"), false);
+    connect(remove, &QAbstractButton::clicked, actions, [actions, person] { actions->removeFromRoom({person}); });
+    moveFlow->addWidget(remove);
+}
+
+void RoomPicker::_addRoomStates(QVBoxLayout* column, const QString& room, const QList<RoomStateButton>& states) {
+    RoomStateActions* actions = &_actions;
+    ui::FlowLayout* flow = _section(column, QStringLiteral("Set %1 to").arg(room));
+    for (const RoomStateButton& state : states) {
+        auto* b = button(QStringLiteral("card-state-") + state.id(), state.label(), false, _geometry.stateButtonWidth,
+                         _geometry.stateButtonHeight, 20, _content);
+        if (state.alerts()) {
+            auto* mark = new AlertMark(b);
+            mark->move(b->width() - mark->width() - 6, 5);
+        }
+        connect(b, &QAbstractButton::clicked, actions, [actions, room, state] { actions->setRoomState(room, state); });
+        flow->addWidget(b);
+    }
+}
+
+void RoomPicker::_addTimers(QVBoxLayout* column, const QString& room) {
+    RoomStateActions* actions = &_actions;
+    const double width = _geometry.timerButtonWidth;
+    ui::FlowLayout* flow = _section(column, QStringLiteral("Timer"));
+    const std::optional<std::chrono::seconds> current = _actions.roomTimerOf(room);
+    for (const int seconds : _actions.roomTimers()) {
+        auto* b = button(QStringLiteral("card-timer-%1").arg(seconds), models::roomTimerWords(seconds),
+                         current && current->count() == seconds, width, 44, 16, _content);
+        connect(b, &QAbstractButton::clicked, actions,
+                [actions, room, seconds] { actions->setRoomTimer(room, std::chrono::seconds(seconds)); });
+        flow->addWidget(b);
+    }
+    auto* custom =
+        button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), false, width, 44, 16, _content);
+    connect(custom, &QAbstractButton::clicked, actions, [actions, room] { actions->customRoomTimer(room); });
+    flow->addWidget(custom);
+    if (current) {
+        auto* stop = _button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"), false);
+        connect(stop, &QAbstractButton::clicked, actions,
+                [actions, room] { actions->setRoomTimer(room, std::nullopt); });
+        flow->addWidget(stop);
+    }
 }
 
 }  // namespace corvane::screens

@@ -10,9 +10,15 @@
 
 class QVBoxLayout;
 
+namespace corvane::models {
+class Presence;
+class RoomStateButton;
+}  // namespace corvane::models
+
 namespace corvane::ui {
 class FlowLayout;
-}
+class ThemedButton;
+}  // namespace corvane::ui
 
 namespace corvane::screens {
 
@@ -38,6 +44,15 @@ protected:
 private:
     RoomPickerInputs _inputsFor(const QString& room, int stateButtons, int people, bool chosen) const;
     ui::FlowLayout* _section(QVBoxLayout* column, const QString& heading);
+    // The builders of one refresh, each adding its sections to the column.
+    void _addRoom(QVBoxLayout* column, const QString& room);
+    void _addPeople(QVBoxLayout* column, const QString& room, const QList<models::Presence>& people,
+                    const models::Presence* chosen);
+    void _addPersonActions(QVBoxLayout* column, const QString& room, const models::Presence& person);
+    void _addRoomStates(QVBoxLayout* column, const QString& room, const QList<models::RoomStateButton>& states);
+    void _addTimers(QVBoxLayout* column, const QString& room);
+    // A button of the people sections' width and height.
+    ui::ThemedButton* _button(const QString& key, const QString& text, bool selected);
 
     RoomStateActions& _actions;
     QWidget* _content = nullptr;

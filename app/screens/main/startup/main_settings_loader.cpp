@@ -110,7 +110,7 @@ QCoro::Task<bool> MainSettingsLoader::resolveSimpleMode() {
     if (stored) co_return *stored;
     if (!screen) co_return false;
     // Settled only from an answer: an unanswered lookup leaves it for the next start.
-    const std::optional<models::FloorPlan> plan = co_await screen->pageService().floorPlanChecked();
+    const std::optional<models::FloorPlan> plan = co_await screen->pageService().settingsLayouts().floorPlanChecked();
     if (!plan) co_return false;
     const bool simple = plan->elements().isEmpty();
     if (!screen) co_return simple;
@@ -137,7 +137,8 @@ QCoro::Task<void> MainSettingsLoader::loadAccountSettings() {
     // Counted from the request, so a slow answer does not shorten the spacing.
     _accountSettingsLoadedAt = screen->now();
     try {
-        const models::AccountSettings settings = co_await screen->pageService().accountSettingsChecked();
+        const models::AccountSettings settings =
+            co_await screen->pageService().settingsLayouts().accountSettingsChecked();
         if (!screen || !screen->isShown()) co_return;
         MainAccountSettings account;
         account.roomTimers = settings.roomTimersOrDefault();
@@ -183,7 +184,8 @@ QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {
     const QList<models::RoomStateButton> staffStates = models::defaultPeopleStatesFor(pack);
     const QStringList replies = models::defaultQuickRepliesFor(pack);
     const QList<models::RoomStateButton> roomStates = models::defaultRoomStatesFor(pack);
-    co_await screen->pageService().seedSettingsDefaults(listName, patientStates, staffStates, replies, roomStates);
+    co_await screen->pageService().settingsSeeding().seedSettingsDefaults(listName, patientStates, staffStates, replies,
+                                                                          roomStates);
     if (!screen || !screen->isShown()) co_return;
     screen->requestQuickReplies();
 }

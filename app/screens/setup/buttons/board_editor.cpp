@@ -119,12 +119,12 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
     }
     const int generation = _loop->generation();
     if (!_selectedChannelId) {
-        const QList<models::ChannelItem> channels = co_await service.channelItems();
+        const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
         if (!self) co_return;
         _boardChannels.clear();
         for (const auto& channel : channels)
             if ((channel.type() == kBoardAccountType || channel.type() == kBoardUserType) &&
-                service.isChannelVisible(channel.channelId()))
+                service.channels().isChannelVisible(channel.channelId()))
                 _boardChannels << channel;
         _selectedChannelId = _defaultSelectedChannelId();
         if (_selectedChannelId) emit channelSwitched();
@@ -132,7 +132,7 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
     services::LayoutRead read = services::LayoutRead::none();
     if (_selectedChannelId) {
         const QString channelId = *_selectedChannelId;
-        read = co_await service.layoutForChannelChecked(channelId);
+        read = co_await service.layouts().layoutForChannelChecked(channelId);
         if (!self) co_return;
     } else if (_boardChannels.isEmpty()) {
         read = services::LayoutRead::unreached();
@@ -286,7 +286,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         co_return SaveLoop::PassResult::refused;
     }
 
-    const QList<models::ChannelItem> channels = co_await service.channelItems();
+    const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
     if (!self) co_return SaveLoop::PassResult::failed;
     if (channels.isEmpty()) {
         // Without the list nobody can tell whether another channel carries this
@@ -309,14 +309,14 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     bool ok = false;
     if (!shared) {
         const QList<models::LayoutItemSet> sets = rebuildAllSets();
-        ok = co_await service.replaceLayoutItemSets(board.layoutId(), sets);
+        ok = co_await service.layouts().replaceLayoutItemSets(board.layoutId(), sets);
         if (!self) co_return SaveLoop::PassResult::failed;
         // A fork whose assignment failed: this device shows the new board, the
         // channel does not carry it yet. Each pass tries again until it lands.
         if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) == board.layoutId()) {
-            const bool assigned = co_await service.assignLayoutToChannel(selected, board.layoutId());
+            const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, board.layoutId());
             if (!self) co_return SaveLoop::PassResult::failed;
-            if (assigned) service.invalidateChannelCache();
+            if (assigned) service.layouts().invalidateChannelCache();
             ok = ok && assigned;
         }
     } else {
@@ -348,16 +348,16 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
     const QString selected = _selectedChannelId.value_or(QString());
     const QString id = services::newGuid();
     const QString name = selectedChannelName() + QStringLiteral(" Main");
-    const bool created = co_await service.createLayout(id, name, sets);
+    const bool created = co_await service.layouts().createLayout(id, name, sets);
     if (!self) co_return false;
     emit changed();
     if (!created) co_return false;
-    const bool replaced = co_await service.replaceLayoutItemSets(id, sets);
+    const bool replaced = co_await service.layouts().replaceLayoutItemSets(id, sets);
     if (!self) co_return false;
-    const bool assigned = co_await service.assignLayoutToChannel(selected, id);
+    const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, id);
     if (!self) co_return false;
-    service.setLayoutOverride(selected, id);
-    if (assigned) service.invalidateChannelCache();
+    service.layouts().setLayoutOverride(selected, id);
+    if (assigned) service.layouts().invalidateChannelCache();
     _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
     emit changed();
     co_return replaced&& assigned;

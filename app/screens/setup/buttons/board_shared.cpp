@@ -31,7 +31,7 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
         item = item.withIdMinted();
         const QString newId = item.buttonId().value_or(QString());
         const QString sourceId = button.source.layout.layoutId();
-        const std::optional<models::Layout> source = co_await service.queryLayoutById(sourceId);
+        const std::optional<models::Layout> source = co_await service.layouts().queryLayoutById(sourceId);
         if (!self) co_return std::nullopt;
         bool written = false;
         if (source && button.setIndex >= 0 && button.setIndex < source->itemSets().size()) {
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
             for (auto& there : items)
                 if (there.value() == item.value() && !there.buttonId()) there = there.withButtonId(newId);
             sets[button.setIndex] = sets[button.setIndex].withItems(items);
-            written = co_await service.replaceLayoutItemSets(sourceId, sets);
+            written = co_await service.layouts().replaceLayoutItemSets(sourceId, sets);
             if (!self) co_return std::nullopt;
         }
         if (!written) {
@@ -50,7 +50,7 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
                                  ui::kSnackBarDefaultDuration, true);
             co_return std::nullopt;
         }
-        service.announceLayoutChanged(sourceId);
+        service.layouts().announceLayoutChanged(sourceId);
     }
     if (_mainSets.isEmpty()) co_return std::nullopt;
     const models::LayoutPurposes purposes = editPurposes();

@@ -64,7 +64,7 @@ QCoro::Task<void> EmergencyEditor::load(bool isRefresh) {
         emit changed();
     }
     const int generation = _loop->generation();
-    const services::LayoutRead read = co_await _context.pageService().emergencyLayoutChecked();
+    const services::LayoutRead read = co_await _context.pageService().layouts().emergencyLayoutChecked();
     if (!self) co_return;
     // A refresh that could not read keeps what is shown.
     if (isRefresh && !read.reached) co_return;
@@ -144,7 +144,7 @@ QCoro::Task<SaveLoop::PassResult> EmergencyEditor::_pass() {
     if (!_layout || _layout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
     const QString id = _layout->layoutId();
     const QList<models::LayoutItemSet> sets = emergencySetsToWrite(*_layout, _items);
-    const bool ok = co_await _context.pageService().replaceLayoutItemSets(id, sets);
+    const bool ok = co_await _context.pageService().layouts().replaceLayoutItemSets(id, sets);
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 

@@ -53,7 +53,8 @@ QCoro::Task<void> QuickRepliesEditor::load() {
         _state = SectionState::loading;
         emit changed();
     }
-    const std::optional<models::QuickReplySet> set = co_await _context.pageService().quickReplySetChecked();
+    const std::optional<models::QuickReplySet> set =
+        co_await _context.pageService().settingsLayouts().quickReplySetChecked();
     if (!self) co_return;
     if (!set) {
         // Not read: showing defaults here would let the first edit write them over the account's replies.
@@ -143,7 +144,7 @@ QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
     QSet<QString> read;
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
-    const bool ok = co_await _context.pageService().saveQuickReplies(cleaned, overrides, read);
+    const bool ok = co_await _context.pageService().settingsLayouts().saveQuickReplies(cleaned, overrides, read);
     if (!self) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     // The cleaned form replaces the list only when nothing was edited meanwhile:
     // a newer edit must not vanish from the screen.
@@ -166,10 +167,10 @@ QCoro::Task<void> QuickRepliesEditor::saveOfferReplies(bool value) {
     services::SignalRPageService& service = _context.pageService();
     bool saved = false;
     try {
-        models::AccountSettings settings = co_await service.accountSettingsChecked();
+        models::AccountSettings settings = co_await service.settingsLayouts().accountSettingsChecked();
         if (!self) co_return;
         models::AccountSettings changedSettings = settings.copyWith({.offerReplies = value});
-        saved = co_await service.saveAccountSettings(changedSettings);
+        saved = co_await service.settingsLayouts().saveAccountSettings(changedSettings);
     } catch (...) {
         saved = false;
     }

@@ -298,7 +298,7 @@ QCoro::Task<void> RoomsTab::_drainAccount() {
         const AccountChange change = _accountChanges.takeFirst();
         std::optional<models::AccountSettings> read;
         try {
-            read = co_await service.accountSettingsChecked();
+            read = co_await service.settingsLayouts().accountSettingsChecked();
         } catch (const models::AccountSettingsUnreachable&) {
             read.reset();
         }
@@ -307,7 +307,7 @@ QCoro::Task<void> RoomsTab::_drainAccount() {
         if (read) {
             // Only the one field changes; what other screens own passes through as read.
             const models::AccountSettings next = change.apply(*read);
-            ok = co_await service.saveAccountSettings(next);
+            ok = co_await service.settingsLayouts().saveAccountSettings(next);
             if (!self) co_return;
             _accountRead = ok ? next : *read;
         }
@@ -336,7 +336,7 @@ QCoro::Task<void> RoomsTab::_drainStaff() {
     while (self && !_staffChanges.isEmpty()) {
         const auto change = _staffChanges.takeFirst();
         // The change lands on the register as stored now; without it nothing is written.
-        const std::optional<models::StaffDays> read = co_await service.staffDaysChecked();
+        const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
         if (!self) co_return;
         if (!read) {
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
@@ -346,7 +346,7 @@ QCoro::Task<void> RoomsTab::_drainStaff() {
         const models::StaffDays next = change(*read);
         _staffDays = next;
         refresh();
-        const bool ok = co_await service.saveStaffDays(next);
+        const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
         if (!self) co_return;
         if (!ok) SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
     }

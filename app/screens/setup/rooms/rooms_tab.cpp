@@ -180,7 +180,7 @@ QCoro::Task<SaveLoop::PassResult> RoomsTab::_writeRoomStates() {
     if (list.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
     const std::optional<QString> channel = _roomStateChannelId;
     const std::optional<QString> column = _context.roomColumn();
-    const bool ok = co_await _context.pageService().saveRoomStateList(list, channel, column);
+    const bool ok = co_await _context.pageService().settingsLayouts().saveRoomStateList(list, channel, column);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
@@ -195,7 +195,7 @@ QCoro::Task<SaveLoop::PassResult> RoomsTab::_writeStatusLists() {
     QList<models::StatusList> lists;
     for (const auto& list : _context.statusLists())
         lists << models::StatusList(list.id(), list.name(), cleaned(list.states()));
-    const bool ok = co_await _context.pageService().saveStatusLists(lists);
+    const bool ok = co_await _context.pageService().settingsLayouts().saveStatusLists(lists);
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
@@ -211,11 +211,11 @@ QCoro::Task<void> RoomsTab::loadRoomStates() {
         _roomStatesSection = SectionState::loading;
         refresh();
     }
-    const std::optional<models::RoomStateConfig> config = co_await service.roomStateConfigChecked();
+    const std::optional<models::RoomStateConfig> config = co_await service.settingsLayouts().roomStateConfigChecked();
     if (!self) co_return;
     std::optional<QList<models::StatusList>> lists;
     if (config) {
-        lists = co_await service.statusListsChecked();
+        lists = co_await service.settingsLayouts().statusListsChecked();
         if (!self) co_return;
     }
     if (!config || !lists) {
@@ -231,7 +231,7 @@ QCoro::Task<void> RoomsTab::loadRoomStates() {
     // The channels only name the choices; a failed read leaves them unnamed.
     QList<models::ChannelItem> channels;
     try {
-        channels = co_await service.channelItems();
+        channels = co_await service.layouts().channelItems();
     } catch (...) {
         channels.clear();
     }
@@ -261,7 +261,7 @@ QCoro::Task<void> RoomsTab::loadRoomTimers() {
     }
     std::optional<models::AccountSettings> settings;
     try {
-        settings = co_await service.accountSettingsChecked();
+        settings = co_await service.settingsLayouts().accountSettingsChecked();
     } catch (const models::AccountSettingsUnreachable&) {
         settings.reset();
     }
@@ -283,7 +283,7 @@ QCoro::Task<void> RoomsTab::loadStaffDays() {
         _staffDaysSection = SectionState::loading;
         refresh();
     }
-    const std::optional<models::StaffDays> days = co_await _context.pageService().staffDaysChecked();
+    const std::optional<models::StaffDays> days = co_await _context.pageService().settingsLayouts().staffDaysChecked();
     if (!self) co_return;
     if (days) _staffDays = days;
     _staffDaysSection = _staffDays ? SectionState::ready : SectionState::error;

@@ -69,7 +69,7 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
     });
 
     if (!co_await _whenSettled()) co_return;
-    const std::optional<models::Layout> board = co_await page.layoutForChannel(channelId);
+    const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
     if (!board) {
         note(QStringLiteral("Could not read your buttons. Check the connection and try again."), true);
@@ -111,14 +111,14 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
     if (!unchanged) {
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
-        const bool written = co_await page.replaceLayoutItemSets(layoutId, sets);
+        const bool written = co_await page.layouts().replaceLayoutItemSets(layoutId, sets);
         if (!self) co_return;
         if (!written) {
             note(QStringLiteral("Could not change the buttons. Check the connection and try again."), true);
             co_return;
         }
     }
-    const std::optional<models::Layout> after = co_await page.layoutForChannel(channelId);
+    const std::optional<models::Layout> after = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
     if (after && _host.adoptMain) _host.adoptMain(*after);
 

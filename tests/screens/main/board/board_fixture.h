@@ -66,8 +66,8 @@ struct BoardFixture : PageFixture {
     }
 
     void giveLayoutButtons(const QList<models::LayoutItemSet>& sets = officeSets()) {
-        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kLayoutA, sets)));
-        service->invalidateChannelCache();
+        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kLayoutA, sets)));
+        service->layouts().invalidateChannelCache();
     }
 
     screens::MainLayoutDeps layoutDeps(bool startedWithoutCloud = false) {

@@ -60,7 +60,7 @@ TEST_F(BoardPaneTest, AFailedLoadShowsTheErrorCardOrTheRefusedCardAndRetryLoadsA
     // The backend is back; the card's Retry loads at once.
     giveLayoutButtons();
     backend->clearRouteRules();
-    service->invalidateChannelCache();
+    service->layouts().invalidateChannelCache();
     auto* retry = card->findChild<widgets::CorvButton*>(QStringLiteral("layout-retry"));
     ASSERT_TRUE(retry);
     QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
@@ -75,12 +75,12 @@ TEST_F(BoardPaneTest, AFailedLoadShowsTheErrorCardOrTheRefusedCardAndRetryLoadsA
 
 TEST_F(BoardPaneTest, AKeptCopyShowsTheStaleLineThatFollowsTheRefusal) {
     giveLayoutButtons();
-    const auto layout = QCoro::waitFor(service->mainLayout());
+    const auto layout = QCoro::waitFor(service->layouts().mainLayout());
     ASSERT_TRUE(layout);
     const QDateTime at(QDate(2026, 12, 14), QTime(9, 7), Qt::LocalTime);
     services::LayoutCacheStore(prefs).recordSuccess(models::Timestamp::fromDateTime(at), *layout, kMaster);
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
-    service->invalidateChannelCache();
+    service->layouts().invalidateChannelCache();
     open();
     QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
     while (!pane->layoutController().layoutMissing()) ASSERT_TRUE(applied.wait(5000));

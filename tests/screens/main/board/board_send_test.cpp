@@ -211,7 +211,7 @@ TEST_F(BoardSendTest, TheDynamicFlowShowsNextOnAMultiplePickAndSendsOnTheLastSte
     const auto stepSet = [&] { return selection.dynamicCurrentSet(); };
     const auto labelAt = [&](int set, int item) { return pane->board().itemSets()[set].items()[item].value(); };
 
-    ASSERT_EQ(models::_dynamicOrder(pane->board()).size(), 3);
+    ASSERT_EQ(models::dynamicOrder(pane->board()).size(), 3);
     // Nothing picked, nothing typed: no Send.
     EXPECT_FALSE(pane->actions()->sendButton()->isVisibleTo(pane.get()));
     // A tap picks and moves on.

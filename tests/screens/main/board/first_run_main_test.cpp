@@ -41,7 +41,8 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
         const QList<models::LayoutItemSet> stock = {stockSet(QStringLiteral("Who"), columns[0]),
                                                     stockSet(QStringLiteral("What"), columns[1]),
                                                     stockSet(QStringLiteral("Where"), columns[2])};
-        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
+        ASSERT_TRUE(
+            QCoro::waitFor(service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
     }
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
                                   QStringLiteral("Ada"), models::Role::owner));
@@ -60,7 +61,8 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
     const models::StarterSet& dental = models::starterSetFor(models::StarterKind::dentalOffice);
     auto service = makePageService();
     ASSERT_TRUE(waitUntil([&] {
-        const auto layout = QCoro::waitFor(service->queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+        const auto layout =
+            QCoro::waitFor(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
         if (!layout || layout->itemSets().size() != 3) return false;
         QStringList who;
         for (const auto& item : layout->itemSets()[0].items()) who << item.value();

@@ -38,7 +38,7 @@ struct FirstRunTest : corvane::testing::BoardFixture {
     }
 
     models::Layout currentLayout() {
-        const auto layout = QCoro::waitFor(service->queryLayoutById(kLayoutA));
+        const auto layout = QCoro::waitFor(service->layouts().queryLayoutById(kLayoutA));
         EXPECT_TRUE(layout);
         return layout.value_or(models::Layout());
     }

@@ -48,11 +48,11 @@ TEST_F(MainLayoutTest, AFreshLoadIsShownCachedAndBecomesTheLastGoodLayout) {
 TEST_F(MainLayoutTest, TheCachedLayoutIsShownStaleWhileTheBackendIsDown) {
     giveLayoutButtons();
     const auto confirmed = models::Timestamp::fromMSecs(1'797'000'000'000);
-    const auto layout = QCoro::waitFor(service->mainLayout());
+    const auto layout = QCoro::waitFor(service->layouts().mainLayout());
     ASSERT_TRUE(layout);
     services::LayoutCacheStore(prefs).recordSuccess(confirmed, *layout, kMaster);
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
-    service->invalidateChannelCache();
+    service->layouts().invalidateChannelCache();
 
     MainLayoutController controller(layoutDeps());
     QSignalSpy applied(&controller, &MainLayoutController::applied);
@@ -78,12 +78,12 @@ TEST_F(MainLayoutTest, TheCachedLayoutIsShownStaleWhileTheBackendIsDown) {
 
 TEST_F(MainLayoutTest, ACachedLayoutOfAChannelNotSelectedHereIsNotShown) {
     giveLayoutButtons();
-    const auto layout = QCoro::waitFor(service->mainLayout());
+    const auto layout = QCoro::waitFor(service->layouts().mainLayout());
     ASSERT_TRUE(layout);
     services::LayoutCacheStore(prefs).recordSuccess(models::Timestamp::now(), *layout, kMaster);
     selectChannels({QString::fromLatin1(corvane::testing::TestOffice::userChannelA)});
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
-    service->invalidateChannelCache();
+    service->layouts().invalidateChannelCache();
 
     MainLayoutController controller(layoutDeps());
     QSignalSpy applied(&controller, &MainLayoutController::applied);

@@ -1,7 +1,7 @@
-#include "platform/unawaited_task.h"
 #include "screens/account/account_screen.h"
 #include "screens/main/header/config_chooser.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/header/settings_button.h"
 #include "screens/main/main_screen.h"
 #include "screens/network_health/network_health_screen.h"
 #include "services/device/device_store.h"
@@ -39,7 +39,7 @@ TEST_F(MainChooserTest, EachChoiceOpensItsScreenAndCancelOpensNone) {
     open(true);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.button);
-        platform::startUnawaited(screens::MainHeader::_openConfigChooser(&screen->shell()), QStringLiteral("test"));
+        screen->header()->settingsButton()->click();
         ui::AppDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = chooserOf(screen)); }));
         for (const char* name : {"config-Setup", "config-Account", "config-Network Health", "config-About"})
@@ -65,7 +65,10 @@ TEST_F(MainChooserTest, AfterSetupClosesTheOptionsReloadAndTheLayoutLoadsLast) {
     ASSERT_TRUE(waitUntil([&] { return lock->on; }));
     QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsLoaded);
     QSignalSpy layout(&screen->shell(), &screens::MainShell::mainLayoutWanted);
-    platform::startUnawaited(screens::MainHeader::_openSetup(&screen->shell()), QStringLiteral("test"));
+    screen->header()->settingsButton()->click();
+    ui::AppDialog* chooser = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (chooser = chooserOf(screen)); }));
+    QTest::mouseClick(chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-Setup")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->current()->objectName() == QStringLiteral("setupScreen"); }));
     ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setScreenAwake(false)));
     navigator->pop();

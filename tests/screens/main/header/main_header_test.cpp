@@ -179,7 +179,7 @@ TEST_F(MainHeaderTest, ListeningChannelsRoundTripsThroughTheBackend) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         backend->clearRequests();
-        platform::startUnawaited(screens::MainHeader::_openChannelPicker(&screen->shell()), QStringLiteral("test"));
+        QTest::mouseClick(screen->header()->channelSwitcher(), Qt::LeftButton);
         screens::ListenChannelsDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = screen->findChild<screens::ListenChannelsDialog*>()); }));
         ASSERT_FALSE(dialog->pinnedItems().isEmpty());

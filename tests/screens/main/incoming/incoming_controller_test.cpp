@@ -585,8 +585,8 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
 }
 
 TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
-    ASSERT_TRUE(
-        QCoro::waitFor(service->saveQuickReplies({QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
+    ASSERT_TRUE(QCoro::waitFor(
+        service->settingsLayouts().saveQuickReplies({QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
     IncomingHooks extra;
     extra.mayEditQuickReplies = [] { return true; };
     make(std::move(extra));

@@ -62,7 +62,7 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     ASSERT_TRUE(main->incoming() && main->rooms() && main->views());
     services::RoomStateRecorder& recorder = main->roomStateRecorder();
     ASSERT_TRUE(QCoro::waitFor(
-        main->pageService().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
+        main->pageService().layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
     QCoro::waitFor(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }))
         << recorder.rooms().join(u',').toStdString() << " / " << recorder.staffNames().join(u',').toStdString();
@@ -114,7 +114,7 @@ TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce
     screens::MainScreen* main = open();
     services::RoomStateRecorder& recorder = main->roomStateRecorder();
     ASSERT_TRUE(QCoro::waitFor(
-        main->pageService().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
+        main->pageService().layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
     QCoro::waitFor(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }));
     ASSERT_TRUE(waitUntil([&] { return main->board() && main->board()->layoutController().layout().has_value(); }));

@@ -103,7 +103,7 @@ TEST_F(MainIncomingTest, AskingForTheQuickRepliesReloadsThem) {
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
     // Another computer changes them; nothing tells this one.
     std::unique_ptr<services::SignalRPageService> other = makePageService();
-    ASSERT_TRUE(QCoro::waitFor(other->saveQuickReplies({QStringLiteral("Two minutes")})));
+    ASSERT_TRUE(QCoro::waitFor(other->settingsLayouts().saveQuickReplies({QStringLiteral("Two minutes")})));
     QCoro::waitFor(other->dispose());
     QCoreApplication::processEvents();
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));

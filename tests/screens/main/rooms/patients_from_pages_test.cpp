@@ -59,10 +59,10 @@ struct PatientsTest : corvane::testing::RoomActionsFixture {
 
     void sent(const QStringList& values, const QString& message = {}) {
         const QString text = message.isEmpty() ? values.join(u' ') : message;
-        QCoro::waitFor(pages->_peopleFromSentSignal(text, values));
+        QCoro::waitFor(pages->peopleFromSentSignal(text, values));
     }
     void pickUp(const QString& message = QStringLiteral("Ready Waiting Room")) {
-        QCoro::waitFor(pages->_pickUpFromPage(incoming({QStringLiteral("Ready"), kWaiting}, message)));
+        QCoro::waitFor(pages->pickUpFromPage(incoming({QStringLiteral("Ready"), kWaiting}, message)));
     }
     // Where each patient is: "p1@Waiting Room", "p2@gone".
     QString floor() const {
@@ -99,7 +99,7 @@ TEST_F(PatientsTest, SentAndAnsweredPagesAddTakePlaceAndChoosePatients) {
     sent({QStringLiteral("Ready"), kWaiting});
     EXPECT_EQ(floor(), QStringLiteral("p1@Waiting Room"));
     EXPECT_TRUE(barShows(QStringLiteral("Patient #1 added to the Waiting Room.")));
-    EXPECT_TRUE(pages->_undoBarLive());
+    EXPECT_TRUE(bars->undoBarLive());
     // The same page again: a second patient, and a hint about the first.
     later(60);
     sent({QStringLiteral("Ready"), kWaiting});
@@ -243,7 +243,7 @@ TEST_F(PatientsTest, AnUndoBarWaitsBehindTheFailureBarAndLivesEightSecondsFromIt
 
     sent({QStringLiteral("Ready"), kWaiting});
     EXPECT_EQ(floor(), QStringLiteral("p1@Waiting Room"));
-    EXPECT_FALSE(pages->_undoBarLive()) << "queued behind the failure bar";
+    EXPECT_FALSE(bars->undoBarLive()) << "queued behind the failure bar";
     EXPECT_TRUE(bars->undoQueued());
     EXPECT_EQ(messenger->currentText(), failure.text);
     EXPECT_EQ(messenger->queued(), 1);
@@ -253,25 +253,25 @@ TEST_F(PatientsTest, AnUndoBarWaitsBehindTheFailureBarAndLivesEightSecondsFromIt
     EXPECT_TRUE(barShows(QStringLiteral("Patient #1 added to the Waiting Room.")));
     EXPECT_FALSE(bars->failureBarShowing());
     EXPECT_FALSE(bars->undoQueued());
-    EXPECT_TRUE(pages->_undoBarLive());
+    EXPECT_TRUE(bars->undoBarLive());
     EXPECT_EQ(bars->undoBarUntil(), wall.addSecs(8));
     later(8);
-    EXPECT_FALSE(pages->_undoBarLive());
+    EXPECT_FALSE(bars->undoBarLive());
 
     // A plain note does not push a failure bar away.
     messenger->hideCurrent();
     bars->showFailureBar(failure);
     ASSERT_TRUE(barShows(failure.text));
-    pages->_peopleNote(QStringLiteral("Patient #1 is already in Waiting Room."));
+    bars->showNote(QStringLiteral("Patient #1 is already in Waiting Room."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return messenger->currentText() == failure.text; }, kWaitMs));
 }
 
 TEST_F(PatientsTest, ThePagedTargetIsTheOneStaffMemberAndTheOneRoomOfThePlanThatAPageNames) {
-    const auto target = pages->_pagedTarget(incoming({QStringLiteral("Ann"), QStringLiteral("Exam 2")}, {}));
+    const auto target = pages->pagedTarget(incoming({QStringLiteral("Ann"), QStringLiteral("Exam 2")}, {}));
     ASSERT_TRUE(target);
     EXPECT_EQ(target->staff, QStringLiteral("Ann"));
     EXPECT_EQ(target->room, QStringLiteral("Exam 2"));
     EXPECT_FALSE(
-        pages->_pagedTarget(incoming({QStringLiteral("Ann"), QStringLiteral("Exam 2"), QStringLiteral("Exam 3")}, {})));
-    EXPECT_FALSE(pages->_pagedTarget(incoming({QStringLiteral("Exam 2")}, {})));
+        pages->pagedTarget(incoming({QStringLiteral("Ann"), QStringLiteral("Exam 2"), QStringLiteral("Exam 3")}, {})));
+    EXPECT_FALSE(pages->pagedTarget(incoming({QStringLiteral("Exam 2")}, {})));
 }

@@ -344,7 +344,7 @@ TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSen
                                            corvane::testing::TestOffice::masterA);
     other.session().accountId = QString::fromLatin1(corvane::testing::TestOffice::accountA);
     other.adoptPreparedSession(token, QStringLiteral("dev-2"), QStringLiteral("Back PC"));
-    const QList<models::SeededSignal> seen = QCoro::waitFor(other.roomStateHistory(std::nullopt));
+    const QList<models::SeededSignal> seen = QCoro::waitFor(other.history().roomStateHistory(std::nullopt));
     ASSERT_FALSE(seen.isEmpty());
 
     corvane::testing::FakeRoomStateSource otherSource;

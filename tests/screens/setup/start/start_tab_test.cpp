@@ -83,16 +83,16 @@ struct StartTabTest : SetupFixture {
 
     // The emergency buttons on their own layout, or on the board's.
     void openOn(const QList<models::LayoutItemSet>& board, bool sharedEmergency = false) {
-        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(kLayoutA, board)));
+        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kLayoutA, board)));
         const QString emergency = sharedEmergency ? kLayoutA : kEmergencyLayout;
         if (!sharedEmergency) {
-            ASSERT_TRUE(
-                QCoro::waitFor(service->createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
-                                                     {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+            ASSERT_TRUE(QCoro::waitFor(
+                service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
+                                                    {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         }
-        ASSERT_TRUE(
-            QCoro::waitFor(service->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
-        service->invalidateChannelCache();
+        ASSERT_TRUE(QCoro::waitFor(
+            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
+        service->layouts().invalidateChannelCache();
         open();
         start = screen->findChild<StartTab*>();
         ASSERT_NE(start, nullptr);
@@ -119,7 +119,7 @@ struct StartTabTest : SetupFixture {
     }
 
     QStringList boardColumn(int column) {
-        const auto layout = QCoro::waitFor(service->queryLayoutById(kLayoutA));
+        const auto layout = QCoro::waitFor(service->layouts().queryLayoutById(kLayoutA));
         QStringList labels;
         if (layout && layout->itemSets().size() > column)
             for (const auto& item : layout->itemSets()[column].items()) labels << item.value();

@@ -40,17 +40,17 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
     FloorAccount account;
     account.floorPlanChecked = [service]() -> QCoro::Task<std::optional<models::FloorPlan>> {
         if (!service) return []() -> QCoro::Task<std::optional<models::FloorPlan>> { co_return std::nullopt; }();
-        return service->floorPlanChecked();
+        return service->settingsLayouts().floorPlanChecked();
     };
     account.saveFloorPlan = [service](models::FloorPlan plan) {
-        return service ? service->saveFloorPlan(std::move(plan)) : answerFalse();
+        return service ? service->settingsLayouts().saveFloorPlan(std::move(plan)) : answerFalse();
     };
     account.staffDaysChecked = [service]() -> QCoro::Task<std::optional<models::StaffDays>> {
         if (!service) return []() -> QCoro::Task<std::optional<models::StaffDays>> { co_return std::nullopt; }();
-        return service->staffDaysChecked();
+        return service->settingsLayouts().staffDaysChecked();
     };
     account.saveStaffDays = [service](models::StaffDays days) {
-        return service ? service->saveStaffDays(std::move(days)) : answerFalse();
+        return service ? service->settingsLayouts().saveStaffDays(std::move(days)) : answerFalse();
     };
     account.broadcast = [service](QStringList values, QString message) {
         return service ? service->broadcast(std::move(values), std::move(message)) : answerFalse();

@@ -17,7 +17,7 @@ std::optional<Found> findItem(const models::Board& board, models::ButtonPurpose 
     for (int s = 0; s < sets.size(); ++s) {
         const auto& items = sets[s].items();
         for (int i = 0; i < items.size(); ++i)
-            if (models::_purposeAt(board, s, i) == purpose && items[i].value().trimmed() == wanted)
+            if (models::purposeAt(board, s, i) == purpose && items[i].value().trimmed() == wanted)
                 return Found{s, i, items[i].value()};
     }
     return std::nullopt;
@@ -31,7 +31,7 @@ QStringList boardValuesOf(const models::Board& board, models::ButtonPurpose purp
     for (int s = 0; s < sets.size(); ++s) {
         const auto& items = sets[s].items();
         for (int i = 0; i < items.size(); ++i) {
-            if (models::_purposeAt(board, s, i) != purpose) continue;
+            if (models::purposeAt(board, s, i) != purpose) continue;
             const QString value = items[i].value().trimmed();
             if (!value.isEmpty() && !out.contains(value)) out << value;
         }
@@ -49,7 +49,7 @@ std::optional<PlanPicks> planPicks(const models::Board& board, const QString& ro
                               findItem(board, models::ButtonPurpose::what, what), where}) {
         if (found) picks.selections[found->set].append(models::Selected{found->value, found->index});
     }
-    picks.composeText = models::_composedMessage(board, picks.selections).value_or(QString());
+    picks.composeText = models::composedMessageOf(board, picks.selections).value_or(QString());
     return picks;
 }
 

@@ -43,12 +43,12 @@ TEST_F(RoomListSendTest, ACallFromTheListReachesTheBackendWithWhoAndWhatInPlace)
     ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
     screens::MainScreen* made = open();
     // What | Who | Where: the columns in another order than the list hands them.
-    ASSERT_TRUE(QCoro::waitFor(made->pageService().replaceLayoutItemSets(
+    ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA),
         {setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
          setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
          setOf(QStringLiteral("Where"), {QStringLiteral("Room 1"), QStringLiteral("Room 4")})})));
-    made->pageService().invalidateChannelCache();
+    made->pageService().layouts().invalidateChannelCache();
     emit made->shell().mainLayoutWanted();
     ASSERT_TRUE(waitUntil([&] { return made->board()->boardButton(2, 1) != nullptr; }));
 
