@@ -93,4 +93,24 @@ TEST(NetTimeTest, NowAddsTheOffsetAndLaterAnswersReplaceIt) {
     EXPECT_EQ(time.nowDateTime().toMSecsSinceEpoch(), utc(2026, 3, 1, 11, 59, 55).toMSecsSinceEpoch());
 }
 
+// Dates have whole seconds: an answer that agrees with the offset within its second keeps
+// it, so the clock does not step back by the fraction of a second the date leaves out.
+TEST(NetTimeTest, AnAnswerWithinTheDatesSecondKeepsTheOffsetAndOneOutsideReplacesIt) {
+    NetTime::TimePoint local = at(utc(2026, 3, 1, 12, 0, 0));
+    NetTime time([&local] { return local; });
+    time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 12:00:10 GMT"), local, local);
+    ASSERT_EQ(time.offset(), seconds(10));
+
+    local += milliseconds(600);
+    const auto before = time.now();
+    time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 12:00:10 GMT"), local, local - milliseconds(100));
+    EXPECT_EQ(time.offset(), seconds(10));
+    EXPECT_GE(time.now(), before);
+
+    // The server's clock moved: the answer cannot be read with the old offset.
+    local += milliseconds(100);
+    time.observe(std::nullopt, QByteArray("Sun, 01 Mar 2026 12:00:12 GMT"), local, local);
+    EXPECT_EQ(time.offset(), milliseconds(11300));
+}
+
 }  // namespace

@@ -27,8 +27,9 @@ double PathLatency::percentile(double p) const {
 
 double PathLatency::max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 
-DayLedger::DayLedger(int computers)
+DayLedger::DayLedger(int computers, int seedPerChannel)
     : _computers(computers),
+      _seedPerChannel(seedPerChannel),
       _alerts(std::size_t(computers)),
       _roomStates(std::size_t(computers)),
       _books(std::size_t(computers)),
@@ -113,6 +114,30 @@ void DayLedger::close() {
     }
 }
 
+CatchUpOwed DayLedger::catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed,
+                                   const QString& emergency) const {
+    // Every page the backend holds on each followed channel, by created time.
+    QHash<QString, std::vector<qint64>> createdOn;
+    for (const SentPage& p : _pages)
+        if (p.posted && followed.contains(p.channel) && p.channel != emergency)
+            createdOn[p.channel].push_back(p.createdMs);
+    CatchUpOwed result;
+    for (qsizetype i = std::max(0, missedFrom); i < _order.size(); ++i) {
+        const SentPage& p = *_pages.constFind(_order.at(i));
+        if (p.sender == computer || p.due[std::size_t(computer)]) continue;
+        // Only what the store keeps is owed: an alerting page of a followed channel that reached the backend.
+        if (!p.alerting || !p.posted || !followed.contains(p.channel) || p.channel == emergency) continue;
+        // Within the last pages of its channel whatever order the backend gives pages of the same time.
+        const std::vector<qint64>& times = createdOn[p.channel];
+        const auto notOlder = std::count_if(times.begin(), times.end(), [&](qint64 t) { return t >= p.createdMs; });
+        if (notOlder <= _seedPerChannel)
+            result.owed << p.id;
+        else
+            ++result.beyond;
+    }
+    return result;
+}
+
 int DayLedger::lost() const {
     int n = 0;
     for (const ComputerBook& b : _books) n += b.never + b.quietNever + (b.catchUpDue - b.caughtUp);
@@ -162,6 +187,21 @@ void DayLedger::print(QTextStream& out, const QString& header, const QStringList
             << cell(b.quietNever, 6) << " |" << cell(caught, 10) << " |"
             << cell(QStringLiteral("%1/%2").arg(b.acksIn).arg(b.acksDue), 14) << " |"
             << cell(megabytes(b.memoryStart), 12) << cell(megabytes(b.memoryEnd), 10) << "\n";
+    }
+    bool caughtUp = false;
+    for (const ComputerBook& b : _books)
+        caughtUp = caughtUp || b.catchUpDue || b.catchUpBeyond || !b.catchUpNote.isEmpty();
+    if (caughtUp) {
+        out << "\nCatch-up after an absence: the history seed reads the last " << _seedPerChannel
+            << " pages of each followed channel\n(room states and presence among them; the store keeps only alerting "
+               "pages, and no emergency):\n";
+        for (int c = 0; c < _computers; ++c) {
+            const ComputerBook& b = _books[std::size_t(c)];
+            if (!b.catchUpDue && !b.catchUpBeyond && b.catchUpNote.isEmpty()) continue;
+            out << "  " << QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0')) << ": " << b.caughtUp << " of "
+                << b.catchUpDue << " missed pages within reach held" << b.catchUpNote << "; " << b.catchUpBeyond
+                << " missed pages older than the last " << _seedPerChannel << " of their channel, not owed\n";
+        }
     }
     out << "\nLatency from send to arrival, every copy (ms):\n";
     out << "  path    copies      p50      p99      max\n";

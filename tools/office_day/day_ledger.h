@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <vector>
@@ -27,6 +29,8 @@ struct SentPage {
     // Reaches the alert path; a quiet status page reaches the room states only.
     bool alerting = true;
     qint64 sentNs = 0;
+    // The page's own created time, by which the backend tells the last pages of a channel.
+    qint64 createdMs = 0;
     bool posted = false;
     // Per computer: must arrive there.
     std::vector<bool> due;
@@ -47,9 +51,18 @@ struct ComputerBook {
     // Pages missed while away that the history seed brought back, of those it should.
     int catchUpDue = 0;
     int caughtUp = 0;
+    // Pages missed while away that the seed does not reach: older than the last pages
+    // of their channel that it reads.
+    int catchUpBeyond = 0;
     QString catchUpNote;
     qint64 memoryStart = -1;
     qint64 memoryEnd = -1;
+};
+
+// What the history seed owes a computer after an absence, and what it cannot reach.
+struct CatchUpOwed {
+    QStringList owed;
+    int beyond = 0;
 };
 
 struct PathLatency {
@@ -60,7 +73,8 @@ struct PathLatency {
 
 class DayLedger {
 public:
-    explicit DayLedger(int computers);
+    // `seedPerChannel`: how many of each channel's last pages the history seed reads.
+    DayLedger(int computers, int seedPerChannel);
 
     void sent(SentPage page);
     void posted(const QString& id, bool ok);
@@ -78,6 +92,11 @@ public:
     int pagesSent() const { return int(_order.size()); }
     const QList<QString>& order() const { return _order; }
     ComputerBook& book(int computer) { return _books[std::size_t(computer)]; }
+    // The pages from `missedFrom` on that did not reach `computer` and that the seed must bring:
+    // it reads the last few pages of each followed channel (quiet status pages count
+    // but are not kept, the emergency channel is not read).
+    CatchUpOwed catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed,
+                            const QString& emergency) const;
 
     // Fills the per-computer counts; then losses and duplicates are known.
     void close();
@@ -87,6 +106,7 @@ public:
 
 private:
     int _computers;
+    int _seedPerChannel;
     QHash<QString, SentPage> _pages;
     QList<QString> _order;
     std::vector<QHash<QString, int>> _alerts;

@@ -8,6 +8,8 @@
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
+#include "services/hub/hub_connection_service.h"
+#include "services/page/history_seeding.h"
 #include "services/page/page_service.h"
 
 #include <QTest>
@@ -23,10 +25,14 @@ using testing::SampleOffice;
 // How long the day waits for quiet between faults, and for the paths to come back.
 constexpr int kQuietMs = 15000;
 constexpr int kReconnectMs = 20000;
+// A re-seed comes at most this long after a reconnect: the cooldown of the last seed, its jitter, slack.
+constexpr int kReseedWaitMs = int(std::chrono::milliseconds(services::HubConnectionService::kReseedCooldown).count()) +
+                              services::HubConnectionService::kReseedJitterMaxMs + 5000;
 // Pages in flight at once outside bursts: a sender waits for its post as the send button does.
 constexpr int kMaxInFlight = 64;
-// What the history seed asks for per channel; a computer that was away catches up on that many.
-constexpr int kSeedPerChannel = 20;
+// What the history seed reads per channel: a computer that was away catches up on the pages
+// among the last that many of each channel it follows (room states and presence count too).
+constexpr int kSeedPerChannel = services::HistorySeeding::kSeedCount;
 
 const QStringList kStaff = {QStringLiteral("Dr. Lee"), QStringLiteral("Anna"), QStringLiteral("Ben"),
                             QStringLiteral("Hygienist")};
@@ -56,7 +62,7 @@ int OfficeDay::indexOf(const OfficeSession& s) const {
 
 bool OfficeDay::start() {
     const int n = _plan.computers;
-    _ledger = std::make_unique<DayLedger>(n);
+    _ledger = std::make_unique<DayLedger>(n, kSeedPerChannel);
     _computers.resize(std::size_t(n));
     _office = std::make_unique<testing::OfficeHarness>(testing::OfficeHarness::sampleComputers(n),
                                                        [this](const QString& why) { _setupErrors << why; });
@@ -99,6 +105,7 @@ void OfficeDay::observe(OfficeSession& s, int index) {
         page.alerting = !models::isStatusSignal(p) || models::isAlertingStatusSignal(p);
         page.kind = _nextKind.value_or(emergency ? PageKind::emergency : PageKind::reply);
         page.sentNs = nowNs();
+        page.createdMs = p.created() ? p.created()->msecs() : 0;
         page.due = dueFor(index, page.channel, emergency);
         // An answer's post is not told apart from its acknowledgement's: taken as posted.
         page.posted = page.kind == PageKind::reply;
@@ -281,40 +288,19 @@ void OfficeDay::checkCatchUp(int computer, const QString& note) {
     Computer& c = _computers[std::size_t(computer)];
     OfficeSession& s = _office->session(computer);
     ComputerBook& book = _ledger->book(computer);
-    // The pages it missed that the seed brings: the last few of each channel it follows.
-    QHash<QString, QStringList> lastPerChannel;
-    for (const QString& id : _ledger->order()) {
-        const SentPage* p = _ledger->page(id);
-        if (!p->alerting || !p->posted || p->channel == SampleOffice::emergency) continue;
-        lastPerChannel[p->channel].append(id);
-    }
-    QSet<QString> missed;
-    for (qsizetype i = std::max(0, c.missedFrom); i < _ledger->order().size(); ++i) {
-        const SentPage* p = _ledger->page(_ledger->order().at(i));
-        if (p->sender != computer && !p->due[std::size_t(computer)]) missed.insert(p->id);
-    }
-    QStringList expected;
-    for (auto it = lastPerChannel.constBegin(); it != lastPerChannel.constEnd(); ++it) {
-        if (!s.service->session().selectionSet().contains(it.key())) continue;
-        const QStringList& ids = it.value();
-        for (qsizetype i = std::max<qsizetype>(0, ids.size() - kSeedPerChannel); i < ids.size(); ++i)
-            if (missed.contains(ids.at(i))) expected << ids.at(i);
-    }
+    const CatchUpOwed owed =
+        _ledger->catchUpOwed(computer, c.missedFrom, s.service->session().selectionSet(), SampleOffice::emergency);
+    const QStringList& expected = owed.owed;
     auto held = [&s](const QString& id) {
         const auto recent = s.store->recent();
         return std::any_of(recent.begin(), recent.end(), [&](const auto& p) { return p.signalId() == id; });
     };
-    book.catchUpNote = note;
-    if (!note.isEmpty()) {
-        // No seed ran: what it holds is told, nothing is owed.
-        book.catchUpNote += QStringLiteral(" %1 held").arg(std::count_if(expected.begin(), expected.end(), held));
-        c.missedFrom = -1;
-        return;
-    }
+    c.missedFrom = -1;
+    book.catchUpNote += note;
+    book.catchUpBeyond += owed.beyond;
     testing::OfficeHarness::waitFor([&] { return std::all_of(expected.begin(), expected.end(), held); }, kReconnectMs);
     book.catchUpDue += int(expected.size());
     book.caughtUp += int(std::count_if(expected.begin(), expected.end(), held));
-    c.missedFrom = -1;
 }
 
 namespace {
@@ -409,15 +395,15 @@ void OfficeDay::endFault(const Fault& fault) {
             _office->cutFromLan(s, false);
             c.hubCut = c.lanCut = false;
             waitForHub(openComputers());
-            // The reconnect seeds again, unless the last seed is under 30 s old.
+            // The reconnect seeds again: at once, or when the cooldown of the last seed ends.
             const std::optional<QDateTime> before = c.seedAtCut;
             const bool reseeded = testing::OfficeHarness::waitFor(
                 [&] {
                     return s.service->history().lastHistorySeedAt() &&
                            s.service->history().lastHistorySeedAt() != before;
                 },
-                8000);
-            checkCatchUp(target, reseeded ? QString() : QStringLiteral(" (no re-seed: under 30 s since the last)"));
+                kReseedWaitMs);
+            checkCatchUp(target, reseeded ? QString() : QStringLiteral(" (no re-seed came)"));
             break;
         }
         case FaultKind::sessionRestart: {

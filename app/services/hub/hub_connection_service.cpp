@@ -13,6 +13,8 @@
 #include <QCoroTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace corvane::services {
 
 namespace {
@@ -200,8 +202,24 @@ void HubConnectionService::reseedOnReconnect() {
         _log(QStringLiteral("reconnect re-seed skipped: a seed is already in flight."));
         return;
     }
-    if (_lastHistorySeedAt && _lastHistorySeedAt->msecsTo(now()) < std::chrono::milliseconds(kReseedCooldown).count()) {
-        _log(QStringLiteral("reconnect re-seed skipped: within 30s cooldown."));
+    const qint64 cooldownMs = std::chrono::milliseconds(kReseedCooldown).count();
+    const qint64 sinceSeedMs = _lastHistorySeedAt ? _lastHistorySeedAt->msecsTo(now()) : cooldownMs;
+    if (sinceSeedMs < cooldownMs) {
+        // The last seed was read before the link dropped: the pages sent meanwhile are in no
+        // seed yet, so one runs when the cooldown ends. Reconnects within it share that one.
+        _log(QStringLiteral("reconnect re-seed deferred: within 30s cooldown."));
+        const QDateTime asked = now();
+        const qint64 leftMs = std::clamp<qint64>(cooldownMs - sinceSeedMs, 0, cooldownMs);
+        QTimer::singleShot(std::chrono::milliseconds(leftMs), this, [this, asked] {
+            if (!_hub || !_seedPass) return;
+            if (_seedInFlight || (_lastHistorySeedAt && *_lastHistorySeedAt >= asked)) {
+                _log(QStringLiteral("reconnect re-seed skipped: a seed ran since."));
+                return;
+            }
+            _log(QStringLiteral("reconnect re-seed: backfilling missed history …"));
+            seedStarted();
+            runReseed();
+        });
         return;
     }
     _log(QStringLiteral("reconnect re-seed: backfilling missed history …"));

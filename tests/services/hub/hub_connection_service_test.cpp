@@ -277,9 +277,10 @@ TEST_F(HubConnectionServiceTest, ReseedAfterReconnectKeepsItsCooldownAndNeverRun
     EXPECT_EQ(service->lastHistorySeedAt(), now);
     EXPECT_FALSE(service->seedInFlight());
 
+    // Within the cooldown the re-seed waits for its end (not reached here).
     now = now.addSecs(10);
     service->handleReconnected(QStringLiteral("c3"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("reconnect re-seed skipped: within 30s cooldown.")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("reconnect re-seed deferred: within 30s cooldown.")));
     EXPECT_EQ(passes, 1);
 
     now = now.addSecs(30);
@@ -290,6 +291,44 @@ TEST_F(HubConnectionServiceTest, ReseedAfterReconnectKeepsItsCooldownAndNeverRun
     service->seedFinished(false);
     service->handleReconnected(QStringLiteral("c5"));
     EXPECT_EQ(passes, 2);
+}
+
+// A reconnect within the cooldown of the last seed: the pages sent while the link was down
+// are in no seed yet, so a re-seed runs when the cooldown ends, unless a seed ran since.
+TEST_F(HubConnectionServiceTest, ReseedWithinTheCooldownRunsWhenItEndsUnlessASeedRanSince) {
+    QDateTime now = QDateTime::currentDateTime();
+    int passes = 0;
+    service->setClock([&] { return now; });
+    service->setWait([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    service->setHistorySeed([&]() -> QCoro::Task<bool> {
+        ++passes;
+        co_return true;
+    });
+    for (const bool seedMeanwhile : {false, true}) {
+        lines.clear();
+        passes = 0;
+        const QDateTime seeded = QDateTime::currentDateTime();
+        now = seeded;
+        ASSERT_FALSE(connect().error);
+        service->seedStarted();
+        service->seedFinished(true);
+
+        // Back 50 ms before the cooldown ends.
+        now = seeded.addMSecs(std::chrono::milliseconds(HubConnectionService::kReseedCooldown).count() - 50);
+        service->handleReconnected(QStringLiteral("c1"));
+        EXPECT_TRUE(lines.contains(QStringLiteral("reconnect re-seed deferred: within 30s cooldown.")));
+        EXPECT_EQ(passes, 0);
+        if (seedMeanwhile) {
+            now = now.addMSecs(10);
+            service->seedStarted();
+            service->seedFinished(true);
+        }
+        const QString outcome = seedMeanwhile ? QStringLiteral("reconnect re-seed skipped: a seed ran since.")
+                                              : QStringLiteral("reconnect re-seed: backfilling missed history …");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(outcome); }, 5000)) << seedMeanwhile;
+        EXPECT_EQ(passes, seedMeanwhile ? 0 : 1) << seedMeanwhile;
+        QCoro::waitFor(service->disconnect());
+    }
 }
 
 TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator) {
