@@ -7,6 +7,8 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
+
 namespace corvane::services {
 
 namespace {
@@ -81,6 +83,8 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
 SignalRPageService::~SignalRPageService() {
     // Sends still under way resume while the members go; they must find the service gone.
     _life.end();
+    // Their waits end on the next turn rather than seconds later, so nothing is left suspended.
+    _stopSends();
 }
 
 PageLink SignalRPageService::_link() {
@@ -104,8 +108,29 @@ models::Timestamp SignalRPageService::_netNow() const {
 }
 
 QCoro::Task<void> SignalRPageService::_retryDelay(int attempt) {
+    if (_sendsStopped) co_return;
     const std::chrono::milliseconds wait = _waits.retryWait ? _waits.retryWait(attempt) : defaultRetryWait(attempt);
-    if (_waits.delay) co_await _waits.delay(wait);
+    if (_waits.delay)
+        co_await _waits.delay(wait);
+    else
+        co_await _sendWait(wait);
+}
+
+QCoro::Task<void> SignalRPageService::_sendWait(std::chrono::milliseconds wait) {
+    // The timer lives in this frame; the service only restarts it at zero to end the wait.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(wait);
+    _sendWaits.push_back(&wake);
+    const std::weak_ptr<const bool> alive = _alive;
+    co_await qCoro(&wake).waitForTimeout();
+    if (alive.expired()) co_return;
+    std::erase(_sendWaits, &wake);
+}
+
+void SignalRPageService::_stopSends() {
+    _sendsStopped = true;
+    for (QTimer* wake : _sendWaits) wake->start(0);
 }
 
 void SignalRPageService::adoptPreparedSession(QString accessToken, QString deviceId, QString deviceName) {
@@ -226,11 +251,13 @@ QCoro::Task<void> SignalRPageService::dispose() {
     _events.close();
     _health.dispose();
     // Requests still running are aborted now, and their callers (settings reads,
-    // layout loads) take the failure while this service still exists (bounded).
+    // layout loads, sends between their posts) take the failure while this service
+    // still exists (bounded).
     _queryClient->close();
     if (_commands.client()) _commands.client()->close();
+    _stopSends();
     const auto idle = [this] {
-        return _queryClient->isIdle() && (!_commands.client() || _commands.client()->isIdle());
+        return _queryClient->isIdle() && (!_commands.client() || _commands.client()->isIdle()) && _sendWaits.empty();
     };
     for (int turn = 0; turn < kDisposeDrainTurns && !idle(); ++turn) co_await timerDelay(kDisposeDrainStep);
 }

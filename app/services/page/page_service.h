@@ -38,12 +38,14 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvane::platform {
 class PreferenceStore;
@@ -171,9 +173,10 @@ public:
     DiagnosticLog& diagnostics() { return _events.diagnostics(); }
 
     // The waits between page posts and how a wait is awaited; replaceable for tests.
+    // Without `delay` a wait is the service's own timer, which its closing ends at once.
     struct Waits {
         RetryWait retryWait = &SignalRPageService::defaultRetryWait;
-        Delay delay = &SignalRPageService::timerDelay;
+        Delay delay;
     };
     Waits& waits() { return _waits; }
 
@@ -187,6 +190,13 @@ private:
     QString _token() const { return _jwt.value_or(QString()); }
     models::Timestamp _netNow() const;
     QCoro::Task<void> _retryDelay(int attempt);
+    // A wait between page posts that ends early when the service closes.
+    QCoro::Task<void> _sendWait(std::chrono::milliseconds wait);
+    // Ends every wait between posts now and every later one at once, so sends in
+    // flight finish (failed) instead of outliving the session.
+    void _stopSends();
+    std::vector<QTimer*> _sendWaits;
+    bool _sendsStopped = false;
 
     std::unique_ptr<Session> _session;
     QString _hubUrl;

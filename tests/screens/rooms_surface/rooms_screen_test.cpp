@@ -243,7 +243,7 @@ TEST_F(RoomsScreenTest, TheCardsSayTheAccountsWordForAPatient) {
         const models::StatusList list(
             QString::fromLatin1(c.listId), QString::fromLatin1(c.listName),
             {models::RoomStateButton(QStringLiteral("arrived"), QStringLiteral("Arrived"), 1)});
-        ASSERT_TRUE(QCoro::waitFor(service->saveStatusLists({list})));
+        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists({list})));
         auto* screen = open();
         ASSERT_EQ(screen->bodyName(), QStringLiteral("cards"));
         const widgets::RoomStateCard* card = nullptr;

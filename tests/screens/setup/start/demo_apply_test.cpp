@@ -99,16 +99,16 @@ struct DemoApplyTest : SetupFixture {
     StartTab* start = nullptr;
 
     void openOffice(std::function<void(screens::SetupScreenDeps&)> adjust = {}) {
-        ASSERT_TRUE(QCoro::waitFor(service->replaceLayoutItemSets(
+        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
             kDemoBoardLayout, {demoColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
                                demoColumn(QStringLiteral("What"), {QStringLiteral("Please come")}),
                                demoColumn(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
         ASSERT_TRUE(
-            QCoro::waitFor(service->createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
+            QCoro::waitFor(service->layouts().createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
                                                  {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         ASSERT_TRUE(QCoro::waitFor(
-            service->assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
-        service->invalidateChannelCache();
+            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
+        service->layouts().invalidateChannelCache();
         open(true, std::move(adjust));
         start = screen->findChild<StartTab*>();
         ASSERT_NE(start, nullptr);
@@ -146,7 +146,7 @@ struct DemoApplyTest : SetupFixture {
     }
 
     QStringList boardColumn(int index) {
-        const auto layout = QCoro::waitFor(service->queryLayoutById(kDemoBoardLayout));
+        const auto layout = QCoro::waitFor(service->layouts().queryLayoutById(kDemoBoardLayout));
         QStringList labels;
         if (layout && layout->itemSets().size() > index)
             for (const auto& item : layout->itemSets()[index].items()) labels << item.value();

@@ -1,0 +1,81 @@
+// A session closed while a page is still being sent: the send ends (failed)
+// instead of outliving the session, whether its post is on the wire or it waits
+// between posts, and an answer that comes after the close touches nothing.
+
+#include "services/page/page_fixture.h"
+#include "support/event_drain.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace corvane::testing {
+namespace {
+
+using std::chrono::hours;
+
+struct SendOutcome {
+    bool ended = false;
+    bool posted = true;
+};
+
+QCoro::Task<void> sendAndNote(services::SignalRPageService* service, SendOutcome* outcome) {
+    QCoro::Task<bool> page = service->broadcast({QStringLiteral("Room 1")}, QStringLiteral("Room 1"));
+    outcome->posted = co_await std::move(page);
+    outcome->ended = true;
+}
+
+struct SendShutdownTest : PageFixture {
+    void SetUp() override {
+        PageFixture::SetUp();
+        // The service's own waits, long enough that only the close can end one.
+        service->waits().delay = {};
+        service->waits().retryWait = [this](int) {
+            waiting = true;
+            return std::chrono::duration_cast<std::chrono::milliseconds>(hours(1));
+        };
+    }
+    bool waiting = false;
+};
+
+TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerIsHarmless) {
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
+    QSignalSpy parked(backend.get(), &backend::LocalBackend::answerParked);
+    SendOutcome outcome;
+    sendAndNote(service.get(), &outcome);
+    ASSERT_TRUE(parked.wait(5000));
+
+    // As the main screen closes its session: dispose, then the service goes.
+    QCoro::waitFor(service->dispose());
+    service.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.ended; }, 5000));
+    EXPECT_FALSE(outcome.posted);
+    EXPECT_FALSE(waiting) << "no wait for a retry once the session closed";
+
+    // The backend answers late, to a client that is gone.
+    EXPECT_EQ(backend->releaseParkedAnswers(), 1);
+    drainEvents();
+    EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
+}
+
+TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEndsAtOnce) {
+    for (const bool disposeFirst : {true, false}) {
+        SCOPED_TRACE(disposeFirst ? "disposed" : "destroyed without dispose");
+        if (!service) SetUp();
+        failCommand("BroadcastSignal");
+        waiting = false;
+        SendOutcome outcome;
+        sendAndNote(service.get(), &outcome);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting; }, 5000));
+        if (disposeFirst) QCoro::waitFor(service->dispose());
+        service.reset();
+        // An hour's wait ended with the session: the send is over, and posted nothing more.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.ended; }, 5000));
+        EXPECT_FALSE(outcome.posted);
+        EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace corvane::testing
