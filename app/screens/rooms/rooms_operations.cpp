@@ -8,6 +8,7 @@
 #include "models/rooms/room_state_defaults.h"
 #include "platform/unawaited_task.h"
 #include "screens/rooms/rooms_screen.h"
+#include "screens/rooms/rooms_screen_step.h"
 #include "services/boards/room_buttons.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
@@ -33,12 +34,6 @@ QSet<QString> allValues(const models::Layout& layout) {
 models::Layout withSets(const models::Layout& layout, const QList<models::LayoutItemSet>& sets) {
     return models::Layout(layout.layoutId(), layout.accountId(), layout.name(), layout.isDefault(),
                           layout.horizontalControlButtons(), sets);
-}
-
-template <typename Step>
-QCoro::Task<void> whenAlive(QPointer<RoomsScreen> self, Step step) {
-    if (!self) co_return;
-    co_await step(*self);
 }
 
 QCoro::Task<bool> falseAnswer() { co_return false; }
@@ -275,37 +270,37 @@ widgets::FloorViewInputs RoomsScreen::planInputs() {
     };
     in.people = _people;
     in.onSavePlan = [self](models::FloorPlan plan) {
-        return whenAlive(self, [plan](RoomsScreen& s) { return s._savePlan(plan); });
+        return whenRoomsScreenAlive(self, [plan](RoomsScreen& s) { return s._savePlan(plan); });
     };
     in.onMovePerson = [self](models::Presence person, std::optional<QString> room) {
-        return whenAlive(self, [person, room](RoomsScreen& s) {
+        return whenRoomsScreenAlive(self, [person, room](RoomsScreen& s) {
             return s._afterSend(s._floorPeople->move(s._peopleContext(), person, room), person, s._floorPeople);
         });
     };
     in.onCheckout = [self](models::Presence person) {
-        return whenAlive(self, [person](RoomsScreen& s) {
+        return whenRoomsScreenAlive(self, [person](RoomsScreen& s) {
             return s._afterSend(s._floorPeople->checkout(s._peopleContext(), person), person, s._floorPeople);
         });
     };
     in.onLabel = [self](models::Presence person, QString text) {
-        return whenAlive(self, [person, text](RoomsScreen& s) {
+        return whenRoomsScreenAlive(self, [person, text](RoomsScreen& s) {
             return s._afterSend(s._floorPeople->label(s._peopleContext(), person, text), person, s._floorPeople);
         });
     };
     in.onNextNumber = [self] {
-        return whenAlive(self, [](RoomsScreen& s) {
+        return whenRoomsScreenAlive(self, [](RoomsScreen& s) {
             return s._afterSend(s._floorPeople->nextNumber(s._peopleContext()), std::nullopt, s._floorPeople);
         });
     };
     if (roleCan(int(models::Capability::resetNumbers)))
         in.onNewDay = [self] {
-            return whenAlive(self, [](RoomsScreen& s) {
+            return whenRoomsScreenAlive(self, [](RoomsScreen& s) {
                 return s._afterSend(s._floorPeople->resetNumbers(s._peopleContext()), std::nullopt, s._floorPeople);
             });
         };
     in.patientButtons = _patientButtons();
     in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
-        return whenAlive(self, [person, state](RoomsScreen& s) {
+        return whenRoomsScreenAlive(self, [person, state](RoomsScreen& s) {
             return s._afterSend(s._floorPeople->setPersonState(s._peopleContext(), person, state), person,
                                 s._floorPeople);
         });
@@ -315,15 +310,16 @@ widgets::FloorViewInputs RoomsScreen::planInputs() {
         return self->_allStatusLists();
     };
     in.onAssignStaffList = [self](QString staff, QString list) {
-        return whenAlive(self, [staff, list](RoomsScreen& s) { return s._assignStaffList(staff, list); });
+        return whenRoomsScreenAlive(self, [staff, list](RoomsScreen& s) { return s._assignStaffList(staff, list); });
     };
     in.staffListOf = [self](const QString& name) { return self ? self->_listByRoom().value(name) : QString(); };
     in.onSetRoomState = [self](QString name, models::RoomStateButton state) {
-        return whenAlive(self, [name, state](RoomsScreen& s) { return s._setState(name, state); });
+        return whenRoomsScreenAlive(self, [name, state](RoomsScreen& s) { return s._setState(name, state); });
     };
     if (roleCan(int(models::Capability::editRooms))) {
         in.onRenameRoom = [self](QString oldName, QString newName) {
-            return whenAlive(self, [oldName, newName](RoomsScreen& s) { return s._renameRoom(oldName, newName); });
+            return whenRoomsScreenAlive(self,
+                                        [oldName, newName](RoomsScreen& s) { return s._renameRoom(oldName, newName); });
         };
         in.onCreateRoom = [self](QString name) -> QCoro::Task<bool> {
             if (!self) return falseAnswer();

@@ -1,4 +1,5 @@
 #include "screens/rooms/rooms_screen.h"
+#include "screens/rooms/rooms_screen_step.h"
 
 #include "models/board/button_purpose.h"
 #include "models/people/presence_page.h"
@@ -43,13 +44,6 @@ QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> page, 
     if (!page) co_return false;
     const bool sent = co_await page->broadcastPresence(std::move(channel), std::move(presence));
     co_return sent;
-}
-
-// Runs a step of the screen only while it is alive; the step is held by the frame.
-template <typename Step>
-QCoro::Task<void> whenAlive(QPointer<RoomsScreen> self, Step step) {
-    if (!self) co_return;
-    co_await step(*self);
 }
 
 }  // namespace
@@ -221,7 +215,7 @@ services::FloorPeopleContext RoomsScreen::_peopleContext() {
         self->refresh();
     };
     context.setRoomState = [self](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
-        return whenAlive(self, [room, state](RoomsScreen& s) { return s._setState(room, state); });
+        return whenRoomsScreenAlive(self, [room, state](RoomsScreen& s) { return s._setState(room, state); });
     };
     context.patientButtons = _patientButtons();
     return context;

@@ -122,9 +122,9 @@ QCoro::Task<void> SignalRPageService::_sendWait(std::chrono::milliseconds wait) 
     wake.setSingleShot(true);
     wake.start(wait);
     _sendWaits.push_back(&wake);
-    const std::weak_ptr<const bool> alive = _alive;
+    const platform::LifeWatch life = _life.watch();
     co_await qCoro(&wake).waitForTimeout();
-    if (alive.expired()) co_return;
+    if (!life.alive()) co_return;
     std::erase(_sendWaits, &wake);
 }
 

@@ -3,7 +3,7 @@
 // between posts, and an answer that comes after the close touches nothing.
 
 #include "services/page/page_fixture.h"
-#include "support/event_drain.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerI
 
     // The backend answers late, to a client that is gone.
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);
-    drainEvents();
+    EXPECT_TRUE(settle());
     EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
 }
 
