@@ -53,8 +53,8 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
         models::LayoutItemSet(QStringLiteral("Who"), 1, QStringLiteral("white"), QStringLiteral("black"), {}, who),
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
-        QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
+    ASSERT_TRUE(QCoro::waitFor(
+        service->layouts().replaceLayoutItemSets(QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
     screens::SetupScreen* s = open();
     screens::setup::LayoutCard& card = s->thisScreen().layoutCard();
     ASSERT_TRUE(waitUntil([&] { return card.arrangeEnabled(); }));

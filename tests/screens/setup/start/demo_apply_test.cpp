@@ -103,11 +103,11 @@ struct DemoApplyTest : SetupFixture {
             kDemoBoardLayout, {demoColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
                                demoColumn(QStringLiteral("What"), {QStringLiteral("Please come")}),
                                demoColumn(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
-        ASSERT_TRUE(
-            QCoro::waitFor(service->layouts().createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
-                                                 {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         ASSERT_TRUE(QCoro::waitFor(
-            service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
+            service->layouts().createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
+                                            {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+        ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA),
+                                                                            kDemoEmergencyLayout)));
         service->layouts().invalidateChannelCache();
         open(true, std::move(adjust));
         start = screen->findChild<StartTab*>();

@@ -88,7 +88,7 @@ struct StartTabTest : SetupFixture {
         if (!sharedEmergency) {
             ASSERT_TRUE(QCoro::waitFor(
                 service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
-                                                    {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
+                                                {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         }
         ASSERT_TRUE(QCoro::waitFor(
             service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
