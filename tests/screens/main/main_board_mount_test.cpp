@@ -53,6 +53,9 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
 
     void TearDown() override {
         MainScreenFixture::TearDown();
+        // The screen's close may start a last mode change; the window service outlives it.
+        if (desktopWindow)
+            EXPECT_TRUE(desktopWindow->waitUntil([&] { return desktopWindow->service.windowState().isSettled(); }));
         desktopWindow.reset();
     }
 
