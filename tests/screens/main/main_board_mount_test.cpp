@@ -54,8 +54,11 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
     void TearDown() override {
         MainScreenFixture::TearDown();
         // The screen's close may start a last mode change; the window service outlives it.
-        if (desktopWindow)
-            EXPECT_TRUE(desktopWindow->waitUntil([&] { return desktopWindow->service.windowState().isSettled(); }));
+        if (desktopWindow) {
+            const bool settled =
+                desktopWindow->waitUntil([&] { return desktopWindow->service.windowState().isSettled(); });
+            EXPECT_TRUE(settled);
+        }
         desktopWindow.reset();
     }
 
