@@ -1,28 +1,18 @@
 #pragma once
 
-#include <QCoroSignal>
 #include <QCoroTask>
-#include <QObject>
 
+#include <algorithm>
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace corvane::platform {
-
-namespace detail {
-
-// Wakes the callers that share one run.
-class FlightSignal final : public QObject {
-    Q_OBJECT
-signals:
-    void landed();
-};
-
-}  // namespace detail
 
 // One run at a time: a caller that asks while a run is under way waits for that run's
 // result (or its exception) instead of starting another. The run goes on to its end
@@ -31,11 +21,37 @@ template <typename T>
 class SingleFlight {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
+    struct Landing;
+
     struct Flight {
         std::optional<Value> value;
         std::exception_ptr error;
         bool done = false;
-        detail::FlightSignal signal;
+        std::vector<Landing*> waiting;
+    };
+
+    // Resumed by the run's end. No QObject here: a caller resumed from a queued signal could
+    // drop the last reference and destroy that object inside its own event.
+    struct Landing {
+        Flight* flight;
+        std::coroutine_handle<> caller;
+        bool listed = false;
+        explicit Landing(Flight& f) : flight(&f) {}
+        // The coroutine machinery may copy an awaiter before it suspends; only the one that
+        // suspended is listed.
+        Landing(const Landing& other) : flight(other.flight) {}
+        Landing& operator=(const Landing&) = delete;
+        // A caller destroyed while it waits leaves the list, so it is never resumed.
+        ~Landing() {
+            if (listed) std::erase(flight->waiting, this);
+        }
+        bool await_ready() const noexcept { return flight->done; }
+        void await_suspend(std::coroutine_handle<> h) {
+            caller = h;
+            listed = true;
+            flight->waiting.push_back(this);
+        }
+        void await_resume() const noexcept {}
     };
 
     struct Slot {
@@ -73,14 +89,17 @@ private:
         }
         if (auto slot = weak.lock(); slot && slot->current == flight) slot->current.reset();
         flight->done = true;
-        emit flight->signal.landed();
+        // The flight stays alive in this frame while the callers resume one by one.
+        while (!flight->waiting.empty()) {
+            Landing* next = flight->waiting.front();
+            flight->waiting.erase(flight->waiting.begin());
+            next->listed = false;
+            next->caller.resume();
+        }
     }
 
     static QCoro::Task<T> _wait(std::shared_ptr<Flight> flight) {
-        if (!flight->done) {
-            auto landed = qCoro(&flight->signal, &detail::FlightSignal::landed);
-            co_await landed;
-        }
+        co_await Landing(*flight);
         if (flight->error) std::rethrow_exception(flight->error);
         if constexpr (!std::is_void_v<T>) {
             T value = *flight->value;

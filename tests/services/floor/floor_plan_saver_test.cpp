@@ -3,11 +3,11 @@
 
 #include "services/floor/floor_plan_saver.h"
 
-#include "platform/single_flight.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QCoroSignal>
 
@@ -22,7 +22,8 @@ using corvane::services::FloorPlanSaver;
 
 namespace {
 
-using Gate = corvane::platform::detail::FlightSignal;
+// A write's gate: any object with a public signal will do.
+using Gate = QAction;
 
 FloorPlan planWith(const QString& name) {
     return FloorPlan({FloorElement(name, FloorElementKind::room, 0, 0, 96, 96)});
@@ -48,7 +49,7 @@ struct SlowStore {
             w.plan = nameOf(plan);
             writes.append(w);
             mostInFlight = std::max(mostInFlight, ++inFlight);
-            auto opened = qCoro(w.gate.get(), &Gate::landed);
+            auto opened = qCoro(w.gate.get(), &Gate::triggered);
             co_await opened;
             --inFlight;
             if (writes.last().throws && writes.last().plan == w.plan) throw std::runtime_error("store down");
@@ -62,7 +63,7 @@ struct SlowStore {
         open(i);
     }
     void open(int i) {
-        emit writes[i].gate->landed();
+        writes[i].gate->trigger();
         settle();
     }
     // Signal waits resume on a later turn of the event loop: every step runs before the check.
