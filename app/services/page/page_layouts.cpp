@@ -53,6 +53,22 @@ QString PageLayouts::firstLayoutId(const QList<ChannelItem>& channels, std::opti
     return {};
 }
 
+QString PageLayouts::listedLayoutIdOf(const QList<ChannelItem>& channels, const QString& channelId) {
+    for (const ChannelItem& channel : channels)
+        if (channel.channelId() == channelId) return channel.layoutId();
+    return {};
+}
+
+QString PageLayouts::emergencyLayoutIdOf(const QList<ChannelItem>& channels, const QString& emergencyChannelId) {
+    if (!emergencyChannelId.isEmpty()) {
+        const QString listed = listedLayoutIdOf(channels, emergencyChannelId);
+        if (!listed.isEmpty()) return listed;
+    }
+    for (const ChannelItem& channel : channels)
+        if (channel.type() == ChannelItem::kEmergencyType) return channel.layoutId();
+    return {};
+}
+
 QString PageLayouts::_applyLayoutOverride(const QString& channelId, const QString& listedLayoutId) {
     const auto found = _layoutOverrides.constFind(channelId);
     if (found == _layoutOverrides.cend()) return listedLayoutId;
@@ -100,14 +116,7 @@ QCoro::Task<std::optional<Layout>> PageLayouts::layoutForChannel(QString channel
     const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
     if (!life.alive()) co_return std::nullopt;
-    QString candidate;
-    for (const ChannelItem& channel : channels) {
-        if (channel.channelId() == channelId) {
-            candidate = channel.layoutId();
-            break;
-        }
-    }
-    candidate = _applyLayoutOverride(channelId, candidate);
+    const QString candidate = _applyLayoutOverride(channelId, listedLayoutIdOf(channels, channelId));
     if (candidate.isEmpty()) {
         _link.log(QStringLiteral("layoutForChannel: channel %1 has no layout.").arg(channelId));
         co_return std::nullopt;
@@ -125,21 +134,7 @@ QCoro::Task<std::optional<Layout>> PageLayouts::emergencyLayout() {
     const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
     if (!life.alive()) co_return std::nullopt;
-    QString candidate;
-    for (const ChannelItem& channel : channels) {
-        if (channel.channelId() == emergency) {
-            candidate = channel.layoutId();
-            break;
-        }
-    }
-    if (candidate.isEmpty()) {
-        for (const ChannelItem& channel : channels) {
-            if (channel.type() == ChannelItem::kEmergencyType) {
-                candidate = channel.layoutId();
-                break;
-            }
-        }
-    }
+    const QString candidate = emergencyLayoutIdOf(channels, emergency);
     if (candidate.isEmpty()) {
         _link.log(QStringLiteral("emergencyLayout: no layout on the emergency channel."));
         co_return std::nullopt;

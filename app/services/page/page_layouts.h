@@ -66,6 +66,11 @@ public:
 
     // The id of the first listed channel with a non-empty layout id, of the type when given.
     static QString firstLayoutId(const QList<models::ChannelItem>& channels, std::optional<qint64> type = {});
+    // The layout id the list gives the channel (empty when it is not listed or has none).
+    static QString listedLayoutIdOf(const QList<models::ChannelItem>& channels, const QString& channelId);
+    // The emergency board's layout id: the given emergency channel's, else the first
+    // emergency-type channel's.
+    static QString emergencyLayoutIdOf(const QList<models::ChannelItem>& channels, const QString& emergencyChannelId);
 
 private:
     QCoro::Task<bool> _post(const char* name, models::Json own, QString token);

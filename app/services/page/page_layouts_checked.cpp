@@ -17,14 +17,7 @@ QCoro::Task<LayoutRead> PageLayouts::layoutForChannelChecked(QString channelId) 
     const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
     if (!life.alive() || channels.isEmpty()) co_return LayoutRead::unreached();
-    QString candidate;
-    for (const ChannelItem& channel : channels) {
-        if (channel.channelId() == channelId) {
-            candidate = channel.layoutId();
-            break;
-        }
-    }
-    candidate = _applyLayoutOverride(channelId, candidate);
+    const QString candidate = _applyLayoutOverride(channelId, listedLayoutIdOf(channels, channelId));
     if (candidate.isEmpty()) {
         _link.log(QStringLiteral("layoutForChannel: channel %1 has no layout.").arg(channelId));
         co_return LayoutRead::none();
@@ -40,18 +33,7 @@ QCoro::Task<LayoutRead> PageLayouts::emergencyLayoutChecked() {
     const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
     if (!life.alive() || channels.isEmpty()) co_return LayoutRead::unreached();
-    QString candidate;
-    for (const ChannelItem& channel : channels)
-        if (!emergency.isEmpty() && channel.channelId() == emergency) {
-            candidate = channel.layoutId();
-            break;
-        }
-    if (candidate.isEmpty())
-        for (const ChannelItem& channel : channels)
-            if (channel.type() == ChannelItem::kEmergencyType) {
-                candidate = channel.layoutId();
-                break;
-            }
+    const QString candidate = emergencyLayoutIdOf(channels, emergency);
     if (candidate.isEmpty()) {
         _link.log(QStringLiteral("emergencyLayout: no layout on the emergency channel."));
         co_return LayoutRead::none();
