@@ -29,14 +29,10 @@ using namespace setup;
 namespace {
 constexpr std::chrono::milliseconds kNotSavedNote{4000};
 
-QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons,
-                                      QPointer<SetupContext> context) {
+// The room states' read brings the status lists with it.
+QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons) {
     if (rooms) co_await rooms->loadRoomStates();
     if (buttons) co_await buttons->loadQuickReplies();
-    if (!context) co_return;
-    const std::optional<QList<models::StatusList>> lists =
-        co_await context->pageService().settingsLayouts().statusListsChecked();
-    if (context && lists) context->setStatusLists(*lists);
 }
 
 // After a sample office everything it wrote is read again, in order, as long as setup lives.
@@ -78,12 +74,11 @@ QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
 }
 
 // The Get started tab's view of the board, which the Buttons tab owns.
-StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab, SetupContext* ctx,
+StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab,
                         std::function<bool()> demoTools, DescribeDraft describe) {
     const QPointer<ButtonsTab> buttons(buttonsTab);
     const QPointer<RoomsTab> rooms(roomsTab);
     const QPointer<ThisScreenTab> thisScreen(thisTab);
-    const QPointer<SetupContext> context(ctx);
     StarterHost host;
     host.mainLayout = [buttons] { return buttons ? buttons->mainLayout() : std::nullopt; };
     host.mainColumnCount = [buttons] { return buttons ? int(buttons->mainSets().size()) : 0; };
@@ -97,7 +92,7 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
     host.adoptMain = [buttons](models::Layout layout) {
         if (buttons) buttons->adoptMainLayout(layout);
     };
-    host.reloadExtras = [rooms, buttons, context] { return reloadStarterExtras(rooms, buttons, context); };
+    host.reloadExtras = [rooms, buttons] { return reloadStarterExtras(rooms, buttons); };
     host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
     host.reloadAfterDemo = [buttons, rooms, thisScreen] { return reloadAfterDemo(buttons, rooms, thisScreen); };
     host.demoTools = std::move(demoTools);
@@ -131,8 +126,8 @@ void SetupScreen::_buildParts() {
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
     _thisScreen = new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer});
-    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _context, _deps.demoTools,
-                                                 draftWith(_deps.makeAssistant)));
+    _start = new StartTab(*_context,
+                          starterHost(_buttons, _rooms, _thisScreen, _deps.demoTools, draftWith(_deps.makeAssistant)));
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);

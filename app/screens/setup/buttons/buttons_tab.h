@@ -71,11 +71,9 @@ public:
     QList<models::LayoutItem>& emergencyItems() { return _emergency->items(); }
     bool emergencyLoading() const { return _emergency->loading(); }
     SaveLoop& emergencyLoop() const { return _emergency->loop(); }
-    void scheduleEmergencyPersist() { _emergency->schedule(); }
 
     // The quick replies.
     const QStringList& quickReplies() const { return _replies->replies(); }
-    bool quickRepliesLoaded() const { return _replies->loaded(); }
     SectionState quickRepliesSection() const { return _replies->state(); }
     SaveLoop& quickRepliesLoop() const { return _replies->loop(); }
     void setQuickReplies(const QStringList& replies) { _replies->setReplies(replies); }
@@ -89,7 +87,6 @@ public:
     // A layout changed elsewhere: parks the reloads it calls for and applies what it can.
     void onLayoutChanged(const QString& layoutId);
     bool mainReloadParked() const { return _board->mainReloadParked(); }
-    bool emergencyReloadParked() const { return _emergency->reloadParked(); }
 
     // The room states the button dialog offers as status lists (owned by the Rooms tab).
     void setRoomStatesSource(std::function<QList<models::RoomStateButton>()> source);

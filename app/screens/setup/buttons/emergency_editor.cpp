@@ -51,8 +51,6 @@ SectionState EmergencyEditor::state() const {
     return SectionState::ready;
 }
 
-bool EmergencyEditor::reloadParked() const { return _context.parking().isParked(_reload); }
-
 void EmergencyEditor::onLayoutChanged(const QString& layoutId) {
     if (!_layout || _layout->layoutId() == layoutId) _context.parking().park(_reload);
 }

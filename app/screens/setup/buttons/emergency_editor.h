@@ -39,7 +39,6 @@ public:
     bool loading() const { return _loading; }
     SectionState state() const;
     SaveLoop& loop() const { return *_loop; }
-    bool reloadParked() const;
 
     QCoro::Task<void> load(bool isRefresh = false);
     void onLayoutChanged(const QString& layoutId);

@@ -1,6 +1,5 @@
 #include "screens/setup/buttons/reorder_columns_dialog.h"
 
-#include "screens/setup/shell/dialog_frame.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
@@ -19,7 +18,7 @@ ReorderColumnsDialog::ReorderColumnsDialog(QList<EditSet> columns, QWidget* pare
     : ui::AppDialog(parent), _order(std::move(columns)) {
     setObjectName(QStringLiteral("setup-reorder-columns"));
     const QString title = QStringLiteral("Reorder columns");
-    QVBoxLayout* content = dialogColumn(this, parent, title, kDialogWidth);
+    QVBoxLayout* content = setupDialogBody(this, title, nullptr, kDialogWidth);
     _list = new EditableSection({}, this);
     content->addWidget(_list);
     auto* buttons = new QHBoxLayout;

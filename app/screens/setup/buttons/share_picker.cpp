@@ -1,6 +1,5 @@
 #include "screens/setup/buttons/share_picker.h"
 
-#include "screens/setup/shell/dialog_frame.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
@@ -70,7 +69,7 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
     : ui::AppDialog(parent), _candidates(std::move(candidates)) {
     setObjectName(QStringLiteral("setup-share-picker"));
     const QString title = QStringLiteral("Add to ") + columnName;
-    QVBoxLayout* content = dialogColumn(this, parent, title, kPickerWidth);
+    QVBoxLayout* content = setupDialogBody(this, title, nullptr, kPickerWidth);
 
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -101,7 +100,7 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
         }
     }
     rows->addStretch(1);
-    content->addWidget(dialogList(list, this, kPickerHeight, true));
+    content->addWidget(dialogScrollArea(list, this, kPickerHeight, true));
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("share-pick-cancel"));
     cancel->setOnPressed([guard] {

@@ -79,13 +79,7 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
     _patients->setWordWrap(true);
     column->addWidget(_patients);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kDialogListMaxHeight);
-    scroll->setWidget(inner);
-    content->addWidget(scroll);
+    content->addWidget(dialogScrollArea(inner, this));
     // Outside the scrolling part: why the reset is refused must not scroll out of sight.
     _blocked = new QLabel(this);
     _blocked->setObjectName(QStringLiteral("reset-blocked"));

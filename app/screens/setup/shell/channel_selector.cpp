@@ -1,6 +1,5 @@
 #include "screens/setup/shell/channel_selector.h"
 
-#include "screens/setup/shell/dialog_frame.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_task.h"
@@ -165,7 +164,7 @@ ChannelPickDialog::ChannelPickDialog(const QString& title, const QList<models::C
                                      const std::optional<QString>& selectedId, QWidget* parent)
     : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-channel-dialog"));
-    QVBoxLayout* content = dialogColumn(this, parent, title, kChannelDialogWidth);
+    QVBoxLayout* content = setupDialogBody(this, title, nullptr, kChannelDialogWidth);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +182,7 @@ ChannelPickDialog::ChannelPickDialog(const QString& title, const QList<models::C
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    content->addWidget(dialogList(list, this, kDialogListMaxHeight));
+    content->addWidget(dialogScrollArea(list, this));
 }
 
 QCoro::Task<std::optional<QString>> askChannel(QWidget* context, QString title, QList<models::ChannelItem> channels,

@@ -19,12 +19,15 @@ namespace corvane::screens::setup {
 
 const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { return buttons.send; }
 
-QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight) {
+QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight, bool fixed) {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(maxHeight);
+    if (fixed)
+        scroll->setFixedHeight(maxHeight);
+    else
+        scroll->setMaximumHeight(maxHeight);
     scroll->setWidget(inner);
     return scroll;
 }

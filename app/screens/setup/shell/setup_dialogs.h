@@ -52,8 +52,9 @@ inline const QColor kFieldErrorColor = QColor::fromRgba(0xFFE5534B);
 // window), at the dialogs' width (or `width`); `titleLabel` receives the title.
 QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel = nullptr,
                              int width = kDialogWidth);
-// A borderless area scrolling `inner` up and down, at most `maxHeight` tall.
-QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight = kDialogListMaxHeight);
+// A borderless area scrolling `inner` up and down, at most `maxHeight` tall (exactly, when `fixed`).
+QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight = kDialogListMaxHeight,
+                              bool fixed = false);
 
 class ConfirmDialog final : public ui::AppDialog {
     Q_OBJECT

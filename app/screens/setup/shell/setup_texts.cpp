@@ -18,15 +18,4 @@ QString presetDisplayName(models::LayoutPreset preset) {
     return QStringLiteral("Classic");
 }
 
-QString mainViewDisplayName(models::MainView view) {
-    switch (view) {
-        case models::MainView::classic: return QStringLiteral("Classic");
-        case models::MainView::plan: return QStringLiteral("Floor plan");
-        case models::MainView::list: return QStringLiteral("List");
-        case models::MainView::history: return QStringLiteral("History");
-        case models::MainView::cards: return QStringLiteral("Cards");
-    }
-    return QStringLiteral("Classic");
-}
-
 }  // namespace corvane::screens::setup

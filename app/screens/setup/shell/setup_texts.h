@@ -2,7 +2,6 @@
 #pragma once
 
 #include "models/board/layout_preset.h"
-#include "models/core/main_view.h"
 
 #include <QString>
 
@@ -15,7 +14,5 @@ inline const QString kReadError = QStringLiteral("Could not read these settings.
 
 // "Classic", "Four column", … as the setup screen names a preset.
 QString presetDisplayName(models::LayoutPreset preset);
-// "Classic", "Floor plan", "List", "History", "Cards".
-QString mainViewDisplayName(models::MainView view);
 
 }  // namespace corvane::screens::setup

@@ -2,7 +2,6 @@
 // when a screen role was chosen, this computer's; the other tabs read everything
 // again, so their next save does not write the old setup back.
 
-#include "screens/setup/start/applying_scope.h"
 #include "screens/setup/start/demo_copy.h"
 #include "screens/setup/start/demo_dialog.h"
 #include "screens/setup/start/start_tab.h"
@@ -12,6 +11,7 @@
 #include "ui/theme/app_theme_scope.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace corvane::screens::setup {
 
@@ -35,7 +35,7 @@ QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optio
     const models::DemoSeed seed = models::demoSeedFor(industry);
     const QPointer<StartTab> self(this);
     setApplyingDemo(true);
-    const ApplyingScope scope([self] {
+    const auto scope = qScopeGuard([self] {
         if (self) self->setApplyingDemo(false);
     });
 

@@ -1,6 +1,7 @@
 #include "screens/setup/start/demo_copy.h"
 
 #include "models/layout/packs.h"
+#include "screens/main/views/view_mode_rules.h"
 #include "screens/setup/shell/setup_texts.h"
 
 #include <QStringList>
@@ -45,7 +46,7 @@ QString demoDeviceLine(const models::DemoDeviceSettings& settings) {
     return QStringLiteral("Theme ") + models::themePackDisplayName(settings.themePack) + QStringLiteral(", ") +
            models::soundPackDisplayName(settings.soundPack) + QStringLiteral(" sounds, ") +
            presetDisplayName(settings.layoutPreset) + QStringLiteral(" layout, ") +
-           mainViewDisplayName(models::parseMainView(settings.mainView)) + QStringLiteral(" view.");
+           viewWord(models::parseMainView(settings.mainView)) + QStringLiteral(" view.");
 }
 
 QString demoResultNote(models::DemoIndustry industry, const services::DemoSeedReport& report,

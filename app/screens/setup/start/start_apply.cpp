@@ -4,7 +4,6 @@
 // ones back.
 
 #include "screens/setup/shell/setup_dialogs.h"
-#include "screens/setup/start/applying_scope.h"
 #include "screens/setup/start/draft_review_dialog.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/start/starter_copy.h"
@@ -14,6 +13,7 @@
 #include "ui/theme/app_theme_scope.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace corvane::screens::setup {
 
@@ -64,7 +64,7 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
     const QPointer<StartTab> self(this);
     services::SignalRPageService& page = _context.pageService();
     setApplying(true);
-    const ApplyingScope scope([self] {
+    const auto scope = qScopeGuard([self] {
         if (self) self->setApplying(false);
     });
 
