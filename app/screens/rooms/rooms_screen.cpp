@@ -37,8 +37,6 @@ namespace corvane::screens {
 
 namespace {
 
-const QColor kErrorRed = QColor::fromRgba(0xFFAD3A1C);
-
 QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> page, std::optional<QString> channel,
                                    models::Presence presence) {
     if (!page) co_return false;
@@ -98,12 +96,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     column->addWidget(top);
 
     _body = new QStackedWidget(this);
-    auto* spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    auto* spinner = new BootSpinner(spinnerPage);
-    spinner->setRunning(true);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _body->addWidget(spinnerPage);
+    addSpinnerPage(_body);
     _message = widgets::adminLabel(QString(), 18, QFont::Normal, nullptr, true, widgets::mutedText);
     _message->setObjectName(QStringLiteral("rooms-message"));
     _message->setAlignment(Qt::AlignCenter);
@@ -491,7 +484,7 @@ void RoomsScreen::_say(const QString& text) {
     if (!messenger) return;
     ui::SnackBar bar;
     bar.text = text;
-    bar.background = kErrorRed;
+    bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("rooms-note");
     messenger->show(bar);
 }
