@@ -1,6 +1,8 @@
 #include "screens/boot_spinner.h"
 
 #include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace corvane::screens {
 namespace {
@@ -51,6 +53,16 @@ void BootSpinner::paintEvent(QPaintEvent*) {
     p.setPen(QPen(_color, pen, Qt::SolidLine, Qt::RoundCap));
     // Qt's angles: sixteenths of a degree, counter-clockwise; turn clockwise.
     p.drawArc(box, (90 - _angle) * 16, -100 * 16);
+}
+
+BootSpinner* addSpinnerPage(QStackedWidget* stack) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* spinner = new BootSpinner(page);
+    spinner->setRunning(true);
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    stack->addWidget(page);
+    return spinner;
 }
 
 }  // namespace corvane::screens

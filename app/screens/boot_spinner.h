@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QStackedWidget;
+
 namespace corvane::screens {
 
 // The boot screen's progress spinner: an arc turning once a second while running
@@ -35,5 +37,8 @@ private:
     int _angle = 0;
     QColor _color = QColor(0x4F, 0x8C, 0xFF);
 };
+
+// Adds a page to |stack| with a running spinner in its centre (a screen's loading state).
+BootSpinner* addSpinnerPage(QStackedWidget* stack);
 
 }  // namespace corvane::screens

@@ -27,7 +27,6 @@ using arrange::ArrangeTile;
 namespace {
 
 constexpr int kArrangePanelWidth = 250;
-constexpr QRgb kArrangeRemoveRed = 0xFFAD3A1C;
 
 QLabel* arrangeText(const QString& value, int pixels, QWidget* parent, bool bold = false) {
     auto* label = new widgets::ThemedLabel(value, bold ? widgets::primaryText : widgets::secondaryText, parent);
@@ -67,7 +66,7 @@ protected:
         const auto theme = ui::AppThemeLookup::of(this);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         const bool hot = _screen && _screen->dragging() && _screen->hoverBucket();
-        QColor fill = hot ? QColor::fromRgba(kArrangeRemoveRed) : theme.surfaces().panelTop;
+        QColor fill = hot ? ui::sharedMarks().failure : theme.surfaces().panelTop;
         if (hot) fill.setAlphaF(0.25);
         p.setBrush(fill);
         p.setPen(QPen(hot ? theme.status().accent : theme.surfaces().panelBorder, hot ? 2 : 1));

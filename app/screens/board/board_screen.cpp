@@ -28,7 +28,6 @@ namespace corvane::screens {
 
 namespace {
 
-const QColor kErrorRed = QColor::fromRgba(0xFFAD3A1C);
 const QString kGoneLine = QStringLiteral(
     "[BoardScreen] _sendQuickReply ignored: this screen is gone. A failure bar outlived its session and its RETRY "
     "was pressed.");
@@ -54,12 +53,7 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     column->addWidget(buildHeader());
 
     _body = new QStackedWidget(this);
-    auto* spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    auto* spinner = new BootSpinner(spinnerPage);
-    spinner->setRunning(true);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _body->addWidget(spinnerPage);
+    addSpinnerPage(_body);
     _none = widgets::adminLabel(QStringLiteral("No channels to monitor"), 18, QFont::Normal, nullptr, true,
                                 widgets::mutedText);
     _none->setObjectName(QStringLiteral("board-no-channels"));
@@ -289,7 +283,7 @@ QCoro::Task<void> BoardScreen::_ack(BoardPage page) {
     ui::SnackBar bar;
     bar.text = QStringLiteral("Acknowledge failed. Tap to retry");
     bar.duration = std::chrono::seconds(3);
-    bar.background = kErrorRed;
+    bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("board-ack-failed");
     messenger->show(bar);
 }
@@ -343,7 +337,7 @@ QCoro::Task<void> BoardScreen::_sendQuickReply(QString text, std::optional<Board
     }
     bar.text = quickReplyFailureText(sent, acknowledged, text);
     bar.duration = ui::kSnackBarPersistentDuration;
-    bar.background = kErrorRed;
+    bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("board-reply-failed");
     // RETRY repeats only the half that failed; a reply that failed goes again with its own id.
     const std::optional<BoardPage> retryPage = acknowledged ? std::nullopt : page;

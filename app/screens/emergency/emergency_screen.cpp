@@ -18,12 +18,6 @@
 
 namespace corvane::screens {
 
-namespace {
-
-const QColor kEmergencyRed = QColor::fromRgba(0xFFD32F2F);
-
-}  // namespace
-
 EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, platform::PreferenceStore& prefs,
                                  QWidget* parent)
     : QWidget(parent), _pageService(&pageService), _cache(prefs) {
@@ -44,12 +38,8 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
         widgets::adminHeader(QStringLiteral("Emergency"), 34, QFont::ExtraBold, {widgets::backButton(this, 96)}, this));
 
     _body = new QStackedWidget(this);
-    auto* spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    _spinner = new BootSpinner(spinnerPage);
-    _spinner->setColor(kEmergencyRed);
-    spinnerLayout->addWidget(_spinner, 0, Qt::AlignCenter);
-    _body->addWidget(spinnerPage);
+    _spinner = addSpinnerPage(_body);
+    _spinner->setColor(ui::sharedMarks().emergencyCross);
     const auto reload = [this] { platform::startUnawaited(_load(false), QStringLiteral("Emergency load")); };
     _failure =
         new EmergencyMessage({QStringLiteral("Could not load the emergency buttons."),

@@ -128,16 +128,13 @@ QCoro::Task<bool> RoomsScreen::_createRoom(QString name) {
     items << added;
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
-    QPointer<services::SignalRPageService> page = _pageService;
-    bool written = false;
-    if (page) written = co_await page->layouts().replaceLayoutItemSets(layout->layoutId(), sets);
+    const bool written = co_await writeSets(layout->layoutId(), sets);
     if (!self) co_return false;
     if (!written) {
         _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
     }
     _layout = withSets(*layout, sets);
-    if (page) page->layouts().announceLayoutChanged(layout->layoutId());
     platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
     emit operationFinished();
     co_return true;

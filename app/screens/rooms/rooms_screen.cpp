@@ -8,6 +8,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/boot_spinner.h"
 #include "screens/emergency/emergency_parts.h"
+#include "screens/rooms/page_floor_people.h"
 #include "screens/rooms/rooms_cards.h"
 #include "screens/rooms/rooms_picker.h"
 #include "services/auth/account_service.h"
@@ -35,19 +36,6 @@
 
 namespace corvane::screens {
 
-namespace {
-
-const QColor kErrorRed = QColor::fromRgba(0xFFAD3A1C);
-
-QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> page, std::optional<QString> channel,
-                                   models::Presence presence) {
-    if (!page) co_return false;
-    const bool sent = co_await page->broadcastPresence(std::move(channel), std::move(presence));
-    co_return sent;
-}
-
-}  // namespace
-
 RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
                          platform::PreferenceStore& prefs, const services::AccountCurrent* account,
                          std::function<QWidget*()> makeBoard, QWidget* parent)
@@ -66,12 +54,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
               co_return saved;
           }) {
     setObjectName(QStringLiteral("rooms-screen"));
-    const QPointer<services::SignalRPageService> pages(&pageService);
-    _floorPeople = std::make_shared<services::FloorPeople>(
-        [pages](std::optional<QString> channel, models::Presence presence) {
-            return broadcastIfAlive(pages, std::move(channel), std::move(presence));
-        },
-        _presenceStore, [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
+    _floorPeople = floorPeopleOnPage(pageService, _presenceStore);
     QPointer<RoomsScreen> self(this);
     _floorPeople->setStoreAlive([self] { return !self.isNull(); });
 
@@ -98,12 +81,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     column->addWidget(top);
 
     _body = new QStackedWidget(this);
-    auto* spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    auto* spinner = new BootSpinner(spinnerPage);
-    spinner->setRunning(true);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _body->addWidget(spinnerPage);
+    addSpinnerPage(_body);
     _message = widgets::adminLabel(QString(), 18, QFont::Normal, nullptr, true, widgets::mutedText);
     _message->setObjectName(QStringLiteral("rooms-message"));
     _message->setAlignment(Qt::AlignCenter);
@@ -491,7 +469,7 @@ void RoomsScreen::_say(const QString& text) {
     if (!messenger) return;
     ui::SnackBar bar;
     bar.text = text;
-    bar.background = kErrorRed;
+    bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("rooms-note");
     messenger->show(bar);
 }

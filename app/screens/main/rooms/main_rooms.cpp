@@ -7,24 +7,13 @@
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_shell.h"
+#include "screens/rooms/page_floor_people.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
 #include "services/rooms/room_state_recorder.h"
 #include "widgets/rooms/second_ticker.h"
 
 namespace corvane::screens {
-
-namespace {
-
-QCoro::Task<bool> broadcastIfAlive(QPointer<services::SignalRPageService> pages, std::optional<QString> channel,
-                                   models::Presence presence) {
-    if (!pages) co_return false;
-    QCoro::Task<bool> sending = pages->broadcastPresence(std::move(channel), std::move(presence));
-    const bool ok = co_await std::move(sending);
-    co_return ok;
-}
-
-}  // namespace
 
 MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layout>()> mainLayout)
     : QObject(&screen.widget()),
@@ -33,13 +22,8 @@ MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layo
       _ticker(std::make_shared<widgets::SecondTicker>()) {
     // People work may finish after the screen handed its services back: never
     // reach a page service that is gone.
-    const QPointer<services::SignalRPageService> pages(&screen.pageService());
     services::RoomStateRecorder& recorder = screen.roomStateRecorder();
-    _people = std::make_shared<services::FloorPeople>(
-        [pages](std::optional<QString> channel, models::Presence presence) {
-            return broadcastIfAlive(pages, std::move(channel), std::move(presence));
-        },
-        recorder.presenceStore(), [pages] { return pages ? pages->netNow() : models::Timestamp::now(); });
+    _people = floorPeopleOnPage(screen.pageService(), recorder.presenceStore());
     // The store belongs to the recorder, which the screen releases on disposal.
     _people->setStoreAlive([screen = QPointer<MainShell>(&screen)] {
         return screen && !screen->isDisposed() && screen->hasRoomStateRecorder();
