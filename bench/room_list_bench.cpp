@@ -3,6 +3,7 @@
 // and a scroll frame. Goals: tick under 1 ms, rebuild under 16 ms, so the list
 // keeps a frame's budget while the office changes around it.
 
+#include "hand_timers.h"
 #include "models/people/presence.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/room_list/room_list_view.h"
@@ -26,21 +27,6 @@ using models::Timestamp;
 
 // 10:00:00 UTC: ticks stay inside one minute.
 Timestamp benchNow() { return Timestamp::fromMSecs(1772445600000); }
-
-// The clock the view runs on, fired by hand.
-class HandTimers final : public platform::TimerSource {
-public:
-    Cancel start(std::chrono::milliseconds, bool, std::function<void()> fire) override {
-        _fire = std::move(fire);
-        return [this] { _fire = nullptr; };
-    }
-    void fire() const {
-        if (_fire) _fire();
-    }
-
-private:
-    std::function<void()> _fire;
-};
 
 widgets::FloorViewInputs busyList() {
     widgets::FloorViewInputs in;
@@ -73,7 +59,7 @@ widgets::FloorViewInputs busyList() {
 }
 
 struct BusyList {
-    std::shared_ptr<HandTimers> timers = std::make_shared<HandTimers>();
+    std::shared_ptr<bench::HandTimers> timers = std::make_shared<bench::HandTimers>();
     std::shared_ptr<Timestamp> now = std::make_shared<Timestamp>(benchNow());
     std::unique_ptr<widgets::RoomListView> view;
 
@@ -127,7 +113,7 @@ void roomListTick(benchmark::State& state) {
     for (auto _ : state) {
         second = (second + 1) % 50;
         *b.now = benchNow().addSecs(second);
-        b.timers->fire();
+        b.timers->tick();
     }
     state.counters["full_builds"] = b.view->fullBuilds() - builds;
 }

@@ -3,6 +3,7 @@
 // column that got the page rebuilds its cards (goal: under 4 ms). One
 // one-second tick of 60 room cards with running timers (goal: under 2 ms).
 
+#include "hand_timers.h"
 #include "models/rooms/room_state.h"
 #include "platform/timers/timer_source.h"
 #include "screens/board/board_area.h"
@@ -67,23 +68,8 @@ void BM_BoardPageArrives(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardPageArrives)->Unit(benchmark::kMillisecond);
 
-// Timers fired by hand: one tick is one call of every subscriber.
-class HandTimers final : public corvane::platform::TimerSource {
-public:
-    Cancel start(std::chrono::milliseconds, bool, std::function<void()> fire) override {
-        _fire.push_back(std::move(fire));
-        return [] {};
-    }
-    void tick() {
-        for (const auto& fire : _fire) fire();
-    }
-
-private:
-    std::vector<std::function<void()>> _fire;
-};
-
 void BM_RoomCardsTick(benchmark::State& state) {
-    auto timers = std::make_shared<HandTimers>();
+    auto timers = std::make_shared<corvane::bench::HandTimers>();
     auto ticker = std::make_shared<corvane::widgets::SecondTicker>(timers);
     QWidget host;
     host.resize(1280, 2000);

@@ -1,7 +1,5 @@
 #include "ui/bottom_sheet.h"
 
-#include "ui/theme/app_theme_scope.h"
-
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,8 +67,6 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     setFocus();
 }
 
-QRect BottomSheet::panelRect() const { return _panel->geometry(); }
-
 int BottomSheet::contentWidth() const { return std::max(0, width() - 2 * kMargin); }
 
 void BottomSheet::place() {
@@ -85,12 +81,11 @@ void BottomSheet::place() {
     _panel->setGeometry(0, height() - h, width(), h);
 }
 
-void BottomSheet::close(const QVariant& result) {
+void BottomSheet::close() {
     if (_closing) return;
     _closing = true;
     if (parentWidget()) parentWidget()->removeEventFilter(this);
     hide();
-    emit closed(result);
     deleteLater();
 }
 

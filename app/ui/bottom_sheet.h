@@ -2,11 +2,9 @@
 
 // A modal bottom sheet: a scrim over the whole window and, at its bottom, a
 // panel with rounded top corners at most a given fraction of the window's
-// height, whose content scrolls. A tap on the scrim or Escape closes it
-// without a result.
+// height, whose content scrolls. A tap on the scrim or Escape closes it.
 
 #include <QPointer>
-#include <QVariant>
 #include <QWidget>
 
 class QScrollArea;
@@ -21,16 +19,11 @@ public:
     // when the anchor has no window. The sheet deletes itself once closed.
     static BottomSheet* open(QWidget* anchor, QWidget* content, double heightFraction);
 
-    // Closes with the result (null: nothing chosen); later calls do nothing.
-    void close(const QVariant& result = {});
-    bool isClosing() const { return _closing; }
+    // Closes it; later calls do nothing.
+    void close();
     QWidget* content() const { return _content; }
-    QRect panelRect() const;
     // The width the content is laid out in.
     int contentWidth() const;
-
-signals:
-    void closed(const QVariant& result);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

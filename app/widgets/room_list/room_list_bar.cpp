@@ -5,6 +5,7 @@
 
 #include "models/people/presence_map.h"
 #include "ui/flow_layout.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/room_list/new_day_dialog.h"
 
 #include <QHBoxLayout>
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kBarHeight = 40;
 constexpr int kBarLabel = 13;
-
-void launch(QCoro::Task<void> task) { (void)task; }
 
 CorvButton* barButton(const QString& label, ListStyle style, int width, std::function<void()> action,
                       const QString& name) {
@@ -78,13 +77,13 @@ void RoomListView::_makeBar() {
     _next = barButton(
         QStringLiteral("Next number: 1"), ListStyle::send, 170,
         [self] {
-            if (self && self->_in.onNextNumber) launch(self->_in.onNextNumber());
+            if (self && self->_in.onNextNumber) launchFloorAction(self->_in.onNextNumber());
         },
         QStringLiteral("room-list-next-number"));
     _newDay = barButton(
         QStringLiteral("New day"), ListStyle::normal, 84,
         [self] {
-            if (self) launch(self->_confirmNewDay());
+            if (self) launchFloorAction(self->_confirmNewDay());
         },
         QStringLiteral("room-list-new-day"));
     _locate = barButton(

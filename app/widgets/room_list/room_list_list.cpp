@@ -5,6 +5,7 @@
 
 #include "models/people/presence_map.h"
 #include "models/people/staff_day.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_colors.h"
 #include "widgets/room_list/group_header.h"
@@ -28,8 +29,6 @@ constexpr double kIncomingTintOpacity = 0.18;
 constexpr int kRowGap = 4;
 constexpr int kGroupEndGap = 6;
 const QString kBlocked = QStringLiteral("blocked");
-
-void launchList(QCoro::Task<void> task) { (void)task; }
 
 QString chipLabel(const RoomStateButton& b) { return b.countdown() ? b.label() + QStringLiteral(" ⏱") : b.label(); }
 
@@ -214,7 +213,7 @@ QWidget* RoomListView::_roomChips(const QString& room) {
             chips << makeChip(chipLabel(b), !current.isEmpty() && b.id() == current, [self, room, b] {
                 if (!self) return;
                 self->_afterChip(&RoomListState::stateChipsRoom);
-                if (self && self->_in.onSetRoomState) launchList(self->_in.onSetRoomState(room, b));
+                if (self && self->_in.onSetRoomState) launchFloorAction(self->_in.onSetRoomState(room, b));
             });
         box = makeChips(QStringLiteral("State of ") + room, chips, _colors, _list);
         box->setObjectName(QStringLiteral("room-list-chips-state"));
@@ -288,8 +287,8 @@ QWidget* RoomListView::_personChips(const Presence& person) {
                 if (!self) return;
                 self->_afterChip(&RoomListState::stateChipsPerson);
                 if (!self) return;
-                if (staff && self->_in.onSetRoomState) launchList(self->_in.onSetRoomState(person.name(), b));
-                if (!staff && self->_in.onSetPersonState) launchList(self->_in.onSetPersonState(person, b));
+                if (staff && self->_in.onSetRoomState) launchFloorAction(self->_in.onSetRoomState(person.name(), b));
+                if (!staff && self->_in.onSetPersonState) launchFloorAction(self->_in.onSetPersonState(person, b));
             });
         box = makeChips(QStringLiteral("State of ") + label, chips, _colors, _list);
         box->setObjectName(QStringLiteral("room-list-chips-person-state"));
@@ -309,7 +308,7 @@ QWidget* RoomListView::_personChips(const Presence& person) {
                     self->_s.moveChipsPerson.reset();
                     self->_s.collapsed.remove(room);
                     self->_redraw();
-                    if (self->_in.onMovePerson) launchList(self->_in.onMovePerson(person, room));
+                    if (self->_in.onMovePerson) launchFloorAction(self->_in.onMovePerson(person, room));
                 },
                 ListStyle::secondary);
         }
@@ -319,7 +318,7 @@ QWidget* RoomListView::_personChips(const Presence& person) {
                 [self, person] {
                     if (!self) return;
                     self->_afterChip(&RoomListState::moveChipsPerson);
-                    if (self && self->_in.onMovePerson) launchList(self->_in.onMovePerson(person, std::nullopt));
+                    if (self && self->_in.onMovePerson) launchFloorAction(self->_in.onMovePerson(person, std::nullopt));
                 });
         box = makeChips(QStringLiteral("Move ") + label + QStringLiteral(" to"), chips, _colors, _list);
         box->setObjectName(QStringLiteral("room-list-chips-move"));
@@ -334,10 +333,10 @@ QWidget* RoomListView::_personChips(const Presence& person) {
             });
         };
         StaffDayActionHandler onAction = [self](const QString& who, StaffDayAction action, bool announce) {
-            if (self && self->_in.onStaffDay) launchList(self->_in.onStaffDay(who, action, announce));
+            if (self && self->_in.onStaffDay) launchFloorAction(self->_in.onStaffDay(who, action, announce));
         };
         StaffAwayHandler onAway = [self](const QString& who, QDate lastDay, const QString& reason) {
-            if (self && self->_in.onStaffAway) launchList(self->_in.onStaffAway(who, lastDay, reason));
+            if (self && self->_in.onStaffAway) launchFloorAction(self->_in.onStaffAway(who, lastDay, reason));
         };
         const QList<QWidget*> chips =
             staffDayButtons(chip, this, *_in.staffDays, name, _s.clock, std::move(onAction), std::move(onAway));

@@ -6,6 +6,7 @@
 
 #include "models/people/presence_map.h"
 #include "ui/flow_layout.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
 
 #include <QHBoxLayout>
@@ -27,8 +28,6 @@ namespace {
 constexpr int kMaxVisits = 14;
 constexpr int kLabelMax = 8;
 constexpr int kSectionGap = 14;
-
-void launchListPane(QCoro::Task<void> task) { (void)task; }
 
 QVBoxLayout* columnOf(QWidget* content) { return static_cast<QVBoxLayout*>(content->layout()); }
 
@@ -150,7 +149,7 @@ void RoomListView::_paneQuickReplies(QWidget* content) {
         button->setMinHeight(40);
         button->setFixedSize(280, 40);
         button->setOnPressed([self, label] {
-            if (self && self->_in.onQuickReply) launchListPane(self->_in.onQuickReply(label));
+            if (self && self->_in.onQuickReply) launchFloorAction(self->_in.onQuickReply(label));
         });
         flow->addWidget(button);
     }
@@ -284,7 +283,7 @@ void RoomListView::_panePerson(QWidget* content, const Presence& person) {
             counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kLabelMax));
         });
         QObject::connect(field, &QLineEdit::returnPressed, this, [self, person, field] {
-            if (self && self->_in.onLabel) launchListPane(self->_in.onLabel(person, field->text().trimmed()));
+            if (self && self->_in.onLabel) launchFloorAction(self->_in.onLabel(person, field->text().trimmed()));
         });
         columnOf(content)->addWidget(field);
         columnOf(content)->addWidget(counter);

@@ -4,6 +4,7 @@
 #include "models/people/staff_day.h"
 #include "models/rooms/room_state.h"
 #include "widgets/floor/floor_clocks.h"
+#include "widgets/floor/plan/floor_pane_texts.h"
 
 #include <algorithm>
 
@@ -190,18 +191,7 @@ QString whereIs(const Presence& person, const QString& noun) {
 }
 
 QString newDayBody(int patients, const QString& noun, const QString& plural) {
-    QString body = QStringLiteral("Every ") + noun.toLower() +
-                   QStringLiteral(
-                       " and their history is cleared on every device on this account, and the next "
-                       "number becomes 1. ");
-    if (patients > 0) {
-        body += QString::number(patients) + u' ' +
-                (patients == 1 ? noun.toLower() + QStringLiteral(" is") : plural.toLower() + QStringLiteral(" are")) +
-                QStringLiteral(" still on the list and will be checked out.");
-    } else {
-        body += QStringLiteral("Nobody is on the list right now.");
-    }
-    return body + QStringLiteral(" Staff stay where they are. This cannot be undone.");
+    return floor::newDayText(noun, plural, patients, QStringLiteral("list"));
 }
 
 BodyLayout bodyLayout(int width, bool paneWanted) {

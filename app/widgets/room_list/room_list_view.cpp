@@ -3,6 +3,7 @@
 #include "models/rooms/room_state_defaults.h"
 #include "ui/curves.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/list_body.h"
 #include "widgets/room_list/person_row.h"
@@ -24,8 +25,6 @@ using models::Presence;
 namespace {
 
 constexpr int kClockTickMs = 1000;
-
-void launchListView(QCoro::Task<void> task) { (void)task; }
 
 // A rounded panel: the panel colour inside a 1 px border line.
 class PanelFrame final : public QWidget {
@@ -377,7 +376,7 @@ void RoomListView::_send(const QString& room) {
     _s.composeWho.reset();
     _s.composeWhat.reset();
     _redraw();
-    if (_in.onSendFromPlan) launchListView(_in.onSendFromPlan(room, who, what));
+    if (_in.onSendFromPlan) launchFloorAction(_in.onSendFromPlan(room, who, what));
 }
 
 void RoomListView::_checkout(const QString& key) {
@@ -385,7 +384,7 @@ void RoomListView::_checkout(const QString& key) {
     if (_s.personSelected(key)) _s.selection.reset();
     _closeChips();
     _redraw();
-    if (person && _in.onCheckout) launchListView(_in.onCheckout(*person));
+    if (person && _in.onCheckout) launchFloorAction(_in.onCheckout(*person));
 }
 
 QList<Presence> RoomListView::_locatable() const { return locatable(_live, _in, now()); }

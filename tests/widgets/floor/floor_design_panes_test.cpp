@@ -211,7 +211,7 @@ TEST(FloorDesignPanes, ResetAsksThenLaysOutTheRoomsWithDefaults) {
         else
             dialog->reject();
         if (yes) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->saved.isEmpty(); }));
+            ASSERT_TRUE(waitUntil([&] { return !f.host->saved.isEmpty(); }));
             const auto& plan = f.host->saved.first();
             EXPECT_TRUE(plan.staff().isEmpty());
             EXPECT_EQ(plan.patientColor(), 6);
@@ -250,7 +250,7 @@ TEST(FloorDesignPanes, FromAPhotoSavesTheFlowsPlanAndRefitsOrNothing) {
         };
         f.make(paneData(f, true), env);
         tapButton(buttonLabelled(f.view->paneBody(), "From a photo"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !gives || !f.host->saved.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !gives || !f.host->saved.isEmpty(); }));
         EXPECT_EQ(f.host->saved.size(), gives ? 1 : 0);
         if (gives) {
             EXPECT_TRUE(f.host->saved.first().sameContentAs(read));

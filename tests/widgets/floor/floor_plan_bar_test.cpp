@@ -3,6 +3,7 @@
 // the new-day question's words in both noun packs and its answers.
 
 #include "floor_pane_fixture.h"
+#include "support/wait_until.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 
 #include <gtest/gtest.h>
@@ -158,9 +159,9 @@ TEST(FloorPlanBar, NewDayAsksFirstAndOnlyYesStartsIt) {
         } else {
             dialog->reject();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
         if (yes) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->calls.isEmpty(); }));
+            ASSERT_TRUE(waitUntil([&] { return !f.host->calls.isEmpty(); }));
         }
         EXPECT_EQ(f.host->calls, yes ? QStringList{"new day"} : QStringList{});
         EXPECT_EQ(f.view->state().locatedKey.has_value(), !yes);

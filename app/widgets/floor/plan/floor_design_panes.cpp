@@ -8,11 +8,11 @@
 #include "models/floor/floor_auto_layout.h"
 #include "models/floor/floor_geometry.h"
 #include "models/floor/floor_hallways.h"
-#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/corv_button.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_swatch.h"
@@ -29,10 +29,6 @@ namespace corvane::widgets {
 using namespace floor;
 
 namespace {
-
-void launchDesign(QCoro::Task<void> task) {
-    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan design"));
-}
 
 struct SizePreset {
     QString name;
@@ -77,7 +73,7 @@ QRectF FloorPlanView::_viewInWorld() const {
 }
 
 void FloorPlanView::_save(const models::FloorPlan& plan) {
-    if (_data.onSavePlan) launchDesign(_data.onSavePlan(plan));
+    if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(plan));
 }
 
 void FloorPlanView::_replacePlan(const models::FloorPlan& plan) {
@@ -172,13 +168,14 @@ QWidget* FloorPlanView::_paneFloor(const PaneKit& kit) {
     if (_data.onCreateRoom) {
         QLineEdit* field = paneField(_s.newRoomText, QStringLiteral("floor-new-room"), QStringLiteral("New room"));
         connect(field, &QLineEdit::textEdited, field, [this](const QString& text) { _s.newRoomText = text; });
-        connect(field, &QLineEdit::returnPressed, field, [this] { launchDesign(createRoom()); });
+        connect(field, &QLineEdit::returnPressed, field, [this] { launchFloorAction(createRoom()); });
         add << field
             << kit.text(QStringLiteral("Enter adds a Where button and places it"), 12, 400, kit.colors.faintText);
     }
     QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [this] { addHall(); }),
                           kit.chip(QStringLiteral("Auto layout"), false, [this] { autoLayout(); })};
-    if (_env.fromPhoto) chips << kit.chip(QStringLiteral("From a photo"), false, [this] { launchDesign(fromPhoto()); });
+    if (_env.fromPhoto)
+        chips << kit.chip(QStringLiteral("From a photo"), false, [this] { launchFloorAction(fromPhoto()); });
     add << kit.wrap(chips);
     const QStringList unplaced = _unplacedRooms();
     for (const QString& name : unplaced) {
@@ -212,7 +209,7 @@ QWidget* FloorPlanView::_paneFloor(const PaneKit& kit) {
         "the Who buttons; drag them into rooms. Lock the plan when it matches the office."));
     parts << kit.section(QStringLiteral("START OVER"),
                          kit.chip(
-                             QStringLiteral("Reset design"), false, [this] { launchDesign(confirmReset()); },
+                             QStringLiteral("Reset design"), false, [this] { launchFloorAction(confirmReset()); },
                              PaneStyle::destructive, kit.fullWidth()));
     QWidget* pane = kit.column(parts, 0);
     pane->setObjectName(QStringLiteral("floor-design-pane"));
@@ -261,7 +258,7 @@ QWidget* FloorPlanView::_paneRoom(const PaneKit& kit, const models::FloorElement
             _s.renameFor = next;
             auto rename = _data.onRenameRoom;
             _changed();
-            launchDesign(rename(name, next));
+            launchFloorAction(rename(name, next));
         });
         parts << kit.section(QStringLiteral("NAME"),
                              kit.column({field, kit.text(QStringLiteral("Renames the Where button everywhere"), 12, 400,

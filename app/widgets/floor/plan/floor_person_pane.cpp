@@ -5,9 +5,9 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include "models/people/staff_day.h"
-#include "platform/unawaited_task.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
@@ -26,10 +26,6 @@ using namespace floor;
 namespace {
 
 constexpr int kLabelMax = 8;
-
-void launchPerson(QCoro::Task<void> task) {
-    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action"));
-}
 
 // The text cut to `max` characters as a reader sees them: a pair or a
 // combining sequence is never split.
@@ -86,7 +82,7 @@ QWidget* FloorPlanView::_labelField(const PaneKit& kit, const models::Presence& 
     });
     const models::Presence who = person;
     connect(field, &QLineEdit::returnPressed, field, [this, who] {
-        if (_data.onLabel) launchPerson(_data.onLabel(who, _s.labelText.trimmed()));
+        if (_data.onLabel) launchFloorAction(_data.onLabel(who, _s.labelText.trimmed()));
     });
     column->addWidget(field);
     column->addWidget(counter);
@@ -137,10 +133,10 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
         const QList<QWidget*> chips = staffDayButtons(
             maker, this, days, name, now,
             [onDay](const QString& who, StaffDayAction action, bool announce) {
-                launchPerson(onDay(who, action, announce));
+                launchFloorAction(onDay(who, action, announce));
             },
             [onAway](const QString& who, QDate lastDay, const QString& reason) {
-                launchPerson(onAway(who, lastDay, reason));
+                launchFloorAction(onAway(who, lastDay, reason));
             });
         QWidget* body = kit.column({line, kit.wrap(chips)}, 8);
         parts << kit.section(QStringLiteral("TODAY"), body);
@@ -154,7 +150,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
             const bool selected = entry != _data.roomStates.constEnd() && entry->stateId() == button.id();
             auto set = _data.onSetRoomState;
             chips << kit.stateChip(button, selected, [set, name, button] {
-                if (set) launchPerson(set(name, button));
+                if (set) launchFloorAction(set(name, button));
             });
         }
         parts << kit.section(QStringLiteral("STATUS"), kit.wrap(chips));
@@ -165,7 +161,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
         for (const models::RoomStateButton& button : _data.patientButtons) {
             auto set = _data.onSetPersonState;
             chips << kit.stateChip(button, p.state() == button.id(), [set, p, button] {
-                if (set) launchPerson(set(p, button));
+                if (set) launchFloorAction(set(p, button));
             });
         }
         QList<QWidget*> body{kit.wrap(chips)};
@@ -211,7 +207,8 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
                 auto assign = _data.onAssignStaffList;
                 const QString name = p.name();
                 const QString id = list.id();
-                chips << kit.chip(list.name(), linked == id, [assign, name, id] { launchPerson(assign(name, id)); });
+                chips << kit.chip(list.name(), linked == id,
+                                  [assign, name, id] { launchFloorAction(assign(name, id)); });
             }
             body = kit.wrap(chips);
         }
@@ -230,7 +227,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
             auto move = _data.onMovePerson;
             const QString room = e.name();
             tap = [move, p, room] {
-                if (move) launchPerson(move(p, room));
+                if (move) launchFloorAction(move(p, room));
             };
         }
         CorvButton* chip =
@@ -243,7 +240,7 @@ QWidget* FloorPlanView::_panePerson(const PaneKit& kit, const models::Presence& 
         moves << kit.chip(
             p.isPatient() ? QStringLiteral("Back to checked in") : QStringLiteral("Off the plan"), false,
             [move, p] {
-                if (move) launchPerson(move(p, std::nullopt));
+                if (move) launchFloorAction(move(p, std::nullopt));
             },
             PaneStyle::normal, kit.fullWidth());
     }
@@ -269,9 +266,9 @@ void FloorPlanView::_act(const models::Presence& person, PersonAction kind) {
     // The pane closes before the host is called.
     deselect();
     if (kind == PersonAction::checkout) {
-        if (_data.onCheckout) launchPerson(_data.onCheckout(person));
+        if (_data.onCheckout) launchFloorAction(_data.onCheckout(person));
     } else if (_data.onSavePlan) {
-        launchPerson(_data.onSavePlan(_data.plan.withStaff(person.name())));
+        launchFloorAction(_data.onSavePlan(_data.plan.withStaff(person.name())));
     }
 }
 

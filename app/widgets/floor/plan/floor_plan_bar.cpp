@@ -4,10 +4,10 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include "models/people/presence_map.h"
-#include "platform/unawaited_task.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/corv_button.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_people_layer.h"
@@ -23,10 +23,6 @@ namespace corvane::widgets {
 using namespace floor;
 
 namespace {
-
-void launchBar(QCoro::Task<void> task) {
-    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action"));
-}
 
 CorvButton* barButton(const QString& label, int width, double font, PaneStyle style, const QString& key) {
     auto* button = new CorvButton(label, paneStyleFor(style));
@@ -90,7 +86,7 @@ void FloorPlanView::clearLocated() {
 void FloorPlanView::_toggleLock() {
     _s.selectedName.reset();
     _changed();
-    if (_data.onSavePlan) launchBar(_data.onSavePlan(_data.plan.copyWith({.locked = !_data.plan.locked()})));
+    if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(_data.plan.copyWith({.locked = !_data.plan.locked()})));
 }
 
 void FloorPlanView::_syncFitLabel() {
@@ -141,13 +137,13 @@ void FloorPlanView::_buildBar() {
     CorvButton* number = barButton(QStringLiteral("Next number: ") + QString::number(next), 170, 13, PaneStyle::send,
                                    QStringLiteral("floor-next-number"));
     number->setOnPressed([this] {
-        if (_data.onNextNumber) launchBar(_data.onNextNumber());
+        if (_data.onNextNumber) launchFloorAction(_data.onNextNumber());
     });
     addShown(flow, number);
     if (_data.onNewDay) {
         CorvButton* day =
             barButton(QStringLiteral("New day"), 84, 13, PaneStyle::normal, QStringLiteral("floor-new-day"));
-        day->setOnPressed([this] { launchBar(confirmNewDay()); });
+        day->setOnPressed([this] { launchFloorAction(confirmNewDay()); });
         addShown(flow, day);
     }
     CorvButton* find = barButton(QStringLiteral("Locate"), 96, 13,

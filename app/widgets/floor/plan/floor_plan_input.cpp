@@ -2,6 +2,7 @@
 // scroll, keys, taps and the five kinds of drag, the refusal flash and fit.
 
 #include "models/floor/floor_geometry.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_state_ids.h"
@@ -20,9 +21,6 @@ namespace {
 
 // A press that moves less than this is a tap.
 constexpr double kDragThreshold = 4;
-
-// Starts a host call; the view goes on at once and ignores the outcome: failures are the host's to report.
-void launchInput(QCoro::Task<void> task) { (void)task; }
 
 int indexOfPointer(const QList<QPair<int, QPointF>>& pointers, int id) {
     for (int i = 0; i < pointers.size(); ++i)
@@ -241,14 +239,14 @@ void FloorPlanView::_onUp(int pointer, QPointF pos) {
         const models::Presence person = *drag.person;
         if (_inStrip(point)) {
             if (person.room() && !person.room()->isEmpty() && _data.onMovePerson)
-                launchInput(_data.onMovePerson(person, std::nullopt));
+                launchFloorAction(_data.onMovePerson(person, std::nullopt));
         } else if (const auto e = target ? _data.plan.byName(*target) : std::nullopt) {
             const auto entry = _data.roomStates.constFind(e->name());
             const bool blocked = e->isRoom() && entry != _data.roomStates.constEnd() && entry->stateId() == kBlocked;
             if (blocked) {
                 _refuse(e->name());
             } else if (!(person.room() == e->name() && _data.people.contains(person.key())) && _data.onMovePerson) {
-                launchInput(_data.onMovePerson(person, e->name()));
+                launchFloorAction(_data.onMovePerson(person, e->name()));
             }
         }
         _changed();
@@ -258,7 +256,7 @@ void FloorPlanView::_onUp(int pointer, QPointF pos) {
     _s.liveElement.reset();
     if (live && design() && drag.kind != FloorDragKind::pan) {
         _s.selectedName = live->name();
-        if (_data.onSavePlan) launchInput(_data.onSavePlan(_data.plan.withElement(*live)));
+        if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(_data.plan.withElement(*live)));
     }
     _changed();
 }

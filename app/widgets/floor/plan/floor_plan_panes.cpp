@@ -6,10 +6,10 @@
 
 #include "models/people/presence_map.h"
 #include "models/rooms/room_state_defaults.h"
-#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
+#include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
@@ -24,15 +24,6 @@
 namespace corvane::widgets {
 
 using namespace floor;
-
-namespace {
-
-// Leaves a host's action running; its outcome shows in the host's next data.
-void launchPane(QCoro::Task<void> task) {
-    platform::startUnawaited(std::move(task), QStringLiteral("Floor plan action"));
-}
-
-}  // namespace
 
 PaneKit FloorPlanView::_kit() const {
     return PaneKit{FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this))), _s.paneWidth};
@@ -144,7 +135,7 @@ QWidget* FloorPlanView::_paneReplies(const PaneKit& kit) {
         button->setFixedWidth(int(kit.fullWidth()));
         auto reply = _data.onQuickReply;
         button->setOnPressed([reply, label] {
-            if (reply) launchPane(reply(label));
+            if (reply) launchFloorAction(reply(label));
         });
         items << button;
     }
@@ -226,7 +217,7 @@ QWidget* FloorPlanView::_paneRoomLocked(const PaneKit& kit, const models::FloorE
                 const QString what = *_s.composeWhat;
                 auto sendFromPlan = _data.onSendFromPlan;
                 deselect();
-                if (sendFromPlan) launchPane(sendFromPlan(room, who, what));
+                if (sendFromPlan) launchFloorAction(sendFromPlan(room, who, what));
             });
         auto* sendBox = kit.column({send}, 0);
         sendBox->layout()->setContentsMargins(0, 12, 0, 0);
@@ -241,7 +232,7 @@ QWidget* FloorPlanView::_paneRoomLocked(const PaneKit& kit, const models::FloorE
         const bool selected = entry && entry->stateId() == button.id();
         auto set = _data.onSetRoomState;
         stateChips << kit.stateChip(button, selected, [set, room, button] {
-            if (set) launchPane(set(room, button));
+            if (set) launchFloorAction(set(room, button));
         });
     }
     parts << kit.section(QStringLiteral("STATE"), kit.wrap(stateChips));
