@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
 namespace {
@@ -124,7 +125,7 @@ void AboutScreen::_openWebsite() {
     ui::SnackBar bar;
     bar.text = QStringLiteral("Couldn't open the link");
     bar.duration = std::chrono::seconds(4);
-    bar.background = QColor::fromRgba(0xFFAD3A1C);
+    bar.background = ui::sharedMarks().failure;
     bar.key = QStringLiteral("openLinkFailed");
     messenger->show(bar);
 }

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
 namespace {
@@ -448,7 +449,7 @@ void AccountScreen::_note(const QString& text, std::chrono::milliseconds duratio
     ui::SnackBar bar;
     bar.text = text;
     if (duration.count() > 0) bar.duration = duration;
-    if (failure) bar.background = QColor::fromRgba(0xFFAD3A1C);
+    if (failure) bar.background = ui::sharedMarks().failure;
     messenger->show(bar);
 }
 

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
 namespace {
@@ -448,7 +449,7 @@ void ChannelsScreen::_note(const QString& text, std::chrono::milliseconds durati
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = duration;
-    if (failure) bar.background = QColor::fromRgba(0xFFAD3A1C);
+    if (failure) bar.background = ui::sharedMarks().failure;
     messenger->show(bar);
 }
 

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens::setup {
 
@@ -271,7 +272,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             ui::SnackBar bar;
             bar.text = duplicateRefusalText(entries);
             bar.duration = ui::kSnackBarPersistentDuration;
-            bar.background = QColor::fromRgba(kFailureRed);
+            bar.background = ui::sharedMarks().failure;
             bar.key = QStringLiteral("setup-duplicate-bar");
             QPointer<ui::SnackBarMessenger> weak = messenger;
             bar.action = ui::SnackBarAction{QStringLiteral("DISMISS"), [weak] {

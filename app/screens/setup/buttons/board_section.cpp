@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens::setup {
 
@@ -87,7 +88,7 @@ BoardSection::BoardSection(SetupContext& context, BoardEditor& editor, RoomState
     auto* unsavedLine = new QHBoxLayout(unsavedRow);
     unsavedLine->setContentsMargins(0, 0, 0, 0);
     auto* unsavedText = new QLabel(QStringLiteral("Some changes are not saved yet."), unsavedRow);
-    setTextColor(unsavedText, QColor::fromRgba(kFailureRed));
+    setTextColor(unsavedText, ui::sharedMarks().failure);
     unsavedLine->addWidget(unsavedText);
     QPushButton* retry = widgets::textButton(QStringLiteral("Retry"), unsavedRow);
     retry->setObjectName(QStringLiteral("setup-board-retry"));

@@ -3,6 +3,7 @@
 #include "screens/setup/shell/save_loop.h"
 #include "services/auth/account_service.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme.h"
 #include "widgets/role_gate.h"
 
 namespace corvane::screens::setup {
@@ -32,7 +33,7 @@ void SetupContext::noteOn(ui::SnackBarMessenger* messenger, const QString& text,
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = duration;
-    if (failure) bar.background = QColor::fromRgba(kFailureRed);
+    if (failure) bar.background = ui::sharedMarks().failure;
     messenger->show(bar);
 }
 

@@ -33,9 +33,6 @@ namespace corvane::screens::setup {
 
 class SaveLoop;
 
-// The red of failure notes.
-inline constexpr QRgb kFailureRed = 0xFFAD3A1C;
-
 // The load state of one section.
 enum class SectionState { loading, error, ready };
 

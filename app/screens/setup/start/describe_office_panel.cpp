@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens::setup {
 
@@ -72,7 +73,7 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
     column->addWidget(_description);
     _problemLine = themedLabel(QString(), 13, TextRole::ink, this);
     _problemLine->setObjectName(QStringLiteral("describe-office-problem"));
-    setTextColor(_problemLine, QColor::fromRgba(kFailureRed));
+    setTextColor(_problemLine, ui::sharedMarks().failure);
     column->addSpacing(6);
     column->addWidget(_problemLine);
     column->addSpacing(8);
