@@ -23,7 +23,7 @@ public:
     bool open(quint16 port, const QString& target) {
         QSignalSpy connected(&socket, &QTcpSocket::connected);
         socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!connected.wait(5000)) return false;
+        if (!connected.wait(corvane::testing::kSpyWaitMs)) return false;
         socket.write("GET " + target.toLatin1() +
                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
@@ -184,7 +184,7 @@ TEST_F(BackendHostileHubTest, AConnectionTokenOnlyUpgradesForTheLoginAndAccountT
         EXPECT_EQ(backend->hub().connectionCount(QString::fromLatin1(TestOffice::accountA)), 1) << c.name;
         rightful.socket.abort();
         QSignalSpy gone(&backend->hub(), &Hub::clientDisconnected);
-        if (backend->hub().connectionCount() > 0) gone.wait(5000);
+        if (backend->hub().connectionCount() > 0) gone.wait(corvane::testing::kSpyWaitMs);
     }
     EXPECT_TRUE(servesNormalClients());
 }

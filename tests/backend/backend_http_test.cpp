@@ -2,6 +2,7 @@
 // "Date" and "Age" headers, the request recorder and the state file.
 
 #include "backend/backend_test_support.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         QByteArray answer;
         QSignalSpy readable(&socket, &QTcpSocket::readyRead);
         while (socket.state() == QAbstractSocket::ConnectedState && !answer.contains("\r\n\r\n")) {
-            if (socket.bytesAvailable() == 0 && !readable.wait(5000)) break;
+            if (socket.bytesAvailable() == 0 && !readable.wait(corvane::testing::kSpyWaitMs)) break;
             answer += socket.readAll();
         }
         return answer + socket.readAll();
@@ -126,7 +127,7 @@ TEST_F(BackendHttpTest, TwoRequestsShareOneKeptAliveConnection) {
     ASSERT_TRUE(socket.waitForConnected(5000));
     socket.write(one + two);
     QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
     const QByteArray answers = socket.readAll();
     EXPECT_TRUE(answers.startsWith("HTTP/1.1 200 OK"));
     EXPECT_TRUE(answers.contains("HTTP/1.1 404 Not Found"));

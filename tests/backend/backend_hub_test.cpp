@@ -2,6 +2,7 @@
 // pushes to the connections of one account, and the hub controls.
 
 #include "backend/backend_test_support.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST_F(BackendHubTest, AHandshakeOtherThanJsonVersionOneIsRefusedAndClosed) {
     client.socket().open(
         QUrl(ws + QStringLiteral("/messagehub?id=") + textOf(*negotiated.json(), "connectionToken") + u'&' + query));
     QSignalSpy opened(&client.socket(), &QWebSocket::connected);
-    ASSERT_TRUE(opened.wait(5000));
+    ASSERT_TRUE(opened.wait(corvane::testing::kSpyWaitMs));
     client.socket().sendTextMessage(QStringLiteral("{\"protocol\":\"messagepack\",\"version\":1}\x1e"));
     const auto refusal = client.waitForRecord([](const QByteArray& r) { return r.contains("\"error\""); });
     ASSERT_TRUE(refusal);
@@ -172,7 +173,7 @@ TEST_F(BackendHubTest, AnUpgradeWithoutANegotiatedIdIsRefused) {
     ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
     socket.open(QUrl(ws + QStringLiteral("/messagehub?id=unknown")));
-    ASSERT_TRUE(disconnected.wait(5000));
+    ASSERT_TRUE(disconnected.wait(corvane::testing::kSpyWaitMs));
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
     const auto upgrades = backend->requestsTo(QStringLiteral("/messagehub"));
     ASSERT_EQ(upgrades.size(), 1);
@@ -186,7 +187,7 @@ TEST_F(BackendHubTest, TheWebSocketRequestsTokenIsCheckedToo) {
     socket.open(
         QUrl(wsBase() +
              QStringLiteral("/messagehub?id=%1&access_token=expired&identity=%2").arg(n.connectionToken, n.identity)));
-    ASSERT_TRUE(disconnected.wait(5000));
+    ASSERT_TRUE(disconnected.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(backend->hub().connectionCount(), 0);
 }
 
@@ -243,9 +244,9 @@ TEST_F(BackendHubTest, ASocketThatNeverShakesHandsIsClosedByTheClientTimeOut) {
     QSignalSpy connected(&socket, &QWebSocket::connected);
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
     socket.open(QUrl(wsBase() + QStringLiteral("/messagehub?id=%1&access_token=%2").arg(n.connectionToken, n.token)));
-    ASSERT_TRUE(connected.wait(5000));
+    ASSERT_TRUE(connected.wait(corvane::testing::kSpyWaitMs));
     // Silent from here on: no handshake, nothing at all.
-    EXPECT_TRUE(disconnected.wait(5000));
+    EXPECT_TRUE(disconnected.wait(corvane::testing::kSpyWaitMs));
     EXPECT_TRUE(socket.state() != QAbstractSocket::ConnectedState);
 }
 
@@ -476,7 +477,7 @@ TEST_F(BackendHubTest, ControlsSendRawMessagesAndCloseOrDropConnections) {
     QSignalSpy gone(&backend->hub(), &Hub::clientDisconnected);
     backend->hub().dropConnections(TestOffice::accountA);
     EXPECT_TRUE(again->waitForDisconnect());
-    EXPECT_TRUE(gone.count() > 0 || gone.wait(5000));
+    EXPECT_TRUE(gone.count() > 0 || gone.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(backend->hub().connectionCount(TestOffice::accountA), 0);
 }
 

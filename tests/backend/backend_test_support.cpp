@@ -1,4 +1,5 @@
 #include "backend/backend_test_support.h"
+#include "support/wait_until.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -105,7 +106,7 @@ HttpResult Http::send(const QByteArray& method, const QString& path, const QByte
     QNetworkReply* reply = _nam.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     HttpResult result;
-    if (!reply->isFinished() && !finished.wait(15000)) {
+    if (!reply->isFinished() && !finished.wait(corvane::testing::kSpyWaitMs)) {
         result.error = QNetworkReply::TimeoutError;
         reply->abort();
     } else {
@@ -189,7 +190,8 @@ bool HubClient::connectToHub(QString* why) {
     _socket.open(QUrl(ws + QStringLiteral("/messagehub?id=") + QString::fromLatin1(QUrl::toPercentEncoding(token)) +
                       u'&' + query));
     QSignalSpy opened(&_socket, &QWebSocket::connected);
-    if (!opened.wait(5000)) return fail(QStringLiteral("WebSocket did not open: ") + _socket.errorString());
+    if (!opened.wait(corvane::testing::kSpyWaitMs))
+        return fail(QStringLiteral("WebSocket did not open: ") + _socket.errorString());
     _socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
     if (!waitForRecord([](const QByteArray& r) { return r == "{}"; }))
         return fail(QStringLiteral("no handshake answer"));

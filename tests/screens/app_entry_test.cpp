@@ -9,6 +9,7 @@
 
 #include <corvane/engine_host.h>
 
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ public:
     bool open() {
         QSignalSpy passed(this, &Gate::passed);
         emit opened();
-        return !passed.isEmpty() || passed.wait(2000);
+        return !passed.isEmpty() || passed.wait(corvane::testing::kSpyWaitMs);
     }
     void pass() { emit passed(); }
 signals:
@@ -86,7 +87,7 @@ TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
     ASSERT_NE(entry, nullptr);
     if (!entry->root()) {
         QSignalSpy shown(entry, &AppEntry::rootShown);
-        ASSERT_TRUE(shown.wait(2000));
+        ASSERT_TRUE(shown.wait(corvane::testing::kSpyWaitMs));
     }
     CorvDemoApp* root = entry->root();
     ASSERT_NE(root, nullptr);
@@ -103,12 +104,12 @@ TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
     // The ready sequence names the window once it is ready.
     QSignalSpy titled(host.window.windowHandle(), &QWindow::windowTitleChanged);
     if (host.window.windowHandle()->title() != QLatin1String("Corvane")) {
-        ASSERT_TRUE(titled.wait(2000));
+        ASSERT_TRUE(titled.wait(corvane::testing::kSpyWaitMs));
     }
     EXPECT_EQ(host.window.windowHandle()->title(), QStringLiteral("Corvane"));
     // The platform applies the start size a little later.
     QSignalSpy resized(host.window.windowHandle(), &QWindow::widthChanged);
-    if (host.window.windowHandle()->frameGeometry().width() != 1280) resized.wait(1000);
+    if (host.window.windowHandle()->frameGeometry().width() != 1280) resized.wait(corvane::testing::kSpyWaitMs);
     EXPECT_EQ(host.window.windowHandle()->frameGeometry().size(), QSize(1280, 800));
     EXPECT_EQ(host.window.frameGeometry().size(), QSize(1280, 800));
 }
@@ -125,7 +126,7 @@ TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
     ASSERT_NE(entry, nullptr);
     QSignalSpy shown(entry, &AppEntry::rootShown);
     if (!entry->root()) {
-        ASSERT_TRUE(shown.wait(2000));
+        ASSERT_TRUE(shown.wait(corvane::testing::kSpyWaitMs));
     }
     EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
     // The late answer changes nothing for this run.

@@ -12,6 +12,7 @@
 #include "services/lan/lan_shared_ring.h"
 #include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/corv_button.h"
@@ -115,7 +116,7 @@ void signIn(LoginScreen& screen, const QString& email, const QString& password, 
     EXPECT_TRUE(screen.isBusy());
     EXPECT_EQ(button->label(), QStringLiteral("Connecting…"));
     EXPECT_FALSE(screen.emailField()->isEnabled());
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(corvane::testing::kSpyWaitMs));
     EXPECT_FALSE(screen.isBusy());
     EXPECT_EQ(button->label(), QStringLiteral("Connect"));
 }

@@ -6,6 +6,7 @@
 #include "services/auth/token_store.h"
 #include "services/lan/lan_shared_ring.h"
 #include "support/loopback_http_server.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
         EXPECT_EQ(accountService.count("/v1/token/revoke"), row.revokes);
         QSignalSpy settled(&nav, &ui::Navigator::transitionFinished);
         if (nav.isAnimating()) {
-            ASSERT_TRUE(settled.wait(2000));
+            ASSERT_TRUE(settled.wait(corvane::testing::kSpyWaitMs));
         }
         EXPECT_EQ(nav.depth(), 1) << "the login screen is the only one left";
         EXPECT_EQ(nav.current()->objectName(), QStringLiteral("login"));

@@ -22,6 +22,8 @@
 namespace corvane::testing {
 
 inline constexpr std::chrono::milliseconds kWaitBound = std::chrono::seconds(20);
+// The same bound for QSignalSpy::wait, which takes milliseconds.
+inline constexpr int kSpyWaitMs = int(kWaitBound.count());
 
 inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kWaitBound) {
     return QTest::qWaitFor(done, int(bound.count()));

@@ -1,4 +1,5 @@
 #include "ui/navigator.h"
+#include "support/wait_until.h"
 #include "ui/app_route.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ QWidget* screen(const char* name) {
 void settle(Navigator& nav) {
     if (!nav.isAnimating()) return;
     QSignalSpy done(&nav, &Navigator::transitionFinished);
-    ASSERT_TRUE(done.wait(2000));
+    ASSERT_TRUE(done.wait(corvane::testing::kSpyWaitMs));
 }
 
 }  // namespace

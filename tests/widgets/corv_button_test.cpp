@@ -1,4 +1,5 @@
 #include "widgets/corv_button.h"
+#include "support/wait_until.h"
 #include "ui/themed_button.h"
 #include "widgets/shrink_group.h"
 
@@ -23,7 +24,7 @@ struct Counts {
 void settle(CorvButton& button) {
     if (!button.isAnimating()) return;
     QSignalSpy settled(&button, &CorvButton::settled);
-    ASSERT_TRUE(settled.wait(2000));
+    ASSERT_TRUE(settled.wait(corvane::testing::kSpyWaitMs));
 }
 
 // The button painted at a pressed amount on a white ground, with room for
@@ -184,7 +185,7 @@ TEST(CorvButton, GesturesAsATable) {
                 break;
             case Gesture::longPress: {
                 QSignalSpy longPressed(&button, &CorvButton::longPressed);
-                ASSERT_TRUE(longPressed.wait(2000));
+                ASSERT_TRUE(longPressed.wait(corvane::testing::kSpyWaitMs));
                 QTest::mouseRelease(&button, Qt::LeftButton, {}, centre);
                 break;
             }

@@ -7,6 +7,7 @@
 #include "backend/backend_test_support.h"
 #include "platform/connect_failure.h"
 #include "platform/hub/hub_test_support.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST_F(HubConnectionTest, ADroppedSocketReconnectsWithTheTokenOfThatMoment) {
     QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
     QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
     backend->hub().dropConnections();
-    ASSERT_TRUE(reconnected.wait(5000));
+    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(reconnecting.size(), 1);
     EXPECT_EQ(connection->state(), HubConnection::State::connected);
     const QString newId = reconnected.first().first().toString();
@@ -146,7 +147,7 @@ TEST_F(HubConnectionTest, FailedReconnectAttemptsAskThePolicyWithTheirCount) {
     backend->setRouteRule("/messagehub/negotiate", RouteRule::forceStatus(503, 2));
     QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
     backend->hub().dropConnections();
-    ASSERT_TRUE(reconnected.wait(5000));
+    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
     ASSERT_EQ(policy->asked.size(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(policy->asked[i].previousRetryCount, i);
     EXPECT_TRUE(policy->asked[1].retryReason.contains(u"503"));
@@ -156,16 +157,16 @@ TEST_F(HubConnectionTest, PingsAfterFifteenSecondsOfSilenceAndDropsAfterNinetyWi
     auto connection = connected();
     QSignalSpy records(&backend->hub(), &backend::Hub::recordReceived);
     now += 15000;
-    ASSERT_TRUE(records.wait(5000));
+    ASSERT_TRUE(records.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(records.first().at(1).toByteArray(), R"({"type":6})");
 
     QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
     QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
     now += 75000;  // 90 s since the last message arrived
-    ASSERT_TRUE(reconnecting.wait(5000));
+    ASSERT_TRUE(reconnecting.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(reconnecting.first().first().toString(),
               "Server timeout elapsed without receiving a message from the server.");
-    ASSERT_TRUE(reconnected.wait(5000));
+    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
 }
 
 TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
@@ -188,11 +189,11 @@ TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
         QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
         backend->hub().sendClose(TestOffice::accountA, QStringLiteral("bye"), c.allowReconnect);
         if (c.expectReconnect) {
-            ASSERT_TRUE(reconnected.wait(5000)) << c.name;
+            ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs)) << c.name;
             EXPECT_EQ(reconnecting.first().first().toString(), "Server returned an error on close: bye") << c.name;
             EXPECT_TRUE(closed.isEmpty()) << c.name;
         } else {
-            ASSERT_TRUE(closed.wait(5000)) << c.name;
+            ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs)) << c.name;
             EXPECT_EQ(closed.first().first().toString(), "Server returned an error on close: bye") << c.name;
             EXPECT_TRUE(reconnecting.isEmpty()) << c.name;
             EXPECT_EQ(connection->state(), HubConnection::State::disconnected) << c.name;
@@ -221,7 +222,7 @@ TEST_F(HubConnectionTest, AnOversizedMessageIsALostConnection) {
     auto connection = connected([](HubConnection::Options& o) { o.maxMessageBytes = 1000; });
     QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
     backend->hub().sendReceiveMessage(TestOffice::accountA, QString(2000, u'x'));
-    ASSERT_TRUE(reconnecting.wait(5000));
+    ASSERT_TRUE(reconnecting.wait(corvane::testing::kSpyWaitMs));
     EXPECT_TRUE(reconnecting.first().first().toString().contains(u"exceeded 1000 bytes"));
 }
 
@@ -309,7 +310,7 @@ TEST_F(HubConnectionTest, StopSendsCloseAndReportsClosedWithoutError) {
     connection->stop();
     ASSERT_EQ(closed.size(), 1);
     EXPECT_EQ(closed.first().first().toString(), QString());
-    ASSERT_TRUE(gone.wait(5000));
+    ASSERT_TRUE(gone.wait(corvane::testing::kSpyWaitMs));
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.last().at(1).toByteArray(), R"({"type":7})");
     EXPECT_TRUE(policy->asked.isEmpty());
@@ -330,7 +331,7 @@ TEST_F(HubConnectionTest, InvocationsAndCompletions) {
             if (r.at(1).toByteArray().contains(R"("type":3)")) return r.at(1).toByteArray();
         return {};
     };
-    while (completionRecord().isEmpty()) ASSERT_TRUE(records.wait(5000));
+    while (completionRecord().isEmpty()) ASSERT_TRUE(records.wait(corvane::testing::kSpyWaitMs));
     const auto completion = models::parseJson(QString::fromUtf8(completionRecord()));
     ASSERT_TRUE(completion);
     EXPECT_EQ((*completion)["type"], 3);

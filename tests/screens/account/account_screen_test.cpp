@@ -9,6 +9,7 @@
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
@@ -39,7 +40,7 @@ struct AccountScreenTest : corvane::testing::AdminScreenFixture {
 
     static bool wait(screens::AccountScreen* screen, void (screens::AccountScreen::*signal)()) {
         QSignalSpy spy(screen, signal);
-        return spy.wait(10000);
+        return spy.wait(corvane::testing::kSpyWaitMs);
     }
 };
 

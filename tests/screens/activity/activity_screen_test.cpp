@@ -7,6 +7,7 @@
 #include "services/activity/ready_task.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -29,7 +30,7 @@ struct ActivityScreenTest : corvane::testing::AdminScreenFixture {
         });
         QSignalSpy applied(screen, &screens::ActivityScreen::resultApplied);
         push(screen);
-        EXPECT_TRUE(!applied.isEmpty() || applied.wait(10000));
+        EXPECT_TRUE(!applied.isEmpty() || applied.wait(corvane::testing::kSpyWaitMs));
         return screen;
     }
 };

@@ -8,6 +8,7 @@
 #include "services/stores/refusal_record_store.h"
 #include "support/admin_screen_fixture.h"
 #include "support/fake_clipboard.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
@@ -72,7 +73,7 @@ TEST_F(NetworkHealthScreenTest, LogAndRefusalsChangeOnlyOnRefresh) {
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (1 lines, newest first)"));
     QSignalSpy loaded(screen, &screens::NetworkHealthScreen::refusalsLoaded);
     screen->_refresh();
-    ASSERT_TRUE(loaded.wait(2000));
+    ASSERT_TRUE(loaded.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (2 lines, newest first)"));
     EXPECT_EQ(rowValue(screen, "refusalCard", "Total"), QStringLiteral("1"));
     EXPECT_EQ(rowValue(screen, "refusalCard", "In window"), QStringLiteral("0 casing, 1 refused"));
@@ -83,7 +84,7 @@ TEST_F(NetworkHealthScreenTest, CopyReportReachesTheClipboardWithANote) {
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
     QTest::mouseClick(screen->findChild<widgets::CorvButton*>(QStringLiteral("copyReport")), Qt::LeftButton);
-    ASSERT_TRUE(copied.count() == 1 || copied.wait(2000));
+    ASSERT_TRUE(copied.count() == 1 || copied.wait(corvane::testing::kSpyWaitMs));
     ASSERT_EQ(clipboard.writes.size(), 1);
     EXPECT_EQ(clipboard.writes[0], screen->buildReport());
     EXPECT_TRUE(
@@ -97,7 +98,7 @@ TEST_F(NetworkHealthScreenTest, AFailedClipboardWriteShowsNoNote) {
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
     corvane::platform::startUnawaited(screen->_copy(), QStringLiteral("test"));
-    ASSERT_TRUE(copied.count() == 1 || copied.wait(2000));
+    ASSERT_TRUE(copied.count() == 1 || copied.wait(corvane::testing::kSpyWaitMs));
     EXPECT_FALSE(copied.first().first().toBool());
     EXPECT_FALSE(messenger->isShowing());
 }

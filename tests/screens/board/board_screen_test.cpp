@@ -10,6 +10,7 @@
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
@@ -187,7 +188,7 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
         platform::startUnawaited(screen->_sendQuickReply(QStringLiteral("On my way"), page, true,
                                                          QString::fromLatin1(TestOffice::userChannelA)),
                                  QStringLiteral("test"));
-        ASSERT_TRUE(finished.wait(8000));
+        ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
         EXPECT_EQ(finished.first().at(0).toBool(), c.sent);
         EXPECT_EQ(finished.first().at(1).toBool(), c.acked);
         ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == QLatin1String(c.text); }));
@@ -198,7 +199,7 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
         backend->clearRouteRules();
         finished.clear();
         pressRetry();
-        ASSERT_TRUE(finished.wait(8000));
+        ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
         EXPECT_TRUE(finished.first().at(0).toBool());
         EXPECT_TRUE(finished.first().at(1).toBool());
         // Only what failed went again.
@@ -226,7 +227,7 @@ TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     platform::startUnawaited(
         screen->_sendQuickReply(QStringLiteral("On my way"), page, true, QString::fromLatin1(TestOffice::userChannelA)),
         QStringLiteral("test"));
-    ASSERT_TRUE(finished.wait(8000));
+    ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
     EXPECT_FALSE(finished.first().at(0).toBool());
     EXPECT_TRUE(commands("BroadcastSignal").isEmpty()) << "nothing went to another channel";
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Not sent: \"On my way\""); }));
@@ -244,7 +245,7 @@ TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
     EXPECT_EQ(screen->sheet()->replies(), QStringList{QStringLiteral("On my way")});
     QSignalSpy acked(screen, &screens::BoardScreen::ackFinished);
     emit screen->sheet()->acknowledgeChosen();
-    ASSERT_TRUE(acked.wait(8000));
+    ASSERT_TRUE(acked.wait(corvane::testing::kSpyWaitMs));
     EXPECT_TRUE(acked.first().first().toBool());
     EXPECT_EQ(commands("AcknowledgeSignal").size(), 1);
 }

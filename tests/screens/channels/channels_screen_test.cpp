@@ -9,6 +9,7 @@
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/wait_until.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
 
@@ -32,7 +33,7 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
         auto* screen = new screens::ChannelsScreen(*service, deps);
         QSignalSpy loaded(screen, &screens::ChannelsScreen::listLoaded);
         push(screen);
-        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(5000));
+        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(corvane::testing::kSpyWaitMs));
         return screen;
     }
 
@@ -50,7 +51,7 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
         QSignalSpy finished(screen, &screens::ChannelsScreen::changeFinished);
         platform::startUnawaited(std::move(task), QStringLiteral("test"));
         if (finished.isEmpty()) {
-            EXPECT_TRUE(finished.wait(10000));
+            EXPECT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
         }
         return !finished.isEmpty() && finished.first().first().toBool();
     }
@@ -73,7 +74,7 @@ TEST_F(ChannelsScreenTest, AFailedChannelCommandKeepsTheOverriddenSound) {
     backend->clearRouteRules();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
     EXPECT_TRUE(change(screen, screen->_setSound(hygiene, 3)));
-    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(5000));
+    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(corvane::testing::kSpyWaitMs));
     EXPECT_TRUE(storedOverrides().isEmpty());
     EXPECT_EQ(find(screen, TestOffice::userChannelA).signalSoundReceived(), 3);
 }
@@ -84,7 +85,7 @@ TEST_F(ChannelsScreenTest, HighSoundsGoToTheOverrideOnlyAndLowOnesToTheChannel) 
     const int before = hygiene.signalSoundReceived();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
     EXPECT_TRUE(change(screen, screen->_setSound(hygiene, 7)));
-    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(5000));
+    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(find(screen, TestOffice::userChannelA).signalSoundReceived(), before);
     screens::ChannelCard* card = nullptr;
     for (auto* c : screen->cards())
@@ -125,7 +126,7 @@ TEST_F(ChannelsScreenTest, CreateRenameAndDeleteReloadTheList) {
     auto* screen = open();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
     EXPECT_TRUE(change(screen, screen->_create(QStringLiteral("  Lab  "))));
-    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(5000));
+    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(corvane::testing::kSpyWaitMs));
     models::ChannelItem lab;
     for (const auto& c : screen->channels())
         if (c.name() == QStringLiteral("Lab")) lab = c;

@@ -15,6 +15,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/presence_store.h"
 #include "support/admin_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/rooms/room_state_card.h"
@@ -88,7 +89,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
         auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account);
         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
         push(screen);
-        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(8000));
+        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(corvane::testing::kSpyWaitMs));
         return screen;
     }
 
@@ -128,7 +129,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     backend->clearRequests();
     QSignalSpy set(screen, &screens::RoomsScreen::stateSet);
     platform::startUnawaited(screen->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
-    ASSERT_TRUE(set.wait(8000));
+    ASSERT_TRUE(set.wait(corvane::testing::kSpyWaitMs));
     EXPECT_TRUE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 1"), QStringLiteral("Ready"));
     ASSERT_EQ(commands("BroadcastSignal").size(), 1);
@@ -137,7 +138,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     set.clear();
     platform::startUnawaited(screen->_setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
-    ASSERT_TRUE(set.wait(8000));
+    ASSERT_TRUE(set.wait(corvane::testing::kSpyWaitMs));
     EXPECT_FALSE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 2"), QStringLiteral("Ready")) << "kept here";
     EXPECT_TRUE(waitUntil([&] {
@@ -183,7 +184,7 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
     QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
     platform::startUnawaited(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
                              QStringLiteral("test"));
-    ASSERT_TRUE(done.wait(8000));
+    ASSERT_TRUE(done.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(whereButtons(), (QStringList{"Surgery", "Op 2"}));
     const auto all = states.all();
     ASSERT_TRUE(all.contains(QStringLiteral("Surgery")));

@@ -14,6 +14,7 @@
 #include "services/stores/presence_store.h"
 #include "services/stores/room_state_store.h"
 #include "support/two_session_harness.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/rooms/room_state_card.h"
@@ -32,7 +33,7 @@ screens::RoomsScreen* openRooms(OfficeSession& s) {
     auto* screen = new screens::RoomsScreen(*s.service, *s.store, s.prefs, nullptr);
     QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
     s.navigator->push(screen);
-    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(8000));
+    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(corvane::testing::kSpyWaitMs));
     return screen;
 }
 
@@ -51,7 +52,7 @@ TEST(RoomsTwoSessionsTest, AStateSetHereReachesTheOtherComputer) {
     const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2);
     QSignalSpy set(here, &screens::RoomsScreen::stateSet);
     platform::startUnawaited(here->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
-    ASSERT_TRUE(set.wait(8000));
+    ASSERT_TRUE(set.wait(corvane::testing::kSpyWaitMs));
     EXPECT_TRUE(set.first().first().toBool());
 
     ASSERT_TRUE(TwoSessionHarness::waitFor([&] { return there->roomStates().contains(QStringLiteral("Op 1")); }));
@@ -96,7 +97,7 @@ TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer)
 
         QSignalSpy done(here, &screens::RoomsScreen::operationFinished);
         platform::startUnawaited(here->_renameRoom(oldName, newName), QStringLiteral("test"));
-        ASSERT_TRUE(done.wait(8000));
+        ASSERT_TRUE(done.wait(corvane::testing::kSpyWaitMs));
 
         // No reload by hand: the other computer follows the rename on its own.
         ASSERT_TRUE(TwoSessionHarness::waitFor([&] {

@@ -83,7 +83,7 @@ TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
         // A page from the local network reaches the newest set's coordinator.
         QSignalSpy pages(set->coordinator(), &services::DeliveryCoordinator::pages);
         state->_deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
-        EXPECT_TRUE(pages.wait(1000));
+        EXPECT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
 
         const QPointer<services::HeartbeatService> heartbeat = set->heartbeat.get();
         const QPointer<services::SignalStore> store = set->signalStore.get();
@@ -126,7 +126,8 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     EXPECT_TRUE(state->_selectionNow().contains(QString::fromLatin1(TestOffice::masterA)));
     QSignalSpy pages(&main->pageService().coordinator(), &services::DeliveryCoordinator::pages);
     state->_deliverFromLan(ct::page(QStringLiteral("lan-1"), {QString::fromLatin1(TestOffice::masterA)}));
-    EXPECT_TRUE(pages.wait(1000)) << "a page from the local network reaches the main screen's coordinator";
+    EXPECT_TRUE(pages.wait(corvane::testing::kSpyWaitMs))
+        << "a page from the local network reaches the main screen's coordinator";
     c.close();
     EXPECT_EQ(state->_transport, nullptr) << "the main screen disposed the transport";
     ct::settle();

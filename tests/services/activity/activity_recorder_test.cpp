@@ -9,6 +9,7 @@
 #include "services/activity/ready_task.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -331,15 +332,15 @@ TEST_F(ActivityRecorderTest, ListensToTheCoordinatorUntilDisposed) {
     auto recorder = make(&coordinator);
     coordinator.deliverSignal(page("p1"));
     QSignalSpy pages(&coordinator, &DeliveryCoordinator::pages);
-    ASSERT_TRUE(pages.wait(1000));
+    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(recorder->queueSize(), 1);
     QSignalSpy acks(&coordinator, &DeliveryCoordinator::acks);
     coordinator.deliverAck(ack("p1"));
-    ASSERT_TRUE(acks.wait(1000));
+    ASSERT_TRUE(acks.wait(corvane::testing::kSpyWaitMs));
     EXPECT_FALSE(recorder->queued().first()["ack"].is_null());
     recorder->dispose();
     coordinator.deliverSignal(page("p2"));
-    ASSERT_TRUE(pages.wait(1000));
+    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(recorder->queueSize(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "services/auth/token_refresher.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_key_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(HeartbeatWiringTest, UnauthorizedHeartbeatForcesARefreshWhenARefreshTokenIs
                              corvane::services::forcedRefreshOnUnauthorized(refresher));
     QSignalSpy changed(&refresher, &TokenRefresher::currentChanged);
     QCoro::waitFor(service.send(std::nullopt, "1", "hash", "revoked-token", "Desk", "linux"));
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(backend->requestsTo("/v1/token/refresh").size(), 1);
     EXPECT_TRUE(refresher.current().has_value());
     EXPECT_NE(credentials.value("refresh_v1"), refresh);  // the pair was replaced

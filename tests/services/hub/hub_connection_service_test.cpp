@@ -12,6 +12,7 @@
 #include "services/cloud/reconnect_health.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/hub/hub_message_handler.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST_F(HubConnectionServiceTest, ConnectsWithTheIdentityAndKeepsTheQueryOutOfThe
     EXPECT_TRUE(service->connectedOnce());
     EXPECT_TRUE(service->expiryCheckRunning());
     if (messages.isEmpty()) {
-        ASSERT_TRUE(messages.wait(5000));
+        ASSERT_TRUE(messages.wait(corvane::testing::kSpyWaitMs));
     }
 
     // The identity names the token's e-mail claim, the account and the device.
@@ -151,7 +152,7 @@ TEST_F(HubConnectionServiceTest, ADroppedSocketReconnectsWithTheRefreshedToken) 
     QSignalSpy reconnected(service.get(), &HubConnectionService::reconnected);
     backend->hub().dropConnections();
     // The first wait of the kiosk policy at level 0: 500 to 1500 ms.
-    ASSERT_TRUE(reconnected.wait(5000));
+    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(states.mid(2), (QList<HubLinkState>{HubLinkState::reconnecting, HubLinkState::connected}));
     EXPECT_TRUE(anyLineStartsWith(QStringLiteral("onreconnecting: "))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("onreconnected: ") + reconnected.first().first().toString()));
@@ -344,7 +345,7 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
     QSignalSpy created(&handler, &HubMessageHandler::connectionCreated);
     ASSERT_FALSE(connect().error);
     if (created.isEmpty()) {
-        ASSERT_TRUE(created.wait(5000));
+        ASSERT_TRUE(created.wait(corvane::testing::kSpyWaitMs));
     }
     EXPECT_FALSE(handler.accountMismatch());
 
@@ -362,7 +363,7 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
                                                                  TestOffice::accountA, QStringLiteral("dev-2")),
                                        backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA));
     ASSERT_EQ(posted.status, 200);
-    ASSERT_TRUE(pages.wait(5000));
+    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(pageIds, QStringList{"5e1f0000-0000-4000-8000-0000000000aa"});
 
     // Its acknowledgement from a third device comes back the same way.

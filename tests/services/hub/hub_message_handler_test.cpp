@@ -6,6 +6,7 @@
 
 #include "services/app/ids.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(HubMessageHandlerTest, PagesPassTheChannelRuleBeforeTheCoordinator) {
     ASSERT_EQ(senders.size(), 2);
     EXPECT_EQ(senders[0].first().toString(), "dev-9");
     EXPECT_EQ(senders[1].first().toString(), "dev-created");
-    while (pages.size() < 2) ASSERT_TRUE(pages.wait(1000));
+    while (pages.size() < 2) ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(pages.size(), 2);
 }
 
@@ -176,7 +177,7 @@ TEST_F(HubMessageHandlerTest, AcknowledgementsAreLoggedAndDelivered) {
              {"AcknowledgedFromDeviceName", "Front desk"},
              {"Acknowledgments", Json::array({Json{{"UserId", "u"}, {"DeviceId", "d"}}})}});
     EXPECT_EQ(lines, QStringList{"ACK ⇐ signal=p1 from=\"Front desk\" acks=1"});
-    ASSERT_TRUE(acks.wait(1000));
+    ASSERT_TRUE(acks.wait(corvane::testing::kSpyWaitMs));
 }
 
 TEST_F(HubMessageHandlerTest, LayoutAndChannelNotices) {

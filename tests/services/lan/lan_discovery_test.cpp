@@ -3,6 +3,7 @@
 #include "services/lan/lan_peer_table.h"
 #include "services/lan/lan_test_support.h"
 #include "services/lan/lan_transport.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST(LanDiscoveryTest, BeaconOverLoopbackRecordsThePeerAndAgesItOut) {
     other.writeDatagram(QByteArray(3000, '\xff'), QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
     other.writeDatagram(LanBeacon::payload(kDiscoveryAccount, QStringLiteral("dev-3"), port),
                         QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
-    ASSERT_TRUE(discovered.wait(3000));
+    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
     ASSERT_EQ(discovered.size(), 1);
     ASSERT_EQ(transport->peers().size(), 1);
     EXPECT_EQ(transport->peers()[0].address, QStringLiteral("127.0.0.3"));

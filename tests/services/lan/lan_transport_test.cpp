@@ -471,7 +471,7 @@ TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
     EXPECT_FALSE(peerB()->deviceId);  // found by the sweep
     QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
     b.beaconTo(a, port);
-    ASSERT_TRUE(discovered.wait(3000));
+    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
     QCoreApplication::processEvents();  // the dial decision runs on the next turn
     EXPECT_EQ(a.transport->senderFor(b.address), before);
     EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
@@ -489,7 +489,7 @@ TEST_F(LanTransportTest, ConnectionsWithoutAReadableAddressBothStay) {
     EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
     EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
     EXPECT_EQ(changed.size(), 0);  // listeners hear of it later, never inside the call
-    ASSERT_TRUE(changed.wait(1000));
+    ASSERT_TRUE(changed.wait(corvane::testing::kSpyWaitMs));
     ASSERT_EQ(a.transport->inboundCount(), 2);
     for (const auto* connection : a.transport->inbound()) EXPECT_EQ(connection->label(), QStringLiteral("unknown"));
     EXPECT_EQ(a.transport->acceptedCount(), 2);
@@ -521,10 +521,10 @@ TEST_F(LanTransportTest, BeaconDialsAreCapped) {
     };
     QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
     beaconFrom(QStringLiteral("127.0.0.6"), QStringLiteral("dev-6"));
-    ASSERT_TRUE(discovered.wait(2000));
+    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
     ASSERT_TRUE(waitUntil([&] { return a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.6")); }));
     beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
-    ASSERT_TRUE(discovered.wait(2000));
+    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
     QCoreApplication::processEvents();  // the dial decision runs on the next turn
     EXPECT_FALSE(a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.7"))) << "the one slot is taken";
     EXPECT_EQ(countedConnections, 0);

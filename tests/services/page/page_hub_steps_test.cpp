@@ -170,7 +170,7 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
             EXPECT_EQ(rebound.first().first().toString(), kStepsMaster);
         }
         if (c.reload) {
-            ASSERT_TRUE(ticks.wait(5000)) << c.name;
+            ASSERT_TRUE(ticks.wait(corvane::testing::kSpyWaitMs)) << c.name;
             EXPECT_EQ(channelListQueries(), queriesBefore + 1) << c.name;
             EXPECT_EQ(service->channelName(kStepsUserChannel), QStringLiteral("Hygiene"));
             EXPECT_TRUE(service->channels().isLiveChannel(kStepsUserChannel));

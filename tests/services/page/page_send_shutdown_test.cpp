@@ -44,7 +44,7 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerI
     QSignalSpy parked(backend.get(), &backend::LocalBackend::answerParked);
     SendOutcome outcome;
     sendAndNote(service.get(), &outcome);
-    ASSERT_TRUE(parked.wait(5000));
+    ASSERT_TRUE(parked.wait(corvane::testing::kSpyWaitMs));
 
     // As the main screen closes its session: dispose, then the service goes.
     QCoro::waitFor(service->dispose());

@@ -6,6 +6,7 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     service->events().publishSendChannelRebound("c1");
     service->events().publishSessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-1", false));
-    ASSERT_TRUE(rooms.wait(2000));
+    ASSERT_TRUE(rooms.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(states.size(), 1);
     EXPECT_EQ(ticks.size(), 1);
     EXPECT_EQ(layouts.size(), 1);

@@ -1,6 +1,7 @@
 #include "services/window/window_restore.h"
 #include "services/window/window_bounds_listener.h"
 #include "services/window/window_service.h"
+#include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "window_log_capture.h"
 
@@ -125,6 +126,6 @@ TEST(WindowRestore, AMovedWindowIsRememberedThroughTheListener) {
     h.restore();
     QSignalSpy saved(h.service.boundsListener(), &WindowBoundsListener::boundsSaved);
     h.ops.userMoveTo(QRectF(10, 30, 1000, 700));
-    ASSERT_TRUE(saved.wait(2000));
+    ASSERT_TRUE(saved.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(WindowStore(h.prefs).bounds().value(), QRectF(10, 30, 1000, 700));
 }

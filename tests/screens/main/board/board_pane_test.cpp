@@ -3,6 +3,7 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_cards.h"
 #include "screens/main/board/board_fixture.h"
+#include "support/wait_until.h"
 #include "widgets/alerts/banner_compose_field.h"
 #include "widgets/board/board_grid_view.h"
 #include "widgets/corv_button.h"
@@ -35,8 +36,8 @@ struct BoardPaneTest : corvane::testing::BoardFixture {
         pane->show();
         QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
         pane->start();
-        ASSERT_TRUE(applied.size() > 0 || applied.wait(5000));
-        while (pane->areaPage() == "loading") ASSERT_TRUE(applied.wait(5000));
+        ASSERT_TRUE(applied.size() > 0 || applied.wait(corvane::testing::kSpyWaitMs));
+        while (pane->areaPage() == "loading") ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
     }
 };
 
@@ -66,7 +67,7 @@ TEST_F(BoardPaneTest, AFailedLoadShowsTheErrorCardOrTheRefusedCardAndRetryLoadsA
     QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
     ASSERT_TRUE(retry->isVisible());
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(applied.wait(5000));
+    ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(pane->areaPage(), "board");
     EXPECT_TRUE(pane->staleLine()->isHidden());
     EXPECT_TRUE(pane->boardButton(0, 0));
@@ -83,7 +84,7 @@ TEST_F(BoardPaneTest, AKeptCopyShowsTheStaleLineThatFollowsTheRefusal) {
     service->layouts().invalidateChannelCache();
     open();
     QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
-    while (!pane->layoutController().layoutMissing()) ASSERT_TRUE(applied.wait(5000));
+    while (!pane->layoutController().layoutMissing()) ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
     EXPECT_EQ(pane->areaPage(), "board");
     EXPECT_FALSE(pane->staleLine()->isHidden());
     EXPECT_EQ(pane->staleLine()->text(), "Showing the last confirmed buttons · 09:07");

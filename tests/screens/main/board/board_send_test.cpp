@@ -4,6 +4,7 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_fixture.h"
 #include "services/stores/device_choice_stores.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_view.h"
 #include "widgets/corv_button.h"
 
@@ -35,7 +36,7 @@ struct BoardSendTest : corvane::testing::BoardFixture {
         QSignalSpy applied(&pane->layoutController(), &screens::MainLayoutController::applied);
         pane->start();
         while (!pane->layoutController().layout() || pane->layoutController().layoutStale())
-            ASSERT_TRUE(applied.wait(5000));
+            ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
         ASSERT_EQ(pane->areaPage(), "board");
     }
 
@@ -43,7 +44,7 @@ struct BoardSendTest : corvane::testing::BoardFixture {
     bool waitForText(const QString& text) {
         QSignalSpy shown(messenger.get(), &ui::SnackBarMessenger::shown);
         while (messenger->currentText() != text)
-            if (!shown.wait(2000)) return false;
+            if (!shown.wait(corvane::testing::kSpyWaitMs)) return false;
         return true;
     }
 

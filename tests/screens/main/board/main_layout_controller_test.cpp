@@ -1,6 +1,7 @@
 // Loading, applying and caching the board's layout against the local backend.
 
 #include "screens/main/board/board_fixture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ struct MainLayoutTest : corvane::testing::BoardFixture {
     // Waits until the controller applied `count` times in all.
     static bool waitApplies(QSignalSpy& spy, qsizetype count) {
         while (spy.size() < count)
-            if (!spy.wait(5000)) return false;
+            if (!spy.wait(corvane::testing::kSpyWaitMs)) return false;
         return true;
     }
 };

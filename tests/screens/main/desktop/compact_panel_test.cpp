@@ -9,6 +9,7 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
+#include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/theme/app_theme.h"
 
@@ -288,7 +289,7 @@ TEST(CompactPanelView, RetriedAcknowledgementWalksItsStatesAndLeavesOnTheEcho) {
 
     coordinator.deliverAck(corvane::testing::ack("w1", "Desk 2"));
     QSignalSpy changed(&store, &corvane::services::SignalStore::changed);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(corvane::testing::kSpyWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(store.isAcked("w1"));
     EXPECT_EQ(host.panel()->content().signalRows.size(), 0);

@@ -71,7 +71,7 @@ TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLoo
 TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     screens::MainScreen* made = open();
     QSignalSpy loaded(&made->state(), &screens::MainScreenState::accountSettingsLoaded);
-    ASSERT_TRUE(loaded.wait(5000));  // the read at initialisation, at 0 s
+    ASSERT_TRUE(loaded.wait(corvane::testing::kSpyWaitMs));  // the read at initialisation, at 0 s
     loaded.clear();
 
     timers->advance(40000);
