@@ -27,6 +27,14 @@ QList<NotifySignalBroadcasted> HeldStatusPages::take() {
     return std::exchange(_pages, {});
 }
 
+void HeldStatusPages::replay(const std::function<bool(const NotifySignalBroadcasted&)>& place) {
+    const QList<NotifySignalBroadcasted> held = take();
+    for (const NotifySignalBroadcasted& page : held) {
+        if (place(page)) continue;
+        if (const std::optional<QString> name = nameOf(page)) markUnknown(*name);
+    }
+}
+
 void HeldStatusPages::markUnknown(const QString& name) {
     // Bounded like the pages: a stream of made-up names cannot grow it.
     if (_unknown.size() >= kMaxHeld) _unknown.clear();

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane::models {
@@ -30,6 +31,9 @@ public:
     QList<NotifySignalBroadcasted> take();
     // A name that the rooms, read again, still do not hold.
     void markUnknown(const QString& name);
+    // After the rooms were read again: each held page, oldest first, goes to
+    // |place|; the names of those it could not place are marked unknown.
+    void replay(const std::function<bool(const NotifySignalBroadcasted&)>& place);
     // The board changed: every name may be a room now.
     void forgetUnknown() { _unknown.clear(); }
     int size() const { return int(_pages.size()); }

@@ -394,17 +394,11 @@ QCoro::Task<void> RoomsScreen::_onRoomState(models::NotifySignalBroadcasted page
     if (models::isPresenceSignal(page)) {
         const std::optional<models::Presence> presence = models::presenceOfSignal(page);
         if (!presence) co_return;
-        const platform::PrefResult<bool> applied = _presenceStore.apply(*presence);
-        if (!applied) co_return;
-        if (!applied.value()) {
-            // The main screen reads the same store and may have stored this move
-            // first: shown here when the store holds it and it is newer than ours.
-            if (!_presenceStore.holds(*presence)) co_return;
-            const auto shown = _people.constFind(presence->key());
-            if (!models::presenceIsNewer(
-                    *presence, shown == _people.cend() ? std::nullopt : std::optional<models::Presence>(*shown)))
-                co_return;
-        }
+        // The main screen reads the same store and may have stored this move first.
+        const auto shown = _people.constFind(presence->key());
+        const platform::PrefResult<bool> taken = _presenceStore.accept(
+            *presence, shown == _people.cend() ? std::nullopt : std::optional<models::Presence>(*shown));
+        if (!taken || !taken.value()) co_return;
         _people = models::withPresence(_people, *presence);
         refresh();
         co_return;
@@ -428,11 +422,7 @@ bool RoomsScreen::applyStatusPage(const models::NotifySignalBroadcasted& page) {
 }
 
 void RoomsScreen::replayHeldPages() {
-    const QList<models::NotifySignalBroadcasted> held = _heldPages.take();
-    for (const models::NotifySignalBroadcasted& page : held) {
-        if (applyStatusPage(page)) continue;
-        if (const std::optional<QString> name = models::HeldStatusPages::nameOf(page)) _heldPages.markUnknown(*name);
-    }
+    _heldPages.replay([this](const models::NotifySignalBroadcasted& page) { return applyStatusPage(page); });
 }
 
 QCoro::Task<void> RoomsScreen::_togglePlanView() {

@@ -200,18 +200,15 @@ void RoomStateRecorder::file(const NotifySignalBroadcasted& signal) {
     if (models::isPresenceSignal(signal)) {
         const std::optional<Presence> move = models::presenceOfSignal(signal, _source.netNow());
         if (!move) return;
-        const auto stored = _presenceStore.apply(*move);
-        if (!stored) {
-            qCWarning(lcRooms).noquote() << "[RoomStateRecorder] presence not stored:" << stored.error().message;
-            return;
-        }
         // The rooms surface reads the same store and may have stored this move first.
         const auto shown = _presence.constFind(move->key());
-        const bool taken =
-            stored.value() || (_presenceStore.holds(*move) &&
-                               models::presenceIsNewer(
-                                   *move, shown == _presence.cend() ? std::nullopt : std::optional<Presence>(*shown)));
-        if (taken && !_disposed) setPresence(*move);
+        const auto taken =
+            _presenceStore.accept(*move, shown == _presence.cend() ? std::nullopt : std::optional<Presence>(*shown));
+        if (!taken) {
+            qCWarning(lcRooms).noquote() << "[RoomStateRecorder] presence not stored:" << taken.error().message;
+            return;
+        }
+        if (taken.value() && !_disposed) setPresence(*move);
         return;
     }
     if (!models::stateOfStatusSignal(signal) || fileStatus(signal)) return;
@@ -232,12 +229,8 @@ bool RoomStateRecorder::fileStatus(const NotifySignalBroadcasted& signal) {
 }
 
 void RoomStateRecorder::replayHeld() {
-    const QList<NotifySignalBroadcasted> held = _held.take();
-    for (const auto& signal : held) {
-        if (_disposed) return;
-        if (fileStatus(signal)) continue;
-        if (const std::optional<QString> name = models::HeldStatusPages::nameOf(signal)) _held.markUnknown(*name);
-    }
+    // Once disposed, the rest are dropped as placed.
+    _held.replay([this](const NotifySignalBroadcasted& signal) { return _disposed || fileStatus(signal); });
 }
 
 QCoro::Task<bool> RoomStateRecorder::catchUp() {

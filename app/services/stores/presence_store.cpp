@@ -52,6 +52,12 @@ bool PresenceStore::holds(const Presence& presence) const {
     return it != map.cend() && it->movedAt() == presence.movedAt();
 }
 
+platform::PrefResult<bool> PresenceStore::accept(const Presence& move, const std::optional<Presence>& shown) {
+    const platform::PrefResult<bool> stored = apply(move);
+    if (!stored) return stored;
+    return stored.value() || (holds(move) && models::presenceIsNewer(move, shown));
+}
+
 platform::PrefStatus PresenceStore::clear() { return _prefs.remove(QString::fromLatin1(kKey)); }
 
 }  // namespace corvane::services

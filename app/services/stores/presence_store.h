@@ -6,6 +6,7 @@
 #include "platform/preferences/preference_store.h"
 
 #include <functional>
+#include <optional>
 
 namespace corvane::services {
 
@@ -27,6 +28,10 @@ public:
     // Whether the store holds this very move: after `apply` answered false
     // because another reader of the same store had stored it first.
     bool holds(const models::Presence& presence) const;
+    // Stores a move heard from another computer and says whether a view now
+    // showing |shown| for that person should show it: when the store took it,
+    // or when another reader of the store took it first and it is newer.
+    platform::PrefResult<bool> accept(const models::Presence& move, const std::optional<models::Presence>& shown);
     platform::PrefStatus clear();
 
 private:
