@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <cstring>
 #include <functional>
 
 using namespace corvane;
@@ -23,19 +24,22 @@ QImage floorLayersFrame(FloorViewport* viewport, bool cached, const QRegion& exp
     viewport->setCachedPainting(cached);
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    viewport->render(&image, QPoint(), exposed.isEmpty() ? QRegion(viewport->rect()) : exposed);
+    // A part lands where it is in the view (render puts its top left at the offset).
+    const QRegion part = exposed.isEmpty() ? QRegion(viewport->rect()) : exposed;
+    viewport->render(&image, part.boundingRect().topLeft(), part);
     viewport->setCachedPainting(true);
     return image;
 }
 
-// Where the images part, for a readable failure.
-QString floorLayersFirstDifference(const QImage& a, const QImage& b) {
+// Where the images part (within `area`, or anywhere), for a readable failure.
+QString floorLayersFirstDifference(const QImage& a, const QImage& b, const QRegion& area = QRegion()) {
     if (a.size() != b.size()) return QStringLiteral("sizes differ");
     QRect parted;
     QString first;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) == 0) continue;
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
+            if ((area.isEmpty() || area.contains(QPoint(x, y))) && a.pixel(x, y) != b.pixel(x, y)) {
                 if (first.isEmpty())
                     first = QStringLiteral("first at %1,%2: %3 vs %4")
                                 .arg(x)
@@ -44,6 +48,7 @@ QString floorLayersFirstDifference(const QImage& a, const QImage& b) {
                                 .arg(b.pixel(x, y), 8, 16);
                 parted |= QRect(x, y, 1, 1);
             }
+    }
     if (first.isEmpty()) return first;
     return first + QStringLiteral(", within %1,%2 %3x%4")
                        .arg(parted.x())
@@ -92,12 +97,14 @@ void floorLayersCompare(FloorViewFixture& f, const QList<FloorLayersStep>& steps
         const double glow = f.view->glowValue();
         // Only the lit parts first, as the pulse draws them; then the whole view.
         f.view->setGlowValueForFrame(glow);
-        floorLayersFrame(viewport, true, f.view->litRegion());
+        const QRegion lit = f.view->litRegion();
+        const QImage litOnly = floorLayersFrame(viewport, true, lit);
         f.view->setGlowValueForFrame(glow);
         const QImage kept = floorLayersFrame(viewport, true);
         f.view->setGlowValueForFrame(glow);
         const QImage whole = floorLayersFrame(viewport, false);
         EXPECT_EQ(floorLayersFirstDifference(kept, whole).toStdString(), "");
+        EXPECT_EQ(floorLayersFirstDifference(litOnly, whole, lit).toStdString(), "") << "the pulse's own frame";
     }
 }
 
@@ -130,6 +137,12 @@ TEST(FloorPlanLayers, FramesThroughTheKeptPictureMatchFramesDrawnWhole) {
              f.release(f.at({200, 280}));
          }},
         {"the clock moves a minute", [](FloorViewFixture& f) { *f.now = f.now->addSecs(61); }},
+        {"a lit person waits in the strip",
+         [](FloorViewFixture& f) {
+             auto in = f.view->data();
+             in.people.insert("s:Ana", floorStaff("Ana", std::nullopt));
+             f.view->setData(in);
+         }},
         {"zoom 2", [](FloorViewFixture& f) { f.view->zoomCenter(2 / f.view->state().zoom); }},
         {"glow at its lowest", [](FloorViewFixture& f) { f.view->setGlowValueForFrame(0.0); }},
     };

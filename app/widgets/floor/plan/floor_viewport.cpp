@@ -168,7 +168,12 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     }
     p.setClipPath(_framePath());
     _paintHandles(p, c);
-    if (_view._stripVisible()) _paintStrip(p, c);
+    // A glow frame that leaves the strip alone skips its text layout; Qt would clip it all away.
+    // The band reaches up as far as a lit strip token's halo does.
+    const double stripTop =
+        std::min(height() - kStripHeight, tokenPaintBounds(stripTokenTop(0, height()), true).top()) - 2;
+    const QRect stripBand(0, int(std::floor(stripTop)), width(), height() - int(std::floor(stripTop)));
+    if (_view._stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
     _paintLifted(p, c);
     if (_view._data.plan.isEmpty()) _paintEmpty(p, c);
     p.setClipping(false);
