@@ -9,7 +9,7 @@ namespace corvane::widgets::floor {
 namespace {
 
 // Past this share of the view changed, drawing whole is cheaper than clipping.
-constexpr double kWholeShare = 0.6;
+constexpr double kFloorLayerWholeShare = 0.6;
 
 qint64 floorLayerArea(const QRegion& region) {
     qint64 sum = 0;
@@ -120,8 +120,8 @@ const QImage& FloorPlanLayers::update(const FloorLayerKey& key, QList<FloorLayer
     QRegion pictureChanged = (*tokensChanged + *floorChanged) & whole;
     QRegion floorArea = *floorChanged & whole;
     const qint64 wholeArea = qint64(whole.width()) * whole.height();
-    if (floorLayerArea(pictureChanged) > kWholeShare * wholeArea) pictureChanged = whole;
-    if (floorLayerArea(floorArea) > kWholeShare * wholeArea) floorArea = whole;
+    if (floorLayerArea(pictureChanged) > kFloorLayerWholeShare * wholeArea) pictureChanged = whole;
+    if (floorLayerArea(floorArea) > kFloorLayerWholeShare * wholeArea) floorArea = whole;
     _lastRepaint = pictureChanged;
     if (!floorArea.isEmpty())
         floorLayerPaint(_floor, floorArea, whole, key.dpr, [&](QPainter& p) { paintFloor(p, floorArea); });
