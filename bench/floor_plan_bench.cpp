@@ -1,8 +1,8 @@
 // The floor plan view on a busy day: 200 rooms, 40 hallways, 100 people on the
 // plan, 10 of them lit. Measures a full frame, a glow-only frame (what the
-// pulse repaints), one move of a dragged person with the frame it causes, and
-// a fit. Goals: full frame under 8 ms, glow frame under 2 ms, so 60 frames a
-// second hold while the plan glows and people are dragged.
+// pulse repaints), one move of a dragged person with the frame it causes, a
+// frame that draws the kept picture whole (after a pan or zoom), and a fit. Goals: full frame under 8 ms, glow frame
+// under 2 ms, so 60 frames a second hold while the plan glows and people are dragged.
 
 #include "models/people/presence.h"
 #include "widgets/floor/plan/floor_fit.h"
@@ -108,6 +108,17 @@ void floorPlanFullFrame(benchmark::State& state) {
     for (auto _ : state) b.paint(all);
 }
 BENCHMARK(floorPlanFullFrame)->Unit(benchmark::kMillisecond);
+
+// A frame after a pan, a zoom or a new plan: the kept picture is drawn whole.
+void floorPlanColdFrame(benchmark::State& state) {
+    BusyView b;
+    const QRegion all(b.viewport()->rect());
+    for (auto _ : state) {
+        b.view->viewport()->dropLayers();
+        b.paint(all);
+    }
+}
+BENCHMARK(floorPlanColdFrame)->Unit(benchmark::kMillisecond);
 
 void floorPlanGlowFrame(benchmark::State& state) {
     BusyView b;

@@ -7,6 +7,7 @@
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_state_ids.h"
+#include "widgets/floor/plan/floor_viewport.h"
 
 #include "ui/theme/app_theme_scope.h"
 
@@ -152,18 +153,28 @@ std::optional<FloorElementLook> FloorPlanView::lookOf(const QString& name) const
     return std::nullopt;
 }
 
+double FloorPlanView::_elementReach(const FloorElement& e, const QList<models::FloorCut>& cuts) const {
+    // The glow halo, the outline and the door arcs reach 40 beyond the box; a hallway's
+    // floor also reaches across the gap to the hallway it meets.
+    double reach = kElementReach;
+    for (const models::FloorCut& cut : cuts) reach = std::max(reach, std::min(cut.gap, kElementReach * 1000) + 2);
+    return e.isHall() ? reach : kElementReach;
+}
+
 QRegion FloorPlanView::_litRegion() const {
     QRegion region;
     const FloorTransform t{_s.zoom, _s.pan};
+    // Grown as the kept picture's boxes are: antialiased edges spill a pixel or two.
     auto add = [&region, this](const QRectF& r) {
-        region += r.toAlignedRect().intersected(QRect(QPoint(0, 0), _s.viewSize.toSize()));
+        region += r.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(QPoint(0, 0), _s.viewSize.toSize()));
     };
-    // The halo reaches 22 beyond the box and is 32 wide at its strongest.
-    constexpr double kHaloReach = 40;
     for (const FloorElement& e : _shownElements()) {
         const bool glowing = _data.incomingRoom == e.name();
         if (glowing) {
-            const QRectF box(e.x() - kHaloReach, e.y() - kHaloReach, e.w() + 2 * kHaloReach, e.h() + 2 * kHaloReach);
+            const bool live = _s.liveElement && _s.liveElement->name() == e.name();
+            const double reach =
+                _elementReach(e, live ? models::hallCutsFor(e, _shownElements()) : _cuts.value(e.name()));
+            const QRectF box(e.x() - reach, e.y() - reach, e.w() + 2 * reach, e.h() + 2 * reach);
             add(QRectF(toView(t, box.topLeft()), toView(t, box.bottomRight())));
         }
         for (const FloorSlot& slot : slotsOf(_drawn.value(e.name()), e)) {

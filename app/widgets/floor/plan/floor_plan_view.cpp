@@ -156,6 +156,8 @@ void FloorPlanView::setData(FloorViewInputs data) {
     ++_dataGen;
     _refreshCaches();
     const models::FloorPlan& plan = _data.plan;
+    // Elements drawn in another order or added: the kept picture is drawn whole.
+    if (old.plan.elements() != plan.elements()) _viewport->dropLayers();
     // The first plan with elements after an empty one is fitted once.
     if (old.plan.isEmpty() && !plan.isEmpty() && !_s.fitted && !_s.viewSize.isEmpty()) fit();
     if (_s.selectedName && !plan.byName(*_s.selectedName)) _s.selectedName.reset();
@@ -194,7 +196,9 @@ void FloorPlanView::hideEvent(QHideEvent* event) {
 
 void FloorPlanView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) _viewport->update();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange)
+        _viewport->dropLayers();
 }
 
 void FloorPlanView::_syncTickersOn() {

@@ -241,6 +241,8 @@ private:
     floor::FloorTokenContext _tokenContext(const floor::FloorColors& colors) const;
     std::optional<models::Presence> _draggedPerson() const;
     QRegion _litRegion() const;
+    // How far beyond its box the element may paint, in plan units.
+    double _elementReach(const models::FloorElement& element, const QList<models::FloorCut>& cuts) const;
 
     FloorViewInputs _data;
     FloorPlanViewEnv _env;

@@ -108,8 +108,10 @@ FloorTokenLook tokenLook(const FloorTokenContext& ctx, const Presence& person, b
 }
 
 QRectF tokenPaintBounds(QPointF top, bool lit) {
-    // The ripple's outer ring, its stroke and the halo's blur.
-    const double reach = lit ? 3.0 * kRippleBase + 40 : kTokenWidth;
+    // Lit: the halo's blurred image (radius 28 and a 24 blur's 44) reaches farthest, past the
+    // ripple's outer ring (3 × 20 and its stroke); unlit: the tag, badge and number tag.
+    const double haloReach = kCircle / 2 + 8 + ui::blurExtent(24);
+    const double reach = lit ? std::max(haloReach, 3.0 * kRippleBase + 2) + 4 : kTokenWidth;
     const QPointF centre(top.x(), top.y() + kCircle / 2);
     return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, std::max(2 * reach, kTokenHeight + reach));
 }

@@ -62,6 +62,8 @@ struct FloorTokenLook {
     bool overdue = false;
     bool stale = false;
     double opacity = 1.0;
+
+    friend bool operator==(const FloorTokenLook&, const FloorTokenLook&) = default;
 };
 
 struct FloorTokenContext {

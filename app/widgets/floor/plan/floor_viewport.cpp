@@ -53,6 +53,7 @@ const FloorColors& FloorViewport::_colors() {
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
     const int pack = int(theme.pack());
     if (!_colorCache || pack != _colorPack || theme.card().top != _colorKey) {
+        ++_layerGeneration;
         _colorCache = FloorColors::of(theme);
         _colorPack = pack;
         _colorKey = theme.card().top;
@@ -65,36 +66,178 @@ void FloorViewport::resizeEvent(QResizeEvent* event) {
     _view._layoutViewport(QSizeF(size()));
 }
 
+void FloorViewport::setCachedPainting(bool on) {
+    if (_cached == on) return;
+    // The kept picture stays: the next cached frame brings it up to date as any frame does.
+    _cached = on;
+    update();
+}
+
+void FloorViewport::dropLayers() {
+    ++_layerGeneration;
+    update();
+}
+
+void FloorViewport::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden plan keeps no pictures of itself.
+    _layers.clear();
+}
+
+QPainterPath FloorViewport::_framePath() const {
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    return rounded;
+}
+
+QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
+    const FloorViewState& s = _view._s;
+    const FloorTransform t{s.zoom, s.pan};
+    const QRectF r(toView(t, world.topLeft() - QPointF(reach, reach)),
+                   toView(t, world.bottomRight() + QPointF(reach, reach)));
+    // Only what falls in the view matters; a huge plan stays in int range.
+    const QRectF shown = r.intersected(QRectF(rect()).adjusted(-8, -8, 8, 8));
+    if (shown.isEmpty()) return {};
+    // Antialiased edges and hinted text may spill a pixel or two.
+    return shown.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+    FloorPlanView& v = _view;
+    const double pulse = pulseValue(v.glowValue(), v.glowRunning());
+    QList<FloorLayerElement> items;
+    for (const FloorElement& e : shown) {
+        const bool live = v._s.liveElement && v._s.liveElement->name() == e.name();
+        std::optional<FloorElementLook> look;
+        if (live) look = v._elementLook(e, c);
+        const double reach = v._elementReach(e, live ? look->cuts : v._cuts.value(e.name()));
+        const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
+        if (bounds.isEmpty()) continue;
+        if (!look) look = v._elementLook(e, c);
+        items.append(FloorLayerElement{std::move(*look), pulse, bounds});
+    }
+    return items;
+}
+
+QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+    FloorPlanView& v = _view;
+    const FloorTokenContext ctx = v._tokenContext(c);
+    const std::optional<Presence> dragged = v._draggedPerson();
+    const bool glowing = v.glowRunning();
+    const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
+    // A token's paint reaches this far around its anchor at most.
+    const double reach = tokenPaintBounds(QPointF(), true).width();
+    QList<FloorLayerToken> items;
+    for (const FloorElement& e : shown) {
+        const auto drawn = v._drawn.constFind(e.name());
+        if (drawn == v._drawn.constEnd() || drawn->isEmpty()) continue;
+        if (_viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach).isEmpty()) continue;
+        for (const FloorSlot& slot : slotsOf(*drawn, e)) {
+            if (dragged && dragged->key() == slot.person.key()) continue;
+            const bool lit = v._personLit(slot.person);
+            const QRect bounds = _viewBox(tokenPaintBounds(slot.top, lit), 0);
+            if (bounds.isEmpty()) continue;
+            const auto remaining = patientRemaining(v._data, slot.person, ctx.now);
+            items.append(FloorLayerToken{tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top,
+                                         glowValue, bounds});
+        }
+    }
+    return items;
+}
+
 void FloorViewport::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const FloorColors& c = _colors();
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.fillRect(event->rect(), _view.palette().window());
-    QPainterPath rounded;
-    rounded.addRoundedRect(frame, 9, 9);
-    p.setClipPath(rounded);
-    p.fillRect(event->rect(), c.viewport);
-    _paintGrid(p, event->rect(), c);
-    _paintPlan(p, event->region(), c);
-    if (_view._stripVisible()) _paintStrip(p, c);
+    const QList<FloorElement> shown = _view._shownElements();
+    QList<FloorLayerElement> elements = _elementItems(shown, c);
+    QList<FloorLayerToken> tokens = _tokenItems(shown, c);
+    if (_cached) {
+        const FloorViewState& s = _view._s;
+        // A selection in design draws the picture whole: a tap is rare, and a repaint of
+        // the selected room alone was seen to differ from a whole frame by a colour step.
+        const QString selection = _view.design() ? s.selectedName.value_or(QString()) : QString();
+        const FloorLayerKey key{size(), devicePixelRatioF(), s.zoom, s.pan, _layerGeneration, selection};
+        const QImage& picture = _layers.update(
+            key, std::move(elements), std::move(tokens),
+            [this, &c](QPainter& painter, const QRegion& area) { _paintFloor(painter, area, c, _layers.elements()); },
+            [this](QPainter& painter, const QRegion& area) { _paintTokens(painter, area, _layers.tokens(), true); });
+        floorLayerCopy(p, picture, event->region());
+    } else {
+        _paintFloor(p, event->region(), c, elements);
+        _paintTokens(p, event->region(), tokens, false);
+    }
+    p.setClipPath(_framePath());
+    _paintHandles(p, c);
+    // A glow frame that leaves the strip alone skips its text layout; Qt would clip it all away.
+    // The band reaches up as far as a lit strip token's halo does.
+    const double stripTop =
+        std::min(height() - kStripHeight, tokenPaintBounds(stripTokenTop(0, height()), true).top()) - 2;
+    const QRect stripBand(0, int(std::floor(stripTop)), width(), height() - int(std::floor(stripTop)));
+    if (_view._stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
     _paintLifted(p, c);
     if (_view._data.plan.isEmpty()) _paintEmpty(p, c);
     p.setClipping(false);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.border, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(frame, 9, 9);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+}
+
+void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
+                                const QList<FloorLayerElement>& elements) {
+    const QRect box = area.boundingRect();
+    p.fillRect(box, _view.palette().window());
+    p.setClipPath(_framePath());
+    p.fillRect(box, c.viewport);
+    _paintGrid(p, box, c);
+    const FloorViewState& s = _view._s;
+    p.save();
+    p.translate(s.pan);
+    p.scale(s.zoom, s.zoom);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const FloorLayerElement& item : elements) {
+        if (!area.intersects(item.bounds)) continue;
+        const FloorElement& e = item.look.element;
+        p.save();
+        p.translate(e.x(), e.y());
+        paintFloorElement(p, item.look, item.pulse);
+        paintFloorElementLabels(p, item.look);
+        p.restore();
+    }
+    p.restore();
+}
+
+void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
+                                 bool clipToFrame) {
+    if (clipToFrame) p.setClipPath(_framePath());
+    const FloorViewState& s = _view._s;
+    p.save();
+    p.translate(s.pan);
+    p.scale(s.zoom, s.zoom);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const FloorLayerToken& item : tokens)
+        if (area.intersects(item.bounds)) paintToken(p, item.look, item.top, item.glowValue, _glows);
+    p.restore();
 }
 
 void FloorViewport::_paintGrid(QPainter& p, const QRect& exposed, const FloorColors& c) {
     const FloorViewState& s = _view._s;
     const std::optional<GridLayout> grid = gridLayout(s.pan, s.zoom);
     if (!grid) return;
-    const double x0 = grid->origin.x() + std::ceil((exposed.left() - 2 - grid->origin.x()) / grid->step) * grid->step;
-    const double y0 = grid->origin.y() + std::ceil((exposed.top() - 2 - grid->origin.y()) / grid->step) * grid->step;
+    // Each dot at origin + n × step, never summed step by step: a part of the view
+    // then puts its dots exactly where the whole view does.
+    const auto firstIndex = [&](double from, double origin) {
+        return std::max(0.0, std::ceil((from - 2 - origin) / grid->step));
+    };
+    const auto lastIndex = [&](double to, double origin) { return std::floor((to + 2 - origin) / grid->step); };
+    const double i0 = firstIndex(exposed.left(), grid->origin.x());
+    const double i1 = lastIndex(exposed.right(), grid->origin.x());
+    const double j0 = firstIndex(exposed.top(), grid->origin.y());
+    const double j1 = lastIndex(exposed.bottom(), grid->origin.y());
     QList<QPointF> dots;
-    for (double y = std::max(y0, grid->origin.y()); y <= exposed.bottom() + 2; y += grid->step)
-        for (double x = std::max(x0, grid->origin.x()); x <= exposed.right() + 2; x += grid->step) dots.append({x, y});
+    for (double j = j0; j <= j1; ++j)
+        for (double i = i0; i <= i1; ++i)
+            dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.grid, 2 * kGridDotRadius, Qt::SolidLine, Qt::RoundCap));
@@ -102,52 +245,20 @@ void FloorViewport::_paintGrid(QPainter& p, const QRect& exposed, const FloorCol
     p.restore();
 }
 
-void FloorViewport::_paintPlan(QPainter& p, const QRegion& exposed, const FloorColors& c) {
-    FloorPlanView& v = _view;
+void FloorViewport::_paintHandles(QPainter& p, const FloorColors& c) {
+    const FloorPlanView& v = _view;
     const FloorViewState& s = v._s;
-    const FloorTransform t{s.zoom, s.pan};
-    const QList<FloorElement> shown = v._shownElements();
-    const bool glowing = v.glowRunning();
-    const double pulse = pulseValue(v.glowValue(), glowing);
-    auto visible = [&](const QRectF& world, double reach) {
-        const QRectF r(toView(t, world.topLeft() - QPointF(reach, reach)),
-                       toView(t, world.bottomRight() + QPointF(reach, reach)));
-        return exposed.intersects(r.toAlignedRect());
-    };
+    if (!v.design() || !s.selectedName) return;
     p.save();
     p.translate(s.pan);
     p.scale(s.zoom, s.zoom);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const FloorElement& e : shown) {
-        // The glow halo and the outline reach beyond the box.
-        if (!visible(QRectF(e.x(), e.y(), e.w(), e.h()), 40)) continue;
-        const FloorElementLook look = v._elementLook(e, c);
-        p.save();
-        p.translate(e.x(), e.y());
-        paintFloorElement(p, look, pulse);
-        paintFloorElementLabels(p, look);
-        p.restore();
-    }
-    const FloorTokenContext ctx = v._tokenContext(c);
-    const std::optional<Presence> dragged = v._draggedPerson();
-    const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
-    for (const FloorElement& e : shown) {
-        for (const FloorSlot& slot : slotsOf(v._drawn.value(e.name()), e)) {
-            if (dragged && dragged->key() == slot.person.key()) continue;
-            const bool lit = v._personLit(slot.person);
-            if (!visible(tokenPaintBounds(slot.top, lit), 0)) continue;
-            const auto remaining = patientRemaining(v._data, slot.person, ctx.now);
-            paintToken(p, tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top, glowValue, _glows);
-        }
-    }
-    if (v.design() && s.selectedName) {
-        for (const FloorElement& e : shown) {
-            if (e.name() != *s.selectedName) continue;
-            for (const FloorHandle& h : floorHandles(e, s.zoom)) {
-                p.setPen(QPen(c.cardFace, 2 / s.zoom));
-                p.setBrush(c.selection);
-                p.drawRoundedRect(h.rect, 7 / s.zoom, 7 / s.zoom);
-            }
+    for (const FloorElement& e : v._shownElements()) {
+        if (e.name() != *s.selectedName) continue;
+        for (const FloorHandle& h : floorHandles(e, s.zoom)) {
+            p.setPen(QPen(c.cardFace, 2 / s.zoom));
+            p.setBrush(c.selection);
+            p.drawRoundedRect(h.rect, 7 / s.zoom, 7 / s.zoom);
         }
     }
     p.restore();

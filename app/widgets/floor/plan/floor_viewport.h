@@ -1,14 +1,17 @@
 #pragma once
 
 // The floor plan's viewport: paints the dot grid, the elements, the tokens, the
-// resize handles, the who's-in strip, the lifted token and the empty message in
-// one transformed pass, and turns raw mouse, touch, wheel and key events into
-// the view's pointer handlers. Synthesised mouse events (from touch) are left
-// alone, so a finger is handled once.
+// resize handles, the who's-in strip, the lifted token and the empty message,
+// and turns raw mouse, touch, wheel and key events into the view's pointer
+// handlers. The grid, the elements and the tokens come from a kept picture that
+// each frame brings up to date where something changed; the rest is drawn on it. Synthesised mouse events (from touch)
+// are left alone, so a finger is handled once.
 
 #include "widgets/floor/plan/floor_colors.h"
+#include "widgets/floor/plan/floor_plan_layers.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -28,6 +31,8 @@ inline constexpr double kGridDotRadius = 1.1;
 // The strip's label block.
 inline constexpr double kStripLabelWidth = 160;
 inline constexpr double kStripLabelHeight = 64;
+// How far beyond its box a room or hallway may paint (glow halo, outline, door arcs), plan units.
+inline constexpr double kElementReach = 40;
 
 // The grid's step in pixels and its first dot in the view, or none when too dense.
 struct GridLayout {
@@ -48,10 +53,18 @@ public:
     // The pointer id mouse events use; touch points use their own ids from 1 up.
     static constexpr int kMousePointer = 0;
 
+    // Whether frames come from the kept picture (on) or are drawn whole (tests compare the two).
+    void setCachedPainting(bool on);
+    bool cachedPainting() const { return _cached; }
+    // Draws the kept picture again on the next frame: the plan or the look changed.
+    void dropLayers();
+    const FloorPlanLayers& layers() const { return _layers; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -60,8 +73,15 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    QPainterPath _framePath() const;
+    // The view pixels a box of the plan grown by `reach` (plan units) may touch; empty when out of view.
+    QRect _viewBox(const QRectF& world, double reach) const;
+    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
+    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
+    void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements);
+    void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame);
     void _paintGrid(QPainter& p, const QRect& exposed, const FloorColors& c);
-    void _paintPlan(QPainter& p, const QRegion& exposed, const FloorColors& c);
+    void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
     void _paintLifted(QPainter& p, const FloorColors& c);
     void _paintEmpty(QPainter& p, const FloorColors& c);
@@ -72,6 +92,9 @@ private:
     std::optional<FloorColors> _colorCache;
     QColor _colorKey;
     int _colorPack = -1;
+    bool _cached = true;
+    quint64 _layerGeneration = 0;
+    FloorPlanLayers _layers;
 };
 
 }  // namespace corvane::widgets::floor
