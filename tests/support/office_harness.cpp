@@ -212,8 +212,12 @@ bool OfficeHarness::open(OfficeSession& s) {
     coordinator.onSendToPeers = [self](const models::NotifySignalBroadcasted& p) {
         if (self->onSent) self->onSent(*self, p);
     };
-    s.ownStore = std::make_unique<services::SignalStore>(
-        &coordinator, [service] { return service->session().emergencyChannelId.value_or(QString()); });
+    // The hooks below may be asked while the service is being destroyed (its session already gone):
+    // they read it through a guard that clears as its destruction begins.
+    const QPointer<services::SignalRPageService> guarded(service);
+    s.ownStore = std::make_unique<services::SignalStore>(&coordinator, [guarded] {
+        return guarded ? guarded->session().emergencyChannelId.value_or(QString()) : QString();
+    });
     s.store = s.ownStore.get();
 
     // The window: a navigator (its root screen comes below), snack bars on the root.
@@ -320,24 +324,28 @@ bool OfficeHarness::startLan(OfficeSession& s, int port) {
     services::SignalRPageService* service = s.service;
     OfficeSession* self = &s;
     services::LanTransport::Hooks hooks;
-    hooks.accountIdNow = [service] {
-        const services::Session& session = service->session();
+    const QPointer<services::SignalRPageService> guarded(service);
+    hooks.accountIdNow = [guarded] {
+        if (!guarded) return QString();
+        const services::Session& session = guarded->session();
         return session.serverAccountId.value_or(session.accountId.value_or(QString()));
     };
-    hooks.deliverFromLan = [service, self](const models::NotifySignalBroadcasted& p) {
-        if (self->lanCut) return;
+    hooks.deliverFromLan = [guarded, self](const models::NotifySignalBroadcasted& p) {
+        if (self->lanCut || !guarded) return;
         self->deliveringFromLan = true;
-        service->coordinator().deliverSignal(p);
+        guarded->coordinator().deliverSignal(p);
         self->deliveringFromLan = false;
     };
-    hooks.deliverAckFromLan = [service, self](const models::NotifySignalAcknowledged& a) {
-        if (self->lanCut) return;
-        service->coordinator().deliverAck(a);
+    hooks.deliverAckFromLan = [guarded, self](const models::NotifySignalAcknowledged& a) {
+        if (self->lanCut || !guarded) return;
+        guarded->coordinator().deliverAck(a);
     };
     hooks.deviceId = s.deviceId;
-    hooks.emergencyChannelIdNow = [service] { return service->session().emergencyChannelId; };
+    hooks.emergencyChannelIdNow = [guarded] {
+        return guarded ? guarded->session().emergencyChannelId : std::optional<QString>();
+    };
     hooks.keyFor = _keys->lookup();
-    hooks.selectionNow = [service] { return service->session().selectionSet(); };
+    hooks.selectionNow = [guarded] { return guarded ? guarded->session().selectionSet() : QSet<QString>(); };
     hooks.sendKeys = _keys->sendKeys();
     s.ownLan = services::LanTransport::maybeCreate(std::move(hooks), loopbackOptions(s.address, port));
     s.lan = s.ownLan.get();

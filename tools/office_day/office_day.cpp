@@ -351,9 +351,11 @@ void OfficeDay::beginFault(const Fault& fault) {
         }
         case FaultKind::sessionRestart: {
             Computer& c = _computers[std::size_t(target)];
-            _office->closeSession(_office->session(target));
+            // Away before the close: pages sent while its services are being destroyed must not
+            // reach into them.
             c.away = true;
             c.missedFrom = _ledger->pagesSent();
+            _office->closeSession(_office->session(target));
             break;
         }
         case FaultKind::burst: break;

@@ -6,7 +6,6 @@
 #include "platform/hub/hub_protocol.h"
 #include "platform/json_http.h"
 
-#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
@@ -63,7 +62,7 @@ QCoro::Task<void> HubConnection::start() {
     _lastError.clear();
     setState(State::connecting);
     beginAttempt();
-    if (!flight->done) co_await qCoro(&flight->signal, &detail::HubFlightSignal::finished);
+    co_await FlightWait(*flight);
     if (flight->error) std::rethrow_exception(flight->error);
 }
 
@@ -93,7 +92,7 @@ QCoro::Task<Json> HubConnection::invoke(QString target, Json arguments) {
     auto flight = std::make_shared<Flight>();
     _pending.insert(id, flight);
     sendRecord(hub_records::invocation(target, arguments, id));
-    if (!flight->done) co_await qCoro(&flight->signal, &detail::HubFlightSignal::finished);
+    co_await FlightWait(*flight);
     if (flight->error) std::rethrow_exception(flight->error);
     Json result = flight->result;
     co_return result;
@@ -424,9 +423,29 @@ void HubConnection::finishStart(std::exception_ptr error) {
 }
 
 void HubConnection::land(const std::shared_ptr<Flight>& flight) {
+    if (flight->done) return;
     flight->done = true;
-    // Resumed on a later turn, never inside our own signal handling or destructor.
-    QTimer::singleShot(0, &flight->signal, [flight] { emit flight->signal.finished(); });
+    // Resumed on a later turn, never inside our own signal handling or destructor. The lambda
+    // keeps the flight alive while its caller runs on.
+    QTimer::singleShot(0, [flight] {
+        flight->released = true;
+        FlightWait* waiting = std::exchange(flight->waiting, nullptr);
+        if (!waiting) return;
+        waiting->_listed = false;
+        waiting->_caller.resume();
+    });
+}
+
+HubConnection::FlightWait::~FlightWait() {
+    if (_listed && _flight->waiting == this) _flight->waiting = nullptr;
+}
+
+bool HubConnection::FlightWait::await_ready() const noexcept { return _flight->released; }
+
+void HubConnection::FlightWait::await_suspend(std::coroutine_handle<> caller) {
+    _caller = caller;
+    _listed = true;
+    _flight->waiting = this;
 }
 
 QString HubConnection::redacted(QString text) const {

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,14 +28,6 @@
 class QWebSocket;
 
 namespace corvane::platform {
-
-namespace detail {
-class HubFlightSignal final : public QObject {
-    Q_OBJECT
-signals:
-    void finished();
-};
-}  // namespace detail
 
 class HubConnection final : public QObject {
     Q_OBJECT
@@ -103,11 +96,36 @@ signals:
 
 private:
     enum class Mode { initial, reconnect };
+    struct Flight;
+    // Resumed by the flight's landing on a later turn. No QObject here: the caller, once
+    // resumed, may drop the last reference to the flight inside that very call.
+    class FlightWait {
+    public:
+        explicit FlightWait(Flight& flight) : _flight(&flight) {}
+        // The coroutine machinery may copy an awaiter before it suspends; only the one that
+        // suspended is listed.
+        FlightWait(const FlightWait& other) : _flight(other._flight) {}
+        FlightWait& operator=(const FlightWait&) = delete;
+        // A caller destroyed while it waits leaves the flight, so it is never resumed.
+        ~FlightWait();
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> caller);
+        void await_resume() const noexcept {}
+
+    private:
+        friend class HubConnection;
+        Flight* _flight;
+        std::coroutine_handle<> _caller;
+        bool _listed = false;
+    };
     struct Flight {
+        // The result or error is set.
         bool done = false;
+        // Its caller may go on (a later turn than the landing).
+        bool released = false;
         std::exception_ptr error;
         models::Json result;
-        detail::HubFlightSignal signal;
+        FlightWait* waiting = nullptr;
     };
 
     void beginAttempt();

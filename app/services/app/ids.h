@@ -13,6 +13,11 @@ namespace corvane::services {
 // version digit "4", variant digit one of "8", "9", "a", "b".
 QString newGuid();
 
+// The one identifier an account's settings layout of a kind is created under, in the shape of
+// newGuid(): every device that creates it names the same layout, so the backend keeps the first
+// and refuses the others instead of holding one copy per device.
+QString settingsLayoutId(const QString& accountId, const QString& kindName);
+
 // Lower-case hexadecimal SHA-256 of the UTF-8 text deviceId + "." + accountId + "." + tenant.
 QString deviceSelfHash(const QString& accountId, const QString& deviceId, const QString& tenant);
 

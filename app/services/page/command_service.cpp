@@ -19,6 +19,11 @@ QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken
 }
 
 QCoro::Task<bool> CommandService::postBody(QByteArray body, QString accessToken) {
+    const Outcome outcome = co_await postBodyOutcome(std::move(body), std::move(accessToken));
+    co_return outcome == Outcome::taken;
+}
+
+QCoro::Task<CommandService::Outcome> CommandService::postBodyOutcome(QByteArray body, QString accessToken) {
     qCInfo(lcCommandConsole).noquote() << "[CommandService] → POST";
     // Content type and bearer only: the command endpoint is not asked for a JSON answer.
     platform::JsonAnswer answer;
@@ -33,24 +38,29 @@ QCoro::Task<bool> CommandService::postBody(QByteArray body, QString accessToken)
         const QString why = answer.failureText();
         qCInfo(lcCommandConsole).noquote() << "[CommandService] ✗ POST threw:" << why;
         qCCritical(lcCommandService).noquote() << "POST failed:" << why;
-        co_return false;
+        co_return Outcome::unanswered;
     }
     qCInfo(lcCommandConsole).noquote()
         << QStringLiteral("[CommandService] ← HTTP %1 (body len=%2)").arg(answer.status()).arg(answer.body().size());
-    if (answer.status() == 200) co_return true;
+    if (answer.status() == 200) co_return Outcome::taken;
     qCInfo(lcCommandConsole).noquote() << "[CommandService] ✗ NON-200 response";
     qCCritical(lcCommandService).noquote() << "POST ->" << answer.failureText();
-    co_return false;
+    co_return Outcome::refused;
 }
 
 QCoro::Task<bool> CommandService::postWithRetry(models::Json command, Wait wait, Post post) {
     // Encoded once: every attempt carries the same ids, "Created" and bytes.
     const QByteArray body = platform::jsonBytes(command);
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    int refusals = 0;
+    for (int attempt = 1; attempt <= kMaxUnansweredAttempts; ++attempt) {
         QByteArray attemptBody = body;
-        const bool ok = co_await post(std::move(attemptBody));
-        if (ok) co_return true;
-        if (attempt < kMaxAttempts && wait) co_await wait(attempt);
+        const Outcome outcome = co_await post(std::move(attemptBody));
+        if (outcome == Outcome::taken) co_return true;
+        if (outcome == Outcome::refused) ++refusals;
+        // A refusal is an answer: the usual three posts. Unanswered posts go on a while longer.
+        const bool more = refusals > 0 ? attempt < kMaxAttempts : attempt < kMaxUnansweredAttempts;
+        if (!more) break;
+        if (wait) co_await wait(attempt);
     }
     co_return false;
 }

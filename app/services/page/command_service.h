@@ -21,13 +21,20 @@ class CommandService {
 public:
     // A hung backend must not hold a sender for ever.
     static constexpr std::chrono::milliseconds kTimeout{10000};
-    // Pages get this many posts before the sender gives up.
+    // Pages get this many posts before the sender gives up on a backend that refuses them.
     static constexpr int kMaxAttempts = 3;
+    // A post that got no answer at all (cut, refused, timed out) may have been taken, or the
+    // backend may be restarting: the page's own id makes a repeat harmless, so it is posted
+    // again this many times in all before the sender is told it failed.
+    static constexpr int kMaxUnansweredAttempts = 12;
 
-    // Awaits the wait after the given failed attempt (1 or 2).
+    // How one post ended: taken (HTTP 200), refused (any other status), or no answer.
+    enum class Outcome { taken, refused, unanswered };
+
+    // Awaits the wait after the given failed attempt (1, 2, …).
     using Wait = std::function<QCoro::Task<void>(int attempt)>;
-    // Posts the encoded command once; true when the backend took it.
-    using Post = std::function<QCoro::Task<bool>(QByteArray body)>;
+    // Posts the encoded command once.
+    using Post = std::function<QCoro::Task<Outcome>(QByteArray body)>;
 
     // `apiBase` is the API host; commands go to its "/command".
     CommandService(const QUrl& apiBase, platform::HttpClientPtr client);
@@ -35,9 +42,11 @@ public:
     QCoro::Task<bool> post(models::Json command, QString accessToken);
     // The same with the command already encoded, so retries send the very same bytes.
     QCoro::Task<bool> postBody(QByteArray body, QString accessToken);
+    QCoro::Task<Outcome> postBodyOutcome(QByteArray body, QString accessToken);
 
-    // Up to three posts of the one encoding of `command`, awaiting `wait` after the
-    // first and second failures; true as soon as one post succeeds.
+    // Posts of the one encoding of `command`, awaiting `wait` after each failure: three when
+    // the backend answers refusals, more while it does not answer at all; true as soon as
+    // one post is taken.
     static QCoro::Task<bool> postWithRetry(models::Json command, Wait wait, Post post);
 
     const QUrl& endpoint() const { return _endpoint; }

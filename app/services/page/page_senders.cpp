@@ -16,7 +16,7 @@ using models::toUtf8;
 
 namespace {
 
-QCoro::Task<bool> answered(bool value) { co_return value; }
+QCoro::Task<CommandService::Outcome> gaveUp() { co_return CommandService::Outcome::refused; }
 QCoro::Task<void> noWait() { co_return; }
 
 }  // namespace
@@ -44,8 +44,9 @@ QCoro::Task<bool> PageSenders::_deliverPage(BuiltPage page, QString token) {
     const platform::LifeWatch life = _link.life;
     CommandService* commands = &_link.commands;
     const CommandService::Post post = [commands, token, life](QByteArray body) {
-        if (!life.alive()) return answered(false);
-        return commands->postBody(std::move(body), token);
+        // A closed session posts nothing more.
+        if (!life.alive()) return gaveUp();
+        return commands->postBodyOutcome(std::move(body), token);
     };
     const CommandService::Wait wait = [retryDelay = _link.retryDelay, life](int attempt) {
         if (!life.alive()) return noWait();

@@ -188,7 +188,9 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(SettingsKind kind, s
     if (found) {
         saved.layoutId = found->layoutId();
     } else {
-        saved.layoutId = newGuid();
+        // Under the account's one id for the kind: a device that saves the same kind at the
+        // same moment is refused rather than making a second layout.
+        saved.layoutId = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
         const bool created = co_await _layouts.createLayout(saved.layoutId, kind.name, sets);
         if (!created || !life.alive()) co_return saved;
     }

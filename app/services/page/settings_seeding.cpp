@@ -72,7 +72,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
             if (!lookup.reached) throw SeedingError(kUnreadable);
             if (!lookup.layout) {
                 const QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(quickReplies)};
-                const QString id = newGuid();
+                const QString id = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
                 const bool created = co_await _layouts.createLayout(id, kind.name, sets);
                 if (created && life.alive()) {
                     const bool replaced = co_await _layouts.replaceLayoutItemSets(id, sets);
@@ -90,7 +90,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
             if (!lookup.layout) {
                 const QList<models::LayoutItemSet> sets{
                     models::roomStatesItemSet(roomStates, std::nullopt, std::nullopt)};
-                const QString id = newGuid();
+                const QString id = settingsLayoutId(_link.session.envelopeAccountId(), kind.name);
                 const bool created = co_await _layouts.createLayout(id, kind.name, sets);
                 if (created && life.alive()) {
                     const bool replaced = co_await _layouts.replaceLayoutItemSets(id, sets);

@@ -46,6 +46,16 @@ QCoro::Task<QString> invokeError(HubConnection& connection, QString target) {
     co_return error;
 }
 
+QCoro::Task<QString> startError(HubConnection& connection) {
+    QString error;
+    try {
+        co_await connection.start();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    co_return error;
+}
+
 class HubConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -337,6 +347,22 @@ TEST_F(HubConnectionTest, InvocationsAndCompletions) {
     EXPECT_EQ((*completion)["type"], 3);
     EXPECT_EQ((*completion)["invocationId"], "9");
     EXPECT_TRUE(inbox.waitFor(2));
+}
+
+TEST_F(HubConnectionTest, CallersOfAConnectionDestroyedUnderThemResumeWithAnErrorOnALaterTurn) {
+    auto connection = connected();
+    // Each caller holds the only handle on its own flight; the connection goes while they wait.
+    QCoro::Task<QString> first = invokeError(*connection, QStringLiteral("First"));
+    QCoro::Task<QString> second = invokeError(*connection, QStringLiteral("Second"));
+    connection.reset();
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), "the hub connection was destroyed");
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), "the hub connection was destroyed");
+
+    // A start under way ends with the connection too.
+    auto starting = make();
+    QCoro::Task<QString> start = startError(*starting);
+    starting.reset();
+    EXPECT_EQ(QCoro::waitFor(std::move(start)), "the hub connection was destroyed while starting");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTimer>
+#include <QSignalSpy>
 
 using corvane::backend::RouteRule;
 using corvane::models::RoomStateButton;
@@ -119,4 +120,53 @@ TEST_F(SettingsSeedingTest, UnreachableAccountSettingsThrowAndSaveNothing) {
     EXPECT_FALSE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(corvane::models::AccountSettings())));
     EXPECT_FALSE(QCoro::waitFor(service->settingsLayouts().saveStaffDays(corvane::models::StaffDays())));
     EXPECT_EQ(commandCount(), 0);
+}
+
+namespace {
+
+QCoro::Task<void> seedBoth(SignalRPageService* a, SignalRPageService* b) {
+    const QList<RoomStateButton> people{RoomStateButton("in", "In", 2)};
+    const QList<RoomStateButton> patients{RoomStateButton("waiting", "Waiting", 1)};
+    const QList<RoomStateButton> rooms{RoomStateButton("ready", "Ready", 3)};
+    const QStringList replies{"On my way", "Busy"};
+    QCoro::Task<void> first =
+        a->settingsSeeding().seedSettingsDefaults(QStringLiteral("Clients"), patients, people, replies, rooms);
+    QCoro::Task<void> second =
+        b->settingsSeeding().seedSettingsDefaults(QStringLiteral("Clients"), patients, people, replies, rooms);
+    co_await std::move(first);
+    co_await std::move(second);
+}
+
+}  // namespace
+
+TEST_F(SettingsSeedingTest, TwoDevicesSeedingAtOnceLeaveOneLayoutOfEachKind) {
+    // A second computer of the account, as after a restart of the backend when all reconnect together.
+    corvane::platform::MemoryPreferenceStore otherPrefs;
+    corvane::services::PageServiceEnvironment env;
+    env.apiBase = QUrl(backend->baseUrl());
+    env.netTime = std::make_shared<corvane::platform::NetTime>(&corvane::testing::fixedNetNow);
+    SignalRPageService other(std::make_unique<corvane::services::DeliveryCoordinator>(),
+                             std::make_unique<corvane::services::Session>(), otherPrefs, env);
+    other.waits().delay = [this](std::chrono::milliseconds wait) { return fakeWait(this, wait); };
+    other.session().applyAccountChannelIds(TestOffice::accountChannelA, TestOffice::emergencyA, TestOffice::masterA);
+    other.session().accountId = QString::fromLatin1(TestOffice::accountA);
+    other.adoptPreparedSession(token, QStringLiteral("dev-2"), QStringLiteral("Back PC"));
+    other.settingsSeeding().random = [](int) { return 0; };
+
+    // Both read the account's layouts before either writes: each finds none.
+    RouteRule park = RouteRule::parkAnswer();
+    park.times = 2;
+    backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), park);
+    QSignalSpy parked(backend.get(), &corvane::backend::LocalBackend::answerParked);
+    QCoro::Task<void> seeding = seedBoth(service.get(), &other);
+    while (parked.size() < 2) ASSERT_TRUE(parked.wait(5000));
+    EXPECT_EQ(backend->releaseParkedAnswers(), 2);
+    QCoro::waitFor(std::move(seeding));
+
+    QStringList names;
+    for (const auto& layout : backend->state().account(QString::fromLatin1(TestOffice::accountA))->layouts)
+        names << layout.name;
+    for (const char* kind : {"Corvane Quick Replies", "Corvane Room States", "Corvane Status Lists"})
+        EXPECT_EQ(names.count(QString::fromLatin1(kind)), 1) << kind;
+    QCoro::waitFor(other.dispose());
 }
