@@ -115,22 +115,14 @@ void DayLedger::close() {
 }
 
 CatchUpOwed DayLedger::catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed,
-                                   const QString& emergency) const {
-    // Every page the backend holds on each followed channel, by created time.
-    QHash<QString, std::vector<qint64>> createdOn;
-    for (const SentPage& p : _pages)
-        if (p.posted && followed.contains(p.channel) && p.channel != emergency)
-            createdOn[p.channel].push_back(p.createdMs);
+                                   const QString& emergency, const QSet<QString>& seedable) const {
     CatchUpOwed result;
     for (qsizetype i = std::max(0, missedFrom); i < _order.size(); ++i) {
         const SentPage& p = *_pages.constFind(_order.at(i));
         if (p.sender == computer || p.due[std::size_t(computer)]) continue;
-        // Only what the store keeps is owed: an alerting page of a followed channel that reached the backend.
-        if (!p.alerting || !p.posted || !followed.contains(p.channel) || p.channel == emergency) continue;
-        // Within the last pages of its channel whatever order the backend gives pages of the same time.
-        const std::vector<qint64>& times = createdOn[p.channel];
-        const auto notOlder = std::count_if(times.begin(), times.end(), [&](qint64 t) { return t >= p.createdMs; });
-        if (notOlder <= _seedPerChannel)
+        // Only what the store keeps is owed: an alerting page of a followed channel.
+        if (!p.alerting || !followed.contains(p.channel) || p.channel == emergency) continue;
+        if (seedable.contains(p.id))
             result.owed << p.id;
         else
             ++result.beyond;
@@ -200,7 +192,9 @@ void DayLedger::print(QTextStream& out, const QString& header, const QStringList
             if (!b.catchUpDue && !b.catchUpBeyond && b.catchUpNote.isEmpty()) continue;
             out << "  " << QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0')) << ": " << b.caughtUp << " of "
                 << b.catchUpDue << " missed pages within reach held" << b.catchUpNote << "; " << b.catchUpBeyond
-                << " missed pages older than the last " << _seedPerChannel << " of their channel, not owed\n";
+                << " missed pages not among the last " << _seedPerChannel
+                << " of their channel on the backend, not owed\n";
+            for (const QString& line : b.catchUpMissing) out << "    not held: " << line << "\n";
         }
     }
     out << "\nLatency from send to arrival, every copy (ms):\n";

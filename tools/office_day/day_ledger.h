@@ -29,8 +29,6 @@ struct SentPage {
     // Reaches the alert path; a quiet status page reaches the room states only.
     bool alerting = true;
     qint64 sentNs = 0;
-    // The page's own created time, by which the backend tells the last pages of a channel.
-    qint64 createdMs = 0;
     bool posted = false;
     // Per computer: must arrive there.
     std::vector<bool> due;
@@ -55,6 +53,8 @@ struct ComputerBook {
     // of their channel that it reads.
     int catchUpBeyond = 0;
     QString catchUpNote;
+    // One line for each page the catch-up owed and did not bring.
+    QStringList catchUpMissing;
     qint64 memoryStart = -1;
     qint64 memoryEnd = -1;
 };
@@ -93,10 +93,12 @@ public:
     const QList<QString>& order() const { return _order; }
     ComputerBook& book(int computer) { return _books[std::size_t(computer)]; }
     // The pages from `missedFrom` on that did not reach `computer` and that the seed must bring:
-    // it reads the last few pages of each followed channel (quiet status pages count
-    // but are not kept, the emergency channel is not read).
-    CatchUpOwed catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed,
-                            const QString& emergency) const;
+    // it reads the last few pages of each followed channel as the backend holds them (quiet
+    // status pages count but are not kept, the emergency channel is not read). `seedable`
+    // holds those pages' ids; a page whose post the sender never heard answered may be
+    // among them or push others out, so the backend's list is the measure, not the posts.
+    CatchUpOwed catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed, const QString& emergency,
+                            const QSet<QString>& seedable) const;
 
     // Fills the per-computer counts; then losses and duplicates are known.
     void close();

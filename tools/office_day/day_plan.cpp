@@ -115,6 +115,8 @@ std::optional<DayPlan> parsePlan(const QStringList& arguments, QString* error) {
             plan.duplicateCheckOff = true;
         } else if (arg == u"--lan-drops-while-hub-down") {
             plan.lanDropsWhileHubDown = true;
+        } else if (arg == u"--late-answers") {
+            plan.lateAnswers = true;
         } else if (arg == u"--expect") {
             if (value == u"duplicates")
                 plan.expect = Expect::duplicates;
@@ -137,7 +139,7 @@ QString usage() {
     return QStringLiteral(
         "usage: corvane_office_day [--computers N] [--pages N] [--rate PAGES_PER_S] [--seed N]\n"
         "                          [--faults LIST|none] [--no-duplicate-check] [--lan-drops-while-hub-down]\n"
-        "                          [--expect duplicates|losses]\n"
+        "                          [--late-answers] [--expect duplicates|losses]\n"
         "LIST: name@percent[:length], comma-separated; names: hub-outage, backend-restart, lan-cut,\n"
         "      both-cut, session-restart (length: share of the pages), burst (length: pages).\n"
         "Default: 10 computers, 5000 pages and every fault once:\n"

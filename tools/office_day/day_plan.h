@@ -42,6 +42,9 @@ struct DayPlan {
     // every frame while the hub is down.
     bool duplicateCheckOff = false;
     bool lanDropsWhileHubDown = false;
+    // From the middle of each absence until its catch-up is checked, the backend takes page
+    // posts at once but holds their answers, so senders do not know them as posted.
+    bool lateAnswers = false;
     Expect expect = Expect::clean;
 };
 

@@ -105,7 +105,6 @@ void OfficeDay::observe(OfficeSession& s, int index) {
         page.alerting = !models::isStatusSignal(p) || models::isAlertingStatusSignal(p);
         page.kind = _nextKind.value_or(emergency ? PageKind::emergency : PageKind::reply);
         page.sentNs = nowNs();
-        page.createdMs = p.created() ? p.created()->msecs() : 0;
         page.due = dueFor(index, page.channel, emergency);
         // An answer's post is not told apart from its acknowledgement's: taken as posted.
         page.posted = page.kind == PageKind::reply;
@@ -284,12 +283,32 @@ bool OfficeDay::waitForHub(int expected) {
     return testing::OfficeHarness::waitFor([&] { return _office->hubConnections() >= expected; }, kReconnectMs);
 }
 
+QStringList OfficeDay::backendPagesOf(const QString& channel) const {
+    QStringList ids;
+    if (_backendDown) return ids;
+    const backend::Account* account = _office->backend().state().account(SampleOffice::account);
+    if (!account) return ids;
+    QList<const backend::Signal*> pages;
+    for (const backend::Signal& b : account->pages)
+        if (b.channels.contains(channel)) pages << &b;
+    // Newest first, as the signal-list query orders them.
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const backend::Signal* a, const backend::Signal* b) { return a->createdAt > b->createdAt; });
+    for (const backend::Signal* b : std::as_const(pages)) ids << b->id;
+    return ids;
+}
+
 void OfficeDay::checkCatchUp(int computer, const QString& note) {
     Computer& c = _computers[std::size_t(computer)];
     OfficeSession& s = _office->session(computer);
     ComputerBook& book = _ledger->book(computer);
-    const CatchUpOwed owed =
-        _ledger->catchUpOwed(computer, c.missedFrom, s.service->session().selectionSet(), SampleOffice::emergency);
+    const QSet<QString> followed = s.service->session().selectionSet();
+    // What the seed can read: the last pages of each followed channel on the backend. Taken
+    // after the seed, so pages the backend took since only push older ones out: they came live.
+    QSet<QString> seedable;
+    for (const QString& channel : followed)
+        for (const QString& id : backendPagesOf(channel).mid(0, kSeedPerChannel)) seedable.insert(id);
+    const CatchUpOwed owed = _ledger->catchUpOwed(computer, c.missedFrom, followed, SampleOffice::emergency, seedable);
     const QStringList& expected = owed.owed;
     auto held = [&s](const QString& id) {
         const auto recent = s.store->recent();
@@ -301,6 +320,24 @@ void OfficeDay::checkCatchUp(int computer, const QString& note) {
     testing::OfficeHarness::waitFor([&] { return std::all_of(expected.begin(), expected.end(), held); }, kReconnectMs);
     book.catchUpDue += int(expected.size());
     book.caughtUp += int(std::count_if(expected.begin(), expected.end(), held));
+    for (const QString& id : expected)
+        if (!held(id)) book.catchUpMissing << describeMissing(computer, id);
+}
+
+QString OfficeDay::describeMissing(int computer, const QString& id) const {
+    const SentPage* p = _ledger->page(id);
+    OfficeSession& s = _office->session(computer);
+    const auto seeded = s.service->history().lastHistorySeedAt();
+    return QStringLiteral(
+               "%1 (%2 from dev-%3, sent at %4 s%5): place %6 on the backend; the store holds %7 of "
+               "its channel; last seed at %8")
+        .arg(id.left(8), kindName(p->kind))
+        .arg(p->sender + 1, 2, 10, QLatin1Char('0'))
+        .arg(double(p->sentNs) / 1e9, 0, 'f', 1)
+        .arg(p->posted ? QString() : QStringLiteral(", post not answered"))
+        .arg(backendPagesOf(p->channel).indexOf(id) + 1)
+        .arg(s.store->signalsFor(p->channel).size())
+        .arg(seeded ? seeded->toString(QStringLiteral("HH:mm:ss.zzz")) : QStringLiteral("never"));
 }
 
 namespace {
@@ -406,6 +443,7 @@ void OfficeDay::endFault(const Fault& fault) {
                 },
                 kReseedWaitMs);
             checkCatchUp(target, reseeded ? QString() : QStringLiteral(" (no re-seed came)"));
+            holdAnswers(false);
             break;
         }
         case FaultKind::sessionRestart: {
@@ -415,11 +453,19 @@ void OfficeDay::endFault(const Fault& fault) {
             c.away = false;
             waitForHub(openComputers());
             checkCatchUp(target, QString());
+            holdAnswers(false);
             break;
         }
         case FaultKind::burst: break;
     }
     _faultLines << line;
+}
+
+void OfficeDay::holdAnswers(bool hold) {
+    if (!_plan.lateAnswers || _backendDown) return;
+    const QString route = QStringLiteral("/command#BroadcastSignal");
+    _office->backend().setRouteRule(route, hold ? backend::RouteRule::parkAnswer() : backend::RouteRule());
+    if (!hold) _office->backend().releaseParkedAnswers();
 }
 
 void OfficeDay::burst(int pages) {
@@ -440,6 +486,8 @@ void OfficeDay::play() {
         Fault fault;
     };
     QList<Event> events;
+    // Where the answers of page posts start to be held (see lateAnswers).
+    QList<int> lateFrom;
     for (const Fault& f : std::as_const(_plan.faults)) {
         const int at = int(qint64(_plan.pages) * f.atPercent / 100);
         if (f.kind == FaultKind::burst) {
@@ -451,7 +499,10 @@ void OfficeDay::play() {
                                                                : std::max(1, int(qint64(_plan.pages) * f.length / 100));
         events.append({at, true, f});
         events.append({std::min(_plan.pages, at + length), false, f});
+        const bool absence = f.kind == FaultKind::bothCut || f.kind == FaultKind::sessionRestart;
+        if (_plan.lateAnswers && absence) lateFrom.append(at + length / 2);
     }
+    std::sort(lateFrom.begin(), lateFrom.end());
     // At one place, ends come before beginnings.
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : (!a.begin && b.begin); });
@@ -474,6 +525,10 @@ void OfficeDay::play() {
             }
         }
         if (sent >= _plan.pages) break;
+        if (!lateFrom.isEmpty() && lateFrom.first() <= sent) {
+            lateFrom.removeFirst();
+            holdAnswers(true);
+        }
         if (!burstNow) {
             sendOne(false);
             ++sent;
@@ -513,6 +568,9 @@ int OfficeDay::run(QTextStream& out) {
         _office->closeSession(s);
         _ledger->book(c).memoryEnd = before - heapInUse();
     }
+    // A send ends with its session; one still waiting now would be left behind at exit.
+    if (!testing::OfficeHarness::waitFor([this] { return _inFlight == 0; }, kQuietMs))
+        _setupErrors << QStringLiteral("%1 sends did not end with their sessions").arg(_inFlight);
     const QString header =
         QStringLiteral("Office day: %1 computers, %2 pages at %3 a second, seed %4; set-up %5 s, day %6 s%7")
             .arg(_plan.computers)
@@ -523,6 +581,7 @@ int OfficeDay::run(QTextStream& out) {
             .arg(daySeconds, 0, 'f', 1)
             .arg(_plan.duplicateCheckOff      ? QStringLiteral(" [duplicate check off]")
                  : _plan.lanDropsWhileHubDown ? QStringLiteral(" [local network drops while the hub is down]")
+                 : _plan.lateAnswers          ? QStringLiteral(" [page posts answered late]")
                                               : QString());
     _ledger->print(out, header, _faultLines);
     if (!_setupErrors.isEmpty()) out << "Errors: " << _setupErrors.join(QStringLiteral("; ")) << "\n";

@@ -50,6 +50,8 @@ private:
     void burst(int pages);
     void beginFault(const Fault& fault);
     void endFault(const Fault& fault);
+    // Page posts are taken at once but answered only when let go (the plan's late answers).
+    void holdAnswers(bool hold);
     // Waits until every send ended and every due page arrived (bounded), so a change of paths
     // falls between pages.
     void quiesce(int timeoutMs);
@@ -63,6 +65,10 @@ private:
     void react(int computer, const models::NotifySignalBroadcasted& page);
     // After an absence: the pages it missed that the history seed must bring are in its store.
     void checkCatchUp(int computer, const QString& note);
+    // Why a page owed by the catch-up is not held, for the table.
+    QString describeMissing(int computer, const QString& id) const;
+    // The ids of the backend's pages of a channel, newest first; none while it is down.
+    QStringList backendPagesOf(const QString& channel) const;
     QCoro::Task<void> track(QCoro::Task<services::PageSendResult> sending);
     QCoro::Task<void> trackFlag(QCoro::Task<bool> sending, QString id);
     QCoro::Task<void> trackVoid(QCoro::Task<void> sending);
