@@ -1,6 +1,8 @@
 #include "screens/corv_demo_app.h"
 
+#include "platform/preferences/pref_required.h"
 #include "platform/preferences/preference_store.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/device/pack_stores.h"
@@ -25,16 +27,16 @@ models::SoundPack soundFamilyOf(models::ThemePack pack) {
     return models::SoundPack::classic;
 }
 
-// Started without waiting; a failure is not reported. The stores live in the
+// Started without waiting; a failure goes to the debug log. The stores live in the
 // coroutine's own frame, so they outlast any wait.
 QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::ThemePack pack) {
     services::ThemeStore store(*prefs);
-    co_await store.setPack(pack);
+    platform::throwIfNotStored(co_await store.setPack(pack));
 }
 
 QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::SoundPack pack) {
     services::SoundStore store(*prefs);
-    co_await store.setPack(pack);
+    platform::throwIfNotStored(co_await store.setPack(pack));
 }
 
 }  // namespace
@@ -85,8 +87,11 @@ void CorvDemoApp::setPack(models::ThemePack pack) {
     _scope->rebuild(ui::themeFor(_pack), _setter);
     emit rebuilt(_pack);
     if (!_services.preferences) return;
-    writeThemePack(_services.preferences, pack);
-    if (familyChanged) writeSoundPack(_services.preferences, soundFamilyOf(pack));
+    platform::startUnawaited(writeThemePack(_services.preferences, pack), QStringLiteral("Theme pack"));
+    if (familyChanged) {
+        platform::startUnawaited(writeSoundPack(_services.preferences, soundFamilyOf(pack)),
+                                 QStringLiteral("Sound pack"));
+    }
 }
 
 }  // namespace corvane::screens

@@ -1,4 +1,5 @@
 #include "backend/backend_test_support.h"
+#include "support/address_sanitizer.h"
 #include "support/wait_until.h"
 
 #include <QFile>
@@ -73,7 +74,7 @@ qint64 residentBytes() { return statusValue("VmRSS:"); }
 qint64 residentPeakBytes() { return statusValue("VmHWM:"); }
 
 qint64 memoryBound(qint64 plainBytes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORVANE_ADDRESS_SANITIZER)
     return plainBytes + qint64(64) * 1024 * 1024;
 #else
     return plainBytes;

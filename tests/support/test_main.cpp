@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/address_sanitizer.h"
+
 #include <QApplication>
 #include <QFont>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORVANE_ADDRESS_SANITIZER)
 // A small quarantine keeps freed memory from counting as resident in the tests that
 // bound how much a hostile client can make the local backend hold.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }

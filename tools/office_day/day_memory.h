@@ -3,11 +3,13 @@
 // The bytes the process's heap hands out now: a session's share is the
 // difference across its opening or its closing.
 
+#include "support/address_sanitizer.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORVANE_ADDRESS_SANITIZER)
 // GCC ships no sanitizer headers; the function is in the sanitizer's runtime.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -17,7 +19,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace corvane::officeday {
 
 inline qint64 heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORVANE_ADDRESS_SANITIZER)
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();

@@ -2,6 +2,7 @@
 
 #include "models/core/sound_ids.h"
 #include "platform/audio/qt_alert_player.h"
+#include "platform/preferences/pref_required.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_task.h"
@@ -34,7 +35,7 @@ template <typename Write>
 void ThisScreenTab::_write(Write write, const char* what) {
     auto run = [](platform::PreferenceStore* prefs, Write w) -> QCoro::Task<void> {
         services::DeviceStore store(*prefs);
-        co_await w(store);
+        platform::throwIfNotStored(co_await w(store));
     };
     startSetupTask(run(&_context.prefs(), std::move(write)), QString::fromLatin1(what));
 }
@@ -188,7 +189,7 @@ QCoro::Task<void> ThisScreenTab::pickSoundPack(models::SoundPack pack) {
     _set(next);
     _context.setSoundPack(pack);
     services::SoundStore store(_context.prefs());
-    co_await store.setPack(pack);
+    platform::throwIfNotStored(co_await store.setPack(pack));
 }
 
 void ThisScreenTab::pickThemePack(models::ThemePack pack) {
