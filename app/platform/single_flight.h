@@ -1,16 +1,15 @@
 #pragma once
 
+#include "platform/waiting_callers.h"
+
 #include <QCoroTask>
 
-#include <algorithm>
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace corvane::platform {
 
@@ -21,37 +20,10 @@ template <typename T>
 class SingleFlight {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-    struct Landing;
-
     struct Flight {
         std::optional<Value> value;
         std::exception_ptr error;
-        bool done = false;
-        std::vector<Landing*> waiting;
-    };
-
-    // Resumed by the run's end. No QObject here: a caller resumed from a queued signal could
-    // drop the last reference and destroy that object inside its own event.
-    struct Landing {
-        Flight* flight;
-        std::coroutine_handle<> caller;
-        bool listed = false;
-        explicit Landing(Flight& f) : flight(&f) {}
-        // The coroutine machinery may copy an awaiter before it suspends; only the one that
-        // suspended is listed.
-        Landing(const Landing& other) : flight(other.flight) {}
-        Landing& operator=(const Landing&) = delete;
-        // A caller destroyed while it waits leaves the list, so it is never resumed.
-        ~Landing() {
-            if (listed) std::erase(flight->waiting, this);
-        }
-        bool await_ready() const noexcept { return flight->done; }
-        void await_suspend(std::coroutine_handle<> h) {
-            caller = h;
-            listed = true;
-            flight->waiting.push_back(this);
-        }
-        void await_resume() const noexcept {}
+        WaitingCallers landing;
     };
 
     struct Slot {
@@ -88,18 +60,12 @@ private:
             flight->error = std::current_exception();
         }
         if (auto slot = weak.lock(); slot && slot->current == flight) slot->current.reset();
-        flight->done = true;
         // The flight stays alive in this frame while the callers resume one by one.
-        while (!flight->waiting.empty()) {
-            Landing* next = flight->waiting.front();
-            flight->waiting.erase(flight->waiting.begin());
-            next->listed = false;
-            next->caller.resume();
-        }
+        flight->landing.release();
     }
 
     static QCoro::Task<T> _wait(std::shared_ptr<Flight> flight) {
-        co_await Landing(*flight);
+        co_await flight->landing.wait();
         if (flight->error) std::rethrow_exception(flight->error);
         if constexpr (!std::is_void_v<T>) {
             T value = *flight->value;

@@ -243,8 +243,10 @@ TEST_F(BackendHostileHttpTest, TheAnswerToARefusedRequestReachesTheClient) {
         QByteArray status;
     };
     const Case cases[] = {
+        // The head announces 20 MiB and the client goes on sending: the refusal comes while
+        // unread bytes wait, which a plain close would answer with a reset.
         {"body over the limit",
-         "POST /command HTTP/1.1\r\nHost: x\r\nContent-Length: 20971520\r\n\r\n" + QByteArray(20 * kMiB, 'x'),
+         "POST /command HTTP/1.1\r\nHost: x\r\nContent-Length: 20971520\r\n\r\n" + QByteArray(2 * kMiB, 'x'),
          "HTTP/1.1 413"},
         {"head over the limit", "GET / HTTP/1.1\r\nX-Junk: " + QByteArray(200 * 1024, 'j'), "HTTP/1.1 431"},
     };

@@ -198,8 +198,9 @@ TEST_F(BackendHubTest, NegotiationsThatNeverConnectAreNotKeptForever) {
                          QString::fromLatin1(TestOffice::ownerA), QStringLiteral("u"), QString()};
     const QString first = textOf(hub.negotiate(peer), "connectionToken");
     QString last;
-    for (int i = 0; i < 5000; ++i) last = textOf(hub.negotiate(peer), "connectionToken");
-    EXPECT_LE(hub.pendingCount(), 1000);
+    // Three times what one office may keep shows the oldest going.
+    for (int i = 0; i < 3 * Hub::maxPendingPerAccount; ++i) last = textOf(hub.negotiate(peer), "connectionToken");
+    EXPECT_LE(hub.pendingCount(), Hub::maxPendingPerAccount);
     // The newest negotiation still connects; the oldest was let go.
     EXPECT_FALSE(hub.checkUpgrade(upgradeFor(last)).has_value());
     const auto refusal = hub.checkUpgrade(upgradeFor(first));

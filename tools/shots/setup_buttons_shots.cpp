@@ -7,8 +7,10 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/reorder_columns_dialog.h"
 #include "screens/setup/buttons/share_picker.h"
 #include "screens/setup/setup_screen.h"
+#include "screens/setup/shell/channel_selector.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "services/auth/account_service.h"
@@ -145,6 +147,21 @@ const std::vector<ShotState> kButtonsShots = {
      }},
     {"setup-buttons-share-picker-empty",
      [](ShotStage& s) { dialogInPlace(s, new screens::setup::SharePickerDialog(QStringLiteral("Who"), {}, &s)); }},
+    {"setup-channel-dialog",
+     [](ShotStage& s) {
+         QList<models::ChannelItem> channels;
+         for (const char* name : {"Front Desk", "Hygiene", "Doctors"})
+             channels << models::ChannelItem::fromJson(
+                 models::Json{{"ChannelId", std::string("ch-") + name}, {"Name", name}, {"Type", 5}});
+         dialogInPlace(s, new screens::setup::ChannelPickDialog(QStringLiteral("Channel"), channels,
+                                                                QStringLiteral("ch-Hygiene"), &s));
+     }},
+    {"setup-reorder-columns",
+     [](ShotStage& s) {
+         QList<screens::setup::EditSet> columns;
+         for (const char* name : {"Who", "What", "Where"}) columns << screens::setup::EditSet::blank(name);
+         dialogInPlace(s, new screens::setup::ReorderColumnsDialog(columns, &s));
+     }},
     {"setup-buttons-remove-confirm",
      [](ShotStage& s) {
          dialogInPlace(

@@ -62,7 +62,7 @@ QCoro::Task<void> HubConnection::start() {
     _lastError.clear();
     setState(State::connecting);
     beginAttempt();
-    co_await FlightWait(*flight);
+    co_await flight->callers.wait();
     if (flight->error) std::rethrow_exception(flight->error);
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<Json> HubConnection::invoke(QString target, Json arguments) {
     auto flight = std::make_shared<Flight>();
     _pending.insert(id, flight);
     sendRecord(hub_records::invocation(target, arguments, id));
-    co_await FlightWait(*flight);
+    co_await flight->callers.wait();
     if (flight->error) std::rethrow_exception(flight->error);
     Json result = flight->result;
     co_return result;
@@ -427,25 +427,7 @@ void HubConnection::land(const std::shared_ptr<Flight>& flight) {
     flight->done = true;
     // Resumed on a later turn, never inside our own signal handling or destructor. The lambda
     // keeps the flight alive while its caller runs on.
-    QTimer::singleShot(0, [flight] {
-        flight->released = true;
-        FlightWait* waiting = std::exchange(flight->waiting, nullptr);
-        if (!waiting) return;
-        waiting->_listed = false;
-        waiting->_caller.resume();
-    });
-}
-
-HubConnection::FlightWait::~FlightWait() {
-    if (_listed && _flight->waiting == this) _flight->waiting = nullptr;
-}
-
-bool HubConnection::FlightWait::await_ready() const noexcept { return _flight->released; }
-
-void HubConnection::FlightWait::await_suspend(std::coroutine_handle<> caller) {
-    _caller = caller;
-    _listed = true;
-    _flight->waiting = this;
+    QTimer::singleShot(0, [flight] { flight->callers.release(); });
 }
 
 QString HubConnection::redacted(QString text) const {

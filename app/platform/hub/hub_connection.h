@@ -11,6 +11,7 @@
 #include "platform/hub/hub_retry_policy.h"
 #include "platform/life_token.h"
 #include "platform/net_time_client.h"
+#include "platform/waiting_callers.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -20,7 +21,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -96,36 +96,14 @@ signals:
 
 private:
     enum class Mode { initial, reconnect };
-    struct Flight;
-    // Resumed by the flight's landing on a later turn. No QObject here: the caller, once
-    // resumed, may drop the last reference to the flight inside that very call.
-    class FlightWait {
-    public:
-        explicit FlightWait(Flight& flight) : _flight(&flight) {}
-        // The coroutine machinery may copy an awaiter before it suspends; only the one that
-        // suspended is listed.
-        FlightWait(const FlightWait& other) : _flight(other._flight) {}
-        FlightWait& operator=(const FlightWait&) = delete;
-        // A caller destroyed while it waits leaves the flight, so it is never resumed.
-        ~FlightWait();
-        bool await_ready() const noexcept;
-        void await_suspend(std::coroutine_handle<> caller);
-        void await_resume() const noexcept {}
-
-    private:
-        friend class HubConnection;
-        Flight* _flight;
-        std::coroutine_handle<> _caller;
-        bool _listed = false;
-    };
+    // An awaited start or invocation.
     struct Flight {
         // The result or error is set.
         bool done = false;
-        // Its caller may go on (a later turn than the landing).
-        bool released = false;
         std::exception_ptr error;
         models::Json result;
-        FlightWait* waiting = nullptr;
+        // Released on a later turn than the landing.
+        WaitingCallers callers;
     };
 
     void beginAttempt();

@@ -15,10 +15,12 @@ using models::toUtf8;
 QueryService::QueryService(const QUrl& apiBase, platform::HttpClientPtr client, BackendRefusal* refusal)
     : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/query")))), _client(std::move(client)), _refusal(refusal) {}
 
-QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json message, QString accessToken) {
+QCoro::Task<QueryService::Reply> QueryService::exchange(const char* operation, Json message, QString accessToken,
+                                                        int expected) {
     const platform::JsonAnswer result =
         co_await platform::postJson(*_client, _endpoint, platform::jsonBytes(message), accessToken, kTimeout);
     const bool layouts = qstrcmp(operation, "queryLayouts") == 0;
+    Reply reply;
     if (!result.reached()) {
         if (layouts)
             qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed:" << result.http.error;
@@ -26,35 +28,50 @@ QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json 
             qCWarning(lcQuery).noquote() << QStringLiteral("[QueryService] %1 failed (%2)")
                                                 .arg(QLatin1String(operation),
                                                      platform::httpFailureKindName(result.http.failure));
-        co_return std::nullopt;
+        co_return reply;
     }
+    reply.reached = true;
+    reply.status = result.status();
     if (_refusal) _refusal->noteBackendStatus(result.status());
     if (result.status() != 200) {
-        qCWarning(lcQuery).noquote()
-            << QStringLiteral("[QueryService] %1 -> HTTP %2").arg(QLatin1String(operation)).arg(result.status());
-        co_return std::nullopt;
+        if (result.status() != expected)
+            qCWarning(lcQuery).noquote()
+                << QStringLiteral("[QueryService] %1 -> HTTP %2").arg(QLatin1String(operation)).arg(result.status());
+        co_return reply;
     }
-    std::optional<Json> decoded = result.json;
-    if (!decoded) {
+    reply.json = result.json;
+    if (!reply.json) {
         if (layouts)
             qCWarning(lcQuery).noquote() << "[QueryService] queryLayouts failed: the answer is not JSON";
         else
             qCWarning(lcQuery).noquote()
                 << QStringLiteral("[QueryService] %1 failed (FormatException)").arg(QLatin1String(operation));
-        co_return std::nullopt;
     }
+    co_return reply;
+}
+
+QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json message, QString accessToken) {
+    const Reply reply = co_await exchange(operation, std::move(message), accessToken);
+    std::optional<Json> decoded = reply.json;
     co_return decoded;
 }
 
 QCoro::Task<std::optional<models::Layout>> QueryService::queryLayout(QString accessToken, QString layoutId) {
+    const LayoutRead read = co_await queryLayoutChecked(accessToken, layoutId);
+    std::optional<models::Layout> layout = read.layout;
+    co_return layout;
+}
+
+QCoro::Task<LayoutRead> QueryService::queryLayoutChecked(QString accessToken, QString layoutId) {
     Json message = Json::object();
     message["MessageName"] = "QueryLayout";
     message["AggregateId"] = toUtf8(layoutId);
-    const auto answer = co_await post("queryLayout", std::move(message), accessToken);
-    if (!answer || !answer->is_object()) co_return std::nullopt;
-    models::Layout layout = models::Layout::fromJson(*answer);
-    if (layout.layoutId().isEmpty()) co_return std::nullopt;
-    co_return layout;
+    const Reply reply = co_await exchange("queryLayout", std::move(message), accessToken, kLayoutNotFound);
+    if (reply.status == kLayoutNotFound) co_return LayoutRead::none();
+    if (!reply.json || !reply.json->is_object()) co_return LayoutRead::unreached();
+    models::Layout layout = models::Layout::fromJson(*reply.json);
+    if (layout.layoutId().isEmpty()) co_return LayoutRead::unreached();
+    co_return LayoutRead::of(std::move(layout));
 }
 
 QCoro::Task<QList<models::Layout>> QueryService::queryLayouts(QString accountId, QString accessToken) {

@@ -37,6 +37,7 @@ public:
     // `apiBase` is the API host; queries go to its "/query".
     QueryService(const QUrl& apiBase, platform::HttpClientPtr client, BackendRefusal* refusal);
 
+    // The layout, or nothing when it could not be read or the backend does not hold it.
     QCoro::Task<std::optional<models::Layout>> queryLayout(QString accessToken, QString layoutId);
     // The same, telling an unanswered read (or an answer other than 200 and 404)
     // from a layout the backend does not know.
@@ -52,6 +53,18 @@ public:
     const QUrl& endpoint() const { return _endpoint; }
 
 private:
+    // The backend's answer for a layout it does not hold.
+    static constexpr int kLayoutNotFound = 404;
+
+    // What a query brought back: whether the backend answered, with what status, and the
+    // decoded body of a 200. Every other outcome has its console line written, except the
+    // status `expected`, which the caller reads as an answer.
+    struct Reply {
+        bool reached = false;
+        int status = 0;
+        std::optional<models::Json> json;
+    };
+    QCoro::Task<Reply> exchange(const char* operation, models::Json message, QString accessToken, int expected = 0);
     // The decoded answer of a 200, or nothing (with the console line written).
     QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message, QString accessToken);
 

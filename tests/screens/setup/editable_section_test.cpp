@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace corvane::testing {
@@ -185,6 +186,32 @@ TEST(SetupDialogsTest, ConfirmAnswersTrueFalseOrNothing) {
     outside.show();
     QTest::keyClick(&outside, Qt::Key_Escape);
     EXPECT_FALSE(outside.answer().has_value());
+}
+
+TEST(SetupDialogsTest, DialogsAreAsTallAsTheirContentUpToTheListBound) {
+    screens::setup::ConfirmDialog confirm(QStringLiteral("Delete \"Lab\"?"), QStringLiteral("Gone for good."),
+                                          QStringLiteral("Delete"));
+    confirm.show();
+    auto* message = confirm.findChild<QLabel*>(QStringLiteral("setup-confirm-message"));
+    ASSERT_TRUE(message);
+    auto* area = confirm.findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->height(), message->heightForWidth(area->viewport()->width())) << "no empty band around it";
+    auto* title = confirm.findChild<QLabel*>(QStringLiteral("setup-dialog-title"));
+    EXPECT_EQ(area->geometry().top() - title->geometry().bottom() - 1, screens::setup::kDialogTitleGap);
+    auto* cancel = confirm.findChild<QWidget*>(QStringLiteral("setup-confirm-cancel"));
+    EXPECT_EQ(cancel->geometry().top() - area->geometry().bottom() - 1, 20) << "the buttons' gap";
+
+    QList<EditSet> many;
+    for (int i = 0; i < 40; ++i) many << EditSet::blank(QString::number(i));
+    screens::setup::MoveTargetDialog longList(many);
+    longList.show();
+    auto* list = longList.findChild<QScrollArea*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), screens::setup::kDialogListMaxHeight) << "a long list scrolls within its bound";
+    screens::setup::MoveTargetDialog shortList({EditSet::blank(QStringLiteral("Who"))});
+    shortList.show();
+    EXPECT_LT(shortList.findChild<QScrollArea*>()->height(), 100) << "one row leaves no empty band";
 }
 
 }  // namespace corvane::testing

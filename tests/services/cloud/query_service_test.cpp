@@ -140,3 +140,35 @@ TEST_F(QueryFixture, FailuresGiveEmptyResultsAndStatusesDriveTheRefusalFlag) {
     backend.setRouteRule(QStringLiteral("/query"), RouteRule::dropConnection());
     EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QString());
 }
+
+TEST_F(QueryFixture, ALayoutReadTellsAMissingLayoutFromAFailedRead) {
+    const QString layoutId =
+        QCoro::waitFor(queries->queryLayouts(kAccount, token)).value(0, corvane::models::Layout()).layoutId();
+    ASSERT_FALSE(layoutId.isEmpty());
+    const auto read = QCoro::waitFor(queries->queryLayoutChecked(token, layoutId));
+    ASSERT_TRUE(read.reached && read.layout);
+    EXPECT_EQ(read.layout->layoutId(), layoutId);
+    EXPECT_EQ(QCoro::waitFor(queries->queryLayout(token, layoutId))->layoutId(), layoutId);
+
+    struct Case {
+        int status;
+        QByteArray body;
+        bool reached;
+    };
+    const Case cases[] = {
+        {404, {}, true},           // the backend holds no such layout
+        {500, {}, false},          // it could not say
+        {403, {}, false},          // nor may this login ask
+        {200, "not json", false},  // an answer that is no layout
+        {200, "[]", false},       {200, "{}", false},
+    };
+    for (const Case& c : cases) {
+        answerQueriesWith(c.status, c.body);
+        const auto answer = QCoro::waitFor(queries->queryLayoutChecked(token, layoutId));
+        EXPECT_EQ(answer.reached, c.reached) << c.status << " " << c.body.toStdString();
+        EXPECT_FALSE(answer.layout.has_value()) << c.status;
+        EXPECT_FALSE(QCoro::waitFor(queries->queryLayout(token, layoutId)).has_value()) << c.status;
+    }
+    backend.setRouteRule(QStringLiteral("/query"), RouteRule::dropConnection());
+    EXPECT_FALSE(QCoro::waitFor(queries->queryLayoutChecked(token, layoutId)).reached);
+}

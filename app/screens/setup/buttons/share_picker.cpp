@@ -17,7 +17,8 @@ namespace corvane::screens::setup {
 
 namespace {
 constexpr int kPickerWidth = 380;
-constexpr int kPickerHeight = 420;
+constexpr int kPickerMaxHeight = 420;
+constexpr int kIntroGap = 8;
 constexpr int kPickRowHeight = 48;
 
 // One compact candidate row: the label, and its purpose with the holding channels.
@@ -86,6 +87,7 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
                                                 "on one changes the other."),
                                  13, TextRole::muted, list);
         rows->addWidget(line);
+        rows->addSpacing(kIntroGap);
         for (int i = 0; i < _candidates.size(); ++i) {
             const services::BucketButton& candidate = _candidates[i];
             auto* row = new PickRow(candidate.item.value(), sharePickSubtitle(candidate), list);
@@ -100,7 +102,8 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
         }
     }
     rows->addStretch(1);
-    content->addWidget(dialogScrollArea(list, this, kPickerHeight, true));
+    content->addWidget(dialogScrollArea(list, this, kPickerMaxHeight));
+    addDialogGap(content, kDialogCancelGap);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("share-pick-cancel"));
     cancel->setOnPressed([guard] {

@@ -19,41 +19,9 @@ namespace corvane::screens::setup {
 
 const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { return buttons.send; }
 
-QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight, bool fixed) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (fixed)
-        scroll->setFixedHeight(maxHeight);
-    else
-        scroll->setMaximumHeight(maxHeight);
-    scroll->setWidget(inner);
-    return scroll;
-}
-
-QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel, int width) {
-    dialog->setWindowTitle(title);
-    auto* outer = new QVBoxLayout(dialog);
-    auto* body = new QWidget(dialog);
-    body->setFixedWidth(dialogBodyWidth(dialog->parentWidget(), width));
-    auto* content = new QVBoxLayout(body);
-    content->setContentsMargins(0, 0, 0, 0);
-    QLabel* heading = widgets::dialogTitle(title, body);
-    heading->setObjectName(QStringLiteral("setup-dialog-title"));
-    heading->setWordWrap(true);
-    setTextColor(heading,
-                 ui::AppThemeLookup::of(dialog->parentWidget() ? dialog->parentWidget() : dialog).surfaces().text);
-    content->addWidget(heading);
-    outer->addWidget(body);
-    if (titleLabel) *titleLabel = heading;
-    return content;
-}
-
 namespace {
 constexpr int kButtonsGap = 20;
 constexpr int kButtonSpacing = 8;
-constexpr int kCancelGap = 12;
 
 // One column of the move dialog: its name and its button count; a tap picks it.
 class ColumnRow final : public QAbstractButton {
@@ -99,7 +67,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     text->setObjectName(QStringLiteral("setup-confirm-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->addWidget(dialogScrollArea(text, this));
-    content->addSpacing(kButtonsGap);
+    addDialogGap(content, kButtonsGap);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
@@ -149,7 +117,7 @@ MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
     }
     rows->addStretch(1);
     content->addWidget(dialogScrollArea(list, this));
-    content->addSpacing(kCancelGap);
+    addDialogGap(content, kDialogCancelGap);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-move-cancel"));
     cancel->setOnPressed([guard] {
@@ -179,7 +147,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
         _error->hide();
     });
     connect(_field, &QLineEdit::returnPressed, this, &ColumnNameDialog::submit);
-    content->addSpacing(kButtonsGap);
+    addDialogGap(content, kButtonsGap);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);

@@ -48,13 +48,21 @@ inline constexpr int kDialogListMaxHeight = 340;
 // The red of a field's error in a setup dialog.
 inline const QColor kFieldErrorColor = QColor::fromRgba(0xFFE5534B);
 
+// Room around a setup dialog's body, between its title and what follows, and between the rows of its column.
+inline constexpr int kDialogPadding = 20;
+inline constexpr int kDialogTitleGap = 16;
+inline constexpr int kDialogRowGap = 8;
+// Between a dialog's list and its lone "Cancel".
+inline constexpr int kDialogCancelGap = 12;
+
 // The body column of a setup dialog under its title (which also names the
 // window), at the dialogs' width (or `width`); `titleLabel` receives the title.
 QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel** titleLabel = nullptr,
                              int width = kDialogWidth);
-// A borderless area scrolling `inner` up and down, at most `maxHeight` tall (exactly, when `fixed`).
-QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight = kDialogListMaxHeight,
-                              bool fixed = false);
+// Makes the space between the last item of `column` and the next exactly `gap`.
+void addDialogGap(QVBoxLayout* column, int gap);
+// A borderless area scrolling `inner` up and down: as tall as `inner` wants at the area's width, at most `maxHeight`.
+QScrollArea* dialogScrollArea(QWidget* inner, QWidget* parent, int maxHeight = kDialogListMaxHeight);
 
 class ConfirmDialog final : public ui::AppDialog {
     Q_OBJECT

@@ -57,7 +57,7 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
     _lines = lines;
-    lines->setContentsMargins(0, 8, 0, 8);
+    lines->setContentsMargins(0, 0, 0, 8);
     lines->setSpacing(0);
     QLabel* intro = demoLine(QStringLiteral("Every device on this account gets these buttons, states, replies, "
                                             "emergency buttons and floor plan. Your current buttons are deleted and "

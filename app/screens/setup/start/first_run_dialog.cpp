@@ -78,7 +78,7 @@ FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget*
     _title->setObjectName(QStringLiteral("first-run-title"));
     _content = new QWidget;
     _contentColumn = new QVBoxLayout(_content);
-    _contentColumn->setContentsMargins(0, 8, 0, 8);
+    _contentColumn->setContentsMargins(0, 0, 0, 8);
     column->addWidget(dialogScrollArea(_content, this, kContentMaxHeight), 1);
     _actions = new QHBoxLayout;
     _actions->setSpacing(8);
