@@ -59,6 +59,8 @@ public:
     // Closes a connection that has sent nothing for this long; 0 never.
     void setClientTimeoutMs(int ms) { _clientTimeoutMs = ms; }
     void setPinging(bool on) { _pinging = on; }
+    // Test seam: one round of the ping timer now, so a test need not wait out an interval.
+    void pingRoundForTest() { onPingTick(); }
 
     // Test controls. An empty account means every connection.
     void dropConnections(const QString& account = QString());

@@ -490,7 +490,12 @@ TEST_F(BackendHubTest, PingsComeAtTheIntervalAndStopOnRequest) {
     const qsizetype seen = client->records().size();
     // The client keeps talking, so the server's own client time-out does not end the link.
     client->socket().sendTextMessage(QStringLiteral("{\"type\":6}\x1e"));
-    EXPECT_FALSE(client->waitForRecord([](const QByteArray& r) { return r == R"({"type":6})"; }, 400, seen));
+    backend->hub().pingRoundForTest();
+    // An invocation's answer comes after anything that round sent on the same link.
+    client->socket().sendTextMessage(
+        QStringLiteral("{\"type\":1,\"invocationId\":\"after-round\",\"target\":\"Nothing\",\"arguments\":[]}\x1e"));
+    ASSERT_TRUE(client->waitForRecord([](const QByteArray& r) { return r.contains("\"after-round\""); }, 5000, seen));
+    for (const QByteArray& record : client->records().mid(seen)) EXPECT_NE(record, R"({"type":6})");
     EXPECT_EQ(client->socket().state(), QAbstractSocket::ConnectedState);
 }
 
