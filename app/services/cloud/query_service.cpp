@@ -30,7 +30,6 @@ QCoro::Task<QueryService::Reply> QueryService::exchange(const char* operation, J
                                                      platform::httpFailureKindName(result.http.failure));
         co_return reply;
     }
-    reply.reached = true;
     reply.status = result.status();
     if (_refusal) _refusal->noteBackendStatus(result.status());
     if (result.status() != 200) {

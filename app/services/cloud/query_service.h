@@ -56,11 +56,10 @@ private:
     // The backend's answer for a layout it does not hold.
     static constexpr int kLayoutNotFound = 404;
 
-    // What a query brought back: whether the backend answered, with what status, and the
+    // What a query brought back: the backend's status (0 when it did not answer) and the
     // decoded body of a 200. Every other outcome has its console line written, except the
     // status `expected`, which the caller reads as an answer.
     struct Reply {
-        bool reached = false;
         int status = 0;
         std::optional<models::Json> json;
     };
