@@ -14,6 +14,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -27,6 +28,13 @@ inline constexpr int kSpyWaitMs = int(kWaitBound.count());
 
 inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kWaitBound) {
     return QTest::qWaitFor(done, int(bound.count()));
+}
+
+// Until the spy holds at least `count` signals. QSignalSpy::wait sees only signals that
+// come while it waits: a step before it that runs the event loop (a blocking HTTP call,
+// another wait) can let the awaited signal through early, and the wait then times out.
+inline bool waitForCount(const QSignalSpy& spy, qsizetype count, std::chrono::milliseconds bound = kWaitBound) {
+    return spy.count() >= count || waitUntil([&] { return spy.count() >= count; }, bound);
 }
 
 // Runs ready events until a few passes in a row find none (a loopback peer on this

@@ -363,7 +363,7 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
                                                                  TestOffice::accountA, QStringLiteral("dev-2")),
                                        backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA));
     ASSERT_EQ(posted.status, 200);
-    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(pages, 1));
     EXPECT_EQ(pageIds, QStringList{"5e1f0000-0000-4000-8000-0000000000aa"});
 
     // Its acknowledgement from a third device comes back the same way.
