@@ -24,6 +24,7 @@
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
@@ -209,6 +210,7 @@ TEST_F(MainBoardMountTest, APageFromThePlanCarriesItsWhoAndWhatInTheirPlaces) {
         const qsizetype before = broadcasts().size();
         QCoro::waitFor(hosting.sendFromPlan(row.room, row.what, row.who));
         if (row.values.isEmpty()) {
+            ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(broadcasts().size(), before);
             continue;
         }
@@ -229,7 +231,7 @@ TEST_F(MainBoardMountTest, TheFailureBarIsTheScreensSoUndoBarsWaitBehindIt) {
     screens::BoardPane* board = made->board();
     board->_select(0, QStringLiteral("Dr. Lee"), 0);
     board->pressSend();
-    ASSERT_TRUE(waitUntil([&] { return !board->sendController().sending(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !board->sendController().sending(); }));
     ui::BottomBars& bars = made->bottomBars();
     EXPECT_TRUE(bars.failureBarShowing());
     EXPECT_TRUE(board->sendController().failureBarShowing());
@@ -313,5 +315,5 @@ TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
     // The rooms part adds a patient to the waiting area, tells the other computers
     // and offers its undo bar.
     ASSERT_TRUE(waitUntil([&] { return made->bottomBars().undoBarLive(); }));
-    EXPECT_GE(broadcasts().size(), before + 2);
+    EXPECT_TRUE(waitUntil([&] { return broadcasts().size() >= before + 2; }));
 }

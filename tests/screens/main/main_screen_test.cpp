@@ -202,6 +202,8 @@ TEST_F(MainScreenLifecycleTest, TheSweepOnReturnRunsAtMostOnceAMinute) {
     makeLan = [] {
         services::LanTransportOptions options;
         options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        // No fixed port: test processes run side by side.
+        options.port = 0;
         options.interfaces = [] { return QList<services::LanInterface>{}; };
         options.routeText = []() -> std::optional<QString> { return std::nullopt; };
         return services::LanTransport::maybeCreate({}, options);

@@ -17,6 +17,7 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
@@ -90,8 +91,7 @@ TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmerg
     screens::MainScreen* main = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
     screens::MainViewsMount* views = main->views();
     ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(views->compactPanel()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
     auto* button = views->compactPanel()->findChild<QToolButton*>(QStringLiteral("compact-emergency"));
     ASSERT_TRUE(button);
     button->click();
@@ -127,7 +127,7 @@ TEST_F(MainViewPushesTest, ALiveUndoBarKeepsASentReplysNoteAway) {
     main->bottomBars().showUndoBar(QStringLiteral("Patient 3 taken from the Waiting Room"), [] {});
     ASSERT_TRUE(main->bottomBars().undoBarLive());
     QCoro::waitFor(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Patient 3 taken from the Waiting Room"));
 }
 

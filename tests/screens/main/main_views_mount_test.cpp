@@ -31,6 +31,7 @@
 #include "services/stores/device_choice_stores.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -106,8 +107,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     screens::MainViewsMount* views = made->views();
     QTest::mouseClick(views->miniButton(), Qt::LeftButton);
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(views->compactPanel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
     EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow()));
 
     // An emergency page arrives while the panel shows.
@@ -129,16 +129,14 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     ackFields.signalId = fields.signalId;
     emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(views->compactPanel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
     EXPECT_FALSE(made->incoming()->controller().incoming());
     EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow()));
 
     // "Full app" from the panel.
     views->compactPanel()->findChild<QToolButton*>("compact-full")->click();
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(views->compactPanel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !views->compactPanel()->isVisible(); }));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     // The screen put the window back without waiting; the queue serves this after it,
@@ -155,8 +153,7 @@ TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
     screens::MainViewsMount* views = made->views();
     ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(views->compactPanel()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
     const QStringList selected = made->pageService().session().selectedChannels();
     ASSERT_FALSE(selected.isEmpty());
@@ -168,9 +165,10 @@ TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
     fields.originDeviceId = QStringLiteral("another-device");
     made->signalStore().seed(
         {models::SeededSignal(models::NotifySignalBroadcasted(fields, fields.signalId), false, {})});
-    QCoreApplication::processEvents();
-    auto* ack = views->compactPanel()->findChild<QToolButton*>("compact-ack-front-1");
-    ASSERT_TRUE(ack) << "the waiting page has its row";
+    QToolButton* ack = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (ack = views->compactPanel()->findChild<QToolButton*>("compact-ack-front-1"));
+    })) << "the waiting page has its row";
     EXPECT_EQ(ack->toolTip(), "Acknowledge");
     ack->click();
     ASSERT_TRUE(waitUntil([&] {
@@ -215,16 +213,15 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     const screens::IncomingController& controller = made->incoming()->controller();
     ASSERT_TRUE(waitUntil([&] { return controller.knownEmergencyIds().contains(former); }));
     ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(views->compactPanel()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
     emit made->shell().incomingPage(pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::normal); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(controller.takeoverShowing());
     EXPECT_TRUE(std::holds_alternative<screens::EmergencyReturningToPanel>(views->desktop().intent()));
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
-    EXPECT_TRUE(playerOf(made).looping);
+    EXPECT_TRUE(waitUntil([&] { return playerOf(made).looping; }));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
@@ -262,7 +259,7 @@ TEST_F(MainEmergencyTest, APageReplacingAnEmergencyStopsTheAlarmAndReturnsToTheP
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = QStringLiteral("sos-3");
     emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_FALSE(player.playing);
     ASSERT_TRUE(made->incoming()->controller().incoming());
     EXPECT_EQ(made->incoming()->controller().incoming()->signalId(), u"quiet-1");
@@ -339,6 +336,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
             ackFields.signalId = id;
             emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Front PC")));
             ASSERT_TRUE(waitUntil([&] { return controller.acks().stateOf(id) == std::nullopt; }));
+            ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(posted(), 1) << "acknowledged once";
         } else {
             controller.dismissIncoming();

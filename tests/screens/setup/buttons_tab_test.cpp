@@ -359,7 +359,8 @@ TEST_F(ButtonsTabTest, ChannelSwitchWaitsForTheRunSoEditsReachTheOldChannelsBoar
     auto* chip = screen->buttons().channelSelector();
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->chipText(), QStringLiteral("Editing: Front Desk"));
-    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::delayBy(300));
+    // The write's answer is held until the test lets it go, however slow the machine.
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
     editor.mainSets() << EditSet::blank(QStringLiteral("Before the switch"));
     editor.scheduleMainPersist();
     EXPECT_TRUE(waitUntil([&] { return chip->isBusy(); })) << "the chip is dimmed while the board saves";
@@ -371,6 +372,10 @@ TEST_F(ButtonsTabTest, ChannelSwitchWaitsForTheRunSoEditsReachTheOldChannelsBoar
     }(&editor, &switched);
     EXPECT_EQ(editor.selectedChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::masterA)))
         << "no switch while the run writes";
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    EXPECT_FALSE(switched) << "no switch while the run writes";
+    backend->clearRouteRules();
+    EXPECT_EQ(backend->releaseParkedAnswers(), 1);
     EXPECT_TRUE(waitUntil([&] { return switched; }));
     EXPECT_EQ(editor.selectedChannelName(), QStringLiteral("Hygiene"));
     ASSERT_TRUE(editor.mainLayout());

@@ -292,7 +292,7 @@ TEST(LabelDialogTest, NoSubmitWhileCheckingAndTheLabelIsTheOneCheckingBegan) {
     const bool words = screens::setup::inferMeaning(ButtonMeaning::going, QStringLiteral("Be right there"));
     classifier.answer = !words;
     emit classifier.answered();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog.result().has_value(); }));
     EXPECT_EQ(dialog.result()->label, QStringLiteral("Be right there"));
     EXPECT_EQ(dialog.result()->meaningOverride, std::optional<bool>(!words));
 }

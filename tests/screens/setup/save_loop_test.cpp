@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/reload_parking.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,12 @@ struct SaveLoopTest : ::testing::Test {
     void answerOne() {
         const qsizetype before = backend.written.size();
         backend.answer();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return backend.written.size() > before; }));
+        ASSERT_TRUE(waitUntil([&] { return backend.written.size() > before; }));
     }
     // Answers passes until the loop is idle.
     void finish() {
         while (loop->isRunning()) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return backend.waiting > 0 || !loop->isRunning(); }));
+            ASSERT_TRUE(waitUntil([&] { return backend.waiting > 0 || !loop->isRunning(); }));
             if (backend.waiting == 0) continue;
             answerOne();
         }
@@ -105,7 +106,7 @@ TEST_F(SaveLoopTest, BoardPolicyPassesAgainAfterAFailureWhenEditsArrived) {
     backend.next = Result::failed;
     edit(1);
     edit(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.waiting > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.waiting > 0; }));
     answerOne();
     backend.next = Result::written;
     finish();
@@ -143,13 +144,13 @@ TEST_F(SaveLoopTest, SettleWaitersAreReleasedByTheRunEndOrByTearDown) {
     auto running = wait(loop.get(), &settled);
     EXPECT_FALSE(settled);
     finish();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return settled; }));
+    EXPECT_TRUE(waitUntil([&] { return settled; }));
 
     settled = false;
     edit(2);
     auto orphan = wait(loop.get(), &settled);
     loop.reset();  // the screen closed mid-run
-    EXPECT_TRUE(QTest::qWaitFor([&] { return settled; }));
+    EXPECT_TRUE(waitUntil([&] { return settled; }));
     answerOne();  // the request in flight completes and touches nothing
 }
 

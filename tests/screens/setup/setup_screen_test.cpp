@@ -273,14 +273,16 @@ TEST_F(SetupScreenTest, BackDuringARunShowsSavingWritesEverythingThenLeaves) {
 }
 
 TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
-    // Slower than the bound by far; the write still lands before the test ends.
-    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::delayBy(1000));
+    // The write's answer is held past the bound; it still lands before the test ends.
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
     screens::SetupScreen* s =
         open(true, [](screens::SetupScreenDeps& deps) { deps.closeBound = std::chrono::milliseconds(50); });
     s->rooms().setEditingStates(relabelled(s->rooms().roomStates(), QStringLiteral("Stuck")));
     auto closing = s->close();
     EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes were still saving"); }));
+    backend->clearRouteRules();
+    backend->releaseParkedAnswers();
     EXPECT_TRUE(settle());
 }
 

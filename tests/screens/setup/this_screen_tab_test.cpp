@@ -70,6 +70,7 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
         // Shown before any wait.
         EXPECT_TRUE(c.shown(tab().options()));
         EXPECT_TRUE(waitUntil([&] { return writesOf(prefs, QString::fromLatin1(c.key)) == 1; }));
+        corvane::testing::settle();
         // No other option was written.
         for (const Case& other : cases) {
             if (other.key != c.key) {
@@ -110,6 +111,8 @@ TEST_F(ThisScreenTabTest, TheShownTextSizeWritesNothingWhileTheChosenTimerStyleW
     fill->click();
     fill->click();
     EXPECT_TRUE(waitUntil([&] { return writesOf(prefs, QStringLiteral("room_card_timer_fill_v1")) == 2; }));
+    corvane::testing::settle();
+    EXPECT_EQ(writesOf(prefs, QStringLiteral("room_card_timer_fill_v1")), 2);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("recent_strip_text_size_v1")), 0);
     EXPECT_TRUE(tab().options().roomCardTimerFill);
 }
@@ -180,6 +183,7 @@ TEST_F(ThisScreenTabTest, VolumeDragWritesEachStepAndPreviewsOnceOnRelease) {
     EXPECT_EQ(made, 0);  // nothing plays while dragging
     slider->setSliderDown(false);
     EXPECT_TRUE(waitUntil([&] { return player && player->played.size() == 1; }));
+    corvane::testing::settle();
     EXPECT_EQ(writesOf(prefs, QStringLiteral("alert_volume_v1")), 9);  // 60 % … 100 %
     EXPECT_EQ(player->played, QStringList{models::alertAssetFor(models::SoundPack::classic, 1)});
     EXPECT_TRUE(player->played.constFirst().endsWith(QStringLiteral("sound1.mp3")));
@@ -304,6 +308,7 @@ TEST_F(ThemeTileTest, ATileChangesTheSoundPackOnlyWhenTheFamilyChanges) {
         ASSERT_TRUE(tile);
         tile->click();
         EXPECT_EQ(app->pack(), c.picked);
+        corvane::testing::settle();
         EXPECT_EQ(storedSounds(), c.after);
         EXPECT_TRUE(waitUntil([&] { return setup->thisScreen().options().soundPack == c.after; }));
         app.reset();
@@ -314,6 +319,7 @@ TEST_F(ThemeTileTest, TheTileInForceChangesNothingAndAPackRowLeavesTheTheme) {
     openIn(models::ThemePack::spaDim, models::SoundPack::spa);
     prefs.clearWriteLog();
     setup->findChild<QAbstractButton*>(QStringLiteral("theme-tile-spaDim"))->click();
+    corvane::testing::settle();
     EXPECT_EQ(writesOf(prefs, QStringLiteral("theme_pack_v1")), 0);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("sound_pack_v1")), 0);
     EXPECT_EQ(app->pack(), models::ThemePack::spaDim);

@@ -9,9 +9,9 @@
 #include "services/device/device_store.h"
 #include "services/page/page_fixture.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 
-#include <QSignalSpy>
 #include <QWidget>
 
 #include <memory>
@@ -94,16 +94,9 @@ struct BoardFixture : PageFixture {
         return deps;
     }
 
-    // Waits for the next apply of the controller.
-    static bool waitApplied(screens::MainLayoutController& controller, int timeoutMs = 5000) {
-        QSignalSpy spy(&controller, &screens::MainLayoutController::applied);
-        return spy.wait(timeoutMs);
-    }
     // Waits until the send controller has no send in flight.
-    static bool waitSent(screens::BoardSendController& sender, int timeoutMs = 5000) {
-        if (!sender.sending()) return true;
-        QSignalSpy spy(&sender, &screens::BoardSendController::sendingChanged);
-        return spy.wait(timeoutMs) && !sender.sending();
+    static bool waitSent(screens::BoardSendController& sender) {
+        return waitUntil([&] { return !sender.sending(); });
     }
 
     std::optional<models::Json> lastBroadcast() const {

@@ -36,8 +36,7 @@ struct BoardPaneTest : corvane::testing::BoardFixture {
         pane->show();
         QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
         pane->start();
-        ASSERT_TRUE(applied.size() > 0 || applied.wait(corvane::testing::kSpyWaitMs));
-        while (pane->areaPage() == "loading") ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return applied.size() > 0 && pane->areaPage() != "loading"; }));
     }
 };
 
@@ -67,7 +66,7 @@ TEST_F(BoardPaneTest, AFailedLoadShowsTheErrorCardOrTheRefusedCardAndRetryLoadsA
     QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
     ASSERT_TRUE(retry->isVisible());
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     EXPECT_EQ(pane->areaPage(), "board");
     EXPECT_TRUE(pane->staleLine()->isHidden());
     EXPECT_TRUE(pane->boardButton(0, 0));
@@ -83,8 +82,7 @@ TEST_F(BoardPaneTest, AKeptCopyShowsTheStaleLineThatFollowsTheRefusal) {
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
     service->layouts().invalidateChannelCache();
     open();
-    QSignalSpy applied(&pane->layoutController(), &MainLayoutController::applied);
-    while (!pane->layoutController().layoutMissing()) ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return pane->layoutController().layoutMissing(); }));
     EXPECT_EQ(pane->areaPage(), "board");
     EXPECT_FALSE(pane->staleLine()->isHidden());
     EXPECT_EQ(pane->staleLine()->text(), "Showing the last confirmed buttons · 09:07");

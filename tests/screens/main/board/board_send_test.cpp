@@ -33,19 +33,15 @@ struct BoardSendTest : corvane::testing::BoardFixture {
         giveLayoutButtons();
         pane = std::make_unique<BoardPane>(paneDeps());
         pane->resize(1000, 700);
-        QSignalSpy applied(&pane->layoutController(), &screens::MainLayoutController::applied);
         pane->start();
-        while (!pane->layoutController().layout() || pane->layoutController().layoutStale())
-            ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
+        ASSERT_TRUE(corvane::testing::waitUntil(
+            [&] { return pane->layoutController().layout() && !pane->layoutController().layoutStale(); }));
         ASSERT_EQ(pane->areaPage(), "board");
     }
 
     // The messenger shows that text (bars leave and come in on the event loop).
     bool waitForText(const QString& text) {
-        QSignalSpy shown(messenger.get(), &ui::SnackBarMessenger::shown);
-        while (messenger->currentText() != text)
-            if (!shown.wait(corvane::testing::kSpyWaitMs)) return false;
-        return true;
+        return corvane::testing::waitUntil([&] { return messenger->currentText() == text; });
     }
 
     static QCoro::Task<bool> answerWith(bool acknowledged) { co_return acknowledged; }
@@ -199,7 +195,7 @@ TEST_F(BoardSendTest, ARetryPressedAfterTheBoardIsGoneIsIgnored) {
     pane.reset();
     const qsizetype before = commands(QStringLiteral("BroadcastSignal")).size();
     retry->click();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), before);
 }
 
@@ -282,7 +278,7 @@ TEST_F(BoardSendTest, AnotherComputerOfTheOfficeReceivesThePage) {
     pane->pressSend();
     ASSERT_TRUE(waitSent(pane->sendController()));
 
-    const auto page = other.waitForMessage(QStringLiteral("NotifySignalBroadcasted"));
+    const auto page = other.waitForMessage(QStringLiteral("NotifySignalBroadcasted"), corvane::testing::kSpyWaitMs);
     ASSERT_TRUE(page);
     EXPECT_EQ((*page)["Message"], "Nurse Room 1");
     EXPECT_EQ((*page)["OriginDeviceId"], "dev-1");

@@ -14,10 +14,8 @@ namespace {
 
 struct MainLayoutTest : corvane::testing::BoardFixture {
     // Waits until the controller applied `count` times in all.
-    static bool waitApplies(QSignalSpy& spy, qsizetype count) {
-        while (spy.size() < count)
-            if (!spy.wait(corvane::testing::kSpyWaitMs)) return false;
-        return true;
+    static bool waitApplies(const QSignalSpy& spy, qsizetype count) {
+        return corvane::testing::waitForCount(spy, count);
     }
 };
 
@@ -114,7 +112,7 @@ TEST_F(MainLayoutTest, RetriesWithoutTheCloudDoubleAndWithItTickEveryTwentySecon
         for (qint64 wait : row.waits) {
             const qsizetype before = applied.size();
             timers->advance(wait * 1000 - 1);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(applied.size(), before) << "early at " << wait;
             timers->advance(1);
             ASSERT_TRUE(waitApplies(applied, before + 1)) << wait;
@@ -148,10 +146,11 @@ TEST_F(MainLayoutTest, ThePageServiceEventsThatLoadAgain) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const int gen = controller.layoutLoadGen();
+        const qsizetype before = applied.size();
         row.event();
         EXPECT_EQ(controller.layoutLoadGen(), row.loads ? gen + 1 : gen);
         if (row.loads) {
-            ASSERT_TRUE(waitApplies(applied, applied.size() + 1));
+            ASSERT_TRUE(waitApplies(applied, before + 1));
         }
     }
 }

@@ -287,10 +287,11 @@ TEST(CompactPanelView, RetriedAcknowledgementWalksItsStatesAndLeavesOnTheEcho) {
     host.refresh();
     EXPECT_EQ(line(), "Waiting for confirmation");
 
-    coordinator.deliverAck(corvane::testing::ack("w1", "Desk 2"));
     QSignalSpy changed(&store, &corvane::services::SignalStore::changed);
-    ASSERT_TRUE(changed.wait(corvane::testing::kSpyWaitMs));
-    QCoreApplication::processEvents();
+    coordinator.deliverAck(corvane::testing::ack("w1", "Desk 2"));
+    ASSERT_TRUE(corvane::testing::waitForCount(changed, 1));
+    // The panel follows the store on the event loop.
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return host.panel()->content().signalRows.isEmpty(); }));
     EXPECT_TRUE(store.isAcked("w1"));
     EXPECT_EQ(host.panel()->content().signalRows.size(), 0);
     EXPECT_EQ(host.panel()->content().attempts.size(), 0);

@@ -197,6 +197,7 @@ TEST_F(MainHeaderTest, ListeningChannelsRoundTripsThroughTheBackend) {
             ASSERT_TRUE(waitUntil([&] { return selects() == row.commands; }));
         }
         ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::ListenChannelsDialog*>(); }));
+        ASSERT_TRUE(corvane::testing::settle());
         EXPECT_EQ(selects(), row.commands);
         EXPECT_EQ(pageService->session().isSelected(kUserChannel), row.userSelected);
     }
@@ -243,6 +244,7 @@ TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
               QStringLiteral("Sending on “") + pageService->channelName(kUserChannel) + QStringLiteral("”"));
 
     // Choosing the channel that already is the send channel sends nothing.
+    ASSERT_TRUE(waitUntil([&] { return !screen->findChild<screens::SendChannelPicker*>(); }));
     platform::startUnawaited(screen->header()->openSendChannelPicker(), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return (picker = screen->findChild<screens::SendChannelPicker*>()); }));
     QTest::mouseClick(picker->setButton(), Qt::LeftButton);

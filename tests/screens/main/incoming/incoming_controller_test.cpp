@@ -400,6 +400,7 @@ TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameComm
     ASSERT_TRUE(messenger->currentView());
     messenger->currentView()->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return bars.contains(u"Acknowledged"); }));
+    ASSERT_TRUE(waitFor([&] { return states.size() >= 4; }));
     EXPECT_EQ(states, (QList<models::CompactAckDelivery>{
                           models::CompactAckDelivery::sending, models::CompactAckDelivery::failed,
                           models::CompactAckDelivery::sending, models::CompactAckDelivery::awaitingEcho}));
@@ -432,6 +433,7 @@ TEST_F(IncomingControllerTest, QuickReplyRetryRepeatsOnlyWhatFailed) {
     backend->clearRouteRules();
     messenger->currentView()->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return bars.contains(QStringLiteral("Sent: \"%1\"").arg(reply)); }));
+    settle();
     int acknowledgements = 0;
     int broadcasts = 0;
     for (const auto& r : backend->requestsTo(QStringLiteral("/command")).mid(acksBefore)) {
@@ -507,6 +509,7 @@ TEST_F(IncomingControllerTest, DisposedControllerIgnoresEverything) {
     EXPECT_FALSE(controller->incoming());
     QCoro::waitFor(controller->replies().sendQuickReply(QStringLiteral("On my way")));
     QCoro::waitFor(controller->acks().acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
+    settle();
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty());
 }
 

@@ -17,6 +17,7 @@
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "widgets/alerts/banner_compose_field.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
     QCoro::waitFor(
         controller.replies().followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(presenceOf(*main, QStringLiteral("s:") + kStaff));
 
     // A page naming one staff member and one room is what a typed answer answers.
@@ -132,6 +134,7 @@ TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce
     ASSERT_TRUE(waitUntil([&] { return ackPostsFor(*backend, QStringLiteral("t1")) == 1; }));
     EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget()) << "answered once";
     ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t1")), 1);
 
     // Acknowledged elsewhere first: the answer goes out, no acknowledgement is posted.
@@ -142,6 +145,7 @@ TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce
     ASSERT_TRUE(main->incoming()->controller().replies().typedAnswerTarget());
     ASSERT_TRUE(typeAndSend(QStringLiteral("On My Way")));
     EXPECT_FALSE(main->incoming()->controller().replies().typedAnswerTarget());
+    ASSERT_TRUE(settle());
     EXPECT_EQ(ackPostsFor(*backend, QStringLiteral("t2")), 0);
 }
 

@@ -113,8 +113,10 @@ TEST_P(IncomingTwoSessionsTest, PageAlertsOnceAndAcknowledgementClearsIt) {
                            [](const QString& bar) { return bar.startsWith(u"\u2713 Acknowledged by "); });
     }));
     // The hub's echo ends the second session's attempt; without the hub it waits for it, posted.
+    // The first session may hear of it on the local network before the post is answered.
     if (path.hubStopped)
-        EXPECT_EQ(b.incoming->acks().stateOf(id), models::CompactAckDelivery::awaitingEcho);
+        EXPECT_TRUE(
+            waitFor([&] { return b.incoming->acks().stateOf(id) == models::CompactAckDelivery::awaitingEcho; }));
     else
         ASSERT_TRUE(waitFor([&] { return !b.incoming->acks().stateOf(id); }));
     EXPECT_EQ(a.acksOf(id), 1);
@@ -124,9 +126,10 @@ TEST_P(IncomingTwoSessionsTest, PageAlertsOnceAndAcknowledgementClearsIt) {
         // The hub comes back: both sessions reconnect and the next page goes both ways again, once.
         office.restartHub();
         ASSERT_TRUE(waitFor([&] { return office.backend().hub().connectionCount(SampleOffice::account) == 2; }));
+        const int duplicatesBefore = b.service->coordinator().duplicates();
         const QString next = office.sendPage(a, QStringLiteral("Room 2 ready"));
         ASSERT_TRUE(waitFor([&] { return incomingId(b) == next; }));
-        ASSERT_TRUE(waitFor([&] { return b.service->coordinator().duplicates() >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return b.service->coordinator().duplicates() > duplicatesBefore; }));
         EXPECT_EQ(b.pagesWithId(next), 1);
     }
 }

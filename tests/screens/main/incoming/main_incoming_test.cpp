@@ -15,6 +15,7 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
 #include "support/main_screen_fixture.h"
+#include "support/wait_until.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
 #include "widgets/alerts/classic_incoming_banner.h"
@@ -105,7 +106,7 @@ TEST_F(MainIncomingTest, AskingForTheQuickRepliesReloadsThem) {
     std::unique_ptr<services::SignalRPageService> other = makePageService();
     ASSERT_TRUE(QCoro::waitFor(other->settingsLayouts().saveQuickReplies({QStringLiteral("Two minutes")})));
     QCoro::waitFor(other->dispose());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settle());
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
     main->shell().requestQuickReplies();
     ASSERT_TRUE(waitUntil([&] { return replies.quickReplyLabels() == QStringList{"Two minutes"}; }));

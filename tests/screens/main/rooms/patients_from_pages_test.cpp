@@ -1,5 +1,6 @@
 #include "screens/main/rooms/patients_from_pages.h"
 #include "room_actions_fixture.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_view.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@ using corvane::models::Presence;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
 const QString kWaiting = QStringLiteral("Waiting Room");
 
 models::FloorPlan plan() {
@@ -72,7 +72,7 @@ struct PatientsTest : corvane::testing::RoomActionsFixture {
         return out.join(u' ');
     }
     ::testing::AssertionResult barShows(const QString& text) {
-        if (QTest::qWaitFor([&] { return messenger->currentText() == text && messenger->isInPlace(); }, kWaitMs))
+        if (corvane::testing::waitUntil([&] { return messenger->currentText() == text && messenger->isInPlace(); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "showing \"" << messenger->currentText().toStdString() << "\" with "
                                              << messenger->queued() << " queued";
@@ -157,7 +157,7 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
     // Undo an addition.
     sent({QStringLiteral("Ready"), kWaiting});
     pressUndo(QStringLiteral("Patient #1 added to the Waiting Room."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return floor() == QStringLiteral("p1@gone"); }, kWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return floor() == QStringLiteral("p1@gone"); }));
     EXPECT_TRUE(pages->addedHere().isEmpty());
 
     // An addition someone took in the meantime stays taken.
@@ -175,9 +175,8 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
     later(60);
     pickUp(QStringLiteral("Ready #3 Waiting Room"));
     pressUndo(QStringLiteral("Patient #3 taken from the Waiting Room"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !presence(QStringLiteral("p3"))->gone() && presence(QStringLiteral("p3"))->room() == kWaiting; },
-        kWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil(
+        [&] { return !presence(QStringLiteral("p3"))->gone() && presence(QStringLiteral("p3"))->room() == kWaiting; }));
     EXPECT_TRUE(pages->takenPatients().isEmpty());
 
     // A pickup whose patient was placed since is not undone.
@@ -190,13 +189,10 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
 
     // Undo a placement: checked out, and the room gets its earlier state back.
     pressUndo(QStringLiteral("Patient #3 put in Exam 2."));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return presence(QStringLiteral("p3"))->gone() &&
-                   stateOf(QStringLiteral("Exam 2")).startsWith(QStringLiteral("ready/"));
-        },
-        kWaitMs))
-        << stateOf(QStringLiteral("Exam 2")).toStdString();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] {
+        return presence(QStringLiteral("p3"))->gone() &&
+               stateOf(QStringLiteral("Exam 2")).startsWith(QStringLiteral("ready/"));
+    })) << stateOf(QStringLiteral("Exam 2")).toStdString();
     EXPECT_FALSE(pages->pendingTaken().contains(QStringLiteral("Exam 2")));
     ASSERT_EQ(pages->takenPatients().size(), 1) << "taken again, so a later page can place them";
 
@@ -263,7 +259,7 @@ TEST_F(PatientsTest, AnUndoBarWaitsBehindTheFailureBarAndLivesEightSecondsFromIt
     bars->showFailureBar(failure);
     ASSERT_TRUE(barShows(failure.text));
     bars->showNote(QStringLiteral("Patient #1 is already in Waiting Room."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return messenger->currentText() == failure.text; }, kWaitMs));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return messenger->currentText() == failure.text; }));
 }
 
 TEST_F(PatientsTest, ThePagedTargetIsTheOneStaffMemberAndTheOneRoomOfThePlanThatAPageNames) {

@@ -2,6 +2,7 @@
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_band_layout.h"
 #include "screens/main/rooms/room_picker.h"
+#include "support/wait_until.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/rooms/room_state_card.h"
 #include "widgets/rooms/second_ticker.h"
@@ -21,8 +22,6 @@ using corvane::screens::RoomStateActions;
 namespace {
 
 using RoomActionsTest = corvane::testing::RoomActionsFixture;
-
-constexpr int kActionsWaitMs = 5000;
 
 RoomStateButton stateOfList(const QList<RoomStateButton>& list, const QString& id) {
     for (const auto& b : list)
@@ -159,11 +158,11 @@ TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChang
     EXPECT_EQ(barText(), RoomStateActions::kNotToldState.arg(QStringLiteral("Exam 2")));
     QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
     EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(60));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldTimer; }, kActionsWaitMs));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return barText() == RoomStateActions::kNotToldTimer; }));
     // Exam 2 is "free": the arrival changes no room state, so only the people note shows.
     QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
     EXPECT_TRUE(presence(QStringLiteral("p1"))) << "the patient stays here";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return barText() == RoomStateActions::kNotToldPeople; }, kActionsWaitMs));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return barText() == RoomStateActions::kNotToldPeople; }));
     EXPECT_EQ(messenger->currentView()->background(), ui::sharedMarks().note);
 }
 
@@ -254,25 +253,25 @@ TEST_F(RoomActionsTest, ThePickerOffersStatesTimersAndPeopleAndItsButtonsSendThe
     EXPECT_EQ(buttonIn(&picker, QStringLiteral("card-timer-3600"))->text(), QStringLiteral("1 h"));
 
     buttonIn(&picker, QStringLiteral("card-timer-600"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 1; }, kActionsWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return pageCount() == 1; }));
     EXPECT_EQ(sentPages().last(), QStringLiteral("Exam 2/Timer | status;id=timer~t600;"));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt) << "an action closes the picker";
 
     actions->pickRoom(QStringLiteral("Exam 2"));
     EXPECT_TRUE(buttonIn(&picker, QStringLiteral("card-timer-600"))->property("selected").toBool());
     buttonIn(&picker, QStringLiteral("card-timer-stop"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 2; }, kActionsWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return pageCount() == 2; }));
     EXPECT_EQ(sentPages().last(), QStringLiteral("Exam 2/Timer | status;id=timer;"));
 
     actions->pickRoom(QStringLiteral("Exam 2"));
     buttonIn(&picker, QStringLiteral("card-state-inUse"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageCount() == 3; }, kActionsWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return pageCount() == 3; }));
     EXPECT_EQ(sentPages().last(), QStringLiteral("Exam 2/Patient in | status;id=inUse;"));
 
     actions->pickRoom(QStringLiteral("Exam 2"));
     buttonIn(&picker, QStringLiteral("card-add-patient"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presence(QStringLiteral("p1")).has_value() && pageCount() == 4; },
-                                kActionsWaitMs));
+    ASSERT_TRUE(
+        corvane::testing::waitUntil([&] { return presence(QStringLiteral("p1")).has_value() && pageCount() == 4; }));
 
     // Choosing the patient: the people come first; no states, no timers.
     actions->pickRoom(QStringLiteral("Exam 2"));
@@ -285,8 +284,8 @@ TEST_F(RoomActionsTest, ThePickerOffersStatesTimersAndPeopleAndItsButtonsSendThe
     EXPECT_FALSE(buttonIn(&picker, QStringLiteral("card-timer-300")));
     const qsizetype before = pageCount();
     buttonIn(&picker, QStringLiteral("card-move-Exam 3"))->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return presence(QStringLiteral("p1"))->room() == "Exam 3" && pageCount() > before; }, kActionsWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil(
+        [&] { return presence(QStringLiteral("p1"))->room() == "Exam 3" && pageCount() > before; }));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt);
 }
 

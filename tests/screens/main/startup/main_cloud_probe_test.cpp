@@ -84,6 +84,8 @@ TEST_F(MainCloudProbeTest, ARouteBackCoveredDuringTheTransportsCloseGoesOnOnTheR
     makeLan = [&lan] {
         services::LanTransportOptions options;
         options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        // No fixed port: test processes run side by side.
+        options.port = 0;
         options.interfaces = [] { return QList<services::LanInterface>{}; };
         options.routeText = []() -> std::optional<QString> { return std::nullopt; };
         std::unique_ptr<services::LanTransport> made = services::LanTransport::maybeCreate({}, options);

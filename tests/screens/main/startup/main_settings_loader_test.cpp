@@ -71,7 +71,7 @@ TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLoo
 TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     screens::MainScreen* made = open();
     QSignalSpy loaded(&made->state(), &screens::MainScreenState::accountSettingsLoaded);
-    ASSERT_TRUE(loaded.wait(corvane::testing::kSpyWaitMs));  // the read at initialisation, at 0 s
+    ASSERT_TRUE(corvane::testing::waitForCount(loaded, 1));  // the read at initialisation, at 0 s
     loaded.clear();
 
     timers->advance(40000);
@@ -84,7 +84,7 @@ TEST_F(MainSettingsLoaderTest, AccountSettingsAreReadAtMostEvery30Seconds) {
     pageService->events().publishConnectionState(
         services::PageConnectionState::connected);  // inside the wait: nothing more
     timers->advance(14000);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(loaded.count(), 1);
     timers->advance(1000);
     ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }));

@@ -11,6 +11,7 @@
 #include "screens/main/views/view_mode_rules.h"
 #include "services/device/main_screen_store.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -206,9 +207,9 @@ TEST(ViewModes, ToggleActsOnPressAndDraggingThePagerChangesTheViewWithoutAJump) 
     // A drag leftwards past a third of the width goes to the next page.
     ViewPager* pager = f.area->pager();
     const int width = pager->width();
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     drag(pager, QPoint(width - 10, 100), QPoint(width / 2 - 20, 100));
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     EXPECT_EQ(f.modes.mainView(), MainView::history);
     EXPECT_EQ(pager->currentPage(), viewIndex(MainView::history));
     EXPECT_EQ(QCoro::waitFor(MainScreenStore(f.prefs).mainView()), MainView::history);
@@ -244,7 +245,7 @@ TEST(ViewModes, HeaderSwipeFollowsItsVelocityUnlessItBeganOnTheToggle) {
                        {});
         QCoreApplication::sendEvent(&header, &m2);
         QTest::mouseRelease(&header, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
+        corvane::testing::settle();
     };
     fling(QPoint(700, 20), -100, 100);  // 1000 px/s leftwards
     EXPECT_EQ(f.modes.mainView(), MainView::plan);
@@ -278,7 +279,7 @@ TEST(ViewModes, HistoryPaneWidthIsDraggedStoredAtTheEndAndRestored) {
     EXPECT_EQ(f.column->pane()->width(), 400);
     EXPECT_EQ(f.writesOf("history_pane_width_v1"), 0) << "nothing stored during the drag";
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(-54, 100));
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     EXPECT_EQ(f.writesOf("history_pane_width_v1"), 1);
     EXPECT_EQ(QCoro::waitFor(MainScreenStore(f.prefs).historyPaneWidth()), 400);
 
@@ -293,7 +294,7 @@ TEST(ViewModes, HistoryPaneWidthIsDraggedStoredAtTheEndAndRestored) {
 
     // Closing it from its own button.
     QTest::mouseClick(f.column->pane()->findChild<QToolButton*>("history-pane-close"), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     EXPECT_FALSE(f.modes.historyPaneShown());
     EXPECT_FALSE(f.column->isVisible());
 }

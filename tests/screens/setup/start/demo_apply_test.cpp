@@ -14,6 +14,7 @@
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
@@ -259,7 +260,7 @@ TEST_F(DemoApplyTest, ASampleOfficeWaitsWhileAStarterApplies) {
     auto* demoButton = start->findChild<widgets::CorvButton*>(QStringLiteral("setup-demo-daySpa"));
     ASSERT_NE(demoButton, nullptr);
     QTest::mouseClick(demoButton, Qt::LeftButton, {}, demoButton->rect().center());
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(settle());
     EXPECT_EQ(window->findChild<DemoDialog*>(), nullptr);
     auto* cancel = confirm->findChild<widgets::CorvButton*>(QStringLiteral("setup-confirm-cancel"));
     QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());

@@ -101,12 +101,10 @@ struct StartTabTest : SetupFixture {
 
     screens::setup::ConfirmDialog* confirmation() {
         screens::setup::ConfirmDialog* dialog = nullptr;
-        waitUntil(
-            [&] {
-                dialog = window->findChild<screens::setup::ConfirmDialog*>();
-                return dialog && dialog->isVisible();
-            },
-            2000);
+        waitUntil([&] {
+            dialog = window->findChild<screens::setup::ConfirmDialog*>();
+            return dialog && dialog->isVisible();
+        });
         return dialog && dialog->isVisible() ? dialog : nullptr;
     }
 

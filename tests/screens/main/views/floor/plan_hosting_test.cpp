@@ -9,6 +9,7 @@
 #include "screens/main/views/floor/plan_send.h"
 #include "services/page/page_service.h"
 #include "services/stores/presence_store.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
 #include "widgets/floor/plan/floor_plan_view.h"
@@ -250,7 +251,8 @@ TEST(PlanHosting, MovingStaffIntoARoomOffersTellAndMarksThemIn) {
     ASSERT_TRUE(tell);
     EXPECT_EQ(tell->text().toLower(), QStringLiteral("tell ana"));
     tell->click();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !f.sent.isEmpty(); }));
+    ASSERT_TRUE(corvane::testing::settle());
     ASSERT_EQ(f.sent.size(), 1);
     EXPECT_EQ(picked(f.sent[0].selections), (QStringList{"0:Room 2@1", "1:Ana (RN)@0"}));
 
@@ -296,6 +298,7 @@ TEST(PlanHosting, ThroughThePageServiceAFailedReadWritesNoRegister) {
     deps.messenger = &messenger;
     PlanHosting hosting(std::move(deps));
     QCoro::waitFor(hosting.staffDayAction("Ana", StaffDayAction::markIn));
+    EXPECT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty()) << "nothing written, nothing announced";
     EXPECT_EQ(messenger.currentText(), "Who's in today changed here, but the account was not updated.");
     QCoro::waitFor(service->dispose());
@@ -325,7 +328,7 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     for (int i = 1; i <= 4; ++i) QTest::mouseMove(viewport, from + (to - from) * i / 4);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.told.isEmpty(); }, 5000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !f.told.isEmpty(); }));
     EXPECT_EQ(f.told.last().room(), QStringLiteral("Room 2"));
     EXPECT_EQ(f.presence.value("p1").room(), QStringLiteral("Room 2"));
 
@@ -336,8 +339,8 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
     QTest::mousePress(viewport, Qt::LeftButton, {}, room);
     for (int i = 1; i <= 4; ++i) QTest::mouseMove(viewport, room + QPoint(0, 30 * i));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, room + QPoint(0, 120));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.savedPlans.isEmpty(); }, 5000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !f.savedPlans.isEmpty(); }));
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(f.savedPlans.size(), 1);
     EXPECT_GT(f.hosting->floorPlan().byName("Room 1")->y(), 0) << "the view shows the moved room at once";
     EXPECT_EQ(plan->data().plan.byName("Room 1")->y(), f.hosting->floorPlan().byName("Room 1")->y());
