@@ -342,6 +342,8 @@ TEST_F(RoomsTabTest, UnreachableReadsWriteNothingAndSpringBack) {
     EXPECT_EQ(commandCount(), writes);
     EXPECT_EQ(rooms.multipleRooms(), false);
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("That could not be saved"); }));
+    // Read, as a user would close it: the next note need not wait out this one's time.
+    messenger->hideCurrent(ui::SnackBarClosedReason::dismiss);
 
     rooms.saveStaffDaySettings([](const models::StaffDays& d) { return d.copyWith({.enabled = false}); });
     settle(rooms);
