@@ -214,10 +214,11 @@ TEST_F(EmergencyScreenTest, ADoubleTapSendsOnceAndClosesWithTheNote) {
     platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
     platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
+    // The note shows for two seconds of real time from the send's end: read it first.
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Emergency sent: Fire"); }));
     corvane::testing::settle();
     EXPECT_EQ(emergencyIds().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return alive.isNull() || navigator->current() != alive; }));
-    EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Emergency sent: Fire"); }));
 }
 
 TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
