@@ -1,6 +1,7 @@
 // The start-up path end to end against the in-process local backend: the boot
 // screen, the login screen, the hand-over to the main screen, sign-out.
 
+#include "platform/hub/hub_connection.h"
 #include "platform/url/url_opener.h"
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
@@ -74,6 +75,14 @@ Tokens loginOverHttp(const QString& base, const QString& email) {
 void storeLanKey(ct::StartupComputer& c) {
     const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
     ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(kAccount, kPassword)));
+}
+
+// A silent hub is timed by the boot clock alone: the hub's own real-time bound on its
+// first answer must not end an attempt first on a slow machine.
+void timeHubByTheBootClock(ct::StartupComputer& c) {
+    c.startup.session.hubTuning = [](platform::HubConnection::Options& o) {
+        o.negotiateTimeout = std::chrono::hours(1);
+    };
 }
 
 std::optional<QString> pref(platform::PreferenceStore& prefs, const QString& key) {
@@ -338,6 +347,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         ct::StartupComputer c;
         c.bootTimers = std::make_shared<ct::ManualTimerSource>();
         c.setUp(backend->baseUrl(), hub);
+        timeHubByTheBootClock(c);
         const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
         c.storeSession(tokens.jwt, tokens.refresh);
         storeLanKey(c);
@@ -387,6 +397,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         EXPECT_NE(main->lan(), nullptr) << "the transport starts without the cloud";
         EXPECT_TRUE(c.hasSession());
         EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
+        silent.close();  // what it holds fails now
         c.close();
         ct::settle();
     }
@@ -551,6 +562,7 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         c.bootTimers = std::make_shared<ct::ManualTimerSource>();
         c.setUp(backend->baseUrl(),
                 unreachable ? QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) : QString());
+        timeHubByTheBootClock(c);
         const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
         c.storeSession(tokens.jwt, tokens.refresh);
         storeLanKey(c);
@@ -588,6 +600,7 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         ASSERT_NE(login, nullptr);
         EXPECT_FALSE(c.hasSession()) << "the user chose to sign in again";
         EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
+        silent.close();  // what it holds fails now
         c.close();
         ct::settle();
     }
