@@ -48,7 +48,7 @@ public:
     bool open() {
         QSignalSpy passed(this, &Gate::passed);
         emit opened();
-        return !passed.isEmpty() || passed.wait(corvane::testing::kSpyWaitMs);
+        return corvane::testing::waitForCount(passed, 1);
     }
     void pass() { emit passed(); }
 signals:
@@ -85,10 +85,7 @@ TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
 
     AppEntry* entry = startApplication(host);
     ASSERT_NE(entry, nullptr);
-    if (!entry->root()) {
-        QSignalSpy shown(entry, &AppEntry::rootShown);
-        ASSERT_TRUE(shown.wait(corvane::testing::kSpyWaitMs));
-    }
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return entry->root() != nullptr; }));
     CorvDemoApp* root = entry->root();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->pack(), ThemePack::spaDim);
@@ -102,14 +99,11 @@ TEST(AppEntry, ShowsTheRootWithItsHomeFromAFakeHost) {
     EXPECT_TRUE(entry->services().window->windowState().isSettledIn(corvane::services::WindowMode::normal));
 
     // The ready sequence names the window once it is ready.
-    QSignalSpy titled(host.window.windowHandle(), &QWindow::windowTitleChanged);
-    if (host.window.windowHandle()->title() != QLatin1String("Corvane")) {
-        ASSERT_TRUE(titled.wait(corvane::testing::kSpyWaitMs));
-    }
+    ASSERT_TRUE(
+        corvane::testing::waitUntil([&] { return host.window.windowHandle()->title() == QLatin1String("Corvane"); }));
     EXPECT_EQ(host.window.windowHandle()->title(), QStringLiteral("Corvane"));
     // The platform applies the start size a little later.
-    QSignalSpy resized(host.window.windowHandle(), &QWindow::widthChanged);
-    if (host.window.windowHandle()->frameGeometry().width() != 1280) resized.wait(corvane::testing::kSpyWaitMs);
+    corvane::testing::waitUntil([&] { return host.window.windowHandle()->frameGeometry().width() == 1280; });
     EXPECT_EQ(host.window.windowHandle()->frameGeometry().size(), QSize(1280, 800));
     EXPECT_EQ(host.window.frameGeometry().size(), QSize(1280, 800));
 }
@@ -124,10 +118,7 @@ TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
     options.startupBound = 20ms;
     AppEntry* entry = startApplication(host, options);
     ASSERT_NE(entry, nullptr);
-    QSignalSpy shown(entry, &AppEntry::rootShown);
-    if (!entry->root()) {
-        ASSERT_TRUE(shown.wait(corvane::testing::kSpyWaitMs));
-    }
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return entry->root() != nullptr; }));
     EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
     // The late answer changes nothing for this run.
     ASSERT_TRUE(theme.open());

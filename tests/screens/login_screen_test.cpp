@@ -116,7 +116,7 @@ void signIn(LoginScreen& screen, const QString& email, const QString& password, 
     EXPECT_TRUE(screen.isBusy());
     EXPECT_EQ(button->label(), QStringLiteral("Connecting…"));
     EXPECT_FALSE(screen.emailField()->isEnabled());
-    ASSERT_TRUE(ended.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(ended, 1));
     EXPECT_FALSE(screen.isBusy());
     EXPECT_EQ(button->label(), QStringLiteral("Connect"));
 }
@@ -159,7 +159,7 @@ TEST(LoginScreen, OpensWithTheMessageTheEmailAndTheStoredDeviceName) {
     EXPECT_FALSE(screen.errorLabel()->isHidden());
     EXPECT_EQ(screen.emailField()->text(), QStringLiteral("desk@clinic.test"));
     EXPECT_EQ(screen.focusProxy(), screen.passwordField()) << "an e-mail given: the password takes the first focus";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.deviceNameField()->text().isEmpty(); }, 2000));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return !screen.deviceNameField()->text().isEmpty(); }));
     EXPECT_EQ(screen.deviceNameField()->text(), QStringLiteral("Corvane Device"));
 
     // The eye shows and hides the password.

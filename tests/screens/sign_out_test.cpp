@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QSignalSpy>
 
 #include <stdexcept>
 
@@ -84,13 +83,12 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
         EXPECT_EQ(wakeLockReleases, 1);
         EXPECT_EQ(shownMessage, QStringLiteral("Session expired. Please sign in"));
         if (row.revokes > 0) {
-            ASSERT_TRUE(accountService.waitForRequests(1));
+            ASSERT_TRUE(accountService.waitForRequests(1, corvane::testing::kSpyWaitMs));
+        } else {
+            corvane::testing::settle();
         }
         EXPECT_EQ(accountService.count("/v1/token/revoke"), row.revokes);
-        QSignalSpy settled(&nav, &ui::Navigator::transitionFinished);
-        if (nav.isAnimating()) {
-            ASSERT_TRUE(settled.wait(corvane::testing::kSpyWaitMs));
-        }
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return !nav.isAnimating(); }));
         EXPECT_EQ(nav.depth(), 1) << "the login screen is the only one left";
         EXPECT_EQ(nav.current()->objectName(), QStringLiteral("login"));
     }

@@ -1,4 +1,5 @@
 #include "ui/bottom_bars.h"
+#include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
 
@@ -29,7 +30,7 @@ struct Bars {
     ~Bars() { QCoreApplication::processEvents(); }
 
     bool showing(const QString& text) {
-        return QTest::qWaitFor([&] { return messenger->currentText() == text && messenger->isInPlace(); }, 3000);
+        return corvane::testing::waitUntil([&] { return messenger->currentText() == text && messenger->isInPlace(); });
     }
     SnackBar failure(const QString& text) {
         SnackBar bar;
@@ -56,7 +57,7 @@ TEST(BottomBars, OnlyTheNewestFailureBarAndTheNewestUndoBarTouchTheSharedState) 
     // A second failure bar queues too; the first one closing leaves the state to the second.
     b.bars.showFailureBar(b.failure(QStringLiteral("Send failed 2")));
     b.messenger->hideCurrent(SnackBarClosedReason::dismiss);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstClosed; }, 3000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return firstClosed; }));
     EXPECT_TRUE(b.bars.failureBarShowing());
     EXPECT_TRUE(b.bars.undoQueued()) << "the undo bar still waits for the newest failure bar";
 
@@ -76,7 +77,7 @@ TEST(BottomBars, OnlyTheNewestFailureBarAndTheNewestUndoBarTouchTheSharedState) 
 
     // Pressing Undo closes the bar and ends its live time.
     b.messenger->hideCurrent(SnackBarClosedReason::action);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.messenger->isShowing(); }, 3000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !b.messenger->isShowing(); }));
     EXPECT_FALSE(b.bars.undoBarLive());
     EXPECT_EQ(b.bars.undoBarUntil(), std::nullopt);
 }
@@ -104,7 +105,7 @@ TEST(BottomBars, ARedNoteWaitsBehindTheUndoBar) {
     b.bars.showUndoBar(QStringLiteral("Moved to Room 2"), [] {});
     ASSERT_TRUE(b.showing(QStringLiteral("Moved to Room 2")));
     b.bars.showRedNote(QStringLiteral("Room 2 was not told"));
-    QCoreApplication::processEvents();
+    corvane::testing::runReadyEvents();
     EXPECT_EQ(b.messenger->currentText(), "Moved to Room 2");
     EXPECT_TRUE(b.bars.undoBarLive());
     b.messenger->hideCurrent(SnackBarClosedReason::action);

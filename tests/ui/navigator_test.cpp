@@ -22,9 +22,7 @@ QWidget* screen(const char* name) {
 }
 
 void settle(Navigator& nav) {
-    if (!nav.isAnimating()) return;
-    QSignalSpy done(&nav, &Navigator::transitionFinished);
-    ASSERT_TRUE(done.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !nav.isAnimating(); }));
 }
 
 }  // namespace

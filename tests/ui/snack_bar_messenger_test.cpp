@@ -43,9 +43,8 @@ SnackBar bar(const QString& text, std::chrono::milliseconds duration = 4s) {
 
 void waitShown(SnackBarMessenger& m, quint64 id) {
     ASSERT_EQ(m.currentId(), id);
-    if (m.isInPlace()) return;
-    QSignalSpy shown(&m, &SnackBarMessenger::shown);
-    ASSERT_TRUE(shown.wait(corvane::testing::kSpyWaitMs)) << "bar " << id << " never came in";
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return m.currentId() == id && m.isInPlace(); }))
+        << "bar " << id << " never came in";
 }
 
 QList<SnackBarClosedReason> reasonsOf(const QSignalSpy& spy) {
@@ -100,12 +99,12 @@ TEST(SnackBarMessenger, ShowsOneAtATimeInOrderAndTimesOut) {
     EXPECT_EQ(m.currentView()->parentWidget(), &host.window);
     EXPECT_EQ(m.currentView()->findChild<QToolButton*>("snack-bar-close"), nullptr) << "a timed bar has no close";
 
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 1));
     EXPECT_EQ(closed.at(0).at(0).toULongLong(), a);
     EXPECT_EQ(reasonsOf(closed).value(0), SnackBarClosedReason::timeout);
     EXPECT_EQ(heard, QList<QString>{"first"});
     EXPECT_EQ(m.currentId(), b) << "the queued bar follows";
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 2));
     EXPECT_FALSE(m.isShowing());
 }
 
@@ -126,7 +125,7 @@ TEST(SnackBarMessenger, ABarOfAYearHasNoTimerAndCanBeDismissed) {
     auto* close = view->findChild<QToolButton*>("snack-bar-close");
     ASSERT_NE(close, nullptr);
     close->click();
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 1));
     EXPECT_EQ(reasonsOf(closed), QList{SnackBarClosedReason::dismiss});
 }
 
@@ -145,7 +144,7 @@ TEST(SnackBarMessenger, TheActionRunsOnceAndClosesTheBar) {
     action->click();
     action->click();
     EXPECT_EQ(pressed, 1);
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 1));
     EXPECT_EQ(reasonsOf(closed), QList{SnackBarClosedReason::action});
 }
 
@@ -200,7 +199,7 @@ TEST(SnackBarMessenger, HideRemoveAndClear) {
     m.hideCurrent();
     m.hideCurrent(SnackBarClosedReason::timeout);
     EXPECT_EQ(m.currentId(), b) << "still leaving";
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 2));
     EXPECT_EQ(reasonsOf(closed).value(1), SnackBarClosedReason::hide);
     EXPECT_EQ(m.currentId(), c);
 
@@ -212,7 +211,7 @@ TEST(SnackBarMessenger, HideRemoveAndClear) {
     m.clear();
     EXPECT_EQ(dropped, QList{SnackBarClosedReason::remove});
     EXPECT_EQ(m.queued(), 0);
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 4));
     EXPECT_EQ(closed.last().at(0).toULongLong(), c);
     EXPECT_FALSE(m.isShowing());
 }

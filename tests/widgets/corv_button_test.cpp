@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 using corvane::widgets::CorvButton;
 using corvane::widgets::corvPressedAmount;
 
@@ -22,9 +24,7 @@ struct Counts {
 };
 
 void settle(CorvButton& button) {
-    if (!button.isAnimating()) return;
-    QSignalSpy settled(&button, &CorvButton::settled);
-    ASSERT_TRUE(settled.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !button.isAnimating(); }));
 }
 
 // The button painted at a pressed amount on a white ground, with room for
@@ -165,8 +165,14 @@ TEST(CorvButton, GesturesAsATable) {
         if (row.gesture == Gesture::longPress) button.setOnLongPress([&] { ++counts.longPressed; });
         if (row.gesture == Gesture::disabled) button.setEnabled(false);
         QSignalSpy tapped(&button, &CorvButton::tapped);
+        // The long press runs on a real timer: on a busy machine it may fire in the pass that
+        // ends the press animation, so the spy and the press's end are noted from the start.
+        QSignalSpy longPressed(&button, &CorvButton::longPressed);
+        std::optional<double> pressSettledAt;
+        QObject::connect(&button, &CorvButton::settled, &button, [&] {
+            if (!pressSettledAt) pressSettledAt = button.pressedAmount();
+        });
         const QPoint centre = button.faceRect().center().toPoint();
-        bool sawDown = false;
 
         if (row.gesture == Gesture::keyboard) {
             QTest::keyPress(&button, Qt::Key_Space);
@@ -175,7 +181,7 @@ TEST(CorvButton, GesturesAsATable) {
         }
         EXPECT_EQ(counts.pressed, 0) << "nothing fires on press";
         settle(button);
-        sawDown = button.pressedAmount() == 1.0;
+        const bool sawDown = pressSettledAt == 1.0;
 
         switch (row.gesture) {
             case Gesture::dragOff:
@@ -184,8 +190,7 @@ TEST(CorvButton, GesturesAsATable) {
                 QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(centre.x(), button.height() + 40));
                 break;
             case Gesture::longPress: {
-                QSignalSpy longPressed(&button, &CorvButton::longPressed);
-                ASSERT_TRUE(longPressed.wait(corvane::testing::kSpyWaitMs));
+                ASSERT_TRUE(corvane::testing::waitForCount(longPressed, 1));
                 QTest::mouseRelease(&button, Qt::LeftButton, {}, centre);
                 break;
             }

@@ -38,16 +38,20 @@ struct AccountScreenTest : corvane::testing::AdminScreenFixture {
         return screen;
     }
 
-    static bool wait(screens::AccountScreen* screen, void (screens::AccountScreen::*signal)()) {
+    // Runs the step and waits for its signal; the spy comes first, as a step that ends
+    // at once emits before it returns.
+    static bool runUntil(screens::AccountScreen* screen, void (screens::AccountScreen::*signal)(),
+                         const std::function<QCoro::Task<void>()>& step) {
         QSignalSpy spy(screen, signal);
-        return spy.wait(corvane::testing::kSpyWaitMs);
+        platform::startUnawaited(step(), QStringLiteral("test"));
+        return corvane::testing::waitForCount(spy, 1);
     }
 };
 
 TEST_F(AccountScreenTest, UnreadableSettingsShowNotLoadedWithRetry) {
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
     auto* screen = open();
-    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }));
     EXPECT_TRUE(screen->lanView().accountNotLoaded);
     auto* notLoaded = screen->findChild<QWidget*>(QStringLiteral("account-lan-account-not-loaded"));
     ASSERT_NE(notLoaded, nullptr);
@@ -56,37 +60,37 @@ TEST_F(AccountScreenTest, UnreadableSettingsShowNotLoadedWithRetry) {
 
     backend->clearRouteRules();
     QTest::mouseClick(screen->findChild<widgets::CorvButton*>(QStringLiteral("account-lan-retry")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible && !screen->lanView().accountNotLoaded; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible && !screen->lanView().accountNotLoaded; }));
     EXPECT_TRUE(screen->findChild<QCheckBox*>(QStringLiteral("account-lan-account"))->isChecked());
 }
 
 TEST_F(AccountScreenTest, TurningTheAccountOffForcesThisDeviceOff) {
     auto* screen = open();
-    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }));
     auto* device = screen->findChild<QCheckBox*>(QStringLiteral("account-lan-device"));
     EXPECT_TRUE(device->isChecked());
     EXPECT_TRUE(device->isEnabled());
 
-    platform::startUnawaited(screen->_setLanAccount(false), QStringLiteral("test"));
-    ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
+    ASSERT_TRUE(
+        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(false); }));
     EXPECT_FALSE(device->isChecked());
     EXPECT_FALSE(device->isEnabled());
     EXPECT_EQ(QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).lanEnabled(),
               std::optional<bool>(false));
 
     // Back on: the device shows its own stored value again.
-    platform::startUnawaited(screen->_setLanAccount(true), QStringLiteral("test"));
-    ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
+    ASSERT_TRUE(
+        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(true); }));
     EXPECT_TRUE(device->isChecked());
     EXPECT_TRUE(device->isEnabled());
 }
 
 TEST_F(AccountScreenTest, AFailedAccountSaveKeepsTheOldValue) {
     auto* screen = open();
-    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }));
     backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
-    platform::startUnawaited(screen->_setLanAccount(false), QStringLiteral("test"));
-    ASSERT_TRUE(wait(screen, &screens::AccountScreen::lanAccountSaved));
+    ASSERT_TRUE(
+        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(false); }));
     EXPECT_TRUE(screen->findChild<QCheckBox*>(QStringLiteral("account-lan-account"))->isChecked());
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("Could not save that for the account. Check the connection and try again."));
@@ -94,12 +98,10 @@ TEST_F(AccountScreenTest, AFailedAccountSaveKeepsTheOldValue) {
 
 TEST_F(AccountScreenTest, OfflineNameSaveKeepsTheNameOnThisDevice) {
     auto* screen = open();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
-            return field->isEnabled() && field->text() == QStringLiteral("Corvane Device");
-        },
-        10000));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
+        return field->isEnabled() && field->text() == QStringLiteral("Corvane Device");
+    }));
     auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
 
     field->setText(QStringLiteral("   "));
@@ -109,8 +111,7 @@ TEST_F(AccountScreenTest, OfflineNameSaveKeepsTheNameOnThisDevice) {
 
     backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
     field->setText(QStringLiteral("  Op 2 Wall "));
-    platform::startUnawaited(screen->_save(), QStringLiteral("test"));
-    ASSERT_TRUE(wait(screen, &screens::AccountScreen::nameSaved));
+    ASSERT_TRUE(runUntil(screen, &screens::AccountScreen::nameSaved, [screen] { return screen->_save(); }));
     const auto stored = prefs.read(QStringLiteral("device_name_v1"));
     ASSERT_TRUE(stored.ok() && stored.value());
     EXPECT_EQ(std::get<QString>(*stored.value()), QStringLiteral("Op 2 Wall"));

@@ -30,7 +30,7 @@ struct ActivityScreenTest : corvane::testing::AdminScreenFixture {
         });
         QSignalSpy applied(screen, &screens::ActivityScreen::resultApplied);
         push(screen);
-        EXPECT_TRUE(!applied.isEmpty() || applied.wait(corvane::testing::kSpyWaitMs));
+        EXPECT_TRUE(corvane::testing::waitForCount(applied, 1));
         return screen;
     }
 };
@@ -40,10 +40,17 @@ TEST_F(ActivityScreenTest, SevenThenNinetyWithTheSevenDayAnswerLastShowsNinety) 
     ASSERT_TRUE(screen->result() && screen->result()->data);
     EXPECT_EQ(screen->result()->data->days, 30);
     QSignalSpy answers(screen, &screens::ActivityScreen::answerArrived);
-    backend->setRouteRule(QStringLiteral("/v1/account/activity"), RouteRule{0, {}, 400, false, false, 1});
+    // The seven-day answer is held back until the ninety-day one has arrived.
+    RouteRule parked = RouteRule::parkAnswer();
+    parked.times = 1;
+    backend->setRouteRule(QStringLiteral("/v1/account/activity"), parked);
     screen->_setDays(7);
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
     screen->_setDays(90);
-    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }, 10000));
+    ASSERT_TRUE(corvane::testing::waitForCount(answers, 1));
+    EXPECT_EQ(backend->releaseParkedAnswers(), 1);
+    ASSERT_TRUE(corvane::testing::waitForCount(answers, 2));
+    EXPECT_EQ(answers.size(), 2);
     EXPECT_EQ(answers[0][0].toInt(), 90);
     EXPECT_EQ(answers[1][0].toInt(), 7);
     EXPECT_EQ(screen->days(), 90);

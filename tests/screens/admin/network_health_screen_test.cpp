@@ -73,7 +73,7 @@ TEST_F(NetworkHealthScreenTest, LogAndRefusalsChangeOnlyOnRefresh) {
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (1 lines, newest first)"));
     QSignalSpy loaded(screen, &screens::NetworkHealthScreen::refusalsLoaded);
     screen->_refresh();
-    ASSERT_TRUE(loaded.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(loaded, 1));
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (2 lines, newest first)"));
     EXPECT_EQ(rowValue(screen, "refusalCard", "Total"), QStringLiteral("1"));
     EXPECT_EQ(rowValue(screen, "refusalCard", "In window"), QStringLiteral("0 casing, 1 refused"));
@@ -84,7 +84,7 @@ TEST_F(NetworkHealthScreenTest, CopyReportReachesTheClipboardWithANote) {
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
     QTest::mouseClick(screen->findChild<widgets::CorvButton*>(QStringLiteral("copyReport")), Qt::LeftButton);
-    ASSERT_TRUE(copied.count() == 1 || copied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(copied, 1));
     ASSERT_EQ(clipboard.writes.size(), 1);
     EXPECT_EQ(clipboard.writes[0], screen->buildReport());
     EXPECT_TRUE(
@@ -98,8 +98,9 @@ TEST_F(NetworkHealthScreenTest, AFailedClipboardWriteShowsNoNote) {
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
     corvane::platform::startUnawaited(screen->_copy(), QStringLiteral("test"));
-    ASSERT_TRUE(copied.count() == 1 || copied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(copied, 1));
     EXPECT_FALSE(copied.first().first().toBool());
+    corvane::testing::settle();
     EXPECT_FALSE(messenger->isShowing());
 }
 

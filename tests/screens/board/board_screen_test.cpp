@@ -125,7 +125,7 @@ struct BoardScreenTest : corvane::testing::AdminScreenFixture {
         options.replyLabels = QStringList{QStringLiteral("On my way")};
         auto* screen = new screens::BoardScreen(*service, *store, prefs, options);
         push(screen);
-        EXPECT_TRUE(waitUntil([&] { return !screen->loading(); }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return !screen->loading(); }));
         return screen;
     }
 
@@ -188,7 +188,7 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
         platform::startUnawaited(screen->_sendQuickReply(QStringLiteral("On my way"), page, true,
                                                          QString::fromLatin1(TestOffice::userChannelA)),
                                  QStringLiteral("test"));
-        ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
+        ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
         EXPECT_EQ(finished.first().at(0).toBool(), c.sent);
         EXPECT_EQ(finished.first().at(1).toBool(), c.acked);
         ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == QLatin1String(c.text); }));
@@ -199,7 +199,7 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
         backend->clearRouteRules();
         finished.clear();
         pressRetry();
-        ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
+        ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
         EXPECT_TRUE(finished.first().at(0).toBool());
         EXPECT_TRUE(finished.first().at(1).toBool());
         // Only what failed went again.
@@ -227,7 +227,7 @@ TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     platform::startUnawaited(
         screen->_sendQuickReply(QStringLiteral("On my way"), page, true, QString::fromLatin1(TestOffice::userChannelA)),
         QStringLiteral("test"));
-    ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     EXPECT_FALSE(finished.first().at(0).toBool());
     EXPECT_TRUE(commands("BroadcastSignal").isEmpty()) << "nothing went to another channel";
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Not sent: \"On my way\""); }));
@@ -245,7 +245,7 @@ TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
     EXPECT_EQ(screen->sheet()->replies(), QStringList{QStringLiteral("On my way")});
     QSignalSpy acked(screen, &screens::BoardScreen::ackFinished);
     emit screen->sheet()->acknowledgeChosen();
-    ASSERT_TRUE(acked.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(acked, 1));
     EXPECT_TRUE(acked.first().first().toBool());
     EXPECT_EQ(commands("AcknowledgeSignal").size(), 1);
 }

@@ -33,7 +33,7 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
         auto* screen = new screens::ChannelsScreen(*service, deps);
         QSignalSpy loaded(screen, &screens::ChannelsScreen::listLoaded);
         push(screen);
-        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(corvane::testing::kSpyWaitMs));
+        EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
         return screen;
     }
 
@@ -47,12 +47,12 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
         return QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).channelSounds();
     }
 
-    bool change(screens::ChannelsScreen* screen, QCoro::Task<void> task) {
+    // Runs the change and answers whether it went through; the spy comes first, as a
+    // change that ends at once emits before it returns.
+    bool change(screens::ChannelsScreen* screen, const std::function<QCoro::Task<void>()>& step) {
         QSignalSpy finished(screen, &screens::ChannelsScreen::changeFinished);
-        platform::startUnawaited(std::move(task), QStringLiteral("test"));
-        if (finished.isEmpty()) {
-            EXPECT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
-        }
+        platform::startUnawaited(step(), QStringLiteral("test"));
+        EXPECT_TRUE(corvane::testing::waitForCount(finished, 1));
         return !finished.isEmpty() && finished.first().first().toBool();
     }
 };
@@ -67,14 +67,14 @@ TEST_F(ChannelsScreenTest, AFailedChannelCommandKeepsTheOverriddenSound) {
     ASSERT_FALSE(hygiene.channelId().isEmpty());
 
     backend->setRouteRule(QStringLiteral("/command#SetChannelPreferences"), RouteRule::forceStatus(500));
-    EXPECT_FALSE(change(screen, screen->_setSound(hygiene, 3)));
+    EXPECT_FALSE(change(screen, [&] { return screen->_setSound(hygiene, 3); }));
     // The channel did not take sound 3, so the override (the sound heard) must still be there.
     EXPECT_EQ(storedOverrides(), (models::ChannelSounds{{QString::fromLatin1(TestOffice::userChannelA), 7}}));
 
     backend->clearRouteRules();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
-    EXPECT_TRUE(change(screen, screen->_setSound(hygiene, 3)));
-    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(corvane::testing::kSpyWaitMs));
+    EXPECT_TRUE(change(screen, [&] { return screen->_setSound(hygiene, 3); }));
+    ASSERT_TRUE(corvane::testing::waitForCount(reloaded, 1));
     EXPECT_TRUE(storedOverrides().isEmpty());
     EXPECT_EQ(find(screen, TestOffice::userChannelA).signalSoundReceived(), 3);
 }
@@ -84,8 +84,8 @@ TEST_F(ChannelsScreenTest, HighSoundsGoToTheOverrideOnlyAndLowOnesToTheChannel) 
     const models::ChannelItem hygiene = find(screen, TestOffice::userChannelA);
     const int before = hygiene.signalSoundReceived();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
-    EXPECT_TRUE(change(screen, screen->_setSound(hygiene, 7)));
-    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(corvane::testing::kSpyWaitMs));
+    EXPECT_TRUE(change(screen, [&] { return screen->_setSound(hygiene, 7); }));
+    ASSERT_TRUE(corvane::testing::waitForCount(reloaded, 1));
     EXPECT_EQ(find(screen, TestOffice::userChannelA).signalSoundReceived(), before);
     screens::ChannelCard* card = nullptr;
     for (auto* c : screen->cards())
@@ -96,7 +96,7 @@ TEST_F(ChannelsScreenTest, HighSoundsGoToTheOverrideOnlyAndLowOnesToTheChannel) 
     // A low sound on a channel without an override saves no settings.
     backend->clearRequests();
     const models::ChannelItem main = find(screen, TestOffice::masterA);
-    EXPECT_TRUE(change(screen, screen->_setSound(main, 4)));
+    EXPECT_TRUE(change(screen, [&] { return screen->_setSound(main, 4); }));
     for (const auto& request : backend->requests()) {
         EXPECT_NE(request.messageName(), QStringLiteral("ReplaceLayoutItemSets"));
         EXPECT_NE(request.messageName(), QStringLiteral("CreateLayout"));
@@ -125,19 +125,19 @@ TEST_F(ChannelsScreenTest, RowsByRole) {
 TEST_F(ChannelsScreenTest, CreateRenameAndDeleteReloadTheList) {
     auto* screen = open();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
-    EXPECT_TRUE(change(screen, screen->_create(QStringLiteral("  Lab  "))));
-    ASSERT_TRUE(!reloaded.isEmpty() || reloaded.wait(corvane::testing::kSpyWaitMs));
+    EXPECT_TRUE(change(screen, [&] { return screen->_create(QStringLiteral("  Lab  ")); }));
+    ASSERT_TRUE(corvane::testing::waitForCount(reloaded, 1));
     models::ChannelItem lab;
     for (const auto& c : screen->channels())
         if (c.name() == QStringLiteral("Lab")) lab = c;
     ASSERT_FALSE(lab.channelId().isEmpty());
-    EXPECT_TRUE(change(screen, screen->_rename(lab, QStringLiteral("Lab 2"))));
+    EXPECT_TRUE(change(screen, [&] { return screen->_rename(lab, QStringLiteral("Lab 2")); }));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& c : screen->channels())
             if (c.name() == QStringLiteral("Lab 2")) return true;
         return false;
     }));
-    EXPECT_TRUE(change(screen, screen->_delete(lab)));
+    EXPECT_TRUE(change(screen, [&] { return screen->_delete(lab); }));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& c : screen->channels())
             if (c.channelId() == lab.channelId()) return false;

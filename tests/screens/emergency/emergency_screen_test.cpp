@@ -125,7 +125,7 @@ TEST_F(EmergencyScreenTest, SavedButtonsShowAtOnceAndStayWithTheBackendDown) {
     EXPECT_EQ(screen->grid()->labels(), (QStringList{"Fire", "Medical"}));
     QSignalSpy applied(screen, &screens::EmergencyScreen::loadApplied);
     push(screen);
-    ASSERT_TRUE(!applied.isEmpty() || applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     EXPECT_EQ(screen->bodyName(), QStringLiteral("grid"));
     EXPECT_TRUE(screen->showingCached());
     EXPECT_TRUE(screen->noticeText().startsWith(QStringLiteral("Showing saved emergency buttons. Last confirmed ")));
@@ -138,14 +138,14 @@ TEST_F(EmergencyScreenTest, NoSavedCopyAndNoBackendShowsTheFailureThenRetryLoads
     EXPECT_EQ(screen->bodyName(), QStringLiteral("spinner"));
     QSignalSpy applied(screen, &screens::EmergencyScreen::loadApplied);
     push(screen);
-    ASSERT_TRUE(!applied.isEmpty() || applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     EXPECT_EQ(screen->bodyName(), QStringLiteral("failure"));
     backend->clearRouteRules();
     applied.clear();
     ASSERT_TRUE(screen->findChild<QWidget*>(QStringLiteral("emergency-load-failure"))
                     ->findChild<widgets::CorvButton*>(QStringLiteral("emergency-retry")));
     platform::startUnawaited(screen->_load(false), QStringLiteral("test"));
-    ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     EXPECT_EQ(screen->bodyName(), QStringLiteral("grid"));
     EXPECT_FALSE(screen->showingCached());
     // The fresh layout is now the saved copy.
@@ -162,14 +162,14 @@ TEST_F(EmergencyScreenTest, AFailedRefreshKeepsTheFresherButtonsNotTheOpeningCop
     auto* screen = new screens::EmergencyScreen(*service, prefs);
     QSignalSpy applied(screen, &screens::EmergencyScreen::loadApplied);
     push(screen);
-    ASSERT_TRUE(!applied.isEmpty() || applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     ASSERT_EQ(screen->grid()->labels(), QStringList{"Fresh"});
     ASSERT_FALSE(screen->showingCached());
 
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(503));
     applied.clear();
     service->events().publishLayoutUpdate(kEmergencyLayout);
-    ASSERT_TRUE(applied.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     EXPECT_EQ(screen->grid()->labels(), QStringList{"Fresh"});
     EXPECT_TRUE(screen->showingCached());
     EXPECT_FALSE(screen->noticeText().contains(QStringLiteral("06:00"))) << screen->noticeText().toStdString();
@@ -193,12 +193,12 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     QSignalSpy finished(screen, &screens::EmergencyScreen::loadFinished);
     QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
     platform::startUnawaited(screen->_load(true), QStringLiteral("slow"));
-    ASSERT_TRUE(parkedAnswers.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(parkedAnswers, 1));
     ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
     platform::startUnawaited(screen->_load(true), QStringLiteral("fast"));
-    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);
-    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }));
     EXPECT_TRUE(finished.at(0).first().toBool()) << "the newer load applied first";
     EXPECT_FALSE(finished.at(1).first().toBool()) << "the older answer, arriving last, was dropped";
     EXPECT_EQ(screen->grid()->labels(), QStringList{"New"});
@@ -213,10 +213,12 @@ TEST_F(EmergencyScreenTest, ADoubleTapSendsOnceAndClosesWithTheNote) {
     QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
     platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
     platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
+    // The note shows for two seconds of real time from the send's end: read it first.
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Emergency sent: Fire"); }));
+    corvane::testing::settle();
     EXPECT_EQ(emergencyIds().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return alive.isNull() || navigator->current() != alive; }));
-    EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Emergency sent: Fire"); }));
 }
 
 TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
@@ -227,7 +229,7 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
     platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
-    ASSERT_TRUE(finished.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(screen->failed(), std::optional<QString>(QStringLiteral("Fire")));
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("emergency-failure-banner"))->isVisible());
@@ -239,7 +241,7 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     finished.clear();
     QPointer<screens::EmergencyScreen> alive(screen);
     platform::startUnawaited(screen->_send(*screen->failed()), QStringLiteral("test"));
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     const QStringList ids = emergencyIds();
     ASSERT_GT(ids.size(), failedIds.size());
     // One page: every post, failed or not, carried the same id.

@@ -89,7 +89,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
         auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account);
         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
         push(screen);
-        EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(corvane::testing::kSpyWaitMs));
+        EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
         return screen;
     }
 
@@ -129,7 +129,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     backend->clearRequests();
     QSignalSpy set(screen, &screens::RoomsScreen::stateSet);
     platform::startUnawaited(screen->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
-    ASSERT_TRUE(set.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(set, 1));
     EXPECT_TRUE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 1"), QStringLiteral("Ready"));
     ASSERT_EQ(commands("BroadcastSignal").size(), 1);
@@ -138,7 +138,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     set.clear();
     platform::startUnawaited(screen->_setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
-    ASSERT_TRUE(set.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(set, 1));
     EXPECT_FALSE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 2"), QStringLiteral("Ready")) << "kept here";
     EXPECT_TRUE(waitUntil([&] {
@@ -164,7 +164,7 @@ TEST_F(RoomsScreenTest, TwoQuickAddsBothLand) {
             (void)added;
         }(screen),
         QStringLiteral("test"));
-    ASSERT_TRUE(waitUntil([&] { return done.size() >= 2; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return done.size() >= 2; }));
     EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2", "Op 3", "Op 4"}));
 
     // A name any button carries is refused and nothing is written.
@@ -184,7 +184,7 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
     QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
     platform::startUnawaited(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
                              QStringLiteral("test"));
-    ASSERT_TRUE(done.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(done, 1));
     EXPECT_EQ(whereButtons(), (QStringList{"Surgery", "Op 2"}));
     const auto all = states.all();
     ASSERT_TRUE(all.contains(QStringLiteral("Surgery")));

@@ -33,7 +33,7 @@ screens::RoomsScreen* openRooms(OfficeSession& s) {
     auto* screen = new screens::RoomsScreen(*s.service, *s.store, s.prefs, nullptr);
     QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
     s.navigator->push(screen);
-    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(corvane::testing::kSpyWaitMs));
+    EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
     return screen;
 }
 
@@ -52,7 +52,7 @@ TEST(RoomsTwoSessionsTest, AStateSetHereReachesTheOtherComputer) {
     const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2);
     QSignalSpy set(here, &screens::RoomsScreen::stateSet);
     platform::startUnawaited(here->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
-    ASSERT_TRUE(set.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(set, 1));
     EXPECT_TRUE(set.first().first().toBool());
 
     ASSERT_TRUE(TwoSessionHarness::waitFor([&] { return there->roomStates().contains(QStringLiteral("Op 1")); }));
@@ -97,7 +97,7 @@ TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer)
 
         QSignalSpy done(here, &screens::RoomsScreen::operationFinished);
         platform::startUnawaited(here->_renameRoom(oldName, newName), QStringLiteral("test"));
-        ASSERT_TRUE(done.wait(corvane::testing::kSpyWaitMs));
+        ASSERT_TRUE(corvane::testing::waitForCount(done, 1));
 
         // No reload by hand: the other computer follows the rename on its own.
         ASSERT_TRUE(TwoSessionHarness::waitFor([&] {

@@ -83,7 +83,7 @@ TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
         // A page from the local network reaches the newest set's coordinator.
         QSignalSpy pages(set->coordinator(), &services::DeliveryCoordinator::pages);
         state->_deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
-        EXPECT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
+        EXPECT_TRUE(ct::waitForCount(pages, 1));
 
         const QPointer<services::HeartbeatService> heartbeat = set->heartbeat.get();
         const QPointer<services::SignalStore> store = set->signalStore.get();
@@ -111,11 +111,11 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
     const std::shared_ptr<SessionHookState> state = boot->hookState();
-    auto* main = c.waitForScreen<screens::MainScreen>(15000);
+    auto* main = c.waitForScreen<screens::MainScreen>();
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 1 && !c.nav()->isAnimating(); }, 5000));
+    ASSERT_TRUE(ct::waitUntil([&] { return c.nav()->depth() == 1 && !c.nav()->isAnimating(); }));
     ct::settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->pageService().session().emergencyChannelId.has_value(); }, 5000));
+    ASSERT_TRUE(ct::waitUntil([&] { return main->pageService().session().emergencyChannelId.has_value(); }));
 
     // The boot screen is gone; its state still serves the handed-over set.
     EXPECT_EQ(state->_pageService, &main->pageService());
@@ -126,8 +126,7 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     EXPECT_TRUE(state->_selectionNow().contains(QString::fromLatin1(TestOffice::masterA)));
     QSignalSpy pages(&main->pageService().coordinator(), &services::DeliveryCoordinator::pages);
     state->_deliverFromLan(ct::page(QStringLiteral("lan-1"), {QString::fromLatin1(TestOffice::masterA)}));
-    EXPECT_TRUE(pages.wait(corvane::testing::kSpyWaitMs))
-        << "a page from the local network reaches the main screen's coordinator";
+    EXPECT_TRUE(ct::waitForCount(pages, 1)) << "a page from the local network reaches the main screen's coordinator";
     c.close();
     EXPECT_EQ(state->_transport, nullptr) << "the main screen disposed the transport";
     ct::settle();
@@ -150,7 +149,7 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
     const std::shared_ptr<SessionHookState> state = boot->hookState();
-    auto* main = c.waitForScreen<screens::MainScreen>(15000);
+    auto* main = c.waitForScreen<screens::MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->lan(), nullptr);
     EXPECT_EQ(state->_transport, nullptr);
@@ -178,20 +177,16 @@ TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
         screens::buildSessionServices(c.startup.session, state, screens::SessionBuildOrder::boot);
     QCoro::waitFor(set->pageService->connect(QStringLiteral("dev-running"), QString::fromLatin1(TestOffice::ownerA),
                                              account, token));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty(); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c.ring.ring().hasIssuedKey(); }, 10000)) << "the issued key was fetched";
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            bool reported = false;
-            for (const auto& r : backend->requests()) {
-                reported = reported || r.path == u"/v1/device/heartbeat";
-                if (reported && r.method == "GET" && r.path == u"/v1/account") return true;
-            }
-            return false;
-        },
-        10000))
-        << "the profile was read after the report";
+    ASSERT_TRUE(ct::waitUntil([&] { return !backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty(); }));
+    EXPECT_TRUE(ct::waitUntil([&] { return c.ring.ring().hasIssuedKey(); })) << "the issued key was fetched";
+    EXPECT_TRUE(ct::waitUntil([&] {
+        bool reported = false;
+        for (const auto& r : backend->requests()) {
+            reported = reported || r.path == u"/v1/device/heartbeat";
+            if (reported && r.method == "GET" && r.path == u"/v1/account") return true;
+        }
+        return false;
+    })) << "the profile was read after the report";
     QCoro::waitFor(screens::disposeSessionServices(std::move(set)));
     c.close();
     ct::settle();

@@ -16,6 +16,7 @@
 #include "services/lan/lan_shared_ring.h"
 #include "services/lan/lan_test_support.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 #include "ui/navigator.h"
 
 #include <QSet>
@@ -85,8 +86,8 @@ struct StartupComputer {
     QWidget* current() const { return app->navigator()->current(); }
 
     template <typename Screen>
-    Screen* waitForScreen(int ms = 10000) {
-        if (!QTest::qWaitFor([&] { return qobject_cast<Screen*>(current()) != nullptr; }, ms)) return nullptr;
+    Screen* waitForScreen() {
+        if (!waitUntil([&] { return qobject_cast<Screen*>(current()) != nullptr; })) return nullptr;
         return qobject_cast<Screen*>(current());
     }
 

@@ -1,6 +1,7 @@
 // The start-up path end to end against the in-process local backend: the boot
 // screen, the login screen, the hand-over to the main screen, sign-out.
 
+#include "platform/hub/hub_connection.h"
 #include "platform/url/url_opener.h"
 #include "screens/boot_screen.h"
 #include "screens/login_screen.h"
@@ -52,7 +53,7 @@ MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
     login->emailField()->setText(email);
     login->passwordField()->setText(kPassword);
     click(login->connectButton());
-    return c.waitForScreen<MainScreen>(15000);
+    return c.waitForScreen<MainScreen>();
 }
 
 struct Tokens {
@@ -74,6 +75,14 @@ Tokens loginOverHttp(const QString& base, const QString& email) {
 void storeLanKey(ct::StartupComputer& c) {
     const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
     ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(kAccount, kPassword)));
+}
+
+// A silent hub is timed by the boot clock alone: the hub's own real-time bound on its
+// first answer must not end an attempt first on a slow machine.
+void timeHubByTheBootClock(ct::StartupComputer& c) {
+    c.startup.session.hubTuning = [](platform::HubConnection::Options& o) {
+        o.negotiateTimeout = std::chrono::hours(1);
+    };
 }
 
 std::optional<QString> pref(platform::PreferenceStore& prefs, const QString& key) {
@@ -134,7 +143,7 @@ TEST(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
     c.storeSession(tokens.jwt, tokens.refresh);
     storeLanKey(c);
     c.open();
-    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->startedWithoutCloud());
     EXPECT_TRUE(main->pageService().hasHub());
@@ -156,7 +165,7 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     c.storeSession(tokens.jwt, tokens.refresh);
     storeLanKey(c);
     c.open();
-    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->deps().refusal, &refusal);
     ASSERT_TRUE(main->board());
@@ -165,10 +174,10 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(403));
     main->pageService().layouts().invalidateChannelCache();
     emit main->shell().mainLayoutWanted();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refusal.backendRefusesThisLogin(); }, 10000));
+    ASSERT_TRUE(ct::waitUntil([&] { return refusal.backendRefusesThisLogin(); }));
     // The board shows the refused card in place of its buttons.
     screens::BoardPane* board = main->board();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return board->areaPage() == "failed"; }, 10000));
+    ASSERT_TRUE(ct::waitUntil([&] { return board->areaPage() == "failed"; }));
     EXPECT_FALSE(board->errorCard()->refusedCard()->isHidden());
     c.close();
     ct::settle();
@@ -199,7 +208,7 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     c.storeSession(tokens.jwt, tokens.refresh);
     storeLanKey(c);
     c.open();
-    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     const screens::MainScreenDeps& deps = main->deps();
     EXPECT_EQ(deps.prefs, &c.prefs);
@@ -262,7 +271,7 @@ TEST(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 10000));
+    ASSERT_TRUE(ct::waitUntil([&] { return boot->view() == BootScreen::View::failure; }));
     EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
     EXPECT_EQ(boot->titleLabel()->text(), QStringLiteral("Please sign in again"));
     EXPECT_EQ(boot->bodyLabel()->text(),
@@ -290,7 +299,7 @@ TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::gate; }, 10000));
+    ASSERT_TRUE(ct::waitUntil([&] { return boot->view() == BootScreen::View::gate; }));
     EXPECT_EQ(boot->gateEmail(), kOwner);
     EXPECT_FALSE(c.hasSession()) << "the gate leads to a fresh sign-in";
     EXPECT_EQ(boot->hookState()->_pageService, nullptr) << "the connected set was disposed";
@@ -313,7 +322,7 @@ TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
     c.credentials.unreadable << QString::fromLatin1(services::LanKeyStore::kRingItem)
                              << QString::fromLatin1(services::LanKeyStore::kLegacyItem);
     c.open();
-    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(c.hasSession());
     c.close();
@@ -338,6 +347,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         ct::StartupComputer c;
         c.bootTimers = std::make_shared<ct::ManualTimerSource>();
         c.setUp(backend->baseUrl(), hub);
+        timeHubByTheBootClock(c);
         const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
         c.storeSession(tokens.jwt, tokens.refresh);
         storeLanKey(c);
@@ -346,40 +356,40 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         ASSERT_NE(boot, nullptr);
         ct::ManualTimerSource& clock = *c.bootTimers;
         // Attempt 1 under way: its 15 s bound runs (or the 1 s wait after a quick 503).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.activeCount() == 1; }, 5000));
+        ASSERT_TRUE(ct::waitUntil([&] { return clock.activeCount() == 1; }));
         EXPECT_EQ(boot->view(), BootScreen::View::progress);
         EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Resuming session…"));
         if (row.silent) {
             EXPECT_EQ(clock.nextDueMs(), 15000);
             clock.advance(14999);
-            QCoreApplication::processEvents();  // what the step set off has run
+            ct::runReadyEvents();  // what the step set off has run
             EXPECT_EQ(boot->attempt(), 1);
             clock.advance(1);
         }
         // The attempt failed and its set is disposed: the 1 s wait runs.
         const qint64 failedAt = clock.nowMs();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == failedAt + 1000; }, 5000));
+        ASSERT_TRUE(ct::waitUntil([&] { return clock.nextDueMs() == failedAt + 1000; }));
         EXPECT_EQ(boot->attempt(), 1);
         clock.advance(999);
-        QCoreApplication::processEvents();  // what the step set off has run
+        ct::runReadyEvents();  // what the step set off has run
         EXPECT_EQ(boot->attempt(), 1) << "a second before the next attempt";
         clock.advance(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return boot->attempt() == 2; }, 5000));
+        ASSERT_TRUE(ct::waitUntil([&] { return boot->attempt() == 2; }));
         EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Still trying…"));
         if (row.silent) {
             const qint64 startedAt = clock.nowMs();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == startedAt + 15000; }, 5000));
+            ASSERT_TRUE(ct::waitUntil([&] { return clock.nextDueMs() == startedAt + 15000; }));
             clock.advance(14999);
-            QCoreApplication::processEvents();  // what the step set off has run
+            ct::runReadyEvents();  // what the step set off has run
             EXPECT_EQ(qobject_cast<MainScreen*>(c.current()), nullptr) << "a moment before the second bound";
             clock.advance(1);
             // The resumed session reads the account settings for at most 2 s from the silent backend.
             const qint64 resumedAt = clock.nowMs();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == resumedAt + 2000; }, 5000));
+            ASSERT_TRUE(ct::waitUntil([&] { return clock.nextDueMs() == resumedAt + 2000; }));
             clock.advance(2000);
         }
         // The second failure resumes from what the device remembers.
-        MainScreen* main = c.waitForScreen<MainScreen>(10000);
+        MainScreen* main = c.waitForScreen<MainScreen>();
         ASSERT_NE(main, nullptr);
         EXPECT_TRUE(main->startedWithoutCloud());
         EXPECT_FALSE(main->pageService().hasHub());
@@ -387,6 +397,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         EXPECT_NE(main->lan(), nullptr) << "the transport starts without the cloud";
         EXPECT_TRUE(c.hasSession());
         EXPECT_TRUE(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).isEmpty());
+        silent.close();  // what it holds fails now
         c.close();
         ct::settle();
     }
@@ -399,18 +410,18 @@ TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScree
     c.open();
     MainScreen* main = signIn(c, kOwner);
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.nav()->isAnimating(); }, 5000));
+    ASSERT_TRUE(ct::waitUntil([&] { return !c.nav()->isAnimating(); }));
     ASSERT_TRUE(c.credentials.contains(QString::fromLatin1(services::LanKeyStore::kRingItem)));
     // A screen above the main screen: sign-out removes it too.
     c.nav()->push(new QWidget);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 2 && !c.nav()->isAnimating(); }, 5000));
+    ASSERT_TRUE(ct::waitUntil([&] { return c.nav()->depth() == 2 && !c.nav()->isAnimating(); }));
 
     const bool done = QCoro::waitFor(
         screens::signOut(c.nav(), main->deps().signOut, QStringLiteral("Session expired. Please sign in")));
     EXPECT_TRUE(done);
     auto* login = c.waitForScreen<LoginScreen>();
     ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.nav()->depth() == 1; }, 5000)) << "the login screen is the only one";
+    ASSERT_TRUE(ct::waitUntil([&] { return c.nav()->depth() == 1; })) << "the login screen is the only one";
     EXPECT_EQ(login->error(), QStringLiteral("Session expired. Please sign in"));
     EXPECT_FALSE(c.hasSession());
     EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
@@ -422,7 +433,7 @@ TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScree
     login->passwordField()->setText(kPassword);
     login->emailField()->setText(kOwner);
     click(login->connectButton());
-    EXPECT_NE(c.waitForScreen<MainScreen>(15000), nullptr);
+    EXPECT_NE(c.waitForScreen<MainScreen>(), nullptr);
     c.close();
     ct::settle();
 }
@@ -440,9 +451,9 @@ TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAga
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
     // Both attempts fail before the hub is asked; the resume cannot read the device either.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bootTimers->nextDueMs() == 1000; }, 5000));
+    ASSERT_TRUE(ct::waitUntil([&] { return c.bootTimers->nextDueMs() == 1000; }));
     c.bootTimers->advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 5000));
+    ASSERT_TRUE(ct::waitUntil([&] { return boot->view() == BootScreen::View::failure; }));
     EXPECT_EQ(boot->failure(), platform::ConnectFailure::unknown);
     EXPECT_EQ(boot->titleLabel()->text(), QStringLiteral("Couldn’t connect"));
     EXPECT_EQ(boot->bodyLabel()->text(), QStringLiteral("Something went wrong. Try again, or sign in."));
@@ -454,7 +465,7 @@ TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAga
     click(boot->retryButton());
     EXPECT_EQ(boot->view(), BootScreen::View::progress);
     EXPECT_EQ(boot->progressLabel()->text(), QStringLiteral("Resuming session…"));
-    MainScreen* main = c.waitForScreen<MainScreen>(15000);
+    MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->startedWithoutCloud());
     c.close();
@@ -469,7 +480,7 @@ TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 10000));
+    ASSERT_TRUE(ct::waitUntil([&] { return boot->view() == BootScreen::View::failure; }));
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), 1) << "the old token was tried";
     EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
     EXPECT_FALSE(c.hasSession());
@@ -488,10 +499,10 @@ TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothing
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
     const std::shared_ptr<screens::SessionHookState> state = boot->hookState();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService != nullptr; }, 5000)) << "an attempt is under way";
+    ASSERT_TRUE(ct::waitUntil([&] { return state->_pageService != nullptr; })) << "an attempt is under way";
     auto* cover = new QWidget;
     c.nav()->push(cover);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->_pageService == nullptr; }, 10000)) << "the set is disposed";
+    ASSERT_TRUE(ct::waitUntil([&] { return state->_pageService == nullptr; })) << "the set is disposed";
     ct::settle();
     EXPECT_EQ(c.current(), cover);
     EXPECT_EQ(c.app->findChild<MainScreen*>(), nullptr) << "nothing was handed over";
@@ -510,7 +521,7 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         c.open();
         auto* login = c.waitForScreen<LoginScreen>();
         ASSERT_NE(login, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.nav()->isAnimating(); }, 5000));
+        ASSERT_TRUE(ct::waitUntil([&] { return !c.nav()->isAnimating(); }));
         QSignalSpy hubOpened(&backend->hub(), &backend::Hub::clientConnected);
         QSignalSpy hubClosed(&backend->hub(), &backend::Hub::clientDisconnected);
         QWidget* cover = nullptr;
@@ -529,8 +540,7 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         login->passwordField()->setText(kPassword);
         click(login->connectButton());
         // The attempt still connects, then lets its services go.
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !hubOpened.isEmpty() && hubClosed.size() == hubOpened.size(); }, 15000));
+        ASSERT_TRUE(ct::waitUntil([&] { return !hubOpened.isEmpty() && hubClosed.size() == hubOpened.size(); }));
         ct::settle();
         for (QWidget* widget : QApplication::allWidgets())
             EXPECT_EQ(qobject_cast<MainScreen*>(widget), nullptr) << "nothing was handed over";
@@ -552,6 +562,7 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         c.bootTimers = std::make_shared<ct::ManualTimerSource>();
         c.setUp(backend->baseUrl(),
                 unreachable ? QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) : QString());
+        timeHubByTheBootClock(c);
         const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
         c.storeSession(tokens.jwt, tokens.refresh);
         storeLanKey(c);
@@ -565,20 +576,20 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         if (unreachable) {
             for (int attempt = 1; attempt <= 2; ++attempt) {
                 const qint64 startedAt = clock.nowMs();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == startedAt + 15000; }, 5000));
+                ASSERT_TRUE(ct::waitUntil([&] { return clock.nextDueMs() == startedAt + 15000; }));
                 if (attempt == 2) c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);
                 clock.advance(15000);
                 if (attempt == 1) {
                     const qint64 failedAt = clock.nowMs();
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == failedAt + 1000; }, 5000));
+                    ASSERT_TRUE(ct::waitUntil([&] { return clock.nextDueMs() == failedAt + 1000; }));
                     clock.advance(1000);
                 }
             }
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.nextDueMs() == 1000; }, 5000));
+            ASSERT_TRUE(ct::waitUntil([&] { return clock.nextDueMs() == 1000; }));
             clock.advance(1000);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return boot->view() == BootScreen::View::failure; }, 5000));
+        ASSERT_TRUE(ct::waitUntil([&] { return boot->view() == BootScreen::View::failure; }));
         EXPECT_EQ(boot->failure(),
                   unreachable ? platform::ConnectFailure::unreachable : platform::ConnectFailure::unknown);
         EXPECT_TRUE(boot->signInInsteadButton()->isVisibleTo(boot));
@@ -589,6 +600,7 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         ASSERT_NE(login, nullptr);
         EXPECT_FALSE(c.hasSession()) << "the user chose to sign in again";
         EXPECT_FALSE(c.credentials.contains(QString::fromLatin1(services::TokenStore::kRefreshKey)));
+        silent.close();  // what it holds fails now
         c.close();
         ct::settle();
     }

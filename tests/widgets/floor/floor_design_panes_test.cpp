@@ -250,7 +250,11 @@ TEST(FloorDesignPanes, FromAPhotoSavesTheFlowsPlanAndRefitsOrNothing) {
         };
         f.make(paneData(f, true), env);
         tapButton(buttonLabelled(f.view->paneBody(), "From a photo"));
-        ASSERT_TRUE(waitUntil([&] { return !gives || !f.host->saved.isEmpty(); }));
+        if (gives) {
+            ASSERT_TRUE(waitUntil([&] { return !f.host->saved.isEmpty(); }));
+        } else {
+            corvane::testing::settle();
+        }
         EXPECT_EQ(f.host->saved.size(), gives ? 1 : 0);
         if (gives) {
             EXPECT_TRUE(f.host->saved.first().sameContentAs(read));

@@ -162,6 +162,8 @@ TEST(FloorPlanBar, NewDayAsksFirstAndOnlyYesStartsIt) {
         ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
         if (yes) {
             ASSERT_TRUE(waitUntil([&] { return !f.host->calls.isEmpty(); }));
+        } else {
+            corvane::testing::settle();
         }
         EXPECT_EQ(f.host->calls, yes ? QStringList{"new day"} : QStringList{});
         EXPECT_EQ(f.view->state().locatedKey.has_value(), !yes);

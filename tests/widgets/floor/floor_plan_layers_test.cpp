@@ -5,6 +5,7 @@
 
 #include "floor_plan_view_fixture.h"
 #include "models/people/presence_map.h"
+#include "support/wait_until.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ struct FloorLayersStep {
 };
 
 void floorLayersCompare(FloorViewFixture& f, const QList<FloorLayersStep>& steps) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
     f.view->setGlowValueForFrame(0.3);
     FloorViewport* viewport = f.view->viewport();
     for (const FloorLayersStep& step : steps) {
@@ -196,7 +197,7 @@ TEST(FloorPlanLayers, AGlowFrameRedrawsOnlyTheLitPartsAndAStillFrameNothing) {
                                  models::FloorElement("Hallway", models::FloorElementKind::hall, 0, 240, 1100, 96)},
                                 true);
     f.make(in, f.env());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
     f.view->setGlowValueForFrame(0.3);
     FloorViewport* viewport = f.view->viewport();
     const QRegion view(viewport->rect());

@@ -355,7 +355,7 @@ TEST(RoomListView, NewDayAsksAndOnlyYesStartsIt) {
                     .contains("2 patients are still on the list"));
     dialogOpen()->findChild<QPushButton*>("new-day-not-yet")->click();
     ASSERT_TRUE(waitUntil([&] { return dialogOpen() == nullptr; }));
-    QCoreApplication::processEvents();
+    corvane::testing::settle();
     EXPECT_TRUE(f.calls().isEmpty());
     EXPECT_TRUE(view.state().selection);
 

@@ -3,6 +3,7 @@
 #include "widgets/rooms/room_state_card_painter.h"
 
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST(RoomStateCard, TicksOnTheSharedTickerOnlyWhileShownAndTimedAndRepaintsOnlyI
     EXPECT_FALSE(timed->ticking()) << "not before it is shown";
     screen.resize(240, 600);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen, corvane::testing::kSpyWaitMs));
 
     EXPECT_FALSE(idle->ticking());
     EXPECT_TRUE(timed->ticking());
@@ -233,7 +234,7 @@ TEST(RoomStateCard, TicksOnTheSharedTickerOnlyWhileShownAndTimedAndRepaintsOnlyI
     screen.installEventFilter(&counter);
     now = now.addSecs(1);
     timers->advance(1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 2000));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return paints > 0; }));
     EXPECT_EQ(timed->content().countdown, QStringLiteral("5:59"));
     EXPECT_EQ(layouts, 0);
     EXPECT_FALSE(timed->pulsing());
@@ -243,7 +244,7 @@ TEST(RoomStateCard, TicksOnTheSharedTickerOnlyWhileShownAndTimedAndRepaintsOnlyI
     timers->advance(1000);
     EXPECT_TRUE(timed->pulsing());
     EXPECT_EQ(timed->content().overWords, QStringLiteral("+0:00 over"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timed->pulseValue() > 0.0; }, 2000)) << "the pulse moves";
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return timed->pulseValue() > 0.0; })) << "the pulse moves";
 
     // A new state without a timer stops both; hiding stops the ticking.
     timed->setInputs(withClock(QStringLiteral("card-not-set")));
@@ -290,7 +291,7 @@ TEST(RoomStateCard, ATickRepaintsOnlyWhatTheClockMovedAndLooksTheSame) {
         card->setGeometry(place);
         screen.resize(240, 200);
         screen.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen, corvane::testing::kSpyWaitMs));
         QCoreApplication::processEvents();
 
         QRegion painted;

@@ -1,5 +1,6 @@
 #include "widgets/rooms/timer_length_dialog.h"
 
+#include "support/wait_until.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(TimerLengthDialog, NamesItsActionAndFocusesMinutes) {
     auto* dialog = context.findChild<TimerLengthDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->actionButton()->text(), QStringLiteral("Add"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->minutesField()->hasFocus(); }));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return dialog->minutesField()->hasFocus(); }));
     // Enter in Seconds without a length does nothing.
     QTest::keyClick(dialog->secondsField(), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());

@@ -3,6 +3,7 @@
 #include "widgets/staff/date_picker_dialog.h"
 #include "widgets/staff/staff_away_dialog.h"
 
+#include "support/wait_until.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,11 @@ TEST(StaffDayButtons, TapsCallTheHostAndAwayAsksFirst) {
     for (const char* press : {"staff-away-cancel", "staff-away-set"}) {
         QTest::mouseClick(qobject_cast<QPushButton*>(controls.at(2)), Qt::LeftButton);
         StaffAwayDialog* dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = context.findChild<StaffAwayDialog*>()) != nullptr; }));
+        ASSERT_TRUE(
+            corvane::testing::waitUntil([&] { return (dialog = context.findChild<StaffAwayDialog*>()) != nullptr; }));
         QTest::mouseClick(button(dialog, "staff-away-reason-1"), Qt::LeftButton);
         QTest::mouseClick(button(dialog, press), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return context.findChild<StaffAwayDialog*>() == nullptr; }));
+        EXPECT_TRUE(corvane::testing::waitUntil([&] { return context.findChild<StaffAwayDialog*>() == nullptr; }));
     }
     EXPECT_EQ(actions.size(), 2);
     ASSERT_EQ(aways.size(), 1);
@@ -123,13 +125,14 @@ TEST(StaffAwayDialog, StartsAtTodayAndTheFirstReasonAndPicksADayWithinAYear) {
     // The picker opens at the chosen day, from today to the same day next year.
     QTest::mouseClick(button(dialog, "staff-away-last-day"), Qt::LeftButton);
     DatePickerDialog* picker = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (picker = dialog->findChild<DatePickerDialog*>()) != nullptr; }));
+    ASSERT_TRUE(
+        corvane::testing::waitUntil([&] { return (picker = dialog->findChild<DatePickerDialog*>()) != nullptr; }));
     EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2026, 3, 2));
     EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2026, 3, 2));
     EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2027, 3, 2));
     picker->calendar()->setSelectedDate(QDate(2026, 12, 24));
     QTest::mouseClick(button(picker, "date-picker-ok"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->lastDay() == QDate(2026, 12, 24); }));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return dialog->lastDay() == QDate(2026, 12, 24); }));
     EXPECT_EQ(button(dialog, "staff-away-last-day")->text(), QStringLiteral("Dec 24"));
 
     QTimer::singleShot(0, button(dialog, "staff-away-set"), &QPushButton::click);
