@@ -4,10 +4,10 @@
 // throughout.
 
 #include "backend/backend_test_support.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -30,29 +30,26 @@ public:
     explicit RawClient(quint16 port, const QHostAddress& from = QHostAddress::LocalHost) {
         if (from != QHostAddress::LocalHost) socket.bind(from);
         socket.connectToHost(QHostAddress::LocalHost, port);
-        connected = socket.waitForConnected(5000);
+        connected = socket.waitForConnected(corvane::testing::kSpyWaitMs);
     }
     void write(const QByteArray& bytes) {
         socket.write(bytes);
         socket.flush();
     }
-    // Reads until a whole answer head arrived or the server closed.
-    QByteArray answer(int timeoutMs = 5000) {
-        QSignalSpy readable(&socket, &QTcpSocket::readyRead);
-        QElapsedTimer timer;
-        timer.start();
-        while (!received.contains("\r\n\r\n") && socket.state() == QAbstractSocket::ConnectedState &&
-               timer.elapsed() < timeoutMs) {
-            if (socket.bytesAvailable() == 0) readable.wait(50);
-            received += socket.readAll();
-        }
+    // Reads until a whole answer head arrived or the server closed; `wait` false takes only
+    // what has arrived.
+    QByteArray answer(bool wait = true) {
+        received += socket.readAll();
+        if (wait)
+            corvane::testing::waitUntil([&] {
+                received += socket.readAll();
+                return received.contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState;
+            });
         received += socket.readAll();
         return received;
     }
-    bool waitForClose(int timeoutMs) {
-        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
-        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-        return closed.wait(timeoutMs) || socket.state() == QAbstractSocket::UnconnectedState;
+    bool waitForClose() {
+        return corvane::testing::waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
     }
 
     QTcpSocket socket;
@@ -162,10 +159,12 @@ TEST_F(BackendHostileHttpTest, RefusedBodiesDoNotFillTheRecorder) {
 }
 
 TEST_F(BackendHostileHttpTest, SlowIdleAndExcessConnectionsAreClosedWhileOthersAreServed) {
+    // Short enough to wait out, long enough that a normal client on a busy machine is read
+    // before its connection's clock runs out.
     BackendSettings settings;
-    settings.httpLimits.headTimeoutMs = 300;
-    settings.httpLimits.bodyTimeoutMs = 300;
-    settings.httpLimits.idleTimeoutMs = 300;
+    settings.httpLimits.headTimeoutMs = 1000;
+    settings.httpLimits.bodyTimeoutMs = 1000;
+    settings.httpLimits.idleTimeoutMs = 1000;
     settings.httpLimits.maxConnectionsPerAddress = 20;
     settings.httpLimits.maxConnections = 60;
     start(settings);
@@ -188,8 +187,8 @@ TEST_F(BackendHostileHttpTest, SlowIdleAndExcessConnectionsAreClosedWhileOthersA
     // Each is closed by its time-out; those over the address's share were refused at once.
     int refused = 0;
     for (auto& c : slow) {
-        EXPECT_TRUE(c->waitForClose(3000));
-        if (c->answer(0).startsWith("HTTP/1.1 503")) ++refused;
+        EXPECT_TRUE(c->waitForClose());
+        if (c->answer(false).startsWith("HTTP/1.1 503")) ++refused;
     }
     EXPECT_GE(refused, 10);
     EXPECT_TRUE(servesNormalClients());
@@ -199,13 +198,13 @@ TEST_F(BackendHostileHttpTest, SlowIdleAndExcessConnectionsAreClosedWhileOthersA
     RawClient idle(backend->port());
     idle.write("HEAD /messagehub HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(idle.answer().startsWith("HTTP/1.1 200"));
-    EXPECT_TRUE(idle.waitForClose(3000));
+    EXPECT_TRUE(idle.waitForClose());
 }
 
 TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBound) {
     BackendSettings settings;
-    settings.httpLimits.idleTimeoutMs = 300;
-    settings.httpLimits.drainTotalMs = 300;
+    settings.httpLimits.idleTimeoutMs = 1000;
+    settings.httpLimits.drainTotalMs = 1000;
     start(settings);
     Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
     for (int i = 0; i < Account::maxPagesPerChannel; ++i) {
@@ -230,7 +229,7 @@ TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBou
     for (int i = 0; i < 160; ++i) silent.write(request);
     EXPECT_TRUE(servesNormalClients());
     // It reads nothing, so it cannot see the close; the backend's count tells.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return backend->httpConnectionCount() == 0; }, 5000))
+    EXPECT_TRUE(corvane::testing::waitUntil([this] { return backend->httpConnectionCount() == 0; }))
         << "closed once it stayed silent";
     EXPECT_LT(residentPeakBytes() - before, memoryBound(24 * kMiB)) << "40 MB of answers were not kept waiting";
     EXPECT_TRUE(servesNormalClients());

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 
@@ -23,7 +22,7 @@ public:
     bool open(quint16 port, const QString& target) {
         QSignalSpy connected(&socket, &QTcpSocket::connected);
         socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!connected.wait(corvane::testing::kSpyWaitMs)) return false;
+        if (!corvane::testing::waitForCount(connected, 1)) return false;
         socket.write("GET " + target.toLatin1() +
                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
@@ -56,30 +55,21 @@ public:
         return readUntil("{}\x1e").contains("{}\x1e");
     }
     // The backend runs on this thread: waits spin the event loop instead of blocking it.
-    QByteArray readUntil(const QByteArray& marker, int timeoutMs = 5000) {
-        QSignalSpy readable(&socket, &QTcpSocket::readyRead);
-        QElapsedTimer timer;
-        timer.start();
-        QByteArray seen = socket.readAll();
-        while (!seen.contains(marker) && socket.state() == QAbstractSocket::ConnectedState &&
-               timer.elapsed() < timeoutMs) {
-            readable.wait(50);
+    QByteArray readUntil(const QByteArray& marker) {
+        QByteArray seen;
+        corvane::testing::waitUntil([&] {
             seen += socket.readAll();
-        }
+            return seen.contains(marker) || socket.state() != QAbstractSocket::ConnectedState;
+        });
         return seen;
     }
     // Lets the backend take what was written so far.
     void drainWrites() {
-        QSignalSpy written(&socket, &QTcpSocket::bytesWritten);
-        QElapsedTimer timer;
-        timer.start();
-        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000)
-            written.wait(20);
+        corvane::testing::waitUntil(
+            [&] { return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState; });
     }
-    bool closedWithin(int timeoutMs) {
-        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
-        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-        return closed.wait(timeoutMs) || socket.state() == QAbstractSocket::UnconnectedState;
+    bool closed() {
+        return corvane::testing::waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
     }
 
     QTcpSocket socket;
@@ -136,7 +126,7 @@ TEST_F(BackendHostileHubTest, DeeplyNestedRecordsAreRefusedInHandshakesAndInvoca
         RawHubSocket raw;
         ASSERT_TRUE(raw.open(backend->port(), upgradeTarget(n.connectionToken, n.token)));
         raw.sendText("{\"protocol\":" + nested + ",\"version\":1}\x1e");
-        EXPECT_TRUE(raw.closedWithin(5000));
+        EXPECT_TRUE(raw.closed());
     }
     EXPECT_TRUE(servesNormalClients());
     // As an invocation after the handshake.
@@ -146,7 +136,7 @@ TEST_F(BackendHostileHubTest, DeeplyNestedRecordsAreRefusedInHandshakesAndInvoca
         ASSERT_TRUE(raw.open(backend->port(), upgradeTarget(n.connectionToken, n.token)));
         ASSERT_TRUE(raw.shakeHands());
         raw.sendText("{\"type\":1,\"invocationId\":" + nested + ",\"target\":\"X\"}\x1e");
-        EXPECT_TRUE(raw.closedWithin(5000));
+        EXPECT_TRUE(raw.closed());
     }
     EXPECT_TRUE(servesNormalClients());
     // In the negotiation's identity.
@@ -183,8 +173,7 @@ TEST_F(BackendHostileHubTest, AConnectionTokenOnlyUpgradesForTheLoginAndAccountT
         ASSERT_TRUE(rightful.shakeHands()) << c.name;
         EXPECT_EQ(backend->hub().connectionCount(QString::fromLatin1(TestOffice::accountA)), 1) << c.name;
         rightful.socket.abort();
-        QSignalSpy gone(&backend->hub(), &Hub::clientDisconnected);
-        if (backend->hub().connectionCount() > 0) gone.wait(corvane::testing::kSpyWaitMs);
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return backend->hub().connectionCount() == 0; })) << c.name;
     }
     EXPECT_TRUE(servesNormalClients());
 }
@@ -213,7 +202,7 @@ TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBefore
             sent += chunk.size();
             raw.drainWrites();
         }
-        EXPECT_TRUE(raw.closedWithin(5000)) << c.name;
+        EXPECT_TRUE(raw.closed()) << c.name;
         EXPECT_LT(sent, total) << c.name << ": closed while the frame was still coming";
         EXPECT_LT(residentPeakBytes() - before, memoryBound(24 * kHubMiB)) << c.name;
         EXPECT_EQ(records.count(), 0) << c.name;

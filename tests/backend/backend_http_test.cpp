@@ -26,18 +26,17 @@ protected:
     QByteArray raw(const QList<QByteArray>& pieces) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, backend->port());
-        EXPECT_TRUE(socket.waitForConnected(5000));
+        EXPECT_TRUE(socket.waitForConnected(corvane::testing::kSpyWaitMs));
         for (const QByteArray& piece : pieces) {
             socket.write(piece);
             socket.flush();
             QCoreApplication::processEvents();
         }
         QByteArray answer;
-        QSignalSpy readable(&socket, &QTcpSocket::readyRead);
-        while (socket.state() == QAbstractSocket::ConnectedState && !answer.contains("\r\n\r\n")) {
-            if (socket.bytesAvailable() == 0 && !readable.wait(corvane::testing::kSpyWaitMs)) break;
+        corvane::testing::waitUntil([&] {
             answer += socket.readAll();
-        }
+            return socket.state() != QAbstractSocket::ConnectedState || answer.contains("\r\n\r\n");
+        });
         return answer + socket.readAll();
     }
 
@@ -111,7 +110,7 @@ TEST_F(BackendHttpTest, RawHttpEdgeCases) {
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, backend->port());
-        ASSERT_TRUE(socket.waitForConnected(5000));
+        ASSERT_TRUE(socket.waitForConnected(corvane::testing::kSpyWaitMs));
         socket.write("POST /command HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"Message");
         socket.flush();
         socket.abort();
@@ -124,10 +123,10 @@ TEST_F(BackendHttpTest, TwoRequestsShareOneKeptAliveConnection) {
     const QByteArray two = "GET /v1/nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, backend->port());
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write(one + two);
+    ASSERT_TRUE(socket.waitForConnected(corvane::testing::kSpyWaitMs));
     QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-    ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs));
+    socket.write(one + two);
+    ASSERT_TRUE(corvane::testing::waitForCount(closed, 1));
     const QByteArray answers = socket.readAll();
     EXPECT_TRUE(answers.startsWith("HTTP/1.1 200 OK"));
     EXPECT_TRUE(answers.contains("HTTP/1.1 404 Not Found"));

@@ -157,10 +157,10 @@ TEST_F(BackendHubTest, AHandshakeOtherThanJsonVersionOneIsRefusedAndClosed) {
     ASSERT_EQ(negotiated.status, 200);
     QString ws = base;
     ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+    QSignalSpy opened(&client.socket(), &QWebSocket::connected);
     client.socket().open(
         QUrl(ws + QStringLiteral("/messagehub?id=") + textOf(*negotiated.json(), "connectionToken") + u'&' + query));
-    QSignalSpy opened(&client.socket(), &QWebSocket::connected);
-    ASSERT_TRUE(opened.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(opened, 1));
     client.socket().sendTextMessage(QStringLiteral("{\"protocol\":\"messagepack\",\"version\":1}\x1e"));
     const auto refusal = client.waitForRecord([](const QByteArray& r) { return r.contains("\"error\""); });
     ASSERT_TRUE(refusal);
@@ -173,7 +173,7 @@ TEST_F(BackendHubTest, AnUpgradeWithoutANegotiatedIdIsRefused) {
     ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
     socket.open(QUrl(ws + QStringLiteral("/messagehub?id=unknown")));
-    ASSERT_TRUE(disconnected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(disconnected, 1));
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
     const auto upgrades = backend->requestsTo(QStringLiteral("/messagehub"));
     ASSERT_EQ(upgrades.size(), 1);
@@ -187,7 +187,7 @@ TEST_F(BackendHubTest, TheWebSocketRequestsTokenIsCheckedToo) {
     socket.open(
         QUrl(wsBase() +
              QStringLiteral("/messagehub?id=%1&access_token=expired&identity=%2").arg(n.connectionToken, n.identity)));
-    ASSERT_TRUE(disconnected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(disconnected, 1));
     EXPECT_EQ(backend->hub().connectionCount(), 0);
 }
 
@@ -245,9 +245,9 @@ TEST_F(BackendHubTest, ASocketThatNeverShakesHandsIsClosedByTheClientTimeOut) {
     QSignalSpy connected(&socket, &QWebSocket::connected);
     QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
     socket.open(QUrl(wsBase() + QStringLiteral("/messagehub?id=%1&access_token=%2").arg(n.connectionToken, n.token)));
-    ASSERT_TRUE(connected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(connected, 1));
     // Silent from here on: no handshake, nothing at all.
-    EXPECT_TRUE(disconnected.wait(corvane::testing::kSpyWaitMs));
+    EXPECT_TRUE(corvane::testing::waitForCount(disconnected, 1));
     EXPECT_TRUE(socket.state() != QAbstractSocket::ConnectedState);
 }
 
@@ -292,7 +292,7 @@ TEST_F(BackendHubTest, BroadcastReachesEveryConnectionOfTheAccountAndNoneOfAnoth
     const int before = static_cast<int>(peer->messages().size());
     ASSERT_EQ(post(QStringLiteral("/command"), body).status, 200);
     backend->hub().sendReceiveMessage(TestOffice::accountA, QStringLiteral(R"({"MessageName":"Marker"})"));
-    ASSERT_TRUE(peer->waitForMessage(QStringLiteral("Marker"), 5000, before));
+    ASSERT_TRUE(peer->waitForMessage(QStringLiteral("Marker"), corvane::testing::kSpyWaitMs, before));
     EXPECT_FALSE(peer->waitForMessage(QStringLiteral("NotifySignalBroadcasted"), 0, before));
 }
 
@@ -390,7 +390,7 @@ TEST_F(BackendHubTest, LayoutCreateAndReplacePushNotifyLayoutChanged) {
                            TestOffice::accountA, QStringLiteral("dev-a9")))
                   .status,
               200);
-    ASSERT_TRUE(client->waitForMessage(QStringLiteral("NotifyLayoutChanged"), 5000, seen));
+    ASSERT_TRUE(client->waitForMessage(QStringLiteral("NotifyLayoutChanged"), corvane::testing::kSpyWaitMs, seen));
 
     // The sets come back exactly as written, key order included.
     const auto layout = post(QStringLiteral("/query"), Json{{"MessageName", "QueryLayout"}, {"AggregateId", layoutId}});
@@ -444,7 +444,7 @@ TEST_F(BackendHubTest, ChannelAndDeviceCommandsPushTheirNotifications) {
             post(QStringLiteral("/command"), command(c.own, TestOffice::accountA, QStringLiteral("dev-a1"))).status,
             200)
             << c.own["MessageName"];
-        const auto pushed = client->waitForMessage(QString::fromLatin1(c.push), 5000, seen);
+        const auto pushed = client->waitForMessage(QString::fromLatin1(c.push), corvane::testing::kSpyWaitMs, seen);
         ASSERT_TRUE(pushed) << c.push;
         EXPECT_EQ((*pushed)["OriginDeviceId"], "dev-a1");
     }
@@ -478,7 +478,7 @@ TEST_F(BackendHubTest, ControlsSendRawMessagesAndCloseOrDropConnections) {
     QSignalSpy gone(&backend->hub(), &Hub::clientDisconnected);
     backend->hub().dropConnections(TestOffice::accountA);
     EXPECT_TRUE(again->waitForDisconnect());
-    EXPECT_TRUE(gone.count() > 0 || gone.wait(corvane::testing::kSpyWaitMs));
+    EXPECT_TRUE(corvane::testing::waitForCount(gone, 1));
     EXPECT_EQ(backend->hub().connectionCount(TestOffice::accountA), 0);
 }
 
@@ -487,6 +487,10 @@ TEST_F(BackendHubTest, PingsComeAtTheIntervalAndStopOnRequest) {
     auto client = connectDevice(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("dev-a1"));
     ASSERT_TRUE(client->waitForRecord([](const QByteArray& r) { return r == R"({"type":6})"; }));
     backend->hub().setPinging(false);
+    // A ping sent before it stopped may still be on its way: it arrives before the answer to this.
+    client->socket().sendTextMessage(
+        QStringLiteral("{\"type\":1,\"invocationId\":\"before-round\",\"target\":\"Nothing\",\"arguments\":[]}\x1e"));
+    ASSERT_TRUE(client->waitForRecord([](const QByteArray& r) { return r.contains("\"before-round\""); }));
     const qsizetype seen = client->records().size();
     // The client keeps talking, so the server's own client time-out does not end the link.
     client->socket().sendTextMessage(QStringLiteral("{\"type\":6}\x1e"));
@@ -494,7 +498,8 @@ TEST_F(BackendHubTest, PingsComeAtTheIntervalAndStopOnRequest) {
     // An invocation's answer comes after anything that round sent on the same link.
     client->socket().sendTextMessage(
         QStringLiteral("{\"type\":1,\"invocationId\":\"after-round\",\"target\":\"Nothing\",\"arguments\":[]}\x1e"));
-    ASSERT_TRUE(client->waitForRecord([](const QByteArray& r) { return r.contains("\"after-round\""); }, 5000, seen));
+    ASSERT_TRUE(client->waitForRecord([](const QByteArray& r) { return r.contains("\"after-round\""); },
+                                      corvane::testing::kSpyWaitMs, seen));
     for (const QByteArray& record : client->records().mid(seen)) EXPECT_NE(record, R"({"type":6})");
     EXPECT_EQ(client->socket().state(), QAbstractSocket::ConnectedState);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,13 +25,12 @@ qint64 residentBytesOf(qint64 pid) {
     return 0;
 }
 
-// Reads the process's channel until `test` holds or the time is up.
+// Reads the process's channel until `test` holds or the bound is up.
 bool waitForOutput(QProcess& process, QProcess::ProcessChannel channel, QByteArray& seen,
                    const std::function<bool(const QByteArray&)>& test) {
     process.setReadChannel(channel);
-    QElapsedTimer timer;
-    timer.start();
-    while (!test(seen) && timer.elapsed() < 10000 && process.state() == QProcess::Running) {
+    const QDeadlineTimer deadline(corvane::testing::kWaitBound);
+    while (!test(seen) && !deadline.hasExpired() && process.state() == QProcess::Running) {
         if (process.bytesAvailable() == 0) process.waitForReadyRead(100);
         seen += process.readAll();
     }
@@ -54,7 +54,7 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
     process.start(program,
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), statePath,
                    QStringLiteral("--seed"), QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json")});
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(corvane::testing::kSpyWaitMs));
 
     QByteArray out;
     ASSERT_TRUE(
@@ -92,7 +92,7 @@ TEST(BackendProgram, WarnsAtOnceRecordsNothingAndKeepsItsStateWhenStopped) {
                                      token);
     ASSERT_EQ(paged.status, 200) << paged.body.toStdString();
     process.kill();
-    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_TRUE(process.waitForFinished(corvane::testing::kSpyWaitMs));
     QFile state(statePath);
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
     EXPECT_TRUE(state.readAll().contains("program-page-1"));

@@ -107,7 +107,7 @@ HttpResult Http::send(const QByteArray& method, const QString& path, const QByte
     QNetworkReply* reply = _nam.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     HttpResult result;
-    if (!reply->isFinished() && !finished.wait(corvane::testing::kSpyWaitMs)) {
+    if (!reply->isFinished() && !corvane::testing::waitForCount(finished, 1)) {
         result.error = QNetworkReply::TimeoutError;
         reply->abort();
     } else {
@@ -188,10 +188,10 @@ bool HubClient::connectToHub(QString* why) {
     QString ws = _base;
     ws.replace(QStringLiteral("http://"), QStringLiteral("ws://"));
     const QString token = textOf(*answer, "connectionToken");
+    QSignalSpy opened(&_socket, &QWebSocket::connected);
     _socket.open(QUrl(ws + QStringLiteral("/messagehub?id=") + QString::fromLatin1(QUrl::toPercentEncoding(token)) +
                       u'&' + query));
-    QSignalSpy opened(&_socket, &QWebSocket::connected);
-    if (!opened.wait(corvane::testing::kSpyWaitMs))
+    if (!corvane::testing::waitForCount(opened, 1))
         return fail(QStringLiteral("WebSocket did not open: ") + _socket.errorString());
     _socket.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e"));
     if (!waitForRecord([](const QByteArray& r) { return r == "{}"; }))
@@ -218,35 +218,33 @@ void HubClient::onText(const QString& text) {
 }
 
 std::optional<Json> HubClient::waitForMessage(const QString& name, int timeoutMs, int from) {
-    QElapsedTimer timer;
-    timer.start();
-    QSignalSpy spy(this, &HubClient::recordArrived);
-    while (true) {
-        for (qsizetype i = from; i < _messages.size(); ++i)
-            if (textOf(_messages[i], "MessageName") == name) return _messages[i];
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0 || !spy.wait(static_cast<int>(left))) return std::nullopt;
-    }
+    std::optional<Json> found;
+    const auto arrived = [&] {
+        for (qsizetype i = from; i < _messages.size() && !found; ++i)
+            if (textOf(_messages[i], "MessageName") == name) found = _messages[i];
+        return found.has_value();
+    };
+    // A bound of 0 only looks at what has arrived; it runs no events.
+    if (!arrived() && timeoutMs > 0) corvane::testing::waitUntil(arrived, std::chrono::milliseconds(timeoutMs));
+    return found;
 }
 
 std::optional<QByteArray> HubClient::waitForRecord(const std::function<bool(const QByteArray&)>& test, int timeoutMs,
                                                    qsizetype from) {
-    QElapsedTimer timer;
-    timer.start();
-    QSignalSpy spy(this, &HubClient::recordArrived);
+    std::optional<QByteArray> found;
     qsizetype seen = from;
-    while (true) {
-        for (; seen < _records.size(); ++seen)
-            if (test(_records[seen])) return _records[seen];
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0 || !spy.wait(static_cast<int>(left))) return std::nullopt;
-    }
+    const auto arrived = [&] {
+        for (; seen < _records.size() && !found; ++seen)
+            if (test(_records[seen])) found = _records[seen];
+        return found.has_value();
+    };
+    if (!arrived() && timeoutMs > 0) corvane::testing::waitUntil(arrived, std::chrono::milliseconds(timeoutMs));
+    return found;
 }
 
 bool HubClient::waitForDisconnect(int timeoutMs) {
-    if (_socket.state() == QAbstractSocket::UnconnectedState) return true;
-    QSignalSpy spy(&_socket, &QWebSocket::disconnected);
-    return spy.wait(timeoutMs);
+    return corvane::testing::waitUntil([this] { return _socket.state() == QAbstractSocket::UnconnectedState; },
+                                       std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace corvane::backend::testing

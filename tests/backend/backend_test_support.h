@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backend/local_backend.h"
+#include "support/wait_until.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -76,11 +77,11 @@ public:
     // Negotiates and completes the handshake; false with a reason on failure.
     bool connectToHub(QString* why = nullptr);
     // Waits until a "ReceiveMessage" of that name arrived (at or after `from`); its payload.
-    std::optional<Json> waitForMessage(const QString& name, int timeoutMs = 5000, int from = 0);
+    std::optional<Json> waitForMessage(const QString& name, int timeoutMs = corvane::testing::kSpyWaitMs, int from = 0);
     // Waits for a record that satisfies the test.
-    std::optional<QByteArray> waitForRecord(const std::function<bool(const QByteArray&)>& test, int timeoutMs = 5000,
-                                            qsizetype from = 0);
-    bool waitForDisconnect(int timeoutMs = 5000);
+    std::optional<QByteArray> waitForRecord(const std::function<bool(const QByteArray&)>& test,
+                                            int timeoutMs = corvane::testing::kSpyWaitMs, qsizetype from = 0);
+    bool waitForDisconnect(int timeoutMs = corvane::testing::kSpyWaitMs);
     QList<Json> messages() const { return _messages; }
     QList<QByteArray> records() const { return _records; }
     QWebSocket& socket() { return _socket; }

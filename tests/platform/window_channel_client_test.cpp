@@ -48,7 +48,8 @@ TEST(WindowChannelClient, SendsTheFlagAndReadsEveryKindOfAnswer) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         FakeChannel channel;
         channel.mode = c.mode;
-        WindowChannelClient client(&channel, 50ms);
+        // Only the answer that never comes meets the bound; the others answer well within theirs.
+        WindowChannelClient client(&channel, c.mode == FakeChannel::Mode::never ? 50ms : 3 * 20s);
         EXPECT_EQ(QCoro::waitFor(client.raiseWithoutFocus(true)), c.expected);
         EXPECT_EQ(channel.lastMethod, QStringLiteral("raiseWithoutFocus"));
         EXPECT_EQ(channel.lastArgs, QVariant(QVariantMap{{"onTop", true}}));

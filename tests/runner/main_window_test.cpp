@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "platform/qt_window_control.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,15 @@ TEST(RunnerMainWindow, HostsTheLibraryKeepsItsFrameAndServesTheChannel) {
     const QRect frame = window.geometry();
     ASSERT_TRUE(window.awake());
     EXPECT_EQ(window.geometry(), frame) << "hosting the engine keeps the window's frame";
-    // Let the application's start-up steps (queued for the next turns) finish.
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane"));
+    // The application's start-up steps run on the next turns, as many as a busy machine needs.
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return window.windowTitle() == QStringLiteral("Corvane"); }))
+        << window.windowTitle().toStdString();
 
     // The home: the boot screen, or the login screen it opened for want of a stored session.
-    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("boot-screen")) ||
-                window.findChild<QWidget*>(QStringLiteral("login-screen")));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] {
+        return window.findChild<QWidget*>(QStringLiteral("boot-screen")) ||
+               window.findChild<QWidget*>(QStringLiteral("login-screen"));
+    }));
 
     // The library registered its own window control; this test reads the same
     // native window through the test program's copy of the class.

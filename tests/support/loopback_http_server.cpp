@@ -123,7 +123,7 @@ void LoopbackHttpServer::releaseHung(const Response& response) {
 namespace corvane::testing {
 
 bool LoopbackHttpServer::waitForRequests(int n, int timeoutMs) {
-    return QTest::qWaitFor([this, n] { return _requests.size() >= n; }, timeoutMs);
+    return waitUntil([this, n] { return _requests.size() >= n; }, std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace corvane::testing

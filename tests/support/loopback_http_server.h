@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -56,7 +58,7 @@ public:
     // Answers every hung request now with the given response.
     void releaseHung(const Response& response);
     // Spins the event loop until `n` requests have arrived in all; false on time-out.
-    bool waitForRequests(int n, int timeoutMs = 5000);
+    bool waitForRequests(int n, int timeoutMs = kSpyWaitMs);
 
 private:
     void onConnection();

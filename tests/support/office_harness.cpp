@@ -255,7 +255,8 @@ bool OfficeHarness::open(OfficeSession& s) {
     s.root->show();
     if (_options.mainScreen) {
         // The screen's audio probe plays the silent sound once; the tests count alerts after it.
-        waitFor([self] { return self->player.played.contains(u"sounds/silence.mp3"); }, 2000);
+        if (!waitFor([self] { return self->player.played.contains(u"sounds/silence.mp3"); }))
+            return fail(QStringLiteral("the screen's audio probe never played"));
         s.player.played.clear();
     }
     if (_options.opened) _options.opened(s);
@@ -380,7 +381,7 @@ bool OfficeHarness::pairLan() {
                 if (to != from && to->lan && !paired(*from, *to))
                     socket.writeDatagram(from->lan->beaconPayload(), QHostAddress(to->address), quint16(_lanPort));
         }
-        if (waitFor([this] { return lanPaired(); }, 1000)) return true;
+        if (waitFor([this] { return lanPaired(); })) return true;
     }
     return fail(QStringLiteral("the transports never paired"));
 }

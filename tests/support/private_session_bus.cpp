@@ -1,5 +1,7 @@
 #include "support/private_session_bus.h"
 
+#include "support/wait_until.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -24,9 +26,9 @@ bool PrivateSessionBus::start(QString* reason) {
     _daemon.setProcessChannelMode(QProcess::SeparateChannels);
     _daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                             QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:tmpdir=/tmp")});
-    if (!_daemon.waitForStarted(5000)) return fail(QStringLiteral("dbus-daemon did not start"));
+    if (!_daemon.waitForStarted(kSpyWaitMs)) return fail(QStringLiteral("dbus-daemon did not start"));
     while (!_daemon.canReadLine())
-        if (!_daemon.waitForReadyRead(5000))
+        if (!_daemon.waitForReadyRead(kSpyWaitMs))
             return fail(QStringLiteral("dbus-daemon gave no address: ") +
                         QString::fromUtf8(_daemon.readAllStandardError()).trimmed());
     _address = QString::fromUtf8(_daemon.readLine()).trimmed();

@@ -2,11 +2,12 @@
 
 // Starts a runner program and waits until it has painted its first frame.
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QProcess>
-#include <QSignalSpy>
 
 namespace corvane::testing {
 
@@ -19,12 +20,17 @@ inline void startRunnerToFirstFrame(QProcess& runner, const QString& program, QB
     runner.setProcessEnvironment(env);
     runner.setProcessChannelMode(QProcess::MergedChannels);
     runner.start(program, {});
-    ASSERT_TRUE(runner.waitForStarted(10000));
-    // The first painted frame says the library loaded and the window is up.
-    QSignalSpy ready(&runner, &QProcess::readyRead);
+    ASSERT_TRUE(runner.waitForStarted(kSpyWaitMs));
+    // The first painted frame says the library loaded and the window is up. The bound is on
+    // each stretch without output, so a slow start that makes progress is not cut short.
+    output += runner.readAll();
     while (!output.contains("[Runner] first frame")) {
-        ASSERT_TRUE(ready.wait(20000)) << "no first frame; output so far:\n" << output.toStdString();
-        output += runner.readAll();
+        const qsizetype before = output.size();
+        ASSERT_TRUE(waitUntil([&] {
+            output += runner.readAll();
+            return output.size() > before;
+        })) << "no first frame; output so far:\n"
+            << output.toStdString();
     }
 }
 

@@ -6,7 +6,9 @@
 #include "support/address_sanitizer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
+#include <QTemporaryDir>
 
 #if defined(CORVANE_ADDRESS_SANITIZER)
 // A small quarantine keeps freed memory from counting as resident in the tests that
@@ -17,6 +19,10 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Europe/Berlin");
+    // Preferences the tests (and the runners they start) write go to a folder of this process:
+    // test processes running side by side never share one, nor touch the user's own.
+    QTemporaryDir config;
+    if (config.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));

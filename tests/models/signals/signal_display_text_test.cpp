@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 using namespace corvane::models;
 
 namespace {
@@ -86,8 +84,6 @@ TEST(SignalDisplayText, AHundredThousandHostileCharactersGiveBoundedText) {
     QString hostile;
     const QString chunk = QStringLiteral("\u202E\x01\u200F") + QChar(char16_t(0xD800)) + QStringLiteral("AB ");
     while (hostile.size() < 100000) hostile += chunk;
-    QElapsedTimer timer;
-    timer.start();
     const QString shown = incomingBannerText(shownPage(hostile));
     EXPECT_LE(shown.size(), kMaxDisplayChars + 1);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));

@@ -130,7 +130,7 @@ TEST_F(HubConnectionTest, ADroppedSocketReconnectsWithTheTokenOfThatMoment) {
     QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
     QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
     backend->hub().dropConnections();
-    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(reconnected, 1));
     EXPECT_EQ(reconnecting.size(), 1);
     EXPECT_EQ(connection->state(), HubConnection::State::connected);
     const QString newId = reconnected.first().first().toString();
@@ -157,7 +157,7 @@ TEST_F(HubConnectionTest, FailedReconnectAttemptsAskThePolicyWithTheirCount) {
     backend->setRouteRule("/messagehub/negotiate", RouteRule::forceStatus(503, 2));
     QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
     backend->hub().dropConnections();
-    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(reconnected, 1));
     ASSERT_EQ(policy->asked.size(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(policy->asked[i].previousRetryCount, i);
     EXPECT_TRUE(policy->asked[1].retryReason.contains(u"503"));
@@ -167,16 +167,16 @@ TEST_F(HubConnectionTest, PingsAfterFifteenSecondsOfSilenceAndDropsAfterNinetyWi
     auto connection = connected();
     QSignalSpy records(&backend->hub(), &backend::Hub::recordReceived);
     now += 15000;
-    ASSERT_TRUE(records.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(records, 1));
     EXPECT_EQ(records.first().at(1).toByteArray(), R"({"type":6})");
 
     QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
     QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
     now += 75000;  // 90 s since the last message arrived
-    ASSERT_TRUE(reconnecting.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(reconnecting, 1));
     EXPECT_EQ(reconnecting.first().first().toString(),
               "Server timeout elapsed without receiving a message from the server.");
-    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(reconnected, 1));
 }
 
 TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
@@ -199,11 +199,11 @@ TEST_F(HubConnectionTest, CloseMessagesReconnectOrCloseAsAsked) {
         QSignalSpy reconnected(connection.get(), &HubConnection::reconnected);
         backend->hub().sendClose(TestOffice::accountA, QStringLiteral("bye"), c.allowReconnect);
         if (c.expectReconnect) {
-            ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs)) << c.name;
+            ASSERT_TRUE(corvane::testing::waitForCount(reconnected, 1)) << c.name;
             EXPECT_EQ(reconnecting.first().first().toString(), "Server returned an error on close: bye") << c.name;
             EXPECT_TRUE(closed.isEmpty()) << c.name;
         } else {
-            ASSERT_TRUE(closed.wait(corvane::testing::kSpyWaitMs)) << c.name;
+            ASSERT_TRUE(corvane::testing::waitForCount(closed, 1)) << c.name;
             EXPECT_EQ(closed.first().first().toString(), "Server returned an error on close: bye") << c.name;
             EXPECT_TRUE(reconnecting.isEmpty()) << c.name;
             EXPECT_EQ(connection->state(), HubConnection::State::disconnected) << c.name;
@@ -232,7 +232,7 @@ TEST_F(HubConnectionTest, AnOversizedMessageIsALostConnection) {
     auto connection = connected([](HubConnection::Options& o) { o.maxMessageBytes = 1000; });
     QSignalSpy reconnecting(connection.get(), &HubConnection::reconnecting);
     backend->hub().sendReceiveMessage(TestOffice::accountA, QString(2000, u'x'));
-    ASSERT_TRUE(reconnecting.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(reconnecting, 1));
     EXPECT_TRUE(reconnecting.first().first().toString().contains(u"exceeded 1000 bytes"));
 }
 
@@ -320,7 +320,7 @@ TEST_F(HubConnectionTest, StopSendsCloseAndReportsClosedWithoutError) {
     connection->stop();
     ASSERT_EQ(closed.size(), 1);
     EXPECT_EQ(closed.first().first().toString(), QString());
-    ASSERT_TRUE(gone.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(gone, 1));
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.last().at(1).toByteArray(), R"({"type":7})");
     EXPECT_TRUE(policy->asked.isEmpty());
@@ -341,7 +341,7 @@ TEST_F(HubConnectionTest, InvocationsAndCompletions) {
             if (r.at(1).toByteArray().contains(R"("type":3)")) return r.at(1).toByteArray();
         return {};
     };
-    while (completionRecord().isEmpty()) ASSERT_TRUE(records.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !completionRecord().isEmpty(); }));
     const auto completion = models::parseJson(QString::fromUtf8(completionRecord()));
     ASSERT_TRUE(completion);
     EXPECT_EQ((*completion)["type"], 3);

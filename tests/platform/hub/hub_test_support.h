@@ -4,6 +4,7 @@
 
 #include "platform/hub/hub_connection.h"
 #include "platform/hub/hub_negotiation.h"
+#include "support/wait_until.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -73,11 +74,8 @@ public:
         emit arrived();
     }
     // Waits until at least `count` arrived.
-    bool waitFor(qsizetype count, int timeoutMs = 5000) {
-        QSignalSpy spy(this, &Inbox::arrived);
-        while (texts.size() < count)
-            if (!spy.wait(timeoutMs)) return false;
-        return true;
+    bool waitFor(qsizetype count) {
+        return corvane::testing::waitUntil([&] { return texts.size() >= count; });
     }
     QStringList texts;
 

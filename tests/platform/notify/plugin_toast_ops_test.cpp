@@ -5,6 +5,7 @@
 #include "services/window/window_log_capture.h"
 #include "support/fake_notification_server.h"
 #include "support/private_session_bus.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ using corvane::testing::FakeNotificationServer;
 using corvane::testing::PrivateSessionBus;
 
 namespace {
-
-constexpr int kWaitMs = 5000;
 
 // The notification service and the application meet on the test's own session bus.
 class PluginToastOpsTest : public ::testing::Test {
@@ -78,7 +77,7 @@ TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBa
     // A click on another application's notification is not ours.
     server.click(first.givenId + 100);
     server.click(ops->serverIdOf(DesktopToastService::kToastId));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return taps > 0; }, kWaitMs));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return taps > 0; }));
     EXPECT_EQ(taps, 1);
 
     QCoro::waitFor(toasts.clearAll());
@@ -96,14 +95,14 @@ TEST_F(PluginToastOpsTest, TwoPagesWithinOneRoundTripLeaveOneToastAndClearAllClo
     auto second = toasts.showSignal(pageWith(QStringLiteral("b"), QStringLiteral("Room 3")), names, false, true);
     QCoro::waitFor(std::move(first));
     QCoro::waitFor(std::move(second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.onScreen().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return server.onScreen().size() == 1; }));
     EXPECT_EQ(server.onScreen().first().body, QStringLiteral("New signal on Front desk — Room 3"));
 
     // A show still unanswered when clearAll runs does not stay on screen either.
     auto late = toasts.showSignal(pageWith(QStringLiteral("c"), QStringLiteral("Room 4")), names, false, true);
     QCoro::waitFor(toasts.clearAll());
     QCoro::waitFor(std::move(late));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.onScreen().isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return server.onScreen().isEmpty(); }));
 }
 
 TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {

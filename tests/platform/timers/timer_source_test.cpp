@@ -1,6 +1,7 @@
 // Qt timers behind the timer source: one-shot, repeating and cancelled.
 
 #include "platform/timers/timer_source.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,14 @@ TEST(QtTimerSourceTest, FiresOnceRepeatsAndCancels) {
     auto stopOther = timers.start(std::chrono::milliseconds(1), true, [&] { ++cancelled; });
     stopOther();
     stopOther();  // twice is harmless
-    ASSERT_TRUE(QTest::qWaitFor([&] { return repeated >= 3; }, 2000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return repeated >= 3; }));
     stopRepeat();
     const int seen = repeated;
     // A timer started after the stop, due later than the others' period: once it fired, a
     // timer that was still running would have fired too.
     bool settled = false;
     timers.start(std::chrono::milliseconds(5), false, [&] { settled = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 20000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return settled; }));
     EXPECT_EQ(once, 1);
     EXPECT_EQ(repeated, seen);
     EXPECT_EQ(cancelled, 0);
@@ -41,7 +42,7 @@ TEST(QtTimerSourceTest, NoTimerOutlivesItsSource) {
     QtTimerSource later;
     bool settled = false;
     later.start(std::chrono::milliseconds(5), false, [&] { settled = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 20000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return settled; }));
     cancel();  // after the source went away
     EXPECT_EQ(fired, 0);
 }

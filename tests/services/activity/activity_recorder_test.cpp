@@ -332,15 +332,15 @@ TEST_F(ActivityRecorderTest, ListensToTheCoordinatorUntilDisposed) {
     auto recorder = make(&coordinator);
     coordinator.deliverSignal(page("p1"));
     QSignalSpy pages(&coordinator, &DeliveryCoordinator::pages);
-    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(pages, 1));
     EXPECT_EQ(recorder->queueSize(), 1);
     QSignalSpy acks(&coordinator, &DeliveryCoordinator::acks);
     coordinator.deliverAck(ack("p1"));
-    ASSERT_TRUE(acks.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(acks, 1));
     EXPECT_FALSE(recorder->queued().first()["ack"].is_null());
     recorder->dispose();
     coordinator.deliverSignal(page("p2"));
-    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(pages, 2));
     EXPECT_EQ(recorder->queueSize(), 1);
 }
 

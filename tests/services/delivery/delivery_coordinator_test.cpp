@@ -46,7 +46,7 @@ TEST(DeliveryCoordinator, FirstCopyPassesSecondIsRefusedAndListenersHearLater) {
     c.deliverSignal(page("s1", {"c1"}));  // the peer's copy
     EXPECT_EQ(pages.count(), 0) << "never delivered inside the deliver call";
     EXPECT_EQ(c.duplicates(), 1);
-    ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(pages, 1));
     EXPECT_EQ(pages.count(), 1);
 }
 

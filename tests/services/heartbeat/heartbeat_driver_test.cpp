@@ -8,6 +8,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/activity/ready_task.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
     int posts() const { return int(lines.filter("heartbeat POST").size()); }
     // The hooks after a report run once its answer is in.
     bool waitForRefreshes(int n) {
-        return QTest::qWaitFor([&] { return refreshed.size() >= n; }, 5000);
+        return corvane::testing::waitUntil([&] { return refreshed.size() >= n; });
     }
 
     std::unique_ptr<LocalBackend> backend;

@@ -57,7 +57,7 @@ TEST(HeartbeatWiringTest, UnauthorizedHeartbeatForcesARefreshWhenARefreshTokenIs
                              corvane::services::forcedRefreshOnUnauthorized(refresher));
     QSignalSpy changed(&refresher, &TokenRefresher::currentChanged);
     QCoro::waitFor(service.send(std::nullopt, "1", "hash", "revoked-token", "Desk", "linux"));
-    ASSERT_TRUE(changed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(changed, 1));
     EXPECT_EQ(backend->requestsTo("/v1/token/refresh").size(), 1);
     EXPECT_TRUE(refresher.current().has_value());
     EXPECT_NE(credentials.value("refresh_v1"), refresh);  // the pair was replaced

@@ -71,15 +71,21 @@ protected:
 
     ConnectOutcome connect() {
         const QString account = service->prepareSession(QStringLiteral("dev-1"), QString(), token);
-        return QCoro::waitFor(tryConnect(*service, QStringLiteral("dev-1"), QStringLiteral("given@a.test"), account));
+        auto outcome =
+            QCoro::waitFor(tryConnect(*service, QStringLiteral("dev-1"), QStringLiteral("given@a.test"), account));
+        stateCursor = states.size();
+        return outcome;
     }
 
-    bool waitForState(HubLinkState state, int timeoutMs = 5000) {
-        QSignalSpy spy(service.get(), &HubConnectionService::stateReported);
-        while (states.isEmpty() || states.last() != state)
-            if (!spy.wait(timeoutMs)) return false;
+    // Waits for the next report of `state` after the one the previous call found: two reports
+    // that come in one turn of the event loop are both seen.
+    bool waitForState(HubLinkState state) {
+        qsizetype at = -1;
+        if (!corvane::testing::waitUntil([&] { return (at = states.indexOf(state, stateCursor)) >= 0; })) return false;
+        stateCursor = at + 1;
         return true;
     }
+    qsizetype stateCursor = 0;
 
     bool anyLineStartsWith(const QString& prefix) const {
         for (const QString& line : lines)
@@ -115,9 +121,7 @@ TEST_F(HubConnectionServiceTest, ConnectsWithTheIdentityAndKeepsTheQueryOutOfThe
     EXPECT_TRUE(health->lastConnectAt());
     EXPECT_TRUE(service->connectedOnce());
     EXPECT_TRUE(service->expiryCheckRunning());
-    if (messages.isEmpty()) {
-        ASSERT_TRUE(messages.wait(corvane::testing::kSpyWaitMs));
-    }
+    ASSERT_TRUE(corvane::testing::waitForCount(messages, 1));
 
     // The identity names the token's e-mail claim, the account and the device.
     const auto negotiate = backend->requestsTo("/messagehub/negotiate");
@@ -152,7 +156,7 @@ TEST_F(HubConnectionServiceTest, ADroppedSocketReconnectsWithTheRefreshedToken) 
     QSignalSpy reconnected(service.get(), &HubConnectionService::reconnected);
     backend->hub().dropConnections();
     // The first wait of the kiosk policy at level 0: 500 to 1500 ms.
-    ASSERT_TRUE(reconnected.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(reconnected, 1));
     EXPECT_EQ(states.mid(2), (QList<HubLinkState>{HubLinkState::reconnecting, HubLinkState::connected}));
     EXPECT_TRUE(anyLineStartsWith(QStringLiteral("onreconnecting: "))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("onreconnected: ") + reconnected.first().first().toString()));
@@ -326,7 +330,7 @@ TEST_F(HubConnectionServiceTest, ReseedWithinTheCooldownRunsWhenItEndsUnlessASee
         }
         const QString outcome = seedMeanwhile ? QStringLiteral("reconnect re-seed skipped: a seed ran since.")
                                               : QStringLiteral("reconnect re-seed: backfilling missed history …");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(outcome); }, 5000)) << seedMeanwhile;
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return lines.contains(outcome); })) << seedMeanwhile;
         EXPECT_EQ(passes, seedMeanwhile ? 0 : 1) << seedMeanwhile;
         QCoro::waitFor(service->disconnect());
     }
@@ -344,9 +348,7 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
                      &HubMessageHandler::onReceiveMessage);
     QSignalSpy created(&handler, &HubMessageHandler::connectionCreated);
     ASSERT_FALSE(connect().error);
-    if (created.isEmpty()) {
-        ASSERT_TRUE(created.wait(corvane::testing::kSpyWaitMs));
-    }
+    ASSERT_TRUE(corvane::testing::waitForCount(created, 1));
     EXPECT_FALSE(handler.accountMismatch());
 
     QSignalSpy pages(&coordinator, &DeliveryCoordinator::pages);
@@ -378,7 +380,7 @@ TEST_F(HubConnectionServiceTest, APagePostedByAnotherDeviceReachesTheCoordinator
                                                                 TestOffice::accountA, QStringLiteral("dev-3")),
                                       backend->issueAccessToken(TestOffice::memberA, TestOffice::accountA));
     ASSERT_EQ(acked.status, 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ackIds.isEmpty(); }, 5000)) << lines.join(u'\n').toStdString();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return !ackIds.isEmpty(); })) << lines.join(u'\n').toStdString();
     EXPECT_EQ(ackIds, QStringList{"5e1f0000-0000-4000-8000-0000000000aa"});
     EXPECT_TRUE(lines.filter(QStringLiteral("ACK ⇐ signal=5e1f0000-0000-4000-8000-0000000000aa")).size() == 1);
     EXPECT_TRUE(lines.contains(QStringLiteral("PAGE kept \"Room 2 ready\" channels=[%1]").arg(TestOffice::masterA)));

@@ -165,7 +165,7 @@ TEST_F(HubMessageHandlerTest, PagesPassTheChannelRuleBeforeTheCoordinator) {
     ASSERT_EQ(senders.size(), 2);
     EXPECT_EQ(senders[0].first().toString(), "dev-9");
     EXPECT_EQ(senders[1].first().toString(), "dev-created");
-    while (pages.size() < 2) ASSERT_TRUE(pages.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(pages, 2));
     EXPECT_EQ(pages.size(), 2);
 }
 
@@ -177,7 +177,7 @@ TEST_F(HubMessageHandlerTest, AcknowledgementsAreLoggedAndDelivered) {
              {"AcknowledgedFromDeviceName", "Front desk"},
              {"Acknowledgments", Json::array({Json{{"UserId", "u"}, {"DeviceId", "d"}}})}});
     EXPECT_EQ(lines, QStringList{"ACK ⇐ signal=p1 from=\"Front desk\" acks=1"});
-    ASSERT_TRUE(acks.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(acks, 1));
 }
 
 TEST_F(HubMessageHandlerTest, LayoutAndChannelNotices) {

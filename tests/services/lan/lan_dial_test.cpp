@@ -1,15 +1,16 @@
 #include "services/lan/lan_test_support.h"
 #include "services/lan/lan_transport.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using corvane::services::LanSender;
 using corvane::services::LanTransport;
@@ -42,6 +43,12 @@ private:
     QTcpServer _server;
 };
 
+// Runs a dial to its end and keeps what it gave.
+QCoro::Task<void> lanDialOutcomeInto(QCoro::Task<LanSender*> dial, std::optional<LanSender*>* result) {
+    LanSender* sender = co_await std::move(dial);
+    *result = sender;
+}
+
 class LanDialTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +60,7 @@ protected:
         transport =
             LanTransport::maybeCreate(hooks, corvane::testing::loopbackOptions(QStringLiteral("127.0.0.2"), port));
     }
-    std::unique_ptr<LanSender> dial(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) {
+    std::unique_ptr<LanSender> dial(std::chrono::milliseconds timeout = corvane::testing::kWaitBound) {
         auto task = transport->dial(QStringLiteral("127.0.0.6"), timeout);
         LanSender* sender = QCoro::waitFor(std::move(task));
         return std::unique_ptr<LanSender>(sender);
@@ -87,10 +94,13 @@ TEST_F(LanDialTest, TwentyBytesGiveTheFirstSixteen) {
 
 TEST_F(LanDialTest, SilentListenerAndNoListenerTimeOut) {
     ScriptedListener listener(port, {}, false);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    EXPECT_FALSE(dial(std::chrono::milliseconds(150)));
-    EXPECT_LT(elapsed.elapsed(), 2000);
+    // The dial's own time-out ends it, well within the test's bound; a dial that waited for the
+    // challenge regardless would still be running when the bound is up.
+    std::optional<LanSender*> result;
+    auto recorded =
+        lanDialOutcomeInto(transport->dial(QStringLiteral("127.0.0.6"), std::chrono::milliseconds(150)), &result);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, nullptr);
 }
 
 TEST_F(LanDialTest, NothingListeningOrABadAddressAnswersNothing) {

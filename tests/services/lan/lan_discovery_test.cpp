@@ -183,7 +183,7 @@ TEST(LanDiscoveryTest, BeaconOverLoopbackRecordsThePeerAndAgesItOut) {
     other.writeDatagram(QByteArray(3000, '\xff'), QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
     other.writeDatagram(LanBeacon::payload(kDiscoveryAccount, QStringLiteral("dev-3"), port),
                         QHostAddress(QStringLiteral("127.0.0.2")), quint16(port));
-    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(discovered, 1));
     ASSERT_EQ(discovered.size(), 1);
     ASSERT_EQ(transport->peers().size(), 1);
     EXPECT_EQ(transport->peers()[0].address, QStringLiteral("127.0.0.3"));
@@ -209,7 +209,7 @@ TEST(LanDiscoveryTest, RealSweepBeaconsToTheSlash24TargetOnce) {
     transport->startBeacon();
     transport->useRealSweep();
     EXPECT_EQ(transport->broadcastTargets(), QStringList{QStringLiteral("127.0.0.255")});
-    ASSERT_TRUE(listener.hasPendingDatagrams() || listener.waitForReadyRead(3000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return listener.hasPendingDatagrams(); }));
     const QByteArray datagram = listener.receiveDatagram().data();
     EXPECT_EQ(datagram, LanBeacon::payload(kDiscoveryAccount, QStringLiteral("dev-2"), port));
     transport->beaconTick();

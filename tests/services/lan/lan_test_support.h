@@ -5,6 +5,7 @@
 
 #include "services/lan/lan_crypto.h"
 #include "services/lan/lan_transport.h"
+#include "support/wait_until.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -100,6 +101,10 @@ inline services::LanTransport::Options loopbackOptions(const QString& address, i
     options.bindAddress = QHostAddress(address);
     options.interfaces = [address] { return QList<services::LanInterface>{{QStringLiteral("lo-test"), {address}}}; };
     options.routeText = [] { return std::optional<QString>(); };
+    // A peer on this thread answers a dial only when the loop comes round to it, which on a busy
+    // machine can take longer than a real network's time-outs allow.
+    options.dialTimeout = kWaitBound;
+    options.sweepDialTimeout = kWaitBound;
     return options;
 }
 

@@ -278,7 +278,7 @@ TEST_F(LanTransportTest, QuietDiallerIsNeverTimedOutAndDeliversItsLaterPage) {
     EXPECT_EQ(timers->activeCount(), scheduled);
 
     timers->advance(4000);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(a.transport->inboundCount(), 1);
     EXPECT_EQ(dialler.state(), QAbstractSocket::ConnectedState);
 
@@ -471,8 +471,8 @@ TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
     EXPECT_FALSE(peerB()->deviceId);  // found by the sweep
     QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
     b.beaconTo(a, port);
-    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
-    QCoreApplication::processEvents();  // the dial decision runs on the next turn
+    ASSERT_TRUE(corvane::testing::waitForCount(discovered, 1));
+    ASSERT_TRUE(corvane::testing::settle());  // the dial decision runs on the next turn
     EXPECT_EQ(a.transport->senderFor(b.address), before);
     EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] dial failed")), 0);
@@ -489,7 +489,7 @@ TEST_F(LanTransportTest, ConnectionsWithoutAReadableAddressBothStay) {
     EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
     EXPECT_TRUE(a.transport->adopt(new QTcpSocket));
     EXPECT_EQ(changed.size(), 0);  // listeners hear of it later, never inside the call
-    ASSERT_TRUE(changed.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(changed, 1));
     ASSERT_EQ(a.transport->inboundCount(), 2);
     for (const auto* connection : a.transport->inbound()) EXPECT_EQ(connection->label(), QStringLiteral("unknown"));
     EXPECT_EQ(a.transport->acceptedCount(), 2);
@@ -497,7 +497,8 @@ TEST_F(LanTransportTest, ConnectionsWithoutAReadableAddressBothStay) {
 }
 
 TEST_F(LanTransportTest, BeaconDialsAreCapped) {
-    // 127.0.0.6 accepts and never sends a challenge, so its dial stays in flight until the time-out.
+    // 127.0.0.6 accepts and sends no challenge, so its dial stays in flight until the test closes
+    // it: a real time-out could free the slot early on a slow machine.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.6")), quint16(port)));
     QTcpServer counted;
@@ -511,7 +512,7 @@ TEST_F(LanTransportTest, BeaconDialsAreCapped) {
     });
     Node a(QStringLiteral("127.0.0.2"), {lanKey(1, 'a')}, port, [](LanTransport::Options& o) {
         o.maxBeaconDials = 1;
-        o.dialTimeout = std::chrono::milliseconds(400);
+        o.dialTimeout = 3 * corvane::testing::kWaitBound;
     });
     const auto beaconFrom = [&](const QString& from, const QString& device) {
         QUdpSocket socket;
@@ -521,13 +522,15 @@ TEST_F(LanTransportTest, BeaconDialsAreCapped) {
     };
     QSignalSpy discovered(a.transport.get(), &LanTransport::discoveredPeers);
     beaconFrom(QStringLiteral("127.0.0.6"), QStringLiteral("dev-6"));
-    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(discovered, 1));
     ASSERT_TRUE(waitUntil([&] { return a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.6")); }));
     beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));
-    ASSERT_TRUE(discovered.wait(corvane::testing::kSpyWaitMs));
-    QCoreApplication::processEvents();  // the dial decision runs on the next turn
+    ASSERT_TRUE(corvane::testing::waitForCount(discovered, 2));
+    ASSERT_TRUE(corvane::testing::settle());  // the dial decision runs on the next turn
     EXPECT_FALSE(a.transport->dialledAddresses().contains(QStringLiteral("127.0.0.7"))) << "the one slot is taken";
     EXPECT_EQ(countedConnections, 0);
+    ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+    silent.nextPendingConnection()->disconnectFromHost();
     ASSERT_TRUE(waitUntil([&] { return log.has(QStringLiteral("[LanTransport] dial failed: 127.0.0.6")); }));
     // Once the slot is free the next beacon is dialled.
     beaconFrom(QStringLiteral("127.0.0.7"), QStringLiteral("dev-7"));

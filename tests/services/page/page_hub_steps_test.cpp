@@ -170,12 +170,12 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
             EXPECT_EQ(rebound.first().first().toString(), kStepsMaster);
         }
         if (c.reload) {
-            ASSERT_TRUE(ticks.wait(corvane::testing::kSpyWaitMs)) << c.name;
+            ASSERT_TRUE(corvane::testing::waitForCount(ticks, 1)) << c.name;
             EXPECT_EQ(channelListQueries(), queriesBefore + 1) << c.name;
             EXPECT_EQ(service->channelName(kStepsUserChannel), QStringLiteral("Hygiene"));
             EXPECT_TRUE(service->channels().isLiveChannel(kStepsUserChannel));
         } else {
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(channelListQueries(), queriesBefore) << c.name;
         }
     }
@@ -252,7 +252,7 @@ TEST_F(PageHubStepsTest, DisposeEndsAChannelNameLoadWaitingBetweenAttempts) {
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(wiring().names().namesLoading());
     QCoro::waitFor(service->dispose());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(calls, 1);
     service.reset();
 }

@@ -164,7 +164,7 @@ protected:
         ASSERT_EQ(c.states,
                   (QList<PageConnectionState>{PageConnectionState::connecting, PageConnectionState::connected}));
         // The backend's echo of the registration names the office's system channels.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.service->session().masterChannelId.has_value(); }, 5000));
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return c.service->session().masterChannelId.has_value(); }));
     }
 
     static bool waitFor(const std::function<bool()>& done) { return corvane::testing::waitUntil(done); }
@@ -339,7 +339,7 @@ TEST_F(PageHubWiringTest, HeartbeatAndActivityUploadRunOnTheirSchedules) {
     ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/activity")) == uploadsBefore + 1; }));
     const int heartbeats = requestsOf(a, QStringLiteral("/v1/device/heartbeat"));
     timers->advance(7 * 60 * kMinute);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(requestsOf(a, QStringLiteral("/v1/device/heartbeat")), heartbeats);
     EXPECT_EQ(requestsOf(a, QStringLiteral("/v1/device/activity")), uploadsBefore + 1);
 }
@@ -347,7 +347,7 @@ TEST_F(PageHubWiringTest, HeartbeatAndActivityUploadRunOnTheirSchedules) {
 TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsTheSchedules) {
     // No refresh token: an expired token cannot be renewed.
     a.refresher->forget();
-    a.token = backend->issueAccessToken(a.email, kAccount, 20);  // within the 30 s margin
+    a.token = backend->issueAccessToken(a.email, kAccount, 29);  // within the 30 s margin
     QSignalSpy expired(&a.service->events(), &corvane::services::PageEvents::sessionExpired);
     connect(a);
     a.service->checkExpiry();
@@ -381,7 +381,7 @@ TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
     EXPECT_FALSE(a.service->hasHub());
     EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
     timers->advance(6 * 60 * kMinute);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty());
 }
 

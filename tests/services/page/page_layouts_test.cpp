@@ -5,6 +5,7 @@
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
 #include "support/loopback_http_server.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -180,9 +181,8 @@ TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) 
 // The service as the application builds it: nothing stands in for the name reload.
 TEST_F(PageLayoutsTest, AChannelCreatedRenamedOrDeletedHereIsNamedAndLiveHereAtOnce) {
     const auto named = [&](const QString& id, const QString& name) {
-        return QTest::qWaitFor(
-            [&] { return service->channels().isLiveChannel(id) && service->session().channelNames.value(id) == name; },
-            5000);
+        return corvane::testing::waitUntil(
+            [&] { return service->channels().isLiveChannel(id) && service->session().channelNames.value(id) == name; });
     };
     ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("Lab"))));
     QString lab;
@@ -193,7 +193,7 @@ TEST_F(PageLayoutsTest, AChannelCreatedRenamedOrDeletedHereIsNamedAndLiveHereAtO
     ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().renameChannel(lab, QStringLiteral("Lab 2"))));
     EXPECT_TRUE(named(lab, QStringLiteral("Lab 2")));
     ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(lab)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !service->channels().isLiveChannel(lab); }, 5000));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return !service->channels().isLiveChannel(lab); }));
 }
 
 TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {

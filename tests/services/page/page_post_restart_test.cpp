@@ -4,6 +4,7 @@
 
 #include "services/page/command_service.h"
 #include "services/page/page_fixture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(PostRestartTest, APostWhoseAnswerARestartCutIsPostedAgainUntilTheBackendA
     request.values = {QStringLiteral("Room 1")};
     request.message = QStringLiteral("Room 1");
     QCoro::Task<services::PageSendResult> sending = service->sendPage(request);
-    ASSERT_TRUE(parked.wait(5000));
+    ASSERT_TRUE(corvane::testing::waitForCount(parked, 1));
     const QList<backend::RecordedRequest> first = commands(QStringLiteral("BroadcastSignal"));
     ASSERT_EQ(first.size(), 1);
     const QString id = QString::fromStdString(bodyOf(first[0]).value("SignalId", std::string()));

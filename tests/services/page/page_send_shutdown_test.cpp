@@ -44,12 +44,12 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerI
     QSignalSpy parked(backend.get(), &backend::LocalBackend::answerParked);
     SendOutcome outcome;
     sendAndNote(service.get(), &outcome);
-    ASSERT_TRUE(parked.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(parked, 1));
 
     // As the main screen closes its session: dispose, then the service goes.
     QCoro::waitFor(service->dispose());
     service.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.ended; }, 5000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return outcome.ended; }));
     EXPECT_FALSE(outcome.posted);
     EXPECT_FALSE(waiting) << "no wait for a retry once the session closed";
 
@@ -67,11 +67,11 @@ TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEndsAtOnce
         waiting = false;
         SendOutcome outcome;
         sendAndNote(service.get(), &outcome);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return waiting; }, 5000));
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return waiting; }));
         if (disposeFirst) QCoro::waitFor(service->dispose());
         service.reset();
         // An hour's wait ended with the session: the send is over, and posted nothing more.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.ended; }, 5000));
+        ASSERT_TRUE(corvane::testing::waitUntil([&] { return outcome.ended; }));
         EXPECT_FALSE(outcome.posted);
         EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
     }

@@ -2,6 +2,7 @@
 
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +445,7 @@ TEST_F(SenderTest, APageWaitingToRetryWhenTheServiceGoesEndsFalseWithoutTouching
         return corvane::services::SignalRPageService::timerDelay(milliseconds(20));
     };
     QCoro::Task<bool> page = service->broadcast({"Room 1"}, "Room 1");
-    ASSERT_TRUE(QTest::qWaitFor([&waiting] { return waiting; }, 5000));
+    ASSERT_TRUE(corvane::testing::waitUntil([&waiting] { return waiting; }));
     service.reset();
     EXPECT_FALSE(QCoro::waitFor(std::move(page)));
     // The first post only: nothing was posted once the service was gone.

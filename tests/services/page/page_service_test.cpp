@@ -76,7 +76,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     service->events().publishSendChannelRebound("c1");
     service->events().publishSessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-1", false));
-    ASSERT_TRUE(rooms.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(rooms, 1));
     EXPECT_EQ(states.size(), 1);
     EXPECT_EQ(ticks.size(), 1);
     EXPECT_EQ(layouts.size(), 1);
@@ -100,7 +100,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-2", false));
     QCoro::waitFor(service->selectChannels({kServiceUserChannel}));
     QCoro::waitFor(service->dispose());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(states.size(), 2);
     EXPECT_EQ(ticks.size(), 1);
     EXPECT_EQ(layouts.size(), 1);

@@ -159,7 +159,7 @@ TEST_F(SettingsSeedingTest, TwoDevicesSeedingAtOnceLeaveOneLayoutOfEachKind) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), park);
     QSignalSpy parked(backend.get(), &corvane::backend::LocalBackend::answerParked);
     QCoro::Task<void> seeding = seedBoth(service.get(), &other);
-    while (parked.size() < 2) ASSERT_TRUE(parked.wait(5000));
+    ASSERT_TRUE(corvane::testing::waitForCount(parked, 2));
     EXPECT_EQ(backend->releaseParkedAnswers(), 2);
     QCoro::waitFor(std::move(seeding));
 

@@ -7,6 +7,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
     // The plan gained a room: the board's room buttons follow and the recorder with them.
     EXPECT_TRUE(QCoro::waitFor(corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service),
                                                                  {"Room 1", "Room 2", "Room 3"}, false)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }, 5000));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }));
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2", "Room 3"}));
     recorder.dispose();
 }

@@ -30,7 +30,7 @@ TEST(WindowBoundsListener, AMoveIsSavedOnceAfterTheDebounce) {
     QSignalSpy saved(h.listener, &WindowBoundsListener::boundsSaved);
     h.ops.userMoveTo(QRectF(200, 150, 1280, 800));
     h.ops.userMoveTo(QRectF(210, 150, 1000, 700));  // a second event restarts the debounce
-    ASSERT_TRUE(saved.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(saved, 1));
     EXPECT_EQ(saved.size(), 1);
     EXPECT_EQ(h.stored(WindowMode::normal), QRectF(210, 150, 1000, 700));
     EXPECT_FALSE(h.stored(WindowMode::mini));
@@ -98,7 +98,7 @@ TEST(WindowBoundsListener, MovesDuringAModeChangeAreNotScheduled) {
     QSignalSpy firstCall(&h.ops, &FakeWindowOps::called);
     auto change = h.service.setWindowMode(WindowMode::mini);
     // The change starts once the caller's turn is over, and stalls at its first read.
-    ASSERT_TRUE(firstCall.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(firstCall, 1));
     ASSERT_FALSE(h.service.windowState().isSettled());
     h.ops.userMoveTo(QRectF(5, 5, 800, 600));
     EXPECT_FALSE(h.listener->savePending());
@@ -132,9 +132,8 @@ TEST(WindowBoundsListener, TheMiniPanelIsPutBackOnTopWhenThePlatformDropsIt) {
     EXPECT_TRUE(h.ops.raises.isEmpty()) << "a minimised panel is left alone";
 
     h.ops.minimized = false;
-    QSignalSpy calls(&h.ops, &FakeWindowOps::called);
     h.listener->start();
-    while (!h.ops.raises.contains(true)) ASSERT_TRUE(calls.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return h.ops.raises.contains(true); }));
     EXPECT_TRUE(h.ops.alwaysOnTop);
     EXPECT_TRUE(log.contains(QStringLiteral("window mode: always-on-top was dropped by the platform, re-asserting")));
     h.ops.windowClosing();

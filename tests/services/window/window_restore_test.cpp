@@ -126,6 +126,6 @@ TEST(WindowRestore, AMovedWindowIsRememberedThroughTheListener) {
     h.restore();
     QSignalSpy saved(h.service.boundsListener(), &WindowBoundsListener::boundsSaved);
     h.ops.userMoveTo(QRectF(10, 30, 1000, 700));
-    ASSERT_TRUE(saved.wait(corvane::testing::kSpyWaitMs));
+    ASSERT_TRUE(corvane::testing::waitForCount(saved, 1));
     EXPECT_EQ(WindowStore(h.prefs).bounds().value(), QRectF(10, 30, 1000, 700));
 }
