@@ -42,8 +42,8 @@ struct WindowHarness {
     // Installs a bounds listener fed by the fake window's events.
     services::WindowBoundsListener* listenToBounds();
 
-    // Runs the event loop until `done` holds, woken by each window call; false when
-    // no call came for two seconds and it still does not hold.
+    // Runs the event loop until `done` holds; false when it still does not hold at the
+    // tests' common bound.
     bool waitUntil(const std::function<bool()>& done);
 };
 

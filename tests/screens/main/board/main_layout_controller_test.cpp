@@ -9,15 +9,11 @@ using namespace corvane;
 using corvane::backend::RouteRule;
 using corvane::screens::BoardAreaKind;
 using corvane::screens::MainLayoutController;
+using corvane::testing::waitForCount;
 
 namespace {
 
-struct MainLayoutTest : corvane::testing::BoardFixture {
-    // Waits until the controller applied `count` times in all.
-    static bool waitApplies(const QSignalSpy& spy, qsizetype count) {
-        return corvane::testing::waitForCount(spy, count);
-    }
-};
+struct MainLayoutTest : corvane::testing::BoardFixture {};
 
 }  // namespace
 
@@ -26,7 +22,7 @@ TEST_F(MainLayoutTest, AFreshLoadIsShownCachedAndBecomesTheLastGoodLayout) {
     MainLayoutController controller(layoutDeps());
     QSignalSpy applied(&controller, &MainLayoutController::applied);
     controller.start();
-    ASSERT_TRUE(waitApplies(applied, 1));
+    ASSERT_TRUE(waitForCount(applied, 1));
 
     ASSERT_TRUE(controller.layout());
     EXPECT_EQ(controller.layout()->layoutId(), kLayoutA);
@@ -57,7 +53,7 @@ TEST_F(MainLayoutTest, TheCachedLayoutIsShownStaleWhileTheBackendIsDown) {
     QSignalSpy applied(&controller, &MainLayoutController::applied);
     controller.start();
     // The cached copy, then the failed load that keeps it.
-    ASSERT_TRUE(waitApplies(applied, 2));
+    ASSERT_TRUE(waitForCount(applied, 2));
     ASSERT_TRUE(controller.layout());
     EXPECT_EQ(controller.layout()->itemSets().size(), 3);
     EXPECT_EQ(controller.area(), BoardAreaKind::stale);
@@ -69,7 +65,7 @@ TEST_F(MainLayoutTest, TheCachedLayoutIsShownStaleWhileTheBackendIsDown) {
     // The backend answers again: the next retry brings the fresh layout.
     backend->clearRouteRules();
     timers->advance(20'000);
-    ASSERT_TRUE(waitApplies(applied, 3));
+    ASSERT_TRUE(waitForCount(applied, 3));
     EXPECT_EQ(controller.area(), BoardAreaKind::fresh);
     EXPECT_FALSE(controller.retryArmed());
     EXPECT_EQ(timers->activeCount(), 0);
@@ -87,7 +83,7 @@ TEST_F(MainLayoutTest, ACachedLayoutOfAChannelNotSelectedHereIsNotShown) {
     MainLayoutController controller(layoutDeps());
     QSignalSpy applied(&controller, &MainLayoutController::applied);
     controller.start();
-    ASSERT_TRUE(waitApplies(applied, 1));
+    ASSERT_TRUE(waitForCount(applied, 1));
     EXPECT_FALSE(controller.layout());
     EXPECT_EQ(controller.area(), BoardAreaKind::failed);
 }
@@ -108,14 +104,14 @@ TEST_F(MainLayoutTest, RetriesWithoutTheCloudDoubleAndWithItTickEveryTwentySecon
         MainLayoutController controller(layoutDeps(row.startedWithoutCloud));
         QSignalSpy applied(&controller, &MainLayoutController::applied);
         controller.start();
-        ASSERT_TRUE(waitApplies(applied, 1));
+        ASSERT_TRUE(waitForCount(applied, 1));
         for (qint64 wait : row.waits) {
             const qsizetype before = applied.size();
             timers->advance(wait * 1000 - 1);
             ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(applied.size(), before) << "early at " << wait;
             timers->advance(1);
-            ASSERT_TRUE(waitApplies(applied, before + 1)) << wait;
+            ASSERT_TRUE(waitForCount(applied, before + 1)) << wait;
             EXPECT_EQ(controller.area(), BoardAreaKind::failed);
         }
         // A refused login stops retrying.
@@ -131,7 +127,7 @@ TEST_F(MainLayoutTest, ThePageServiceEventsThatLoadAgain) {
     MainLayoutController controller(layoutDeps());
     QSignalSpy applied(&controller, &MainLayoutController::applied);
     controller.start();
-    ASSERT_TRUE(waitApplies(applied, 1));
+    ASSERT_TRUE(waitForCount(applied, 1));
     struct Row {
         const char* name;
         std::function<void()> event;
@@ -150,7 +146,7 @@ TEST_F(MainLayoutTest, ThePageServiceEventsThatLoadAgain) {
         row.event();
         EXPECT_EQ(controller.layoutLoadGen(), row.loads ? gen + 1 : gen);
         if (row.loads) {
-            ASSERT_TRUE(waitApplies(applied, before + 1));
+            ASSERT_TRUE(waitForCount(applied, before + 1));
         }
     }
 }
