@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/editable_section.h"
 #include "models/layout/layout_item.h"
+#include "screens/setup/buttons/reorder_columns_dialog.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "widgets/corv_button.h"
 
@@ -132,6 +133,36 @@ TEST(EditableSectionTest, ReorderReportsFromAndFinalIndex) {
     section.beginDrag(1);
     section.endDrag(centreOf(1));
     EXPECT_EQ(moves, (QList<QPair<int, int>>{{0, 1}, {2, 0}}));
+}
+
+TEST(SetupDialogsTest, ColumnOrderShowsOnlyTheNamesAndHandlesAndAppliesTheMoves) {
+    QList<EditSet> columns;
+    for (const char* name : {"Who", "What", "Where"}) {
+        EditSet column;
+        column.name = QString::fromLatin1(name);
+        columns << column;
+    }
+    screens::setup::ReorderColumnsDialog dialog(columns);
+    dialog.show();
+    const auto names = [](const QList<EditSet>& sets) {
+        QStringList out;
+        for (const EditSet& set : sets) out << set.name;
+        return out;
+    };
+    // No title line (it would stand empty above the note), no add or remove control.
+    EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("setup-section-title")), nullptr);
+    EXPECT_FALSE(shows(dialog, "setup-section-add"));
+    EXPECT_FALSE(shows(dialog, "setup-row-remove"));
+    ASSERT_EQ(dialog.findChildren<screens::setup::EditableRow*>().size(), 3);
+
+    dialog.move(0, 2);
+    dialog.move(5, 0);  // out of range: ignored
+    EXPECT_EQ(names(dialog.order()), (QStringList{"What", "Where", "Who"}));
+    EXPECT_FALSE(dialog.applied());
+    auto* apply = dialog.findChild<widgets::CorvButton*>(QStringLiteral("setup-reorder-apply"));
+    QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+    ASSERT_TRUE(dialog.applied());
+    EXPECT_EQ(names(*dialog.applied()), (QStringList{"What", "Where", "Who"}));
 }
 
 TEST(SetupDialogsTest, MoveTargetListsColumnsWithTheirCounts) {

@@ -159,19 +159,7 @@ void EditableSection::setSpec(EditableSectionSpec spec) {
     rebuild();
 }
 
-void EditableSection::rebuild() {
-    _dragFrom = -1;
-    _dropLineY = -1;
-    _rows.clear();
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    _content = new QWidget(this);
-    auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
+void EditableSection::addHeaderLine(QVBoxLayout* column) {
     auto* headerLine = new QHBoxLayout;
     headerLine->setSpacing(8);
     if (_spec.icon) headerLine->addWidget(new SectionIcon(_spec.icon, _spec.accent, _content));
@@ -201,6 +189,24 @@ void EditableSection::rebuild() {
         headerLine->addWidget(remove);
     }
     column->addLayout(headerLine);
+}
+
+void EditableSection::rebuild() {
+    _dragFrom = -1;
+    _dropLineY = -1;
+    _rows.clear();
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = new QWidget(this);
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    // A list with no title and nothing beside it (the column order dialog) has no header line,
+    // rather than an empty band above its note.
+    if (!_spec.title.isEmpty() || _spec.icon || _spec.busy || _spec.showColumnActions) addHeaderLine(column);
     column->addWidget(themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."), kSmallPixels,
                                   TextRole::muted, _content));
     if (_spec.header)

@@ -106,6 +106,7 @@ protected:
 
 private:
     void rebuild();
+    void addHeaderLine(QVBoxLayout* column);
 
     EditableSectionSpec _spec;
     QVBoxLayout* _column = nullptr;
