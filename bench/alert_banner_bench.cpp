@@ -100,6 +100,7 @@ public:
         started = true;
         co_return;
     }
+    QCoro::Task<void> playAlarmTone() override { return play({}); }
     void stop() override {}
     void setLooping(bool) override {}
     void setVolume(double) override {}

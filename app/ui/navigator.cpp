@@ -1,7 +1,9 @@
 #include "ui/navigator.h"
 
 #include "ui/app_route.h"
+#include "ui/bottom_sheet.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -196,12 +198,33 @@ bool Navigator::contains(const QWidget* screen) const {
                                  [screen](const QPointer<QWidget>& w) { return w && w == screen; });
 }
 
+namespace {
+
+// Whether the widget is the window or was opened from it (a popup is a window of its own
+// whose parent lies inside the window that opened it).
+bool openedFrom(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == window) return true;
+    return false;
+}
+
+}  // namespace
+
 bool Navigator::revealScreen(QWidget* screen) {
     if (!contains(screen)) return false;
-    // Dialogs are windows of their own: find every open one of this window.
-    const QList<QDialog*> dialogs = window()->findChildren<QDialog*>();
+    // Nothing of this window may stay above the screen: popups (menus, lists), dialogs
+    // (windows of their own) and bottom sheets (laid over the whole window).
+    QWidget* top = window();
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QPointer<QWidget> popup : windows)
+        if (popup && popup != top && popup->isVisible() && popup->windowType() == Qt::Popup && openedFrom(popup, top))
+            popup->close();
+    const QList<QDialog*> dialogs = top->findChildren<QDialog*>();
     for (const QPointer<QDialog> dialog : dialogs)
         if (dialog && dialog->isVisible()) dialog->reject();
+    const QList<BottomSheet*> sheets = top->findChildren<BottomSheet*>();
+    for (const QPointer<BottomSheet> sheet : sheets)
+        if (sheet) sheet->close();
     if (!isCurrent(screen)) popUntil([screen](QWidget* w) { return w == screen; });
     return true;
 }

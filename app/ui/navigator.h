@@ -48,8 +48,8 @@ public:
     bool canPop() const;
     // The user's back: pops unless the current screen blocks it or is the root.
     bool maybePop();
-    // Brings the screen to the top: closes every open dialog of the window and
-    // pops every screen above it. False when the screen is not on the stack.
+    // Brings the screen to the top: closes every open popup, dialog and bottom sheet
+    // of the window and pops every screen above it. False when the screen is not on the stack.
     bool revealScreen(QWidget* screen);
     bool contains(const QWidget* screen) const;
 

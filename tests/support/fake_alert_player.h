@@ -16,8 +16,11 @@ class FakeAlertPlayer final : public QObject, public platform::AlertPlayer {
 
 public:
     enum class Mode { plays, fails, holds };
+    static inline const QString kTone = QStringLiteral("(alarm tone)");
 
     Mode mode = Mode::plays;
+    // These sound files are missing: playing one fails as a missing file does.
+    QStringList missing;
     QStringList played;
     bool looping = true;
     double volume = 0.0;
@@ -29,6 +32,9 @@ public:
     QCoro::Task<void> play(QString asset) override {
         played.append(asset);
         playing = true;
+        if (missing.contains(asset))
+            throw platform::AudioError(QStringLiteral("sound file not found: ") + asset,
+                                       platform::AudioError::Cause::file);
         if (mode == Mode::fails) throw platform::AudioError(QStringLiteral("no audio output device"));
         if (mode == Mode::holds) {
             ++held;
@@ -37,6 +43,7 @@ public:
             if (!error.isEmpty()) throw platform::AudioError(error);
         }
     }
+    QCoro::Task<void> playAlarmTone() override { return play(kTone); }
     // Lets every held start go and waits until each has resumed, so no wait outlives the test.
     bool releaseHeld(const QString& error = {}) {
         emit release(error);

@@ -35,6 +35,7 @@ public:
         if (_fails) throw platform::AudioError(QStringLiteral("no audio output device"));
         co_return;
     }
+    QCoro::Task<void> playAlarmTone() override { return play({}); }
     void stop() override {}
     void setLooping(bool) override {}
     void setVolume(double) override {}

@@ -5,6 +5,8 @@ rounded. Ids follow the names the application shows for each pack. Change a note
 run make_sounds.py to rebuild the files under sounds/.
 """
 
+from collections import namedtuple
+
 from voices import (ALARM, BEEP, BELL, BIRD, BOWL, DROP, ETHEREAL, FLUTE, GLOCK, HAND_BELL, HORN, KALIMBA,
                     MARIMBA, PAD, PING, POP, RUBBED_BOWL, SOFT_BELL, SOFT_CHIME, SOFT_PING, SOFT_POP, SOFT_TONE,
                     STRUCK_BOWL, TUBE, Note, Sound)
@@ -107,13 +109,21 @@ EMERGENCY = Sound("Emergency", tuple(
     for note in (Note(i * _CYCLE, 988.0, 0.18, ALARM), Note(i * _CYCLE + 0.2, 740.0, 0.18, ALARM))),
     length=8 * _CYCLE)
 
+# How loud a sound is made: the root mean square of its loudest 400 ms, and the ceiling no
+# sample may pass (a sound that would is turned down), both in dB below full scale.
+Loudness = namedtuple("Loudness", "rms_db peak_db")
+# Every alert, of either pack, at one loudness.
+ALERT_LOUDNESS = Loudness(-17.0, -3.0)
+# The alarm about 11 dB above the alerts, so even an alert at full volume is far quieter.
+ALARM_LOUDNESS = Loudness(-6.0, -1.0)
+
 # The audio check's probe: half a second of silence.
 SILENCE = Sound("Silence", (), length=0.5)
 
 
 def all_files():
-    """(file name under sounds/, sound, whether it is levelled) for every file."""
-    files = [(f"sound{i}.mp3", s, True) for i, s in CLASSIC.items()]
-    files += [(f"spa{i}.mp3", s, True) for i, s in SPA.items()]
-    files += [("emergencysounds1.mp3", EMERGENCY, True), ("silence.mp3", SILENCE, False)]
+    """(file name under sounds/, sound, its Loudness or None to leave it as drawn) for every file."""
+    files = [(f"sound{i}.mp3", s, ALERT_LOUDNESS) for i, s in CLASSIC.items()]
+    files += [(f"spa{i}.mp3", s, ALERT_LOUDNESS) for i, s in SPA.items()]
+    files += [("emergencysounds1.mp3", EMERGENCY, ALARM_LOUDNESS), ("silence.mp3", SILENCE, None)]
     return files

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds the alert sounds under sounds/ from catalogue.py.
 
-Every sound is levelled to the same loudness (its loudest 400 ms), so no pack or id is
-louder than another, and kept below full scale; then encoded to MP3 with lame
+Every alert is levelled to the same loudness (its loudest 400 ms), so no pack or id is
+louder than another, and kept below full scale. The emergency alarm is levelled on its own,
+far louder, so it stands above any alert at any alert volume. Then each is encoded to MP3 with lame
 (`apt-get install lame`). The files are committed, so a build needs neither this script
 nor lame. Python's standard library only.
 
@@ -26,10 +27,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from catalogue import all_files  # noqa: E402
 from voices import RATE, render  # noqa: E402
 
-# Root mean square of the loudest 400 ms, in dB below full scale, for every sound.
-LOUDNESS_DB = -17.0
-# No sample may come closer to full scale than this; a sound that would is turned down.
-PEAK_CEILING_DB = -3.0
 WINDOW = int(0.4 * RATE)
 EDGE_FADE = int(0.003 * RATE)
 
@@ -48,13 +45,14 @@ def loudest_window_rms(samples):
     return math.sqrt(max(best, 0.0) / span)
 
 
-def level(samples):
+def level(samples, loudness):
+    """Brings the loudest 400 ms to `loudness.rms_db`, turned down if a sample would pass `loudness.peak_db`."""
     rms = loudest_window_rms(samples)
     if rms == 0.0:
         return samples, 0.0
-    gain = 10 ** (LOUDNESS_DB / 20) / rms
+    gain = 10 ** (loudness.rms_db / 20) / rms
     peak = max(abs(s) for s in samples) * gain
-    ceiling = 10 ** (PEAK_CEILING_DB / 20)
+    ceiling = 10 ** (loudness.peak_db / 20)
     if peak > ceiling:
         gain *= ceiling / peak
     return [s * gain for s in samples], 20 * math.log10(max(abs(s) for s in samples) * gain)
@@ -97,18 +95,19 @@ def main():
     if unknown:
         sys.exit("make_sounds: no such sound: " + ", ".join(sorted(unknown)))
     with tempfile.TemporaryDirectory() as scratch:
-        for name, sound, levelled in chosen:
+        for name, sound, loudness in chosen:
             samples = render(sound)
             peak_db = float("-inf")
-            if levelled:
-                samples, peak_db = level(samples)
+            if loudness:
+                samples, peak_db = level(samples, loudness)
             samples = fade_edges(samples)
             wav_dir = args.wav or scratch
             os.makedirs(wav_dir, exist_ok=True)
             wav_path = os.path.join(wav_dir, name[:-4] + ".wav")
             write_wav(wav_path, samples)
             encode(wav_path, os.path.join(args.out, name))
-            print(f"{name:24} {sound.name:18} {len(samples) / RATE:5.2f} s  peak {peak_db:6.1f} dB")
+            rms_db = 20 * math.log10(max(loudest_window_rms(samples), 1e-9))
+            print(f"{name:24} {sound.name:18} {len(samples) / RATE:5.2f} s  rms {rms_db:6.1f} dB  peak {peak_db:6.1f} dB")
 
 
 if __name__ == "__main__":

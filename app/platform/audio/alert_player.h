@@ -13,7 +13,16 @@ namespace corvane::platform {
 // The sound could not be played: no output device, a missing file, a decoder failure.
 class AudioError : public std::runtime_error {
 public:
-    explicit AudioError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    // Whether the sound file itself failed (missing, refused or undecodable), so that
+    // another sound may still play, or anything else (no device, stopped, replaced).
+    enum class Cause { file, other };
+
+    explicit AudioError(const QString& message, Cause cause = Cause::other)
+        : std::runtime_error(message.toStdString()), _cause(cause) {}
+    Cause cause() const { return _cause; }
+
+private:
+    Cause _cause;
 };
 
 class AlertPlayer {
@@ -23,6 +32,9 @@ public:
     // Starts the asset from its beginning, in place of whatever plays; completes
     // once it plays and fails with AudioError when it cannot.
     virtual QCoro::Task<void> play(QString asset) = 0;
+    // As play, with the alarm the program carries itself (no file needed), for an
+    // emergency whose sound file failed.
+    virtual QCoro::Task<void> playAlarmTone() = 0;
     virtual void stop() = 0;
     // Loop the next sounds until stopped, or play them once.
     virtual void setLooping(bool looping) = 0;

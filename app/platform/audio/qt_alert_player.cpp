@@ -1,12 +1,15 @@
 #include "platform/audio/qt_alert_player.h"
 
+#include "platform/audio/alarm_tone.h"
 #include "platform/audio/sound_folders.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoroSignal>
+#include <QDir>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <tuple>
@@ -23,6 +26,8 @@ QStringList chooseMediaBackend(QStringList folders) {
     return folders;
 }
 
+const QString kToneName = QStringLiteral("the built-in alarm tone");
+
 }  // namespace
 
 QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
@@ -34,11 +39,20 @@ QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
     connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         if (state == QMediaPlayer::PlayingState) settle({});
     });
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-        settle(text.isEmpty() ? QStringLiteral("the sound could not be played") : text);
+    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        const bool file = error == QMediaPlayer::ResourceError || error == QMediaPlayer::FormatError;
+        settle(
+            (text.isEmpty() ? QStringLiteral("the sound could not be played") : text) + QStringLiteral(": ") + _playing,
+            file ? AudioError::Cause::file : AudioError::Cause::other);
     });
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia) settle(QStringLiteral("the sound file could not be decoded"));
+        if (status == QMediaPlayer::InvalidMedia)
+            settle(QStringLiteral("the sound file could not be decoded: ") + _playing, AudioError::Cause::file);
+        if (status == QMediaPlayer::EndOfMedia) _loop.reachedEnd();
+    });
+    connect(&_loop, &SoundLoop::restartDue, this, [this] {
+        _player->setPosition(0);
+        _player->play();
     });
 }
 
@@ -47,57 +61,87 @@ QtAlertPlayer::~QtAlertPlayer() {
     settle(QStringLiteral("the player was closed"));
 }
 
-void QtAlertPlayer::settle(const QString& error) {
+void QtAlertPlayer::settle(const QString& error, AudioError::Cause cause) {
     if (_settledGeneration == _generation) return;
     _settledGeneration = _generation;
     _settledError = error;
-    emit settled(_generation, error);
+    _settledCause = cause;
+    emit settled(_generation, error, cause == AudioError::Cause::file);
+}
+
+void QtAlertPlayer::fail(const QString& error, AudioError::Cause cause) {
+    settle(error, cause);
+    throw AudioError(_settledError, _settledCause);
 }
 
 QCoro::Task<void> QtAlertPlayer::play(QString asset) {
     // A request still waiting for its start gives way to this one.
     settle(QStringLiteral("replaced by a later sound"));
     const int generation = ++_generation;
-    if (!isSoundAssetName(asset)) {
-        settle(QStringLiteral("not a sound asset"));
-        throw AudioError(_settledError);
-    }
+    if (!isSoundAssetName(asset)) fail(QStringLiteral("not a sound asset"), AudioError::Cause::file);
     const QString path = locateSoundAsset(_folders, asset);
-    if (path.isEmpty()) {
-        settle(QStringLiteral("sound file not found: ") + asset);
-        throw AudioError(_settledError);
-    }
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        settle(QStringLiteral("no audio output device"));
-        throw AudioError(_settledError);
-    }
+    if (path.isEmpty()) fail(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
+    co_await start(path, asset, generation);
+}
+
+QCoro::Task<void> QtAlertPlayer::playAlarmTone() {
+    settle(QStringLiteral("replaced by a later sound"));
+    const int generation = ++_generation;
+    const QString path = alarmTonePath();
+    if (path.isEmpty()) fail(QStringLiteral("the alarm tone could not be written"), AudioError::Cause::other);
+    co_await start(path, kToneName, generation);
+}
+
+QString QtAlertPlayer::alarmTonePath() {
+    // Written once and kept while the player lives: the media backend reads files.
+    if (_tone) return _tone->fileName();
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("corvane-alarm-XXXXXX.wav")));
+    const QByteArray wav = alarmToneWav();
+    if (!file->open() || file->write(wav) != wav.size() || !file->flush()) return {};
+    file->close();
+    _tone = std::move(file);
+    return _tone->fileName();
+}
+
+QCoro::Task<void> QtAlertPlayer::start(QString path, QString name, int generation) {
+    if (QMediaDevices::audioOutputs().isEmpty())
+        fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
     _player->stop();
+    _playing = name;
+    _loop.started();
     _output->setDevice(QMediaDevices::defaultAudioOutput());
     _player->setSource(QUrl::fromLocalFile(path));
     _player->play();
     QString error;
+    AudioError::Cause cause = AudioError::Cause::other;
     if (_settledGeneration == generation) {
         error = _settledError;
+        cause = _settledCause;
     } else {
         while (true) {
             const auto outcome = co_await qCoro(this, &QtAlertPlayer::settled);
             if (std::get<0>(outcome) != generation) continue;
             error = std::get<1>(outcome);
+            cause = std::get<2>(outcome) ? AudioError::Cause::file : AudioError::Cause::other;
             break;
         }
     }
-    if (!error.isEmpty()) throw AudioError(error);
+    if (!error.isEmpty()) throw AudioError(error, cause);
 }
 
 void QtAlertPlayer::stop() {
     settle(QStringLiteral("stopped before it played"));
+    _loop.stopped();
     _player->stop();
 }
 
 void QtAlertPlayer::setLooping(bool looping) {
+    _loop.setLooping(looping);
     _player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
 }
 
 void QtAlertPlayer::setVolume(double volume) { _output->setVolume(static_cast<float>(qBound(0.0, volume, 1.0))); }
+
+bool QtAlertPlayer::isPlaying() const { return _player->playbackState() == QMediaPlayer::PlayingState; }
 
 }  // namespace corvane::platform

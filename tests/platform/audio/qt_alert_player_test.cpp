@@ -7,29 +7,42 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <QAudioDevice>
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
 
 using corvane::models::alertAssetFor;
 using corvane::models::SoundPack;
+using corvane::platform::AudioError;
 using corvane::platform::QtAlertPlayer;
 using corvane::screens::IncomingAlerts;
 using corvane::services::AudioPrimer;
 using corvane::services::AudioPrimerState;
+using corvane::testing::settle;
+using corvane::testing::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
+
+bool hasOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 // The failure text of a play request, empty when it played; bounded so a
 // backend that never answers fails the test instead of hanging it.
 QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
     QString outcome;
     try {
-        QCoro::Task<void> playing = player.play(asset);
+        QCoro::Task<void> playing = asset.isEmpty() ? player.playAlarmTone() : player.play(asset);
         co_await corvane::platform::boundedBy(std::move(playing), 10s, QStringLiteral("play"));
-    } catch (const corvane::platform::AudioError& e) {
-        outcome = QStringLiteral("AudioError: ") + QString::fromUtf8(e.what());
+    } catch (const AudioError& e) {
+        outcome = (e.cause() == AudioError::Cause::file ? QStringLiteral("AudioError(file): ")
+                                                        : QStringLiteral("AudioError: ")) +
+                  QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         outcome = QStringLiteral("other: ") + QString::fromUtf8(e.what());
     }
@@ -39,7 +52,7 @@ QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
 TEST(QtAlertPlayerTest, AMissingSoundFailsWithItsName) {
     QtAlertPlayer player(QStringLiteral(CORVANE_SOURCE_DIR));
     const QString outcome = QCoro::waitFor(playOutcome(player, QStringLiteral("sounds/none.mp3")));
-    EXPECT_EQ(outcome, QStringLiteral("AudioError: sound file not found: sounds/none.mp3"));
+    EXPECT_EQ(outcome, QStringLiteral("AudioError(file): sound file not found: sounds/none.mp3"));
 }
 
 TEST(QtAlertPlayerTest, ANameOutsideTheSoundsIsRefused) {
@@ -49,7 +62,7 @@ TEST(QtAlertPlayerTest, ANameOutsideTheSoundsIsRefused) {
          {"sounds/../README.md", "README.md", "/etc/passwd", "sounds/sound1.mp3/..", "sounds/.mp3"}) {
         SCOPED_TRACE(name);
         const QString outcome = QCoro::waitFor(playOutcome(player, QString::fromUtf8(name)));
-        EXPECT_EQ(outcome, QStringLiteral("AudioError: not a sound asset"));
+        EXPECT_EQ(outcome, QStringLiteral("AudioError(file): not a sound asset"));
     }
 }
 
@@ -76,6 +89,75 @@ TEST(QtAlertPlayerTest, TheAudioCheckLocksOnlyWhenNoOutputCanPlay) {
     QCoro::waitFor(primer.attempt(false, AudioPrimer::kDeadline));
     EXPECT_EQ(primer.state(),
               QMediaDevices::audioOutputs().isEmpty() ? AudioPrimerState::locked : AudioPrimerState::unlocked);
+}
+
+// Starts the looping alarm, silently, and moves it to just before its end.
+void playAlarmNearItsEnd(QtAlertPlayer& player) {
+    player.setVolume(0.0);
+    player.setLooping(true);
+    ASSERT_EQ(QCoro::waitFor(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
+    QMediaPlayer* media = player.mediaPlayer();
+    ASSERT_TRUE(waitUntil([media] { return media->duration() > 1000; }));
+    media->setPosition(media->duration() - 300);
+}
+
+TEST(QtAlertPlayerTest, TheAlarmStartsAgainAtItsEndUntilStopped) {
+    if (!hasOutput()) GTEST_SKIP() << "no audio output here; the restart itself is checked in SoundLoopTest";
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+    ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
+    QMediaPlayer* media = player.mediaPlayer();
+    ASSERT_TRUE(waitUntil([&] { return player.loop().restarts() >= 1; }));
+    // It plays again from its start, not at the end where it was.
+    ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && media->position() > 0; }));
+    EXPECT_LT(media->position(), media->duration() / 2);
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(QtAlertPlayerTest, AStopWhileTheRestartIsDueLeavesTheAlarmStopped) {
+    if (!hasOutput()) GTEST_SKIP() << "no audio output here; the restart itself is checked in SoundLoopTest";
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+    bool ended = false;
+    // The acknowledgement lands between the end of the media and the restart.
+    QObject::connect(player.mediaPlayer(), &QMediaPlayer::mediaStatusChanged, &player,
+                     [&](QMediaPlayer::MediaStatus status) {
+                         if (status != QMediaPlayer::EndOfMedia || ended) return;
+                         ended = true;
+                         player.stop();
+                     });
+    ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(player.loop().restarts(), 0);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
+    // A program whose sounds folder is missing, and one whose alarm file is broken.
+    QTemporaryDir bare, broken;
+    ASSERT_TRUE(bare.isValid() && broken.isValid());
+    QDir(broken.path()).mkpath(QStringLiteral("sounds"));
+    QFile junk(QDir(broken.path()).filePath(IncomingAlerts::kEmergencySound));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    for (const QTemporaryDir* programDir : {&bare, &broken}) {
+        QtAlertPlayer player(programDir->path());
+        player.setVolume(0.0);
+        player.setLooping(true);
+        const QString outcome = QCoro::waitFor(playOutcome(player, IncomingAlerts::kEmergencySound));
+        if (programDir == &bare)
+            EXPECT_EQ(outcome, QStringLiteral("AudioError(file): sound file not found: sounds/emergencysounds1.mp3"));
+        else if (hasOutput())
+            EXPECT_TRUE(outcome.startsWith(QStringLiteral("AudioError(file): "))) << outcome.toStdString();
+        // The tone needs no file of the program's.
+        EXPECT_EQ(QCoro::waitFor(playOutcome(player, QString())),
+                  hasOutput() ? QString() : QStringLiteral("AudioError: no audio output device"));
+        if (hasOutput()) EXPECT_TRUE(player.isPlaying());
+        player.stop();
+    }
 }
 
 }  // namespace

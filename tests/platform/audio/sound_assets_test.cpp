@@ -1,9 +1,12 @@
 // Every sound the application can ask for is where the program looks, decodes through the
 // media backend and sounds as intended: alerts audible at one loudness, starting and ending
-// quietly, each id of a family its own; the emergency alarm long and loopable; the probe
-// silent. Checked beside the built program and in an installed copy.
+// quietly, each id of a family its own; the emergency alarm long, loopable and far louder
+// than any alert (so also than one at full alert volume), and so is the alarm tone the
+// program carries for a missing alarm file; the probe silent. Checked beside the built
+// program and in an installed copy.
 
 #include "models/core/sound_ids.h"
+#include "platform/audio/alarm_tone.h"
 #include "platform/audio/sound_folders.h"
 #include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <map>
@@ -48,6 +52,10 @@ std::vector<Asset> assetsTheCodeAsksFor() {
 
 double decibels(double level) { return 20.0 * std::log10(std::max(level, 1e-9)); }
 
+// How much louder (loudest 400 ms) the alarm is than the loudest alert at least: an alert at
+// full volume against the alarm, which always plays at full volume.
+constexpr double kAlarmMarginDb = 8.0;
+
 // Finds every asset through the lookup of a program in `programDir`, expects it under
 // `expectedFolder`, decodes it and checks what it sounds like.
 std::map<QString, DecodedSound> checkSoundsOfProgram(const QString& programDir, const QString& expectedFolder) {
@@ -60,11 +68,19 @@ std::map<QString, DecodedSound> checkSoundsOfProgram(const QString& programDir, 
             << folders.join(u' ').toStdString();
         paths.append(path);
     }
+    // The program's own alarm, as its player writes it out.
+    QTemporaryFile tone(QDir::temp().filePath(QStringLiteral("corvane-tone-XXXXXX.wav")));
+    EXPECT_TRUE(tone.open() && tone.write(corvane::platform::alarmToneWav()) > 0 && tone.flush());
+    tone.close();
+    std::vector<Asset> checked = assets;
+    checked.push_back({QStringLiteral("(built-in alarm tone)"), Kind::emergency, {}});
+    paths.append(tone.fileName());
     std::vector<DecodedSound> sounds = decodeSounds(paths);
     std::map<QString, DecodedSound> decoded;
     std::vector<double> loudness;
-    for (std::size_t i = 0; i < assets.size(); ++i) {
-        const Asset& asset = assets[i];
+    std::map<QString, double> alarms;
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        const Asset& asset = checked[i];
         DecodedSound& sound = sounds[i];
         SCOPED_TRACE(asset.name.toStdString());
         EXPECT_EQ(sound.error.toStdString(), "");
@@ -93,13 +109,19 @@ std::map<QString, DecodedSound> checkSoundsOfProgram(const QString& programDir, 
             // ends also meet when it loops. Attacks swell over a few milliseconds.
             EXPECT_LT(sound.peak(0.0, 0.00025), 0.05f) << "starts with a click";
             EXPECT_LT(sound.peak(seconds - 0.00025), 0.05f) << "ends with a click";
-            loudness.push_back(decibels(sound.loudestRms(0.4)));
+            const double db = decibels(sound.loudestRms(0.4));
+            if (asset.kind == Kind::alert) loudness.push_back(db);
+            if (asset.kind == Kind::emergency) alarms[asset.name] = db;
         }
         decoded.emplace(asset.name, std::move(sound));
     }
     if (!loudness.empty()) {
         const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
-        EXPECT_LE(*loudest - *quietest, 3.0) << "the sounds are not levelled to one loudness";
+        EXPECT_LE(*loudest - *quietest, 3.0) << "the alerts are not levelled to one loudness";
+        EXPECT_EQ(alarms.size(), 2u) << "an alarm did not decode";
+        for (const auto& [name, db] : alarms)
+            EXPECT_GE(db - *loudest, kAlarmMarginDb)
+                << name.toStdString() << " at " << db << " dB is not clearly above the loudest alert at " << *loudest;
     }
     return decoded;
 }

@@ -4,6 +4,7 @@
 
 #include "screens/main/main_views_mount.h"
 #include "models/signals/seeded_signal.h"
+#include "screens/board/board_screen.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -33,6 +34,7 @@
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
+#include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/themed_button.h"
@@ -49,6 +51,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace corvane;
 using corvane::models::MainView;
@@ -360,6 +363,47 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
         ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
         EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
     }
+}
+
+// The history board's response sheet lies over the whole window; an emergency that arrives
+// while it is open closes it, so the takeover and its Acknowledge take a real click.
+TEST_F(MainEmergencyTest, AnEmergencyClosesTheHistoryBoardsSheetAndItsAcknowledgeTakesARealClick) {
+    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
+    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setMainView(MainView::history)));
+    screens::MainScreen* made = open();
+    screens::MainViewsMount* views = made->views();
+    ASSERT_TRUE(waitUntil([&] { return views->modes().mainView() == MainView::history; }));
+    screens::BoardScreen* board = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        board = views->area()->findChild<screens::BoardScreen*>();
+        return board && board->isVisible() && !board->columns().isEmpty();
+    }));
+    const models::ChannelItem channel = board->columns().first();
+    board->_openResponseSheet(pageOn(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")), channel);
+    QPointer<ui::BottomSheet> sheet = window->findChild<ui::BottomSheet*>();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+
+    const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
+    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-7"), emergency, QStringLiteral("EMERGENCY")));
+    ASSERT_TRUE(waitUntil([&] { return made->incoming()->takeoverView()->isVisible(); }));
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stays over the takeover";
+
+    // A click where the user sees Acknowledge reaches it, whatever lies there.
+    QPushButton* ack = made->incoming()->takeoverView()->takeover()->acknowledgeButton();
+    ASSERT_TRUE(ack->isEnabled());
+    const QPoint centre = ack->mapTo(window.get(), ack->rect().center());
+    QWidget* hit = window->childAt(centre);
+    EXPECT_TRUE(hit == ack || ack->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    // Through the window, which hands the click to whatever lies at that point.
+    ASSERT_TRUE(window->windowHandle());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    const auto posted = [&] {
+        int n = 0;
+        for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+            if (r.messageName() == u"AcknowledgeSignal") ++n;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return posted() == 1; }));
 }
 
 // Nothing under the takeover takes input: Enter typed while it shows sends nothing.

@@ -83,8 +83,9 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
         co_return;
     }
     std::exception_ptr failure;
+    bool fileFailed = false;
+    QString asset = kEmergencySound;
     try {
-        QString asset = kEmergencySound;
         double volume = 1.0;
         if (!emergency) {
             services::AlertStore alerts(*_d.prefs);
@@ -108,13 +109,46 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
         co_await player->play(asset);
         if (!self) co_return;
         if (!_d.touchLook && _d.primer) _d.primer->noteAlertSucceeded();
+    } catch (const platform::AudioError& e) {
+        failure = std::current_exception();
+        fileFailed = e.cause() == platform::AudioError::Cause::file;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self) {
-        logIncomingFailure("alert sound", failure);
-        if (!_d.touchLook && _d.primer) _d.primer->noteAlertFailed();
+    if (!failure || !self) co_return;
+    logIncomingFailure("alert sound", failure);
+    if (fileFailed) {
+        const bool fellBack = co_await playFallback(page, emergency, asset);
+        if (!self) co_return;
+        if (fellBack) {
+            if (!_d.touchLook && _d.primer) _d.primer->noteAlertSucceeded();
+            co_return;
+        }
     }
+    if (!_d.touchLook && _d.primer) _d.primer->noteAlertFailed();
+}
+
+QCoro::Task<bool> IncomingAlerts::playFallback(NotifySignalBroadcasted page, bool emergency, QString failedAsset) {
+    platform::AlertPlayer* player = _d.player;
+    if (!player || !_pages.mounted() || !_pages.incoming() || _pages.incoming()->signalId() != page.signalId())
+        co_return false;
+    const QString fallback = emergency ? QString() : models::alertAssetFor(_soundPack, 1);
+    if (!emergency && fallback == failedAsset) co_return false;
+    qCWarning(lcIncoming).noquote() << QStringLiteral("Corvane: %1 failed to play; %2 plays instead")
+                                           .arg(failedAsset,
+                                                emergency ? QStringLiteral("the built-in alarm tone") : fallback);
+    const QPointer<IncomingAlerts> self(this);
+    std::exception_ptr failure;
+    try {
+        if (emergency)
+            co_await player->playAlarmTone();
+        else
+            co_await player->play(fallback);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) logIncomingFailure("alert sound fallback", failure);
+    co_return !failure;
 }
 
 void IncomingAlerts::cancelAlertRepeat() { _repeat->cancel(); }

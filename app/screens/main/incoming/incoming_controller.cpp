@@ -248,7 +248,7 @@ QCoro::Task<void> IncomingController::loadKnownEmergencyIds() {
 
 void IncomingController::revealTakeover() {
     if (!_d.navigator || !_d.screen || !_d.navigator->contains(_d.screen)) return;
-    // Also closes the dialogs above the screen, which are no routes of the navigator.
+    // Also closes the popups, dialogs and sheets above the screen, which are no routes of the navigator.
     _d.navigator->revealScreen(_d.screen);
 }
 

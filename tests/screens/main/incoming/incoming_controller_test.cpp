@@ -16,6 +16,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_overlay.h"
+#include "services/activity/category_lines.h"
 #include "services/alerts/ack_poster.h"
 #include "services/alerts/audio_primer.h"
 #include "services/assistant/reply_intent_service.h"
@@ -251,6 +252,43 @@ TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesO
     EXPECT_FALSE(controller->incoming());
     EXPECT_TRUE(controller->acks().isBlocked(QStringLiteral("e1")));
     EXPECT_TRUE(navigator->canPop() || navigator->depth() == 1);
+}
+
+TEST_F(IncomingControllerTest, AMissingSoundFileStillSoundsAndTheLogNamesIt) {
+    // As on a computer whose sound files are gone (the default alert sound is still there).
+    testing::CategoryLines lines("corvane.incoming");
+    services::AudioPrimer primer(player);
+    primerUnderTest = &primer;
+    player.missing << IncomingAlerts::kEmergencySound << models::alertAssetFor(models::SoundPack::classic, 12);
+    make();
+    service->channels().rebuildChannelMaps({channel(kOther, 3, 12)});
+
+    controller->onIncomingPage(pageOn(QStringLiteral("m1"), {kEmergency}, QStringLiteral("Fire")));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 2; }));
+    EXPECT_EQ(player.played, (QStringList{IncomingAlerts::kEmergencySound, testing::FakeAlertPlayer::kTone}));
+    EXPECT_TRUE(player.looping);
+    EXPECT_DOUBLE_EQ(player.volume, 1.0);
+    EXPECT_TRUE(lines.lines().contains(
+        QStringLiteral("Corvane: alert sound failed (AudioError): sound file not found: sounds/emergencysounds1.mp3")))
+        << lines.lines().join(u'\n').toStdString();
+    // The alarm sounds, so the header does not say that audio is blocked.
+    EXPECT_EQ(primer.state(), services::AudioPrimerState::unlocked);
+
+    // An ordinary alert whose file is missing plays its family's default sound, once.
+    controller->onIncomingPage(pageOn(QStringLiteral("m2"), {kOther}));
+    ASSERT_TRUE(waitFor([&] { return player.played.size() == 4; }));
+    EXPECT_EQ(player.played.mid(2), (QStringList{models::alertAssetFor(models::SoundPack::classic, 12),
+                                                 models::alertAssetFor(models::SoundPack::classic, 1)}));
+    EXPECT_FALSE(player.looping);
+
+    // No device at all: nothing to fall back to, and the header says so.
+    player.missing.clear();
+    player.mode = testing::FakeAlertPlayer::Mode::fails;
+    controller->onIncomingPage(pageOn(QStringLiteral("m3"), {kEmergency}, QStringLiteral("Fire")));
+    ASSERT_TRUE(waitFor([&] { return primer.state() == services::AudioPrimerState::locked; }));
+    EXPECT_EQ(player.played.size(), 5);
+    controller->dispose();
+    primerUnderTest = nullptr;
 }
 
 TEST_F(IncomingControllerTest, KnownEmergencyChannelsCountAfterTheSessionMovesOn) {
