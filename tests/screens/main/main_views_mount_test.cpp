@@ -200,6 +200,13 @@ models::NotifySignalBroadcasted pageOn(const QString& id, const QString& channel
     return models::NotifySignalBroadcasted(fields, id);
 }
 
+int acknowledgementsPosted(const backend::LocalBackend& backend) {
+    int n = 0;
+    for (const auto& r : backend.requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"AcknowledgeSignal") ++n;
+    return n;
+}
+
 corvane::testing::FakeAlertPlayer& playerOf(screens::MainScreen* screen) {
     return dynamic_cast<corvane::testing::FakeAlertPlayer&>(screen->audioPlayer());
 }
@@ -326,12 +333,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
             QPushButton* ack = made->incoming()->takeoverView()->takeover()->acknowledgeButton();
             ASSERT_TRUE(ack->isEnabled());
             QTest::mouseClick(ack, Qt::LeftButton);
-            const auto posted = [&] {
-                int n = 0;
-                for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
-                    if (r.messageName() == u"AcknowledgeSignal") ++n;
-                return n;
-            };
+            const auto posted = [&] { return acknowledgementsPosted(*backend); };
             ASSERT_TRUE(waitUntil([&] { return posted() == 1; }));
             // The echo from the hub.
             models::SignalFields ackFields;
@@ -366,44 +368,57 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
 }
 
 // The history board's response sheet lies over the whole window; an emergency that arrives
-// while it is open closes it, so the takeover and its Acknowledge take a real click.
+// while it is open closes it, so the takeover and its Acknowledge take a real click. The
+// board is the history view, or in the simple mode a screen of its own above the main one.
 TEST_F(MainEmergencyTest, AnEmergencyClosesTheHistoryBoardsSheetAndItsAcknowledgeTakesARealClick) {
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setMainView(MainView::history)));
-    screens::MainScreen* made = open();
-    screens::MainViewsMount* views = made->views();
-    ASSERT_TRUE(waitUntil([&] { return views->modes().mainView() == MainView::history; }));
-    screens::BoardScreen* board = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        board = views->area()->findChild<screens::BoardScreen*>();
-        return board && board->isVisible() && !board->columns().isEmpty();
-    }));
-    const models::ChannelItem channel = board->columns().first();
-    board->_openResponseSheet(pageOn(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")), channel);
-    QPointer<ui::BottomSheet> sheet = window->findChild<ui::BottomSheet*>();
-    ASSERT_TRUE(sheet && sheet->isVisible());
+    const struct {
+        const char* name;
+        bool simple;
+    } rows[] = {{"history view", false}, {"board screen above the main screen", true}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(row.simple)));
+        ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setMainView(MainView::history)));
+        screens::MainScreen* made = open();
+        screens::ViewModes& modes = made->views()->modes();
+        ASSERT_TRUE(waitUntil([&] { return modes.simpleMode() == row.simple; }));
+        if (row.simple) modes.openBoard();
+        screens::BoardScreen* board = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            board = row.simple ? qobject_cast<screens::BoardScreen*>(navigator->current())
+                               : made->views()->area()->findChild<screens::BoardScreen*>();
+            return board && board->isVisible() && !board->columns().isEmpty() && !navigator->isAnimating();
+        }));
+        const models::ChannelItem channel = board->columns().first();
+        board->_openResponseSheet(pageOn(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")),
+                                  channel);
+        QPointer<ui::BottomSheet> sheet = window->findChild<ui::BottomSheet*>();
+        ASSERT_TRUE(sheet && sheet->isVisible());
 
-    const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
-    emit made->shell().incomingPage(pageOn(QStringLiteral("sos-7"), emergency, QStringLiteral("EMERGENCY")));
-    ASSERT_TRUE(waitUntil([&] { return made->incoming()->takeoverView()->isVisible(); }));
-    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stays over the takeover";
+        const QString emergency = made->pageService().session().emergencyChannelId.value_or(QString());
+        const QString id = QStringLiteral("sos-sheet-%1").arg(++n);
+        emit made->shell().incomingPage(pageOn(id, emergency, QStringLiteral("EMERGENCY")));
+        ASSERT_TRUE(waitUntil([&] {
+            return made->incoming()->takeoverView()->isVisible() && navigator->current() == made &&
+                   !navigator->isAnimating();
+        }));
+        EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet stays over the takeover";
 
-    // A click where the user sees Acknowledge reaches it, whatever lies there.
-    QPushButton* ack = made->incoming()->takeoverView()->takeover()->acknowledgeButton();
-    ASSERT_TRUE(ack->isEnabled());
-    const QPoint centre = ack->mapTo(window.get(), ack->rect().center());
-    QWidget* hit = window->childAt(centre);
-    EXPECT_TRUE(hit == ack || ack->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
-    // Through the window, which hands the click to whatever lies at that point.
-    ASSERT_TRUE(window->windowHandle());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
-    const auto posted = [&] {
-        int n = 0;
-        for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
-            if (r.messageName() == u"AcknowledgeSignal") ++n;
-        return n;
-    };
-    ASSERT_TRUE(waitUntil([&] { return posted() == 1; }));
+        // A click where the user sees Acknowledge reaches it, whatever lies there.
+        QPushButton* ack = made->incoming()->takeoverView()->takeover()->acknowledgeButton();
+        ASSERT_TRUE(ack->isEnabled());
+        const QPoint centre = ack->mapTo(window.get(), ack->rect().center());
+        QWidget* hit = window->childAt(centre);
+        EXPECT_TRUE(hit == ack || ack->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+        // Through the window, which hands the click to whatever lies at that point.
+        ASSERT_TRUE(window->windowHandle());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+        ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted(*backend) == n; }));
+
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    }
 }
 
 // Nothing under the takeover takes input: Enter typed while it shows sends nothing.
