@@ -199,7 +199,12 @@ screens::RoomsScreen* showRooms(ShotStage& stage, Office& o, bool planView) {
     (void)turning;
     auto* pages = new services::SignalStore(
         &o.page->coordinator(), [] { return kEmergency; }, &stage);
-    auto* screen = new screens::RoomsScreen(*o.page, *pages, *o.prefs, o.account, [] { return new QWidget; });
+    // A session offers a plan from a photo; the shot never reads one.
+    widgets::PhotoDraft photo = [](QByteArray, QStringList) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
+        co_return widgets::floor::PhotoDraftAnswer{};
+    };
+    auto* screen = new screens::RoomsScreen(
+        *o.page, *pages, *o.prefs, o.account, [] { return new QWidget; }, std::move(photo));
     o.navigator->push(screen);
     stage.waitUntil([screen] { return !screen->loading() && screen->bodyName() != QStringLiteral("spinner"); }, 5000);
     stage.settle(500);

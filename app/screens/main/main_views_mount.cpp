@@ -73,6 +73,14 @@ QCoro::Task<widgets::floor::PhotoDraftAnswer> readPlanPhoto(AssistantFactory mak
     co_return answer;
 }
 
+// A photographed plan read by the account service's assistant, one service per
+// reading; none without a session to ask with.
+widgets::PhotoDraft photoReader(const MainScreenDeps& deps) {
+    AssistantFactory make = assistantFactory(deps);
+    if (!make) return {};
+    return [make](QByteArray png, QStringList rooms) { return readPlanPhoto(make, std::move(png), std::move(rooms)); };
+}
+
 bool canPush(const QPointer<MainScreen>& screen) { return screen && !screen->isDisposed() && screen->navigator(); }
 
 void pushEmergencyScreen(QPointer<MainScreen> screen) {
@@ -111,8 +119,9 @@ QWidget* boardSurface(QPointer<MainScreen> screen) {
 // The rooms surface, reached from a full-screen board's surface switch.
 QWidget* roomsSurface(QPointer<MainScreen> screen) {
     if (!screen) return new QWidget;
-    return new RoomsScreen(screen->pageService(), screen->signalStore(), screen->prefs(), screen->deps().account,
-                           [screen] { return boardSurface(screen); });
+    return new RoomsScreen(
+        screen->pageService(), screen->signalStore(), screen->prefs(), screen->deps().account,
+        [screen] { return boardSurface(screen); }, photoReader(screen->deps()));
 }
 
 // What every board of the main screen is given: the reply labels of the moment
@@ -228,13 +237,7 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
         const bool written = co_await std::move(writing);
         co_return written;
     };
-    // A photographed plan is read by the account service's assistant, one service per reading.
-    if (AssistantFactory make = assistantFactory(screen.deps())) {
-        hosting.photoDraft = [make](QByteArray png,
-                                    QStringList rooms) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
-            return readPlanPhoto(make, std::move(png), std::move(rooms));
-        };
-    }
+    hosting.photoDraft = photoReader(screen.deps());
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
         if (!self || !self->incoming()) return std::nullopt;
         return self->incoming()->controller().incoming();
@@ -512,6 +515,7 @@ void MainViewsMount::applyDeviceOptions() {
     _modes->setSimpleMode(options.simpleMode);
     _modes->setRoomCardsOnMain(options.roomCardsOnMain);
     _modes->applyStored(state.mainView(), options.historyPaneShown, options.historyPaneWidth);
+    _hosting->setEmergencyHidden(options.emergencyHidden);
     if (_strip) _strip->setTextSize(options.stripTextSize);
     // The plan and the register load with the first options; the loaders apply
     // options several times at start-up and each load reads the account.

@@ -154,6 +154,14 @@ QCoro::Task<void> RoomsScreen::_renameRoom(QString oldName, QString newName) {
         _say(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
         co_return;
     }
+    // The plan cannot take a name one of its elements has: the buttons would be
+    // renamed and the plan not, leaving the room off it for good.
+    if (const std::optional<models::FloorElement> taken = _plan.byName(newName)) {
+        _say(QStringLiteral("There is already ") +
+             (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) + QStringLiteral(" called ") +
+             newName + QStringLiteral(" on the floor plan."));
+        co_return;
+    }
     const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
         *layout, _roomColumnIndex(), models::ButtonPurpose::where, oldName, [&newName](const models::LayoutItem& was) {
             return models::LayoutItem(newName, was.sortOrder(), was.sound(), was.tag());

@@ -38,13 +38,14 @@ namespace corvane::screens {
 
 RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
                          platform::PreferenceStore& prefs, const services::AccountCurrent* account,
-                         std::function<QWidget*()> makeBoard, QWidget* parent)
+                         std::function<QWidget*()> makeBoard, widgets::PhotoDraft photoDraft, QWidget* parent)
     : QWidget(parent),
       _pageService(&pageService),
       _signalStore(&signalStore),
       _prefs(prefs),
       _account(account),
       _makeBoard(std::move(makeBoard)),
+      _photoDraft(std::move(photoDraft)),
       _roomStateStore(prefs),
       _presenceStore(prefs),
       _planSaver(
@@ -262,12 +263,14 @@ QCoro::Task<void> RoomsScreen::_loadPlan() {
     QPointer<RoomsScreen> self(this);
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
+    const services::FloorPlanSaver::ReadMark mark = _planSaver.markRead();
     // The checked read: an unreachable account is not an empty plan.
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!self) co_return;
     _planAnswered = true;
     _planReadable = plan.has_value();
-    if (plan) _plan = *plan;
+    // A save that ended after the read began holds a newer plan than the answer.
+    if (plan && !_planSaver.savedSince(mark)) _plan = *plan;
     refresh();
 }
 
@@ -317,7 +320,7 @@ void RoomsScreen::refresh() {
             return;
         }
         if (!_planWidget) {
-            _planWidget = new widgets::FloorPlanView(planInputs(), {}, _planHost);
+            _planWidget = new widgets::FloorPlanView(planInputs(), planEnv(), _planHost);
             _planHost->layout()->addWidget(_planWidget);
         } else {
             _planWidget->setData(planInputs());
@@ -345,6 +348,17 @@ void RoomsScreen::refresh() {
     }
     _cards->setCards(cards, _notShown);
     _body->setCurrentWidget(_cards);
+}
+
+widgets::FloorPlanViewEnv RoomsScreen::planEnv() {
+    widgets::PlanViewEnvDeps env;
+    env.prefs = &_prefs;
+    env.photoDraft = _photoDraft;
+    QPointer<RoomsScreen> self(this);
+    env.note = [self](QString text) {
+        if (self) self->_say(text);
+    };
+    return widgets::planViewEnv(std::move(env));
 }
 
 void RoomsScreen::_openPicker(const QString& room) {

@@ -18,6 +18,7 @@
 #include "services/people/floor_people.h"
 #include "services/stores/presence_store.h"
 #include "services/stores/room_state_store.h"
+#include "widgets/floor/plan_view_env.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -57,10 +58,12 @@ class RoomsScreen final : public QWidget {
 
 public:
     // `account` (may be null) gives the role behind the plan's gates; `makeBoard`
-    // makes the history board that the surface switch puts in this screen's place.
+    // makes the history board that the surface switch puts in this screen's place;
+    // `photoDraft` reads a photographed plan (unset: the plan offers no "From a photo").
     RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
                 platform::PreferenceStore& prefs, const services::AccountCurrent* account,
-                std::function<QWidget*()> makeBoard = {}, QWidget* parent = nullptr);
+                std::function<QWidget*()> makeBoard = {}, widgets::PhotoDraft photoDraft = {},
+                QWidget* parent = nullptr);
     ~RoomsScreen() override;
 
     bool loading() const { return _loading; }
@@ -112,6 +115,7 @@ private:
     QStringList _columnNames() const;
     QList<models::RoomStateButton> _patientButtons() const;
     widgets::FloorViewInputs planInputs();
+    widgets::FloorPlanViewEnv planEnv();
     bool roleCan(int capability) const;
     void refresh();
     void refreshViewSwitch();
@@ -134,6 +138,7 @@ private:
     platform::PreferenceStore& _prefs;
     const services::AccountCurrent* _account;
     std::function<QWidget*()> _makeBoard;
+    widgets::PhotoDraft _photoDraft;
     services::RoomStateStore _roomStateStore;
     services::PresenceStore _presenceStore;
     std::shared_ptr<services::FloorPeople> _floorPeople;

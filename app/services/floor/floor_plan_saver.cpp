@@ -20,6 +20,7 @@ struct FloorPlanSaver::State {
     Write write;
     bool writing = false;
     int started = 0;
+    int asked = 0;
     std::optional<models::FloorPlan> waiting;
     std::shared_ptr<Batch> waitingBatch;
 };
@@ -32,7 +33,12 @@ bool FloorPlanSaver::writing() const { return _state->writing; }
 
 int FloorPlanSaver::writesStarted() const { return _state->started; }
 
+FloorPlanSaver::ReadMark FloorPlanSaver::markRead() const { return {_state->asked, _state->writing}; }
+
+bool FloorPlanSaver::savedSince(ReadMark mark) const { return mark.busy || _state->asked != mark.asked; }
+
 QCoro::Task<bool> FloorPlanSaver::save(models::FloorPlan plan) {
+    ++_state->asked;
     // The newest plan replaces one still waiting; its callers wait for this one.
     if (!_state->waitingBatch) _state->waitingBatch = std::make_shared<Batch>();
     std::shared_ptr<Batch> batch = _state->waitingBatch;

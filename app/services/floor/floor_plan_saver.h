@@ -42,6 +42,16 @@ public:
     QCoro::Task<bool> save(models::FloorPlan plan);
 
     bool writing() const;
+
+    // Taken when a read of the account's plan begins.
+    struct ReadMark {
+        int asked = 0;
+        bool busy = false;
+    };
+    ReadMark markRead() const;
+    // Whether a save ended after the read marked began (one was under way then, or
+    // has been asked for since): the read's answer may be older than what was saved.
+    bool savedSince(ReadMark mark) const;
     // How many writes have started (for tests and diagnostics).
     int writesStarted() const;
 

@@ -4,6 +4,7 @@
 #include "ui/curves.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/floor_action.h"
+#include "widgets/held_press.h"
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/list_body.h"
 #include "widgets/room_list/person_row.h"
@@ -280,6 +281,15 @@ void RoomListView::_tickClocks() {
 
 // Full build.
 void RoomListView::_redraw() {
+    // A control held down keeps the list and the pane until it is let go: its tap
+    // comes on release, and a rebuild would delete it first.
+    if (deferWhilePressed(this, this, [this] {
+            if (_redrawHeld) _redraw();
+        })) {
+        _redrawHeld = true;
+        return;
+    }
+    _redrawHeld = false;
     ++_fullBuilds;
     _s.clock = now();
     _live = livePeople(_in);

@@ -172,6 +172,8 @@ private:
     int _scrollTarget = -1;
     bool _mayAnimate = true;
     int _fullBuilds = 0;
+    // A rebuild waits for a held control's release.
+    bool _redrawHeld = false;
 
     QWidget* _bar = nullptr;
     CorvButton* _next = nullptr;

@@ -86,6 +86,35 @@ TEST_F(MainViewPushesTest, TheViewsEmergencyButtonsPushTheEmergencyScreen) {
     ASSERT_TRUE(backTo(navigator, main));
 }
 
+// Whether the view's toolbar shows an emergency button now.
+bool showsEmergency(QWidget* view) {
+    for (QToolButton* button : view->findChildren<QToolButton*>(QStringLiteral("view-emergency")))
+        if (button->isVisibleTo(view)) return true;
+    return false;
+}
+
+// Ticking "hide the emergency button" in This device takes it off the plan's and the
+// list's toolbars at once, as off the board; unticking brings it back.
+TEST_F(MainViewPushesTest, ThePlanAndListToolbarsFollowTheHiddenEmergencyButton) {
+    screens::MainScreen* main = open();
+    screens::MainViewsMount* views = main->views();
+    views->area()->warmUp();
+    auto* plan = views->area()->findChild<QWidget*>(QStringLiteral("floor-plan-main"));
+    auto* list = views->area()->findChild<QWidget*>(QStringLiteral("room-list-main"));
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(showsEmergency(plan));
+    EXPECT_TRUE(showsEmergency(list));
+    for (const bool hidden : {true, false}) {
+        screens::MainDeviceOptions options = main->state().options();
+        options.emergencyHidden = hidden;
+        main->state().setOptions(options);
+        EXPECT_EQ(showsEmergency(plan), !hidden) << "hidden " << hidden;
+        EXPECT_EQ(showsEmergency(list), !hidden) << "hidden " << hidden;
+        EXPECT_EQ(views->hosting().planInputs().emergencyButton == nullptr, hidden);
+    }
+}
+
 TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmergencyScreen) {
     WindowHarness window;
     screens::MainScreen* main = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });

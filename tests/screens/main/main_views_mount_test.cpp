@@ -22,13 +22,16 @@
 #include "screens/main/views/mini_button.h"
 #include "screens/main/views/mode_toggle.h"
 #include "screens/main/views/view_area.h"
+#include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_modes.h"
+#include "screens/main/views/view_pager.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/alert_store.h"
 #include "services/device/channel_choice_store.h"
 #include "services/device/device_store.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "services/rooms/room_state_recorder.h"
 #include "services/stores/device_choice_stores.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
@@ -42,6 +45,8 @@
 #include "widgets/alerts/emergency_takeover.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/recent_signals_strip.h"
+#include "widgets/room_list/group_header.h"
+#include "widgets/room_list/room_list_view.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,68 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
     EXPECT_FALSE(screen->rooms()->actions().pickedRoom());
     EXPECT_TRUE(views->area()->hostedPicker()->isHidden());
     EXPECT_FALSE(views->strip()->isVisible()) << "no strip beside the history view";
+}
+
+// The toggle's Floor plan and List segments bring up views that work through the
+// screen: the plan shows the account's plan and the office's rooms, and its next
+// number checks a patient in; the list shows that patient and sets a room's state.
+TEST_F(MainViewsMountTest, TheToggleBringsUpAWorkingFloorPlanAndRoomList) {
+    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
+    screens::MainScreen* screen = open();
+    screens::MainViewsMount* views = screen->views();
+    services::RoomStateRecorder& recorder = screen->roomStateRecorder();
+    const auto set = [](const QString& title, const QStringList& values) {
+        QList<models::LayoutItem> items;
+        for (const QString& v : values) items << models::LayoutItem(v, int(items.size()), QStringLiteral("none"), {});
+        return models::LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, items);
+    };
+    ASSERT_TRUE(QCoro::waitFor(screen->pageService().layouts().replaceLayoutItemSets(
+        QString::fromLatin1(corvane::backend::testing::TestOffice::layoutA),
+        {set("Who", {"Dr. Lee"}), set("What", {"Come please"}), set("Where", {"Op 1", "Op 2"})})));
+    const models::FloorPlan plan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
+                                  models::FloorElement("Op 2", models::FloorElementKind::room, 320, 0, 288, 192)},
+                                 true);
+    ASSERT_TRUE(QCoro::waitFor(screen->pageService().settingsLayouts().saveFloorPlan(plan)));
+    QCoro::waitFor(recorder.refresh());
+    ASSERT_TRUE(waitUntil([&] { return recorder.rooms() == QStringList{"Op 1", "Op 2"}; }));
+
+    // The plan: the account's plan, read on switching, with the office's rooms.
+    ASSERT_TRUE(waitUntil([&] { return !views->modes().simpleMode() && views->toggle()->isVisible(); }));
+    QTest::mousePress(views->toggle()->segment(MainView::plan), Qt::LeftButton);
+    ASSERT_EQ(views->modes().mainView(), MainView::plan);
+    auto* planView = qobject_cast<widgets::FloorPlanView*>(
+        views->area()->pager()->page(screens::viewIndex(MainView::plan))->content());
+    ASSERT_TRUE(planView);
+    ASSERT_TRUE(waitUntil([&] { return planView->data().plan.byName("Op 2").has_value(); }));
+    EXPECT_TRUE(planView->isVisible());
+    EXPECT_EQ(planView->data().roomNames, (QStringList{"Op 1", "Op 2"}));
+    widgets::CorvButton* next = nullptr;
+    for (auto* b : planView->toolbarSlot()->findChildren<widgets::CorvButton*>("floor-next-number"))
+        if (b->isVisibleTo(planView)) next = b;
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->label(), "Next number: 1");
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return recorder.presence().contains(QStringLiteral("p1")); }));
+    ASSERT_TRUE(waitUntil([&] { return planView->data().people.contains(QStringLiteral("p1")); }));
+
+    // The list: the same patient, and a room's state set through its chips.
+    QTest::mousePress(views->toggle()->segment(MainView::list), Qt::LeftButton);
+    auto* listView = qobject_cast<widgets::RoomListView*>(
+        views->area()->pager()->page(screens::viewIndex(MainView::list))->content());
+    ASSERT_TRUE(listView);
+    ASSERT_TRUE(waitUntil([&] { return listView->isVisible() && listView->rowOf(QStringLiteral("p1")); }));
+    ASSERT_TRUE(listView->headerOf(QStringLiteral("Op 2")));
+    auto* stateButton = listView->headerOf(QStringLiteral("Op 1"))->findChild<widgets::CorvButton*>("group-state");
+    ASSERT_TRUE(stateButton);
+    QTest::mouseClick(stateButton, Qt::LeftButton, {}, stateButton->rect().center());
+    widgets::CorvButton* chip = nullptr;
+    for (QWidget* row : listView->findChildren<QWidget*>("room-list-chips-state"))
+        if (row->isVisibleTo(listView))
+            for (auto* b : row->findChildren<widgets::CorvButton*>())
+                if (!chip && b->isVisibleTo(listView)) chip = b;
+    ASSERT_TRUE(chip);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return recorder.roomStates().contains(QStringLiteral("Op 1")); }));
 }
 
 TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBackTheFullWindow) {

@@ -18,10 +18,14 @@
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan_view_env.h"
 #include "widgets/rooms/room_state_card.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace corvane;
 using corvane::backend::RouteRule;
@@ -197,6 +201,52 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
     for (const auto& r : commands("BroadcastSignal"))
         if (r.body.contains("Surgery: Turning")) told = true;
     EXPECT_TRUE(told);
+}
+
+// Renaming a room to a name the plan already holds (a hallway) is refused before
+// anything is written: the buttons, states and people would move and the plan not.
+TEST_F(RoomsScreenTest, ARenameToAHallwaysNameIsRefused) {
+    const models::FloorPlan plan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
+                                  models::FloorElement("Hallway", models::FloorElementKind::hall, 0, 240, 480, 72)});
+    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveFloorPlan(plan)));
+    auto* screen = open(true);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->plan().byName("Hallway").has_value(); }));
+    backend->clearRequests();
+    QCoro::waitFor(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Hallway")));
+    EXPECT_TRUE(commands("ReplaceLayoutItemSets").isEmpty()) << "no button renamed";
+    EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2"}));
+    EXPECT_TRUE(screen->plan().byName("Op 1"));
+    EXPECT_EQ(messenger->currentText(), QStringLiteral("There is already a hallway called Hallway on the floor plan."));
+}
+
+// The rooms surface's plan has the real settings: "From a photo" in the design
+// pane when the assistant can read one, and the side pane's width kept here.
+TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
+    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setFloorPaneWidth(320)).ok());
+    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setRoomsFloorPlanView(true)).ok());
+    widgets::PhotoDraft draft = [](QByteArray, QStringList) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
+        co_return widgets::floor::PhotoDraftAnswer{};
+    };
+    auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account, {}, draft);
+    push(screen);
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->planViewWidget() != nullptr; }));
+    widgets::FloorPlanView* plan = screen->planViewWidget();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return plan->state().paneWidth == 320; }));
+    ASSERT_TRUE(plan->design());
+    bool photo = false;
+    for (auto* chip : plan->paneBody()->findChildren<widgets::CorvButton*>())
+        if (chip->isVisibleTo(plan->paneBody()) && chip->label() == QStringLiteral("From a photo")) photo = true;
+    EXPECT_TRUE(photo);
+
+    // A drag of the handle is kept for the next plan.
+    auto* handle = plan->findChild<QWidget*>(QStringLiteral("floor-pane-handle"));
+    ASSERT_TRUE(handle);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(6, 100));
+    QTest::mouseMove(handle, QPoint(46, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(46, 100));
+    ASSERT_TRUE(corvane::testing::waitUntil(
+        [&] { return QCoro::waitFor(services::MainScreenStore(prefs).floorPaneWidth()) != 320; }));
+    EXPECT_DOUBLE_EQ(QCoro::waitFor(services::MainScreenStore(prefs).floorPaneWidth()), plan->state().paneWidth);
 }
 
 TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {

@@ -136,4 +136,21 @@ TEST(FloorPlanSaver, WritesUnderWayFinishAfterTheSaverIsGone) {
     EXPECT_EQ(*b, true);
 }
 
+// A read of the account's plan begun while a write is under way, or before one is
+// asked for, may answer an older plan than the one saved; one begun after every
+// write ended answers the saved plan or a later one.
+TEST(FloorPlanSaver, AReadKnowsWhetherASaveEndedAfterItBegan) {
+    SlowStore store;
+    FloorPlanSaver saver(store.writer());
+    const FloorPlanSaver::ReadMark idle = saver.markRead();
+    EXPECT_FALSE(saver.savedSince(idle)) << "nothing saved";
+    auto a = saveAndKeep(saver, "A");
+    EXPECT_TRUE(saver.savedSince(idle)) << "asked after the read began";
+    const FloorPlanSaver::ReadMark during = saver.markRead();
+    store.finish(0, true);
+    EXPECT_TRUE(saver.savedSince(during)) << "under way when the read began";
+    const FloorPlanSaver::ReadMark after = saver.markRead();
+    EXPECT_FALSE(saver.savedSince(after)) << "ended before the read began";
+}
+
 }  // namespace

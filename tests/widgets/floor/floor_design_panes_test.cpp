@@ -128,6 +128,38 @@ TEST(FloorDesignPanes, HallwayRenameTakesOnlyAFreeName) {
     }
 }
 
+// A room takes only a name a new room could take: not a hallway's, another room's
+// or a staff name (the board's button and the plan would part), nor an empty or
+// unchanged one. A refused name stays in the field and the room stays selected.
+TEST(FloorDesignPanes, RoomRenameRefusesWhatCreationRefuses) {
+    struct Case {
+        QString typed;
+        std::optional<QString> renamed;
+    };
+    for (const Case& c :
+         {Case{"Hallway", std::nullopt}, Case{"Exam 2", std::nullopt}, Case{"Ana", std::nullopt},
+          Case{"  ", std::nullopt}, Case{"Exam 1", std::nullopt}, Case{" Surgery ", QStringLiteral("Surgery")}}) {
+        FloorViewFixture f;
+        auto in = paneData(f, true);
+        QStringList renames;
+        in.onRenameRoom = [&renames](QString from, QString to) -> QCoro::Task<void> {
+            renames << from + " > " + to;
+            co_return;
+        };
+        f.make(in, f.env());
+        selectElement(f, "Exam 1");
+        enter(field(f, "floor-rename"), c.typed);
+        ASSERT_TRUE(corvane::testing::settle());
+        if (!c.renamed) {
+            EXPECT_TRUE(renames.isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(f.view->state().selectedName, QStringLiteral("Exam 1")) << c.typed.toStdString();
+            continue;
+        }
+        EXPECT_EQ(renames, QStringList{"Exam 1 > " + *c.renamed});
+        EXPECT_EQ(f.view->state().selectedName, *c.renamed);
+    }
+}
+
 TEST(FloorDesignPanes, AddedHallwaysTakeTheFirstFreeName) {
     struct Case {
         QStringList halls;

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <cmath>
+
 using namespace corvane;
 using namespace corvane::testing;
 
@@ -37,6 +39,55 @@ TEST(FloorPlanBar, ControlsFollowTheRole) {
         f.make(in, f.env());
         f.view->zoomCenter(1.0 / f.view->state().zoom);
         EXPECT_EQ(labelsOf(shown(bar(f))), c.labels);
+    }
+}
+
+// Whatever moves the zoom, the fit button reads the zoom that results: the first
+// fit of a plan, the fit key after a zoom, the button itself, and an empty floor.
+TEST(FloorPlanBar, TheFitButtonReadsTheZoomAfterEveryFit) {
+    enum class Step { none, zoomInThenFitKey, zoomInThenFitButton };
+    struct Case {
+        const char* what;
+        bool empty;
+        Step step;
+        double zoom;  // after the step
+    };
+    // A single 288 × 192 room in a 1000 × 600 viewport fits at the 1.25 cap.
+    const Case cases[] = {
+        {"first fit", false, Step::none, 1.25},
+        {"+ then the 0 key", false, Step::zoomInThenFitKey, 1.25},
+        {"+ then the fit button", false, Step::zoomInThenFitButton, 1.25},
+        {"empty floor: + then the 0 key", true, Step::zoomInThenFitKey, 1.0},
+    };
+    for (const Case& c : cases) {
+        FloorViewFixture f;
+        auto in = paneData(f, false);
+        in.canDesign = false;
+        in.plan = c.empty ? models::FloorPlan({}, true)
+                          : models::FloorPlan(
+                                {models::FloorElement("Exam 1", models::FloorElementKind::room, 0, 0, 288, 192)}, true);
+        f.make(in, f.env());
+        f.view->resize(f.view->width() + 1000 - f.viewport()->width(), f.view->height() + 600 - f.viewport()->height());
+        ASSERT_TRUE(waitUntil([&] { return f.viewport()->size() == QSize(1000, 600); })) << c.what;
+        f.view->fit();
+        auto* fitButton = shown(bar(f), "floor-fit").value(0);
+        ASSERT_TRUE(fitButton) << c.what;
+        switch (c.step) {
+            case Step::none: break;
+            case Step::zoomInThenFitKey:
+                tapButton(shown(bar(f), "floor-zoom-in").value(0));
+                ASSERT_NE(f.view->state().zoom, c.zoom) << c.what;
+                QTest::keyClick(f.viewport(), Qt::Key_0);
+                break;
+            case Step::zoomInThenFitButton:
+                tapButton(shown(bar(f), "floor-zoom-in").value(0));
+                tapButton(fitButton);
+                break;
+        }
+        EXPECT_NEAR(f.view->state().zoom, c.zoom, 1e-9) << c.what;
+        EXPECT_EQ(shown(bar(f), "floor-fit").value(0)->label(),
+                  QStringLiteral("Fit %1%").arg(std::lround(c.zoom * 100)))
+            << c.what;
     }
 }
 

@@ -30,6 +30,12 @@ using namespace floor;
 
 namespace {
 
+// A name a room may not take: a room of the board, an element of the plan or a
+// staff name. Creating and renaming refuse the same names.
+bool roomNameTaken(const FloorViewInputs& data, const QStringList& staff, const QString& name) {
+    return data.roomNames.contains(name) || data.plan.byName(name) || staff.contains(name);
+}
+
 struct SizePreset {
     QString name;
     double w;
@@ -119,9 +125,7 @@ void FloorPlanView::autoLayout() {
 QCoro::Task<void> FloorPlanView::createRoom() {
     const platform::LifeWatch life = _life.watch();
     const QString name = _s.newRoomText.trimmed();
-    if (!_data.onCreateRoom || name.isEmpty() || _data.roomNames.contains(name) || _data.plan.byName(name) ||
-        _allStaff().contains(name))
-        co_return;
+    if (!_data.onCreateRoom || name.isEmpty() || roomNameTaken(_data, _allStaff(), name)) co_return;
     auto create = _data.onCreateRoom;
     const bool created = co_await create(name);
     if (!created || !life.alive()) co_return;
@@ -253,7 +257,8 @@ QWidget* FloorPlanView::_paneRoom(const PaneKit& kit, const models::FloorElement
         connect(field, &QLineEdit::textEdited, field, [this](const QString& text) { _s.renameText = text; });
         connect(field, &QLineEdit::returnPressed, field, [this, name] {
             const QString next = _s.renameText.trimmed();
-            if (next.isEmpty() || next == name) return;
+            // The plan cannot take a name in use: the board's button and the plan would part.
+            if (next.isEmpty() || next == name || roomNameTaken(_data, _allStaff(), next)) return;
             _s.selectedName = next;
             _s.renameFor = next;
             auto rename = _data.onRenameRoom;

@@ -11,6 +11,7 @@
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_people_layer.h"
+#include "widgets/held_press.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,6 +111,8 @@ void FloorPlanView::_buildBar() {
         _syncFitLabel();
         return;
     }
+    // A control held down keeps the bar until it is let go: its tap comes on release.
+    if (_fitButton && deferWhilePressed(_barWrap, this, [this] { _build(); })) return;
     _barKey = key;
     QLayout* flow = _barWrap->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {

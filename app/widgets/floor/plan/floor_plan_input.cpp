@@ -367,6 +367,7 @@ void FloorPlanView::fit() {
     if (f.fitted) _s.fitted = true;
     _s.zoom = f.transform.zoom;
     _s.pan = f.transform.pan;
+    _syncFitLabel();
     _viewport->update();
     emit stateChanged();
 }

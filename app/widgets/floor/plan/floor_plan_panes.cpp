@@ -14,6 +14,7 @@
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_people_layer.h"
+#include "widgets/held_press.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -73,6 +74,8 @@ void FloorPlanView::_buildPane() {
     }
     const PaneKey key = _paneKey();
     if (_builtPane == key) return;
+    // A control held down keeps its pane until it is let go: its tap comes on release.
+    if (_builtPane && deferWhilePressed(_paneBody, this, [this] { _build(); })) return;
     _builtPane = key;
     // A rebuilt label field keeps the typing: focus and cursor move to the new one.
     QLineEdit* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());

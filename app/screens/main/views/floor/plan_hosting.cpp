@@ -2,11 +2,11 @@
 
 #include "models/signals/signal_rules.h"
 #include "screens/main/views/floor/plan_send.h"
-#include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan_view_env.h"
 #include "widgets/room_list/room_list_view.h"
 
 #include <QLoggingCategory>
@@ -143,9 +143,17 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
 }
 
 QWidget* PlanHosting::keptEmergencyButton(QPointer<QWidget>& kept) {
+    // Hidden, the views hand the kept button back; it returns when shown again.
+    if (_emergencyHidden) return nullptr;
     // One button per view, made once: each rebuild of the inputs hands the same.
     if (!kept && _deps.emergencyButton) kept = _deps.emergencyButton();
     return kept;
+}
+
+void PlanHosting::setEmergencyHidden(bool hidden) {
+    if (hidden == _emergencyHidden) return;
+    _emergencyHidden = hidden;
+    refreshViews();
 }
 
 widgets::FloorViewInputs PlanHosting::planInputs() {
@@ -173,27 +181,15 @@ QWidget* PlanHosting::buildFloorPlanMain(QWidget* previous) {
         _planView->setData(planInputs());
         return _planView;
     }
-    widgets::FloorPlanViewEnv env;
+    widgets::PlanViewEnvDeps env;
     env.now = _deps.now;
-    if (platform::PreferenceStore* prefs = _deps.prefs) {
-        env.loadPaneWidth = [prefs] { return services::MainScreenStore(*prefs).floorPaneWidth(); };
-        env.savePaneWidth = [prefs](double width) { services::MainScreenStore(*prefs).setFloorPaneWidth(width); };
-    }
-    if (_deps.photoDraft) {
-        widgets::floor::PhotoPlanFlowDeps photo;
-        photo.pick = widgets::floor::pickPhotoFile;
-        photo.draft = _deps.photoDraft;
-        QPointer<PlanHosting> self(this);
-        photo.note = [self](QString text) {
-            if (self) self->redNote(text);
-        };
-        env.fromPhoto = [photo](QWidget* context, models::FloorPlan plan,
-                                std::function<QCoro::Task<bool>(QStringList, bool)> setRoomButtons, QStringList rooms) {
-            return widgets::floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(setRoomButtons),
-                                                          std::move(rooms), photo);
-        };
-    }
-    _planView = new widgets::FloorPlanView(planInputs(), std::move(env));
+    env.prefs = _deps.prefs;
+    env.photoDraft = _deps.photoDraft;
+    QPointer<PlanHosting> self(this);
+    env.note = [self](QString text) {
+        if (self) self->redNote(text);
+    };
+    _planView = new widgets::FloorPlanView(planInputs(), widgets::planViewEnv(std::move(env)));
     _planView->setObjectName(QStringLiteral("floor-plan-main"));
     return _planView;
 }
@@ -218,9 +214,11 @@ void PlanHosting::refreshViews() {
 QCoro::Task<void> PlanHosting::loadFloorPlan() {
     const platform::LifeWatch life = _life.watch();
     if (!_deps.account.floorPlanChecked) co_return;
+    const services::FloorPlanSaver::ReadMark mark = _planSaver->markRead();
     const std::optional<models::FloorPlan> plan = co_await _deps.account.floorPlanChecked();
-    // An unread plan keeps the one shown: defaults would blank it.
-    if (!life.alive() || !plan || samePlan(*plan, _floorPlan)) co_return;
+    // An unread plan keeps the one shown: defaults would blank it. A save that ended
+    // after the read began holds a newer plan than the answer.
+    if (!life.alive() || !plan || _planSaver->savedSince(mark) || samePlan(*plan, _floorPlan)) co_return;
     _floorPlan = *plan;
     refreshViews();
     emit floorChanged();

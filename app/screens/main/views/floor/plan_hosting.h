@@ -88,7 +88,7 @@ struct PlanHostingDeps {
     std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
     // The assistant's reading of a photographed plan; unset: no plan from a photo.
     std::function<QCoro::Task<widgets::floor::PhotoDraftAnswer>(QByteArray png, QStringList roomNames)> photoDraft;
-    // The views' emergency button; null when this device hides it.
+    // Makes the views' emergency button (once per view); `setEmergencyHidden` takes it off.
     std::function<QWidget*()> emergencyButton;
     std::function<bool(models::Capability)> roleCan;
     ui::SnackBarMessenger* messenger = nullptr;
@@ -123,6 +123,8 @@ public:
     QWidget* buildFloorPlanMain(QWidget* previous);
     QWidget* buildRoomListMain(QWidget* previous);
     void refreshViews();
+    // This device's "hide the emergency button": the views' toolbars follow at once.
+    void setEmergencyHidden(bool hidden);
 
     QCoro::Task<void> loadFloorPlan();
     QCoro::Task<void> savePlanFromMain(models::FloorPlan plan);
@@ -170,6 +172,7 @@ private:
     QPointer<widgets::RoomListView> _listView;
     QPointer<QWidget> _planEmergency;
     QPointer<QWidget> _listEmergency;
+    bool _emergencyHidden = false;
     platform::LifeToken _life;
 };
 

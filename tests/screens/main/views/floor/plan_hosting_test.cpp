@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <QAction>
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,6 +73,9 @@ struct HostingFixture {
 
     // The account.
     std::optional<FloorPlan> accountPlan = FloorPlan();
+    // When set, reads and saves of the plan wait for the test to open them.
+    QAction* readGate = nullptr;
+    QAction* saveGate = nullptr;
     bool saveOk = true;
     std::optional<StaffDays> accountDays = StaffDays();
     QList<FloorPlan> savedPlans;
@@ -86,8 +91,14 @@ struct HostingFixture {
         window.resize(900, 600);
         window.show();
         PlanHostingDeps deps;
-        deps.account.floorPlanChecked = [this]() -> QCoro::Task<std::optional<FloorPlan>> { co_return accountPlan; };
+        // A read answers what the account held when it began.
+        deps.account.floorPlanChecked = [this]() -> QCoro::Task<std::optional<FloorPlan>> {
+            const std::optional<FloorPlan> held = accountPlan;
+            if (readGate) co_await qCoro(readGate, &QAction::triggered);
+            co_return held;
+        };
         deps.account.saveFloorPlan = [this](FloorPlan plan) -> QCoro::Task<bool> {
+            if (saveGate) co_await qCoro(saveGate, &QAction::triggered);
             if (saveOk) savedPlans << plan;
             co_return saveOk;
         };
@@ -344,4 +355,56 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
     EXPECT_EQ(f.savedPlans.size(), 1);
     EXPECT_GT(f.hosting->floorPlan().byName("Room 1")->y(), 0) << "the view shows the moved room at once";
     EXPECT_EQ(plan->data().plan.byName("Room 1")->y(), f.hosting->floorPlan().byName("Room 1")->y());
+}
+
+// A reload that began before a save of the plan ended answers an older plan: it
+// must not replace the saved one (the dragged room would snap back and the next
+// drag save over it). A reload begun after the save ends shows the account's plan.
+TEST(PlanHosting, AReloadBegunBeforeASaveEndedKeepsTheSavedPlan) {
+    enum class Order { readThenSave, readDuringSave, saveThenRead };
+    struct Case {
+        const char* what;
+        Order order;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"a read answering after a save that began later", Order::readThenSave, false},
+        {"a read while the save is under way", Order::readDuringSave, false},
+        {"a read after the save ended", Order::saveThenRead, true},
+    };
+    const auto at = [](double y) {
+        return FloorPlan({FloorElement("Room 1", FloorElementKind::room, 0, y, 288, 192)});
+    };
+    for (const Case& c : cases) {
+        HostingFixture f;
+        f.accountPlan = at(0);
+        QCoro::waitFor(f.hosting->loadFloorPlan());
+        QAction readGate;
+        QAction saveGate;
+        switch (c.order) {
+            case Order::readThenSave: {
+                f.readGate = &readGate;
+                QCoro::Task<void> loading = f.hosting->loadFloorPlan();
+                QCoro::waitFor(f.hosting->savePlanFromMain(at(96)));
+                readGate.trigger();
+                QCoro::waitFor(std::move(loading));
+                break;
+            }
+            case Order::readDuringSave: {
+                f.saveGate = &saveGate;
+                QCoro::Task<void> saving = f.hosting->savePlanFromMain(at(96));
+                QCoro::waitFor(f.hosting->loadFloorPlan());
+                saveGate.trigger();
+                QCoro::waitFor(std::move(saving));
+                break;
+            }
+            case Order::saveThenRead:
+                QCoro::waitFor(f.hosting->savePlanFromMain(at(96)));
+                f.accountPlan = at(200);  // moved on another computer since
+                QCoro::waitFor(f.hosting->loadFloorPlan());
+                break;
+        }
+        EXPECT_EQ(f.savedPlans.size(), 1) << c.what;
+        EXPECT_EQ(f.hosting->floorPlan().byName("Room 1")->y(), c.applied ? 200 : 96) << c.what;
+    }
 }

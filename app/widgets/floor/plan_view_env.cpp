@@ -1,0 +1,28 @@
+#include "widgets/floor/plan_view_env.h"
+
+#include "services/device/main_screen_store.h"
+
+namespace corvane::widgets {
+
+FloorPlanViewEnv planViewEnv(PlanViewEnvDeps deps) {
+    FloorPlanViewEnv env;
+    env.now = deps.now;
+    if (platform::PreferenceStore* prefs = deps.prefs) {
+        env.loadPaneWidth = [prefs] { return services::MainScreenStore(*prefs).floorPaneWidth(); };
+        env.savePaneWidth = [prefs](double width) { services::MainScreenStore(*prefs).setFloorPaneWidth(width); };
+    }
+    if (deps.photoDraft) {
+        floor::PhotoPlanFlowDeps photo;
+        photo.pick = floor::pickPhotoFile;
+        photo.draft = std::move(deps.photoDraft);
+        photo.note = std::move(deps.note);
+        env.fromPhoto = [photo](QWidget* context, models::FloorPlan plan,
+                                std::function<QCoro::Task<bool>(QStringList, bool)> setRoomButtons, QStringList rooms) {
+            return floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(setRoomButtons),
+                                                 std::move(rooms), photo);
+        };
+    }
+    return env;
+}
+
+}  // namespace corvane::widgets
