@@ -30,6 +30,7 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -55,6 +56,7 @@ class SnackBarMessenger;
 namespace corvane::screens {
 
 namespace setup {
+class WorkNotice;
 class ButtonsTab;
 class RoomsTab;
 class SetupContext;
@@ -106,20 +108,35 @@ public:
     setup::ThisScreenTab& thisScreen() const { return *_thisScreen; }
     bool isClosing() const { return _closing; }
 
-    // "Back": waits, showing "Saving…", until every save loop is quiet or has
-    // failed (bounded), then leaves.
+    // "Back" (also the user's back key): waits, showing "Saving…", until every
+    // save loop, account-settings and register change and starter or sample
+    // office write is done or has failed (bounded), then leaves.
     QCoro::Task<void> close();
+
+    // No save loop runs, no account-settings or register change waits or runs,
+    // and no starter or sample office is being written.
+    bool isQuiet() const;
+    // Completes once quiet, or when the screen goes.
+    QCoro::Task<void> whenQuiet();
 
 signals:
     void closed();
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void _noticeWork();
+    void _ringWork();
+    void _watchNavigator();
+    void _onPopped(QWidget* screen);
+    void _release();
     void _buildParts();
     void _wireParts();
     void _wireLayoutCard();
     void _startLoads();
     void _redraw();
-    QCoro::Task<void> _waitForSaves();
 
     services::SignalRPageService& _pageService;
     SetupScreenDeps _deps;
@@ -131,6 +148,14 @@ private:
     setup::StartTab* _start = nullptr;
     setup::SetupTab _tab = setup::SetupTab::buttons;
     bool _closing = false;
+    // Wakes whoever waits for the work to end; none until someone waits.
+    std::shared_ptr<setup::WorkNotice> _work;
+    QPointer<QWidget> _below;
+    bool _watchingNavigator = false;
+    // Taken off the navigator without "Back" (an emergency takeover) while work
+    // was running: hidden, it finishes that work and then goes.
+    bool _finishing = false;
+    bool _released = false;
 };
 
 }  // namespace corvane::screens

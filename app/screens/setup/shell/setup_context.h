@@ -31,6 +31,7 @@ class SignalRPageService;
 
 namespace corvane::screens::setup {
 
+class AccountSettingsQueue;
 class SaveLoop;
 
 // The load state of one section.
@@ -62,6 +63,9 @@ public:
     static void noteOn(ui::SnackBarMessenger* messenger, const QString& text, std::chrono::milliseconds duration,
                        bool failure = false);
 
+    // The account settings and the one queue every tab changes them through.
+    AccountSettingsQueue& accountSettings() const { return *_accountSettings; }
+
     // Every save loop of the screen, so closing can wait for them.
     void addLoop(SaveLoop* loop);
     QList<SaveLoop*> loops() const;
@@ -86,6 +90,7 @@ private:
     const services::AccountCurrent* _account;
     QPointer<ui::SnackBarMessenger> _messenger;
     ReloadParking _parking;
+    AccountSettingsQueue* _accountSettings = nullptr;
     QList<QPointer<SaveLoop>> _loops;
     std::optional<QString> _roomColumn;
     QList<models::StatusList> _statusLists;
