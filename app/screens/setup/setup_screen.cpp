@@ -142,6 +142,7 @@ void SetupScreen::_buildParts() {
     Q_ASSERT(_deps.prefs);
     _context = new SetupContext(_pageService, *_deps.prefs, _deps.account,
                                 _deps.messenger ? _deps.messenger : ui::SnackBarMessenger::of(parentWidget()), this);
+    _context->setReplyIntents(_deps.makeReplyIntent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     _frame = new SetupFrame(this);

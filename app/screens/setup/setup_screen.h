@@ -47,6 +47,7 @@ class UrlOpener;
 namespace corvane::services {
 class AccountCurrent;
 class AssistService;
+class ReplyIntentService;
 class SignalRPageService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -82,6 +83,8 @@ struct SetupScreenDeps {
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
     // A fresh assistant client for one request of the help box; null: the helper is unavailable.
     std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
+    // A fresh reply-intent client for one question of the button dialog; null: the words alone decide.
+    std::function<std::unique_ptr<services::ReplyIntentService>()> makeReplyIntent;
     // Opens the help box's guides and support page; null: they do nothing.
     platform::UrlOpener* urlOpener = nullptr;
 };

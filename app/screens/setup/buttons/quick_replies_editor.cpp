@@ -12,6 +12,13 @@ namespace corvane::screens::setup {
 
 namespace {
 constexpr std::chrono::milliseconds kRepliesFailedNote{4000};
+
+// The dialog may outlive the editor: the editor is looked up after the question.
+QCoro::Task<std::optional<bool>> classifyReplyOf(QPointer<QuickRepliesEditor> editor, QString label) {
+    if (!editor) co_return std::nullopt;
+    const std::optional<bool> going = co_await editor->classifyReply(std::move(label));
+    co_return going;
+}
 }  // namespace
 
 QStringList cleanedReplies(const QStringList& replies) {
@@ -119,7 +126,9 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
-    const LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
+    LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
+    if (_context.replyIntents())
+        inputs.classify = [self](QString text) { return classifyReplyOf(self, std::move(text)); };
     const std::optional<LabelDialogResult> result = co_await askLabel(_host, inputs);
     if (!self || !result) co_return;
     QMap<QString, bool> overrides;
@@ -134,6 +143,15 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     else
         next << result->label;
     setReplies(next);
+}
+
+QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label) {
+    QPointer<QuickRepliesEditor> self(this);
+    const QString asked = label;
+    const services::ReplyReading reading = co_await readReplyMeaning(_context.replyIntents(), std::move(label));
+    if (self && reading.ok) _repliesClassified.insert(asked);
+    const std::optional<bool> going = reading.going;
+    co_return going;
 }
 
 QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {

@@ -50,6 +50,11 @@ public:
     QCoro::Task<void> remove(int index);
     void move(int from, int to);
     QCoro::Task<void> openDialog(std::optional<int> index);
+    // The dialog's classifier: the account service's reading of a reply's words;
+    // one it settled is marked read when the dialog's result keeps that label.
+    QCoro::Task<std::optional<bool>> classifyReply(QString label);
+    // Replies the account service read during this visit, not yet saved with their mark.
+    const QSet<QString>& repliesClassified() const { return _repliesClassified; }
 
     // The account setting as shown: none until the account settings were read.
     std::optional<bool> offerReplies() const { return _offerReplies; }

@@ -30,8 +30,8 @@ void SetupCheckBox::paintEvent(QPaintEvent*) {
     if (!isEnabled()) painter.setOpacity(kDisabledOpacity);
     const auto theme = ui::AppThemeLookup::of(this);
     const QColor accent = theme.status().accent;
-    const QRectF box = QRectF(0, 0, kBoxSide, kBoxSide).adjusted(kOutline / 2, kOutline / 2, -kOutline / 2,
-                                                                  -kOutline / 2);
+    const QRectF box =
+        QRectF(0, 0, kBoxSide, kBoxSide).adjusted(kOutline / 2, kOutline / 2, -kOutline / 2, -kOutline / 2);
     const bool on = checkState() != Qt::Unchecked;
     if (on) {
         painter.setPen(QPen(accent, kOutline));

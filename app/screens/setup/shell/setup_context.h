@@ -9,6 +9,7 @@
 #include "models/layout/packs.h"
 #include "models/people/status_list.h"
 #include "screens/setup/shell/reload_parking.h"
+#include "screens/setup/shell/reply_classifiers.h"
 #include "services/device/device_store.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -63,6 +64,10 @@ public:
     static void noteOn(ui::SnackBarMessenger* messenger, const QString& text, std::chrono::milliseconds duration,
                        bool failure = false);
 
+    // Asks the account service what a button's or reply's words mean; null: nobody is asked.
+    const ReplyIntentFactory& replyIntents() const { return _replyIntents; }
+    void setReplyIntents(ReplyIntentFactory make) { _replyIntents = std::move(make); }
+
     // The account settings and the one queue every tab changes them through.
     AccountSettingsQueue& accountSettings() const { return *_accountSettings; }
 
@@ -91,6 +96,7 @@ private:
     QPointer<ui::SnackBarMessenger> _messenger;
     ReloadParking _parking;
     AccountSettingsQueue* _accountSettings = nullptr;
+    ReplyIntentFactory _replyIntents;
     QList<QPointer<SaveLoop>> _loops;
     std::optional<QString> _roomColumn;
     QList<models::StatusList> _statusLists;
