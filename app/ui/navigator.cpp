@@ -191,7 +191,24 @@ bool Navigator::canPop() const {
                         [top](const QPointer<QWidget>& w) { return w && w == top; });
 }
 
-bool Navigator::maybePop() { return canPop() && pop(); }
+void Navigator::setBackHandler(QWidget* screen, std::function<void()> handler) {
+    _backHandlers.removeIf([screen](const auto& entry) { return !entry.first || entry.first == screen; });
+    if (screen && handler) _backHandlers.append({screen, std::move(handler)});
+}
+
+bool Navigator::maybePop() {
+    if (!canPop()) return false;
+    QWidget* top = current();
+    for (const auto& [screen, handler] : std::as_const(_backHandlers)) {
+        if (screen && screen == top) {
+            // A copy: the handler may change the list.
+            const std::function<void()> leave = handler;
+            leave();
+            return true;
+        }
+    }
+    return pop();
+}
 
 bool Navigator::contains(const QWidget* screen) const {
     return screen && std::any_of(_stack.cbegin(), _stack.cend(),
@@ -209,6 +226,12 @@ bool openedFrom(const QWidget* widget, const QWidget* window) {
 }
 
 }  // namespace
+
+QWidget* Navigator::screenBelow(const QWidget* screen) const {
+    for (qsizetype i = _stack.size() - 1; i > 0; --i)
+        if (screen && _stack[i] == screen) return _stack[i - 1];
+    return nullptr;
+}
 
 bool Navigator::revealScreen(QWidget* screen) {
     if (!contains(screen)) return false;

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantAnimation>
@@ -46,12 +47,19 @@ public:
     void setCanPop(QWidget* screen, bool canPop);
     // Whether going back would leave the current screen.
     bool canPop() const;
-    // The user's back: pops unless the current screen blocks it or is the root.
+    // A screen that leaves in its own way when the user goes back (it saves
+    // first, then pops itself): the user's back calls the handler instead of
+    // popping. An empty handler gives the ordinary back again.
+    void setBackHandler(QWidget* screen, std::function<void()> handler);
+    // The user's back: pops unless the current screen blocks it or is the root;
+    // a screen with a back handler is asked to leave instead.
     bool maybePop();
     // Brings the screen to the top: closes every open popup, dialog and bottom sheet
     // of the window and pops every screen above it. False when the screen is not on the stack.
     bool revealScreen(QWidget* screen);
     bool contains(const QWidget* screen) const;
+    // The screen under this one on the stack; null for the root or a screen not on it.
+    QWidget* screenBelow(const QWidget* screen) const;
 
     QWidget* current() const;
     int depth() const { return int(_stack.size()); }
@@ -83,6 +91,7 @@ private:
     QList<QPointer<QWidget>> _toDelete;
     QList<QPointer<QWidget>> _toHide;
     QList<QPointer<QWidget>> _popBlocked;
+    QList<QPair<QPointer<QWidget>, std::function<void()>>> _backHandlers;
 };
 
 }  // namespace corvane::ui

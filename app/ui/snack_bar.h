@@ -37,6 +37,10 @@ struct SnackBar {
     std::optional<SnackBarAction> action;
     // Stay after the duration even though it is shorter than a year.
     bool persist = false;
+    // A staying bar that steps aside for bars shown after it and comes back
+    // once they are gone, so nothing waits unseen behind it; it is not closed
+    // meanwhile.
+    bool yields = false;
     // The text's pixel size; 14 when absent.
     std::optional<int> textPixelSize;
     // The bar widget's object name, so tests and screens can find it.

@@ -51,8 +51,18 @@ SnackBarMessenger* SnackBarMessenger::of(const QWidget* widget) {
 quint64 SnackBarMessenger::show(SnackBar bar) {
     const quint64 id = _nextId++;
     _queue.append(Entry{id, std::move(bar)});
-    if (!_current) showNext();
+    if (!_current) {
+        showNext();
+    } else if (_current->bar.yields && _current->bar.stays() && _phase != Phase::leaving) {
+        _steppingAside = true;
+        hideCurrent(SnackBarClosedReason::hide);
+    }
     return id;
+}
+
+bool SnackBarMessenger::hasBar(const QString& text) const {
+    if (_current && _current->bar.text == text) return true;
+    return std::any_of(_queue.cbegin(), _queue.cend(), [&text](const Entry& e) { return e.bar.text == text; });
 }
 
 quint64 SnackBarMessenger::currentId() const { return _current ? _current->id : 0; }
@@ -111,6 +121,8 @@ void SnackBarMessenger::removeCurrent(SnackBarClosedReason reason) {
 }
 
 void SnackBarMessenger::clear() {
+    // A bar stepping aside goes for good with the rest.
+    _steppingAside = false;
     const QList<Entry> dropped = std::exchange(_queue, {});
     for (const Entry& entry : dropped) notifyClosed(entry, SnackBarClosedReason::remove, this);
     hideCurrent(SnackBarClosedReason::hide);
@@ -122,6 +134,12 @@ void SnackBarMessenger::finishCurrent(SnackBarClosedReason reason) {
         _view->hide();
         _view->deleteLater();
         _view = nullptr;
+    }
+    if (std::exchange(_steppingAside, false) && done && reason == SnackBarClosedReason::hide) {
+        // Not closed: it comes back after the bars that made it step aside.
+        _queue.append(std::move(*done));
+        showNext();
+        return;
     }
     const QPointer<SnackBarMessenger> self(this);
     // The next bar is up before anyone hears of this one, so a listener sees

@@ -36,8 +36,11 @@ public:
     // The messenger of the window the widget is in; null without one.
     static SnackBarMessenger* of(const QWidget* widget);
 
-    // Queues the bar; it shows at once when none is showing. Answers the bar's id.
+    // Queues the bar; it shows at once when none is showing, or in place of a
+    // showing bar that yields. Answers the bar's id.
     quint64 show(SnackBar bar);
+    // Whether a bar with this text is showing or waiting.
+    bool hasBar(const QString& text) const;
     // The showing bar leaves with its exit animation; the next one follows.
     void hideCurrent(SnackBarClosedReason reason = SnackBarClosedReason::hide);
     // The showing bar goes at once, without animation; the next one follows.
@@ -85,6 +88,8 @@ private:
     QPointer<SnackBarView> _view;
     Phase _phase = Phase::entering;
     SnackBarClosedReason _leavingReason = SnackBarClosedReason::hide;
+    // The showing bar is leaving to make way, and comes back after the bars that wait.
+    bool _steppingAside = false;
     // One animation per bar, owned by its view, so a bar that finishes can
     // start the next one's entrance from inside its own finished signal.
     QPointer<QVariantAnimation> _slide;

@@ -246,3 +246,36 @@ TEST(SnackBarMessenger, TheWindowGoingTakesTheBarsQuietly) {
     }
     EXPECT_FALSE(told) << "nobody is left to tell when the window goes";
 }
+
+TEST(SnackBarMessenger, AYieldingBarStepsAsideForLaterBarsAndComesBackUnclosed) {
+    Host host;
+    SnackBarMessenger& m = *host.messenger;
+    SnackBar stays = bar("Not saved: a duplicate", corvane::ui::kSnackBarPersistentDuration);
+    stays.yields = true;
+    int closedCalls = 0;
+    stays.onClosed = [&](SnackBarClosedReason) { ++closedCalls; };
+    const quint64 first = m.show(stays);
+    waitShown(m, first);
+    const quint64 later = m.show(bar("Room states were not saved.", 20ms));
+    EXPECT_TRUE(m.hasBar("Room states were not saved."));
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return m.currentId() == later && m.isInPlace(); }))
+        << "shown at once, not behind the staying bar";
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return m.currentId() == first && m.isInPlace(); }))
+        << "the staying bar comes back";
+    EXPECT_EQ(closedCalls, 0);
+    EXPECT_FALSE(m.hasBar("Room states were not saved."));
+    m.hideCurrent(SnackBarClosedReason::dismiss);
+    EXPECT_TRUE(corvane::testing::waitUntil([&] { return !m.isShowing(); }));
+    EXPECT_EQ(closedCalls, 1);
+}
+
+TEST(SnackBarMessenger, AStayingBarThatDoesNotYieldKeepsLaterBarsWaiting) {
+    Host host;
+    SnackBarMessenger& m = *host.messenger;
+    const quint64 first = m.show(bar("A page", corvane::ui::kSnackBarPersistentDuration));
+    waitShown(m, first);
+    m.show(bar("Later"));
+    corvane::testing::settle();
+    EXPECT_EQ(m.currentId(), first);
+    EXPECT_EQ(m.queued(), 1);
+}

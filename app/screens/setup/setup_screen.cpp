@@ -4,6 +4,7 @@
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/help/setup_help_box.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
@@ -19,10 +20,31 @@
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 
+#include <QCoreApplication>
+#include <QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane::screens {
+
+namespace setup {
+
+// Opens once, when a save, an account-settings or register change or an apply
+// may have ended; a wait after that takes a new one. Held by the waits, so it
+// outlives the screen, and it rings only once (a second queued ring would reach
+// a wait that has already gone on).
+class WorkNotice final : public QObject {
+    Q_OBJECT
+public:
+    bool open = false;
+signals:
+    void opened();
+};
+
+}  // namespace setup
 
 using namespace setup;
 
@@ -113,12 +135,14 @@ SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenD
 SetupScreen::~SetupScreen() {
     // Nothing keeps waiting for a loop that will not report.
     for (SaveLoop* loop : _context->loops()) loop->releaseWaiters();
+    _ringWork();
 }
 
 void SetupScreen::_buildParts() {
     Q_ASSERT(_deps.prefs);
     _context = new SetupContext(_pageService, *_deps.prefs, _deps.account,
                                 _deps.messenger ? _deps.messenger : ui::SnackBarMessenger::of(parentWidget()), this);
+    _context->setReplyIntents(_deps.makeReplyIntent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     _frame = new SetupFrame(this);
@@ -185,7 +209,6 @@ void SetupScreen::_wireParts() {
     connect(_thisScreen, &ThisScreenTab::roomCardPrefsLoaded, _rooms, [rooms = QPointer<RoomsTab>(_rooms)] {
         if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
     });
-    connect(_rooms, &RoomsTab::offerRepliesLoaded, _buttons, &ButtonsTab::setOfferReplies);
     // The Rooms tab binds rows on the board the Buttons tab edits, through its save loop.
     const QPointer<ButtonsTab> buttons(_buttons);
     _rooms->setRowBindings(
@@ -202,6 +225,11 @@ void SetupScreen::_wireParts() {
     connect(&_buttons->mainLoop(), &SaveLoop::runningChanged, _start, &StartTab::refresh);
     connect(_context, &SetupContext::roleChanged, _start, &StartTab::refresh);
     _wireLayoutCard();
+    // Leaving waits for all of these, whichever way out was taken.
+    for (SaveLoop* loop : _context->loops()) connect(loop, &SaveLoop::runningChanged, this, &SetupScreen::_noticeWork);
+    connect(_rooms, &RoomsTab::savingChanged, this, &SetupScreen::_noticeWork);
+    connect(&_context->accountSettings(), &AccountSettingsQueue::changed, this, &SetupScreen::_noticeWork);
+    connect(_start, &StartTab::applyingChanged, this, &SetupScreen::_noticeWork);
 }
 
 void SetupScreen::_wireLayoutCard() {
@@ -265,19 +293,85 @@ void SetupScreen::goToTabNamed(const QString& name) {
     if (const std::optional<SetupTab> tab = goToTab(name, _frame->parts().tabs)) chooseTab(*tab);
 }
 
-QCoro::Task<void> SetupScreen::_waitForSaves() {
+bool SetupScreen::isQuiet() const {
+    for (SaveLoop* loop : _context->loops())
+        if (loop->isRunning()) return false;
+    // A loop left pending by a failed run waits for the next edit: nothing to wait for.
+    return _rooms->accountQuiet() && _rooms->staffQuiet() && !_start->applyingStarter() && !_start->applyingDemo();
+}
+
+namespace {
+QCoro::Task<void> waitFor(std::shared_ptr<WorkNotice> notice) {
+    if (!notice->open) co_await qCoro(notice.get(), &WorkNotice::opened);
+}
+}  // namespace
+
+QCoro::Task<void> SetupScreen::whenQuiet() {
     QPointer<SetupScreen> self(this);
-    // A loop may start another run while an earlier one ends (edits made while
-    // closing): wait until none runs.
-    for (;;) {
-        if (!self) co_return;
-        QList<QPointer<SaveLoop>> running;
-        for (SaveLoop* loop : _context->loops())
-            if (loop->isRunning()) running << loop;
-        if (running.isEmpty()) co_return;
-        for (const QPointer<SaveLoop>& loop : std::as_const(running))
-            if (loop) co_await loop->whenRunEnds();
+    while (self && !self->isQuiet()) {
+        if (!self->_work) self->_work = std::make_shared<WorkNotice>();
+        co_await waitFor(self->_work);
     }
+}
+
+void SetupScreen::_ringWork() {
+    if (const std::shared_ptr<WorkNotice> notice = std::exchange(_work, nullptr)) {
+        notice->open = true;
+        emit notice->opened();
+    }
+}
+
+void SetupScreen::_noticeWork() {
+    _ringWork();
+    if (_finishing && isQuiet()) _release();
+}
+
+void SetupScreen::_watchNavigator() {
+    if (_watchingNavigator) return;
+    ui::Navigator* navigator = ui::Navigator::of(this);
+    if (!navigator || !navigator->contains(this)) return;
+    _watchingNavigator = true;
+    _below = navigator->screenBelow(this);
+    // The user's back key leaves as "Back" does.
+    navigator->setBackHandler(this, [self = QPointer<SetupScreen>(this)] {
+        if (self) startSetupTask(self->close(), QStringLiteral("Closing setup"));
+    });
+    connect(navigator, &ui::Navigator::popped, this, &SetupScreen::_onPopped);
+}
+
+void SetupScreen::_onPopped(QWidget* screen) {
+    if (screen == this) {
+        // Taken away without waiting (an emergency takeover, a pop from elsewhere):
+        // what is under way still finishes, from a hidden screen.
+        if (!isQuiet()) _finishing = true;
+        return;
+    }
+    // The screen under this one goes, and with it the page service: stop here.
+    if (_finishing && screen && screen == _below) _release();
+}
+
+void SetupScreen::_release() {
+    if (_released) return;
+    _released = true;
+    // Later, not inside the signal of the work that just ended.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = QPointer<SetupScreen>(this)] { delete self.data(); });
+}
+
+void SetupScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _watchNavigator();
+}
+
+bool SetupScreen::event(QEvent* event) {
+    // Pushed: the navigator has taken the screen.
+    if (event->type() == QEvent::ParentChange) _watchNavigator();
+    // The navigator deletes a screen once it has left; one still finishing its work stays until it is done.
+    if (event->type() == QEvent::DeferredDelete && _finishing && !_released) {
+        hide();
+        if (isQuiet()) _release();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QCoro::Task<void> SetupScreen::close() {
@@ -288,7 +382,7 @@ QCoro::Task<void> SetupScreen::close() {
     _frame->setSaving(true);
     bool inTime = true;
     try {
-        co_await platform::boundedBy(_waitForSaves(), _deps.closeBound, QStringLiteral("Saving setup"));
+        co_await platform::boundedBy(whenQuiet(), _deps.closeBound, QStringLiteral("Saving setup"));
     } catch (const platform::TimeoutError&) {
         inTime = false;
     }
@@ -303,3 +397,5 @@ QCoro::Task<void> SetupScreen::close() {
 }
 
 }  // namespace corvane::screens
+
+#include "setup_screen.moc"

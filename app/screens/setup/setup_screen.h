@@ -30,6 +30,7 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -46,6 +47,7 @@ class UrlOpener;
 namespace corvane::services {
 class AccountCurrent;
 class AssistService;
+class ReplyIntentService;
 class SignalRPageService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -55,6 +57,7 @@ class SnackBarMessenger;
 namespace corvane::screens {
 
 namespace setup {
+class WorkNotice;
 class ButtonsTab;
 class RoomsTab;
 class SetupContext;
@@ -80,6 +83,8 @@ struct SetupScreenDeps {
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
     // A fresh assistant client for one request of the help box; null: the helper is unavailable.
     std::function<std::unique_ptr<services::AssistService>()> makeAssistant;
+    // A fresh reply-intent client for one question of the button dialog; null: the words alone decide.
+    std::function<std::unique_ptr<services::ReplyIntentService>()> makeReplyIntent;
     // Opens the help box's guides and support page; null: they do nothing.
     platform::UrlOpener* urlOpener = nullptr;
 };
@@ -106,20 +111,35 @@ public:
     setup::ThisScreenTab& thisScreen() const { return *_thisScreen; }
     bool isClosing() const { return _closing; }
 
-    // "Back": waits, showing "Saving…", until every save loop is quiet or has
-    // failed (bounded), then leaves.
+    // "Back" (also the user's back key): waits, showing "Saving…", until every
+    // save loop, account-settings and register change and starter or sample
+    // office write is done or has failed (bounded), then leaves.
     QCoro::Task<void> close();
+
+    // No save loop runs, no account-settings or register change waits or runs,
+    // and no starter or sample office is being written.
+    bool isQuiet() const;
+    // Completes once quiet, or when the screen goes.
+    QCoro::Task<void> whenQuiet();
 
 signals:
     void closed();
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void _noticeWork();
+    void _ringWork();
+    void _watchNavigator();
+    void _onPopped(QWidget* screen);
+    void _release();
     void _buildParts();
     void _wireParts();
     void _wireLayoutCard();
     void _startLoads();
     void _redraw();
-    QCoro::Task<void> _waitForSaves();
 
     services::SignalRPageService& _pageService;
     SetupScreenDeps _deps;
@@ -131,6 +151,14 @@ private:
     setup::StartTab* _start = nullptr;
     setup::SetupTab _tab = setup::SetupTab::buttons;
     bool _closing = false;
+    // Wakes whoever waits for the work to end; none until someone waits.
+    std::shared_ptr<setup::WorkNotice> _work;
+    QPointer<QWidget> _below;
+    bool _watchingNavigator = false;
+    // Taken off the navigator without "Back" (an emergency takeover) while work
+    // was running: hidden, it finishes that work and then goes.
+    bool _finishing = false;
+    bool _released = false;
 };
 
 }  // namespace corvane::screens

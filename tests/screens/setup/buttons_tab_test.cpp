@@ -194,6 +194,34 @@ TEST_F(ButtonsTabTest, NewDuplicateIsRefusedWithAPersistentBarAndNothingWritten)
         for (const auto& written : set.items) EXPECT_TRUE(written.buttonId().has_value()) << "every button has an id";
 }
 
+TEST_F(ButtonsTabTest, RefusedPassesGiveOneBarAndLaterNotesShowOverIt) {
+    boardNotShared();
+    setBoard(kLayoutA,
+             models::Json::array({column(QStringLiteral("Where"), models::Json::array({item("Room 1", 0)}))}));
+    open();
+    BoardEditor& editor = board();
+    editor.mainSets()[0].items << LayoutItem(QStringLiteral("Room 1"), 1);
+    QStringList seen;
+    QObject::connect(messenger, &ui::SnackBarMessenger::shown, messenger, [&] { seen << messenger->currentText(); });
+    // Three refused passes: each edit of the column while the duplicate stays.
+    for (int i = 0; i < 3; ++i) {
+        editor.scheduleMainPersist();
+        EXPECT_TRUE(waitUntil([&] { return !editor.loop().isRunning(); }));
+    }
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Not saved: \"Room 1\""); }));
+    EXPECT_EQ(messenger->queued(), 0) << "a refusal is not a connection failure, and one bar says it";
+
+    // Another section's failure shows at once, over the bar, and the bar comes back after it.
+    const QString failure = QStringLiteral("Room states were not saved. Try again.");
+    screen->context().note(failure, std::chrono::milliseconds(50), true);
+    screen->context().note(failure, std::chrono::milliseconds(50), true);
+    EXPECT_TRUE(waitUntil([&] { return seen.contains(failure); }));
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Not saved:") && messenger->isInPlace(); }));
+    EXPECT_EQ(seen.count(failure), 1) << "one note per cause";
+    for (const QString& text : std::as_const(seen))
+        EXPECT_FALSE(text.startsWith("Could not save changes")) << text.toStdString();
+}
+
 TEST_F(ButtonsTabTest, SharedBoardForksIntoTheChannelsOwnKeepingSharedIdsOnly) {
     // The main board is carried by Front Desk and the account channel; Hygiene's
     // board holds Anna too, so Anna's id is shared.

@@ -13,6 +13,7 @@
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/row_bindings.h"
+#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
@@ -428,6 +429,52 @@ TEST_F(RoomsTabTest, AddedTimerLandsInOrderAndGatesFollowTheRole) {
     EXPECT_FALSE(whosIn->allows());
     setRole(models::Role::admin);
     EXPECT_TRUE(whosIn->allows());
+}
+
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+
+TEST_F(RoomsTabTest, OfferRepliesAndARoomsSwitchWithinOneRoundTripBothLand) {
+    RoomsTab& rooms = openRooms();
+    auto* offer = screen->findChild<RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(offer->value());
+    ASSERT_EQ(rooms.multipleRooms(), false);
+    // Two toggles on two tabs before either write has answered.
+    rooms.saveMultipleRooms(true);
+    offer->box()->setChecked(false);
+    EXPECT_TRUE(waitUntil([&] {
+        const models::AccountSettings stored = storedSettings();
+        return stored.multipleRooms() == true && stored.offerReplies() == false;
+    })) << "one queue: neither write carries the other's old value";
+    settle(rooms);
+    const models::AccountSettings stored = storedSettings();
+    EXPECT_EQ(stored.multipleRooms(), true);
+    EXPECT_EQ(stored.offerReplies(), false);
+    EXPECT_FALSE(offer->value());
+    EXPECT_EQ(rooms.multipleRooms(), true);
+}
+
+TEST_F(RoomsTabTest, UnreadableAccountSettingsShowTheOfferCardsErrorWithRetry) {
+    backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(500));
+    screens::SetupScreen* s = open();
+    ASSERT_EQ(s->rooms().roomTimersSection(), SectionState::error);
+    auto& buttons = s->buttons();
+    auto* card = buttons.findChild<QWidget*>(QStringLiteral("offer-replies-card"));
+    ASSERT_TRUE(card);
+    auto* error = card->findChild<QWidget*>(QStringLiteral("offer-replies-error"));
+    ASSERT_TRUE(error) << "the card says the read failed, not Loading… for ever";
+    EXPECT_TRUE(waitUntil([&] { return error->isVisibleTo(card); }));
+    backend->clearRouteRules();
+    auto* retry = error->findChild<QPushButton*>(QStringLiteral("section-retry"));
+    ASSERT_TRUE(retry);
+    retry->click();
+    auto* offer = card->findChild<RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(waitUntil([&] { return offer->isVisibleTo(card) && !error->isVisibleTo(card); }));
+    EXPECT_TRUE(offer->value());
+    EXPECT_EQ(s->rooms().roomTimersSection(), SectionState::ready) << "one read serves both tabs";
 }
 
 }  // namespace corvane::testing

@@ -11,6 +11,7 @@
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 
 namespace corvane::testing {
 
@@ -284,6 +286,105 @@ TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
     backend->clearRouteRules();
     backend->releaseParkedAnswers();
     EXPECT_TRUE(settle());
+}
+
+// Every way out of setup: the edit written while one write is out, and the one
+// made meanwhile, both reach the account.
+struct SetupLeaveTest : SetupScreenTest {
+    // A room-state write is out (its answer held) and a second edit waits for it.
+    screens::SetupScreen* openWithOneWriteOutAndOneEditWaiting() {
+        screens::SetupScreen* s = open();
+        auto& rooms = s->rooms();
+        const auto base = rooms.roomStates();
+        backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
+        rooms.setEditingStates(relabelled(base, QStringLiteral("First edit")));
+        EXPECT_TRUE(rooms.roomStatesLoop().isRunning());
+        EXPECT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+        rooms.setEditingStates(relabelled(base, QStringLiteral("Second edit")));
+        return s;
+    }
+    // The slide ends and the navigator has dealt with the screen that left (the
+    // "Saving…" spinner keeps the loop from ever settling).
+    void letTheNavigatorFinish() {
+        EXPECT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void answerTheWrites() {
+        backend->clearRouteRules();
+        backend->releaseParkedAnswers();
+    }
+    bool lastWriteHolds(const char* text) const {
+        const auto writes = replaces();
+        return !writes.isEmpty() && writes.constLast().body.contains(text);
+    }
+};
+
+TEST_F(SetupLeaveTest, BackKeyWaitsForTheSavesAsBackDoes) {
+    openWithOneWriteOutAndOneEditWaiting();
+    QTest::keyClick(navigator, Qt::Key_Left, Qt::AltModifier);
+    letTheNavigatorFinish();
+    EXPECT_EQ(navigator->current(), screen.data()) << "still shown while saving";
+    answerTheWrites();
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(lastWriteHolds("Second edit")) << "the edit made while the first write was out";
+}
+
+TEST_F(SetupLeaveTest, TakeoverLeavesAtOnceAndTheSavesRunToTheirEnd) {
+    openWithOneWriteOutAndOneEditWaiting();
+    // As an emergency takeover reveals the main screen.
+    navigator->popUntil([](QWidget*) { return false; });
+    EXPECT_NE(navigator->current(), screen.data()) << "the takeover does not wait";
+    letTheNavigatorFinish();
+    ASSERT_FALSE(screen.isNull()) << "kept, hidden, until its saves end";
+    EXPECT_FALSE(screen->isVisible());
+    answerTheWrites();
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); })) << "and then it goes";
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(lastWriteHolds("Second edit"));
+}
+
+TEST_F(SetupLeaveTest, TakenAwaySetupStopsWhenTheScreenUnderItGoes) {
+    openWithOneWriteOutAndOneEditWaiting();
+    navigator->popUntil([](QWidget*) { return false; });
+    letTheNavigatorFinish();
+    ASSERT_FALSE(screen.isNull());
+    // Signing out replaces the screen that lent setup its page service.
+    navigator->setRoot(new QWidget);
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    answerTheWrites();
+    EXPECT_TRUE(settle());
+}
+
+TEST_F(SetupLeaveTest, BackWaitsForTheAccountSettingsQueue) {
+    screens::SetupScreen* s = open();
+    auto& rooms = s->rooms();
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
+    rooms.savePatientsFromSignals(true);
+    EXPECT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    rooms.saveMultipleRooms(true);
+    auto closing = s->close();
+    letTheNavigatorFinish();
+    EXPECT_EQ(navigator->current(), screen.data()) << "Back waits for the account's changes too";
+    answerTheWrites();
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    EXPECT_TRUE(settle());
+    const models::AccountSettings stored = QCoro::waitFor(service->settingsLayouts().accountSettingsChecked());
+    EXPECT_EQ(stored.pagesPlacePatients(), true);
+    EXPECT_EQ(stored.multipleRooms(), true) << "the change queued behind the first";
+}
+
+TEST_F(SetupLeaveTest, BackWaitsForAStarterOrSampleOfficeStillWriting) {
+    screens::SetupScreen* s = open();
+    QPointer<screens::setup::StartTab> start = s->findChild<screens::setup::StartTab*>();
+    ASSERT_TRUE(start);
+    start->setApplyingDemo(true);
+    auto closing = s->close();
+    letTheNavigatorFinish();
+    ASSERT_EQ(navigator->current(), screen.data()) << "the sample office is still being written";
+    start->setApplyingDemo(false);
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
 }
 
 TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {

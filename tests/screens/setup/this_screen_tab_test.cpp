@@ -203,6 +203,27 @@ TEST_F(ThisScreenTabTest, VolumeDragWritesEachStepAndPreviewsOnceOnRelease) {
     EXPECT_NEAR(player->volume, 0.4, 1e-9);
 }
 
+TEST_F(ThisScreenTabTest, KeyPressesOnTheVolumePreviewOnceTheyStop) {
+    FakeAlertPlayer* player = nullptr;
+    open(true, [&](screens::SetupScreenDeps& deps) {
+        deps.makeAudioPlayer = [&] {
+            auto p = std::make_unique<FakeAlertPlayer>();
+            player = p.get();
+            return p;
+        };
+    });
+    auto* slider = screen->findChild<QSlider*>(QStringLiteral("alert-volume"));
+    ASSERT_TRUE(slider);
+    const int from = slider->value();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), from + 3);
+    EXPECT_TRUE(waitUntil([&] { return player && player->played.size() == 1; })) << "a change without a drag previews";
+    corvane::testing::settle();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->played.size(), 1) << "once for the run of presses";
+    EXPECT_NEAR(player->volume, screens::setup::volumeAtStep(from + 3), 1e-9);
+}
+
 TEST_F(ThisScreenTabTest, MutedVolumeDragStillStoresButPlaysNothing) {
     int made = 0;
     open(true, [&](screens::SetupScreenDeps& deps) {

@@ -224,9 +224,13 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     deps.makeAudioPlayer = screen->deps().makeAudioPlayer;
     deps.urlOpener = screen->deps().urlOpener;
     deps.makeAssistant = assistantFactory(screen->deps());
+    deps.makeReplyIntent = replyIntentFactory(screen->deps());
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
+    const QPointer<SetupScreen> leaving(setup);
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);
+    // Taken away while saving, it finishes in the background: read what it wrote once it is done.
+    if (leaving) co_await leaving->whenQuiet();
     if (!screen) co_return;
     co_await screen->reloadSettings();
 }

@@ -104,7 +104,8 @@ QCoro::Task<void> BoardEditor::whenMainSettled() {
 void BoardEditor::_runEnded(bool ok) {
     // Edits a failed or refused run leaves behind are marked unsaved, with "Retry".
     _unsaved = !ok;
-    if (!ok)
+    // A refused run has its own bar (the duplicates); the connection was fine.
+    if (!ok && !std::exchange(_lastPassRefused, false))
         _context.note(QStringLiteral("Could not save changes. Column changes may not be kept. Check your connection."),
                       kBoardSaveFailedNote, true);
     emit changed();
@@ -274,6 +275,8 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             bar.duration = ui::kSnackBarPersistentDuration;
             bar.background = ui::sharedMarks().failure;
             bar.key = QStringLiteral("setup-duplicate-bar");
+            // Stays until dismissed, but later notes show over it rather than wait unseen.
+            bar.yields = true;
             QPointer<ui::SnackBarMessenger> weak = messenger;
             bar.action = ui::SnackBarAction{QStringLiteral("DISMISS"), [weak] {
                                                 if (weak) weak->hideCurrent(ui::SnackBarClosedReason::dismiss);
@@ -284,8 +287,10 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             };
             messenger->show(bar);
         }
+        _lastPassRefused = true;
         co_return SaveLoop::PassResult::refused;
     }
+    _lastPassRefused = false;
 
     const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
     if (!self) co_return SaveLoop::PassResult::failed;

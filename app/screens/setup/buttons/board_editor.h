@@ -120,6 +120,8 @@ private:
     int _reload = -1;
     // The refusal bar shows until dismissed; one at a time.
     bool _refusalShowing = false;
+    // The last pass was refused for duplicates, so its run's failure is no connection trouble.
+    bool _lastPassRefused = false;
 };
 
 }  // namespace corvane::screens::setup

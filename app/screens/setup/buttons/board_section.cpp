@@ -382,6 +382,8 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
     inputs.purpose = item ? item->purposeTag() : std::nullopt;
     if (item)
         if (const auto id = item->buttonId()) inputs.sharedWith = _editor.sharedIds().value(*id);
+    if (const ReplyIntentFactory make = _context.replyIntents())
+        inputs.classify = [make](QString text) { return classifyPickup(make, std::move(text)); };
     std::optional<LabelDialogResult> result;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);

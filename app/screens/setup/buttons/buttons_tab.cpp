@@ -1,6 +1,7 @@
 #include "screens/setup/buttons/buttons_tab.h"
 
 #include "screens/setup/buttons/board_section.h"
+#include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_task.h"
@@ -187,9 +188,17 @@ void ButtonsTab::_buildSections() {
     offerColumn->addWidget(themedLabel(kSharedLine, 12, TextRole::muted, offer));
     _offerLoading = themedLabel(QStringLiteral("Loading…"), 14, TextRole::faint, offer);
     offerColumn->addWidget(_offerLoading);
+    _offerError = sectionError(
+        kReadError, ui::AppThemeLookup::of(this).status().accent,
+        [self] {
+            if (self) self->_context.accountSettings().reload();
+        },
+        offer);
+    _offerError->setObjectName(QStringLiteral("offer-replies-error"));
+    offerColumn->addWidget(_offerError);
     _offerCheck = new RoomCardCheck(
         [self](bool value) {
-            if (self) startSetupTask(self->_replies->saveOfferReplies(value), QStringLiteral("Offer replies"));
+            if (self) self->_replies->saveOfferReplies(value);
         },
         QStringLiteral(
             "On by default. Each signal then shows the reply buttons below, and pressing one answers and "
@@ -326,8 +335,11 @@ void ButtonsTab::refresh() {
     } else if (!faded && _repliesFade->graphicsEffect()) {
         _repliesFade->setGraphicsEffect(nullptr);
     }
-    _offerLoading->setVisible(!_replies->offerReplies().has_value());
-    _offerCheck->setVisible(_replies->offerReplies().has_value());
+    const bool offerKnown = _replies->offerReplies().has_value();
+    const bool offerFailed = !offerKnown && _replies->offerRepliesState() == SectionState::error;
+    _offerLoading->setVisible(!offerKnown && !offerFailed);
+    _offerError->setVisible(offerFailed);
+    _offerCheck->setVisible(offerKnown);
     if (_replies->offerReplies()) _offerCheck->setValue(*_replies->offerReplies());
     emit changed();
 }

@@ -123,6 +123,7 @@ private:
     EditableSection* _repliesSection = nullptr;
     QWidget* _repliesFade = nullptr;
     QWidget* _offerLoading = nullptr;
+    QWidget* _offerError = nullptr;
     RoomCardCheck* _offerCheck = nullptr;
     bool _refreshQueued = false;
     platform::LifeToken _life;

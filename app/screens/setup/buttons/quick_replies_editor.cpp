@@ -2,7 +2,9 @@
 
 #include "models/board/quick_reply_layout.h"
 #include "models/board/quick_reply_set.h"
+#include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/label_dialog.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/theme/app_theme_scope.h"
 
@@ -10,7 +12,13 @@ namespace corvane::screens::setup {
 
 namespace {
 constexpr std::chrono::milliseconds kRepliesFailedNote{4000};
-constexpr std::chrono::milliseconds kOfferFailedNote{4000};
+
+// The dialog may outlive the editor: the editor is looked up after the question.
+QCoro::Task<std::optional<bool>> classifyReplyOf(QPointer<QuickRepliesEditor> editor, QString label) {
+    if (!editor) co_return std::nullopt;
+    const std::optional<bool> going = co_await editor->classifyReply(std::move(label));
+    co_return going;
+}
 }  // namespace
 
 QStringList cleanedReplies(const QStringList& replies) {
@@ -35,6 +43,7 @@ QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHos
     _loop->setEnabled(false);  // until the account's replies were read
     _context.addLoop(_loop);
     connect(_loop, &SaveLoop::runningChanged, this, &QuickRepliesEditor::changed);
+    connect(&_context.accountSettings(), &AccountSettingsQueue::changed, this, &QuickRepliesEditor::_onAccountSettings);
     connect(_loop, &SaveLoop::runEnded, this, [this](bool ok) {
         if (!ok)
             _context.note(QStringLiteral("Quick replies were not saved. The other screens still have the old buttons; "
@@ -117,7 +126,9 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
-    const LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
+    LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
+    if (_context.replyIntents())
+        inputs.classify = [self](QString text) { return classifyReplyOf(self, std::move(text)); };
     const std::optional<LabelDialogResult> result = co_await askLabel(_host, inputs);
     if (!self || !result) co_return;
     QMap<QString, bool> overrides;
@@ -132,6 +143,15 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     else
         next << result->label;
     setReplies(next);
+}
+
+QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label) {
+    QPointer<QuickRepliesEditor> self(this);
+    const QString asked = label;
+    const services::ReplyReading reading = co_await readReplyMeaning(_context.replyIntents(), std::move(label));
+    if (self && reading.ok) _repliesClassified.insert(asked);
+    const std::optional<bool> going = reading.going;
+    co_return going;
 }
 
 QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
@@ -160,24 +180,23 @@ void QuickRepliesEditor::setOfferReplies(std::optional<bool> offer) {
     emit changed();
 }
 
-QCoro::Task<void> QuickRepliesEditor::saveOfferReplies(bool value) {
-    QPointer<QuickRepliesEditor> self(this);
-    const std::optional<bool> before = _offerReplies;
+SectionState QuickRepliesEditor::offerRepliesState() const { return _context.accountSettings().state(); }
+
+void QuickRepliesEditor::saveOfferReplies(bool value) {
+    if (!_offerReplies) return;
     setOfferReplies(value);
-    services::SignalRPageService& service = _context.pageService();
-    bool saved = false;
-    try {
-        models::AccountSettings settings = co_await service.settingsLayouts().accountSettingsChecked();
-        if (!self) co_return;
-        models::AccountSettings changedSettings = settings.copyWith({.offerReplies = value});
-        saved = co_await service.settingsLayouts().saveAccountSettings(changedSettings);
-    } catch (...) {
-        saved = false;
-    }
-    if (!self || saved) co_return;
-    setOfferReplies(before);
-    _context.note(QStringLiteral("That could not be saved for the account. Check the connection and try again."),
-                  kOfferFailedNote, true);
+    _context.accountSettings().change(
+        {[value](const models::AccountSettings& read) { return read.copyWith({.offerReplies = value}); },
+         kSwitchFailed});
+}
+
+void QuickRepliesEditor::_onAccountSettings() {
+    const AccountSettingsQueue& queue = _context.accountSettings();
+    if (!queue.quiet()) return;
+    if (queue.known())
+        setOfferReplies(queue.known()->offerReplies() != false);
+    else
+        emit changed();
 }
 
 }  // namespace corvane::screens::setup

@@ -50,16 +50,27 @@ public:
     QCoro::Task<void> remove(int index);
     void move(int from, int to);
     QCoro::Task<void> openDialog(std::optional<int> index);
+    // The dialog's classifier: the account service's reading of a reply's words;
+    // one it settled is marked read when the dialog's result keeps that label.
+    QCoro::Task<std::optional<bool>> classifyReply(QString label);
+    // Replies the account service read during this visit, not yet saved with their mark.
+    const QSet<QString>& repliesClassified() const { return _repliesClassified; }
 
+    // The account setting as shown: none until the account settings were read.
     std::optional<bool> offerReplies() const { return _offerReplies; }
+    // Whether the account settings were read (the card's Loading…, error with Retry, or tick).
+    SectionState offerRepliesState() const;
     void setOfferReplies(std::optional<bool> offer);
-    QCoro::Task<void> saveOfferReplies(bool value);
+    // Shown at once, written through the account-settings queue; once the queue
+    // is quiet the card shows what the account holds.
+    void saveOfferReplies(bool value);
 
 signals:
     void changed();
 
 private:
     QCoro::Task<SaveLoop::PassResult> _pass();
+    void _onAccountSettings();
 
     SetupContext& _context;
     QPointer<QWidget> _host;

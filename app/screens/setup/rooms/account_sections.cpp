@@ -7,11 +7,13 @@
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/rooms/status_list_rules.h"
+#include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_icons.h"
 #include "screens/setup/shell/setup_task.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/flow_layout.h"
 #include "ui/snack_bar.h"
@@ -28,10 +30,7 @@ namespace corvane::screens::setup {
 
 namespace {
 
-constexpr std::chrono::milliseconds kAccountBar{4000};
 const QString kTimersFailed = QStringLiteral("The timers could not be saved. Try again.");
-const QString kSwitchFailed =
-    QStringLiteral("That could not be saved for the account. Check the connection and try again.");
 const QString kStaffFailed = QStringLiteral("Who's in today did not save. Check the connection and try again.");
 const QList<int> kLunchMinutes = {15, 30, 45, 60};
 
@@ -62,7 +61,6 @@ QWidget* fixedButton(const QString& label, const QString& key, int width, widget
 }  // namespace
 
 void RoomsTab::_showAccount(const models::AccountSettings& settings) {
-    _accountRead = settings;
     _roomTimers =
         settings.roomTimers().isEmpty() ? models::AccountSettings::defaultRoomTimers() : settings.roomTimers();
     _pagesPlacePatients = settings.pagesPlacePatients() == true;
@@ -243,80 +241,68 @@ QCoro::Task<void> RoomsTab::addRoomTimer() {
     if (_roomTimers && _roomTimers->contains(seconds)) co_return;
     _roomTimers = timersWithAdded(_roomTimers.value_or(QList<int>()), seconds);
     refresh();
-    _changeAccount({[seconds](const models::AccountSettings& read) {
-                        return read.copyWith({.roomTimers = timersWithAdded(read.roomTimers(), seconds)});
-                    },
-                    kTimersFailed});
+    _changeAccount(
+        [seconds](const models::AccountSettings& read) {
+            return read.copyWith({.roomTimers = timersWithAdded(read.roomTimers(), seconds)});
+        },
+        kTimersFailed);
 }
 
 void RoomsTab::removeRoomTimer(int seconds) {
     if (_roomTimersSection != SectionState::ready || !_roomTimers || _roomTimers->size() <= 1) return;
     _roomTimers = timersWithout(*_roomTimers, seconds);
     refresh();
-    _changeAccount({[seconds](const models::AccountSettings& read) {
-                        return read.copyWith({.roomTimers = timersWithout(read.roomTimers(), seconds)});
-                    },
-                    kTimersFailed});
+    _changeAccount(
+        [seconds](const models::AccountSettings& read) {
+            return read.copyWith({.roomTimers = timersWithout(read.roomTimers(), seconds)});
+        },
+        kTimersFailed);
 }
 
 void RoomsTab::resetRoomTimers() {
     if (_roomTimersSection != SectionState::ready) return;
     _roomTimers = models::AccountSettings::defaultRoomTimers();
     refresh();
-    _changeAccount({[](const models::AccountSettings& read) {
-                        return read.copyWith({.roomTimers = models::AccountSettings::defaultRoomTimers()});
-                    },
-                    kTimersFailed});
+    _changeAccount(
+        [](const models::AccountSettings& read) {
+            return read.copyWith({.roomTimers = models::AccountSettings::defaultRoomTimers()});
+        },
+        kTimersFailed);
 }
 
 void RoomsTab::savePatientsFromSignals(bool on) {
     if (_roomTimersSection != SectionState::ready) return;
     _pagesPlacePatients = on;
-    _changeAccount({[on](const models::AccountSettings& read) { return read.copyWith({.pagesPlacePatients = on}); },
-                    kSwitchFailed});
+    _changeAccount([on](const models::AccountSettings& read) { return read.copyWith({.pagesPlacePatients = on}); },
+                   kSwitchFailed);
 }
 
 void RoomsTab::saveMultipleRooms(bool on) {
     if (_roomTimersSection != SectionState::ready) return;
     _multipleRooms = on;
-    _changeAccount(
-        {[on](const models::AccountSettings& read) { return read.copyWith({.multipleRooms = on}); }, kSwitchFailed});
+    _changeAccount([on](const models::AccountSettings& read) { return read.copyWith({.multipleRooms = on}); },
+                   kSwitchFailed);
 }
 
-void RoomsTab::_changeAccount(AccountChange change) {
-    _accountChanges << std::move(change);
-    if (!_accountSaving) startSetupTask(_drainAccount(), QStringLiteral("Account settings"));
+void RoomsTab::_changeAccount(std::function<models::AccountSettings(const models::AccountSettings&)> apply,
+                              const QString& failText) {
+    _context.accountSettings().change({std::move(apply), failText});
 }
 
-QCoro::Task<void> RoomsTab::_drainAccount() {
-    if (_accountSaving) co_return;
-    QPointer<RoomsTab> self(this);
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    services::SignalRPageService& service = _context.pageService();
-    _accountSaving = true;
-    while (self && !_accountChanges.isEmpty()) {
-        const AccountChange change = _accountChanges.takeFirst();
-        std::optional<models::AccountSettings> read;
-        try {
-            read = co_await service.settingsLayouts().accountSettingsChecked();
-        } catch (const models::AccountSettingsUnreachable&) {
-            read.reset();
-        }
-        if (!self) co_return;
-        bool ok = false;
-        if (read) {
-            // Only the one field changes; what other screens own passes through as read.
-            const models::AccountSettings next = change.apply(*read);
-            ok = co_await service.settingsLayouts().saveAccountSettings(next);
-            if (!self) co_return;
-            _accountRead = ok ? next : *read;
-        }
-        if (!ok) SetupContext::noteOn(messenger, change.failText, kAccountBar);
+bool RoomsTab::accountQuiet() const { return _context.accountSettings().quiet(); }
+
+void RoomsTab::_onAccountSettings() {
+    const AccountSettingsQueue& queue = _context.accountSettings();
+    // While changes wait the tab keeps showing them; once quiet, what the account holds.
+    if (!queue.quiet()) return;
+    if (queue.known()) {
+        _showAccount(*queue.known());
+        _roomTimersSection = SectionState::ready;
+    } else {
+        _roomTimersSection = queue.state();
     }
-    _accountSaving = false;
-    // What the account holds now: every change that landed, none that failed.
-    if (_accountRead) _showAccount(*_accountRead);
     refresh();
+    emit savingChanged();
 }
 
 // Who's in.
@@ -352,6 +338,7 @@ QCoro::Task<void> RoomsTab::_drainStaff() {
     }
     _staffSaving = false;
     refresh();
+    emit savingChanged();
 }
 
 QCoro::Task<void> RoomsTab::addAwayReason() {

@@ -1,10 +1,13 @@
 #include "screens/setup/rooms/rooms_tab.h"
 
+#include "screens/setup/shell/account_settings_queue.h"
+
 #include "models/rooms/room_state_defaults.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar.h"
@@ -54,6 +57,11 @@ RoomsTab::RoomsTab(SetupContext& context, QWidget* parent) : QWidget(parent), _c
     connect(_roomStatesLoop, &SaveLoop::runningChanged, this, &RoomsTab::refresh);
     connect(_statusListsLoop, &SaveLoop::runningChanged, this, &RoomsTab::refresh);
     connect(&_context, &SetupContext::valuesChanged, this, &RoomsTab::refresh);
+    // This tab reads the account settings; every tab changes them through the one queue.
+    connect(&_context.accountSettings(), &AccountSettingsQueue::changed, this, &RoomsTab::_onAccountSettings);
+    _context.accountSettings().setReload([self = QPointer<RoomsTab>(this)] {
+        if (self) startSetupTask(self->loadRoomTimers(), QStringLiteral("Account settings"));
+    });
     _buildSections();
     refresh();
 }
@@ -255,26 +263,17 @@ QCoro::Task<void> RoomsTab::loadRoomStates() {
 QCoro::Task<void> RoomsTab::loadRoomTimers() {
     QPointer<RoomsTab> self(this);
     services::SignalRPageService& service = _context.pageService();
-    if (_roomTimersSection == SectionState::error) {
-        _roomTimersSection = SectionState::loading;
-        refresh();
-    }
+    QPointer<AccountSettingsQueue> queue(&_context.accountSettings());
+    queue->setLoading();
     std::optional<models::AccountSettings> settings;
     try {
         settings = co_await service.settingsLayouts().accountSettingsChecked();
     } catch (const models::AccountSettingsUnreachable&) {
         settings.reset();
     }
-    if (!self) co_return;
-    if (!settings) {
-        if (!_roomTimers) _roomTimersSection = SectionState::error;
-        refresh();
-        co_return;
-    }
-    _showAccount(*settings);
-    _roomTimersSection = SectionState::ready;
-    refresh();
-    emit offerRepliesLoaded(_offerReplies);
+    if (!self || !queue) co_return;
+    // The queue tells every tab that shows them, this one included.
+    queue->setRead(std::move(settings));
 }
 
 QCoro::Task<void> RoomsTab::loadStaffDays() {

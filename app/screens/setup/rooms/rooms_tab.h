@@ -70,7 +70,7 @@ public:
     const std::optional<models::StaffDays>& staffDays() const { return _staffDays; }
     SectionState staffDaysSection() const { return _staffDaysSection; }
     // No account-settings or register change waits or runs.
-    bool accountQuiet() const { return !_accountSaving && _accountChanges.isEmpty(); }
+    bool accountQuiet() const;
     bool staffQuiet() const { return !_staffSaving && _staffChanges.isEmpty(); }
 
     SaveLoop& roomStatesLoop() const { return *_roomStatesLoop; }
@@ -118,16 +118,11 @@ public:
     void refresh();
 
 signals:
-    // The account settings were read: whether reply buttons are offered (none while unknown).
-    void offerRepliesLoaded(std::optional<bool> offerReplies);
     void changed();
+    // The account-settings or register changes went quiet, or started.
+    void savingChanged();
 
 private:
-    struct AccountChange {
-        std::function<models::AccountSettings(const models::AccountSettings&)> apply;
-        QString failText;
-    };
-
     QCoro::Task<SaveLoop::PassResult> _writeRoomStates();
     QCoro::Task<SaveLoop::PassResult> _writeStatusLists();
     void _buildSections();
@@ -146,8 +141,9 @@ private:
     void _refreshAccount();
     QWidget* _buildTimers();
     QWidget* _buildWhosIn();
-    void _changeAccount(AccountChange change);
-    QCoro::Task<void> _drainAccount();
+    void _changeAccount(std::function<models::AccountSettings(const models::AccountSettings&)> apply,
+                        const QString& failText);
+    void _onAccountSettings();
     void _showAccount(const models::AccountSettings& settings);
     QCoro::Task<void> _drainStaff();
 
@@ -163,10 +159,7 @@ private:
     std::optional<bool> _pagesPlacePatients;
     std::optional<bool> _multipleRooms;
     std::optional<bool> _offerReplies;
-    std::optional<models::AccountSettings> _accountRead;
     SectionState _roomTimersSection = SectionState::loading;
-    QList<AccountChange> _accountChanges;
-    bool _accountSaving = false;
     std::optional<models::StaffDays> _staffDays;
     SectionState _staffDaysSection = SectionState::loading;
     QList<std::function<models::StaffDays(const models::StaffDays&)>> _staffChanges;

@@ -1,10 +1,12 @@
 #include "screens/setup/shell/setup_cards.h"
 
+#include "screens/setup/shell/setup_check_box.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -99,7 +101,7 @@ RoomCardCheck::RoomCardCheck(std::function<void(bool)> onChanged, const QString&
     if (!key.isEmpty()) setObjectName(key);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    _box = new QCheckBox(this);
+    _box = new SetupCheckBox(this);
     _box->setChecked(value);
     row->addWidget(_box, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -113,6 +115,20 @@ RoomCardCheck::RoomCardCheck(std::function<void(bool)> onChanged, const QString&
     connect(_box, &QCheckBox::stateChanged, this, [this](int state) {
         if (_onChanged) _onChanged(state == Qt::Checked);
     });
+    // The whole row is the control: its title and subtitle toggle the box too.
+    setCursor(Qt::PointingHandCursor);
+}
+
+void RoomCardCheck::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+}
+
+void RoomCardCheck::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    if (_box->isEnabled()) _box->toggle();
 }
 
 void RoomCardCheck::setValue(bool value) {

@@ -45,7 +45,7 @@ void setTextColor(QWidget* widget, const QColor& color);
 
 // The shared checkbox row: the box at the leading edge, the title in ink, the
 // subtitle under it at 12 px in the muted colour, no inset. An undecided box
-// reports false.
+// reports false. A click anywhere on the row toggles the box.
 class RoomCardCheck final : public QWidget {
     Q_OBJECT
 
@@ -61,6 +61,10 @@ public:
         _subtitle->setVisible(!subtitle.isEmpty());
     }
     QLabel* subtitleLabel() const { return _subtitle; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QCheckBox* _box;

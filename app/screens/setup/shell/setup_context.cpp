@@ -1,5 +1,6 @@
 #include "screens/setup/shell/setup_context.h"
 
+#include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/save_loop.h"
 #include "services/auth/account_service.h"
 #include "ui/snack_bar_messenger.h"
@@ -16,6 +17,7 @@ SetupContext::SetupContext(services::SignalRPageService& pageService, platform::
       _deviceStore(prefs),
       _account(account),
       _messenger(messenger) {
+    _accountSettings = new AccountSettingsQueue(pageService, messenger, this);
     if (_account) connect(_account, &services::AccountCurrent::changed, this, &SetupContext::roleChanged);
 }
 
@@ -29,7 +31,8 @@ void SetupContext::note(const QString& text, std::chrono::milliseconds duration,
 
 void SetupContext::noteOn(ui::SnackBarMessenger* messenger, const QString& text, std::chrono::milliseconds duration,
                           bool failure) {
-    if (!messenger) return;
+    // One note per cause: the same words already showing or waiting say it.
+    if (!messenger || messenger->hasBar(text)) return;
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = duration;

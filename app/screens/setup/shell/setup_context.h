@@ -9,6 +9,7 @@
 #include "models/layout/packs.h"
 #include "models/people/status_list.h"
 #include "screens/setup/shell/reload_parking.h"
+#include "screens/setup/shell/reply_classifiers.h"
 #include "services/device/device_store.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -31,6 +32,7 @@ class SignalRPageService;
 
 namespace corvane::screens::setup {
 
+class AccountSettingsQueue;
 class SaveLoop;
 
 // The load state of one section.
@@ -62,6 +64,13 @@ public:
     static void noteOn(ui::SnackBarMessenger* messenger, const QString& text, std::chrono::milliseconds duration,
                        bool failure = false);
 
+    // Asks the account service what a button's or reply's words mean; null: nobody is asked.
+    const ReplyIntentFactory& replyIntents() const { return _replyIntents; }
+    void setReplyIntents(ReplyIntentFactory make) { _replyIntents = std::move(make); }
+
+    // The account settings and the one queue every tab changes them through.
+    AccountSettingsQueue& accountSettings() const { return *_accountSettings; }
+
     // Every save loop of the screen, so closing can wait for them.
     void addLoop(SaveLoop* loop);
     QList<SaveLoop*> loops() const;
@@ -86,6 +95,8 @@ private:
     const services::AccountCurrent* _account;
     QPointer<ui::SnackBarMessenger> _messenger;
     ReloadParking _parking;
+    AccountSettingsQueue* _accountSettings = nullptr;
+    ReplyIntentFactory _replyIntents;
     QList<QPointer<SaveLoop>> _loops;
     std::optional<QString> _roomColumn;
     QList<models::StatusList> _statusLists;

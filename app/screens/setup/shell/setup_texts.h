@@ -11,6 +11,9 @@ namespace corvane::screens::setup {
 inline constexpr int kSectionGap = 16;
 inline const QString kSharedLine = QStringLiteral("Shared. Changes apply to all devices on this account.");
 inline const QString kReadError = QStringLiteral("Could not read these settings. Check your connection.");
+// An account-wide switch that did not reach the account.
+inline const QString kSwitchFailed =
+    QStringLiteral("That could not be saved for the account. Check the connection and try again.");
 
 // "Classic", "Four column", … as the setup screen names a preset.
 QString presetDisplayName(models::LayoutPreset preset);

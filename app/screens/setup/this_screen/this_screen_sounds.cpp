@@ -17,11 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane::screens::setup {
 
 namespace {
+
+// Key presses and track clicks come in runs: one preview for the run, soon after its last step.
+constexpr std::chrono::milliseconds kPreviewSettle{350};
 
 QCoro::Task<void> listenToPinnedChannelsOnly(QPointer<SetupContext> context) {
     if (!context) co_return;
@@ -245,9 +249,20 @@ QWidget* ThisScreenTab::_buildSoundSection() {
     _volume->setPageStep(1);
     _volume->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }")
                                .arg(ui::AppThemeLookup::of(this).status().accent.name()));
-    connect(_volume, &QSlider::valueChanged, this, [this](int step) { setAlertVolume(volumeAtStep(step)); });
-    connect(_volume, &QSlider::sliderReleased, this,
+    _previewSettle = new QTimer(this);
+    _previewSettle->setSingleShot(true);
+    _previewSettle->setInterval(kPreviewSettle);
+    connect(_previewSettle, &QTimer::timeout, this,
             [this] { startSetupTask(previewAlertVolume(), QStringLiteral("Volume preview")); });
+    connect(_volume, &QSlider::valueChanged, this, [this](int step) {
+        setAlertVolume(volumeAtStep(step));
+        // A drag previews when let go; any other change once the changes stop.
+        if (!_volume->isSliderDown()) _previewSettle->start();
+    });
+    connect(_volume, &QSlider::sliderReleased, this, [this] {
+        _previewSettle->stop();
+        startSetupTask(previewAlertVolume(), QStringLiteral("Volume preview"));
+    });
     column->addWidget(_volume);
     column->addWidget(themedLabel(
         QStringLiteral("Raise this if signals are hard to hear over noise in the office. Letting go of the slider "

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QSlider;
+class QTimer;
 
 namespace corvane::platform {
 class AlertPlayer;
@@ -172,6 +173,8 @@ private:
     QList<SoundPackRow*> _packRows;
     QList<ThemeTile*> _themeTiles;
     QSlider* _volume = nullptr;
+    // A click on the track or a key press previews once the changes stop coming.
+    QTimer* _previewSettle = nullptr;
     QLabel* _volumeValue = nullptr;
 };
 

@@ -1,0 +1,69 @@
+#include "screens/setup/shell/account_settings_queue.h"
+
+#include "screens/setup/shell/setup_task.h"
+#include "services/page/page_service.h"
+
+namespace corvane::screens::setup {
+
+namespace {
+constexpr std::chrono::milliseconds kAccountChangeFailedNote{4000};
+}  // namespace
+
+AccountSettingsQueue::AccountSettingsQueue(services::SignalRPageService& pageService, ui::SnackBarMessenger* messenger,
+                                           QObject* parent)
+    : QObject(parent), _pageService(pageService), _messenger(messenger) {}
+
+void AccountSettingsQueue::setRead(std::optional<models::AccountSettings> settings) {
+    // A read that crossed a change in flight would show the account as it was
+    // before that change: the drain's own read and write are newer.
+    if (settings && !quiet()) return;
+    if (settings) {
+        _known = std::move(settings);
+        _state = SectionState::ready;
+    } else if (!_known) {
+        _state = SectionState::error;
+    }
+    emit changed();
+}
+
+void AccountSettingsQueue::setLoading() {
+    if (_state != SectionState::error) return;
+    _state = SectionState::loading;
+    emit changed();
+}
+
+void AccountSettingsQueue::change(Change change) {
+    _changes << std::move(change);
+    if (!_saving) startSetupTask(_drain(), QStringLiteral("Account settings"));
+}
+
+QCoro::Task<void> AccountSettingsQueue::_drain() {
+    if (_saving) co_return;
+    QPointer<AccountSettingsQueue> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _messenger;
+    services::SignalRPageService& service = _pageService;
+    _saving = true;
+    while (self && !_changes.isEmpty()) {
+        const Change next = _changes.takeFirst();
+        std::optional<models::AccountSettings> read;
+        try {
+            read = co_await service.settingsLayouts().accountSettingsChecked();
+        } catch (const models::AccountSettingsUnreachable&) {
+            read.reset();
+        }
+        if (!self) co_return;
+        bool ok = false;
+        if (read) {
+            // Only the one field changes; what other screens own passes through as read.
+            const models::AccountSettings written = next.apply(*read);
+            ok = co_await service.settingsLayouts().saveAccountSettings(written);
+            if (!self) co_return;
+            _known = ok ? written : *read;
+        }
+        if (!ok) SetupContext::noteOn(messenger, next.failText, kAccountChangeFailedNote);
+    }
+    _saving = false;
+    emit changed();
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,74 @@
+#pragma once
+
+// The account's settings as setup reads and changes them. Every tab's change
+// goes through this one queue: each is applied to a fresh read and written in
+// its one field, one at a time, so two toggles within one round trip both land
+// and a failed one never undoes a later one. What the account holds after the
+// last read or write is known() once the queue is quiet.
+
+#include "models/layout/account_settings.h"
+#include "screens/setup/shell/setup_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::services {
+class SignalRPageService;
+}
+
+namespace corvane::screens::setup {
+
+class AccountSettingsQueue final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Change {
+        std::function<models::AccountSettings(const models::AccountSettings&)> apply;
+        // The note shown when this change did not reach the account.
+        QString failText;
+    };
+
+    AccountSettingsQueue(services::SignalRPageService& pageService, ui::SnackBarMessenger* messenger,
+                         QObject* parent = nullptr);
+
+    // Loading until the first read answered; error while nothing could be read.
+    SectionState state() const { return _state; }
+    // What the account held at the last read or write; none before the first read.
+    const std::optional<models::AccountSettings>& known() const { return _known; }
+    // No change waits or runs.
+    bool quiet() const { return !_saving && _changes.isEmpty(); }
+
+    // A load's outcome: the settings read, or none when the read did not answer.
+    void setRead(std::optional<models::AccountSettings> settings);
+    // Marks a read as under way again after an error (the sections' Retry).
+    void setLoading();
+    // Who reads the settings again on Retry.
+    void setReload(std::function<void()> reload) { _reload = std::move(reload); }
+    void reload() const {
+        if (_reload) _reload();
+    }
+
+    void change(Change change);
+
+signals:
+    // The state, the known settings or the queue's quiet changed.
+    void changed();
+
+private:
+    QCoro::Task<void> _drain();
+
+    services::SignalRPageService& _pageService;
+    QPointer<ui::SnackBarMessenger> _messenger;
+    SectionState _state = SectionState::loading;
+    std::optional<models::AccountSettings> _known;
+    QList<Change> _changes;
+    bool _saving = false;
+    std::function<void()> _reload;
+};
+
+}  // namespace corvane::screens::setup
