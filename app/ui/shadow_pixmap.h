@@ -14,8 +14,8 @@ namespace corvane::ui {
 
 struct BoxShadow;
 
-// The gaussian sigma of a shadow's blur radius, as the drawings were specified
-// with it: radius × 0.57735 + 0.5 (none for a zero radius).
+// The gaussian sigma of a shadow's blur radius, by the usual radius-to-sigma rule
+// (radius / √3 + 0.5): radius × 0.57735 + 0.5 (none for a zero radius).
 double blurSigma(double blurRadius);
 
 // How far a blurred shadow reaches beyond its shape: three sigmas.

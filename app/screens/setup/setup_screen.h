@@ -5,26 +5,10 @@
 // device. The root builds the frame and one part per tab, hands each what it
 // needs, starts the loads and closes only once every save loop is quiet.
 //
-// Field names where the written descriptions differ, and the one used here:
-//   _mainSets / _editSets                   -> ButtonsTab::mainSets
-//   _mainPersistRunning / _mainDraining     -> SaveLoop::isRunning (each loop's own)
-//   _mainPersistPending / _mainDirty, _emPersistPending / _emDirty,
-//   _roomStatesPending / _roomStatesDirty, _statusListsPending / _statusListsDirty
-//                                           -> SaveLoop::isPending
-//   _mainEditGeneration / _mainEdits, _emEditGeneration / _emEdits
-//                                           -> SaveLoop::generation
-//   _mainSettled, _completeMainSettled      -> SaveLoop::whenSettled, SaveLoop::releaseWaiters
-//   _roomColumn / _roomColumnTitle          -> SetupContext::roomColumn
-//   _boardChannels / _channels              -> ButtonsTab::boardChannels
-//   _roomCardShowLastSignal / _roomCardLastSignal
-//                                           -> DeviceOptions::roomCardShowLastSignal
-//   _pagesPlacePatients / _patientsFromSignals
-//                                           -> RoomsTab::pagesPlacePatients
-//   _replyGoingOverrides / _goingOverrides  -> ButtonsTab (going overrides)
-//   _replyRead / _repliesRead               -> ButtonsTab (replies read)
-//   _applyingDemo / _demoApplying           -> (the Get started tab's, when it comes)
-//   _showOtherKinds / _starterShowAll       -> (the Get started tab's, when it comes)
-//   _dialogOpen                             -> ReloadParking::dialogOpen
+// Where its state lives: each save's running, pending and settled state in that tab's
+// SaveLoop; the room column in SetupContext; this device's options in ThisScreenTab
+// (DeviceOptions); what the Buttons, Rooms and Get started tabs edit in ButtonsTab,
+// RoomsTab and StartTab; an open reload dialog in ReloadParking.
 
 #include "screens/setup/shell/setup_tab.h"
 

@@ -100,7 +100,8 @@ public:
     // The door openness of a room now (1 free, 0 in use).
     double doorOpenness(const QString& name) const;
 
-    // The slots part two fills: the toolbar row and the side pane's column.
+    // The toolbar row and the side pane's column, which the view fills as its mode and
+    // selection change.
     QWidget* toolbarSlot() const { return _bar; }
     QWidget* paneBody() const { return _paneBody; }
     floor::FloorViewport* viewport() const { return _viewport; }
