@@ -15,6 +15,7 @@
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
+#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_dialogs.h"
@@ -134,6 +135,12 @@ void deviceTab(ShotStage& stage, const QString& card, bool touch = false) {
             scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
             break;
         }
+    stage.settle(100);
+}
+
+// Every checkbox row shown set to `on` (written nowhere), so each is seen in both states.
+void setEveryCheck(ShotStage& stage, bool on) {
+    for (auto* row : stage.findChildren<screens::setup::RoomCardCheck*>()) row->setValue(on);
     stage.settle(100);
 }
 
@@ -300,6 +307,16 @@ const std::vector<ShotState> kShots = {
      }},
     {"setup-rooms-timers-switches", [](ShotStage& s) { roomsTab(s, {}, QStringLiteral("multiple-rooms-card")); }},
     {"setup-rooms-whos-in", [](ShotStage& s) { roomsTab(s, {}, QStringLiteral("away-reason-add")); }},
+    {"setup-rooms-timers-switches-ticked",
+     [](ShotStage& s) {
+         roomsTab(s, {}, QStringLiteral("multiple-rooms-card"));
+         setEveryCheck(s, true);
+     }},
+    {"setup-rooms-whos-in-unticked",
+     [](ShotStage& s) {
+         roomsTab(s, {}, QStringLiteral("away-reason-add"));
+         setEveryCheck(s, false);
+     }},
     {"setup-rooms-dimmed",
      [](ShotStage& s) {
          roomsTab(s, [&s](auto&) {
@@ -338,6 +355,11 @@ const std::vector<ShotState> kShots = {
          auto* dialog = new screens::setup::AddReasonDialog(&s);
          dialog->field()->setText(QStringLiteral("Jury duty"));
          inPlace(s, dialog);
+     }},
+    {"setup-owner-unticked",
+     [](ShotStage& s) {
+         setupTab(s, models::Role::owner, "buttons");
+         setEveryCheck(s, false);
      }},
     {"setup-owner-this-device", [](ShotStage& s) { setupTab(s, models::Role::owner, "thisScreen"); }},
     {"setup-member", [](ShotStage& s) { setupTab(s, models::Role::member, "thisScreen"); }},
@@ -427,6 +449,21 @@ const std::vector<ShotState> kShots = {
     {"setup-device-options", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Status cards")); }},
     {"setup-device-windows", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Screen sleep")); }},
     {"setup-device-sounds", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Alert sounds")); }},
+    {"setup-device-options-ticked",
+     [](ShotStage& s) {
+         deviceTab(s, QStringLiteral("device-section-Status cards"));
+         setEveryCheck(s, true);
+     }},
+    {"setup-device-windows-ticked",
+     [](ShotStage& s) {
+         deviceTab(s, QStringLiteral("device-section-Screen sleep"));
+         setEveryCheck(s, true);
+     }},
+    {"setup-device-sounds-ticked",
+     [](ShotStage& s) {
+         deviceTab(s, QStringLiteral("device-section-Alert sounds"));
+         setEveryCheck(s, true);
+     }},
     {"setup-device-theme", [](ShotStage& s) { deviceTab(s, QStringLiteral("device-section-Theme")); }},
     {"setup-device-presets", [](ShotStage& s) { deviceTab(s, QStringLiteral("layout-card")); }},
     {"setup-preset-overflow",

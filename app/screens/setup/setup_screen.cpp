@@ -393,7 +393,8 @@ QCoro::Task<void> SetupScreen::close() {
                                             "check them."),
                              kNotSavedNote, true);
     emit closed();
-    if (auto* navigator = ui::Navigator::of(this)) navigator->pop();
+    // Taken away meanwhile (a takeover), another screen is on top now: that one stays.
+    if (auto* navigator = ui::Navigator::of(this); navigator && navigator->isCurrent(this)) navigator->pop();
 }
 
 }  // namespace corvane::screens

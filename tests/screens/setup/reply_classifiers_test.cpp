@@ -39,8 +39,8 @@ struct ReplyClassifiersTest : SetupFixture {
             deps.makeReplyIntent = [this] {
                 ++asked;
                 services::SessionLookup session = [jwt = token] {
-                    return ready(services::StoredSession{QString::fromLatin1(backend::testing::TestOffice::accountA),
-                                                         jwt});
+                    return ready(
+                        services::StoredSession{QString::fromLatin1(backend::testing::TestOffice::accountA), jwt});
                 };
                 return std::make_unique<services::ReplyIntentService>(
                     std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
@@ -59,9 +59,7 @@ struct ReplyClassifiersTest : SetupFixture {
     static QString confirmLabel(LabelDialog& d) {
         return d.findChild<widgets::CorvButton*>(QStringLiteral("label-dialog-save"))->label();
     }
-    models::QuickReplySet storedReplies() {
-        return *QCoro::waitFor(service->settingsLayouts().quickReplySetChecked());
-    }
+    models::QuickReplySet storedReplies() { return *QCoro::waitFor(service->settingsLayouts().quickReplySetChecked()); }
     int intentQuestions() const { return int(backend->requestsTo(kIntentPath).size()); }
 };
 

@@ -345,6 +345,20 @@ TEST_F(SetupLeaveTest, TakeoverLeavesAtOnceAndTheSavesRunToTheirEnd) {
     EXPECT_TRUE(lastWriteHolds("Second edit"));
 }
 
+TEST_F(SetupLeaveTest, BackThatWasOvertakenByATakeoverPopsNoOtherScreen) {
+    screens::SetupScreen* s = openWithOneWriteOutAndOneEditWaiting();
+    auto closing = s->close();
+    navigator->popUntil([](QWidget*) { return false; });
+    letTheNavigatorFinish();
+    auto* opened = new QWidget;
+    navigator->push(opened);
+    letTheNavigatorFinish();
+    answerTheWrites();
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    EXPECT_TRUE(lastWriteHolds("Second edit"));
+    EXPECT_EQ(navigator->current(), opened) << "the screen opened since stays";
+}
+
 TEST_F(SetupLeaveTest, TakenAwaySetupStopsWhenTheScreenUnderItGoes) {
     openWithOneWriteOutAndOneEditWaiting();
     navigator->popUntil([](QWidget*) { return false; });

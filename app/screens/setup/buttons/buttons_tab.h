@@ -78,7 +78,6 @@ public:
     SaveLoop& quickRepliesLoop() const { return _replies->loop(); }
     void setQuickReplies(const QStringList& replies) { _replies->setReplies(replies); }
     std::optional<bool> offerReplies() const { return _replies->offerReplies(); }
-    void setOfferReplies(std::optional<bool> offer) { _replies->setOfferReplies(offer); }
 
     // A first load (shows loading, always applies) or a refresh (silent, may park).
     QCoro::Task<void> loadMain(bool isRefresh = false) { return _board->loadMain(isRefresh); }
