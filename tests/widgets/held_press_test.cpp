@@ -51,8 +51,7 @@ TEST(HeldPress, ATapOutlivesADataUpdate) {
         auto in = paneData(f, false);
         f.make(in, f.env());
         in.people.insert(heldPressNewcomer().key(), heldPressNewcomer());
-        pressUpdateRelease(shown(f.view->toolbarSlot(), "floor-next-number").value(0),
-                           [&] { f.view->setData(in); });
+        pressUpdateRelease(shown(f.view->toolbarSlot(), "floor-next-number").value(0), [&] { f.view->setData(in); });
         EXPECT_EQ(f.host->calls, QStringList{"next number"});
         EXPECT_EQ(shown(f.view->toolbarSlot(), "floor-next-number").value(0)->label(), "Next number: 6")
             << "rebuilt once let go";

@@ -18,8 +18,8 @@ FloorPlanViewEnv planViewEnv(PlanViewEnvDeps deps) {
         photo.note = std::move(deps.note);
         env.fromPhoto = [photo](QWidget* context, models::FloorPlan plan,
                                 std::function<QCoro::Task<bool>(QStringList, bool)> setRoomButtons, QStringList rooms) {
-            return floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(setRoomButtons),
-                                                 std::move(rooms), photo);
+            return floor::floorPlanFromPhotoFlow(context, std::move(plan), std::move(setRoomButtons), std::move(rooms),
+                                                 photo);
         };
     }
     return env;
