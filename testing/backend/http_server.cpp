@@ -106,6 +106,12 @@ bool HttpServer::reserveBody(qint64 bytes) {
     return true;
 }
 
+qint64 HttpServer::unsentBytes() const {
+    qint64 n = 0;
+    for (const HttpConnection* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) n += c->unsentBytes();
+    return n;
+}
+
 void HttpServer::onNewWebSocket() {
     while (QWebSocket* socket = _ws->nextPendingConnection()) emit webSocketAccepted(socket);
 }
@@ -293,10 +299,19 @@ void HttpConnection::process() {
     }
 }
 
+qint64 HttpConnection::unsentBytes() const { return _socket->parent() == this ? _socket->bytesToWrite() : 0; }
+
 void HttpConnection::answer(const HttpResponse& response) {
     if (_phase != Phase::waiting) return;
     const bool head = _current.method == "HEAD";
-    _socket->write(_server->serialize(response, head, !_closeAfter));
+    if (response.body.size() > _server->limits().maxAnswerBytes) {
+        qCWarning(lcBackendHttp) << "answer of" << response.body.size() << "bytes to" << _current.path
+                                 << "is over the limit; answered 500";
+        _socket->write(
+            _server->serialize(HttpResponse::error(500, QStringLiteral("answer too large")), head, !_closeAfter));
+    } else {
+        _socket->write(_server->serialize(response, head, !_closeAfter));
+    }
     _current = HttpRequest();
     releaseBody();
     if (_closeAfter) {
@@ -332,12 +347,9 @@ void HttpConnection::fail(int status, const QString& reason, qint64 unread) {
     releaseBody();
     // Closing with unread bytes would reset the connection, and the client would lose the
     // answer: what is left of the request is read and dropped first, within bounds.
-    const qint64 cap = _server->limits().maxDrainBytes;
-    _drainLeft = unread < 0 ? cap : std::min(unread, cap + 1);
-    if (_drainLeft > cap && unread >= 0) {
-        close();
-        return;
-    }
+    // A rest of known length is read whole (within the time bound): a close before its end
+    // would reset the connection, and the client would lose the answer.
+    _drainLeft = unread < 0 ? _server->limits().maxDrainBytes : unread;
     _phase = Phase::draining;
     _drainUntil = QDeadlineTimer(_server->limits().drainTotalMs);
     drain();

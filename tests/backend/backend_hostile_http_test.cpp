@@ -258,6 +258,68 @@ TEST_F(BackendHostileHttpTest, TheAnswerToARefusedRequestReachesTheClient) {
     }
 }
 
+// A body far over the limit, sent whole without waiting for "100 Continue": the backend
+// reads the rest and drops it, so the refusal is read instead of lost to a reset.
+TEST_F(BackendHostileHttpTest, TheRefusalOfABodyOverTheDrainBoundIsReadNotReset) {
+    BackendSettings settings;
+    settings.maxBodyBytes = kMiB / 2;
+    settings.httpLimits.maxDrainBytes = kMiB / 2;
+    start(settings);
+    const QByteArray body(4 * kMiB, 'x');
+    // A reset loses the answer in most tries, not all: several tries show it.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RawClient client(backend->port());
+        ASSERT_TRUE(client.connected);
+        client.write("POST /command HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        EXPECT_TRUE(client.answer().startsWith("HTTP/1.1 413"))
+            << attempt << ": " << client.received.left(60).toStdString() << " "
+            << client.socket.errorString().toStdString();
+        EXPECT_TRUE(client.waitForClose()) << attempt;
+    }
+    EXPECT_TRUE(servesNormalClients());
+}
+
+// 500 pages of 60 KB make a 30 MB list. The answer is bounded, newest pages first, and a
+// client that never reads it holds no more than that.
+TEST_F(BackendHostileHttpTest, AnAnswerIsBoundedAndAClientThatNeverReadsItHoldsNoMore) {
+    Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < Account::maxPagesPerChannel; ++i) {
+        Signal s;
+        s.id = QStringLiteral("large-%1").arg(i);
+        s.channels = {QString::fromLatin1(TestOffice::masterA)};
+        s.message = QString(60 * 1024, u'm');
+        s.createdAt = start.addSecs(i);
+        a->addPage(s);
+    }
+    const QByteArray body = dumpJson(
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}});
+    const QByteArray request =
+        "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    resetResidentPeak();
+    const qint64 before = residentBytes();
+    RawClient silent(backend->port());
+    ASSERT_TRUE(silent.connected);
+    silent.socket.setReadBufferSize(1);
+    for (int i = 0; i < 4; ++i) silent.write(request);
+    EXPECT_TRUE(servesNormalClients());
+    EXPECT_LT(residentPeakBytes() - before, memoryBound(32 * kMiB)) << "4 answers of 30 MB were not built";
+
+    // The client that does read gets the newest pages that fit the bound, whole.
+    const auto list = http->postJson(
+        QStringLiteral("/query"),
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}},
+        token);
+    ASSERT_EQ(list.status, 200);
+    EXPECT_LE(list.body.size(), 4 * kMiB);
+    const auto items = (*list.json())["items"];
+    ASSERT_GT(items.size(), 10u);
+    EXPECT_LT(items.size(), 500u);
+    EXPECT_EQ(items[0]["signalId"], "large-499");
+}
+
 TEST_F(BackendHostileHttpTest, PagesAndCommandsHaveABoundedSize) {
     const auto big = page(QStringLiteral("big-page"), QString(100 * 1024, u'p'));
     EXPECT_EQ(big.status, 413);
