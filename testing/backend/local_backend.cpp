@@ -329,6 +329,6 @@ void LocalBackend::writeState() {
     emit stateWritten();
 }
 
-void LocalBackend::writeSnapshot() { _stateFile.writeSnapshot(dumpJson(_state.toJson())); }
+void LocalBackend::writeSnapshot() { _stateFile.writeSnapshot(snapshotOf(_state)); }
 
 }  // namespace corvane::backend

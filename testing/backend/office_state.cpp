@@ -317,7 +317,7 @@ bool OfficeState::load(const Json& root, QString* error) {
     return true;
 }
 
-Json OfficeState::toJson() const {
+Json OfficeState::toJson(bool withActivity) const {
     Json root = Json::object();
     Json loginsJson = Json::array();
     for (const auto& l : logins) {
@@ -347,9 +347,11 @@ Json OfficeState::toJson() const {
         aj["layouts"] = layouts;
         aj["devices"] = devices;
         aj["signals"] = pagesJson;
-        Json activity = Json::array();
-        for (const auto& e : a.activity.all()) activity.push_back(e.toJson());
-        aj["activity"] = activity;
+        if (withActivity) {
+            Json activity = Json::array();
+            for (const auto& e : a.activity.all()) activity.push_back(e.toJson());
+            aj["activity"] = activity;
+        }
         accountsJson.push_back(aj);
     }
     root["accounts"] = accountsJson;

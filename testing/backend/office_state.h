@@ -160,8 +160,8 @@ public:
 
     // Reads the seed / state form. Answers false with a reason when it is not usable.
     bool load(const Json& root, QString* error);
-    // Without passwords.
-    Json toJson() const;
+    // Without passwords; without the activity events when `withActivity` is false.
+    Json toJson(bool withActivity = true) const;
 };
 
 }  // namespace corvane::backend

@@ -32,7 +32,7 @@ public:
 
     // Appends the records (each one line of JSON). False when the disk refused them.
     bool append(const QList<QByteArray>& records);
-    // Replaces the file with this snapshot and no records.
+    // Replaces the file with this snapshot (which may end in records of its own) and no further records.
     bool writeSnapshot(const QByteArray& snapshot);
 
     bool hasSnapshot() const { return _hasSnapshot; }

@@ -48,6 +48,17 @@ Json activityRecord(const Account& account, const QList<ActivityEvent>& events) 
     return j;
 }
 
+QByteArray snapshotOf(const OfficeState& state) {
+    constexpr qsizetype eventsPerRecord = 1000;
+    QByteArray out = dumpJson(state.toJson(false));
+    for (const Account& a : state.accounts) {
+        const QList<ActivityEvent> all = a.activity.all();
+        for (qsizetype i = 0; i < all.size(); i += eventsPerRecord)
+            out += '\n' + dumpJson(activityRecord(a, all.mid(i, eventsPerRecord)));
+    }
+    return out;
+}
+
 bool applyRecord(OfficeState& state, const Json& record, QString* why) {
     const auto fail = [why](const QString& reason) {
         if (why) *why = reason;

@@ -15,6 +15,11 @@ Json setupRecord(const Account& account);
 // Activity events as they were kept.
 Json activityRecord(const Account& account, const QList<ActivityEvent>& events);
 
+// The state file's whole content for this state: the state without its activity on the
+// first line, then the activity in records of a bounded number of events, so no document
+// of everything is built at once.
+QByteArray snapshotOf(const OfficeState& state);
+
 // Applies a record read back from the state file. False, with the reason, when it does not fit
 // this state; nothing is changed then.
 bool applyRecord(OfficeState& state, const Json& record, QString* why);

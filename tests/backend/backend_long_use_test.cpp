@@ -153,5 +153,49 @@ TEST_F(BackendLongUseTest, APagePostAppendsToTheStateFileWhateverTheAccountStore
     EXPECT_EQ((*list.json())["items"][0]["signalId"], "after-uploads");
 }
 
+// A kill can cut the last change short: it was not answered, so it is skipped, and every
+// change before it is read back.
+TEST_F(BackendLongUseTest, AChangeCutShortByAKillIsSkippedAndTheRestIsRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BackendSettings settings;
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    start(settings);
+    const auto page = [this](const char* id) {
+        return http
+            ->postJson(QStringLiteral("/command"),
+                       command({{"MessageName", "BroadcastSignal"},
+                                {"SignalId", id},
+                                {"Message", "Room 1"},
+                                {"ComposedMessage", Json::array()},
+                                {"ChannelIds", Json::array({TestOffice::masterA})}},
+                               TestOffice::accountA, QStringLiteral("dev-1")),
+                       token)
+            .status;
+    };
+    ASSERT_EQ(page("first"), 200);
+    ASSERT_EQ(page("second"), 200);
+    uploadLikeTheApp(1, 20);
+    // The file as a kill now would leave it, with a change being written.
+    QFile file(settings.statePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_GE(written.count('\n'), 2) << "changes are appended";
+    BackendSettings copy = settings;
+    copy.statePath = dir.filePath(QStringLiteral("killed.json"));
+    QFile killed(copy.statePath);
+    ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    killed.write(written + "\n{\"account\":\"" + QByteArray(TestOffice::accountA) + "\",\"kind\":\"pa");
+    killed.close();
+
+    backend.reset();
+    start(copy);
+    const Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->hasPage(QStringLiteral("first")));
+    EXPECT_TRUE(a->hasPage(QStringLiteral("second")));
+    EXPECT_EQ(a->activity.size(), 20);
+}
+
 }  // namespace
 }  // namespace corvane::backend::testing
