@@ -106,12 +106,6 @@ bool HttpServer::reserveBody(qint64 bytes) {
     return true;
 }
 
-qint64 HttpServer::unsentBytes() const {
-    qint64 n = 0;
-    for (const HttpConnection* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) n += c->unsentBytes();
-    return n;
-}
-
 void HttpServer::onNewWebSocket() {
     while (QWebSocket* socket = _ws->nextPendingConnection()) emit webSocketAccepted(socket);
 }
@@ -299,8 +293,6 @@ void HttpConnection::process() {
     }
 }
 
-qint64 HttpConnection::unsentBytes() const { return _socket->parent() == this ? _socket->bytesToWrite() : 0; }
-
 void HttpConnection::answer(const HttpResponse& response) {
     if (_phase != Phase::waiting) return;
     const bool head = _current.method == "HEAD";
@@ -346,9 +338,8 @@ void HttpConnection::fail(int status, const QString& reason, qint64 unread) {
     _current = HttpRequest();
     releaseBody();
     // Closing with unread bytes would reset the connection, and the client would lose the
-    // answer: what is left of the request is read and dropped first, within bounds.
-    // A rest of known length is read whole (within the time bound): a close before its end
-    // would reset the connection, and the client would lose the answer.
+    // answer: what is left of the request is read and dropped first. A rest of known length
+    // is read whole, bounded by time only; an unknown one up to maxDrainBytes.
     _drainLeft = unread < 0 ? _server->limits().maxDrainBytes : unread;
     _phase = Phase::draining;
     _drainUntil = QDeadlineTimer(_server->limits().drainTotalMs);

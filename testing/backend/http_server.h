@@ -90,8 +90,6 @@ public:
     const HttpLimits& limits() const { return _limits; }
     // Open HTTP connections (WebSockets once handed over are not counted).
     int connectionCount() const { return _connectionCount; }
-    // Answer bytes written but not yet taken by the clients, over all HTTP connections.
-    qint64 unsentBytes() const;
     // Overrides of the "Date" and "Age" answer headers; nullopt = the real date / no "Age".
     void setDateHeader(std::optional<QDateTime> date) { _date = std::move(date); }
     void setAgeHeader(std::optional<QByteArray> age) { _age = std::move(age); }
@@ -138,7 +136,6 @@ public:
     ~HttpConnection() override;
     void answer(const HttpResponse& response);
     void abort();
-    qint64 unsentBytes() const;
 
 private:
     enum class Phase { head, body, waiting, draining, closed };

@@ -36,7 +36,8 @@ void Hub::setPingIntervalMs(int ms) { _pingTimer.start(std::max(10, ms)); }
 std::optional<Json> Hub::negotiate(const Peer& peer) {
     // A client connects within seconds of negotiating; one that never does (its WebSocket
     // failed) must not hold its place for good.
-    while (!_pendingOrder.isEmpty() && _clock.elapsed() - _pending.value(_pendingOrder.first()).at > _pendingTimeoutMs)
+    while (!_pendingOrder.isEmpty() &&
+           _clock.elapsed() - _pending.constFind(_pendingOrder.first())->at > _pendingTimeoutMs)
         _pending.remove(_pendingOrder.takeFirst());
     const auto sameClient = [&peer](const Pending& p) {
         return p.peer.account == peer.account && p.peer.deviceId == peer.deviceId &&
