@@ -1,7 +1,7 @@
 // The local backend's cost of one page against the number of pages it already
-// stores, with and without a state file. Pages per channel are bounded, the
-// duplicate check is indexed and the state file is written off the page's path,
-// so the time per page must stay flat as stored pages grow.
+// stores, with and without a state file, and against the activity it stores. Pages
+// per channel are bounded, the duplicate check is indexed and a page is appended to
+// the state file, so the time per page must stay flat as what is stored grows.
 
 #ifdef CORVANE_BENCH_WITH_BACKEND
 
@@ -9,11 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace {
 
 using corvane::backend::Account;
+using corvane::backend::ActivityEvent;
+using corvane::backend::ActivityLimits;
 using corvane::backend::BackendSettings;
 using corvane::backend::HttpRequest;
 using corvane::backend::Json;
@@ -87,6 +90,70 @@ void BM_BackendPageCost(benchmark::State& state) {
     state.counters["kept"] = static_cast<double>(account->pages.size());
 }
 BENCHMARK(BM_BackendPageCost)->ArgsProduct({{50, 5000, 40000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A page with the state file, its write included, against the activity the account already
+// stores (the application uploads up to 200 events every 300 s): the page is appended to the
+// file, so the time stays flat as the activity grows.
+void BM_BackendPagePostWithActivity(benchmark::State& state) {
+    const int events = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    BackendSettings settings;
+    settings.tokenSecret = "bench-secret";
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    LocalBackend backend(settings);
+    QString error;
+    if (!backend.loadSeed(seed(), &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    Account* account = backend.state().account(QString::fromLatin1(kAccount));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < events; ++i) {
+        const Json e{{"id", "event-" + std::to_string(i)},
+                     {"t", now - i * 1000},
+                     {"off", 60},
+                     {"ch", kChannels[1]},
+                     {"who", "Dr. Lee"},
+                     {"what", "Exam"},
+                     {"where", "Op 2"},
+                     {"typed", false},
+                     {"ack", now - i * 1000 + 30000}};
+        // Four computers upload, as in an office: one alone keeps at most half the account's.
+        account->activity.add(*ActivityEvent::fromJson(e, QStringLiteral("bench-device-%1").arg(i % 4)),
+                              ActivityLimits{}, now);
+    }
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/command");
+    request.headers = {{"Authorization", "Bearer " + backend.issueAccessToken(kOwner, kAccount).toLatin1()},
+                       {"Content-Type", "application/json"}};
+    int n = 0;
+    const auto post = [&] {
+        Json body{{"MessageName", "BroadcastSignal"},
+                  {"SignalId", "bench-" + std::to_string(n++)},
+                  {"Message", "Doctor · Room 2"},
+                  {"ChannelIds", Json::array({kChannels[1]})},
+                  {"AccountId", kAccount},
+                  {"DeviceId", "bench-device"}};
+        request.body = QByteArray::fromStdString(body.dump());
+        const auto answer = backend.serve(request);
+        // The write the answer waits for runs on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        return answer.status == 200;
+    };
+    // The first change writes the whole file; the pages after it are what is measured.
+    post();
+    for (auto _ : state) {
+        if (!post()) {
+            state.SkipWithError("page refused");
+            break;
+        }
+    }
+    state.counters["events"] = static_cast<double>(account->activity.size());
+    state.counters["bytesPerPage"] =
+        benchmark::Counter(static_cast<double>(backend.stateBytesWritten()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BackendPagePostWithActivity)->Arg(0)->Arg(20000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

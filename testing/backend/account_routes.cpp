@@ -2,6 +2,7 @@
 
 #include "backend/activity_routes.h"
 #include "backend/assistant_routes.h"
+#include "backend/state_records.h"
 
 #include <QLoggingCategory>
 
@@ -15,6 +16,8 @@ HttpResponse ok(const Json& body) { return HttpResponse::json(200, dumpJson(body
 
 // Activity uploads hold at most 200 events; anything far beyond is not our client.
 constexpr size_t maxActivityEvents = 500;
+// The application's device hash is 64 hexadecimal digits.
+constexpr qsizetype maxDeviceHashChars = 128;
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
     unsigned char diff = a.size() == b.size() ? 0 : 1;
@@ -167,12 +170,16 @@ HttpResponse AccountRoutes::heartbeat(const HttpRequest& r) {
     HttpResponse refusal;
     const auto caller = _ctx.authenticate(r, &refusal);
     if (!caller) return refusal;
-    if (!_ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), &refusal)) return refusal;
+    const Account* a = _ctx.accountFor(*caller, QString::fromUtf8(r.header("X-Corv-Account").value_or("")), &refusal);
+    if (!a) return refusal;
+    if (r.body.size() > _ctx.heartbeatLimits.maxBytes)
+        return HttpResponse::error(
+            413, QStringLiteral("heartbeat too large: at most %1 bytes").arg(_ctx.heartbeatLimits.maxBytes));
     const auto body = jsonObjectBody(r, &refusal);
     if (!body) return refusal;
     const QString hash = textOf(*body, "deviceHash");
     if (hash.isEmpty()) return HttpResponse::error(400, QStringLiteral("deviceHash missing"));
-    _heartbeats.insert(hash, *body);
+    _heartbeats.record(a->uid, hash, *body, _ctx.heartbeatLimits, QDateTime::currentMSecsSinceEpoch());
     Json j = Json::object();
     if (const auto& u = _ctx.state.update) {
         Json update = Json::object();
@@ -195,18 +202,20 @@ HttpResponse AccountRoutes::deviceActivity(const HttpRequest& r) {
         return HttpResponse::error(400, QStringLiteral("events missing"));
     const Json& events = (*body)["events"];
     if (events.size() > maxActivityEvents) return HttpResponse::error(400, QStringLiteral("too many events"));
-    int accepted = 0;
+    const QString device = textOf(*body, "deviceHash");
+    if (device.size() > maxDeviceHashChars) return HttpResponse::error(400, QStringLiteral("deviceHash too long"));
+    // Events beyond the bounds are answered 200 but not kept: sent again they would be refused again.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<ActivityEvent> kept;
     for (const auto& e : events) {
-        const QString id = textOf(e, "id").trimmed();
-        if (id.isEmpty() || !intOf(e, "t")) continue;
-        // An event sent again (a late acknowledgement) replaces the earlier copy.
-        a->activity.removeIf([&id](const Json& x) { return textOf(x, "id") == id; });
-        a->activity << e;
-        ++accepted;
+        auto event = ActivityEvent::fromJson(e, device);
+        if (!event) continue;
+        ActivityEvent copy = *event;
+        if (a->activity.add(std::move(*event), _ctx.activityLimits, now)) kept << std::move(copy);
     }
-    _ctx.changed();
+    if (!kept.isEmpty()) _ctx.changed(activityRecord(*a, kept));
     Json j = Json::object();
-    j["accepted"] = accepted;
+    j["accepted"] = kept.size();
     return ok(j);
 }
 

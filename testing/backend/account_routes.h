@@ -2,8 +2,7 @@
 #pragma once
 
 #include "backend/backend_context.h"
-
-#include <QHash>
+#include "backend/heartbeat_store.h"
 
 namespace corvane::backend {
 
@@ -13,8 +12,8 @@ public:
     // The answer when the route is one of these, else nullopt.
     std::optional<HttpResponse> handle(const HttpRequest& request);
 
-    // The most recent heartbeat body per device hash, for tests.
-    const QHash<QString, Json>& heartbeats() const { return _heartbeats; }
+    // The latest heartbeat of each device, for tests.
+    const HeartbeatStore& heartbeats() const { return _heartbeats; }
 
 private:
     HttpResponse login(const HttpRequest& request);
@@ -32,7 +31,7 @@ private:
     bool passwordMatches(const Login& login, const QString& given) const;
 
     BackendContext& _ctx;
-    QHash<QString, Json> _heartbeats;
+    HeartbeatStore _heartbeats;
 };
 
 }  // namespace corvane::backend

@@ -31,25 +31,32 @@ Json percentile90(QList<qint64> values) {
     return values[std::clamp<qsizetype>(index, 0, values.size() - 1)];
 }
 
-QList<Event> eventsOf(const Account& account, int offMinutes) {
+Event eventOf(const ActivityEvent& e, int offMinutes) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(e.t, Qt::UTC).addSecs(qint64(offMinutes) * 60);
+    Event ev;
+    ev.day = local.date();
+    ev.hour = local.time().hour();
+    // Uploaded numbers can be anything; a span that does not fit is no answer time.
+    qint64 span = 0;
+    if (e.ack && *e.ack >= e.t && !__builtin_sub_overflow(*e.ack, e.t, &span)) ev.answerSec = span / 1000;
+    ev.typed = e.typed;
+    ev.who = e.who.trimmed();
+    ev.what = e.what.trimmed();
+    ev.where = e.where.trimmed();
+    return ev;
+}
+
+// The events of the days from `first` to `last` in the zone `offMinutes` east of UTC, found
+// through the time index: a day more on each side, then each is placed on its own day.
+QList<Event> eventsOf(const Account& account, const QDate& first, const QDate& last, int offMinutes) {
+    const qint64 dayMs = 24LL * 3600 * 1000;
+    const qint64 from = QDateTime(first, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() - dayMs;
+    const qint64 to = QDateTime(last, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + 2 * dayMs;
     QList<Event> out;
-    for (const Json& e : account.activity) {
-        const auto t = intOf(e, "t");
-        if (!t) continue;
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(*t, Qt::UTC).addSecs(qint64(offMinutes) * 60);
-        Event ev;
-        ev.day = local.date();
-        ev.hour = local.time().hour();
-        // Uploaded numbers can be anything; a span that does not fit is no answer time.
-        qint64 span = 0;
-        if (const auto ack = intOf(e, "ack"); ack && *ack >= *t && !__builtin_sub_overflow(*ack, *t, &span))
-            ev.answerSec = span / 1000;
-        ev.typed = boolOf(e, "typed");
-        ev.who = textOf(e, "who").trimmed();
-        ev.what = textOf(e, "what").trimmed();
-        ev.where = textOf(e, "where").trimmed();
-        out << ev;
-    }
+    account.activity.forEachBetween(from, to, [&](const ActivityEvent& e) {
+        Event ev = eventOf(e, offMinutes);
+        if (ev.day >= first && ev.day <= last) out << std::move(ev);
+    });
     return out;
 }
 
@@ -80,11 +87,15 @@ Json counts(const QList<const Event*>& events, QString Event::*field) {
 Json ActivityRoutes::statistics(const Account& account, int days, const QDate& today, int offMinutes) {
     const QDate first = today.addDays(1 - days);
     const QDate firstBefore = first.addDays(-days);
-    const QList<Event> all = eventsOf(account, offMinutes);
+    const QList<Event> all = eventsOf(account, firstBefore, today, offMinutes);
     QList<const Event*> now, before;
     std::optional<QDate> firstDay;
+    if (const auto oldest = account.activity.oldestTime()) {
+        ActivityEvent e;
+        e.t = *oldest;
+        firstDay = eventOf(e, offMinutes).day;
+    }
     for (const Event& e : all) {
-        if (!firstDay || e.day < *firstDay) firstDay = e.day;
         if (e.day >= first && e.day <= today)
             now << &e;
         else if (e.day >= firstBefore && e.day < first)

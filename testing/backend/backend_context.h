@@ -2,6 +2,7 @@
 // hub, the public addresses, and the caller checks every route starts with.
 #pragma once
 
+#include "backend/heartbeat_store.h"
 #include "backend/http_message.h"
 #include "backend/hub.h"
 #include "backend/office_state.h"
@@ -23,8 +24,10 @@ struct BackendContext {
     Hub& hub;
     // The account service's base address: the issuer of its tokens.
     std::function<QString()> accountBase;
-    // Called after every change of the state, so it can be persisted.
-    std::function<void()> changed;
+    // Called after every change of the state with its record, so it can be persisted.
+    std::function<void(const Json& record)> changed;
+    ActivityLimits activityLimits;
+    HeartbeatLimits heartbeatLimits;
 
     QString brokerIssuer() const { return accountBase() + QStringLiteral("/api/v1/authentication"); }
 

@@ -1,5 +1,7 @@
 #include "backend/command_handler.h"
 
+#include "backend/state_records.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcBackendCommand, "corvane.backend.command")
@@ -153,8 +155,29 @@ HttpResponse CommandHandler::handle(const HttpRequest& request) {
         return *result;
     }
     qCInfo(lcBackendCommand) << "applied" << name << "for account" << c.account->uid;
-    _ctx.changed();
+    if (const auto record = recordOf(name, c)) _ctx.changed(*record);
     return HttpResponse::json(200, "{}");
+}
+
+std::optional<Json> CommandHandler::recordOf(const QString& name, const Command& c) {
+    const Account& account = *c.account;
+    if (name == u"BroadcastSignal" || name == u"AcknowledgeSignal") {
+        // A new page is the newest kept; a repeated one changed nothing.
+        const QString id = textOf(c.body, "SignalId").trimmed();
+        const Signal* page = nullptr;
+        if (name == u"AcknowledgeSignal")
+            page = c.account->signal(id);
+        else if (!account.pages.isEmpty() && account.pages.last().id == id)
+            page = &account.pages.last();
+        return page ? std::optional(pageRecord(account, *page)) : std::nullopt;
+    }
+    for (const char* deviceCommand : {"RegisterDevice", "SignInDevice", "LogMessage", "SelectDeviceChannels",
+                                      "SetActiveChannel", "SetDevicePreferences"}) {
+        if (name != QLatin1String(deviceCommand)) continue;
+        const Device* device = c.account->device(c.deviceId);
+        return device ? std::optional(deviceRecord(account, *device)) : std::nullopt;
+    }
+    return setupRecord(account);
 }
 
 Device& CommandHandler::ensureDevice(Account& account, const QString& deviceId) {

@@ -48,6 +48,8 @@ private:
     Result setChannelPreferences(const Command& c);
     Result setDevicePreferences(const Command& c);
 
+    // The state file's record of what an applied command changed; nullopt when nothing.
+    static std::optional<Json> recordOf(const QString& name, const Command& c);
     Device& ensureDevice(Account& account, const QString& deviceId);
     void pushLayoutChanged(const Command& c, const QString& layoutId);
     void pushChannelChanged(const Command& c, const QString& channelId, const QString& layoutId);

@@ -296,7 +296,14 @@ void HttpConnection::process() {
 void HttpConnection::answer(const HttpResponse& response) {
     if (_phase != Phase::waiting) return;
     const bool head = _current.method == "HEAD";
-    _socket->write(_server->serialize(response, head, !_closeAfter));
+    if (response.body.size() > _server->limits().maxAnswerBytes) {
+        qCWarning(lcBackendHttp) << "answer of" << response.body.size() << "bytes to" << _current.path
+                                 << "is over the limit; answered 500";
+        _socket->write(
+            _server->serialize(HttpResponse::error(500, QStringLiteral("answer too large")), head, !_closeAfter));
+    } else {
+        _socket->write(_server->serialize(response, head, !_closeAfter));
+    }
     _current = HttpRequest();
     releaseBody();
     if (_closeAfter) {
@@ -331,13 +338,9 @@ void HttpConnection::fail(int status, const QString& reason, qint64 unread) {
     _current = HttpRequest();
     releaseBody();
     // Closing with unread bytes would reset the connection, and the client would lose the
-    // answer: what is left of the request is read and dropped first, within bounds.
-    const qint64 cap = _server->limits().maxDrainBytes;
-    _drainLeft = unread < 0 ? cap : std::min(unread, cap + 1);
-    if (_drainLeft > cap && unread >= 0) {
-        close();
-        return;
-    }
+    // answer: what is left of the request is read and dropped first. A rest of known length
+    // is read whole, bounded by time only; an unknown one up to maxDrainBytes.
+    _drainLeft = unread < 0 ? _server->limits().maxDrainBytes : unread;
     _phase = Phase::draining;
     _drainUntil = QDeadlineTimer(_server->limits().drainTotalMs);
     drain();

@@ -40,9 +40,14 @@ struct HttpLimits {
     qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
     // After a refusal the rest of the request is read and dropped, so the client sees the
     // answer instead of a reset: up to this many bytes, until it is quiet for drainQuietMs.
+    // A rest of known length is read whole, bounded by drainTotalMs only: closing before it
+    // is read would reset the connection and take the answer with it.
     qint64 maxDrainBytes = 64 * 1024 * 1024;
     int drainQuietMs = 500;
     int drainTotalMs = 5000;
+    // The largest answer sent; a larger one is answered 500 instead. With the unread answers
+    // that stop further requests being read (4 MiB), this bounds what one connection holds.
+    qint64 maxAnswerBytes = 8 * 1024 * 1024;
 };
 
 // One-shot answer to one request. Copies share the same request; only the first

@@ -19,6 +19,7 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 }  // namespace
 
 Hub::Hub(QObject* parent) : QObject(parent) {
+    _clock.start();
     // The client drops a link that stays silent for 90 s; 15 s keeps well inside that.
     _pingTimer.setInterval(15000);
     connect(&_pingTimer, &QTimer::timeout, this, &Hub::onPingTick);
@@ -32,15 +33,50 @@ Hub::~Hub() {
 
 void Hub::setPingIntervalMs(int ms) { _pingTimer.start(std::max(10, ms)); }
 
-Json Hub::negotiate(const Peer& peer) {
+std::optional<Json> Hub::negotiate(const Peer& peer) {
+    // A client connects within seconds of negotiating; one that never does (its WebSocket
+    // failed) must not hold its place for good.
+    while (!_pendingOrder.isEmpty() &&
+           _clock.elapsed() - _pending.constFind(_pendingOrder.first())->at > _pendingTimeoutMs)
+        _pending.remove(_pendingOrder.takeFirst());
+    const auto sameClient = [&peer](const Pending& p) {
+        return p.peer.account == peer.account && p.peer.deviceId == peer.deviceId &&
+               p.peer.email.compare(peer.email, Qt::CaseInsensitive) == 0;
+    };
+    const auto sameAccount = [&peer](const Pending& p) { return p.peer.account == peer.account; };
+    const auto sameAddress = [&peer](const Pending& p) { return p.peer.address == peer.address; };
+    // At a cap the client retrying gives up its own oldest negotiation; anyone else is
+    // refused rather than pushing out another's.
+    const auto makeRoom = [&](const std::function<bool(const Pending&)>& among, int cap, bool apply) {
+        qsizetype n = 0;
+        QString ownOldest;
+        for (const QString& token : _pendingOrder) {
+            const Pending& p = _pending[token];
+            if (!among(p)) continue;
+            ++n;
+            if (ownOldest.isEmpty() && sameClient(p)) ownOldest = token;
+        }
+        if (n < cap) return true;
+        if (ownOldest.isEmpty()) return false;
+        if (apply) {
+            _pending.remove(ownOldest);
+            _pendingOrder.removeOne(ownOldest);
+        }
+        return true;
+    };
+    const bool byAddress = !peer.address.isEmpty();
+    if (!makeRoom(sameAccount, maxPendingPerAccount, false) ||
+        (byAddress && !makeRoom(sameAddress, maxPendingPerAddress, false))) {
+        qCInfo(lcBackendHub) << "refused a negotiation of account" << peer.account << "from" << peer.address
+                             << "at the limit of pending negotiations";
+        return std::nullopt;
+    }
+    makeRoom(sameAccount, maxPendingPerAccount, true);
+    if (byAddress) makeRoom(sameAddress, maxPendingPerAddress, true);
+
     const QString connectionId = newId();
     const QString token = newId();
-    // A client connects within seconds of negotiating; one that never does (its WebSocket
-    // failed) must not leave its negotiation behind for good. The oldest of its own go first.
-    dropOldestPending([&](const Pending& p) { return p.peer.account == peer.account; }, maxPendingPerAccount);
-    if (!peer.address.isEmpty())
-        dropOldestPending([&](const Pending& p) { return p.peer.address == peer.address; }, maxPendingPerAddress);
-    _pending.insert(token, {connectionId, peer});
+    _pending.insert(token, {connectionId, peer, _clock.elapsed()});
     _pendingOrder.append(token);
     Json answer = Json::object();
     answer["negotiateVersion"] = 1;
@@ -51,19 +87,6 @@ Json Hub::negotiate(const Peer& peer) {
     transport["transferFormats"] = Json::array({"Text", "Binary"});
     answer["availableTransports"] = Json::array({transport});
     return answer;
-}
-
-void Hub::dropOldestPending(const std::function<bool(const Pending&)>& among, int cap) {
-    qsizetype n = 0;
-    for (const QString& token : _pendingOrder) n += among(_pending.value(token)) ? 1 : 0;
-    for (qsizetype i = 0; n >= cap && i < _pendingOrder.size();) {
-        if (!among(_pending.value(_pendingOrder[i]))) {
-            ++i;
-            continue;
-        }
-        _pending.remove(_pendingOrder.takeAt(i));
-        --n;
-    }
 }
 
 std::optional<HttpResponse> Hub::checkUpgrade(const HttpRequest& request) const {

@@ -30,16 +30,21 @@ public:
         QString address;  // where the negotiation came from
     };
 
-    // Negotiations whose WebSocket has not come, kept per account and per address, so
-    // one office (or one host) retrying without end cannot push another's out.
+    // Negotiations whose WebSocket has not come, kept per account and per address. At a
+    // cap only the same client's own oldest goes; anyone else is refused, so one office (or
+    // one host) retrying without end cannot push another's out.
     static constexpr int maxPendingPerAccount = 256;
     static constexpr int maxPendingPerAddress = 64;
+    // A negotiation whose WebSocket has not come by then is let go.
+    static constexpr int defaultPendingTimeoutMs = 60000;
 
     explicit Hub(QObject* parent = nullptr);
     ~Hub() override;
 
-    // Registers a negotiation and answers the negotiate body.
-    Json negotiate(const Peer& peer);
+    // Registers a negotiation and answers the negotiate body; nullopt when a cap is
+    // reached by the negotiations of others (the caller answers 429).
+    std::optional<Json> negotiate(const Peer& peer);
+    void setPendingTimeoutMs(int ms) { _pendingTimeoutMs = ms; }
     // Refusal of a WebSocket upgrade to "/messagehub", or nullopt to accept it.
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
     // Who negotiated the connection token, while its WebSocket has not come.
@@ -107,13 +112,15 @@ private:
     struct Pending {
         QString connectionId;
         Peer peer;
+        qint64 at = 0;  // on _clock
     };
-    void dropOldestPending(const std::function<bool(const Pending&)>& among, int cap);
 
     QHash<QString, Pending> _pending;  // by connection token
     QList<QString> _pendingOrder;      // the same tokens, oldest first
     QHash<QString, Connection> _connections;
     QTimer _pingTimer;
+    QElapsedTimer _clock;
+    int _pendingTimeoutMs = defaultPendingTimeoutMs;
     bool _pinging = true;
     int _clientTimeoutMs = 30000;
 };

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,10 +28,17 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
     : QObject(parent),
       _settings(std::move(settings)),
       _tokens(_settings.tokenSecret.isEmpty() ? TokenService::randomSecret() : _settings.tokenSecret),
-      _context{_state, _tokens, _hub, [this] { return baseUrl(); }, [this] { persist(); }},
+      _context{_state,
+               _tokens,
+               _hub,
+               [this] { return baseUrl(); },
+               [this](const Json& record) { persist(record); },
+               _settings.activityLimits,
+               _settings.heartbeatLimits},
       _commands(_context),
       _queries(_context),
-      _accountRoutes(_context) {
+      _accountRoutes(_context),
+      _stateFile(_settings.statePath) {
     _clock.start();
     _tokens.setAccessTtlSeconds(_settings.accessTokenTtlSeconds);
     _hub.setPingIntervalMs(_settings.pingIntervalMs);
@@ -76,14 +82,22 @@ bool LocalBackend::loadSeed(const Json& seed, QString* error) {
     if (!loaded.load(seed, error)) return false;
     _state = loaded;
     if (!_settings.statePath.isEmpty() && QFileInfo::exists(_settings.statePath)) {
-        QFile file(_settings.statePath);
-        const auto saved = file.open(QIODevice::ReadOnly) ? parseJson(file.readAll(), maxStateDepth) : std::nullopt;
+        const auto saved = StateFile::read(_settings.statePath, error);
         OfficeState restored;
-        if (!saved || !restored.load(*saved, error)) {
+        if (!saved || !restored.load(saved->snapshot, error)) {
             if (error) *error = QStringLiteral("state file unreadable: ") + _settings.statePath;
             return false;
         }
+        int skipped = saved->skipped;
+        for (const Json& record : saved->records) {
+            QString why;
+            if (applyRecord(restored, record, &why)) continue;
+            ++skipped;
+            qCWarning(lcBackend) << "skipped a change in the state file:" << why;
+        }
+        if (skipped > 0) qCWarning(lcBackend) << "skipped" << skipped << "unreadable changes in the state file";
         _state = restored;
+        _stateFile.adopt(*saved);
         applyPasswords(loaded);  // the state file holds no passwords
     }
     if (!_settings.passwordOverride.isEmpty())
@@ -268,15 +282,16 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     if (_cutDevices.contains(device)) return HttpResponse::error(503, QStringLiteral("device unreachable"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));
-    return HttpResponse::json(
-        200, dumpJson(_hub.negotiate({account, device, login->email, login->userId, r.remoteAddress})));
+    const auto answer = _hub.negotiate({account, device, login->email, login->userId, r.remoteAddress});
+    if (!answer) return HttpResponse::error(429, QStringLiteral("too many pending negotiations; try again later"));
+    return HttpResponse::json(200, dumpJson(*answer));
 }
 
-void LocalBackend::persist() {
+void LocalBackend::persist(const Json& record) {
     if (_settings.statePath.isEmpty()) return;
     // Written on the next turn, before the answers: a page answered 200 survives a kill, and
     // the changes of the requests that arrived together share one write.
-    _stateDirty = true;
+    _pendingRecords << dumpJson(record);
     if (_writeQueued) return;
     _writeQueued = true;
     QTimer::singleShot(0, this, &LocalBackend::writeAndRelease);
@@ -285,20 +300,35 @@ void LocalBackend::persist() {
 void LocalBackend::writeAndRelease() {
     if (!_writeQueued) return;
     _writeQueued = false;
-    if (_stateDirty) writeState();
+    if (!_pendingRecords.isEmpty()) writeState();
     for (const auto& [reply, response] : std::exchange(_held, {})) reply.send(response);
+    // The whole file is rewritten after the answers went, and seldom: its cost is spread
+    // over the changes that made the records outgrow it.
+    if (_stateFile.wantsSnapshot() && !_snapshotQueued) {
+        _snapshotQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            _snapshotQueued = false;
+            if (_stateFile.wantsSnapshot()) writeSnapshot();
+        });
+    }
 }
 
-void LocalBackend::flushState() { writeAndRelease(); }
+void LocalBackend::flushState() {
+    writeAndRelease();
+    if (!_settings.statePath.isEmpty() && _stateFile.hasRecords()) writeSnapshot();
+}
 
 void LocalBackend::writeState() {
-    if (_settings.statePath.isEmpty()) return;
-    _stateDirty = false;
+    const QList<QByteArray> records = std::exchange(_pendingRecords, {});
     ++_stateWrites;
-    QSaveFile file(_settings.statePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(dumpJson(_state.toJson())) < 0 || !file.commit())
-        qCWarning(lcBackend) << "could not write the state file" << _settings.statePath << file.errorString();
+    // The first change of a new file writes the whole state, which holds it.
+    if (_stateFile.hasSnapshot())
+        _stateFile.append(records);
+    else
+        writeSnapshot();
     emit stateWritten();
 }
+
+void LocalBackend::writeSnapshot() { _stateFile.writeSnapshot(snapshotOf(_state)); }
 
 }  // namespace corvane::backend

@@ -10,6 +10,8 @@
 #include "backend/hub.h"
 #include "backend/office_state.h"
 #include "backend/query_handler.h"
+#include "backend/state_file.h"
+#include "backend/state_records.h"
 #include "backend/token_service.h"
 
 #include <QElapsedTimer>
@@ -47,6 +49,9 @@ struct BackendSettings {
     // backend left running does not keep every request it ever served.
     qsizetype maxRecordedRequests = 4096;
     qsizetype maxRecordedBytes = 8 * 1024 * 1024;
+    // What the account service keeps of activity uploads and heartbeats.
+    ActivityLimits activityLimits;
+    HeartbeatLimits heartbeatLimits;
 };
 
 struct RecordedRequest {
@@ -146,8 +151,10 @@ public:
 
     // Writes pending changes of the state file now.
     void flushState();
-    // How often the state file was written.
+    // How often changes were written to the state file before their answers.
     int stateWrites() const { return _stateWrites; }
+    // Bytes written to the state file, changes and rewrites together.
+    qint64 stateBytesWritten() const { return _stateFile.bytesWritten(); }
     // Open HTTP connections.
     int httpConnectionCount() const { return _server.connectionCount(); }
 
@@ -165,8 +172,9 @@ private:
     void record(const HttpRequest& request);
     static qsizetype recordedSize(const RecordedRequest& request);
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request);
-    void persist();
+    void persist(const Json& record);
     void writeState();
+    void writeSnapshot();
     void writeAndRelease();
     void applyPasswords(const OfficeState& seed);
 
@@ -187,8 +195,10 @@ private:
     // Answers held until the state they may reveal is on disk.
     QList<std::pair<HttpReply, HttpResponse>> _held;
     QList<std::pair<HttpReply, HttpResponse>> _parked;
+    StateFile _stateFile;
+    QList<QByteArray> _pendingRecords;
     bool _writeQueued = false;
-    bool _stateDirty = false;
+    bool _snapshotQueued = false;
     int _stateWrites = 0;
 };
 

@@ -259,6 +259,7 @@ bool OfficeState::load(const Json& root, QString* error) {
     };
     if (!root.is_object()) return fail(QStringLiteral("the seed is not a JSON object"));
     OfficeState next;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (root.contains("logins") && root["logins"].is_array()) {
         for (const auto& lj : root["logins"]) {
             Login l{textOf(lj, "email").trimmed(), textOf(lj, "name"), textOf(lj, "userId"), textOf(lj, "password")};
@@ -292,8 +293,8 @@ bool OfficeState::load(const Json& root, QString* error) {
                         a.devices << Device::fromJson(e);
                     else if (k == u"signals")
                         a.pages << Signal::fromJson(e);
-                    else
-                        a.activity << e;
+                    else if (auto event = ActivityEvent::fromJson(e, textOf(e, "device")))
+                        a.activity.add(std::move(*event), ActivityLimits{}, now);
                 }
             }
             a.reindexPages();
@@ -316,7 +317,7 @@ bool OfficeState::load(const Json& root, QString* error) {
     return true;
 }
 
-Json OfficeState::toJson() const {
+Json OfficeState::toJson(bool withActivity) const {
     Json root = Json::object();
     Json loginsJson = Json::array();
     for (const auto& l : logins) {
@@ -346,9 +347,11 @@ Json OfficeState::toJson() const {
         aj["layouts"] = layouts;
         aj["devices"] = devices;
         aj["signals"] = pagesJson;
-        Json activity = Json::array();
-        for (const auto& e : a.activity) activity.push_back(e);
-        aj["activity"] = activity;
+        if (withActivity) {
+            Json activity = Json::array();
+            for (const auto& e : a.activity.all()) activity.push_back(e.toJson());
+            aj["activity"] = activity;
+        }
         accountsJson.push_back(aj);
     }
     root["accounts"] = accountsJson;

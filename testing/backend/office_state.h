@@ -3,6 +3,7 @@
 // Its JSON form is the seed file's form, also used for the optional state file.
 #pragma once
 
+#include "backend/activity_store.h"
 #include "backend/json_util.h"
 
 #include <QDateTime>
@@ -105,8 +106,8 @@ struct Account {
     QList<Channel> channels;
     QList<Layout> layouts;
     QList<Device> devices;
-    QList<Signal> pages;   // oldest first; changed only through addPage and load
-    QList<Json> activity;  // events, oldest first, unique by "id"
+    QList<Signal> pages;     // oldest first; changed only through addPage and load
+    ActivityStore activity;  // unique by "id", bounded
     LanKey lanKey;
     // The last written activity summary and the day it was asked for (memory only).
     QString summaryDay;
@@ -159,8 +160,8 @@ public:
 
     // Reads the seed / state form. Answers false with a reason when it is not usable.
     bool load(const Json& root, QString* error);
-    // Without passwords.
-    Json toJson() const;
+    // Without passwords; without the activity events when `withActivity` is false.
+    Json toJson(bool withActivity = true) const;
 };
 
 }  // namespace corvane::backend

@@ -89,12 +89,18 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
         // Newest first, as the room-state catch-up expects.
         std::stable_sort(picked.begin(), picked.end(),
                          [](const Signal* a, const Signal* b) { return a->createdAt > b->createdAt; });
-        Json items = Json::array();
+        // Pages may be 64 KiB each: the newest that fit the answer's budget are listed.
+        QByteArray out = "{\"items\":[";
+        qint64 listed = 0;
         for (const Signal* s : picked) {
-            if (static_cast<qint64>(items.size()) >= count) break;
-            items.push_back(signalListItem(*account, *s));
+            if (listed >= count) break;
+            const QByteArray item = dumpJson(signalListItem(*account, *s));
+            if (out.size() + item.size() + 2 > maxSignalListBytes) break;
+            if (listed++ > 0) out += ',';
+            out += item;
         }
-        return queryOk(listAnswer("items", items));
+        out += "]}";
+        return HttpResponse::json(200, out);
     }
     if (name == u"QueryDeviceName") {
         const Device* d = account->device(textOf(*body, "DeviceId"));

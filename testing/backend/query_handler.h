@@ -12,6 +12,9 @@ public:
 
     // One item of the signal-list answer (camelCase keys).
     static Json signalListItem(const Account& account, const Signal& signal);
+    // A signal list answer holds at most this many bytes; the application's pages are far
+    // smaller, so its 500 fit many times over.
+    static constexpr qsizetype maxSignalListBytes = 4 * 1024 * 1024;
 
 private:
     BackendContext& _ctx;

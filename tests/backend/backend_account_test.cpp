@@ -190,7 +190,11 @@ TEST_F(BackendAccountTest, HeartbeatAnswersTheUpdateNoticeAndLanKeyIsIssued) {
     backend->state().update = UpdateNotice{QString(), QStringLiteral("1.2.0")};
     r = http->postJson(QStringLiteral("/v1/device/heartbeat"), beat, token, TestOffice::accountA);
     EXPECT_EQ((*r.json())["update"], (Json{{"minimum", "1.2.0"}}));
-    EXPECT_EQ(backend->accountRoutes().heartbeats().value(QStringLiteral("abc")), beat);
+    EXPECT_EQ(backend->accountRoutes()
+                  .heartbeats()
+                  .latest(QString::fromLatin1(TestOffice::accountA), QStringLiteral("abc"))
+                  .value_or(Json()),
+              beat);
 
     const auto key = http->get(QStringLiteral("/v1/account/lan-key"), token, TestOffice::accountA);
     ASSERT_EQ(key.status, 200);

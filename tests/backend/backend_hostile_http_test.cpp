@@ -85,6 +85,36 @@ protected:
                               token);
     }
 
+    // As many pages in the master channel as a signal list answers, one a second, newest last.
+    void fillMasterChannel(const QString& prefix, qsizetype messageChars) {
+        Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < Account::maxPagesPerChannel; ++i) {
+            Signal s;
+            s.id = prefix + QString::number(i);
+            s.channels = {QString::fromLatin1(TestOffice::masterA)};
+            s.message = QString(messageChars, u'm');
+            s.createdAt = start.addSecs(i);
+            a->addPage(s);
+        }
+    }
+    // A client that asks for the longest signal list `times` over and reads nothing.
+    std::unique_ptr<RawClient> askWithoutReading(int times) const {
+        auto silent = std::make_unique<RawClient>(backend->port());
+        EXPECT_TRUE(silent->connected);
+        silent->socket.setReadBufferSize(1);
+        const QByteArray request = signalListRequest();
+        for (int i = 0; i < times; ++i) silent->write(request);
+        return silent;
+    }
+    QByteArray signalListRequest() const {
+        const QByteArray body = dumpJson(Json{
+            {"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}});
+        return "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
+               "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+               body;
+    }
+
     std::unique_ptr<LocalBackend> backend;
     std::unique_ptr<Http> http;
     QString token;
@@ -206,27 +236,11 @@ TEST_F(BackendHostileHttpTest, AClientThatReadsNoAnswersIsNotQueuedForWithoutBou
     settings.httpLimits.idleTimeoutMs = 1000;
     settings.httpLimits.drainTotalMs = 1000;
     start(settings);
-    Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
-    for (int i = 0; i < Account::maxPagesPerChannel; ++i) {
-        Signal s;
-        s.id = QStringLiteral("listed-%1").arg(i);
-        s.channels = {QString::fromLatin1(TestOffice::masterA)};
-        s.message = QString(200, u'm');
-        s.createdAt = QDateTime::currentDateTimeUtc();
-        a->addPage(s);
-    }
-    // Each answer is about 250 KB; 160 of them are asked for at once and none is read.
-    const QByteArray body = dumpJson(
-        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}});
-    const QByteArray request =
-        "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    fillMasterChannel(QStringLiteral("listed-"), 200);
     resetResidentPeak();
     const qint64 before = residentBytes();
-    RawClient silent(backend->port());
-    ASSERT_TRUE(silent.connected);
-    silent.socket.setReadBufferSize(1);
-    for (int i = 0; i < 160; ++i) silent.write(request);
+    // Each answer is about 250 KB; 160 of them are asked for at once and none is read.
+    const auto silent = askWithoutReading(160);
     EXPECT_TRUE(servesNormalClients());
     // It reads nothing, so it cannot see the close; the backend's count tells.
     EXPECT_TRUE(corvane::testing::waitUntil([this] { return backend->httpConnectionCount() == 0; }))
@@ -256,6 +270,51 @@ TEST_F(BackendHostileHttpTest, TheAnswerToARefusedRequestReachesTheClient) {
         EXPECT_TRUE(client.answer().startsWith(c.status)) << c.name << ": " << client.received.left(60).toStdString();
         EXPECT_TRUE(servesNormalClients()) << c.name;
     }
+}
+
+// A body far over the limit, sent whole without waiting for "100 Continue": the backend
+// reads the rest and drops it, so the refusal is read instead of lost to a reset.
+TEST_F(BackendHostileHttpTest, TheRefusalOfABodyOverTheDrainBoundIsReadNotReset) {
+    BackendSettings settings;
+    settings.maxBodyBytes = kMiB / 2;
+    settings.httpLimits.maxDrainBytes = kMiB / 2;
+    start(settings);
+    const QByteArray body(4 * kMiB, 'x');
+    // A reset loses the answer in most tries, not all: several tries show it.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RawClient client(backend->port());
+        ASSERT_TRUE(client.connected);
+        client.write("POST /command HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        EXPECT_TRUE(client.answer().startsWith("HTTP/1.1 413"))
+            << attempt << ": " << client.received.left(60).toStdString() << " "
+            << client.socket.errorString().toStdString();
+        EXPECT_TRUE(client.waitForClose()) << attempt;
+    }
+    EXPECT_TRUE(servesNormalClients());
+}
+
+// 500 pages of 60 KB make a 30 MB list. The answer is bounded, newest pages first, and a
+// client that never reads it holds no more than that.
+TEST_F(BackendHostileHttpTest, AnAnswerIsBoundedAndAClientThatNeverReadsItHoldsNoMore) {
+    fillMasterChannel(QStringLiteral("large-"), 60 * 1024);
+    resetResidentPeak();
+    const qint64 before = residentBytes();
+    const auto silent = askWithoutReading(4);
+    EXPECT_TRUE(servesNormalClients());
+    EXPECT_LT(residentPeakBytes() - before, memoryBound(32 * kMiB)) << "4 answers of 30 MB were not built";
+
+    // The client that does read gets the newest pages that fit the bound, whole.
+    const auto list = http->postJson(
+        QStringLiteral("/query"),
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}},
+        token);
+    ASSERT_EQ(list.status, 200);
+    EXPECT_LE(list.body.size(), 4 * kMiB);
+    const auto items = (*list.json())["items"];
+    ASSERT_GT(items.size(), 10u);
+    EXPECT_LT(items.size(), 500u);
+    EXPECT_EQ(items[0]["signalId"], "large-499");
 }
 
 TEST_F(BackendHostileHttpTest, PagesAndCommandsHaveABoundedSize) {

@@ -178,6 +178,29 @@ TEST_F(BackendHostileHubTest, AConnectionTokenOnlyUpgradesForTheLoginAndAccountT
     EXPECT_TRUE(servesNormalClients());
 }
 
+// On the local backend every client comes from 127.0.0.1: another account's negotiations
+// fill the address's cap and are refused there, instead of pushing out one that is about to connect.
+TEST_F(BackendHostileHubTest, AnotherAccountFromTheSameAddressCannotPushOutAPendingNegotiation) {
+    const Negotiated first = negotiate(TestOffice::ownerA, TestOffice::accountA);
+    const QString tokenB = backend->issueAccessToken(TestOffice::ownerB, TestOffice::accountB);
+    Http http(base);
+    int accepted = 0, refused = 0;
+    for (int i = 0; i < 64; ++i) {
+        const QString identity = QString::fromLatin1(QUrl::toPercentEncoding(
+            identityFor(QString::fromLatin1(TestOffice::ownerB), QString::fromLatin1(TestOffice::accountB),
+                        QStringLiteral("b-%1").arg(i))));
+        const auto r = http.send(
+            "POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2").arg(tokenB, identity));
+        if (r.status == 200) ++accepted;
+        if (r.status == 429) ++refused;
+    }
+    EXPECT_EQ(accepted, 63);
+    EXPECT_EQ(refused, 1) << "refused at the cap";
+    RawHubSocket socket;
+    ASSERT_TRUE(socket.open(backend->port(), upgradeTarget(first.connectionToken, first.token)));
+    EXPECT_TRUE(socket.shakeHands());
+}
+
 TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBeforeTheyAreBuffered) {
     struct Case {
         const char* name;

@@ -1,0 +1,137 @@
+#include "backend/activity_store.h"
+
+#include <limits>
+
+namespace corvane::backend {
+
+namespace {
+
+// Uploaded times can be anything; a bound past the ends of the range is the end itself.
+qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+}  // namespace
+
+std::optional<ActivityEvent> ActivityEvent::fromJson(const Json& e, const QString& device) {
+    if (!e.is_object()) return std::nullopt;
+    ActivityEvent ev;
+    ev.id = textOf(e, "id").trimmed();
+    const auto t = intOf(e, "t");
+    if (ev.id.isEmpty() || !t) return std::nullopt;
+    ev.t = *t;
+    ev.off = intOf(e, "off");
+    ev.ch = textOf(e, "ch");
+    ev.who = textOf(e, "who");
+    ev.what = textOf(e, "what");
+    ev.where = textOf(e, "where");
+    ev.typed = boolOf(e, "typed");
+    ev.ack = intOf(e, "ack");
+    ev.sentAt = intOf(e, "sentAt");
+    // Measured as kept, so the state file reads back the same sizes; keys no one reads are not kept.
+    ev.bytes = dumpJson(ev.toJson()).size();
+    ev.device = device;
+    return ev;
+}
+
+Json ActivityEvent::toJson() const {
+    // The upload's key order.
+    Json j = Json::object();
+    j["id"] = toStd(id);
+    j["t"] = t;
+    if (off) j["off"] = *off;
+    if (!ch.isEmpty()) j["ch"] = toStd(ch);
+    if (!who.isEmpty()) j["who"] = toStd(who);
+    if (!what.isEmpty()) j["what"] = toStd(what);
+    if (!where.isEmpty()) j["where"] = toStd(where);
+    j["typed"] = typed;
+    j["ack"] = ack ? Json(*ack) : Json(nullptr);
+    if (sentAt) j["sentAt"] = *sentAt;
+    if (!device.isEmpty()) j["device"] = toStd(device);
+    return j;
+}
+
+bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint64 nowMs) {
+    if (event.bytes > limits.maxEventBytes) return false;
+    if (event.t > saturatingAdd(nowMs, limits.aheadMs)) return false;
+    const qint64 newest = _events.empty() ? event.t : std::max(event.t, _events.rbegin()->first.first);
+    const qint64 cutoff = saturatingAdd(newest, -limits.keepMs);
+    if (event.t < cutoff) return false;
+
+    // An event sent again (a late acknowledgement) replaces the earlier copy.
+    if (const auto it = _byId.constFind(event.id); it != _byId.constEnd()) remove(*it);
+    const Key key{event.t, _nextArrival++};
+    const QString id = event.id;
+    const QString device = event.device;
+    _bytes += event.bytes;
+    DeviceUse& use = _devices[device];
+    use.keys.insert(key);
+    use.bytes += event.bytes;
+    _byId.insert(id, key);
+    _events.emplace(key, std::move(event));
+
+    while (!_events.empty() && _events.begin()->first.first < cutoff) remove(_events.begin()->first);
+    trimDevice(device, limits);
+    while (!_events.empty() && (size() > limits.maxEventsPerAccount || _bytes > limits.maxBytesPerAccount))
+        remove(_events.begin()->first);
+    const auto kept = _byId.constFind(id);
+    return kept != _byId.constEnd() && *kept == key;
+}
+
+void ActivityStore::trimDevice(const QString& device, const ActivityLimits& limits) {
+    while (true) {
+        const auto it = _devices.constFind(device);
+        if (it == _devices.constEnd() || it->keys.empty()) return;
+        if (static_cast<qsizetype>(it->keys.size()) <= limits.maxEventsPerDevice &&
+            it->bytes <= limits.maxBytesPerDevice)
+            return;
+        remove(*it->keys.begin());
+    }
+}
+
+void ActivityStore::remove(const Key& key) {
+    const auto it = _events.find(key);
+    if (it == _events.end()) return;
+    const ActivityEvent& gone = it->second;
+    _bytes -= gone.bytes;
+    if (auto use = _devices.find(gone.device); use != _devices.end()) {
+        use->keys.erase(key);
+        use->bytes -= gone.bytes;
+        if (use->keys.empty()) _devices.erase(use);
+    }
+    _byId.remove(gone.id);
+    _events.erase(it);
+}
+
+qsizetype ActivityStore::countOf(const QString& device) const {
+    const auto it = _devices.constFind(device);
+    return it == _devices.constEnd() ? 0 : static_cast<qsizetype>(it->keys.size());
+}
+
+const ActivityEvent* ActivityStore::find(const QString& id) const {
+    const auto it = _byId.constFind(id);
+    if (it == _byId.constEnd()) return nullptr;
+    return &_events.at(*it);
+}
+
+std::optional<qint64> ActivityStore::oldestTime() const {
+    if (_events.empty()) return std::nullopt;
+    return _events.begin()->first.first;
+}
+
+void ActivityStore::forEachBetween(qint64 fromMs, qint64 toMs,
+                                   const std::function<void(const ActivityEvent&)>& visit) const {
+    for (auto it = _events.lower_bound({fromMs, 0}); it != _events.end() && it->first.first <= toMs; ++it)
+        visit(it->second);
+}
+
+QList<ActivityEvent> ActivityStore::all() const {
+    QList<ActivityEvent> out;
+    out.reserve(size());
+    for (const auto& [key, event] : _events) out << event;
+    return out;
+}
+
+}  // namespace corvane::backend

@@ -1,0 +1,82 @@
+// The activity events an account's devices uploaded: one per page id, bounded by age,
+// count and bytes per account and per device, indexed by id and by event time so an
+// upload and a statistics request cost what they touch, not what is stored.
+#pragma once
+
+#include "backend/json_util.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace corvane::backend {
+
+struct ActivityLimits {
+    // The application uploads at most 200 small events every 300 s; a busy office's
+    // 90 days (and the 90 days before, which the statistics compare with) fit well within.
+    qsizetype maxEventsPerAccount = 50000;
+    qint64 maxBytesPerAccount = 16 * 1024 * 1024;
+    // One device's uploads take at most half, so one device cannot push out the others'.
+    qsizetype maxEventsPerDevice = 25000;
+    qint64 maxBytesPerDevice = 8 * 1024 * 1024;
+    // An event of the application is a few hundred bytes: ids, three button labels, times.
+    qsizetype maxEventBytes = 4096;
+    // Events older than this before the account's newest are let go.
+    qint64 keepMs = 400LL * 24 * 3600 * 1000;
+    // An event time this far past the backend's clock is no page that happened.
+    qint64 aheadMs = 24LL * 3600 * 1000;
+};
+
+struct ActivityEvent {
+    QString id;
+    qint64 t = 0;  // epoch ms
+    std::optional<qint64> off;
+    QString ch, who, what, where;
+    bool typed = false;
+    std::optional<qint64> ack;
+    std::optional<qint64> sentAt;
+    QString device;       // the device hash of its latest upload
+    qsizetype bytes = 0;  // its size as kept, without the device
+
+    // Nullopt without an id or a time.
+    static std::optional<ActivityEvent> fromJson(const Json& e, const QString& device);
+    Json toJson() const;
+};
+
+class ActivityStore {
+public:
+    // Keeps the event in place of an earlier one of the same id. False when it is not kept:
+    // too large, too old, too far ahead, or at once the oldest beyond a bound.
+    bool add(ActivityEvent event, const ActivityLimits& limits, qint64 nowMs);
+
+    qsizetype size() const { return static_cast<qsizetype>(_byId.size()); }
+    qint64 bytes() const { return _bytes; }
+    qsizetype countOf(const QString& device) const;
+    const ActivityEvent* find(const QString& id) const;
+    std::optional<qint64> oldestTime() const;
+    // Events whose time lies in [fromMs, toMs], oldest first.
+    void forEachBetween(qint64 fromMs, qint64 toMs, const std::function<void(const ActivityEvent&)>& visit) const;
+    // All events, oldest first.
+    QList<ActivityEvent> all() const;
+
+private:
+    using Key = std::pair<qint64, quint64>;  // event time, then arrival
+    struct DeviceUse {
+        std::set<Key> keys;
+        qint64 bytes = 0;
+    };
+    void remove(const Key& key);
+    void trimDevice(const QString& device, const ActivityLimits& limits);
+
+    std::map<Key, ActivityEvent> _events;
+    QHash<QString, Key> _byId;
+    QHash<QString, DeviceUse> _devices;
+    qint64 _bytes = 0;
+    quint64 _nextArrival = 0;
+};
+
+}  // namespace corvane::backend

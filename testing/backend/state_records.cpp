@@ -1,0 +1,115 @@
+#include "backend/state_records.h"
+
+namespace corvane::backend {
+
+namespace {
+
+Json recordFor(const Account& account, const char* kind) {
+    Json j = Json::object();
+    j["account"] = toStd(account.uid);
+    j["kind"] = kind;
+    return j;
+}
+
+template <typename T>
+Json listOf(const QList<T>& items) {
+    Json out = Json::array();
+    for (const T& item : items) out.push_back(item.toJson());
+    return out;
+}
+
+}  // namespace
+
+Json pageRecord(const Account& account, const Signal& page) {
+    Json j = recordFor(account, "page");
+    j["page"] = page.toJson();
+    return j;
+}
+
+Json deviceRecord(const Account& account, const Device& device) {
+    Json j = recordFor(account, "device");
+    j["device"] = device.toJson();
+    return j;
+}
+
+Json setupRecord(const Account& account) {
+    Json j = recordFor(account, "setup");
+    j["channels"] = listOf(account.channels);
+    Json layouts = Json::array();
+    for (const Layout& l : account.layouts) layouts.push_back(l.toJson(account.uid));
+    j["layouts"] = layouts;
+    j["devices"] = listOf(account.devices);
+    return j;
+}
+
+Json activityRecord(const Account& account, const QList<ActivityEvent>& events) {
+    Json j = recordFor(account, "activity");
+    j["events"] = listOf(events);
+    return j;
+}
+
+QByteArray snapshotOf(const OfficeState& state) {
+    constexpr qsizetype eventsPerRecord = 1000;
+    QByteArray out = dumpJson(state.toJson(false));
+    for (const Account& a : state.accounts) {
+        const QList<ActivityEvent> all = a.activity.all();
+        for (qsizetype i = 0; i < all.size(); i += eventsPerRecord)
+            out += '\n' + dumpJson(activityRecord(a, all.mid(i, eventsPerRecord)));
+    }
+    return out;
+}
+
+bool applyRecord(OfficeState& state, const Json& record, QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (!record.is_object()) return fail(QStringLiteral("not an object"));
+    Account* account = state.account(textOf(record, "account"));
+    if (!account) return fail(QStringLiteral("unknown account"));
+    const QString kind = textOf(record, "kind");
+    const auto listAt = [&record](const char* key) {
+        return record.contains(key) && record[key].is_array() ? record[key] : Json::array();
+    };
+    if (kind == u"page" && record.contains("page") && record["page"].is_object()) {
+        Signal page = Signal::fromJson(record["page"]);
+        if (page.id.isEmpty()) return fail(QStringLiteral("a page without an id"));
+        // Written again after a restart or over a snapshot that has it already: the same page.
+        if (Signal* kept = account->signal(page.id))
+            *kept = std::move(page);
+        else
+            account->addPage(std::move(page));
+        return true;
+    }
+    if (kind == u"device" && record.contains("device") && record["device"].is_object()) {
+        Device device = Device::fromJson(record["device"]);
+        if (device.id.isEmpty()) return fail(QStringLiteral("a device without an id"));
+        if (Device* kept = account->device(device.id))
+            *kept = std::move(device);
+        else
+            account->devices << std::move(device);
+        return true;
+    }
+    if (kind == u"setup") {
+        QList<Channel> channels;
+        QList<Layout> layouts;
+        QList<Device> devices;
+        for (const Json& c : listAt("channels")) channels << Channel::fromJson(c);
+        for (const Json& l : listAt("layouts")) layouts << Layout::fromJson(l);
+        for (const Json& d : listAt("devices")) devices << Device::fromJson(d);
+        account->channels = std::move(channels);
+        account->layouts = std::move(layouts);
+        account->devices = std::move(devices);
+        return true;
+    }
+    if (kind == u"activity") {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const Json& e : listAt("events"))
+            if (auto event = ActivityEvent::fromJson(e, textOf(e, "device")))
+                account->activity.add(std::move(*event), ActivityLimits{}, now);
+        return true;
+    }
+    return fail(QStringLiteral("unknown record"));
+}
+
+}  // namespace corvane::backend

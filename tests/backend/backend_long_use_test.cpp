@@ -1,0 +1,201 @@
+// The local backend over a long run: activity uploads and heartbeats keep what they
+// must within bounds, and a page's write to the state file stays the size of the page
+// whatever else the account stores.
+
+#include "backend/backend_test_support.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace corvane::backend::testing {
+namespace {
+
+constexpr qint64 kLongMiB = 1024 * 1024;
+
+// An event as the application records it: ids, the three button labels, times.
+Json appEvent(qint64 t, int i) {
+    return Json{{"id", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                {"t", t},
+                {"off", 60},
+                {"ch", TestOffice::masterA},
+                {"who", "Dr. Lee"},
+                {"what", "Exam"},
+                {"where", toStd(QStringLiteral("Op %1").arg(i % 6))},
+                {"typed", false},
+                {"ack", t + 30000}};
+}
+
+class BackendLongUseTest : public ::testing::Test {
+protected:
+    void start(BackendSettings settings = {}) {
+        backend = startBackend(std::move(settings));
+        ASSERT_TRUE(backend);
+        http = std::make_unique<Http>(backend->baseUrl());
+        token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+    }
+    HttpResult upload(const Json& events, const char* device = "d1") {
+        return http->postJson(QStringLiteral("/v1/device/activity"), Json{{"deviceHash", device}, {"events", events}},
+                              token, QString::fromLatin1(TestOffice::accountA));
+    }
+    // Uploads as the application does every 300 s: 100 batches of `perBatch` events of the last days.
+    void uploadLikeTheApp(int batches, int perBatch) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (int b = 0; b < batches; ++b) {
+            Json events = Json::array();
+            for (int i = 0; i < perBatch; ++i) events.push_back(appEvent(now - qint64(b) * 300000 - i * 1000, i));
+            const auto r = upload(events);
+            ASSERT_EQ(r.status, 200) << b;
+            ASSERT_EQ((*r.json())["accepted"], perBatch) << b;
+        }
+    }
+    qint64 pagesInStatistics() {
+        const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+        const auto r = http->get(QStringLiteral("/v1/account/activity?days=30&today=%1&off=0").arg(today), token,
+                                 QString::fromLatin1(TestOffice::accountA));
+        return r.status == 200 ? (*r.json())["tiles"]["pages"].get<qint64>() : -1;
+    }
+
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<Http> http;
+    QString token;
+};
+
+// 24 uploads of 500 events of 20 KB once took 250 MB; an event over the size bound is
+// answered but not kept, while the application's own events are kept whole.
+TEST_F(BackendLongUseTest, ActivityEventsOverTheSizeBoundAreNotKept) {
+    start();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int b = 0; b < 2; ++b) {
+        Json events = Json::array();
+        for (int i = 0; i < 100; ++i) {
+            Json e = appEvent(now - i, i);
+            e["who"] = std::string(20 * 1024, 'w');
+            events.push_back(e);
+        }
+        const auto r = upload(events);
+        ASSERT_EQ(r.status, 200) << b;
+        EXPECT_EQ((*r.json())["accepted"], 0) << b;
+    }
+    EXPECT_EQ(pagesInStatistics(), 0);
+    uploadLikeTheApp(1, 200);
+    EXPECT_EQ(pagesInStatistics(), 200);
+}
+
+// 150 heartbeats of 1 MB once took 150 MB; the application's are a few hundred bytes.
+TEST_F(BackendLongUseTest, HeartbeatsOverTheSizeBoundAreRefused) {
+    start();
+    const std::string padding(kLongMiB, 'n');
+    for (int i = 0; i < 3; ++i) {
+        const Json beat{{"deviceHash", toStd(QStringLiteral("hash-%1").arg(i))},
+                        {"name", padding},
+                        {"platform", "linux"},
+                        {"appVersion", "1.0.0"}};
+        EXPECT_EQ(http->postJson(QStringLiteral("/v1/device/heartbeat"), beat, token,
+                                 QString::fromLatin1(TestOffice::accountA))
+                      .status,
+                  413)
+            << i;
+    }
+    const Json appBeat{{"deviceHash", std::string(64, 'a')},
+                       {"name", std::string(80, 'N')},
+                       {"platform", "linux"},
+                       {"appVersion", "1.0.0"}};
+    EXPECT_EQ(http->postJson(QStringLiteral("/v1/device/heartbeat"), appBeat, token,
+                             QString::fromLatin1(TestOffice::accountA))
+                  .status,
+              200);
+}
+
+// After 100 uploads the state file is large; a page is appended to it in place, a write of
+// its own size, instead of the whole file being written again. A restart reads all back.
+TEST_F(BackendLongUseTest, APagePostAppendsToTheStateFileWhateverTheAccountStores) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BackendSettings settings;
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    start(settings);
+    uploadLikeTheApp(100, 50);
+    backend->flushState();
+    QFile before(settings.statePath);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const qint64 stored = before.size();
+    EXPECT_GT(stored, 500 * 1024) << "the activity is in the file";
+    before.seek(stored);
+    const int writes = backend->stateWrites();
+
+    const auto paged = http->postJson(QStringLiteral("/command"),
+                                      command({{"MessageName", "BroadcastSignal"},
+                                               {"SignalId", "after-uploads"},
+                                               {"Message", "Room 1"},
+                                               {"ComposedMessage", Json::array()},
+                                               {"ChannelIds", Json::array({TestOffice::masterA})}},
+                                              TestOffice::accountA, QStringLiteral("dev-1")),
+                                      token);
+    ASSERT_EQ(paged.status, 200);
+    EXPECT_EQ(backend->stateWrites() - writes, 1);
+    // Read through the file opened before the page: a rewrite would have replaced it.
+    const QByteArray added = before.readAll();
+    EXPECT_TRUE(added.contains("after-uploads")) << "appended in place";
+    EXPECT_LT(added.size(), 16 * 1024);
+
+    backend.reset();
+    start(settings);
+    EXPECT_EQ(pagesInStatistics(), 5000);
+    const auto list = http->postJson(
+        QStringLiteral("/query"),
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 1}},
+        token);
+    ASSERT_EQ(list.status, 200);
+    EXPECT_EQ((*list.json())["items"][0]["signalId"], "after-uploads");
+}
+
+// A kill can cut the last change short: it was not answered, so it is skipped, and every
+// change before it is read back.
+TEST_F(BackendLongUseTest, AChangeCutShortByAKillIsSkippedAndTheRestIsRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BackendSettings settings;
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    start(settings);
+    const auto page = [this](const char* id) {
+        return http
+            ->postJson(QStringLiteral("/command"),
+                       command({{"MessageName", "BroadcastSignal"},
+                                {"SignalId", id},
+                                {"Message", "Room 1"},
+                                {"ComposedMessage", Json::array()},
+                                {"ChannelIds", Json::array({TestOffice::masterA})}},
+                               TestOffice::accountA, QStringLiteral("dev-1")),
+                       token)
+            .status;
+    };
+    ASSERT_EQ(page("first"), 200);
+    ASSERT_EQ(page("second"), 200);
+    uploadLikeTheApp(1, 20);
+    // The file as a kill now would leave it, with a change being written.
+    QFile file(settings.statePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_GE(written.count('\n'), 2) << "changes are appended";
+    BackendSettings copy = settings;
+    copy.statePath = dir.filePath(QStringLiteral("killed.json"));
+    QFile killed(copy.statePath);
+    ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    killed.write(written + "\n{\"account\":\"" + QByteArray(TestOffice::accountA) + "\",\"kind\":\"pa");
+    killed.close();
+
+    backend.reset();
+    start(copy);
+    const Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->hasPage(QStringLiteral("first")));
+    EXPECT_TRUE(a->hasPage(QStringLiteral("second")));
+    EXPECT_EQ(a->activity.size(), 20);
+}
+
+}  // namespace
+}  // namespace corvane::backend::testing
