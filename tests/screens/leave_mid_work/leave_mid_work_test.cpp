@@ -9,6 +9,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/account/account_screen.h"
 #include "screens/activity/activity_screen.h"
+#include "screens/channels/channels_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/activity/activity_service.h"
 #include "services/auth/account_service.h"
@@ -18,6 +19,7 @@
 #include "support/admin_screen_fixture.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
+#include "widgets/corv_button.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -89,7 +91,9 @@ struct LeaveMidWorkTest : corvane::testing::AdminScreenFixture, ::testing::WithP
 
     // Held answers: every query, command or activity read parks until released.
     void park(const char* route) { backend->setRouteRule(QString::fromLatin1(route), RouteRule::parkAnswer()); }
-    bool parked() { return waitUntil([&] { return backend->parkedAnswers() > 0; }); }
+    bool parked() {
+        return waitUntil([&] { return backend->parkedAnswers() > 0; });
+    }
     void release() {
         backend->clearRouteRules();
         backend->releaseParkedAnswers();
@@ -140,7 +144,8 @@ QCoro::Task<void> addRoom(QPointer<screens::RoomsScreen> screen) {
 }
 
 const LeaveCase kCases[] = {
-    {"RoomsAddWhileItsLayoutReadWaits", Leave::pop,
+    {"RoomsAddWhileItsLayoutReadWaits",
+     Leave::pop,
      [](LeaveMidWorkTest& t) -> QWidget* {
          EXPECT_TRUE(QCoro::waitFor(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
          auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
@@ -152,15 +157,19 @@ const LeaveCase kCases[] = {
          platform::startUnawaited(addRoom(screen), QStringLiteral("test"));
          return screen;
      },
-     [](LeaveMidWorkTest& t) { return t.parked(); }, {}},
-    {"ActivityLoadWhileItsSessionReadWaits", Leave::pop,
+     [](LeaveMidWorkTest& t) { return t.parked(); },
+     {}},
+    {"ActivityLoadWhileItsSessionReadWaits",
+     Leave::pop,
      [](LeaveMidWorkTest& t) -> QWidget* {
          auto* screen = new screens::ActivityScreen(t.activityFactory(t.gatedLookup()));
          t.push(screen);
          return screen;
      },
-     [](LeaveMidWorkTest&) { return true; }, {}},
-    {"ActivityLoadWhileItsAnswerWaits", Leave::pop,
+     [](LeaveMidWorkTest&) { return true; },
+     {}},
+    {"ActivityLoadWhileItsAnswerWaits",
+     Leave::pop,
      [](LeaveMidWorkTest& t) -> QWidget* {
          t.park("/v1/account/activity");
          t.sessionGate.open();
@@ -168,7 +177,8 @@ const LeaveCase kCases[] = {
          t.push(screen);
          return screen;
      },
-     [](LeaveMidWorkTest& t) { return t.parked(); }, {}},
+     [](LeaveMidWorkTest& t) { return t.parked(); },
+     {}},
     {"AccountSettingsReadCovered", Leave::cover,
      [](LeaveMidWorkTest& t) -> QWidget* {
          t.park("/query");
@@ -211,8 +221,24 @@ const LeaveCase kCases[] = {
          return t.openAccount(false);
      },
      [](LeaveMidWorkTest& t) { return t.parked(); },
+     [](QWidget* w) { return w->findChild<QWidget*>(QStringLiteral("account-activity-progress")) == nullptr; }},
+    {"ChannelsCreateCovered", Leave::cover,
+     [](LeaveMidWorkTest& t) -> QWidget* {
+         screens::ChannelsScreenDeps deps;
+         deps.prefs = &t.prefs;
+         deps.account = &t.account;
+         auto* screen = new screens::ChannelsScreen(*t.service, deps);
+         QSignalSpy loaded(screen, &screens::ChannelsScreen::listLoaded);
+         t.push(screen);
+         EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
+         t.park("/query");
+         platform::startUnawaited(screen->_create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
+         return screen;
+     },
+     [](LeaveMidWorkTest& t) { return t.parked(); },
      [](QWidget* w) {
-         return w->findChild<QWidget*>(QStringLiteral("account-activity-progress")) == nullptr;
+         auto* add = w->findChild<widgets::CorvButton*>(QStringLiteral("channels-add"));
+         return add && add->isEnabled() && add->label() == QStringLiteral("+ Add channel");
      }},
 };
 
