@@ -11,6 +11,7 @@
 #include "screens/activity/activity_screen.h"
 #include "screens/channels/channels_screen.h"
 #include "screens/rooms/rooms_screen.h"
+#include "screens/setup/setup_screen.h"
 #include "services/activity/activity_service.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
@@ -35,7 +36,9 @@ using corvane::backend::testing::TestOffice;
 
 namespace {
 
-enum class Leave { pop, cover };
+// Popped; covered by another screen and shown again; or gone with the whole window,
+// as every screen goes when the application quits.
+enum class Leave { pop, cover, quit };
 
 // Holds a read of the stored session (a keychain read that takes its time) until opened.
 class SessionGate final : public QObject {
@@ -240,6 +243,44 @@ const LeaveCase kCases[] = {
          auto* add = w->findChild<widgets::CorvButton*>(QStringLiteral("channels-add"));
          return add && add->isEnabled() && add->label() == QStringLiteral("+ Add channel");
      }},
+    {"SetupLoadsWhenTheWindowGoes",
+     Leave::quit,
+     [](LeaveMidWorkTest& t) -> QWidget* {
+         t.park("/query");
+         screens::SetupScreenDeps deps;
+         deps.prefs = &t.prefs;
+         deps.account = &t.account;
+         deps.messenger = t.messenger;
+         deps.demoTools = [] { return false; };
+         auto* screen = new screens::SetupScreen(*t.service, std::move(deps));
+         t.push(screen);
+         return screen;
+     },
+     [](LeaveMidWorkTest& t) { return t.parked(); },
+     {}},
+    {"RoomsAddWhenTheWindowGoes",
+     Leave::quit,
+     [](LeaveMidWorkTest& t) -> QWidget* {
+         EXPECT_TRUE(QCoro::waitFor(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
+         auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
+         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
+         t.push(screen);
+         EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
+         t.service->layouts().invalidateChannelCache();
+         t.park("/query");
+         platform::startUnawaited(addRoom(screen), QStringLiteral("test"));
+         return screen;
+     },
+     [](LeaveMidWorkTest& t) { return t.parked(); },
+     {}},
+    {"AccountLoadsWhenTheWindowGoes",
+     Leave::quit,
+     [](LeaveMidWorkTest& t) -> QWidget* {
+         t.park("/query");
+         return t.openAccount(false);
+     },
+     [](LeaveMidWorkTest& t) { return t.parked(); },
+     {}},
 };
 
 void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
@@ -249,6 +290,14 @@ TEST_P(LeaveMidWorkTest, TheAnswerAfterLeavingTouchesNothingGoneAndLeavesNothing
     QPointer<QWidget> screen = c.openAndStart(*this);
     ASSERT_TRUE(screen);
     ASSERT_TRUE(c.waiting(*this)) << "the work did not wait for the held answer";
+    if (c.leave == Leave::quit) {
+        window.reset();
+        navigator = nullptr;
+        ASSERT_TRUE(screen.isNull());
+        release();
+        EXPECT_TRUE(corvane::testing::settle());
+        return;
+    }
     if (c.leave == Leave::pop) {
         navigator->pop();
         ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
