@@ -2,6 +2,7 @@
 // settle that runs the event loop until it ended or its bound passed.
 
 #include "platform/last_work.h"
+#include "support/test_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ using corvane::platform::LastWork;
 namespace {
 
 // Lets the test decide when a work ends.
-class Gate final : public QObject {
-    Q_OBJECT
-public:
-    void openSoon() {
-        QTimer::singleShot(0, this, [this] { emit opened(); });
-    }
-signals:
-    void opened();
-};
+using Gate = corvane::testing::TestGate;
 
 QCoro::Task<void> waitFor(Gate* gate, bool fail) {
     co_await qCoro(gate, &Gate::opened);
@@ -67,5 +60,3 @@ TEST(LastWork, WorkStillWaitingAtTheBoundIsLeftRunning) {
 }
 
 }  // namespace
-
-#include "last_work_test.moc"

@@ -18,6 +18,7 @@
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/test_gate.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/corv_button.h"
@@ -40,22 +41,6 @@ namespace {
 // as every screen goes when the application quits.
 enum class Leave { pop, cover, quit };
 
-// Holds a read of the stored session (a keychain read that takes its time) until opened.
-class SessionGate final : public QObject {
-    Q_OBJECT
-public:
-    bool isOpen() const { return _open; }
-    void open() {
-        _open = true;
-        emit opened();
-    }
-signals:
-    void opened();
-
-private:
-    bool _open = false;
-};
-
 struct LeaveMidWorkTest;
 struct LeaveCase;
 void PrintTo(const LeaveCase& c, std::ostream* out);
@@ -76,7 +61,8 @@ struct LeaveCase {
 struct LeaveMidWorkTest : corvane::testing::AdminScreenFixture, ::testing::WithParamInterface<LeaveCase> {
     std::unique_ptr<services::SignalStore> store;
     services::AccountCurrent account;
-    SessionGate sessionGate;
+    // Holds a read of the stored session (a keychain read that takes its time) until opened.
+    corvane::testing::TestGate sessionGate;
 
     void SetUp() override {
         AdminScreenFixture::SetUp();
@@ -100,15 +86,15 @@ struct LeaveMidWorkTest : corvane::testing::AdminScreenFixture, ::testing::WithP
     void release() {
         backend->clearRouteRules();
         backend->releaseParkedAnswers();
-        sessionGate.open();
+        if (!sessionGate.isOpen()) sessionGate.open();
     }
 
     services::SessionLookup gatedLookup() {
-        QPointer<SessionGate> gate = &sessionGate;
+        QPointer<corvane::testing::TestGate> gate = &sessionGate;
         const QString jwt = token;
         return [gate, jwt]() -> QCoro::Task<services::StoredSession> {
-            return [](QPointer<SessionGate> g, QString t) -> QCoro::Task<services::StoredSession> {
-                if (g && !g->isOpen()) co_await qCoro(g.data(), &SessionGate::opened);
+            return [](QPointer<corvane::testing::TestGate> g, QString t) -> QCoro::Task<services::StoredSession> {
+                if (g && !g->isOpen()) co_await qCoro(g.data(), &corvane::testing::TestGate::opened);
                 co_return services::StoredSession{QString::fromLatin1(TestOffice::accountA), t};
             }(gate, jwt);
         };
@@ -146,20 +132,23 @@ QCoro::Task<void> addRoom(QPointer<screens::RoomsScreen> screen) {
     (void)added;
 }
 
+// The rooms surface, its layout read held while it adds a room.
+QWidget* openRoomsAndAdd(LeaveMidWorkTest& t) {
+    EXPECT_TRUE(QCoro::waitFor(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
+    auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
+    QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
+    t.push(screen);
+    EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
+    t.service->layouts().invalidateChannelCache();
+    t.park("/query");
+    platform::startUnawaited(addRoom(screen), QStringLiteral("test"));
+    return screen;
+}
+
 const LeaveCase kCases[] = {
     {"RoomsAddWhileItsLayoutReadWaits",
      Leave::pop,
-     [](LeaveMidWorkTest& t) -> QWidget* {
-         EXPECT_TRUE(QCoro::waitFor(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
-         auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
-         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
-         t.push(screen);
-         EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
-         t.service->layouts().invalidateChannelCache();
-         t.park("/query");
-         platform::startUnawaited(addRoom(screen), QStringLiteral("test"));
-         return screen;
-     },
+     [](LeaveMidWorkTest& t) -> QWidget* { return openRoomsAndAdd(t); },
      [](LeaveMidWorkTest& t) { return t.parked(); },
      {}},
     {"ActivityLoadWhileItsSessionReadWaits",
@@ -260,17 +249,7 @@ const LeaveCase kCases[] = {
      {}},
     {"RoomsAddWhenTheWindowGoes",
      Leave::quit,
-     [](LeaveMidWorkTest& t) -> QWidget* {
-         EXPECT_TRUE(QCoro::waitFor(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
-         auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
-         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
-         t.push(screen);
-         EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
-         t.service->layouts().invalidateChannelCache();
-         t.park("/query");
-         platform::startUnawaited(addRoom(screen), QStringLiteral("test"));
-         return screen;
-     },
+     [](LeaveMidWorkTest& t) -> QWidget* { return openRoomsAndAdd(t); },
      [](LeaveMidWorkTest& t) { return t.parked(); },
      {}},
     {"AccountLoadsWhenTheWindowGoes",
@@ -319,5 +298,3 @@ INSTANTIATE_TEST_SUITE_P(Screens, LeaveMidWorkTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-
-#include "leave_mid_work_test.moc"
