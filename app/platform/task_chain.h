@@ -2,19 +2,23 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+
+#include <utility>
 
 namespace corvane::platform {
 
 // A chain of steps that run strictly one after another, in the order they
 // asked for their turn. A step holds its turn through a Turn and gives it up
-// when the Turn goes, also when the step fails.
+// when the Turn goes, also when the step fails. A Turn may outlive its chain
+// (the owner went while the step waited): it then gives up nothing.
 class TaskChain final : public QObject {
     Q_OBJECT
 
 public:
     class Turn {
     public:
-        Turn(Turn&& other) noexcept : _chain(other._chain) { other._chain = nullptr; }
+        Turn(Turn&& other) noexcept : _chain(std::exchange(other._chain, nullptr)) {}
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
         Turn& operator=(Turn&&) = delete;
@@ -23,7 +27,7 @@ public:
     private:
         friend class TaskChain;
         explicit Turn(TaskChain* chain) : _chain(chain) {}
-        TaskChain* _chain;
+        QPointer<TaskChain> _chain;
     };
 
     explicit TaskChain(QObject* parent = nullptr) : QObject(parent) {}

@@ -2,6 +2,7 @@
 
 #include "platform/bounded_task.h"
 #include "platform/credential_store.h"
+#include "platform/last_work.h"
 #include "platform/net_time.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/qt_display_list.h"
@@ -22,6 +23,7 @@
 
 #include <corvane/engine_host.h>
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -42,6 +44,10 @@ QCoro::Task<models::ThemePack> readThemePack(platform::PreferenceStore* prefs) {
     services::ThemeStore store(*prefs);
     co_return co_await store.pack();
 }
+
+// Long enough for the session's disposal (its own drain is bounded at two
+// seconds) and the local network's close; a quit never hangs beyond it.
+constexpr std::chrono::milliseconds kLastWorkBound{5000};
 
 }  // namespace
 
@@ -67,7 +73,10 @@ QCoro::Task<models::ThemePack> runStartup(StartupSteps steps) {
 }
 
 AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
-    : QObject(host.rootContainer()), _host(&host), _options(std::move(options)) {
+    : QObject(host.rootContainer()),
+      _host(&host),
+      _lastWork(std::make_unique<platform::LastWork>()),
+      _options(std::move(options)) {
     auto* prefs = qobject_cast<platform::PreferenceStore*>(host.service(QStringLiteral("preferences")));
     if (!prefs) {
         qCWarning(lcStartup) << "no preference store registered; this run keeps its settings in memory";
@@ -99,11 +108,21 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
     _services.refresher = _refresher.get();
     _services.refusal = _refusal.get();
     _services.urlOpener = _urlOpener.get();
+    _services.lastWork = _lastWork.get();
+    // The host's native services (the preferences among them) go with its container,
+    // before this entry: the screens must go first, while the loop still runs.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppEntry::finish);
 }
 
 AppEntry::~AppEntry() {
     // The root and its screens hold the services; they go first.
     delete _root.data();
+}
+
+void AppEntry::finish() {
+    delete _root.data();
+    if (!_lastWork->settle(kLastWorkBound))
+        qCWarning(lcStartup) << "the last work of the screens did not end in time:" << _lastWork->running() << "left";
 }
 
 QCoro::Task<void> AppEntry::run() {

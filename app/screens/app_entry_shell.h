@@ -10,6 +10,7 @@
 
 namespace corvane::platform {
 class CredentialStore;
+class LastWork;
 class UrlOpener;
 class WindowOps;
 }  // namespace corvane::platform
@@ -34,12 +35,17 @@ public:
     CorvDemoApp* root() const { return _root; }
 
     QCoro::Task<void> run();
+    // The run ends: the screens go while the stores their last work reads still
+    // live, and that work gets the event loop until it ended (bounded).
+    void finish();
 
 signals:
     void rootShown(corvane::screens::CorvDemoApp* root);
 
 private:
     engine::EngineHost* _host;
+    // Made first, so it is the last to go.
+    std::unique_ptr<platform::LastWork> _lastWork;
     AppEntryOptions _options;
     AppServices _services;
     std::unique_ptr<platform::WindowOps> _windowOps;

@@ -50,6 +50,7 @@ QWidget* bootHome(const AppServices& services, const BootConnectSettings& connec
     startup.session.refresher = services.refresher;
     startup.session.refusal = services.refusal;
     startup.session.netTime = services.netTime;
+    startup.session.lastWork = services.lastWork;
     startup.urlOpener = services.urlOpener;
     startup.window = services.window;
     startup.messenger = services.messenger;

@@ -11,6 +11,7 @@
 
 namespace corvane::platform {
 class CredentialStore;
+class LastWork;
 class NetTime;
 class PreferenceStore;
 class UrlOpener;
@@ -50,6 +51,8 @@ struct AppServices {
     std::shared_ptr<platform::WakeLock> wakeLock;
     // The window's snack bars; the root fills it in before it makes the home.
     ui::SnackBarMessenger* messenger = nullptr;
+    // Runs what a screen starts as it goes until the run ends; null: nobody waits for it.
+    platform::LastWork* lastWork = nullptr;
 };
 
 // Makes the home screen under the given parent.

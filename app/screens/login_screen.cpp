@@ -253,7 +253,7 @@ QCoro::Task<void> LoginScreen::_loadDeviceName() {
     const QPointer<LoginScreen> self(this);
     services::DeviceStore store(*_deps.prefs);
     const platform::PrefResult<QString> name = co_await store.deviceName();
-    if (!self || !stillShown()) co_return;
+    if (!self) co_return;
     self->_deviceName->setText(name.valueOr(kDefaultDeviceName));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/single_flight.h"
+#include "support/test_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ using corvane::platform::SingleFlight;
 namespace {
 
 // Lets the test decide when a run ends.
-class Gate final : public QObject {
-    Q_OBJECT
-public:
-    void openSoon() {
-        QTimer::singleShot(0, this, [this] { emit opened(); });
-    }
-signals:
-    void opened();
-};
+using Gate = corvane::testing::TestGate;
 
 QCoro::Task<int> runUntilOpen(Gate* gate, int* runs, int answer) {
     ++*runs;
@@ -93,5 +86,3 @@ TEST(SingleFlightTest, TheRunOutlivesItsOwner) {
 }
 
 }  // namespace
-
-#include "single_flight_test.moc"

@@ -5,6 +5,8 @@
 #include <QCoroTimer>
 #include <QStringList>
 
+#include <optional>
+
 using corvane::platform::TaskChain;
 
 namespace {
@@ -36,6 +38,19 @@ TEST(TaskChainTest, StartsOnAnIdleChainAtOnceOrAfterTheCallersTurn) {
         EXPECT_EQ(log, QStringList({QStringLiteral("first"), QStringLiteral("second")})) << c.name << " keeps order";
         EXPECT_TRUE(chain.idle()) << c.name;
     }
+}
+
+// The owner of the chain went while a step held its turn (a screen left mid-work):
+// the turn ends without touching the chain.
+TEST(TaskChainTest, ATurnOutlivesItsChain) {
+    auto* chain = new TaskChain;
+    std::optional<TaskChain::Turn> turn;
+    QCoro::waitFor([](TaskChain* c, std::optional<TaskChain::Turn>* out) -> QCoro::Task<void> {
+        out->emplace(co_await c->enter());
+    }(chain, &turn));
+    ASSERT_TRUE(turn.has_value());
+    delete chain;
+    turn.reset();
 }
 
 }  // namespace

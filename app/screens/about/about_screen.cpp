@@ -76,7 +76,7 @@ AboutScreen::AboutScreen(AboutScreenDeps deps, QWidget* parent) : QWidget(parent
     platform::startUnawaited(_load(), QStringLiteral("Version"));
 }
 
-AboutScreen::~AboutScreen() = default;
+AboutScreen::~AboutScreen() { _life.end(); }
 
 QCoro::Task<QMap<QString, QString>> AboutScreen::defaultAppInfo() {
     QMap<QString, QString> info = services::defaultAppInfo();
@@ -91,7 +91,7 @@ QString AboutScreen::versionText() const { return _version->text(); }
 QString AboutScreen::websiteLabel() const { return _website->label(); }
 
 QCoro::Task<void> AboutScreen::_load() {
-    QPointer<AboutScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     QString result = kUnavailable;
     try {
         const QMap<QString, QString> info = co_await _deps.appInfo();
@@ -101,7 +101,7 @@ QCoro::Task<void> AboutScreen::_load() {
     } catch (...) {
         // Any failure leaves "Version unavailable".
     }
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _version->setText(result);
     emit versionLoaded();
 }

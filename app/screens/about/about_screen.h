@@ -3,6 +3,8 @@
 // What the application is and which version runs here, with a button that
 // opens the website's account page. Reads nothing from the backend.
 
+#include "platform/life_token.h"
+
 #include <QCoroTask>
 #include <QMap>
 #include <QString>
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<platform::UrlOpener> _ownOpener;
     widgets::ThemedLabel* _version = nullptr;
     widgets::CorvButton* _website = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -28,6 +28,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <stdexcept>
+
 #include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
@@ -96,7 +99,7 @@ AccountScreen::AccountScreen(services::SignalRPageService& pageService, AccountS
     _redraw();
 }
 
-AccountScreen::~AccountScreen() = default;
+AccountScreen::~AccountScreen() { _life.end(); }
 
 bool AccountScreen::_shown() const { return widgets::isRouteShown(this); }
 
@@ -286,26 +289,26 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
 }
 
 QCoro::Task<void> AccountScreen::_load() {
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!_deps.prefs) co_return;
     services::DeviceStore store(*_deps.prefs);
     const auto id = co_await store.deviceId();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     const auto name = co_await store.deviceName();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     std::optional<QString> email;
     if (_deps.credentials) {
         try {
             services::TokenStore tokens(*_deps.credentials, *_deps.prefs);
             const auto jwt = co_await tokens.jwt();
-            if (!self) co_return;
+            if (!life.alive()) co_return;
             if (jwt.ok() && jwt.value()) email = services::AuthService::extractEmail(*jwt.value());
             if (email && email->isEmpty()) email.reset();
         } catch (...) {
             email.reset();
         }
     }
-    if (!self || !_shown()) co_return;
+    if (!life.alive()) co_return;
     _deviceId = id.valueOr(QString());
     _nameField->setText(name.valueOr(QStringLiteral("Corvane Device")));
     _email = email;
@@ -315,24 +318,26 @@ QCoro::Task<void> AccountScreen::_load() {
 }
 
 QCoro::Task<void> AccountScreen::_loadLan() {
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
+    const QPointer<services::SignalRPageService> page(&_service);
     bool device = true;
     if (_deps.prefs) {
         services::DeviceStore store(*_deps.prefs);
         const auto stored = co_await store.lanEnabled();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         device = stored.valueOr(true);
     }
     // The checked read: settings that cannot be read are not shown as defaults.
     std::optional<bool> account;
     bool unreadable = false;
     try {
-        const models::AccountSettings settings = co_await _service.settingsLayouts().accountSettingsChecked();
+        if (!page) throw std::runtime_error("the session went");
+        const models::AccountSettings settings = co_await page->settingsLayouts().accountSettingsChecked();
         account = settings.lanEnabled();
     } catch (...) {
         unreadable = true;
     }
-    if (!self || !_shown()) co_return;
+    if (!life.alive()) co_return;
     _lanDevice = device;
     _lanAccount = account;
     _lanAccountUnreadable = unreadable;
@@ -342,12 +347,12 @@ QCoro::Task<void> AccountScreen::_loadLan() {
 }
 
 QCoro::Task<void> AccountScreen::_loadActivity() {
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!widgets::roleCan(*_deps.account, Capability::accountSettings) || !_deps.makeActivity) co_return;
     std::unique_ptr<services::ActivityService> activity = _deps.makeActivity();
     services::ActivityResult result = co_await activity->load(30);
     activity->dispose();
-    if (!self || !_shown()) co_return;
+    if (!life.alive()) co_return;
     _activity = result;
     _redrawActivity();
     emit activityLoaded();
@@ -355,7 +360,8 @@ QCoro::Task<void> AccountScreen::_loadActivity() {
 
 QCoro::Task<void> AccountScreen::_save() {
     if (_saving || _loading) co_return;
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
+    const QPointer<services::SignalRPageService> page(&_service);
     const QString name = _nameField->text().trimmed();
     if (name.isEmpty()) {
         _note(QStringLiteral("Device name cannot be empty"), std::chrono::seconds(2));
@@ -367,10 +373,11 @@ QCoro::Task<void> AccountScreen::_save() {
         services::DeviceStore store(*_deps.prefs);
         const auto stored = co_await store.setDeviceName(name);
         Q_UNUSED(stored);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
-    const bool sent = co_await _service.channelAdmin().renameDevice(name);
-    if (!self || !_shown()) co_return;
+    bool sent = false;
+    if (page) sent = co_await page->channelAdmin().renameDevice(name);
+    if (!life.alive()) co_return;
     _saving = false;
     _redraw();
     _note(sent ? QStringLiteral("Device name saved") : QStringLiteral("Saved locally; server update failed"),
@@ -379,33 +386,36 @@ QCoro::Task<void> AccountScreen::_save() {
 }
 
 QCoro::Task<void> AccountScreen::_setLanDevice(bool on) {
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     _lanDevice = on;
     _redrawLan();
     if (_deps.prefs) {
         services::DeviceStore store(*_deps.prefs);
         const auto stored = co_await store.setLanEnabled(on);
         Q_UNUSED(stored);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (_shown()) _note(QStringLiteral("Saved. It takes effect the next time the app starts on a device."), {});
 }
 
 QCoro::Task<void> AccountScreen::_setLanAccount(bool on) {
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
+    const QPointer<services::SignalRPageService> page(&_service);
     _savingLanAccount = true;
     _redrawLan();
     bool ok = false;
     try {
-        const models::AccountSettings current = co_await _service.settingsLayouts().accountSettingsChecked();
-        if (!self) co_return;
+        if (!page) throw std::runtime_error("the session went");
+        const models::AccountSettings current = co_await page->settingsLayouts().accountSettingsChecked();
+        if (!life.alive()) co_return;
+        if (!page) throw std::runtime_error("the session went");
         models::AccountSettings::Changes changes;
         changes.lanEnabled = on;
-        ok = co_await _service.settingsLayouts().saveAccountSettings(current.copyWith(changes));
+        ok = co_await page->settingsLayouts().saveAccountSettings(current.copyWith(changes));
     } catch (...) {
         ok = false;
     }
-    if (!self || !_shown()) co_return;
+    if (!life.alive()) co_return;
     _savingLanAccount = false;
     if (ok) {
         _lanAccount = on;
@@ -429,7 +439,7 @@ void AccountScreen::_openWeb(const QUrl& url) {
 }
 
 QCoro::Task<void> AccountScreen::_signOut() {
-    QPointer<AccountScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::Navigator> navigator(ui::Navigator::of(this));
     widgets::ConfirmText text;
     text.title = QStringLiteral("Sign out?");
@@ -437,7 +447,7 @@ QCoro::Task<void> AccountScreen::_signOut() {
     text.confirm = QStringLiteral("Sign out");
     text.key = QStringLiteral("sign-out-dialog");
     const bool confirmed = co_await widgets::askConfirm(this, text);
-    if (!confirmed || !self || !_shown() || !navigator) co_return;
+    if (!confirmed || !life.alive() || !_shown() || !navigator) co_return;
     // Sign-out replaces every route, this screen included.
     SignOutDeps deps = _deps.signOut;
     co_await signOut(navigator, deps);

@@ -4,6 +4,7 @@
 // the two local-network switches, links to the account's web pages, the
 // channels and activity screens, and the signed-in identity with sign-out.
 
+#include "platform/life_token.h"
 #include "screens/account/account_rules.h"
 #include "screens/sign_out.h"
 #include "services/activity/activity_service.h"
@@ -130,6 +131,9 @@ private:
     widgets::ThemedLabel* _identityTag = nullptr;
     widgets::ThemedLabel* _identityEmail = nullptr;
     widgets::ThemedLabel* _memberLine = nullptr;
+    // Work resumed after a wait applies its state while the screen lives, also
+    // while Channels or Activity cover it; only its notes need it shown.
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -48,6 +48,7 @@ ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* pare
 }
 
 ActivityScreen::~ActivityScreen() {
+    _life.end();
     if (_service) _service->dispose();
 }
 
@@ -64,14 +65,13 @@ void ActivityScreen::_setDays(int days) {
 }
 
 QCoro::Task<void> ActivityScreen::_load() {
-    QPointer<ActivityScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const int generation = ++_generation;
     if (!_makeService) co_return;
     const int days = _days;
     services::ActivityResult result = co_await _client().load(days);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     emit answerArrived(days);
-    if (!widgets::isRouteShown(this)) co_return;
     // An answer for a period chosen before the latest one is stale: the newest request wins.
     if (generation != _generation) co_return;
     _result = result;
@@ -82,7 +82,7 @@ QCoro::Task<void> ActivityScreen::_load() {
     _summarising = true;
     _body();
     const std::optional<services::ActivitySummary> summary = co_await _client().summary();
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!life.alive()) co_return;
     _summarising = false;
     if (summary && _result && _result->data) {
         services::ActivityResult withSummary;

@@ -4,6 +4,7 @@
 // counted it: tiles, the week's summary, pages per day, answer time by hour,
 // the busiest rooms, who gets paged and what is asked most.
 
+#include "platform/life_token.h"
 #include "services/activity/activity_service.h"
 
 #include <QCoroTask>
@@ -59,6 +60,7 @@ private:
     QWidget* _body_ = nullptr;
     QVBoxLayout* _list = nullptr;
     QBoxLayout* _sideBySide = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -78,14 +78,14 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     refresh();
     platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns"));
     platform::startUnawaited(
-        [](QPointer<BoardScreen> self) -> QCoro::Task<void> {
-            if (!self) co_return;
-            const services::MainScreenStore::Result<bool> hide = co_await self->_prefs.boardHideAcked();
+        // The store is a copy: the screen's own may be gone when the read answers.
+        [](QPointer<BoardScreen> self, services::MainScreenStore prefs) -> QCoro::Task<void> {
+            const services::MainScreenStore::Result<bool> hide = co_await prefs.boardHideAcked();
             if (!self) co_return;
             self->_hideAcked = hide.valueOr(false);
             self->refreshHideButton();
             self->refreshColumns();
-        }(self),
+        }(self, _prefs),
         QStringLiteral("Board preference"));
     if (!_options.replyLabels && !_options.currentReplyLabels)
         platform::startUnawaited(_loadQuickReplies(), QStringLiteral("Board replies"));

@@ -67,7 +67,7 @@ ChannelsScreen::ChannelsScreen(services::SignalRPageService& pageService, Channe
     _refresh();
 }
 
-ChannelsScreen::~ChannelsScreen() = default;
+ChannelsScreen::~ChannelsScreen() { _life.end(); }
 
 bool ChannelsScreen::_can(Capability capability) const { return widgets::roleCan(*_deps.account, capability); }
 
@@ -125,12 +125,13 @@ void ChannelsScreen::_refresh() {
 }
 
 QCoro::Task<void> ChannelsScreen::_load() {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     const int generation = ++_loadGeneration;
+    const QPointer<services::SignalRPageService> page(&_service);
     const QList<models::ChannelItem> items = co_await _service.layouts().channelItems();
-    if (!self) co_return;
-    const models::AccountSettings settings = co_await _service.settingsLayouts().accountSettings();
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive() || !page) co_return;
+    const models::AccountSettings settings = co_await page->settingsLayouts().accountSettings();
+    if (!self.alive() || !page) co_return;
     // A load that a newer one overtook shows nothing: its answer may be older.
     if (generation != _loadGeneration) co_return;
     _channelSounds = settings.channelSounds();
@@ -141,21 +142,21 @@ QCoro::Task<void> ChannelsScreen::_load() {
 }
 
 QCoro::Task<void> ChannelsScreen::_loadMutedChannels() {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     if (!_deps.prefs) co_return;
     services::DeviceStore store(*_deps.prefs);
     const auto muted = co_await store.mutedChannels();
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _mutedIds = muted.valueOr({});
     _redrawList();
 }
 
 QCoro::Task<void> ChannelsScreen::_loadSoundPack() {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     if (!_deps.prefs) co_return;
     services::SoundStore store(*_deps.prefs);
     const models::SoundPack pack = co_await store.pack();
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _soundPack = pack;
 }
 
@@ -242,14 +243,14 @@ void ChannelsScreen::_redrawList() {
 }
 
 QCoro::Task<void> ChannelsScreen::_toggleMute(models::ChannelItem channel) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     const bool mute = !_mutedIds.contains(channel.channelId());
     if (_deps.prefs) {
         services::DeviceStore store(*_deps.prefs);
         const auto stored = co_await store.setChannelMuted(channel.channelId(), mute);
         Q_UNUSED(stored);
     }
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     QSet<QString> next = _mutedIds;
     if (mute)
         next.insert(channel.channelId());
@@ -264,7 +265,7 @@ QCoro::Task<void> ChannelsScreen::_toggleMute(models::ChannelItem channel) {
 }
 
 QCoro::Task<void> ChannelsScreen::_openSoundDialog(models::ChannelItem channel) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     std::shared_ptr<platform::AlertPlayer> player;
     try {
         player = _deps.makeAudioPlayer
@@ -302,13 +303,13 @@ QCoro::Task<void> ChannelsScreen::_openSoundDialog(models::ChannelItem channel) 
         }
     }
     player.reset();
-    if (!chosen || !self || !widgets::isRouteShown(this)) co_return;
+    if (!chosen || !self.alive() || !widgets::isRouteShown(this)) co_return;
     if (*chosen == effectiveSound(channel, _channelSounds)) co_return;
     co_await _setSound(channel, *chosen);
 }
 
 QCoro::Task<void> ChannelsScreen::_setSound(models::ChannelItem channel, int sound) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     _savingSound = true;
     _redraw();
     bool ok = false;
@@ -317,7 +318,7 @@ QCoro::Task<void> ChannelsScreen::_setSound(models::ChannelItem channel, int sou
     } catch (...) {
         ok = false;
     }
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _savingSound = false;
     _redraw();
     if (ok) {
@@ -331,24 +332,24 @@ QCoro::Task<void> ChannelsScreen::_setSound(models::ChannelItem channel, int sou
 }
 
 QCoro::Task<void> ChannelsScreen::_openExpiryDialog(models::ChannelItem channel) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     PickerSpec spec;
     spec.title = QStringLiteral("Signal stays on screen: ") + channelLabel(channel);
     spec.max = 5;
     spec.initial = channel.signalExpirationInMinutes();
     spec.label = &minutesLabel;
     const std::optional<int> chosen = co_await askNumber(this, spec);
-    if (!chosen || !self || !widgets::isRouteShown(this)) co_return;
+    if (!chosen || !self.alive() || !widgets::isRouteShown(this)) co_return;
     if (*chosen == channel.signalExpirationInMinutes()) co_return;
     co_await _setExpiry(channel, *chosen);
 }
 
 QCoro::Task<void> ChannelsScreen::_setExpiry(models::ChannelItem channel, int minutes) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     _savingExpiry = true;
     _redraw();
     const bool ok = co_await _service.channelAdmin().setChannelPreferences(channel, std::nullopt, minutes);
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _savingExpiry = false;
     _redraw();
     if (ok) {
@@ -362,19 +363,19 @@ QCoro::Task<void> ChannelsScreen::_setExpiry(models::ChannelItem channel, int mi
 }
 
 QCoro::Task<void> ChannelsScreen::_openAddDialog() {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     const std::optional<QString> name = co_await askChannelName(this, QString(), false);
-    if (!name || !self || !widgets::isRouteShown(this)) co_return;
+    if (!name || !self.alive() || !widgets::isRouteShown(this)) co_return;
     co_await _create(*name);
 }
 
 QCoro::Task<void> ChannelsScreen::_create(QString name) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     const QString trimmed = name.trimmed();
     _creating = true;
     _redraw();
     const bool ok = co_await _service.channelAdmin().createChannel(trimmed);
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _creating = false;
     _redraw();
     if (ok) {
@@ -387,20 +388,20 @@ QCoro::Task<void> ChannelsScreen::_create(QString name) {
 }
 
 QCoro::Task<void> ChannelsScreen::_openRenameDialog(models::ChannelItem channel) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     const std::optional<QString> name = co_await askChannelName(this, channel.name(), true);
-    if (!name || !self || !widgets::isRouteShown(this)) co_return;
+    if (!name || !self.alive() || !widgets::isRouteShown(this)) co_return;
     co_await _rename(channel, *name);
 }
 
 QCoro::Task<void> ChannelsScreen::_rename(models::ChannelItem channel, QString name) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == channel.name().trimmed()) co_return;
     _renaming = true;
     _redraw();
     const bool ok = co_await _service.channelAdmin().renameChannel(channel.channelId(), trimmed);
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _renaming = false;
     _redraw();
     if (ok) {
@@ -413,7 +414,7 @@ QCoro::Task<void> ChannelsScreen::_rename(models::ChannelItem channel, QString n
 }
 
 QCoro::Task<void> ChannelsScreen::_openDeleteDialog(models::ChannelItem channel) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     widgets::ConfirmText text;
     text.title = QStringLiteral("Delete channel");
     text.text =
@@ -422,16 +423,16 @@ QCoro::Task<void> ChannelsScreen::_openDeleteDialog(models::ChannelItem channel)
     text.destructive = true;
     text.key = QStringLiteral("delete-channel-dialog");
     const bool confirmed = co_await widgets::askConfirm(this, text);
-    if (!confirmed || !self || !widgets::isRouteShown(this)) co_return;
+    if (!confirmed || !self.alive() || !widgets::isRouteShown(this)) co_return;
     co_await _delete(channel);
 }
 
 QCoro::Task<void> ChannelsScreen::_delete(models::ChannelItem channel) {
-    QPointer<ChannelsScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     _deleting = true;
     _redraw();
     const bool ok = co_await _service.channelAdmin().deleteChannel(channel.channelId());
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     _deleting = false;
     _redraw();
     if (ok) {
@@ -445,7 +446,7 @@ QCoro::Task<void> ChannelsScreen::_delete(models::ChannelItem channel) {
 
 void ChannelsScreen::_note(const QString& text, std::chrono::milliseconds duration, bool failure) {
     auto* messenger = ui::SnackBarMessenger::of(this);
-    if (!messenger) return;
+    if (!messenger || !widgets::isRouteShown(this)) return;
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = duration;

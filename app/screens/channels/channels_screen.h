@@ -8,6 +8,7 @@
 #include "models/layout/account_settings.h"
 #include "models/layout/packs.h"
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -110,6 +111,8 @@ private:
     QScrollArea* _scroll = nullptr;
     QWidget* _listBody = nullptr;
     QVBoxLayout* _list = nullptr;
+    // Answers apply while the screen lives; notes only while it is shown.
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -93,6 +93,7 @@ BoardSendDeps sendDeps(MainScreen& screen) {
     deps.page = &screen.pageService();
     deps.messenger = screen.messenger();
     deps.shown = [self] { return self && self->isShown(); };
+    deps.live = [self] { return self && !self->isDisposed(); };
     // The rooms' undo bars wait behind the board's failure bar.
     ui::BottomBars* bars = &screen.bottomBars();
     deps.bars = bars;

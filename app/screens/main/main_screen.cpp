@@ -1,6 +1,7 @@
 #include "screens/main/main_screen.h"
 
 #include "platform/audio/qt_alert_player.h"
+#include "platform/last_work.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_source.h"
 #include "platform/unawaited_task.h"
@@ -486,7 +487,7 @@ void MainScreen::_dispose() {
     // 5. The room-state recorder.
     if (_roomStateRecorder) _roomStateRecorder->dispose();
     // 6. The transport, not waited for.
-    if (_lan) platform::startUnawaited(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
+    if (_lan) _startLastWork(retireTransport(std::move(_lan)), QStringLiteral("Local network dispose"));
     // 7, 8. The probe's timer; the banner's and the layout retry stop with their parts.
     _cloudProbe->stop();
     // 9. Every stream subscription, in the order made.
@@ -498,7 +499,7 @@ void MainScreen::_dispose() {
         auto normal = [](QPointer<services::WindowService> w) -> QCoro::Task<void> {
             if (w) co_await w->setWindowMode(services::WindowMode::normal);
         };
-        platform::startUnawaited(normal(window), QStringLiteral("Window mode"));
+        _startLastWork(normal(window), QStringLiteral("Window mode"));
     }
     // 12. The audio probe and player.
     QObject::disconnect(_primerListener);
@@ -511,8 +512,15 @@ void MainScreen::_retireServices() {
     // The recorder reads through the page service: it goes first.
     _roomStateRecorder.reset();
     _roomStateSource.reset();
-    platform::startUnawaited(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
-                             QStringLiteral("Session services dispose"));
+    _startLastWork(retire(std::move(_signalStore), std::move(_pageService), std::move(_heartbeat)),
+                   QStringLiteral("Session services dispose"));
+}
+
+void MainScreen::_startLastWork(QCoro::Task<void> task, QString what) {
+    if (_deps.lastWork)
+        _deps.lastWork->start(std::move(task), std::move(what));
+    else
+        platform::startUnawaited(std::move(task), std::move(what));
 }
 
 }  // namespace corvane::screens

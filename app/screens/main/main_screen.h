@@ -133,6 +133,8 @@ private:
     void _onSessionExpired();
     void _dispose();
     void _retireServices();
+    // Work that must run to its end after the screen went (disposals).
+    void _startLastWork(QCoro::Task<void> task, QString what);
 
     // Declared so that destruction runs signal store, transport, heartbeat, then the
     // page service (which takes its coordinator and session with it).

@@ -94,7 +94,7 @@ NetworkHealthScreen::NetworkHealthScreen(services::SignalRPageService& pageServi
     _redrawRefusals();
 }
 
-NetworkHealthScreen::~NetworkHealthScreen() = default;
+NetworkHealthScreen::~NetworkHealthScreen() { _life.end(); }
 
 void NetworkHealthScreen::_buildLayout() {
     auto* refresh = greenButton(QStringLiteral("Refresh"), 120, this);
@@ -236,11 +236,11 @@ void NetworkHealthScreen::_readPeers() {
 }
 
 QCoro::Task<void> NetworkHealthScreen::_loadLanOption() {
-    QPointer<NetworkHealthScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     if (!_deps.prefs) co_return;
     services::DeviceStore store(*_deps.prefs);
     const auto enabled = co_await store.lanEnabled();
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     // Anything but a stored "on" (a read failure included) is reported as off.
     if (!(enabled.ok() && enabled.value())) {
         _lanOffOnDevice = true;
@@ -250,9 +250,9 @@ QCoro::Task<void> NetworkHealthScreen::_loadLanOption() {
 }
 
 QCoro::Task<void> NetworkHealthScreen::_loadRefusals() {
-    QPointer<NetworkHealthScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!self.alive()) co_return;
     if (_deps.prefs) {
         services::RefusalRecordStore store(*_deps.prefs);
         _refusals = store.read();
@@ -270,7 +270,7 @@ void NetworkHealthScreen::_refresh() {
 
 QCoro::Task<void> NetworkHealthScreen::_scanForPeers() {
     if (!_transport || _scanning) co_return;
-    QPointer<NetworkHealthScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     QPointer<services::LanTransport> transport = _transport;
     _scanning = true;
     _redrawLan();
@@ -279,21 +279,21 @@ QCoro::Task<void> NetworkHealthScreen::_scanForPeers() {
     } catch (...) {
         // A failed sweep still ends the scan; this screen does not show why.
     }
-    if (!self) co_return;
+    if (!self.alive()) co_return;
     _scanning = false;
     if (widgets::isRouteShown(this)) _redrawLan();
     emit scanFinished();
 }
 
 QCoro::Task<void> NetworkHealthScreen::_copy() {
-    QPointer<NetworkHealthScreen> self(this);
+    const platform::LifeWatch self = _life.watch();
     ui::SnackBarMessenger* messenger = ui::SnackBarMessenger::of(this);
     QPointer<ui::SnackBarMessenger> weakMessenger(messenger);
     _now = _deps.clock();
     const QString report = buildReport();
     const bool ok = _deps.clipboard->setText(report);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self) co_return;
+    if (!self.alive()) co_return;
     if (ok && widgets::isRouteShown(this) && weakMessenger) {
         ui::SnackBar bar;
         bar.text = QStringLiteral("Network health report copied");

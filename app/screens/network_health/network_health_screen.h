@@ -5,6 +5,7 @@
 // reads the page service's connection bookkeeping, the diagnostic log and the
 // transport's peers, and changes none of them.
 
+#include "platform/life_token.h"
 #include "screens/network_health/health_snapshot.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_connection_state.h"
@@ -139,6 +140,8 @@ private:
     widgets::AdminCard* _logCard = nullptr;
     QListWidget* _logList = nullptr;
     widgets::ThemedLabel* _logEmpty = nullptr;
+    // Answers apply while the screen lives; notes only while it is shown.
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -1,5 +1,6 @@
 #include "screens/session/login_attempt.h"
 
+#include "platform/last_work.h"
 #include "services/delivery/signal_store.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -16,8 +17,15 @@ LoginAttempt::LoginAttempt(StartupServices services)
 
 LoginAttempt::~LoginAttempt() {
     // An attempt dropped without its dispose still lets nothing run on.
-    if (_transport) auto disposing = disposeTransport(std::move(_transport));
-    if (_set) auto disposing = disposeSessionServices(std::move(_set));
+    platform::LastWork* last = _services.session.lastWork;
+    if (_transport) {
+        QCoro::Task<void> disposing = disposeTransport(std::move(_transport));
+        if (last) last->start(std::move(disposing), QStringLiteral("Local network dispose"));
+    }
+    if (_set) {
+        QCoro::Task<void> disposing = disposeSessionServices(std::move(_set));
+        if (last) last->start(std::move(disposing), QStringLiteral("Session services dispose"));
+    }
 }
 
 QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {

@@ -20,6 +20,7 @@
 
 namespace corvane::platform {
 class CredentialStore;
+class LastWork;
 class NetTime;
 class PreferenceStore;
 class TimerSource;
@@ -56,6 +57,8 @@ struct SessionEnvironment {
     std::shared_ptr<platform::TimerSource> timers;
     // The transport's port, bind address and interfaces; null: the product's.
     std::optional<services::LanTransportOptions> lanOptions;
+    // Runs the disposal of a set that goes with its screen until the run ends; null: unawaited.
+    platform::LastWork* lastWork = nullptr;
 };
 
 // The boot screen builds coordinator, heartbeat, session; the login screen

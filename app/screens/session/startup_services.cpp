@@ -86,6 +86,7 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
         deps.sessionLookup = services::storedTokenLookup(*services.session.credentials, *services.session.prefs);
     deps.accountBase = services.session.accountBase;
     deps.refusal = services.session.refusal;
+    deps.lastWork = services.session.lastWork;
     return deps;
 }
 

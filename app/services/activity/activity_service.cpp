@@ -30,13 +30,15 @@ QString ActivityService::todayText(const QDateTime& localNow) { return localNow.
 
 int ActivityService::offsetMinutes(const QDateTime& localNow) { return localNow.offsetFromUtc() / 60; }
 
+// What crosses a wait is copied first: the screen that owns this service may go meanwhile.
 QCoro::Task<ActivityResult> ActivityService::load(int days) {
     const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
+    const LocalClock localNow = _localNow;
     StoredSession session;
     if (_session) session = co_await _session();
     if (!session.jwt || session.jwt->isEmpty()) co_return failed(ActivityFailure::unavailable);
-    const QDateTime now = _localNow();
+    const QDateTime now = localNow();
     const QString query = QStringLiteral("%1?days=%2&today=%3&off=%4")
                               .arg(QLatin1String(kPath))
                               .arg(days)
@@ -65,10 +67,11 @@ QCoro::Task<ActivityResult> ActivityService::load(int days) {
 QCoro::Task<std::optional<ActivitySummary>> ActivityService::summary() {
     const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
+    const LocalClock localNow = _localNow;
     StoredSession session;
     if (_session) session = co_await _session();
     if (!session.jwt || session.jwt->isEmpty()) co_return std::nullopt;
-    const QDateTime now = _localNow();
+    const QDateTime now = localNow();
     models::Json body = models::Json::object();
     body["today"] = models::toUtf8(todayText(now));
     body["off"] = offsetMinutes(now);

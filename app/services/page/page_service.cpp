@@ -256,8 +256,10 @@ QCoro::Task<void> SignalRPageService::dispose() {
     _queryClient->close();
     if (_commands.client()) _commands.client()->close();
     _stopSends();
+    // The last activity upload counts too: it reads the run's stores, which wait for this disposal.
     const auto idle = [this] {
-        return _queryClient->isIdle() && (!_commands.client() || _commands.client()->isIdle()) && _sendWaits.empty();
+        return _queryClient->isIdle() && (!_commands.client() || _commands.client()->isIdle()) && _sendWaits.empty() &&
+               !_hubWiring->lastUploadRunning();
     };
     for (int turn = 0; turn < kDisposeDrainTurns && !idle(); ++turn) co_await timerDelay(kDisposeDrainStep);
 }

@@ -24,6 +24,8 @@ bool BoardSendController::failureBarShowing() const { return _bars->failureBarSh
 
 bool BoardSendController::alive() const { return !_deps.shown || _deps.shown(); }
 
+bool BoardSendController::live() const { return !_deps.live || _deps.live(); }
+
 bool BoardSendController::compactPanel() const { return _deps.compactPanelShows && _deps.compactPanelShows(); }
 
 void BoardSendController::hideNote() {
@@ -92,12 +94,15 @@ QCoro::Task<void> BoardSendController::_send() {
     if (!self) co_return;
     _sending = false;
     emit sendingChanged(false);
-    if (!alive()) co_return;
+    // What the answer changes applies also while another screen covers this one; its
+    // notes and bars only show while this one is shown.
+    if (!live()) co_return;
 
     if (!result.posted) {
         // A page that was built keeps its id for the next try; one never built has none yet.
         if (!result.signalId.isEmpty())
             _failedPage = FailedPage{values, message, sounds, result.signalId, result.channelId};
+        if (!alive()) co_return;
         ui::SnackBar bar;
         bar.text = compactPanel() ? kFailedCompactText : kFailedText;
         if (compactPanel()) bar.textPixelSize = 12;
@@ -114,12 +119,14 @@ QCoro::Task<void> BoardSendController::_send() {
     emit composeReset();
     emit sent(result.signalId);
     if (!answer) {
-        if (!compactPanel()) note(QStringLiteral("Sent"), 1s);
+        if (!compactPanel() && alive()) note(QStringLiteral("Sent"), 1s);
         if (_deps.afterSent) _deps.afterSent(message, values);
-        if (_deps.afterAnySend) _deps.afterAnySend();
+        // The compact panel comes back only over a shown main screen.
+        if (_deps.afterAnySend && alive()) _deps.afterAnySend();
         co_return;
     }
 
+    if (!alive()) co_return;
     bool acknowledged = false;
     if (_deps.completeAnswer) {
         const std::function<QCoro::Task<bool>(QString)> complete = _deps.completeAnswer;

@@ -34,6 +34,8 @@ struct BoardSendDeps {
     QPointer<ui::SnackBarMessenger> messenger;
     // Whether the screen is still shown; null: as long as the controller lives.
     std::function<bool()> shown;
+    // Whether the screen still lives, shown or covered; null: as long as the controller lives.
+    std::function<bool()> live;
     // While the compact panel shows, outcomes are its short forms.
     std::function<bool()> compactPanelShows;
     // With no picks: whether the typed message answers the banner's page.
@@ -90,6 +92,7 @@ signals:
 
 private:
     bool alive() const;
+    bool live() const;
     bool compactPanel() const;
     void note(const QString& text, std::chrono::milliseconds duration, std::optional<QColor> background = {});
     void hideNote();

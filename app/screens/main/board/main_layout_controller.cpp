@@ -94,7 +94,8 @@ QCoro::Task<void> MainLayoutController::_loadMainLayout() {
 
     const ShownLayout shown{_layout, _layoutSendChannelId, _layoutConfirmedAt, _layoutStale};
     const ShownLayout decided = decideShownLayout(loaded, confirmed, requested, shown, _lastGood);
-    if (!alive() || gen != _layoutLoadGen) co_return;
+    // Applied also while another screen covers the main screen: it shows it on return.
+    if (_stopped || gen != _layoutLoadGen) co_return;
 
     if (loaded) emit freshLayout(*loaded);
     if (!self) co_return;
@@ -182,7 +183,7 @@ QCoro::Task<std::optional<services::CachedLayout>> MainLayoutController::_readVa
 QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
     const QPointer<MainLayoutController> self(this);
     std::optional<services::CachedLayout> cached = co_await _readValidatedCache();
-    if (!self || !cached || !alive()) co_return;
+    if (!self || !cached || _stopped) co_return;
     const PresetLookup lookup = lookUpPreset(*_deps.prefs, cached->sendChannelId);
     if (!_lastGood.layout) _lastGood = ShownLayout{cached->layout, cached->sendChannelId, cached->confirmedAt, false};
     if (_layout) co_return;

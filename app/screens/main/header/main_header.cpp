@@ -192,8 +192,10 @@ QCoro::Task<void> MainHeader::setSendChannel(QString channelId) {
     const QPointer<MainShell> screen(&_screen);
     setSendChannelBusy(true);
     const bool done = co_await screen->pageService().setActiveChannel(channelId);
-    if (!screen || !screen->isShown()) co_return;
+    // Not busy any more also when setup or another screen covers this one; the note only shows.
+    if (!screen) co_return;
     setSendChannelBusy(false);
+    if (!screen->isShown()) co_return;
     if (done) {
         const QString name = screen->pageService().channelName(channelId);
         note(*screen, QStringLiteral("Sending on “") + name + QStringLiteral("”"), kShortNote);

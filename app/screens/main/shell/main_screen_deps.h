@@ -12,6 +12,7 @@
 
 namespace corvane::platform {
 class AlertPlayer;
+class LastWork;
 class NetTimeClient;
 class PreferenceStore;
 class TimerSource;
@@ -76,6 +77,8 @@ struct MainScreenDeps {
     bool touchLook = false;
     // The backend-refusal flag the query client sets; null: never refused.
     services::BackendRefusal* refusal = nullptr;
+    // Runs the disposal of the session's services until the run ends; null: unawaited.
+    platform::LastWork* lastWork = nullptr;
 };
 
 }  // namespace corvane::screens

@@ -36,7 +36,7 @@ QCoro::Task<void> MainSettingsLoader::loadStripTextSize() {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const models::StripTextSize size = co_await store.recentStripTextSize();
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     MainDeviceOptions options = screen->state().options();
     options.stripTextSize = size;
     screen->state().setOptions(options);
@@ -47,7 +47,7 @@ QCoro::Task<void> MainSettingsLoader::loadChannelSwitcherHidden() {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool hidden = co_await store.channelSwitcherHidden();
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     MainDeviceOptions options = screen->state().options();
     options.channelSwitcherHidden = hidden;
     screen->state().setOptions(options);
@@ -65,7 +65,7 @@ QCoro::Task<void> MainSettingsLoader::loadEmergencyHidden() {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const bool hidden = co_await store.emergencyButtonHidden();
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     MainDeviceOptions options = screen->state().options();
     options.emergencyHidden = hidden;
     screen->state().setOptions(options);
@@ -86,7 +86,7 @@ QCoro::Task<void> MainSettingsLoader::loadRoomCardPrefs() {
     const bool replies = co_await store.quickRepliesShown();
     const bool pane = co_await store.historyPaneShown();
     const double paneWidth = co_await store.historyPaneWidth();
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     MainScreenState& state = screen->state();
     MainDeviceOptions options = state.options();
     options.roomCardsOnMain = cards;
@@ -125,7 +125,7 @@ QCoro::Task<void> MainSettingsLoader::loadSoundPack() {
     if (!screen) co_return;
     services::SoundStore store(screen->prefs());
     const models::SoundPack pack = co_await store.pack();
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     MainDeviceOptions options = screen->state().options();
     options.soundPack = pack;
     screen->state().setOptions(options);
@@ -139,7 +139,7 @@ QCoro::Task<void> MainSettingsLoader::loadAccountSettings() {
     try {
         const models::AccountSettings settings =
             co_await screen->pageService().settingsLayouts().accountSettingsChecked();
-        if (!screen || !screen->isShown()) co_return;
+        if (!screen || screen->isDisposed()) co_return;
         MainAccountSettings account;
         account.roomTimers = settings.roomTimersOrDefault();
         account.pagesPlacePatients = settings.pagesPlacePatients() == true;
@@ -156,7 +156,7 @@ QCoro::Task<void> MainSettingsLoader::loadMyDeviceId() {
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
     const auto id = co_await store.deviceId();
-    if (!id || !screen || !screen->isShown()) co_return;
+    if (!id || !screen || screen->isDisposed()) co_return;
     screen->state().setMyDeviceId(id.value());
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {
     const QList<models::RoomStateButton> roomStates = models::defaultRoomStatesFor(pack);
     co_await screen->pageService().settingsSeeding().seedSettingsDefaults(listName, patientStates, staffStates, replies,
                                                                           roomStates);
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     screen->requestQuickReplies();
 }
 

@@ -21,7 +21,7 @@ QCoro::Task<void> applyWakeLock(QPointer<MainShell> screen) {
         const bool awake = co_await store.screenAwake();
         wanted = awake;
     }
-    if (!screen || !screen->isShown()) co_return;
+    if (!screen || screen->isDisposed()) co_return;
     try {
         const bool on = co_await lock->enabled();
         if (on == wanted) co_return;

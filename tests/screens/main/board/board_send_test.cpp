@@ -29,9 +29,11 @@ struct BoardSendTest : corvane::testing::BoardFixture {
     }
 
     // A pane on the office board, its layout applied.
-    void openPane() {
+    void openPane(std::function<void(screens::BoardPaneDeps&)> adjust = {}) {
         giveLayoutButtons();
-        pane = std::make_unique<BoardPane>(paneDeps());
+        screens::BoardPaneDeps deps = paneDeps();
+        if (adjust) adjust(deps);
+        pane = std::make_unique<BoardPane>(std::move(deps));
         pane->resize(1000, 700);
         pane->start();
         ASSERT_TRUE(corvane::testing::waitUntil(
@@ -284,4 +286,24 @@ TEST_F(BoardSendTest, AnotherComputerOfTheOfficeReceivesThePage) {
     EXPECT_EQ((*page)["OriginDeviceId"], "dev-1");
     EXPECT_EQ((*page)["Channels"], models::Json::array({TestOffice::masterA}));
     EXPECT_EQ((*page)["ComposedMessage"].size(), 2u);
+}
+
+// Another screen (setup, the account) covers the main screen while a page is on its
+// way: its answer still clears what was sent, and no note shows over the other screen.
+TEST_F(BoardSendTest, ASendAnsweredWhileCoveredClearsThePicksWithoutANote) {
+    bool shown = true;
+    openPane([&shown](screens::BoardPaneDeps& deps) { deps.send.shown = [&shown] { return shown; }; });
+    backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::parkAnswer());
+    pane->_select(0, QStringLiteral("Dr. Lee"), 0);
+    pane->pressSend();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return backend->parkedAnswers() > 0; }));
+    shown = false;
+    backend->clearRouteRules();
+    backend->releaseParkedAnswers();
+    ASSERT_TRUE(waitSent(pane->sendController()));
+    EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
+    EXPECT_FALSE(pane->selection().anyPick());
+    EXPECT_TRUE(pane->selection().composeText().isEmpty());
+    EXPECT_TRUE(corvane::testing::settle());
+    EXPECT_NE(messenger->currentText(), QStringLiteral("Sent"));
 }
