@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -216,35 +217,42 @@ QPointingDevice* benchTouchScreen() {
     return device;
 }
 
+// Two touch points, handed to the viewport's window without turning the event loop,
+// so a step's frame is painted once, by the benchmark.
+void touch(QWidget* vp, QEventPoint::State state, QPointF a, QPointF b) {
+    auto sequence = QTest::touchEvent(vp, benchTouchScreen(), false);
+    switch (state) {
+        case QEventPoint::State::Pressed: sequence.press(0, a.toPoint(), vp).press(1, b.toPoint(), vp); break;
+        case QEventPoint::State::Released: sequence.release(0, a.toPoint(), vp).release(1, b.toPoint(), vp); break;
+        default: sequence.move(0, a.toPoint(), vp).move(1, b.toPoint(), vp); break;
+    }
+    sequence.commit(false);
+}
+
 // Two fingers about the view's middle spread from 200 px apart to 400 (1x to 2x)
 // in 20 steps, or close from 400 to 200, each step with its frame; "rest" is the
 // lifting of both fingers and its frame. The zoom goes back between gestures, untimed.
 void floorPlanPinch(benchmark::State& state, bool spread) {
     BusyView b;
     QWidget* vp = b.viewport();
-    const QPoint middle = vp->rect().center();
+    const QPointF middle = QRectF(vp->rect()).center();
     const double zoom = b.view->state().zoom;
     StepTimes steps;
     StepTimes rest;
-    auto half = [&](int i) { return spread ? 100 + 5 * i : 200 - 5 * i; };
+    auto half = [&](int i) { return QPointF(spread ? 100 + 5 * i : 200 - 5 * i, 0); };
     for (auto _ : state) {
         state.PauseTiming();
         b.view->zoomCenter((spread ? zoom : 2 * zoom) / b.view->state().zoom);
         b.paintAll();
         state.ResumeTiming();
-        QTest::touchEvent(vp, benchTouchScreen()).press(0, middle - QPoint(half(0), 0), vp);
-        QTest::touchEvent(vp, benchTouchScreen()).stationary(0).press(1, middle + QPoint(half(0), 0), vp);
+        touch(vp, QEventPoint::State::Pressed, middle - half(0), middle + half(0));
         for (int i = 1; i <= 20; ++i)
             steps.time([&] {
-                QTest::touchEvent(vp, benchTouchScreen())
-                    .move(0, middle - QPoint(half(i), 0), vp)
-                    .move(1, middle + QPoint(half(i), 0), vp);
+                touch(vp, QEventPoint::State::Updated, middle - half(i), middle + half(i));
                 b.paintAll();
             });
         rest.time([&] {
-            QTest::touchEvent(vp, benchTouchScreen())
-                .release(0, middle - QPoint(half(20), 0), vp)
-                .release(1, middle + QPoint(half(20), 0), vp);
+            touch(vp, QEventPoint::State::Released, middle - half(20), middle + half(20));
             b.paintAll();
         });
     }

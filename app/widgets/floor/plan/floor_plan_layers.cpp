@@ -52,25 +52,6 @@ QImage floorLayerImage(const FloorLayerKey& key) {
     return image;
 }
 
-// Paints into a part of the image as a widget paints an exposed part: the part is
-// the engine's system clip, so clips the painters set replace only their own.
-template <typename Body>
-void floorLayerPaint(QImage& image, const QRegion& area, const QRect& whole, double dpr, Body body) {
-    QPaintEngine* engine = image.paintEngine();
-    const bool part = area != QRegion(whole);
-    if (part) {
-        QRegion device;
-        for (const QRect& r : area)
-            device += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
-        engine->setSystemClip(device);
-    }
-    {
-        QPainter p(&image);
-        body(p);
-    }
-    if (part) engine->setSystemClip(QRegion());
-}
-
 }  // namespace
 
 void floorLayerCopy(QPainter& p, const QImage& image, const QRegion& area) {
@@ -84,6 +65,23 @@ void floorLayerCopy(QPainter& p, const QImage& image, const QRegion& area) {
         p.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
     p.restore();
+}
+
+void floorLayerPaint(QImage& image, const QRegion& area, const QRect& whole, double dpr,
+                     const std::function<void(QPainter&)>& body) {
+    QPaintEngine* engine = image.paintEngine();
+    const bool part = area != QRegion(whole);
+    if (part) {
+        QRegion device;
+        for (const QRect& r : area)
+            device += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+        engine->setSystemClip(device);
+    }
+    {
+        QPainter p(&image);
+        body(p);
+    }
+    if (part) engine->setSystemClip(QRegion());
 }
 
 bool FloorLayerElement::samePaintAs(const FloorLayerElement& other) const {
