@@ -210,7 +210,7 @@ void floorPlanPanStep(benchmark::State& state) {
     steps.report(state, "");
     rest.report(state, "rest_");
 }
-BENCHMARK(floorPlanPanStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorPlanPanStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 QPointingDevice* benchTouchScreen() {
     static QPointingDevice* device = QTest::createTouchDevice();
@@ -262,8 +262,8 @@ void floorPlanPinch(benchmark::State& state, bool spread) {
 }
 void floorPlanPinchSpreadStep(benchmark::State& state) { floorPlanPinch(state, true); }
 void floorPlanPinchCloseStep(benchmark::State& state) { floorPlanPinch(state, false); }
-BENCHMARK(floorPlanPinchSpreadStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(floorPlanPinchCloseStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorPlanPinchSpreadStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(floorPlanPinchCloseStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Ten wheel notches with Control about the view's middle, in then out, each with its
 // frame; "rest" is the frame once the wheel has stopped (the view's rest, untimed wait).
@@ -285,7 +285,7 @@ void floorPlanWheelZoomStep(benchmark::State& state) {
     }
     steps.report(state, "");
 }
-BENCHMARK(floorPlanWheelZoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorPlanWheelZoomStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void floorPlanGlowFrame(benchmark::State& state) {
     BusyView b;

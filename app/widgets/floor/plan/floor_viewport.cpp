@@ -14,7 +14,9 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace corvane::widgets::floor {
 
@@ -221,11 +223,11 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
                                 const QList<FloorLayerElement>& elements, const FloorTransform& at) {
-    const QRect box = area.boundingRect();
-    p.fillRect(box, _view.palette().window());
+    // Box by box: a filled bounding box of boxes far apart costs the view between them.
+    for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
-    p.fillRect(box, c.viewport);
-    _paintGrid(p, box, c, at);
+    for (const QRect& r : area) p.fillRect(r, c.viewport);
+    _paintGrid(p, area, c, at);
     p.save();
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
@@ -254,7 +256,7 @@ void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<F
     p.restore();
 }
 
-void FloorViewport::_paintGrid(QPainter& p, const QRect& exposed, const FloorColors& c, const FloorTransform& at) {
+void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at) {
     const std::optional<GridLayout> grid = gridLayout(at.pan, at.zoom);
     if (!grid) return;
     // Each dot at origin + n × step, never summed step by step: a part of the view
@@ -263,14 +265,22 @@ void FloorViewport::_paintGrid(QPainter& p, const QRect& exposed, const FloorCol
         return std::max(0.0, std::ceil((from - 2 - origin) / grid->step));
     };
     const auto lastIndex = [&](double to, double origin) { return std::floor((to + 2 - origin) / grid->step); };
-    const double i0 = firstIndex(exposed.left(), grid->origin.x());
-    const double i1 = lastIndex(exposed.right(), grid->origin.x());
-    const double j0 = firstIndex(exposed.top(), grid->origin.y());
-    const double j1 = lastIndex(exposed.bottom(), grid->origin.y());
+    // The dots of each box once: boxes far apart (the lit ones) do not pay for the view between them.
+    std::vector<std::pair<double, double>> cells;
+    for (const QRect& r : exposed) {
+        const double i0 = firstIndex(r.left(), grid->origin.x());
+        const double i1 = lastIndex(r.right(), grid->origin.x());
+        const double j0 = firstIndex(r.top(), grid->origin.y());
+        const double j1 = lastIndex(r.bottom(), grid->origin.y());
+        for (double j = j0; j <= j1; ++j)
+            for (double i = i0; i <= i1; ++i) cells.emplace_back(j, i);
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     QList<QPointF> dots;
-    for (double j = j0; j <= j1; ++j)
-        for (double i = i0; i <= i1; ++i)
-            dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
+    dots.reserve(qsizetype(cells.size()));
+    for (const auto& [j, i] : cells)
+        dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.grid, 2 * kGridDotRadius, Qt::SolidLine, Qt::RoundCap));

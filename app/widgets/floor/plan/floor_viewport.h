@@ -91,7 +91,7 @@ private:
                      const FloorTransform& at);
     void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame,
                       const FloorTransform& at);
-    void _paintGrid(QPainter& p, const QRect& exposed, const FloorColors& c, const FloorTransform& at);
+    void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at);
     void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
     void _paintLifted(QPainter& p, const FloorColors& c);
