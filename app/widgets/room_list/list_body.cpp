@@ -76,11 +76,11 @@ bool ListBody::holds(const QWidget* widget) const {
 }
 
 void ListBody::_showNear() {
-    // The visible part and half a screen above and below it.
+    // The visible part and a quarter of a screen above and below it.
     QRect near = rect();
     if (_sight) {
         const QRect seen(-pos(), _sight->size());
-        near = seen.adjusted(0, -seen.height() / 2, 0, seen.height() / 2);
+        near = seen.adjusted(0, -seen.height() / 4, 0, seen.height() / 4);
     }
     for (const Item& item : std::as_const(_items)) {
         QWidget* w = item.widget;

@@ -3,7 +3,7 @@
 // The scrolling column of the room list: its pieces (hint, headers, chip rows,
 // person rows) stacked top to bottom at their indents, laid out by hand so a
 // rebuild only moves what moved, and the located row's halo painted behind it.
-// A piece is shown once it comes within half a screen of the visible part: a long
+// A piece is shown once it comes within a quarter of a screen of the visible part: a long
 // list shows (and styles) what the screen shows first, the rest as it scrolls.
 
 #include "ui/shadow_pixmap.h"

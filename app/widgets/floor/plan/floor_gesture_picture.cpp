@@ -62,9 +62,16 @@ void gestureShift(const QImage& from, QImage& to, QPoint by) {
 }  // namespace
 
 void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key) {
-    // Shared, not copied: frames are drawn into the other image.
-    _anchorIndex = 0;
-    _anchor() = picture;
+    // Copied into the image the last gesture left: a new image of the view's size costs
+    // more (its pages are faulted in as it is first drawn) than a copy into one at hand.
+    QImage& anchor = _anchor();
+    if (anchor.size() == picture.size() && anchor.format() == picture.format() && anchor.isDetached() &&
+        anchor.bytesPerLine() == picture.bytesPerLine()) {
+        std::memcpy(anchor.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+        anchor.setDevicePixelRatio(picture.devicePixelRatio());
+    } else {
+        anchor = picture.copy();
+    }
     _frameIsAnchor = true;
     _key = key;
     _anchorAt = FloorTransform{key.zoom, key.pan};

@@ -45,11 +45,13 @@ std::optional<QRegion> floorLayerChanges(const QList<Item>& before, const QList<
     return changed;
 }
 
-QImage floorLayerImage(const FloorLayerKey& key) {
+// An image for the key, reusing `image` when it fits: it is drawn whole next, and a new
+// image of the view's size costs more (its pages are faulted in as it is first drawn).
+void floorLayerImage(QImage& image, const FloorLayerKey& key) {
     const QSize pixels = (QSizeF(key.size) * key.dpr).toSize();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != pixels || image.format() != QImage::Format_ARGB32_Premultiplied || !image.isDetached())
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(key.dpr);
-    return image;
 }
 
 }  // namespace
@@ -109,8 +111,8 @@ const QImage& FloorPlanLayers::update(const FloorLayerKey& key, QList<FloorLayer
     _tokens = std::move(tokens);
     if (!floorChanged || !tokensChanged) {
         _key = key;
-        _floor = floorLayerImage(key);
-        _picture = floorLayerImage(key);
+        floorLayerImage(_floor, key);
+        floorLayerImage(_picture, key);
         floorChanged = QRegion(whole);
         tokensChanged = QRegion();
     }
