@@ -1,8 +1,13 @@
 // The floor plan view on a busy day: 200 rooms, 40 hallways, 100 people on the
-// plan, 10 of them lit. Measures a full frame, a glow-only frame (what the
-// pulse repaints), one move of a dragged person with the frame it causes, a
-// frame that draws the kept picture whole (after a pan or zoom), and a fit. Goals: full frame under 8 ms, glow frame
-// under 2 ms, so 60 frames a second hold while the plan glows and people are dragged.
+// plan, 10 of them lit. Measures a still frame (an unchanged view painted again),
+// a glow-only frame (what the pulse repaints), one move of a dragged person with
+// the frame it causes, a frame that draws the whole plan again (a new plan, a
+// resize, a gesture come to rest), the frames of real gestures (a drag of 400 px
+// in 20 steps, a pinch from 1x to 2x and back in 20 steps, ten wheel notches with
+// Control) with their median and worst step, and a fit. Goals: still frame under
+// 8 ms, glow frame under 2 ms, pan step under 4 ms, zoom or pinch step under 8 ms,
+// so 60 frames a second hold while the plan glows, people are dragged and the
+// plan is moved.
 
 #include "models/people/presence.h"
 #include "widgets/floor/plan/floor_fit.h"
@@ -15,8 +20,14 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+#include <QTouchEvent>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -100,17 +111,71 @@ struct BusyView {
         QPainter p(&frame);
         viewport()->render(&p, QPoint(), region, QWidget::DrawChildren);
     }
+    void paintAll() { paint(QRegion(viewport()->rect())); }
+    void mouse(QEvent::Type type, QPointF at) {
+        QWidget* vp = viewport();
+        QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    }
+    // A point of the view over bare floor (a press there pans), near the middle.
+    QPointF bareFloor() const {
+        const QSize size = viewport()->size();
+        for (int y = size.height() / 2; y < size.height() - 100; y += 8)
+            for (int x = size.width() / 2 - 200; x < size.width() / 2 + 200; x += 8) {
+                const QPointF world = view->toWorld(QPointF(x, y));
+                bool covered = false;
+                for (const FloorElement& e : view->data().plan.elements())
+                    covered = covered || QRectF(e.x(), e.y(), e.w(), e.h()).contains(world);
+                if (!covered) return QPointF(x, y);
+            }
+        return {};
+    }
 };
 
-void floorPlanFullFrame(benchmark::State& state) {
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Wall and CPU time of each step of a gesture, reported as the median and the worst.
+class StepTimes {
+public:
+    template <typename Step>
+    void time(Step step) {
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        step();
+        _cpu.push_back(threadCpuMs() - cpu);
+        _wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count());
+    }
+    void report(benchmark::State& state, const std::string& prefix) {
+        auto put = [&](std::vector<double> v, const std::string& name) {
+            if (v.empty()) return;
+            std::sort(v.begin(), v.end());
+            state.counters[prefix + "median_" + name] = v.at(v.size() / 2);
+            state.counters[prefix + "worst_" + name] = v.back();
+        };
+        put(_wall, "ms");
+        put(_cpu, "cpu_ms");
+    }
+
+private:
+    std::vector<double> _wall;
+    std::vector<double> _cpu;
+};
+
+// An unchanged view painted again: one copy of the kept picture and what is drawn on it.
+void floorPlanStillFrame(benchmark::State& state) {
     BusyView b;
     const QRegion all(b.viewport()->rect());
     for (auto _ : state) b.paint(all);
 }
-BENCHMARK(floorPlanFullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorPlanStillFrame)->Unit(benchmark::kMillisecond);
 
-// A frame after a pan, a zoom or a new plan: the kept picture is drawn whole.
-void floorPlanColdFrame(benchmark::State& state) {
+// The whole plan drawn again: a new plan, a resize, a gesture come to rest.
+void floorPlanWholeRedraw(benchmark::State& state) {
     BusyView b;
     const QRegion all(b.viewport()->rect());
     for (auto _ : state) {
@@ -118,7 +183,109 @@ void floorPlanColdFrame(benchmark::State& state) {
         b.paint(all);
     }
 }
-BENCHMARK(floorPlanColdFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorPlanWholeRedraw)->Unit(benchmark::kMillisecond);
+
+// A mouse drag over bare floor, 400 px in 20 steps of 20 px, each with its frame;
+// the drags go right and back left. "rest" is the release and its frame.
+void floorPlanPanStep(benchmark::State& state) {
+    BusyView b;
+    const QPointF start = b.bareFloor();
+    StepTimes steps;
+    StepTimes rest;
+    double direction = 1;
+    for (auto _ : state) {
+        b.mouse(QEvent::MouseButtonPress, start);
+        for (int i = 1; i <= 20; ++i)
+            steps.time([&] {
+                b.mouse(QEvent::MouseMove, start + QPointF(direction * 20 * i, 0));
+                b.paintAll();
+            });
+        rest.time([&] {
+            b.mouse(QEvent::MouseButtonRelease, start + QPointF(direction * 400, 0));
+            b.paintAll();
+        });
+        direction = -direction;
+    }
+    state.counters["pan_x"] = b.view->state().pan.x();
+    steps.report(state, "");
+    rest.report(state, "rest_");
+}
+BENCHMARK(floorPlanPanStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+QPointingDevice* benchTouchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
+// Two touch points, handed to the viewport's window without turning the event loop,
+// so a step's frame is painted once, by the benchmark.
+void touch(QWidget* vp, QEventPoint::State state, QPointF a, QPointF b) {
+    auto sequence = QTest::touchEvent(vp, benchTouchScreen(), false);
+    switch (state) {
+        case QEventPoint::State::Pressed: sequence.press(0, a.toPoint(), vp).press(1, b.toPoint(), vp); break;
+        case QEventPoint::State::Released: sequence.release(0, a.toPoint(), vp).release(1, b.toPoint(), vp); break;
+        default: sequence.move(0, a.toPoint(), vp).move(1, b.toPoint(), vp); break;
+    }
+    sequence.commit(false);
+}
+
+// Two fingers about the view's middle spread from 200 px apart to 400 (1x to 2x)
+// in 20 steps, or close from 400 to 200, each step with its frame; "rest" is the
+// lifting of both fingers and its frame. The zoom goes back between gestures, untimed.
+void floorPlanPinch(benchmark::State& state, bool spread) {
+    BusyView b;
+    QWidget* vp = b.viewport();
+    const QPointF middle = QRectF(vp->rect()).center();
+    const double zoom = b.view->state().zoom;
+    StepTimes steps;
+    StepTimes rest;
+    auto half = [&](int i) { return QPointF(spread ? 100 + 5 * i : 200 - 5 * i, 0); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.view->zoomCenter((spread ? zoom : 2 * zoom) / b.view->state().zoom);
+        b.paintAll();
+        state.ResumeTiming();
+        touch(vp, QEventPoint::State::Pressed, middle - half(0), middle + half(0));
+        for (int i = 1; i <= 20; ++i)
+            steps.time([&] {
+                touch(vp, QEventPoint::State::Updated, middle - half(i), middle + half(i));
+                b.paintAll();
+            });
+        rest.time([&] {
+            touch(vp, QEventPoint::State::Released, middle - half(20), middle + half(20));
+            b.paintAll();
+        });
+    }
+    state.counters["zoom_ratio"] = b.view->state().zoom / zoom;
+    steps.report(state, "");
+    rest.report(state, "rest_");
+}
+void floorPlanPinchSpreadStep(benchmark::State& state) { floorPlanPinch(state, true); }
+void floorPlanPinchCloseStep(benchmark::State& state) { floorPlanPinch(state, false); }
+BENCHMARK(floorPlanPinchSpreadStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(floorPlanPinchCloseStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Ten wheel notches with Control about the view's middle, in then out, each with its
+// frame; "rest" is the frame once the wheel has stopped (the view's rest, untimed wait).
+void floorPlanWheelZoomStep(benchmark::State& state) {
+    BusyView b;
+    QWidget* vp = b.viewport();
+    const QPointF middle = QRectF(vp->rect()).center();
+    StepTimes steps;
+    int notch = 120;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            steps.time([&] {
+                QWheelEvent e(middle, vp->mapToGlobal(middle), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(vp, &e);
+                b.paintAll();
+            });
+        notch = -notch;
+    }
+    steps.report(state, "");
+}
+BENCHMARK(floorPlanWheelZoomStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void floorPlanGlowFrame(benchmark::State& state) {
     BusyView b;

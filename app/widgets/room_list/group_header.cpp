@@ -21,20 +21,37 @@ constexpr int kGap = 8;
 GroupHeader::GroupHeader(RoomListView& view, const QString& key, QWidget* parent)
     : TapSurface(parent), _view(view), _key(key) {
     setObjectName(QStringLiteral("room-list-group-") + (key == elsewhereKey() ? QStringLiteral("off") : key));
-    RoomListView* v = &view;
-    const QString room = key;
+}
+
+void GroupHeader::showEvent(QShowEvent* event) {
+    TapSurface::showEvent(event);
+    _makeActions();
+}
+
+void GroupHeader::_makeActions() {
+    // Made when first shown: a long list shows its headers as they come into sight.
+    if (_state) return;
+    RoomListView* v = &_view;
+    const QString room = _key;
     _state = makeAct(
         QStringLiteral("State…"), [v, room] { v->_toggleRoomChips(room, false); }, ListStyle::normal, this);
     _state->setObjectName(QStringLiteral("group-state"));
     _call = makeAct(
         QStringLiteral("Call…"), [v, room] { v->_toggleRoomChips(room, true); }, ListStyle::secondary, this);
     _call->setObjectName(QStringLiteral("group-call"));
+    _state->setVisible(_look.room.has_value());
+    _call->setVisible(_look.room.has_value());
+    _placeActions();
 }
 
 void GroupHeader::setLook(HeaderLook look, bool compact) {
     const bool placement = compact != _compact || look.room.has_value() != _look.room.has_value();
     _look = std::move(look);
     _compact = compact;
+    if (!_state) {
+        update();
+        return;
+    }
     _state->setVisible(_look.room.has_value());
     _call->setVisible(_look.room.has_value());
     if (placement) _placeActions();
@@ -45,7 +62,7 @@ void GroupHeader::resizeEvent(QResizeEvent*) { _placeActions(); }
 
 void GroupHeader::_placeActions() {
     const int badgeRoom = kBadge + 16;
-    if (!_look.room) {
+    if (!_look.room || !_state) {
         _mainRight = width() - kPad - badgeRoom;
         return;
     }

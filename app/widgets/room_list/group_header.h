@@ -45,15 +45,18 @@ public:
     void setLook(HeaderLook look, bool compact);
     int headerHeight() const { return _compact ? kCompactHeight : kHeight; }
 
+    // The actions; null until the header is first shown.
     CorvButton* stateButton() const { return _state; }
     CorvButton* callButton() const { return _call; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void tapped() override;
 
 private:
+    void _makeActions();
     void _placeActions();
 
     RoomListView& _view;

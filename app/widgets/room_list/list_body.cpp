@@ -4,6 +4,7 @@
 #include "widgets/room_list/person_row.h"
 #include "widgets/room_list/room_list_view.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QSet>
 
@@ -53,13 +54,56 @@ void ListBody::relayout() {
         const int h = _heightOf(item.widget, inner);
         const QRect geometry(item.indent, y, inner, h);
         if (item.widget->geometry() != geometry) item.widget->setGeometry(geometry);
-        if (item.widget->isHidden()) item.widget->show();
         y += h;
     }
     _laidWidth = w;
     const int height = y + kBottom;
     if (minimumHeight() != height || maximumHeight() != height) setFixedHeight(height);
+    if (parentWidget() != _sight) {
+        if (_sight) _sight->removeEventFilter(this);
+        _sight = parentWidget();
+        if (_sight) _sight->installEventFilter(this);
+    }
+    _showNear();
     update();
+}
+
+bool ListBody::holds(const QWidget* widget) const {
+    if (!widget) return false;
+    for (const Item& item : _items)
+        if (item.widget == widget) return true;
+    return false;
+}
+
+void ListBody::_showNear() {
+    // The visible part and a quarter of a screen above and below it.
+    QRect near = rect();
+    if (_sight) {
+        const QRect seen(-pos(), _sight->size());
+        near = seen.adjusted(0, -seen.height() / 4, 0, seen.height() / 4);
+    }
+    for (const Item& item : std::as_const(_items)) {
+        QWidget* w = item.widget;
+        if (!w) continue;
+        if (!w->geometry().intersects(near)) {
+            // A new piece far off waits hidden; showing the list would show it too.
+            if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->hide();
+            continue;
+        }
+        if (!w->isHidden()) continue;
+        w->show();
+        if (w == _located) updateHalo();
+    }
+}
+
+void ListBody::moveEvent(QMoveEvent*) {
+    // Scrolling moves the column.
+    _showNear();
+}
+
+bool ListBody::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _sight && event->type() == QEvent::Resize) _showNear();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListBody::resizeEvent(QResizeEvent*) {
@@ -75,7 +119,7 @@ void ListBody::setLocated(QWidget* row) {
 }
 
 QRect ListBody::haloRect() const {
-    if (!_located || _located->isHidden()) return {};
+    if (!_located || !holds(_located)) return {};
     const int reach = int(std::ceil(kHaloSpread + ui::blurExtent(kHaloBlur))) + 1;
     return _located->geometry().adjusted(-reach, -reach, reach, reach);
 }
@@ -86,7 +130,7 @@ void ListBody::updateHalo() {
 }
 
 void ListBody::paintEvent(QPaintEvent*) {
-    if (!_located || _located->isHidden()) return;
+    if (!_located || !holds(_located)) return;
     const QRect row = _located->geometry();
     const QColor colour = _view.colors().emergency;
     const int reach = haloRect().left() - row.left();

@@ -3,6 +3,8 @@
 // The scrolling column of the room list: its pieces (hint, headers, chip rows,
 // person rows) stacked top to bottom at their indents, laid out by hand so a
 // rebuild only moves what moved, and the located row's halo painted behind it.
+// A piece is shown once it comes within a quarter of a screen of the visible part: a long
+// list shows (and styles) what the screen shows first, the rest as it scrolls.
 
 #include "ui/shadow_pixmap.h"
 
@@ -32,6 +34,8 @@ public:
 
     void setItems(QList<Item> items);
     void relayout();
+    // Whether the piece is in the list now (shown or waiting to come into sight).
+    bool holds(const QWidget* widget) const;
     // The row whose halo shows; null for none.
     void setLocated(QWidget* row);
     // Repaints the halo alone.
@@ -41,12 +45,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int _heightOf(QWidget* w, int width) const;
+    void _showNear();
 
     RoomListView& _view;
     QList<Item> _items;
+    // The scroll area's viewport, watched for its size.
+    QPointer<QWidget> _sight;
     QPointer<QWidget> _located;
     ui::ShadowPixmapCache _halo;
     QImage _haloImage;

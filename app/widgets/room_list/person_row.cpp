@@ -29,8 +29,17 @@ PersonRow::PersonRow(RoomListView& view, const QString& key, QWidget* parent)
     : TapSurface(parent), _view(view), _key(key) {
     setObjectName(QStringLiteral("room-list-row-") + key);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    RoomListView* v = &view;
-    const QString k = key;
+}
+
+void PersonRow::showEvent(QShowEvent* event) {
+    TapSurface::showEvent(event);
+    _makeActions();
+}
+
+void PersonRow::_makeActions() {
+    if (_state) return;
+    RoomListView* v = &_view;
+    const QString k = _key;
     _today = makeAct(
         QStringLiteral("Today…"), [v, k] { v->_toggleRowChips(&RoomListState::dayChipsPerson, k); },
         ListStyle::selected, this);
@@ -46,12 +55,21 @@ PersonRow::PersonRow(RoomListView& view, const QString& key, QWidget* parent)
     _checkout = makeAct(
         QStringLiteral("Check out"), [v, k] { v->_checkout(k); }, ListStyle::destructive, this);
     _checkout->setObjectName(QStringLiteral("row-checkout"));
+    // Made while the row is being shown: each is shown or hidden by hand.
+    _state->show();
+    _move->show();
+    _today->setVisible(_look.today);
+    _checkout->setVisible(_look.checkout);
+    _placeActions();
+    _clockWidth = clockWidthFor(clockText());
 }
 
 void PersonRow::setLook(RowLook look, bool compact) {
     const bool placement = compact != _compact || look.today != _look.today || look.checkout != _look.checkout;
     _look = std::move(look);
     _compact = compact;
+    // A row not yet shown makes its actions and measures its clock when it is.
+    if (!_state) return;
     _today->setVisible(_look.today);
     _checkout->setVisible(_look.checkout);
     if (placement) _placeActions();
@@ -80,6 +98,7 @@ QList<CorvButton*> PersonRow::_shownActions() const {
 void PersonRow::resizeEvent(QResizeEvent*) { _placeActions(); }
 
 void PersonRow::_placeActions() {
+    if (!_state) return;
     const QList<CorvButton*> shown = _shownActions();
     int total = 0;
     for (CorvButton* b : shown) total += b->sizeHint().width();

@@ -2,8 +2,9 @@
 
 // One person of the room list: a round token with the monogram, the name (and
 // the staff-day caption), the state words, a running clock and the actions.
-// Painted in one piece; the actions are buttons. The row is kept per person
-// across rebuilds and only takes a new look.
+// Painted in one piece; the actions are buttons, made when the row is first
+// shown (a long list shows its rows as they come into sight). The row is kept
+// per person across rebuilds and only takes a new look.
 
 #include "models/people/presence.h"
 #include "widgets/corv_button.h"
@@ -59,6 +60,7 @@ public:
     // The clock as painted now.
     QString clockText() const;
 
+    // The actions; null until the row is first shown.
     CorvButton* todayButton() const { return _today; }
     CorvButton* stateButton() const { return _state; }
     CorvButton* moveButton() const { return _move; }
@@ -67,9 +69,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void tapped() override;
 
 private:
+    void _makeActions();
     void _placeActions();
     int clockWidthFor(const QString& text) const;
     QFont clockFont() const;

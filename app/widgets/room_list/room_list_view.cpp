@@ -428,7 +428,7 @@ void RoomListView::_pickLocate(const Presence& person) {
 
 void RoomListView::_scrollToRow(const QString& key) {
     PersonRow* row = _rows.value(key);
-    if (!row || row->isHidden() || !isVisible() || !_listArea->isVisible()) return;
+    if (!row || !_list->holds(row) || !isVisible() || !_listArea->isVisible()) return;
     QScrollBar* bar = _listArea->verticalScrollBar();
     const int viewport = _listArea->viewport()->height();
     const int target = std::clamp(row->y() - int(viewport * kLocateScrollFraction), bar->minimum(), bar->maximum());

@@ -3,6 +3,7 @@
 // glow, a person dragged, a person moved, a room selected), and a frame redraws
 // only what changed.
 
+#include "floor_layers_frames.h"
 #include "floor_plan_view_fixture.h"
 #include "models/people/presence_map.h"
 #include "support/wait_until.h"
@@ -12,7 +13,6 @@
 
 #include <QImage>
 
-#include <cstring>
 #include <functional>
 
 using namespace corvane;
@@ -20,43 +20,6 @@ using namespace corvane::testing;
 using widgets::floor::FloorViewport;
 
 namespace {
-
-QImage floorLayersFrame(FloorViewport* viewport, bool cached, const QRegion& exposed = QRegion()) {
-    viewport->setCachedPainting(cached);
-    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    // A part lands where it is in the view (render puts its top left at the offset).
-    const QRegion part = exposed.isEmpty() ? QRegion(viewport->rect()) : exposed;
-    viewport->render(&image, part.boundingRect().topLeft(), part);
-    viewport->setCachedPainting(true);
-    return image;
-}
-
-// Where the images part (within `area`, or anywhere), for a readable failure.
-QString floorLayersFirstDifference(const QImage& a, const QImage& b, const QRegion& area = QRegion()) {
-    if (a.size() != b.size()) return QStringLiteral("sizes differ");
-    QRect parted;
-    QString first;
-    for (int y = 0; y < a.height(); ++y) {
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) == 0) continue;
-        for (int x = 0; x < a.width(); ++x)
-            if ((area.isEmpty() || area.contains(QPoint(x, y))) && a.pixel(x, y) != b.pixel(x, y)) {
-                if (first.isEmpty())
-                    first = QStringLiteral("first at %1,%2: %3 vs %4")
-                                .arg(x)
-                                .arg(y)
-                                .arg(a.pixel(x, y), 8, 16)
-                                .arg(b.pixel(x, y), 8, 16);
-                parted |= QRect(x, y, 1, 1);
-            }
-    }
-    if (first.isEmpty()) return first;
-    return first + QStringLiteral(", within %1,%2 %3x%4")
-                       .arg(parted.x())
-                       .arg(parted.y())
-                       .arg(parted.width())
-                       .arg(parted.height());
-}
 
 // A busy corner of the plan: a glowing room, a blocked room, a lit staff member and three patients.
 widgets::FloorViewInputs floorLayersData(FloorViewFixture& f) {

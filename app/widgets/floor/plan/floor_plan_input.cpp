@@ -164,6 +164,7 @@ void FloorPlanView::_onMove(int pointer, QPointF pos) {
         const double z = clampZoom(_s.pinch->startZoom * d / _s.pinch->startDistance);
         _s.zoom = z;
         _s.pan = m - _s.pinch->focus * z;
+        _gestureStep();
         _changed();
         return;
     }
@@ -179,6 +180,7 @@ void FloorPlanView::_onMove(int pointer, QPointF pos) {
         case FloorDragKind::pan:
             _s.userMoved = true;
             _s.pan = drag.startPan + delta;
+            _gestureStep();
             break;
         case FloorDragKind::person: {
             _s.dragPoint = pos;
@@ -223,10 +225,14 @@ void FloorPlanView::_onMove(int pointer, QPointF pos) {
 void FloorPlanView::_onUp(int pointer, QPointF pos) {
     const int at = indexOfPointer(_s.pointers, pointer);
     if (at >= 0) _s.pointers.removeAt(at);
-    if (_s.pointers.size() < 2) _s.pinch.reset();
+    if (_s.pointers.size() < 2 && _s.pinch) {
+        _s.pinch.reset();
+        _gestureRest();
+    }
     if (!_s.drag || _s.drag->pointer != pointer) return;
     const FloorDrag drag = *_s.drag;
     _s.drag.reset();
+    if (drag.kind == FloorDragKind::pan) _gestureRest();
     if (!drag.moved) {
         _tap(drag);
         return;
@@ -265,6 +271,7 @@ void FloorPlanView::_onCancel(int pointer) {
     const int at = indexOfPointer(_s.pointers, pointer);
     if (at >= 0) _s.pointers.removeAt(at);
     if (_s.pointers.size() < 2) _s.pinch.reset();
+    _gestureRest();
     if (_s.drag && _s.drag->pointer == pointer) {
         _s.drag.reset();
         _s.liveElement.reset();
@@ -358,11 +365,31 @@ void FloorPlanView::_zoomAt(QPointF view, double factor) {
     _changed();
 }
 
+void FloorPlanView::_gestureStep() {
+    _viewport->setGesturing(true);
+    if (_gestureTimer) _gestureTimer();
+    const platform::LifeWatch life = _life.watch();
+    _gestureTimer = _timers->start(std::chrono::milliseconds(kGestureRestMs), false, [this, life] {
+        if (!life.alive()) return;
+        _gestureTimer = nullptr;
+        _viewport->setGesturing(false);
+    });
+}
+
+void FloorPlanView::_gestureRest() {
+    if (_gestureTimer) _gestureTimer();
+    _gestureTimer = nullptr;
+    _viewport->setGesturing(false);
+}
+
 void FloorPlanView::zoomCenter(double factor) {
+    // The toolbar's and the keys' zoom is one step, drawn sharp at once.
+    _gestureRest();
     _zoomAt(QPointF(_s.viewSize.width() / 2, _s.viewSize.height() / 2), factor);
 }
 
 void FloorPlanView::fit() {
+    _gestureRest();
     const FloorFit f = fitPlan(_data.plan.elements(), _s.viewSize, _stripVisible());
     if (f.fitted) _s.fitted = true;
     _s.zoom = f.transform.zoom;
@@ -373,6 +400,8 @@ void FloorPlanView::fit() {
 }
 
 void FloorPlanView::_onScroll(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) {
+    // The wheel has no end: its gesture rests when the notches stop.
+    _gestureStep();
     if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
         _zoomAt(pos, scrollZoomFactor(delta.y()));
         return;

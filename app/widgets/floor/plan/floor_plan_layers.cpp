@@ -45,30 +45,13 @@ std::optional<QRegion> floorLayerChanges(const QList<Item>& before, const QList<
     return changed;
 }
 
-QImage floorLayerImage(const FloorLayerKey& key) {
+// An image for the key, reusing `image` when it fits: it is drawn whole next, and a new
+// image of the view's size costs more (its pages are faulted in as it is first drawn).
+void floorLayerImage(QImage& image, const FloorLayerKey& key) {
     const QSize pixels = (QSizeF(key.size) * key.dpr).toSize();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != pixels || image.format() != QImage::Format_ARGB32_Premultiplied || !image.isDetached())
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(key.dpr);
-    return image;
-}
-
-// Paints into a part of the image as a widget paints an exposed part: the part is
-// the engine's system clip, so clips the painters set replace only their own.
-template <typename Body>
-void floorLayerPaint(QImage& image, const QRegion& area, const QRect& whole, double dpr, Body body) {
-    QPaintEngine* engine = image.paintEngine();
-    const bool part = area != QRegion(whole);
-    if (part) {
-        QRegion device;
-        for (const QRect& r : area)
-            device += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
-        engine->setSystemClip(device);
-    }
-    {
-        QPainter p(&image);
-        body(p);
-    }
-    if (part) engine->setSystemClip(QRegion());
 }
 
 }  // namespace
@@ -84,6 +67,23 @@ void floorLayerCopy(QPainter& p, const QImage& image, const QRegion& area) {
         p.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
     p.restore();
+}
+
+void floorLayerPaint(QImage& image, const QRegion& area, const QRect& whole, double dpr,
+                     const std::function<void(QPainter&)>& body) {
+    QPaintEngine* engine = image.paintEngine();
+    const bool part = area != QRegion(whole);
+    if (part) {
+        QRegion device;
+        for (const QRect& r : area)
+            device += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+        engine->setSystemClip(device);
+    }
+    {
+        QPainter p(&image);
+        body(p);
+    }
+    if (part) engine->setSystemClip(QRegion());
 }
 
 bool FloorLayerElement::samePaintAs(const FloorLayerElement& other) const {
@@ -111,8 +111,8 @@ const QImage& FloorPlanLayers::update(const FloorLayerKey& key, QList<FloorLayer
     _tokens = std::move(tokens);
     if (!floorChanged || !tokensChanged) {
         _key = key;
-        _floor = floorLayerImage(key);
-        _picture = floorLayerImage(key);
+        floorLayerImage(_floor, key);
+        floorLayerImage(_picture, key);
         floorChanged = QRegion(whole);
         tokensChanged = QRegion();
     }

@@ -55,6 +55,10 @@ struct FloorLayerKey {
 
 // Copies the image's pixels in `area` (view pixels) into the painter's device, as they are.
 void floorLayerCopy(QPainter& painter, const QImage& image, const QRegion& area);
+// Paints into `area` (view pixels) of an image of the view (`whole`) as a widget paints an
+// exposed part: the area is the engine's system clip, so clips the painter sets replace only their own.
+void floorLayerPaint(QImage& image, const QRegion& area, const QRect& whole, double dpr,
+                     const std::function<void(QPainter&)>& body);
 
 class FloorPlanLayers {
 public:
@@ -69,6 +73,9 @@ public:
     // Forgets the images (a hidden view keeps no pictures).
     void clear();
 
+    // The key and the picture of the last update; none before one.
+    const std::optional<FloorLayerKey>& key() const { return _key; }
+    const QImage& picture() const { return _picture; }
     const QList<FloorLayerElement>& elements() const { return _elements; }
     const QList<FloorLayerToken>& tokens() const { return _tokens; }
     // What the last update drew again, in view pixels.

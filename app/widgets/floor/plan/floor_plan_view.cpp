@@ -90,6 +90,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
 FloorPlanView::~FloorPlanView() {
     if (_clockTimer) _clockTimer();
     if (_refuseTimer) _refuseTimer();
+    if (_gestureTimer) _gestureTimer();
     // The host keeps its emergency button; it is only lent to the toolbar.
     if (_emergency && _emergency->parentWidget() == _bar) {
         _emergency->hide();

@@ -70,6 +70,8 @@ inline constexpr int kGlowCycleMs = 1400;
 inline constexpr int kDoorSwingMs = 550;
 // The clocks' redraw.
 inline constexpr int kClockTickMs = 1000;
+// A pan, zoom or pinch with no step for this long has come to rest and is drawn sharp.
+inline constexpr int kGestureRestMs = 200;
 
 class FloorPlanView final : public QWidget {
     Q_OBJECT
@@ -176,6 +178,9 @@ private:
     void _tap(const floor::FloorDrag& drag);
     void _refuse(const QString& name);
     void _zoomAt(QPointF view, double factor);
+    // A step of a pan, zoom or pinch, and its end.
+    void _gestureStep();
+    void _gestureRest();
     void _loadPaneLists();
     floor::FloorDrag _begin(floor::FloorDragKind kind, int pointer, QPointF start);
     std::optional<models::FloorElement> _elementAt(QPointF world) const;
@@ -251,6 +256,7 @@ private:
     std::shared_ptr<platform::TimerSource> _timers;
     platform::TimerSource::Cancel _clockTimer;
     platform::TimerSource::Cancel _refuseTimer;
+    platform::TimerSource::Cancel _gestureTimer;
     QVariantAnimation* _glow = nullptr;
     QTimer* _doorFrames = nullptr;
     QHash<QString, DoorSwing> _doors;

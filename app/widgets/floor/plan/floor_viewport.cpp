@@ -14,7 +14,9 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace corvane::widgets::floor {
 
@@ -78,10 +80,20 @@ void FloorViewport::dropLayers() {
     update();
 }
 
+void FloorViewport::setGesturing(bool on) {
+    if (_gesturing == on) return;
+    _gesturing = on;
+    if (on) return;
+    // At rest the plan is drawn as it is, sharp and exact.
+    _gesture.stop();
+    update();
+}
+
 void FloorViewport::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // A hidden plan keeps no pictures of itself.
     _layers.clear();
+    _gesture.clear();
 }
 
 QPainterPath FloorViewport::_framePath() const {
@@ -145,26 +157,52 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
     return items;
 }
 
+const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
+    const FloorViewState& s = _view._s;
+    // A selection in design draws the picture whole: a tap is rare, and a repaint of
+    // the selected room alone was seen to differ from a whole frame by a colour step.
+    const QString selection = _view.design() ? s.selectedName.value_or(QString()) : QString();
+    const FloorLayerKey key{size(), devicePixelRatioF(), s.zoom, s.pan, _layerGeneration, selection};
+    const FloorTransform now{s.zoom, s.pan};
+    if (_gesturing && !_gesture.fits(key) && _layers.key()) {
+        FloorLayerKey kept = *_layers.key();
+        kept.zoom = key.zoom;
+        kept.pan = key.pan;
+        if (kept == key) _gesture.start(_layers.picture(), *_layers.key());
+    }
+    if (_gesturing && _gesture.fits(key)) {
+        std::optional<QList<FloorLayerElement>> elements;
+        std::optional<QList<FloorLayerToken>> tokens;
+        return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at) {
+            // Worked out only when a step uncovers something.
+            if (!elements) elements = _elementItems(shown, c);
+            if (!tokens) tokens = _tokenItems(shown, c);
+            _paintFloor(painter, area, c, *elements, at);
+            _paintTokens(painter, area, *tokens, true, at);
+        });
+    }
+    const QImage& picture = _layers.update(
+        key, _elementItems(shown, c), _tokenItems(shown, c),
+        [this, &c, now](QPainter& painter, const QRegion& area) {
+            _paintFloor(painter, area, c, _layers.elements(), now);
+        },
+        [this, now](QPainter& painter, const QRegion& area) {
+            _paintTokens(painter, area, _layers.tokens(), true, now);
+        });
+    if (_gesturing) _gesture.start(picture, key);
+    return picture;
+}
+
 void FloorViewport::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const FloorColors& c = _colors();
     const QList<FloorElement> shown = _view._shownElements();
-    QList<FloorLayerElement> elements = _elementItems(shown, c);
-    QList<FloorLayerToken> tokens = _tokenItems(shown, c);
     if (_cached) {
-        const FloorViewState& s = _view._s;
-        // A selection in design draws the picture whole: a tap is rare, and a repaint of
-        // the selected room alone was seen to differ from a whole frame by a colour step.
-        const QString selection = _view.design() ? s.selectedName.value_or(QString()) : QString();
-        const FloorLayerKey key{size(), devicePixelRatioF(), s.zoom, s.pan, _layerGeneration, selection};
-        const QImage& picture = _layers.update(
-            key, std::move(elements), std::move(tokens),
-            [this, &c](QPainter& painter, const QRegion& area) { _paintFloor(painter, area, c, _layers.elements()); },
-            [this](QPainter& painter, const QRegion& area) { _paintTokens(painter, area, _layers.tokens(), true); });
-        floorLayerCopy(p, picture, event->region());
+        floorLayerCopy(p, _picture(c, shown), event->region());
     } else {
-        _paintFloor(p, event->region(), c, elements);
-        _paintTokens(p, event->region(), tokens, false);
+        const FloorTransform now{_view._s.zoom, _view._s.pan};
+        _paintFloor(p, event->region(), c, _elementItems(shown, c), now);
+        _paintTokens(p, event->region(), _tokenItems(shown, c), false, now);
     }
     p.setClipPath(_framePath());
     _paintHandles(p, c);
@@ -184,16 +222,15 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
 }
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
-                                const QList<FloorLayerElement>& elements) {
-    const QRect box = area.boundingRect();
-    p.fillRect(box, _view.palette().window());
+                                const QList<FloorLayerElement>& elements, const FloorTransform& at) {
+    // Box by box: a filled bounding box of boxes far apart costs the view between them.
+    for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
-    p.fillRect(box, c.viewport);
-    _paintGrid(p, box, c);
-    const FloorViewState& s = _view._s;
+    for (const QRect& r : area) p.fillRect(r, c.viewport);
+    _paintGrid(p, area, c, at);
     p.save();
-    p.translate(s.pan);
-    p.scale(s.zoom, s.zoom);
+    p.translate(at.pan);
+    p.scale(at.zoom, at.zoom);
     p.setRenderHint(QPainter::Antialiasing);
     for (const FloorLayerElement& item : elements) {
         if (!area.intersects(item.bounds)) continue;
@@ -208,21 +245,19 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
 }
 
 void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
-                                 bool clipToFrame) {
+                                 bool clipToFrame, const FloorTransform& at) {
     if (clipToFrame) p.setClipPath(_framePath());
-    const FloorViewState& s = _view._s;
     p.save();
-    p.translate(s.pan);
-    p.scale(s.zoom, s.zoom);
+    p.translate(at.pan);
+    p.scale(at.zoom, at.zoom);
     p.setRenderHint(QPainter::Antialiasing);
     for (const FloorLayerToken& item : tokens)
         if (area.intersects(item.bounds)) paintToken(p, item.look, item.top, item.glowValue, _glows);
     p.restore();
 }
 
-void FloorViewport::_paintGrid(QPainter& p, const QRect& exposed, const FloorColors& c) {
-    const FloorViewState& s = _view._s;
-    const std::optional<GridLayout> grid = gridLayout(s.pan, s.zoom);
+void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at) {
+    const std::optional<GridLayout> grid = gridLayout(at.pan, at.zoom);
     if (!grid) return;
     // Each dot at origin + n × step, never summed step by step: a part of the view
     // then puts its dots exactly where the whole view does.
@@ -230,14 +265,22 @@ void FloorViewport::_paintGrid(QPainter& p, const QRect& exposed, const FloorCol
         return std::max(0.0, std::ceil((from - 2 - origin) / grid->step));
     };
     const auto lastIndex = [&](double to, double origin) { return std::floor((to + 2 - origin) / grid->step); };
-    const double i0 = firstIndex(exposed.left(), grid->origin.x());
-    const double i1 = lastIndex(exposed.right(), grid->origin.x());
-    const double j0 = firstIndex(exposed.top(), grid->origin.y());
-    const double j1 = lastIndex(exposed.bottom(), grid->origin.y());
+    // The dots of each box once: boxes far apart (the lit ones) do not pay for the view between them.
+    std::vector<std::pair<double, double>> cells;
+    for (const QRect& r : exposed) {
+        const double i0 = firstIndex(r.left(), grid->origin.x());
+        const double i1 = lastIndex(r.right(), grid->origin.x());
+        const double j0 = firstIndex(r.top(), grid->origin.y());
+        const double j1 = lastIndex(r.bottom(), grid->origin.y());
+        for (double j = j0; j <= j1; ++j)
+            for (double i = i0; i <= i1; ++i) cells.emplace_back(j, i);
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     QList<QPointF> dots;
-    for (double j = j0; j <= j1; ++j)
-        for (double i = i0; i <= i1; ++i)
-            dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
+    dots.reserve(qsizetype(cells.size()));
+    for (const auto& [j, i] : cells)
+        dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.grid, 2 * kGridDotRadius, Qt::SolidLine, Qt::RoundCap));
@@ -403,9 +446,13 @@ bool FloorViewport::event(QEvent* event) {
         case QEvent::NativeGesture: {
             // A touchpad pinch zooms about the fingers, as a wheel with Ctrl does.
             auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() == Qt::EndNativeGesture) _view._gestureRest();
             if (gesture->gestureType() != Qt::ZoomNativeGesture) return QWidget::event(event);
             const double factor = 1.0 + gesture->value();
-            if (std::isfinite(factor) && factor > 0) _view._zoomAt(gesture->position(), factor);
+            if (std::isfinite(factor) && factor > 0) {
+                _view._gestureStep();
+                _view._zoomAt(gesture->position(), factor);
+            }
             event->accept();
             return true;
         }

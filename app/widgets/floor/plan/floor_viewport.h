@@ -4,10 +4,13 @@
 // resize handles, the who's-in strip, the lifted token and the empty message,
 // and turns raw mouse, touch, wheel and key events into the view's pointer
 // handlers. The grid, the elements and the tokens come from a kept picture that
-// each frame brings up to date where something changed; the rest is drawn on it. Synthesised mouse events (from touch)
-// are left alone, so a finger is handled once.
+// each frame brings up to date where something changed, or, while a pan, zoom or
+// pinch runs, from the gesture's picture; the rest is drawn on it. Synthesised
+// mouse events (from touch) are left alone, so a finger is handled once.
 
 #include "widgets/floor/plan/floor_colors.h"
+#include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_gesture_picture.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 
@@ -59,6 +62,10 @@ public:
     // Draws the kept picture again on the next frame: the plan or the look changed.
     void dropLayers();
     const FloorPlanLayers& layers() const { return _layers; }
+    // While a gesture runs, frames come from its picture; at rest the plan is drawn as it is.
+    void setGesturing(bool on);
+    bool gesturing() const { return _gesturing; }
+    const FloorGesturePicture& gesturePicture() const { return _gesture; }
 
 protected:
     bool event(QEvent* event) override;
@@ -78,9 +85,13 @@ private:
     QRect _viewBox(const QRectF& world, double reach) const;
     QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
     QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
-    void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements);
-    void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame);
-    void _paintGrid(QPainter& p, const QRect& exposed, const FloorColors& c);
+    // The kept or the gesture's picture for this frame.
+    const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
+    void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
+                     const FloorTransform& at);
+    void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame,
+                      const FloorTransform& at);
+    void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at);
     void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
     void _paintLifted(QPainter& p, const FloorColors& c);
@@ -95,6 +106,8 @@ private:
     bool _cached = true;
     quint64 _layerGeneration = 0;
     FloorPlanLayers _layers;
+    bool _gesturing = false;
+    FloorGesturePicture _gesture;
 };
 
 }  // namespace corvane::widgets::floor

@@ -1,0 +1,62 @@
+#pragma once
+
+// The floor plan's frames while a pan, zoom or pinch runs. Drawing the whole
+// plan at every step costs several frames' time on a large office, so a step
+// reuses the last picture (the anchor): a pan shifts it by whole device pixels
+// and draws only the strips it uncovers; a zoom scales it smoothly and draws
+// crisp only what it leaves uncovered. A shifted frame is as good as the anchor
+// and becomes the next one; a scaled frame does once its fresh border grows past
+// a share of the view. Frames are close, not exact (a scaled picture is soft, a
+// pan lands within half a device pixel), so the view draws whole once the
+// gesture rests.
+
+#include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_plan_layers.h"
+
+#include <QImage>
+#include <QRegion>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace corvane::widgets::floor {
+
+class FloorGesturePicture {
+public:
+    // Draws the floor with its tokens into `area` (view pixels, already the
+    // painter's clip) as the view shows them at `at`.
+    using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at)>;
+
+    // Starts over from a kept picture drawn whole under `key`.
+    void start(const QImage& picture, const FloorLayerKey& key);
+    // Whether a frame under `key` can come from the anchor: all but its zoom and pan are the anchor's.
+    bool fits(const FloorLayerKey& key) const;
+    // The frame for `now` (drawn again only when `now` moved).
+    const QImage& frame(const FloorTransform& now, const Paint& paint);
+    // Ends the gesture: the next one starts from a new picture (the images are kept for it).
+    void stop();
+    // Forgets the pictures.
+    void clear();
+
+    // Where the frame's picture stands (a pan's is rounded to whole device pixels).
+    const FloorTransform& anchorAt() const { return _anchorAt; }
+    // What the last frame drew fresh, in view pixels.
+    const QRegion& lastRepaint() const { return _lastRepaint; }
+
+private:
+    QImage& _anchor() { return _images[_anchorIndex]; }
+    QImage& _spare() { return _images[1 - _anchorIndex]; }
+
+    QImage _images[2];
+    int _anchorIndex = 0;
+    // The last frame is the anchor itself (a shift, or a scale that became it), or the spare.
+    bool _frameIsAnchor = true;
+    std::optional<FloorLayerKey> _key;
+    FloorTransform _anchorAt;
+    std::optional<FloorTransform> _asked;
+    QRegion _lastRepaint;
+};
+
+}  // namespace corvane::widgets::floor

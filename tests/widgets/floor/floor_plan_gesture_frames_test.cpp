@@ -1,0 +1,130 @@
+// The floor plan's frames during a pan, zoom or pinch: each step draws fresh only
+// what the last picture does not cover, its frame is close to a frame drawn whole,
+// and once the gesture ends or rests the frame is the frame drawn whole, pixel for
+// pixel.
+
+#include "floor_layers_frames.h"
+#include "floor_plan_view_fixture.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWheelEvent>
+
+#include <functional>
+
+using namespace corvane;
+using namespace corvane::testing;
+using widgets::floor::FloorViewport;
+
+namespace {
+
+// Between Exam 1 and Exam 2: bare floor, where a press pans.
+const QPointF kBareFloor(350, 100);
+
+void floorGestureWheel(FloorViewFixture& f, QPoint notches, Qt::KeyboardModifiers mods) {
+    const QPointF at = QRectF(f.viewport()->rect()).center();
+    QWheelEvent e(at, f.viewport()->mapToGlobal(at), QPoint(), notches * 120, Qt::NoButton, mods, Qt::NoScrollPhase,
+                  false);
+    QCoreApplication::sendEvent(f.viewport(), &e);
+}
+
+struct FloorGestureCase {
+    const char* what;
+    std::function<void(FloorViewFixture&)> begin;
+    std::function<void(FloorViewFixture&, int step)> step;
+    std::function<void(FloorViewFixture&)> end;
+    // The most of the view one step may draw fresh, and how close its frame is to one drawn whole:
+    // the share of pixels that may differ by more than `tolerance` in a channel.
+    double freshShare;
+    int tolerance;
+    double mismatchShare;
+};
+
+QList<FloorGestureCase> floorGestureCases() {
+    static QPoint from;
+    auto pinchAt = [](FloorViewFixture& f, int half) {
+        const QPoint middle = f.viewport()->rect().center();
+        return std::pair{middle - QPoint(half, 0), middle + QPoint(half, 0)};
+    };
+    return {
+        {"a mouse drag over bare floor",
+         [](FloorViewFixture& f) {
+             from = f.at(kBareFloor);
+             f.press(from);
+         },
+         [](FloorViewFixture& f, int i) { f.move(from + QPoint(13 * i, 6 * i)); },
+         [](FloorViewFixture& f) { f.release(from + QPoint(13 * 8, 6 * 8)); }, 0.12, 0, 0.002},
+        {"two fingers spreading",
+         [pinchAt](FloorViewFixture& f) {
+             const auto [a, b] = pinchAt(f, 100);
+             QTest::touchEvent(f.viewport(), f.touch).press(0, a).press(1, b);
+         },
+         [pinchAt](FloorViewFixture& f, int i) {
+             const auto [a, b] = pinchAt(f, 100 + 12 * i);
+             QTest::touchEvent(f.viewport(), f.touch).move(0, a).move(1, b);
+         },
+         [pinchAt](FloorViewFixture& f) {
+             const auto [a, b] = pinchAt(f, 100 + 12 * 8);
+             QTest::touchEvent(f.viewport(), f.touch).release(0, a).release(1, b);
+         },
+         0.02, 96, 0.05},
+        {"the wheel with Control zooming out", [](FloorViewFixture&) {},
+         [](FloorViewFixture& f, int) { floorGestureWheel(f, QPoint(0, -1), Qt::ControlModifier); },
+         [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.3, 96, 0.05},
+        {"the wheel panning", [](FloorViewFixture&) {},
+         [](FloorViewFixture& f, int) { floorGestureWheel(f, QPoint(1, 1), {}); },
+         [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.15, 0, 0.002},
+    };
+}
+
+TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsTheWholeFrame) {
+    for (const FloorGestureCase& c : floorGestureCases()) {
+        SCOPED_TRACE(c.what);
+        FloorViewFixture f;
+        f.make(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+        FloorViewport* viewport = f.view->viewport();
+        f.view->zoomCenter(0.8 / f.view->state().zoom);
+        floorLayersFrame(viewport, true);
+        const double view = double(viewport->width()) * viewport->height();
+        const widgets::floor::FloorViewState before = f.view->state();
+        c.begin(f);
+        for (int i = 1; i <= 8; ++i) {
+            SCOPED_TRACE(i);
+            c.step(f, i);
+            const QImage kept = floorLayersFrame(viewport, true);
+            ASSERT_TRUE(viewport->gesturing());
+            qint64 fresh = 0;
+            for (const QRect& r : viewport->gesturePicture().lastRepaint()) fresh += qint64(r.width()) * r.height();
+            EXPECT_LE(fresh, c.freshShare * view) << "drawn fresh";
+            EXPECT_LE(floorLayersMismatch(kept, floorLayersFrame(viewport, false), c.tolerance), c.mismatchShare)
+                << "close to a frame drawn whole";
+        }
+        EXPECT_TRUE(f.view->state().zoom != before.zoom || f.view->state().pan != before.pan) << "the view moved";
+        c.end(f);
+        EXPECT_FALSE(viewport->gesturing());
+        EXPECT_EQ(floorLayersFirstDifference(floorLayersFrame(viewport, true), floorLayersFrame(viewport, false))
+                      .toStdString(),
+                  "")
+            << "at rest";
+    }
+}
+
+TEST(FloorPlanGestureFrames, AZoomFromTheToolbarEndsAGestureAndIsDrawnSharpAtOnce) {
+    FloorViewFixture f;
+    f.make(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+    FloorViewport* viewport = f.view->viewport();
+    floorGestureWheel(f, QPoint(0, -1), Qt::ControlModifier);
+    floorLayersFrame(viewport, true);
+    ASSERT_TRUE(viewport->gesturing());
+    f.view->zoomCenter(1.2);
+    EXPECT_FALSE(viewport->gesturing());
+    EXPECT_EQ(
+        floorLayersFirstDifference(floorLayersFrame(viewport, true), floorLayersFrame(viewport, false)).toStdString(),
+        "");
+}
+
+}  // namespace
