@@ -31,16 +31,6 @@ const QString kHygieneBoard = QStringLiteral("20000000-0000-4000-8000-0000000000
 const QString kFrontDesk = QString::fromLatin1(TestOffice::masterA);
 const QString kHygiene = QString::fromLatin1(TestOffice::userChannelA);
 
-models::Json item(const QString& value, int order, const QString& tag = {}) {
-    return models::Json{
-        {"Value", value.toStdString()}, {"SortOrder", order}, {"Sound", "none"}, {"Tag", tag.toStdString()}};
-}
-
-models::Json column(const QString& name, const models::Json& items) {
-    return models::Json{{"Name", name.toStdString()}, {"Size", 1}, {"ForegroundColor", "white"},
-                        {"BackgroundColor", "black"}, {"Tag", ""}, {"Items", items}};
-}
-
 models::LayoutItemSet setOf(const QString& name, QList<LayoutItem> items) {
     return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(),
                                  std::move(items));
@@ -66,18 +56,15 @@ struct BoardChannelsTest : SetupFixture {
         SetupFixture::TearDown();
     }
 
-    backend::Account& office() { return *backend->state().account(QString::fromLatin1(TestOffice::accountA)); }
-
-    void setBoard(const QString& id, const models::Json& sets) {
-        if (backend::Layout* layout = office().layout(id)) {
-            layout->itemSets = sets;
-            return;
-        }
-        backend::Layout layout;
-        layout.id = id;
-        layout.name = QStringLiteral("Board ") + id.left(4);
-        layout.itemSets = sets;
-        office().layouts << layout;
+    // Anna (shr00001) stands on Front Desk's board beside Ben, and on Hygiene's.
+    void openWithAnnaShared() {
+        setBoard(kLayoutA, models::Json::array({column(QStringLiteral("Who"),
+                                                       models::Json::array({item("Anna", 0, "bid=shr00001;"),
+                                                                            item("Ben", 1, "bid=own00001;")}))}));
+        setBoard(kHygieneBoard, models::Json::array({column(QStringLiteral("Who"),
+                                                            models::Json::array({item("Anna", 0, "bid=shr00001;")}))}));
+        carry(TestOffice::userChannelA, kHygieneBoard);
+        open();
     }
 
     void carry(const char* channel, const QString& layoutId) {
@@ -101,11 +88,13 @@ struct BoardChannelsTest : SetupFixture {
         return *other;
     }
 
-    QList<backend::RecordedRequest> commandsNamed(const QString& name) const {
-        QList<backend::RecordedRequest> out;
-        for (const auto& request : backend->requestsTo(QStringLiteral("/command")))
-            if (request.messageName() == name) out << request;
-        return out;
+    // The other computer's fork: a board of Front Desk's own holding Zoe, assigned to it.
+    bool forkFrontDeskElsewhere(const QString& forked) {
+        services::SignalRPageService& back = otherComputer();
+        return QCoro::waitFor(back.layouts().createLayout(
+                   forked, QStringLiteral("Front Desk Main"),
+                   {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Zoe"), 0)})})) &&
+               QCoro::waitFor(back.layouts().assignLayoutToChannel(kFrontDesk, forked));
     }
 
     BoardEditor& board() { return screen->buttons().board(); }
@@ -203,11 +192,7 @@ TEST_P(ForkedElsewhere, TheNextEditWritesNothingAndReloads) {
     ASSERT_EQ(shownLabels(), QStringList{QStringLiteral("Anna")});
 
     const QString forked = QStringLiteral("40000000-0000-4000-8000-0000000000f0");
-    services::SignalRPageService& back = otherComputer();
-    ASSERT_TRUE(QCoro::waitFor(
-        back.layouts().createLayout(forked, QStringLiteral("Front Desk Main"),
-                                    {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Zoe"), 0)})})));
-    ASSERT_TRUE(QCoro::waitFor(back.layouts().assignLayoutToChannel(kFrontDesk, forked)));
+    ASSERT_TRUE(forkFrontDeskElsewhere(forked));
     // This computer's list is read afresh (no notice reached it).
     service->layouts().invalidateChannelCache();
     backend->clearRequests();
@@ -243,11 +228,7 @@ TEST_F(BoardChannelsTest, TheChannelNoticeReloadsABoardTheChannelNoLongerCarries
     open();
     BoardEditor& editor = board();
     const QString forked = QStringLiteral("40000000-0000-4000-8000-0000000000f1");
-    services::SignalRPageService& back = otherComputer();
-    ASSERT_TRUE(QCoro::waitFor(
-        back.layouts().createLayout(forked, QStringLiteral("Front Desk Main"),
-                                    {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Zoe"), 0)})})));
-    ASSERT_TRUE(QCoro::waitFor(back.layouts().assignLayoutToChannel(kFrontDesk, forked)));
+    ASSERT_TRUE(forkFrontDeskElsewhere(forked));
     service->layouts().invalidateChannelCache();
     service->events().publishChannelUpdates();
     EXPECT_TRUE(waitUntil([&] { return editor.mainLayout() && editor.mainLayout()->layoutId() == forked; }));
@@ -266,14 +247,7 @@ class OthersReadFails : public BoardChannelsTest, public ::testing::WithParamInt
 // they were, and the fork that follows keeps Anna's shared id.
 TEST_P(OthersReadFails, LeavesTheSharedIdsAndTheForkKeepsThem) {
     const OthersFailCase& c = GetParam();
-    setBoard(kLayoutA, models::Json::array({column(
-                           QStringLiteral("Who"),
-                           models::Json::array({item("Anna", 0, "bid=shr00001;"), item("Ben", 1, "bid=own00001;")}))}));
-    setBoard(
-        kHygieneBoard,
-        models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Anna", 0, "bid=shr00001;")}))}));
-    carry(TestOffice::userChannelA, kHygieneBoard);
-    open();
+    openWithAnnaShared();
     BoardEditor& editor = board();
     ASSERT_TRUE(waitUntil([&] { return editor.sharedIds().contains(QStringLiteral("shr00001")); }));
 
@@ -305,14 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OthersReadFails,
 // rename here reaches Hygiene.
 TEST_F(BoardChannelsTest, OnlySharedButtonsChangedHereAreSynced) {
     carry(TestOffice::accountChannelA, QString());
-    setBoard(kLayoutA, models::Json::array({column(
-                           QStringLiteral("Who"),
-                           models::Json::array({item("Anna", 0, "bid=shr00001;"), item("Ben", 1, "bid=own00001;")}))}));
-    setBoard(
-        kHygieneBoard,
-        models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Anna", 0, "bid=shr00001;")}))}));
-    carry(TestOffice::userChannelA, kHygieneBoard);
-    open();
+    openWithAnnaShared();
     BoardEditor& editor = board();
     ASSERT_TRUE(waitUntil([&] { return editor.sharedIds().contains(QStringLiteral("shr00001")); }));
 
