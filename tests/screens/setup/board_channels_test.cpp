@@ -274,6 +274,41 @@ INSTANTIATE_TEST_SUITE_P(Table, OthersReadFails,
                                            OthersFailCase{"board", "/query#QueryLayout", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The other boards were never read in full for the board shown: a save that
+// would fork writes nothing rather than renew Anna's shared id, and the next
+// save, with every board read, forks keeping it.
+TEST_F(BoardChannelsTest, NoForkWhileWhatIsSharedIsUnknown) {
+    openWithAnnaShared();
+    BoardEditor& editor = board();
+    QCoro::waitFor(editor.selectChannel(kHygiene));
+    QCoro::waitFor(editor.otherLayouts());
+    // Back to Front Desk: its board reads well, the other board's read then fails.
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
+    auto switching = editor.selectChannel(kFrontDesk);
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    backend::RouteRule failing = backend::RouteRule::parkAnswer();
+    failing.status = 500;
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), failing);
+    backend->releaseParkedAnswers();
+    ASSERT_TRUE(waitUntil([&] { return !editor.mainLoading() && backend->parkedAnswers() == 1; }));
+    backend->clearRouteRules();
+    editor.mainSets()[0].items << LayoutItem(QStringLiteral("Dan"), 2);
+    editor.scheduleMainPersist();
+    backend->releaseParkedAnswers();
+    EXPECT_TRUE(waitUntil([&] { return !editor.loop().isRunning(); }));
+    EXPECT_TRUE(commandsNamed(QStringLiteral("CreateLayout")).isEmpty()) << "no fork with the shared ids unknown";
+    EXPECT_EQ(office().channel(kFrontDesk)->layoutId, kLayoutA);
+
+    editor.scheduleMainPersist();
+    EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
+    EXPECT_TRUE(editor.loop().lastRunOk());
+    const QString forked = office().channel(kFrontDesk)->layoutId;
+    ASSERT_NE(forked, kLayoutA);
+    const auto sets = QCoro::waitFor(service->layouts().queryLayoutById(forked));
+    ASSERT_TRUE(sets && !sets->itemSets().isEmpty());
+    EXPECT_EQ(sets->itemSets()[0].items()[0].buttonId(), std::optional<QString>(QStringLiteral("shr00001")));
+}
+
 // The other computer renamed the shared Anna on Hygiene and its copy to Front
 // Desk did not land. A save of something else here leaves Hygiene's name; a
 // rename here reaches Hygiene.
