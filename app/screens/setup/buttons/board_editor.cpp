@@ -446,8 +446,10 @@ QCoro::Task<void> BoardEditor::_syncShared() {
     const QStringList holding = services::layoutsHolding(others, ids);
     QCoro::Task<services::SharedSyncResult> syncing =
         services::syncSharedButtons(services::boardOpsOf(_context.pageService()), edited, holding);
-    const services::SharedSyncResult result = co_await std::move(syncing);
+    services::SharedSyncResult result = co_await std::move(syncing);
     if (!self) co_return;
+    // Boards that could not be read were not synced either.
+    result.ok = result.ok && _mainLayout && _sharedKnownFor == _mainLayout->layoutId();
     // A failed sync is tried again by the next save.
     if (result.ok)
         for (const auto& item : std::as_const(changedHere)) _syncBase.insert(*item.buttonId(), item);
