@@ -274,6 +274,34 @@ TEST_F(StartTabTest, AFailedReadBackLeavesNoOldBoardToWriteBack) {
     EXPECT_EQ(boardColumn(0), models::starterSetFor(StarterKind::dentalOffice).who()) << "the starter's buttons stay";
 }
 
+// Another channel is chosen while the read-back is out: the read-back is not
+// taken for that channel's board.
+TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
+    const QString hygieneBoard = QStringLiteral("20000000-0000-4000-8000-0000000000b0");
+    const QString hygiene = QString::fromLatin1(TestOffice::userChannelA);
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+        hygieneBoard, QStringLiteral("Hygiene"), {setOf(QStringLiteral("Who"), {QStringLiteral("Eve")})})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(hygiene, hygieneBoard)));
+    openOn(starterBoard(StarterKind::dentalOffice, true));
+    auto& editor = screen->buttons().board();
+    QCoro::waitFor(editor.otherLayouts());
+    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto* dialog = confirmation();
+    ASSERT_NE(dialog, nullptr);
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
+    tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    backend->clearRouteRules();
+    QCoro::waitFor(editor.selectChannel(hygiene));
+    ASSERT_EQ(editor.selectedChannelId(), std::optional<QString>(hygiene));
+    backend->releaseParkedAnswers();
+    QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(editor.mainLayout());
+    EXPECT_EQ(editor.mainLayout()->layoutId(), hygieneBoard);
+    ASSERT_FALSE(editor.mainSets().isEmpty());
+    EXPECT_EQ(editor.mainSets()[0].items.size(), 1) << "Hygiene's own board";
+}
+
 // A reload parked while the confirmation shows runs after the apply, so an
 // older read never replaces the board read back after the write.
 TEST_F(StartTabTest, AReloadParkedUnderTheConfirmationWaitsForTheApply) {
