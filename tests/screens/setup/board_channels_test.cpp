@@ -67,6 +67,20 @@ struct BoardChannelsTest : SetupFixture {
         open();
     }
 
+    // A save forks Front Desk's board, Anna keeping her shared id there.
+    void expectForkKeepsAnna() {
+        BoardEditor& editor = board();
+        editor.scheduleMainPersist();
+        EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
+        EXPECT_TRUE(editor.loop().lastRunOk());
+        const QString forked = office().channel(kFrontDesk)->layoutId;
+        ASSERT_NE(forked, kLayoutA);
+        const auto sets = QCoro::waitFor(service->layouts().queryLayoutById(forked));
+        ASSERT_TRUE(sets && !sets->itemSets().isEmpty());
+        EXPECT_EQ(sets->itemSets()[0].items()[0].buttonId(), std::optional<QString>(QStringLiteral("shr00001")))
+            << "Anna stays one button on both channels";
+    }
+
     void carry(const char* channel, const QString& layoutId) {
         office().channel(QString::fromLatin1(channel))->layoutId = layoutId;
     }
@@ -258,15 +272,7 @@ TEST_P(OthersReadFails, LeavesTheSharedIdsAndTheForkKeepsThem) {
     EXPECT_TRUE(editor.sharedIds().contains(QStringLiteral("shr00001"))) << "a failed read shares nothing less";
 
     editor.mainSets()[0].items << LayoutItem(QStringLiteral("Dan"), 2);
-    editor.scheduleMainPersist();
-    EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
-    EXPECT_TRUE(editor.loop().lastRunOk());
-    const QString forked = office().channel(kFrontDesk)->layoutId;
-    ASSERT_NE(forked, kLayoutA);
-    const auto sets = QCoro::waitFor(service->layouts().queryLayoutById(forked));
-    ASSERT_TRUE(sets && !sets->itemSets().isEmpty());
-    EXPECT_EQ(sets->itemSets()[0].items()[0].buttonId(), std::optional<QString>(QStringLiteral("shr00001")))
-        << "Anna stays one button on both channels";
+    expectForkKeepsAnna();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OthersReadFails,
@@ -299,14 +305,7 @@ TEST_F(BoardChannelsTest, NoForkWhileWhatIsSharedIsUnknown) {
     EXPECT_TRUE(commandsNamed(QStringLiteral("CreateLayout")).isEmpty()) << "no fork with the shared ids unknown";
     EXPECT_EQ(office().channel(kFrontDesk)->layoutId, kLayoutA);
 
-    editor.scheduleMainPersist();
-    EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
-    EXPECT_TRUE(editor.loop().lastRunOk());
-    const QString forked = office().channel(kFrontDesk)->layoutId;
-    ASSERT_NE(forked, kLayoutA);
-    const auto sets = QCoro::waitFor(service->layouts().queryLayoutById(forked));
-    ASSERT_TRUE(sets && !sets->itemSets().isEmpty());
-    EXPECT_EQ(sets->itemSets()[0].items()[0].buttonId(), std::optional<QString>(QStringLiteral("shr00001")));
+    expectForkKeepsAnna();
 }
 
 // The other computer renamed the shared Anna on Hygiene and its copy to Front
