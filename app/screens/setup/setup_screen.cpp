@@ -77,6 +77,10 @@ QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTa
     co_await thisScreen->loadAlertVolume();
 }
 
+QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
+    if (buttons) co_await buttons->loadMain();
+}
+
 QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
     if (tab) co_await tab->loadSoundPack();
 }
@@ -107,13 +111,16 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
     host.emergencyLayout = [buttons] { return buttons ? buttons->emergencyLayout() : std::nullopt; };
     host.selectedChannelId = [buttons] { return buttons ? buttons->selectedChannelId() : std::nullopt; };
     host.boardChannels = [buttons] { return buttons ? buttons->boardChannels() : QList<models::ChannelItem>{}; };
+    // Edits a failed run left unsaved keep the starter away: its read-back would replace them.
     host.boardBusy = [buttons] {
-        return !buttons || !buttons->mainLoop().isQuiet() || buttons->mainLoading() || buttons->emergencyLoading();
+        return !buttons || !buttons->mainLoop().isQuiet() || buttons->mainLoading() || buttons->emergencyLoading() ||
+               buttons->board().unsaved();
     };
     host.whenMainSettled = [buttons] { return mainSettled(buttons); };
     host.adoptMain = [buttons](models::Layout layout) {
         if (buttons) buttons->adoptMainLayout(layout);
     };
+    host.reloadMain = [buttons] { return reloadMainOf(buttons); };
     host.reloadExtras = [rooms, buttons] { return reloadStarterExtras(rooms, buttons); };
     host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
     host.reloadAfterDemo = [buttons, rooms, thisScreen] { return reloadAfterDemo(buttons, rooms, thisScreen); };

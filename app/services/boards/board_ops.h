@@ -8,6 +8,7 @@
 #include "models/layout/layout_item_set.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/channel_item.h"
+#include "services/cloud/layout_read.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,6 +25,8 @@ struct BoardOps {
     std::function<QCoro::Task<QList<models::ChannelItem>>()> channelItems;
     // None when the board does not load.
     std::function<QCoro::Task<std::optional<models::Layout>>(QString layoutId)> queryLayoutById;
+    // The same read telling "could not read" from "there is none"; null: only `queryLayoutById`.
+    std::function<QCoro::Task<LayoutRead>(QString layoutId)> queryLayoutChecked;
     // True when the board's item sets were replaced.
     std::function<QCoro::Task<bool>(QString layoutId, QList<models::LayoutItemSet> sets)> replaceLayoutItemSets;
     // Tells the other computers that a board changed.

@@ -19,9 +19,17 @@ QString purposeKey(models::ButtonPurpose purpose, const LayoutItem& item) {
 }  // namespace
 
 QCoro::Task<QList<ChannelBoard>> otherChannelLayouts(BoardOps ops, QString excludedLayoutId) {
+    QCoro::Task<OtherBoards> reading = otherChannelBoards(std::move(ops), std::move(excludedLayoutId));
+    OtherBoards read = co_await std::move(reading);
+    co_return read.boards;
+}
+
+QCoro::Task<OtherBoards> otherChannelBoards(BoardOps ops, QString excludedLayoutId) {
     QCoro::Task<QList<models::ChannelItem>> listing = ops.channelItems();
     const QList<models::ChannelItem> channels = co_await std::move(listing);
-    QList<ChannelBoard> boards;
+    OtherBoards read;
+    // An account always has channels: an empty list is one that could not be read.
+    read.complete = !channels.isEmpty();
     QSet<QString> tried;
     for (const auto& channel : channels) {
         const qint64 type = channel.type();
@@ -30,15 +38,25 @@ QCoro::Task<QList<ChannelBoard>> otherChannelLayouts(BoardOps ops, QString exclu
         if (id.isEmpty() || id == excludedLayoutId || tried.contains(id)) continue;
         tried.insert(id);
         std::optional<models::Layout> layout;
+        bool reached = false;
         try {
-            QCoro::Task<std::optional<models::Layout>> loading = ops.queryLayoutById(id);
-            layout = co_await std::move(loading);
+            if (ops.queryLayoutChecked) {
+                QCoro::Task<LayoutRead> loading = ops.queryLayoutChecked(id);
+                const LayoutRead answer = co_await std::move(loading);
+                reached = answer.reached;
+                layout = answer.layout;
+            } else {
+                QCoro::Task<std::optional<models::Layout>> loading = ops.queryLayoutById(id);
+                layout = co_await std::move(loading);
+                reached = layout.has_value();
+            }
         } catch (...) {
             // A board that does not load is left out.
         }
-        if (layout) boards.append({channel, *layout});
+        if (!reached) read.complete = false;
+        if (layout) read.boards.append({channel, *layout});
     }
-    co_return boards;
+    co_return read;
 }
 
 QMap<QString, QStringList> sharedIdsIn(const QList<ChannelBoard>& boards) {

@@ -50,10 +50,19 @@ struct SyncedSets {
     std::optional<QList<models::LayoutItemSet>> sets;
 };
 
+// The other boards as read: `complete` is false when the channel list or a
+// board could not be read, so what is shared is not fully known.
+struct OtherBoards {
+    QList<ChannelBoard> boards;
+    bool complete = true;
+};
+
 // The boards of the master and user channels other than the excluded one,
 // each once, with the first channel carrying it; boards that do not load are
 // skipped. Errors of the channel list reach the caller.
 QCoro::Task<QList<ChannelBoard>> otherChannelLayouts(BoardOps ops, QString excludedLayoutId);
+// The same, saying whether every board was read (an empty channel list counts as unread).
+QCoro::Task<OtherBoards> otherChannelBoards(BoardOps ops, QString excludedLayoutId);
 
 // Button id -> names of the channels whose boards hold it.
 QMap<QString, QStringList> sharedIdsIn(const QList<ChannelBoard>& boards);

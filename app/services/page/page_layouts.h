@@ -48,6 +48,7 @@ public:
     // `reached` false, a channel without a board is `reached` with no layout.
     QCoro::Task<LayoutRead> layoutForChannelChecked(QString channelId);
     QCoro::Task<LayoutRead> emergencyLayoutChecked();
+    QCoro::Task<LayoutRead> queryLayoutByIdChecked(QString layoutId);
 
     QCoro::Task<bool> createLayout(QString layoutId, QString name, QList<models::LayoutItemSet> sets);
     QCoro::Task<bool> replaceLayoutItemSets(QString layoutId, QList<models::LayoutItemSet> sets);

@@ -42,4 +42,12 @@ QCoro::Task<LayoutRead> PageLayouts::emergencyLayoutChecked() {
     co_return read;
 }
 
+QCoro::Task<LayoutRead> PageLayouts::queryLayoutByIdChecked(QString layoutId) {
+    if (layoutId.isEmpty()) co_return LayoutRead::none();
+    const QString token = _link.tokenFor("queryLayoutById");
+    if (token.isEmpty()) co_return LayoutRead::unreached();
+    LayoutRead read = co_await _queries.queryLayoutChecked(token, layoutId);
+    co_return read;
+}
+
 }  // namespace corvane::services

@@ -51,6 +51,7 @@ BoardOps boardOpsOf(SignalRPageService& service) {
     ops.roomStateConfig = [s] { return requiredRoomStateConfig(s); };
     ops.channelItems = [s] { return s->layouts().channelItems(); };
     ops.queryLayoutById = [s](QString layoutId) { return s->layouts().queryLayoutById(std::move(layoutId)); };
+    ops.queryLayoutChecked = [s](QString layoutId) { return s->layouts().queryLayoutByIdChecked(std::move(layoutId)); };
     ops.replaceLayoutItemSets = [s](QString layoutId, QList<models::LayoutItemSet> sets) {
         return s->layouts().replaceLayoutItemSets(std::move(layoutId), std::move(sets));
     };

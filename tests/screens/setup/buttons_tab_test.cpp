@@ -36,16 +36,6 @@ const QString kLayoutA = QString::fromLatin1(TestOffice::layoutA);
 const QString kHygieneBoard = QStringLiteral("20000000-0000-4000-8000-0000000000b0");
 const QString kEmergencyBoard = QStringLiteral("30000000-0000-4000-8000-0000000000e0");
 
-models::Json item(const QString& value, int order, const QString& tag = {}) {
-    return models::Json{
-        {"Value", value.toStdString()}, {"SortOrder", order}, {"Sound", "none"}, {"Tag", tag.toStdString()}};
-}
-
-models::Json column(const QString& name, const models::Json& items) {
-    return models::Json{{"Name", name.toStdString()}, {"Size", 1}, {"ForegroundColor", "white"},
-                        {"BackgroundColor", "black"}, {"Tag", ""}, {"Items", items}};
-}
-
 QList<models::LayoutItemSet> setsOf(const backend::Layout& layout) {
     QList<models::LayoutItemSet> sets;
     for (const auto& set : layout.itemSets) sets << models::LayoutItemSet::fromJson(set);
@@ -53,29 +43,8 @@ QList<models::LayoutItemSet> setsOf(const backend::Layout& layout) {
 }
 
 struct ButtonsTabTest : SetupFixture {
-    backend::Account& office() { return *backend->state().account(QString::fromLatin1(TestOffice::accountA)); }
-
     // Front Desk alone carries the main board (the account channel carries none).
     void boardNotShared() { office().channel(QString::fromLatin1(TestOffice::accountChannelA))->layoutId.clear(); }
-
-    void setBoard(const QString& id, const models::Json& sets) {
-        if (backend::Layout* layout = office().layout(id)) {
-            layout->itemSets = sets;
-            return;
-        }
-        backend::Layout layout;
-        layout.id = id;
-        layout.name = QStringLiteral("Board ") + id.left(4);
-        layout.itemSets = sets;
-        office().layouts << layout;
-    }
-
-    QList<backend::RecordedRequest> commandsNamed(const QString& name) const {
-        QList<backend::RecordedRequest> out;
-        for (const auto& request : backend->requestsTo(QStringLiteral("/command")))
-            if (request.messageName() == name) out << request;
-        return out;
-    }
 
     BoardEditor& board() { return screen->buttons().board(); }
 

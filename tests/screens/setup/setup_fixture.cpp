@@ -8,6 +8,16 @@ namespace corvane::testing {
 
 using backend::testing::TestOffice;
 
+models::Json item(const QString& value, int order, const QString& tag) {
+    return models::Json{
+        {"Value", value.toStdString()}, {"SortOrder", order}, {"Sound", "none"}, {"Tag", tag.toStdString()}};
+}
+
+models::Json column(const QString& name, const models::Json& items) {
+    return models::Json{{"Name", name.toStdString()}, {"Size", 1}, {"ForegroundColor", "white"},
+                        {"BackgroundColor", "black"}, {"Tag", ""}, {"Items", items}};
+}
+
 void SetupFixture::SetUp() {
     AdminScreenFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -48,11 +58,31 @@ bool SetupFixture::loadsLanded() const {
            !buttons.emergencyLoading();
 }
 
-QList<backend::RecordedRequest> SetupFixture::replaces() const {
+backend::Account& SetupFixture::office() {
+    return *backend->state().account(QString::fromLatin1(TestOffice::accountA));
+}
+
+void SetupFixture::setBoard(const QString& id, const models::Json& sets) {
+    if (backend::Layout* layout = office().layout(id)) {
+        layout->itemSets = sets;
+        return;
+    }
+    backend::Layout layout;
+    layout.id = id;
+    layout.name = QStringLiteral("Board ") + id.left(4);
+    layout.itemSets = sets;
+    office().layouts << layout;
+}
+
+QList<backend::RecordedRequest> SetupFixture::commandsNamed(const QString& name) const {
     QList<backend::RecordedRequest> out;
     for (const auto& request : backend->requestsTo(QStringLiteral("/command")))
-        if (request.messageName() == QStringLiteral("ReplaceLayoutItemSets")) out << request;
+        if (request.messageName() == name) out << request;
     return out;
+}
+
+QList<backend::RecordedRequest> SetupFixture::replaces() const {
+    return commandsNamed(QStringLiteral("ReplaceLayoutItemSets"));
 }
 
 int SetupFixture::commandCount() const { return int(backend->requestsTo(QStringLiteral("/command")).size()); }

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 #include "ui/theme/app_theme.h"
 
 namespace corvane::screens::setup {
@@ -21,6 +22,7 @@ constexpr qint64 kBoardAccountType = models::ChannelItem::kMasterType;
 constexpr qint64 kBoardUserType = models::ChannelItem::kUserType;
 constexpr std::chrono::milliseconds kBoardSaveFailedNote{3000};
 constexpr std::chrono::milliseconds kBoardSyncFailedNote{8000};
+constexpr std::chrono::milliseconds kBoardMovedNote{8000};
 QCoro::Task<QList<services::ChannelBoard>> noBoards() { co_return {}; }
 QCoro::Task<QList<services::ChannelBoard>> keptBoards(QList<services::ChannelBoard> boards) {
     QList<services::ChannelBoard> copy = boards;
@@ -68,6 +70,8 @@ BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* pa
                                      [self] {
                                          if (self) self->loadMain(true);
                                      });
+    connect(&_context.pageService().events(), &services::PageEvents::channelUpdates, this,
+            &BoardEditor::onChannelsChanged);
 }
 
 QString BoardEditor::selectedChannelName() const {
@@ -102,6 +106,16 @@ QCoro::Task<void> BoardEditor::whenMainSettled() {
 }
 
 void BoardEditor::_runEnded(bool ok) {
+    if (std::exchange(_carrierLost, false)) {
+        // Nothing was written: the edits were made on a board this channel no longer shows.
+        _unsaved = false;
+        _context.note(QStringLiteral("Not saved: another device changed the buttons of ") + selectedChannelName() +
+                          QStringLiteral(". They show as they are now; make your change again."),
+                      kBoardMovedNote, true);
+        emit changed();
+        startSetupTask(loadMain(), QStringLiteral("Board"));
+        return;
+    }
     // Edits a failed or refused run leaves behind are marked unsaved, with "Retry".
     _unsaved = !ok;
     // A refused run has its own bar (the duplicates); the connection was fine.
@@ -120,6 +134,7 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
         emit changed();
     }
     const int generation = _loop->generation();
+    const int epoch = isRefresh ? _loadEpoch : ++_loadEpoch;
     if (!_selectedChannelId) {
         const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
         if (!self) co_return;
@@ -136,6 +151,8 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
         const QString channelId = *_selectedChannelId;
         read = co_await service.layouts().layoutForChannelChecked(channelId);
         if (!self) co_return;
+        // A read for a channel no longer selected, or overtaken by a later load, is dropped.
+        if (_selectedChannelId != channelId || _loadEpoch != epoch) co_return;
     } else if (_boardChannels.isEmpty()) {
         read = services::LayoutRead::unreached();
     }
@@ -155,6 +172,7 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
     _mainSets.clear();
     if (_mainLayout)
         for (const auto& set : _mainLayout->itemSets()) _mainSets << EditSet::from(set);
+    _resetSyncBase();
     _mainLoading = false;
     emit changed();
     startSetupTask(_loadOtherLayouts(false), QStringLiteral("Other boards"));
@@ -162,11 +180,20 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
 }
 
 void BoardEditor::adoptMainLayout(const models::Layout& layout) {
+    ++_loadEpoch;
     _mainLayout = layout;
     _mainSets.clear();
     for (const auto& set : layout.itemSets()) _mainSets << EditSet::from(set);
+    _resetSyncBase();
     _mainLoading = false;
     emit changed();
+}
+
+void BoardEditor::_resetSyncBase() {
+    _syncBase.clear();
+    for (const EditSet& set : std::as_const(_mainSets))
+        for (const auto& item : set.items)
+            if (const auto id = item.buttonId()) _syncBase.insert(*id, item);
 }
 
 QCoro::Task<QList<services::ChannelBoard>> BoardEditor::otherLayouts(bool refresh) {
@@ -175,7 +202,8 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::otherLayouts(bool refres
     if (!refresh && key == _otherLayoutsKey) {
         if (_otherLayouts) return keptBoards(*_otherLayouts);
         // A local owner: the load may end, and be replaced, while it is joined.
-        if (const auto flight = _otherFlight) return flight->join(&noBoards);
+        // A load that ended without a kept result could not read every board: read again.
+        if (const auto flight = _otherFlight; flight && flight->isRunning()) return flight->join(&noBoards);
     }
     _otherLayoutsKey = key;
     _otherLayouts.reset();
@@ -192,26 +220,25 @@ QCoro::Task<void> BoardEditor::_loadOtherLayouts(bool refresh) {
 
 QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key) {
     QPointer<BoardEditor> self(this);
-    QList<services::ChannelBoard> boards;
-    bool ok = true;
+    services::OtherBoards read;
     if (!key.isEmpty()) {
         try {
-            QCoro::Task<QList<services::ChannelBoard>> loading =
-                services::otherChannelLayouts(services::boardOpsOf(_context.pageService()), key);
-            boards = co_await std::move(loading);
+            QCoro::Task<services::OtherBoards> loading =
+                services::otherChannelBoards(services::boardOpsOf(_context.pageService()), key);
+            read = co_await std::move(loading);
         } catch (...) {
-            ok = false;
-            boards.clear();
+            read = {{}, false};
         }
     }
-    if (self && self->_otherLayoutsKey == key) {
-        self->_otherLayouts = boards;
-        if (ok) {
-            self->_sharedIds = services::sharedIdsIn(boards);
-            emit self->changed();
-        }
+    // A failed or partial read says nothing about what is not shared: it is
+    // neither kept nor taken for the shared ids.
+    if (self && self->_otherLayoutsKey == key && read.complete) {
+        self->_otherLayouts = read.boards;
+        self->_sharedIds = services::sharedIdsIn(read.boards);
+        self->_sharedKnownFor = key;
+        emit self->changed();
     }
-    co_return boards;
+    co_return read.boards;
 }
 
 QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
@@ -223,6 +250,8 @@ QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
     _mainLayout.reset();
     _mainSets.clear();
     _sharedIds.clear();
+    _sharedKnownFor.clear();
+    _syncBase.clear();
     _unsaved = false;
     _mainLoading = true;
     emit channelSwitched();
@@ -232,6 +261,23 @@ QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
 
 void BoardEditor::onLayoutChanged(const QString& layoutId) {
     if (!_mainLayout || _mainLayout->layoutId() == layoutId) _context.parking().park(_reload);
+}
+
+void BoardEditor::onChannelsChanged() { startSetupTask(_checkCarrier(), QStringLiteral("Board channel")); }
+
+QCoro::Task<void> BoardEditor::_checkCarrier() {
+    if (!_mainLayout || !_selectedChannelId) co_return;
+    QPointer<BoardEditor> self(this);
+    const QString channelId = *_selectedChannelId;
+    services::PageLayouts& layouts = _context.pageService().layouts();
+    const QList<models::ChannelItem> channels = co_await layouts.channelItems();
+    if (!self || channels.isEmpty() || !_mainLayout || _selectedChannelId != channelId) co_return;
+    const QString carried =
+        layouts._applyLayoutOverride(channelId, services::PageLayouts::listedLayoutIdOf(channels, channelId));
+    if (carried == _mainLayout->layoutId()) co_return;
+    // A refresh: it waits for edits under way, whose pass finds the change itself.
+    _context.parking().park(_reload);
+    _context.parking().maybeApply();
 }
 
 QList<models::LayoutItemSet> BoardEditor::editView() const {
@@ -311,6 +357,12 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
             shared = true;
     }
     shared = shared && !selected.isEmpty();
+    // Another device gave this channel another board (a fork of our own whose
+    // assignment failed excepted): writing now would go to a board it no longer shows.
+    if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) != board.layoutId()) {
+        _carrierLost = true;
+        co_return SaveLoop::PassResult::refused;
+    }
 
     bool ok = false;
     if (!shared) {
@@ -329,6 +381,10 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         // The ids shared with other boards must be known before new ones are drawn.
         co_await otherLayouts();
         if (!self) co_return SaveLoop::PassResult::failed;
+        if (_sharedKnownFor != board.layoutId()) {
+            qCDebug(lcSetupBoard) << "fork: the other boards could not all be read, not forking.";
+            co_return SaveLoop::PassResult::failed;
+        }
         QList<models::LayoutItemSet> sets;
         ok = co_await _fork(sets, board);
         if (!self) co_return SaveLoop::PassResult::failed;
@@ -372,21 +428,36 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
 QCoro::Task<void> BoardEditor::_syncShared() {
     QPointer<BoardEditor> self(this);
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    // Only the shared buttons changed here since they were loaded or synced: the
+    // others may hold a newer change made elsewhere that has not reached this board.
     QSet<QString> ids;
-    QList<models::LayoutItemSet> edited;
-    for (const EditSet& set : std::as_const(_mainSets)) {
-        for (const auto& item : set.items)
-            if (const auto id = item.buttonId(); id && _sharedIds.contains(*id)) ids.insert(*id);
-        edited << set.toSet();
-    }
+    QList<models::LayoutItem> changedHere;
+    for (const EditSet& set : std::as_const(_mainSets))
+        for (const auto& item : set.items) {
+            const auto id = item.buttonId();
+            if (!id || !_sharedIds.contains(*id) || ids.contains(*id)) continue;
+            const auto base = _syncBase.constFind(*id);
+            if (base == _syncBase.cend() ||
+                (base->value() == item.value() && base->sound() == item.sound() && base->tag() == item.tag()))
+                continue;
+            ids.insert(*id);
+            changedHere << item;
+        }
     if (ids.isEmpty()) co_return;
+    const QList<models::LayoutItemSet> edited{
+        models::LayoutItemSet(QString(), 1, QStringLiteral("white"), QStringLiteral("black"), QString(), changedHere)};
     const QList<services::ChannelBoard> others = co_await otherLayouts();
     if (!self) co_return;
     const QStringList holding = services::layoutsHolding(others, ids);
     QCoro::Task<services::SharedSyncResult> syncing =
         services::syncSharedButtons(services::boardOpsOf(_context.pageService()), edited, holding);
-    const services::SharedSyncResult result = co_await std::move(syncing);
+    services::SharedSyncResult result = co_await std::move(syncing);
     if (!self) co_return;
+    // Boards that could not be read were not synced either.
+    result.ok = result.ok && _mainLayout && _sharedKnownFor == _mainLayout->layoutId();
+    // A failed sync is tried again by the next save.
+    if (result.ok)
+        for (const auto& item : std::as_const(changedHere)) _syncBase.insert(*item.buttonId(), item);
     startSetupTask(_loadOtherLayouts(true), QStringLiteral("Other boards"));
     if (result.ok && result.conflicts.isEmpty()) co_return;
     const QString text = !result.conflicts.isEmpty()

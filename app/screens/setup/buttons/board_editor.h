@@ -19,6 +19,7 @@
 #include "services/boards/shared_buttons.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -74,6 +75,8 @@ public:
     // Switches the edited channel once the loop has settled.
     QCoro::Task<void> selectChannel(QString channelId);
     void onLayoutChanged(const QString& layoutId);
+    // The channel list changed (another device may have given this channel another board).
+    void onChannelsChanged();
 
     // The columns as item sets (their own items, plain size and colours), and the purposes.
     QList<models::LayoutItemSet> editView() const;
@@ -103,6 +106,12 @@ private:
     QCoro::Task<void> _loadOtherLayouts(bool refresh);
     std::optional<QString> _defaultSelectedChannelId() const;
     void _runEnded(bool ok);
+    // The column a shared button goes to: `into`, else its purpose's column, else the last.
+    int _sharedTarget(const services::BucketButton& button, std::optional<int> into) const;
+    // Reloads when the selected channel no longer carries the loaded board.
+    QCoro::Task<void> _checkCarrier();
+    // The shared buttons as last loaded or synced: only those changed here since are synced.
+    void _resetSyncBase();
 
     SetupContext& _context;
     QPointer<QWidget> _host;
@@ -113,6 +122,13 @@ private:
     bool _mainLoading = true;
     bool _unsaved = false;
     QMap<QString, QStringList> _sharedIds;
+    // The board id whose other boards were all read: what is shared is known for it.
+    QString _sharedKnownFor;
+    QHash<QString, models::LayoutItem> _syncBase;
+    // Counts first loads and adoptions: a read started before a later one is dropped.
+    int _loadEpoch = 0;
+    // The last pass found that the channel no longer carries the board.
+    bool _carrierLost = false;
     QString _otherLayoutsKey;
     std::shared_ptr<platform::SingleFlight<QList<services::ChannelBoard>>> _otherFlight;
     std::optional<QList<services::ChannelBoard>> _otherLayouts;

@@ -9,6 +9,8 @@
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 
+#include <algorithm>
+
 namespace corvane::screens::setup {
 
 QCoro::Task<QList<services::BucketButton>> BoardEditor::loadBucket(bool skipSameLabel) {
@@ -26,6 +28,38 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
     models::LayoutItem item = button.item;
+    if (_mainSets.isEmpty()) co_return std::nullopt;
+    // A same-named button of the target column is replaced only when the user says so:
+    // it would lose its id, sound, hidden mark and list link.
+    bool replace = false;
+    {
+        const int target = _sharedTarget(button, into);
+        const QList<models::LayoutItem>& column = _mainSets[target].items;
+        const bool clash = std::any_of(column.cbegin(), column.cend(),
+                                       [&](const models::LayoutItem& here) { return here.value() == item.value(); });
+        if (clash) {
+            const QString columnName = _mainSets[target].name;
+            std::optional<bool> answer;
+            {
+                ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
+                answer =
+                    co_await askConfirm(_host,
+                                        QStringLiteral("Replace \"") + item.value() + QStringLiteral("\" in ") +
+                                            columnName + QLatin1Char('?'),
+                                        QStringLiteral("This column already has a button named \"") + item.value() +
+                                            QStringLiteral("\". Replacing it puts the one from ") +
+                                            button.channels.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" in its place, with that button's sound and settings."),
+                                        QStringLiteral("Replace"));
+            }
+            if (!self) co_return std::nullopt;
+            if (!answer.value_or(false)) {
+                _context.parking().maybeApply();
+                co_return std::nullopt;
+            }
+            replace = true;
+        }
+    }
     if (!item.buttonId()) {
         // The source board gets the id first, so the two copies are one button.
         item = item.withIdMinted();
@@ -54,15 +88,14 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
     }
     if (_mainSets.isEmpty()) co_return std::nullopt;
     const models::LayoutPurposes purposes = editPurposes();
-    int target = into ? *into : purposes.mainColumnOf(button.purpose);
-    if (target < 0 || target >= _mainSets.size()) target = int(_mainSets.size()) - 1;
+    const int target = _sharedTarget(button, into);
     const models::LayoutItem placed =
         purposes.defaultFor(target) == button.purpose ? item : item.withPurpose(button.purpose);
     QList<models::LayoutItem>& column = _mainSets[target].items;
     models::LayoutItem landed;
     const auto same = std::find_if(column.begin(), column.end(),
                                    [&](const models::LayoutItem& here) { return here.value() == placed.value(); });
-    if (same != column.end()) {
+    if (replace && same != column.end()) {
         landed = models::LayoutItem(placed.value(), same->sortOrder(), placed.sound(), placed.tag());
         *same = landed;
     } else {
@@ -70,6 +103,8 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
         column.append(landed);
     }
     if (const std::optional<QString> id = placed.buttonId()) {
+        // Taken as it stands there: nothing to bring back to the other boards.
+        _syncBase.insert(*id, landed);
         QStringList names = _sharedIds.value(*id);
         for (const QString& name : std::as_const(button.channels))
             if (!names.contains(name)) names << name;
@@ -77,6 +112,12 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
     }
     scheduleMainPersist();
     co_return landed;
+}
+
+int BoardEditor::_sharedTarget(const services::BucketButton& button, std::optional<int> into) const {
+    int target = into ? *into : editPurposes().mainColumnOf(button.purpose);
+    if (target < 0 || target >= _mainSets.size()) target = int(_mainSets.size()) - 1;
+    return target;
 }
 
 QCoro::Task<void> BoardEditor::addFromOtherChannel(int column) {

@@ -2,6 +2,7 @@
 // when a screen role was chosen, this computer's; the other tabs read everything
 // again, so their next save does not write the old setup back.
 
+#include "platform/exception_text.h"
 #include "screens/setup/start/demo_copy.h"
 #include "screens/setup/start/demo_dialog.h"
 #include "screens/setup/start/start_tab.h"
@@ -38,6 +39,8 @@ QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optio
     const auto scope = qScopeGuard([self] {
         if (self) self->setApplyingDemo(false);
     });
+    // Reloads asked for meanwhile wait until the tabs have read everything again.
+    const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
     if (!co_await _whenSettled()) co_return;
     // The stores are views of the preference store, made here so that a screen
@@ -48,16 +51,30 @@ QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optio
     services::LayoutPresetStore presets(prefs);
     services::DeviceStore device(prefs);
     services::DemoSeeder seeder = services::demoSeederOf(_context.pageService(), themes, sounds, presets, device);
-    const services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
+    services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
     if (!self) co_return;
 
     std::optional<models::DemoScreenRole> applied;
     if (role && seed.devices.contains(*role)) {
         const models::DemoDeviceSettings settings = seed.devices.value(*role);
-        co_await seeder.applyDevice(settings, channelId);
+        // A failed write is one gap of the note; the tabs are read again either way.
+        std::exception_ptr failure;
+        try {
+            co_await seeder.applyDevice(settings, channelId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!self) co_return;
-        applied = role;
-        if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(this)) theme->setPack()(settings.themePack);
+        if (failure) {
+            report.steps.append({QStringLiteral("This device"), false,
+                                 platform::exceptionText(failure, QStringLiteral("Something went wrong."))});
+        } else {
+            applied = role;
+        }
+        // The look this device now has stored, which is the seed's unless its write failed.
+        const models::ThemePack pack = co_await themes.pack();
+        if (!self) co_return;
+        if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(this)) theme->setPack()(pack);
     }
 
     if (_host.reloadAfterDemo) {

@@ -67,6 +67,9 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
     const auto scope = qScopeGuard([self] {
         if (self) self->setApplying(false);
     });
+    // Reloads asked for meanwhile wait until the apply ends: an older read landing
+    // after the read-back would put the old buttons back for the next edit to write.
+    const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
     if (!co_await _whenSettled()) co_return;
     const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
@@ -114,13 +117,29 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
         const bool written = co_await page.layouts().replaceLayoutItemSets(layoutId, sets);
         if (!self) co_return;
         if (!written) {
+            // The write may have landed all the same: the board is read again.
+            if (_host.reloadMain && _host.selectedChannelId && _host.selectedChannelId() == channelId) {
+                const auto reload = _host.reloadMain;
+                co_await reload();
+                if (!self) co_return;
+            }
             note(QStringLiteral("Could not change the buttons. Check the connection and try again."), true);
             co_return;
         }
     }
     const std::optional<models::Layout> after = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
-    if (after && _host.adoptMain) _host.adoptMain(*after);
+    // Another channel chosen meanwhile loads its own board; this one is not shown.
+    const bool stillSelected = _host.selectedChannelId && _host.selectedChannelId() == channelId;
+    bool readBack = after.has_value();
+    if (after && stillSelected && _host.adoptMain) _host.adoptMain(*after);
+    if (!after && stillSelected && _host.reloadMain) {
+        // The board is read again, so the next edit never writes the old buttons back.
+        const auto reload = _host.reloadMain;
+        co_await reload();
+        if (!self) co_return;
+        readBack = _host.mainLayout && _host.mainLayout() && _host.mainLayout()->layoutId() == board->layoutId();
+    }
 
     bool extrasFailed = false;
     if (!add) {
@@ -144,7 +163,14 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
     }
 
     const int landed = after ? starterLandedCount(*after, set) : merge.added;
-    if (!unchanged && landed < merge.added)
+    if (!readBack)
+        note(QStringLiteral("The buttons were written, but could not be read back, so they are not shown here. Check "
+                            "the connection, then press Retry on the Buttons tab.") +
+                 (extrasFailed ? QStringLiteral(" The room states, lists, quick replies or floor plan did not all save "
+                                                "either.")
+                               : QString()),
+             true);
+    else if (!unchanged && landed < merge.added)
         note(QStringLiteral("Some buttons did not save. Another device may have been editing at the same time. Try "
                             "again."),
              true);

@@ -38,6 +38,8 @@ struct StarterHost {
     std::function<QCoro::Task<void>()> whenMainSettled;
     // A board read after the write becomes the loaded board, its columns rebuilt.
     std::function<void(models::Layout)> adoptMain;
+    // The board read again as a first load (shown as not loaded when that fails).
+    std::function<QCoro::Task<void>()> reloadMain;
     // Room states, lists and quick replies read again after a replace.
     std::function<QCoro::Task<void>()> reloadExtras;
     // The device's sound pack read again after the theme changed.

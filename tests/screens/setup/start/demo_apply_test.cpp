@@ -232,6 +232,31 @@ TEST_F(DemoApplyTest, AFailedStepIsListedAndTheOthersStillLand) {
     EXPECT_FALSE(start->applyingDemo());
 }
 
+// A device preference that cannot be written is one gap of the note; the tabs
+// still read the sample office, so their next save does not write the old one back.
+TEST_F(DemoApplyTest, AFailedDeviceWriteIsListedAndTheTabsHoldTheSampleOffice) {
+    openOffice();
+    prefs.setFailWritesOf(QStringLiteral("sound_pack_v1"), true);
+    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::daySpa);
+    bool done = false;
+    auto applying = [](StartTab* tab, bool* finished) -> QCoro::Task<void> {
+        try {
+            co_await tab->_applyDemo(DemoIndustry::daySpa, DemoScreenRole::hallwayScreen);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the apply threw: " << error.what();
+        }
+        *finished = true;
+    }(start, &done);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(messenger->currentText().startsWith(QStringLiteral("Applied with gaps: This device (")))
+        << messenger->currentText().toStdString();
+    EXPECT_FALSE(start->applyingDemo());
+    ASSERT_FALSE(screen->buttons().mainSets().isEmpty());
+    QStringList who;
+    for (const auto& item : screen->buttons().mainSets()[0].items) who << item.value();
+    EXPECT_EQ(who, seed.who);
+}
+
 TEST_F(DemoApplyTest, WithoutASelectedChannelNothingIsWritten) {
     openOffice();
     StartTab bare(screen->context());

@@ -5,6 +5,7 @@
 #include "screens/setup/start/start_tab.h"
 #include "backend/backend_test_support.h"
 #include "models/layout/starter_merge.h"
+#include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_fixture.h"
@@ -251,6 +252,106 @@ TEST_F(StartTabTest, ADraftIsReviewedThenReplacesAfterItsConfirmation) {
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
     QCoro::waitFor(std::move(task));
     EXPECT_EQ(boardColumn(0), QStringList{QStringLiteral("Nurse Ana")});
+}
+
+// The board write lands but its read-back fails: the note says so, and the
+// Buttons tab no longer holds the old board for its next edit to write back.
+TEST_F(StartTabTest, AFailedReadBackLeavesNoOldBoardToWriteBack) {
+    openOn(starterBoard(StarterKind::dentalOffice, true));
+    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto* dialog = confirmation();
+    ASSERT_NE(dialog, nullptr);
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::forceStatus(500));
+    tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+    QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(messenger->currentText().startsWith(QStringLiteral("The buttons were written, but could not be read")))
+        << messenger->currentText().toStdString();
+    backend->clearRouteRules();
+    auto& buttons = screen->buttons();
+    buttons.mainSets().append(screens::setup::EditSet::blank(QStringLiteral("Extra")));
+    buttons.scheduleMainPersist();
+    EXPECT_TRUE(waitUntil([&] { return buttons.mainLoop().isQuiet(); }));
+    EXPECT_EQ(boardColumn(0), models::starterSetFor(StarterKind::dentalOffice).who()) << "the starter's buttons stay";
+}
+
+// Another channel is chosen while the read-back is out: the read-back is not
+// taken for that channel's board.
+TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
+    const QString hygieneBoard = QStringLiteral("20000000-0000-4000-8000-0000000000b0");
+    const QString hygiene = QString::fromLatin1(TestOffice::userChannelA);
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+        hygieneBoard, QStringLiteral("Hygiene"), {setOf(QStringLiteral("Who"), {QStringLiteral("Eve")})})));
+    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(hygiene, hygieneBoard)));
+    openOn(starterBoard(StarterKind::dentalOffice, true));
+    auto& editor = screen->buttons().board();
+    QCoro::waitFor(editor.otherLayouts());
+    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto* dialog = confirmation();
+    ASSERT_NE(dialog, nullptr);
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
+    tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    backend->clearRouteRules();
+    QCoro::waitFor(editor.selectChannel(hygiene));
+    ASSERT_EQ(editor.selectedChannelId(), std::optional<QString>(hygiene));
+    backend->releaseParkedAnswers();
+    QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(editor.mainLayout());
+    EXPECT_EQ(editor.mainLayout()->layoutId(), hygieneBoard);
+    ASSERT_FALSE(editor.mainSets().isEmpty());
+    EXPECT_EQ(editor.mainSets()[0].items.size(), 1) << "Hygiene's own board";
+}
+
+// A reload parked while the confirmation shows runs after the apply, so an
+// older read never replaces the board read back after the write.
+TEST_F(StartTabTest, AReloadParkedUnderTheConfirmationWaitsForTheApply) {
+    openOn(starterBoard(StarterKind::dentalOffice, true));
+    auto& buttons = screen->buttons();
+    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto* dialog = confirmation();
+    ASSERT_NE(dialog, nullptr);
+    service->layouts().announceLayoutChanged(kLayoutA);
+    EXPECT_TRUE(settle());
+    ASSERT_TRUE(buttons.mainReloadParked());
+    // Board reads are held, so the apply waits at its read-back after the write.
+    backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
+    const int before = boardWrites();
+    tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+    ASSERT_TRUE(waitUntil([&] { return boardWrites() > before && backend->parkedAnswers() > 0; }));
+    EXPECT_TRUE(buttons.mainReloadParked()) << "no reload while the apply runs";
+    EXPECT_TRUE(start->applyingStarter());
+    backend->clearRouteRules();
+    backend->releaseParkedAnswers();
+    QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(waitUntil([&] {
+        backend->releaseParkedAnswers();
+        return !buttons.mainReloadParked() && buttons.mainLoop().isQuiet() && backend->parkedAnswers() == 0;
+    }));
+    EXPECT_TRUE(settle());
+    const int full = int(models::starterSetFor(StarterKind::dentalOffice).who().size());
+    ASSERT_FALSE(buttons.mainSets().isEmpty());
+    EXPECT_EQ(buttons.mainSets()[0].items.size(), full) << "the board as written, not as read before";
+}
+
+// Edits a failed run left unsaved are not thrown away by a starter's read-back.
+TEST_F(StartTabTest, UnsavedEditsKeepTheStarterAway) {
+    openOn(officeBoard());
+    auto& buttons = screen->buttons();
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
+    buttons.mainSets()[0].items << models::LayoutItem(QStringLiteral("Dr. Kim"), 1);
+    buttons.scheduleMainPersist();
+    EXPECT_TRUE(waitUntil([&] { return !buttons.mainLoop().isRunning(); }));
+    backend->clearRouteRules();
+    ASSERT_TRUE(buttons.board().unsaved());
+    EXPECT_FALSE(start->idle());
+    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    EXPECT_TRUE(settle());
+    if (auto* dialog = window->findChild<screens::setup::ConfirmDialog*>(); dialog && dialog->isVisible())
+        tapCorv(dialog, QStringLiteral("setup-confirm-cancel"));
+    QCoro::waitFor(std::move(task));
+    QStringList who;
+    for (const auto& one : buttons.mainSets()[0].items) who << one.value();
+    EXPECT_TRUE(who.contains(QStringLiteral("Dr. Kim")));
 }
 
 models::StarterSet smallSet() {
