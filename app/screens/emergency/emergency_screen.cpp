@@ -1,9 +1,9 @@
 #include "screens/emergency/emergency_screen.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/boot_spinner.h"
 #include "screens/emergency/emergency_grid.h"
 #include "screens/emergency/emergency_parts.h"
+#include "screens/entry/boot_spinner.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"

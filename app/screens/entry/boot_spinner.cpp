@@ -1,4 +1,4 @@
-#include "screens/boot_spinner.h"
+#include "screens/entry/boot_spinner.h"
 
 #include <QPainter>
 #include <QStackedWidget>

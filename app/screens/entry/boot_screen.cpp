@@ -1,9 +1,9 @@
 // The boot screen's views: progress, migration gate and failure.
 
-#include "screens/boot_screen.h"
+#include "screens/entry/boot_screen.h"
 
-#include "screens/boot_spinner.h"
-#include "screens/login_screen.h"
+#include "screens/entry/boot_spinner.h"
+#include "screens/entry/login_screen.h"
 #include "services/lan/lan_transport.h"
 #include "ui/navigator.h"
 #include "ui/theme/app_theme_scope.h"
