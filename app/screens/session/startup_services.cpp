@@ -5,7 +5,6 @@
 #include "screens/entry/boot_screen.h"
 #include "screens/entry/login_screen.h"
 #include "screens/entry_log.h"
-#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/login_attempt.h"
 #include "screens/session/session_log.h"
 #include "services/activity/stored_session.h"
