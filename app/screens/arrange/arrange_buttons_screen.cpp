@@ -2,12 +2,12 @@
 
 #include "platform/unawaited_task.h"
 #include "screens/arrange/arrange_widgets.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/app_dialog.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -93,7 +93,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     titles->addWidget(arrangeText(QStringLiteral("Arrange buttons"), 22, this, true));
     titles->addWidget(arrangeText(QStringLiteral("Channel: ") + _spec.channelName, 13, this));
     header->addLayout(titles, 1);
-    _busyRing = new setup::SetupSpinner(18, this);
+    _busyRing = new widgets::SetupSpinner(18, this);
     _busyRing->setObjectName(QStringLiteral("arrange-busy"));
     _busyRing->hide();
     header->addWidget(_busyRing, 0, Qt::AlignVCenter);
@@ -206,7 +206,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
         12, nullptr));
     if (_bucketFailed && !_bucketLoaded) {
         // The panel's load failed: say so and offer another try instead of a ring that never stops.
-        auto* failed = setup::sectionError(
+        auto* failed = widgets::sectionError(
             QStringLiteral("Couldn't load the buttons of your other channels."),
             ui::AppThemeLookup::of(this).status().accent, [self = QPointer<ArrangeButtonsScreen>(this)] {
                 if (self) platform::startUnawaited(self->refreshBucket(), QStringLiteral("All buttons"));
@@ -214,7 +214,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
         failed->setObjectName(QStringLiteral("arrange-bucket-error"));
         _panelList->addWidget(failed);
     } else if (!_bucketLoaded) {
-        auto* ring = new setup::SetupSpinner(24);
+        auto* ring = new widgets::SetupSpinner(24);
         ring->setObjectName(QStringLiteral("arrange-bucket-loading"));
         _panelList->addWidget(ring, 0, Qt::AlignHCenter);
     } else if (_bucket.isEmpty()) {

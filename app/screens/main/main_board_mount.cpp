@@ -18,7 +18,7 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_assistant.h"
 #include "screens/main/views/view_area.h"
-#include "screens/setup/start/first_run_dialog.h"
+#include "screens/setup/setup_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/assistant/assist_service.h"
 #include "services/delivery/signal_store.h"
