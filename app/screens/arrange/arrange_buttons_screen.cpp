@@ -3,6 +3,7 @@
 #include "platform/unawaited_task.h"
 #include "screens/arrange/arrange_widgets.h"
 #include "ui/app_dialog.h"
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
@@ -36,18 +37,6 @@ QLabel* arrangeText(const QString& value, int pixels, QWidget* parent, bool bold
     label->setFont(f);
     label->setWordWrap(true);
     return label;
-}
-
-void clearArrangeLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearArrangeLayout(inner);
-        }
-        delete item;
-    }
 }
 
 // The "All buttons" panel, red while a column's button hovers over it.
@@ -178,7 +167,7 @@ void ArrangeButtonsScreen::_rebuild() {
 
 void ArrangeButtonsScreen::_rebuildColumns() {
     if (_drag) _cancelDrag();
-    clearArrangeLayout(_columnLayout);
+    ui::clearLayout(_columnLayout);
     for (int c = 0; c < _cols.size(); ++c) _columnLayout->addWidget(new ArrangeColumnView(*this, c, _columnRow));
     auto* add = new widgets::CorvButton(
         QStringLiteral("Add column"), [](const ui::AppButtons& b) { return b.neutral; }, _columnRow);
@@ -196,7 +185,7 @@ void ArrangeButtonsScreen::_rebuildColumns() {
 void ArrangeButtonsScreen::_rebuildBucket() {
     if (!_panelList) return;
     if (_drag && _drag->bucket) _cancelDrag();
-    clearArrangeLayout(_panelList);
+    ui::clearLayout(_panelList);
     _panelList->addWidget(arrangeText(QStringLiteral("All buttons"), 16, nullptr, true));
     _panelList->addWidget(arrangeText(
         QStringLiteral("From your other channels. Drag one into a column to add it to ") + _spec.channelName +
