@@ -44,6 +44,7 @@ using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcast
 
 // After a typed answer went out: the page is followed and acknowledged once;
 // whether it counts as acknowledged.
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget target, QString message) {
     if (!screen || !screen->incoming() || !*target) co_return false;
     const models::NotifySignalBroadcasted page = **target;

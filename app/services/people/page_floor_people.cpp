@@ -8,6 +8,7 @@ namespace corvane::services {
 
 namespace {
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<bool> broadcastPresenceIfServiceAlive(QPointer<SignalRPageService> pages, std::optional<QString> channel,
                                                   models::Presence presence) {
     if (!pages) co_return false;
