@@ -6,7 +6,7 @@
 #include "hand_timers.h"
 #include "models/rooms/room_state.h"
 #include "platform/timers/timer_source.h"
-#include "screens/board/board_area.h"
+#include "screens/history_board/board_area.h"
 #include "widgets/rooms/room_state_card.h"
 #include "widgets/rooms/second_ticker.h"
 

@@ -68,6 +68,7 @@ private:
         co_await flight->landing.wait();
         if (flight->error) std::rethrow_exception(flight->error);
         if constexpr (!std::is_void_v<T>) {
+            // A copy: co_return of a non-local lvalue would move it out of the flight.
             T value = *flight->value;
             co_return value;
         }

@@ -3,7 +3,6 @@
 #include "platform/preferences/pref_required.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
-#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/device/pack_stores.h"
 #include "ui/navigator.h"

@@ -58,8 +58,9 @@ struct AppServices {
 // Makes the home screen under the given parent.
 using HomeFactory = std::function<QWidget*(const AppServices&, const BootConnectSettings&, QWidget* parent)>;
 
-// The root of the user interface: the theme pack in force for the whole run,
-// which any screen below can switch, and the navigator that opens on the home.
+// The application's UI root (the name is the product's own; it is no demo).
+// It holds the theme pack in force for the whole run, which any screen below can
+// switch, and the navigator that opens on the home.
 class CorvDemoApp final : public QWidget {
     Q_OBJECT
 

@@ -2,8 +2,8 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/qt_window_control.h"
 #include "screens/app_entry_shell.h"
-#include "screens/boot_screen.h"
 #include "screens/corv_demo_app.h"
+#include "screens/entry/boot_screen.h"
 #include "services/window/window_service.h"
 #include "ui/navigator.h"
 

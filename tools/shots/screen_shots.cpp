@@ -2,8 +2,8 @@
 
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/url/url_opener.h"
-#include "screens/boot_screen.h"
-#include "screens/login_screen.h"
+#include "screens/entry/boot_screen.h"
+#include "screens/entry/login_screen.h"
 #include "services/auth/account_service.h"
 #include "shot_list.h"
 

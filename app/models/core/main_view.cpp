@@ -27,4 +27,15 @@ MainView parseMainView(const QString& text) {
     return MainView::classic;
 }
 
+QString viewWord(MainView view) {
+    switch (view) {
+        case MainView::classic: return QStringLiteral("Classic");
+        case MainView::plan: return QStringLiteral("Floor plan");
+        case MainView::list: return QStringLiteral("List");
+        case MainView::history: return QStringLiteral("History");
+        case MainView::cards: return QStringLiteral("Cards");
+    }
+    return {};
+}
+
 }  // namespace corvane::models

@@ -15,4 +15,7 @@ QString mainViewId(MainView view);
 // when none does.
 MainView parseMainView(const QString& text);
 
+// The view's name for people: "Classic", "Floor plan", "List", "History", "Cards".
+QString viewWord(MainView view);
+
 }  // namespace corvane::models

@@ -31,6 +31,7 @@
 
 #include <stdexcept>
 
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
@@ -496,14 +497,7 @@ void AccountScreen::_redrawLan() {
 }
 
 void AccountScreen::_redrawActivity() {
-    while (QLayoutItem* item = _activityBody->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Hidden at once: the deletion waits for the event loop.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(_activityBody);
     QWidget* parent = _activityBody->parentWidget();
     if (!_activity) {
         auto* progress = new QProgressBar(parent);

@@ -4,6 +4,7 @@
 #include "screens/activity/activity_charts.h"
 #include "screens/activity/activity_rules.h"
 #include "services/activity/activity_formatters.h"
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/activity/activity_panel.h"
@@ -19,22 +20,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::screens {
-namespace {
-
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Hidden at once: the deletion waits for the event loop.
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clear(inner);
-        delete item;
-    }
-}
-
-}  // namespace
-
 ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* parent)
     : QWidget(parent), _makeService(std::move(makeService)) {
     setObjectName(QStringLiteral("activityScreen"));
@@ -93,7 +78,7 @@ QCoro::Task<void> ActivityScreen::_load() {
 }
 
 void ActivityScreen::_body() {
-    clear(_list);
+    ui::clearLayout(_list);
     _sideBySide = nullptr;
     QWidget* parent = _body_;
     if (!_result) {

@@ -2,12 +2,13 @@
 
 #include "platform/unawaited_task.h"
 #include "screens/arrange/arrange_widgets.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/app_dialog.h"
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,18 +37,6 @@ QLabel* arrangeText(const QString& value, int pixels, QWidget* parent, bool bold
     label->setFont(f);
     label->setWordWrap(true);
     return label;
-}
-
-void clearArrangeLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearArrangeLayout(inner);
-        }
-        delete item;
-    }
 }
 
 // The "All buttons" panel, red while a column's button hovers over it.
@@ -93,7 +82,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     titles->addWidget(arrangeText(QStringLiteral("Arrange buttons"), 22, this, true));
     titles->addWidget(arrangeText(QStringLiteral("Channel: ") + _spec.channelName, 13, this));
     header->addLayout(titles, 1);
-    _busyRing = new setup::SetupSpinner(18, this);
+    _busyRing = new widgets::SetupSpinner(18, this);
     _busyRing->setObjectName(QStringLiteral("arrange-busy"));
     _busyRing->hide();
     header->addWidget(_busyRing, 0, Qt::AlignVCenter);
@@ -178,7 +167,7 @@ void ArrangeButtonsScreen::_rebuild() {
 
 void ArrangeButtonsScreen::_rebuildColumns() {
     if (_drag) _cancelDrag();
-    clearArrangeLayout(_columnLayout);
+    ui::clearLayout(_columnLayout);
     for (int c = 0; c < _cols.size(); ++c) _columnLayout->addWidget(new ArrangeColumnView(*this, c, _columnRow));
     auto* add = new widgets::CorvButton(
         QStringLiteral("Add column"), [](const ui::AppButtons& b) { return b.neutral; }, _columnRow);
@@ -196,7 +185,7 @@ void ArrangeButtonsScreen::_rebuildColumns() {
 void ArrangeButtonsScreen::_rebuildBucket() {
     if (!_panelList) return;
     if (_drag && _drag->bucket) _cancelDrag();
-    clearArrangeLayout(_panelList);
+    ui::clearLayout(_panelList);
     _panelList->addWidget(arrangeText(QStringLiteral("All buttons"), 16, nullptr, true));
     _panelList->addWidget(arrangeText(
         QStringLiteral("From your other channels. Drag one into a column to add it to ") + _spec.channelName +
@@ -206,7 +195,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
         12, nullptr));
     if (_bucketFailed && !_bucketLoaded) {
         // The panel's load failed: say so and offer another try instead of a ring that never stops.
-        auto* failed = setup::sectionError(
+        auto* failed = widgets::sectionError(
             QStringLiteral("Couldn't load the buttons of your other channels."),
             ui::AppThemeLookup::of(this).status().accent, [self = QPointer<ArrangeButtonsScreen>(this)] {
                 if (self) platform::startUnawaited(self->refreshBucket(), QStringLiteral("All buttons"));
@@ -214,7 +203,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
         failed->setObjectName(QStringLiteral("arrange-bucket-error"));
         _panelList->addWidget(failed);
     } else if (!_bucketLoaded) {
-        auto* ring = new setup::SetupSpinner(24);
+        auto* ring = new widgets::SetupSpinner(24);
         ring->setObjectName(QStringLiteral("arrange-bucket-loading"));
         _panelList->addWidget(ring, 0, Qt::AlignHCenter);
     } else if (_bucket.isEmpty()) {

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
@@ -167,14 +168,7 @@ void ChannelsScreen::_redraw() {
 }
 
 void ChannelsScreen::_redrawList() {
-    while (QLayoutItem* item = _list->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Hidden at once: the deletion waits for the event loop.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(_list);
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
     if (_loading) {
         auto* progress = new QProgressBar(_listBody);

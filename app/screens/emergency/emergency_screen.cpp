@@ -1,15 +1,15 @@
 #include "screens/emergency/emergency_screen.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/boot_spinner.h"
 #include "screens/emergency/emergency_grid.h"
-#include "screens/emergency/emergency_parts.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/boot_spinner.h"
+#include "widgets/emergency_parts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -26,7 +26,7 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
 
-    _banner = new EmergencyBanner(this);
+    _banner = new widgets::EmergencyBanner(this);
     _banner->setOnTap([this] {
         if (_failed) platform::startUnawaited(_send(*_failed), QStringLiteral("Emergency retry"));
     });
@@ -38,18 +38,18 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
         widgets::adminHeader(QStringLiteral("Emergency"), 34, QFont::ExtraBold, {widgets::backButton(this, 96)}, this));
 
     _body = new QStackedWidget(this);
-    _spinner = addSpinnerPage(_body);
+    _spinner = widgets::addSpinnerPage(_body);
     _spinner->setColor(ui::sharedMarks().emergencyCross);
     const auto reload = [this] { platform::startUnawaited(_load(false), QStringLiteral("Emergency load")); };
-    _failure =
-        new EmergencyMessage({QStringLiteral("Could not load the emergency buttons."),
-                              QStringLiteral("They come from the shared account layout. Check your connection.")},
-                             reload);
+    _failure = new widgets::EmergencyMessage(
+        {QStringLiteral("Could not load the emergency buttons."),
+         QStringLiteral("They come from the shared account layout. Check your connection.")},
+        reload);
     _failure->setObjectName(QStringLiteral("emergency-load-failure"));
     _body->addWidget(_failure);
-    _empty = new EmergencyMessage({QStringLiteral("No emergency buttons configured yet."),
-                                   QStringLiteral("Add them in Setup, on the Buttons tab.")},
-                                  reload);
+    _empty = new widgets::EmergencyMessage({QStringLiteral("No emergency buttons configured yet."),
+                                            QStringLiteral("Add them in Setup, on the Buttons tab.")},
+                                           reload);
     _empty->setObjectName(QStringLiteral("emergency-empty"));
     _body->addWidget(_empty);
     _grid = new EmergencyGrid;

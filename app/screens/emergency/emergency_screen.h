@@ -25,12 +25,15 @@ namespace corvane::services {
 class SignalRPageService;
 }
 
-namespace corvane::screens {
-
+namespace corvane::widgets {
 class BootSpinner;
-class EmergencyGrid;
 class EmergencyBanner;
 class EmergencyMessage;
+}  // namespace corvane::widgets
+
+namespace corvane::screens {
+
+class EmergencyGrid;
 
 class EmergencyScreen final : public QWidget {
     Q_OBJECT
@@ -87,12 +90,12 @@ private:
     // When the shown buttons were last confirmed by the backend.
     std::optional<models::Timestamp> _confirmedAt;
 
-    EmergencyBanner* _banner = nullptr;
+    widgets::EmergencyBanner* _banner = nullptr;
     QLabel* _notice = nullptr;
     QStackedWidget* _body = nullptr;
-    BootSpinner* _spinner = nullptr;
-    EmergencyMessage* _failure = nullptr;
-    EmergencyMessage* _empty = nullptr;
+    widgets::BootSpinner* _spinner = nullptr;
+    widgets::EmergencyMessage* _failure = nullptr;
+    widgets::EmergencyMessage* _empty = nullptr;
     EmergencyGrid* _grid = nullptr;
 };
 

@@ -18,7 +18,7 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_assistant.h"
 #include "screens/main/views/view_area.h"
-#include "screens/setup/start/first_run_dialog.h"
+#include "screens/setup/setup_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/assistant/assist_service.h"
 #include "services/delivery/signal_store.h"
@@ -44,6 +44,7 @@ using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcast
 
 // After a typed answer went out: the page is followed and acknowledged once;
 // whether it counts as acknowledged.
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget target, QString message) {
     if (!screen || !screen->incoming() || !*target) co_return false;
     const models::NotifySignalBroadcasted page = **target;

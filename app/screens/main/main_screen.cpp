@@ -96,6 +96,7 @@ QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
 
 // A going answer on the floor: the rooms part moves the paged staff member, the
 // views part keeps the staff register. Both are reached at call time.
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySignalBroadcasted page) {
     if (!screen || !screen->rooms()) co_return;
     const std::optional<QString> moved = co_await screen->rooms()->followPagedTarget(page);

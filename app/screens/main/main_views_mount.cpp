@@ -3,8 +3,8 @@
 #include "models/signals/incoming_rules.h"
 #include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
-#include "screens/board/board_screen.h"
 #include "screens/emergency/emergency_screen.h"
+#include "screens/history_board/board_screen.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -56,6 +56,7 @@ using models::MainView;
 namespace {
 
 // The assistant's draft of a photographed plan, in the plan's own terms.
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<widgets::floor::PhotoDraftAnswer> readPlanPhoto(AssistantFactory make, QByteArray png, QStringList rooms) {
     const std::unique_ptr<services::AssistService> assistant = make();
     const services::AssistResult<services::PlanDraft> result =
@@ -100,6 +101,7 @@ QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
     return makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
 }
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
     if (!controller) co_return;
     QCoro::Task<void> sending = controller->replies().sendQuickReply(std::move(label));

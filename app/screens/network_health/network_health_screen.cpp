@@ -10,6 +10,7 @@
 #include "services/lan/lan_shared_ring.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
+#include "ui/clear_layout.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
@@ -48,17 +49,6 @@ QList<widgets::InfoRow*> addRows(widgets::AdminCard* card, int count) {
 
 void fillRows(const QList<widgets::InfoRow*>& rows, const QList<HealthRow>& values) {
     for (int i = 0; i < rows.size() && i < values.size(); ++i) rows[i]->set(values[i].first, values[i].second);
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Hidden at once: the deletion waits for the event loop.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 }  // namespace
@@ -373,7 +363,7 @@ void NetworkHealthScreen::_redraw() {
 
 void NetworkHealthScreen::_redrawRefusals() {
     fillRows(_refusalRows, refusalRows(_refusals));
-    clearLayout(_refusalListLayout);
+    ui::clearLayout(_refusalListLayout);
     const QStringList lines = refusalLines(_refusals);
     if (lines.isEmpty()) {
         auto* empty = widgets::adminLabel(QStringLiteral("None recorded. This is the healthy state."), 12,
@@ -393,7 +383,7 @@ void NetworkHealthScreen::_redrawRefusals() {
 void NetworkHealthScreen::_redrawLan() {
     const LanSnapshot lan = lanSnapshot();
     auto* layout = _lanBody->layout();
-    clearLayout(layout);
+    ui::clearLayout(layout);
     for (const HealthRow& row : lanRows(lan)) layout->addWidget(new widgets::InfoRow(row.first, row.second, _lanBody));
     const auto warning = [](const ui::AppTheme& theme) { return theme.status().warn; };
     for (const LanNote& note : lanNotes(lan)) {

@@ -6,22 +6,22 @@
 #include "models/rooms/room_signals.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/unawaited_task.h"
-#include "screens/boot_spinner.h"
-#include "screens/emergency/emergency_parts.h"
-#include "screens/rooms/page_floor_people.h"
 #include "screens/rooms/rooms_cards.h"
 #include "screens/rooms/rooms_picker.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "services/people/page_floor_people.h"
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/boot_spinner.h"
 #include "widgets/corv_button.h"
+#include "widgets/emergency_parts.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/role_gate.h"
@@ -55,7 +55,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
               co_return saved;
           }) {
     setObjectName(QStringLiteral("rooms-screen"));
-    _floorPeople = floorPeopleOnPage(pageService, _presenceStore);
+    _floorPeople = services::floorPeopleOnPage(pageService, _presenceStore);
     QPointer<RoomsScreen> self(this);
     _floorPeople->setStoreAlive([self] { return !self.isNull(); });
 
@@ -82,7 +82,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     column->addWidget(top);
 
     _body = new QStackedWidget(this);
-    addSpinnerPage(_body);
+    widgets::addSpinnerPage(_body);
     _message = widgets::adminLabel(QString(), 18, QFont::Normal, nullptr, true, widgets::mutedText);
     _message->setObjectName(QStringLiteral("rooms-message"));
     _message->setAlignment(Qt::AlignCenter);
@@ -90,9 +90,9 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     _cards = new RoomsCards([this](const QString& room) { _openPicker(room); });
     _body->addWidget(_cards);
     _planFailure =
-        new EmergencyMessage({QStringLiteral("Could not load the floor plan."),
-                              QStringLiteral("It comes from the shared account. Check your connection.")},
-                             [this] { platform::startUnawaited(_loadPlan(), QStringLiteral("Rooms plan")); });
+        new widgets::EmergencyMessage({QStringLiteral("Could not load the floor plan."),
+                                       QStringLiteral("It comes from the shared account. Check your connection.")},
+                                      [this] { platform::startUnawaited(_loadPlan(), QStringLiteral("Rooms plan")); });
     _planFailure->setObjectName(QStringLiteral("rooms-plan-failure"));
     _body->addWidget(_planFailure);
     _planHost = new QWidget;

@@ -43,6 +43,7 @@ namespace corvane::widgets {
 class CorvButton;
 class FloorPlanView;
 struct FloorViewInputs;
+class EmergencyMessage;
 }  // namespace corvane::widgets
 namespace corvane::ui {
 class BottomSheet;
@@ -51,7 +52,6 @@ class BottomSheet;
 namespace corvane::screens {
 
 class RoomsCards;
-class EmergencyMessage;
 
 class RoomsScreen final : public QWidget {
     Q_OBJECT
@@ -171,7 +171,7 @@ private:
     QStackedWidget* _body = nullptr;
     QLabel* _message = nullptr;
     RoomsCards* _cards = nullptr;
-    EmergencyMessage* _planFailure = nullptr;
+    widgets::EmergencyMessage* _planFailure = nullptr;
     QWidget* _planHost = nullptr;
     QPointer<widgets::FloorPlanView> _planWidget;
     QPointer<ui::BottomSheet> _sheet;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/login_screen.h"
+#include "screens/entry/login_screen.h"
 #include "screens/session/startup_services.h"
 
 #include <memory>

@@ -2,10 +2,9 @@
 
 #include "platform/net_time_client.h"
 #include "platform/wake/wake_lock.h"
-#include "screens/boot_screen.h"
+#include "screens/entry/boot_screen.h"
+#include "screens/entry/login_screen.h"
 #include "screens/entry_log.h"
-#include "screens/login_screen.h"
-#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/login_attempt.h"
 #include "screens/session/session_log.h"
 #include "services/activity/stored_session.h"

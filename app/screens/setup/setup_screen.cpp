@@ -90,6 +90,7 @@ QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
 }
 
 // One help question with its own assistant client, closed after the answer.
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
     std::function<std::unique_ptr<services::AssistService>()> make, QString question) {
     std::unique_ptr<services::AssistService> service = make ? make() : nullptr;
@@ -184,6 +185,7 @@ QCoro::Task<QList<services::BucketButton>> loadBucketVia(QPointer<setup::Buttons
     co_return bucket;
 }
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<std::optional<models::LayoutItem>> addSharedVia(QPointer<setup::ButtonsTab> buttons,
                                                             services::BucketButton button) {
     if (!buttons) co_return std::nullopt;
@@ -193,6 +195,7 @@ QCoro::Task<std::optional<models::LayoutItem>> addSharedVia(QPointer<setup::Butt
     co_return placed;
 }
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<bool> removeFromChannelVia(QPointer<setup::ButtonsTab> buttons, models::LayoutItem item) {
     if (!buttons) co_return false;
     const setup::SharedButtonOps ops = buttons->sharedButtonOps();

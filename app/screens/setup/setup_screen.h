@@ -11,6 +11,7 @@
 // RoomsTab and StartTab; an open reload dialog in ReloadParking.
 
 #include "screens/setup/shell/setup_tab.h"
+#include "screens/setup/start/first_run_dialog.h"  // offered to the main screen
 
 #include <QCoroTask>
 #include <QMetaObject>

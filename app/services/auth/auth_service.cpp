@@ -1,7 +1,9 @@
 #include "services/auth/auth_service.h"
 
+#include "models/core/jwt_claims.h"
 #include "platform/connect_failure.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -10,6 +12,7 @@ namespace corvane::services {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSignIn, "corvane.signin")
+Q_LOGGING_CATEGORY(lcAuth, "corvane.auth")
 
 using models::Json;
 
@@ -170,5 +173,32 @@ QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString pa
     out.refreshToken = std::nullopt;
     co_return out;
 }
+
+// The token functions: forwards to the claim reading in models, plus the two that
+// need the wall clock or the log.
+
+models::Json AuthService::decodeJwtPayload(const QString& token) { return models::JwtClaims::read(token).payload(); }
+
+std::optional<qint64> AuthService::expSeconds(const QString& token) {
+    return models::JwtClaims::read(token).expSeconds();
+}
+
+bool AuthService::isExpired(const QString& token, qint64 nowSeconds) {
+    return models::JwtClaims::read(token).isExpired(nowSeconds);
+}
+
+bool AuthService::isExpired(const QString& token) { return isExpired(token, QDateTime::currentSecsSinceEpoch()); }
+
+std::optional<QString> AuthService::extractAccountUid(const QString& token) {
+    return models::JwtClaims::read(token).accountUid();
+}
+
+std::optional<QString> AuthService::extractEmail(const QString& token) {
+    return models::JwtClaims::read(token).email();
+}
+
+QString AuthService::lifetimeLine(const QString& token) { return models::JwtClaims::read(token).lifetimeLine(); }
+
+void AuthService::logTokenLifetime(const QString& token) { qCInfo(lcAuth).noquote() << lifetimeLine(token); }
 
 }  // namespace corvane::services

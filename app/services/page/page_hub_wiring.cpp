@@ -32,6 +32,7 @@ QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* ser
     co_return list;
 }
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::LifeWatch life, QString deviceId) {
     const Session& session = service->session();
     const QString account = session.envelopeAccountId();
@@ -44,6 +45,7 @@ QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::Lif
     co_return name;
 }
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int messageType, int application) {
     Json envelope = service->envelope(newCommandId(), messageType);
     envelope["Application"] = application;

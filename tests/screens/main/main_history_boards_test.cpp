@@ -2,7 +2,7 @@
 // board (the pane's narrow form, the view's with the emergency button at its
 // header's end), and the full-screen board switches to the rooms surface and back.
 
-#include "screens/board/board_screen.h"
+#include "screens/history_board/board_screen.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
 #include "screens/main/views/history_pane.h"

@@ -2,8 +2,8 @@
 // the views' and the compact panel's emergency buttons, and in simple mode the
 // board screen for the history; a live undo bar keeps a sent reply's note away.
 
-#include "screens/board/board_screen.h"
 #include "screens/emergency/emergency_screen.h"
+#include "screens/history_board/board_screen.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "screens/main/incoming/incoming_controller.h"

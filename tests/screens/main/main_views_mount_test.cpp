@@ -4,7 +4,7 @@
 
 #include "screens/main/main_views_mount.h"
 #include "models/signals/seeded_signal.h"
-#include "screens/board/board_screen.h"
+#include "screens/history_board/board_screen.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/desktop_intents.h"

@@ -4,7 +4,7 @@
 
 #include "screens/session/session_hooks.h"
 
-#include "screens/boot_screen.h"
+#include "screens/entry/boot_screen.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/session_services.h"
 #include "screens/session/startup_fixture.h"

@@ -3,8 +3,8 @@
 
 #include "platform/hub/hub_connection.h"
 #include "platform/url/url_opener.h"
-#include "screens/boot_screen.h"
-#include "screens/login_screen.h"
+#include "screens/entry/boot_screen.h"
+#include "screens/entry/login_screen.h"
 #include "screens/main/board/board_cards.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/main_screen.h"

@@ -7,9 +7,9 @@
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_shell.h"
-#include "screens/rooms/page_floor_people.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
+#include "services/people/page_floor_people.h"
 #include "services/rooms/room_state_recorder.h"
 #include "widgets/rooms/second_ticker.h"
 
@@ -23,7 +23,7 @@ MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layo
     // People work may finish after the screen handed its services back: never
     // reach a page service that is gone.
     services::RoomStateRecorder& recorder = screen.roomStateRecorder();
-    _people = floorPeopleOnPage(screen.pageService(), recorder.presenceStore());
+    _people = services::floorPeopleOnPage(screen.pageService(), recorder.presenceStore());
     // The store belongs to the recorder, which the screen releases on disposal.
     _people->setStoreAlive([screen = QPointer<MainShell>(&screen)] {
         return screen && !screen->isDisposed() && screen->hasRoomStateRecorder();

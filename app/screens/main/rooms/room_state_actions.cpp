@@ -24,6 +24,7 @@ using models::RoomStateEntry;
 
 namespace {
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> self, QString room, RoomStateButton state) {
     if (!self) co_return;
     QCoro::Task<void> setting = self->setRoomState(room, state);

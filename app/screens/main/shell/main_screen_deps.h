@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::platform {
 class AlertPlayer;
@@ -32,7 +33,12 @@ class SnackBarMessenger;
 
 namespace corvane::screens {
 
-struct CloudRouteBackGate;
+// When main screens last routed back through the boot screen. The application
+// root keeps one across screens: a boot screen whose connect fails at once
+// resumes from cache, and its new main screen must not route straight back.
+struct CloudRouteBackGate {
+    std::optional<std::chrono::milliseconds> lastRouteBackAt;
+};
 
 // What the main screen takes from the application root besides the session's
 // services. Every field beyond the first ones has a default, so callers that do

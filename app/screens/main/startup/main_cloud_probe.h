@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/timers/timer_handle.h"
+#include "screens/main/shell/main_screen_deps.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,13 +19,6 @@ class NetTimeClient;
 namespace corvane::screens {
 
 class MainShell;
-
-// When main screens last routed back through the boot screen. The application
-// root keeps one across screens: a boot screen whose connect fails at once
-// resumes from cache, and its new main screen must not route straight back.
-struct CloudRouteBackGate {
-    std::optional<std::chrono::milliseconds> lastRouteBackAt;
-};
 
 // For a session resumed from cache without the cloud: asks every 30 s (and on
 // every return to the foreground) whether the cloud answers, and once it does,

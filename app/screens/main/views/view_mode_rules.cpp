@@ -13,17 +13,6 @@ int viewIndex(MainView view) {
 
 MainView viewAt(int index) { return kMainViews[size_t(std::clamp(index, 0, int(kMainViews.size()) - 1))]; }
 
-QString viewWord(MainView view) {
-    switch (view) {
-        case MainView::classic: return QStringLiteral("Classic");
-        case MainView::plan: return QStringLiteral("Floor plan");
-        case MainView::list: return QStringLiteral("List");
-        case MainView::history: return QStringLiteral("History");
-        case MainView::cards: return QStringLiteral("Cards");
-    }
-    return {};
-}
-
 std::chrono::milliseconds prebuildDelay(MainView view) {
     // Pre-build order: plan, list, cards, history, classic.
     static constexpr std::array<MainView, 5> kOrder{MainView::plan, MainView::list, MainView::cards, MainView::history,

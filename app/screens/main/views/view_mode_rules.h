@@ -24,8 +24,8 @@ inline constexpr std::array<MainView, 5> kMainViews{MainView::classic, MainView:
 int viewIndex(MainView view);
 // The view at a page index, clamped to the five pages.
 MainView viewAt(int index);
-// "Classic", "Floor plan", "List", "History", "Cards".
-QString viewWord(MainView view);
+// "Classic", "Floor plan", …: the setup screen names the views too.
+using models::viewWord;
 
 // How long an inactive page waits before building itself: the likely next views first.
 std::chrono::milliseconds prebuildDelay(MainView view);

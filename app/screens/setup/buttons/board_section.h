@@ -8,6 +8,7 @@
 #include "models/rooms/room_state.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/shell/editable_section.h"
+#include "screens/setup/shell/setup_cards.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,7 +24,6 @@ class QVBoxLayout;
 namespace corvane::screens::setup {
 
 class EditableSection;
-class StatusCard;
 
 class BoardSection final : public QWidget {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/save_loop.h"
+#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/shared_button_ops.h"
 
@@ -37,7 +38,6 @@ namespace corvane::screens::setup {
 
 class BoardSection;
 class EditableSection;
-class RoomCardCheck;
 
 class ButtonsTab final : public QWidget {
     Q_OBJECT

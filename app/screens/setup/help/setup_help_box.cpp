@@ -3,6 +3,7 @@
 #include "platform/url/url_opener.h"
 #include "screens/setup/shell/setup_cards.h"
 #include "services/app/web_addresses.h"
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/staff/dialog_parts.h"
 
@@ -139,13 +140,7 @@ void SetupHelpBox::redraw() {
     _question->setEnabled(!_busy);
     _send->setVisible(!_busy);
     _spinner->setVisible(_busy);
-    while (QLayoutItem* item = _panelColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(_panelColumn);
     _panel->setVisible(_error || _answer);
     if (!_error && !_answer) return;
     QWidget* content = _panelColumn->parentWidget();

@@ -21,9 +21,11 @@ namespace corvane::platform {
 class UrlOpener;
 }
 
-namespace corvane::screens::setup {
-
+namespace corvane::widgets {
 class SetupSpinner;
+}
+
+namespace corvane::screens::setup {
 
 struct SetupHelpDeps {
     // Asks one question with a fresh assistant client; null: the helper is unavailable.
@@ -67,7 +69,7 @@ private:
     std::optional<QString> _error;
     QLineEdit* _question = nullptr;
     QPushButton* _send = nullptr;
-    SetupSpinner* _spinner = nullptr;
+    widgets::SetupSpinner* _spinner = nullptr;
     QWidget* _panel = nullptr;
     QVBoxLayout* _panelColumn = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/snack_bar.h"
 #include "ui/theme/app_theme_scope.h"
@@ -38,13 +39,7 @@ const QList<int> kLunchMinutes = {15, 30, 45, 60};
 QVBoxLayout* cleared(SectionBody* body) {
     QWidget* holder = body->ready();
     auto* column = static_cast<QVBoxLayout*>(holder->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(column);
     return column;
 }
 

@@ -21,11 +21,10 @@ class QPushButton;
 
 namespace corvane::widgets {
 class CorvButton;
-}
+class RoomCardCheck;
+}  // namespace corvane::widgets
 
 namespace corvane::screens::setup {
-
-class RoomCardCheck;
 
 class LabelDialog final : public ui::AppDialog {
     Q_OBJECT
@@ -69,18 +68,18 @@ private:
     QLineEdit* _minutes = nullptr;
     QLabel* _minutesHint = nullptr;
     QPushButton* _more = nullptr;
-    RoomCardCheck* _unshare = nullptr;
+    widgets::RoomCardCheck* _unshare = nullptr;
     QWidget* _options = nullptr;
     QWidget* _purposeBox = nullptr;
     QComboBox* _purposePick = nullptr;
     QWidget* _soundBox = nullptr;
     QComboBox* _soundPick = nullptr;
-    RoomCardCheck* _isRoom = nullptr;
+    widgets::RoomCardCheck* _isRoom = nullptr;
     QWidget* _listBox = nullptr;
     QComboBox* _listPick = nullptr;
-    RoomCardCheck* _fullWidth = nullptr;
-    RoomCardCheck* _meaning = nullptr;
-    RoomCardCheck* _hidden = nullptr;
+    widgets::RoomCardCheck* _fullWidth = nullptr;
+    widgets::RoomCardCheck* _meaning = nullptr;
+    widgets::RoomCardCheck* _hidden = nullptr;
     widgets::CorvButton* _confirm = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "screens/setup/shell/setup_frame.h"
 
 #include "screens/setup/shell/setup_cards.h"
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
@@ -152,13 +153,7 @@ void SetupFrame::apply(const SetupFrameParts& parts) {
 
 void SetupFrame::rebuildTabBar() {
     QLayout* flow = _tabBar->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(flow);
     for (SetupTab tab : std::as_const(_parts.tabs)) {
         auto* chip = new SetupTabChip(tab, tab == _parts.shown, _tabBar);
         connect(chip, &QAbstractButton::clicked, this, [this, tab] { emit tabChosen(tab); });

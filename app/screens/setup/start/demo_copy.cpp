@@ -1,7 +1,7 @@
 #include "screens/setup/start/demo_copy.h"
 
+#include "models/core/main_view.h"
 #include "models/layout/packs.h"
-#include "screens/main/views/view_mode_rules.h"
 #include "screens/setup/shell/setup_texts.h"
 
 #include <QStringList>

@@ -29,6 +29,7 @@ constexpr int kPresetTileInset = 5;
 constexpr int kPresetAreaHeight = 130;
 constexpr auto kPresetFailureNote = std::chrono::milliseconds(3000);
 
+// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
 QCoro::Task<void> storeDeviceArrangement(platform::PreferenceStore* prefs, QString channelId,
                                          std::optional<models::ButtonArrangement> arrangement) {
     try {

@@ -25,10 +25,13 @@ namespace corvane::platform {
 class AlertPlayer;
 }
 
+namespace corvane::widgets {
+class RoomCardCheck;
+}
+
 namespace corvane::screens::setup {
 
 class LayoutCard;
-class RoomCardCheck;
 class SetupContext;
 class SoundPackRow;
 class StripSizeChip;
@@ -141,8 +144,8 @@ private:
     QWidget* _buildSimpleModeCard();
     QWidget* _buildRoomCardDisplaySection();
     QWidget* _buildQuickRepliesShownCard();
-    QWidget* _buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope, RoomCardCheck* check,
-                                const QString& extraLine = {});
+    QWidget* _buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
+                                widgets::RoomCardCheck* check, const QString& extraLine = {});
     QWidget* _buildStripTextSizeSection();
     QWidget* _buildTimerStyleChooser();
     QWidget* _buildSoundSection();
@@ -155,19 +158,19 @@ private:
     QLabel* _scope = nullptr;
     LayoutCard* _layoutCard = nullptr;
     QList<QWidget*> _windowSections;
-    RoomCardCheck* _simpleMode = nullptr;
-    RoomCardCheck* _roomCardsOnMain = nullptr;
-    RoomCardCheck* _roomCardLastSignal = nullptr;
-    RoomCardCheck* _quickRepliesShown = nullptr;
-    RoomCardCheck* _emergencyHidden = nullptr;
-    RoomCardCheck* _channelSwitcherHidden = nullptr;
-    RoomCardCheck* _screenAwake = nullptr;
-    RoomCardCheck* _notificationShowMessage = nullptr;
-    RoomCardCheck* _bringToFront = nullptr;
-    RoomCardCheck* _miniAfterSend = nullptr;
-    RoomCardCheck* _alertSoundMuted = nullptr;
-    RoomCardCheck* _alertRepeat = nullptr;
-    RoomCardCheck* _buttonSoundsOnly = nullptr;
+    widgets::RoomCardCheck* _simpleMode = nullptr;
+    widgets::RoomCardCheck* _roomCardsOnMain = nullptr;
+    widgets::RoomCardCheck* _roomCardLastSignal = nullptr;
+    widgets::RoomCardCheck* _quickRepliesShown = nullptr;
+    widgets::RoomCardCheck* _emergencyHidden = nullptr;
+    widgets::RoomCardCheck* _channelSwitcherHidden = nullptr;
+    widgets::RoomCardCheck* _screenAwake = nullptr;
+    widgets::RoomCardCheck* _notificationShowMessage = nullptr;
+    widgets::RoomCardCheck* _bringToFront = nullptr;
+    widgets::RoomCardCheck* _miniAfterSend = nullptr;
+    widgets::RoomCardCheck* _alertSoundMuted = nullptr;
+    widgets::RoomCardCheck* _alertRepeat = nullptr;
+    widgets::RoomCardCheck* _buttonSoundsOnly = nullptr;
     QList<StripSizeChip*> _sizeChips;
     QList<TimerStyleSample*> _timerSamples;
     QList<SoundPackRow*> _packRows;

@@ -144,6 +144,7 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
             co_return std::nullopt;
         }
     }
+    // A copy: co_return of a non-local lvalue would move it out of its owner.
     models::FloorPlan result = chosen->plan;
     co_return result;
 }

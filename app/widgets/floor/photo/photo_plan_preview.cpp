@@ -1,5 +1,6 @@
 #include "widgets/floor/photo/photo_plan_preview.h"
 
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/photo/plan_sketch.h"
 #include "widgets/staff/dialog_parts.h"
@@ -199,10 +200,7 @@ bool PhotoPlanPreview::usable() const {
 void PhotoPlanPreview::_rebuild() {
     const models::PhotoPlan plan = result();
     _sketch->setElements(plan.plan.elements());
-    while (QLayoutItem* item = _rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    ui::clearLayout(_rows);
     const QStringList office = officeNames(_roomNames);
     const auto defaults = models::defaultAssignments(_draft, _roomNames, _mode);
     for (int i = 0; i < _draft.rooms.size(); ++i) {

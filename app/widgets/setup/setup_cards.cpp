@@ -1,7 +1,7 @@
-#include "screens/setup/shell/setup_cards.h"
+#include "widgets/setup/setup_cards.h"
 
-#include "screens/setup/shell/setup_check_box.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_check_box.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 namespace {
 constexpr int kScopePixels = 13;
@@ -205,4 +205,4 @@ QWidget* sectionError(const QString& text, const QColor& accent, std::function<v
     return body;
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

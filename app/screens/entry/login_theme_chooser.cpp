@@ -1,4 +1,4 @@
-#include "screens/login_theme_chooser.h"
+#include "screens/entry/login_theme_chooser.h"
 
 #include "ui/theme/app_theme_scope.h"
 

@@ -2,11 +2,11 @@
 // columns, acknowledging, and quick replies whose RETRY repeats only the half
 // that failed, the reply under its first id and only on the sheet's channel.
 
-#include "screens/board/board_screen.h"
+#include "screens/history_board/board_screen.h"
 
 #include "platform/unawaited_task.h"
-#include "screens/board/board_area.h"
-#include "screens/board/board_sheet.h"
+#include "screens/history_board/board_area.h"
+#include "screens/history_board/board_sheet.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"

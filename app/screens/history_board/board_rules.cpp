@@ -1,4 +1,4 @@
-#include "screens/board/board_rules.h"
+#include "screens/history_board/board_rules.h"
 
 #include "models/board/quick_reply_layout.h"
 #include "models/signals/incoming_rules.h"

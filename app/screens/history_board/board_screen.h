@@ -7,7 +7,7 @@
 // embedded in the main screen as its history view or pane.
 
 #include "models/board/quick_reply_set.h"
-#include "screens/board/board_rules.h"
+#include "screens/history_board/board_rules.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_senders.h"
 

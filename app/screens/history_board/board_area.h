@@ -3,7 +3,7 @@
 // The board's columns laid out for the available width: up to three rows that
 // share the height; more columns than three rows hold scroll sideways.
 
-#include "screens/board/board_column.h"
+#include "screens/history_board/board_column.h"
 
 #include <QScrollArea>
 

@@ -1,4 +1,4 @@
-#include "screens/board/board_area.h"
+#include "screens/history_board/board_area.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>

@@ -1,11 +1,11 @@
-#include "screens/setup/shell/setup_check_box.h"
+#include "widgets/setup/setup_check_box.h"
 
 #include "ui/theme/app_theme_scope.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 namespace {
 constexpr int kBoxSide = 20;
@@ -61,4 +61,4 @@ void SetupCheckBox::paintEvent(QPaintEvent*) {
     painter.drawPath(tick);
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

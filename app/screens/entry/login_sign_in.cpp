@@ -1,8 +1,8 @@
 // The sign-in sequence of the login screen.
 
 #include "platform/connect_failure.h"
+#include "screens/entry/login_screen.h"
 #include "screens/entry_log.h"
-#include "screens/login_screen.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
 #include "services/auth/token_refresher.h"

@@ -5,7 +5,7 @@
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_wait.h"
-#include "screens/boot_screen.h"
+#include "screens/entry/boot_screen.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
 #include "services/auth/auth_service.h"

@@ -7,7 +7,7 @@
 
 #include <QCheckBox>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 class SetupCheckBox final : public QCheckBox {
     Q_OBJECT
@@ -23,4 +23,4 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 };
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,13 +1,13 @@
 // The boot screen's views: progress, migration gate and failure.
 
-#include "screens/boot_screen.h"
+#include "screens/entry/boot_screen.h"
 
-#include "screens/boot_spinner.h"
-#include "screens/login_screen.h"
+#include "screens/entry/login_screen.h"
 #include "services/lan/lan_transport.h"
 #include "ui/navigator.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/boot_spinner.h"
 #include "widgets/corv_button.h"
 
 #include <QHBoxLayout>
@@ -106,7 +106,7 @@ void BootScreen::buildViews() {
     _progressView = new QWidget(this);
     _progressView->setObjectName(QStringLiteral("boot-progress"));
     QVBoxLayout* progress = centredColumn(_progressView);
-    _spinner = new BootSpinner(_progressView);
+    _spinner = new widgets::BootSpinner(_progressView);
     progress->addWidget(_spinner, 0, Qt::AlignHCenter);
     _progressText = label(_progressView, QStringLiteral("boot-progress-text"), 14);
     progress->addWidget(_progressText);

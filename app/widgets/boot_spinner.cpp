@@ -1,10 +1,10 @@
-#include "screens/boot_spinner.h"
+#include "widgets/boot_spinner.h"
 
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace corvane::screens {
+namespace corvane::widgets {
 namespace {
 
 constexpr int kTickMs = 33;
@@ -65,4 +65,4 @@ BootSpinner* addSpinnerPage(QStackedWidget* stack) {
     return spinner;
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::widgets

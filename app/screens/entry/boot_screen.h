@@ -14,12 +14,11 @@ class QLabel;
 class QStackedLayout;
 
 namespace corvane::widgets {
+class BootSpinner;
 class CorvButton;
-}
+}  // namespace corvane::widgets
 
 namespace corvane::screens {
-
-class BootSpinner;
 
 // The application's first screen: resumes the stored session when it can (a fresh
 // set of session services per connect attempt, the local-network transport, the
@@ -113,7 +112,7 @@ private:
     QWidget* _progressView = nullptr;
     QWidget* _gateView = nullptr;
     QWidget* _failureView = nullptr;
-    BootSpinner* _spinner = nullptr;
+    widgets::BootSpinner* _spinner = nullptr;
     QLabel* _progressText = nullptr;
     QLabel* _gateTitle = nullptr;
     QLabel* _gateBody = nullptr;

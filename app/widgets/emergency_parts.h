@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace corvane::screens {
+namespace corvane::widgets {
 
 // "EMERGENCY NOT SENT. Tap to retry" on a full-width red bar with rounded corners.
 class EmergencyBanner final : public QWidget {
@@ -41,4 +41,4 @@ private:
     QString _text;
 };
 
-}  // namespace corvane::screens
+}  // namespace corvane::widgets

@@ -1,4 +1,4 @@
-#include "screens/board/board_column.h"
+#include "screens/history_board/board_column.h"
 
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"

@@ -1,4 +1,4 @@
-#include "screens/emergency/emergency_parts.h"
+#include "widgets/emergency_parts.h"
 
 #include "widgets/admin/admin_card.h"
 #include "widgets/corv_button.h"
@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace corvane::screens {
+namespace corvane::widgets {
 
 EmergencyBanner::EmergencyBanner(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("emergency-failure-banner"));
@@ -71,4 +71,4 @@ EmergencyMessage::EmergencyMessage(const QStringList& lines, std::function<void(
     column->addStretch(1);
 }
 
-}  // namespace corvane::screens
+}  // namespace corvane::widgets

@@ -1,10 +1,9 @@
-#include "screens/board/board_screen.h"
+#include "screens/history_board/board_screen.h"
 
 #include "models/layout/account_settings.h"
 #include "platform/unawaited_task.h"
-#include "screens/board/board_area.h"
-#include "screens/board/board_sheet.h"
-#include "screens/boot_spinner.h"
+#include "screens/history_board/board_area.h"
+#include "screens/history_board/board_sheet.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "ui/bottom_sheet.h"
@@ -13,6 +12,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/admin/admin_task.h"
+#include "widgets/boot_spinner.h"
 #include "widgets/corv_button.h"
 #include "widgets/scaled_row.h"
 #include "widgets/surface_tabs.h"
@@ -53,7 +53,7 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     column->addWidget(buildHeader());
 
     _body = new QStackedWidget(this);
-    addSpinnerPage(_body);
+    widgets::addSpinnerPage(_body);
     _none = widgets::adminLabel(QStringLiteral("No channels to monitor"), 18, QFont::Normal, nullptr, true,
                                 widgets::mutedText);
     _none->setObjectName(QStringLiteral("board-no-channels"));

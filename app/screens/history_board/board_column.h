@@ -4,7 +4,7 @@
 // number of pages shown, then the cards, newest first. A column only rebuilds
 // its cards when what they show changed.
 
-#include "screens/board/board_rules.h"
+#include "screens/history_board/board_rules.h"
 
 #include <QPointer>
 #include <QScrollArea>

@@ -1,9 +1,9 @@
-#include "screens/login_screen.h"
+#include "screens/entry/login_screen.h"
 
 #include "platform/connect_failure.h"
 #include "platform/url/url_opener.h"
+#include "screens/entry/login_theme_chooser.h"
 #include "screens/entry_log.h"
-#include "screens/login_theme_chooser.h"
 #include "services/app/web_addresses.h"
 #include "services/auth/account_service.h"
 #include "services/device/device_store.h"

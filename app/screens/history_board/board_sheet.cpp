@@ -1,4 +1,4 @@
-#include "screens/board/board_sheet.h"
+#include "screens/history_board/board_sheet.h"
 
 #include "ui/flow_layout.h"
 #include "widgets/admin/admin_card.h"

@@ -9,12 +9,9 @@
 #include <memory>
 
 namespace corvane::services {
+
 class SignalRPageService;
-}
 
-namespace corvane::screens {
+std::shared_ptr<FloorPeople> floorPeopleOnPage(SignalRPageService& pageService, PresenceStore& store);
 
-std::shared_ptr<services::FloorPeople> floorPeopleOnPage(services::SignalRPageService& pageService,
-                                                         services::PresenceStore& store);
-
-}  // namespace corvane::screens
+}  // namespace corvane::services

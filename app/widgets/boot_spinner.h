@@ -6,7 +6,7 @@
 
 class QStackedWidget;
 
-namespace corvane::screens {
+namespace corvane::widgets {
 
 // The boot screen's progress spinner: an arc turning once a second while running
 // and shown; stopped otherwise, so a covered screen does not tick.
@@ -41,4 +41,4 @@ private:
 // Adds a page to |stack| with a running spinner in its centre (a screen's loading state).
 BootSpinner* addSpinnerPage(QStackedWidget* stack);
 
-}  // namespace corvane::screens
+}  // namespace corvane::widgets

@@ -1,0 +1,20 @@
+#include "ui/clear_layout.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace corvane::ui {
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+}  // namespace corvane::ui
