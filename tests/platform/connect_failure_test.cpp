@@ -1,6 +1,7 @@
 #include "platform/connect_failure.h"
 
 #include "platform/bounded_task.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(ConnectFailureTest, ClassifiesByKind) {
 
 // A connect that runs out of time is out of reach, whichever bound ran out.
 TEST(ConnectFailureTest, EveryTimeOutIsUnreachable) {
-    const std::exception_ptr bounded = QCoro::waitFor(boundedWaitThatRunsOut()).error;
+    const std::exception_ptr bounded = corvane::testing::awaitTask(boundedWaitThatRunsOut()).error;
     ASSERT_TRUE(bounded) << "the bound runs out first";
     struct Case {
         std::exception_ptr error;

@@ -1,4 +1,5 @@
 #include "platform/credential_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,17 @@ using corvane::platform::MemoryCredentialStore;
 
 TEST(MemoryCredentialStoreTest, TellsValueFromAbsentFromUnreadable) {
     MemoryCredentialStore store;
-    auto absent = QCoro::waitFor(store.read(QStringLiteral("jwt_v1")));
+    auto absent = corvane::testing::awaitTask(store.read(QStringLiteral("jwt_v1")));
     EXPECT_EQ(absent.status, CredentialRead::Status::absent);
     EXPECT_TRUE(absent.ok());
 
-    ASSERT_TRUE(QCoro::waitFor(store.write(QStringLiteral("jwt_v1"), QStringLiteral("abc"))));
-    auto found = QCoro::waitFor(store.read(QStringLiteral("jwt_v1")));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.write(QStringLiteral("jwt_v1"), QStringLiteral("abc"))));
+    auto found = corvane::testing::awaitTask(store.read(QStringLiteral("jwt_v1")));
     EXPECT_EQ(found.status, CredentialRead::Status::value);
     EXPECT_EQ(found.value, QStringLiteral("abc"));
 
     store.setFailReads(true);
-    auto failed = QCoro::waitFor(store.read(QStringLiteral("jwt_v1")));
+    auto failed = corvane::testing::awaitTask(store.read(QStringLiteral("jwt_v1")));
     EXPECT_EQ(failed.status, CredentialRead::Status::unreadable);
     EXPECT_FALSE(failed.ok());
     EXPECT_FALSE(failed.errorKind.isEmpty());
@@ -30,13 +31,13 @@ TEST(MemoryCredentialStoreTest, FailedWriteAndRemoveKeepWhatIsStored) {
     MemoryCredentialStore store;
     store.put(QStringLiteral("refresh_v1"), QStringLiteral("r1"));
     store.setFailWrites(true);
-    EXPECT_FALSE(QCoro::waitFor(store.write(QStringLiteral("refresh_v1"), QStringLiteral("r2"))));
-    EXPECT_FALSE(QCoro::waitFor(store.remove(QStringLiteral("refresh_v1"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(store.write(QStringLiteral("refresh_v1"), QStringLiteral("r2"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(store.remove(QStringLiteral("refresh_v1"))));
     EXPECT_EQ(store.value(QStringLiteral("refresh_v1")), QStringLiteral("r1"));
 
     store.setFailWrites(false);
-    EXPECT_TRUE(QCoro::waitFor(store.remove(QStringLiteral("refresh_v1"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.remove(QStringLiteral("refresh_v1"))));
     EXPECT_FALSE(store.contains(QStringLiteral("refresh_v1")));
     // Removing what is not there succeeds.
-    EXPECT_TRUE(QCoro::waitFor(store.remove(QStringLiteral("refresh_v1"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.remove(QStringLiteral("refresh_v1"))));
 }

@@ -2,6 +2,7 @@
 
 #include "models/core/base64_url.h"
 
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 
 #include <QCoroTask>
@@ -95,23 +96,23 @@ TEST(JsonHttp, RoundTripAgainstALoopbackServer) {
     platform::NetTimeClient client(std::make_shared<platform::NetTime>());
     const QUrl base = server.baseUrl();
 
-    auto ok = QCoro::waitFor(platform::postJson(client, base.resolved(QUrl("/ok")), R"({"x":1})", QStringLiteral("tok"),
-                                                std::chrono::seconds(5)));
+    auto ok = corvane::testing::awaitTask(platform::postJson(client, base.resolved(QUrl("/ok")), R"({"x":1})",
+                                                             QStringLiteral("tok"), std::chrono::seconds(5)));
     ASSERT_TRUE(ok.success());
     EXPECT_EQ((*ok.json)["echo"], true);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].header("Authorization"), QByteArray("Bearer tok"));
     EXPECT_EQ(server.requests()[0].body, QByteArray(R"({"x":1})"));
 
-    auto failed = QCoro::waitFor(
+    auto failed = corvane::testing::awaitTask(
         platform::getJson(client, base.resolved(QUrl("/fail")), QStringLiteral("tok"), std::chrono::seconds(5)));
     EXPECT_TRUE(failed.reached());
     EXPECT_FALSE(failed.success());
     EXPECT_TRUE(failed.failureText().startsWith("HTTP 500"));
     EXPECT_FALSE(failed.failureText().contains("r-123"));
 
-    auto dropped =
-        QCoro::waitFor(platform::getJson(client, base.resolved(QUrl("/drop")), QString(), std::chrono::seconds(5)));
+    auto dropped = corvane::testing::awaitTask(
+        platform::getJson(client, base.resolved(QUrl("/drop")), QString(), std::chrono::seconds(5)));
     EXPECT_FALSE(dropped.reached());
     EXPECT_FALSE(dropped.failureText().isEmpty());
 }

@@ -3,6 +3,7 @@
 // of this program on a bus of its own. There it starts its own gnome-keyring-daemon with a
 // throw-away keyring directory; without a bus or a daemon it skips.
 #include "platform/credential_store.h"
+#include "support/await_task.h"
 #include "support/private_session_bus.h"
 #include "support/wait_until.h"
 
@@ -82,22 +83,22 @@ TEST_F(KeychainCredentialStoreTest, WritesReadsAndRemoves) {
     KeychainCredentialStore store(QStringLiteral("corvane-test"));
     const QString name = QStringLiteral("probe_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 
-    const auto before = QCoro::waitFor(store.read(name));
+    const auto before = corvane::testing::awaitTask(store.read(name));
     if (before.status == CredentialRead::Status::unreadable)
         GTEST_SKIP() << "keyring unreadable: " << before.errorKind.toStdString();
     EXPECT_EQ(before.status, CredentialRead::Status::absent);
 
-    ASSERT_TRUE(QCoro::waitFor(store.write(name, QStringLiteral("t\u00f6ken-1"))));
-    const auto after = QCoro::waitFor(store.read(name));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.write(name, QStringLiteral("t\u00f6ken-1"))));
+    const auto after = corvane::testing::awaitTask(store.read(name));
     ASSERT_EQ(after.status, CredentialRead::Status::value);
     EXPECT_EQ(after.value, QStringLiteral("t\u00f6ken-1"));
 
-    ASSERT_TRUE(QCoro::waitFor(store.write(name, QStringLiteral("token-2"))));
-    EXPECT_EQ(QCoro::waitFor(store.read(name)).value, QStringLiteral("token-2"));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.write(name, QStringLiteral("token-2"))));
+    EXPECT_EQ(corvane::testing::awaitTask(store.read(name)).value, QStringLiteral("token-2"));
 
-    EXPECT_TRUE(QCoro::waitFor(store.remove(name)));
-    EXPECT_EQ(QCoro::waitFor(store.read(name)).status, CredentialRead::Status::absent);
-    EXPECT_TRUE(QCoro::waitFor(store.remove(name)));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.remove(name)));
+    EXPECT_EQ(corvane::testing::awaitTask(store.read(name)).status, CredentialRead::Status::absent);
+    EXPECT_TRUE(corvane::testing::awaitTask(store.remove(name)));
 }
 
 // Runs the test above in a child of this program whose session bus is a private one.

@@ -1,4 +1,5 @@
 #include "platform/net_time_client.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(NetTimeClientTest, SendsHeadersAndBodyUnchangedAndAnswersAnyStatus) {
     NetTimeClient client(std::make_shared<NetTime>());
     QUrl url = server.baseUrl();
     url.setPath(QStringLiteral("/v1/thing"));
-    const auto result = QCoro::waitFor(client.post(
+    const auto result = corvane::testing::awaitTask(client.post(
         url, {{"Content-Type", "application/json"}, {"X-Corv-Account", "acc"}}, R"({"b":1,"a":2})", seconds(5)));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.status(), 404);
@@ -51,7 +52,7 @@ TEST(NetTimeClientTest, AnswersCorrectTheNetworkClock) {
     });
     auto time = std::make_shared<NetTime>();
     NetTimeClient client(time);
-    const auto result = QCoro::waitFor(client.get(server.baseUrl(), {}, seconds(5)));
+    const auto result = corvane::testing::awaitTask(client.get(server.baseUrl(), {}, seconds(5)));
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(time->observed());
     // About an hour ahead; the date has whole seconds only.
@@ -67,7 +68,7 @@ TEST(NetTimeClientTest, CachedAnswerLeavesTheClock) {
     });
     auto time = std::make_shared<NetTime>();
     NetTimeClient client(time);
-    ASSERT_TRUE(QCoro::waitFor(client.get(server.baseUrl(), {}, seconds(5))).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(client.get(server.baseUrl(), {}, seconds(5))).ok());
     EXPECT_FALSE(time->observed());
     EXPECT_EQ(time->offset(), microseconds(0));
 }
@@ -80,7 +81,7 @@ TEST(NetTimeClientTest, TimeOutIsAFailureOfItsOwnKind) {
         return r;
     });
     NetTimeClient client(std::make_shared<NetTime>());
-    const auto result = QCoro::waitFor(client.get(server.baseUrl(), {}, milliseconds(200)));
+    const auto result = corvane::testing::awaitTask(client.get(server.baseUrl(), {}, milliseconds(200)));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failure, HttpFailureKind::timeout);
 }
@@ -93,7 +94,7 @@ TEST(NetTimeClientTest, RefusedConnectionIsASocketFailureWithoutTheQuery) {
     }
     NetTimeClient client(std::make_shared<NetTime>());
     QUrl url(QStringLiteral("http://127.0.0.1:%1/messagehub?access_token=SECRET").arg(port));
-    const auto result = QCoro::waitFor(client.get(url, {}, seconds(5)));
+    const auto result = corvane::testing::awaitTask(client.get(url, {}, seconds(5)));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failure, HttpFailureKind::socket);
     EXPECT_FALSE(result.error.contains(QStringLiteral("SECRET")));
@@ -109,9 +110,10 @@ TEST(NetTimeClientTest, ClosedClientRefusesAndAbortsRunningRequests) {
     NetTimeClient client(std::make_shared<NetTime>());
     auto pending = client.get(server.baseUrl(), {}, seconds(30));
     QTimer::singleShot(100, [&client] { client.close(); });
-    const auto result = QCoro::waitFor(std::move(pending));
+    const auto result = corvane::testing::awaitTask(std::move(pending));
     EXPECT_EQ(result.failure, HttpFailureKind::aborted);
-    EXPECT_EQ(QCoro::waitFor(client.get(server.baseUrl(), {}, seconds(1))).failure, HttpFailureKind::aborted);
+    EXPECT_EQ(corvane::testing::awaitTask(client.get(server.baseUrl(), {}, seconds(1))).failure,
+              HttpFailureKind::aborted);
 }
 
 TEST(NetTimeClientTest, AnAnswerCutOffMidBodyIsASocketFailureNotAnAnswer) {
@@ -130,7 +132,7 @@ TEST(NetTimeClientTest, AnAnswerCutOffMidBodyIsASocketFailureNotAnAnswer) {
         });
     });
     NetTimeClient client(std::make_shared<NetTime>());
-    const auto result = QCoro::waitFor(
+    const auto result = corvane::testing::awaitTask(
         client.get(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/account").arg(server.serverPort())), {}, seconds(5)));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failure, HttpFailureKind::socket);

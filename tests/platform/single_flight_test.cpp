@@ -1,4 +1,5 @@
 #include "platform/single_flight.h"
+#include "support/await_task.h"
 #include "support/test_gate.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,14 @@ TEST(SingleFlightTest, CallersDuringARunShareItAndALaterCallStartsAnother) {
     auto b = flight.join([&] { return runUntilOpen(&gate, &runs, 2); });
     EXPECT_TRUE(flight.isRunning());
     gate.openSoon();
-    EXPECT_EQ(QCoro::waitFor(std::move(a)), 1);
-    EXPECT_EQ(QCoro::waitFor(std::move(b)), 1);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(a)), 1);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(b)), 1);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(flight.isRunning());
 
     auto c = flight.join([&] { return runUntilOpen(&gate, &runs, 3); });
     gate.openSoon();
-    EXPECT_EQ(QCoro::waitFor(std::move(c)), 3);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(c)), 3);
     EXPECT_EQ(runs, 2);
 }
 
@@ -61,7 +62,7 @@ TEST(SingleFlightTest, ARunThatEndsAtOnceAnswersAtOnce) {
     SingleFlight<int> flight;
     auto now = flight.join([]() -> QCoro::Task<int> { co_return 7; });
     EXPECT_FALSE(flight.isRunning());
-    EXPECT_EQ(QCoro::waitFor(std::move(now)), 7);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(now)), 7);
 }
 
 TEST(SingleFlightTest, EveryCallerGetsTheRunsException) {
@@ -70,8 +71,8 @@ TEST(SingleFlightTest, EveryCallerGetsTheRunsException) {
     auto a = throws(flight.join([&] { return failWhenOpen(&gate); }));
     auto b = throws(flight.join([&] { return failWhenOpen(&gate); }));
     gate.openSoon();
-    EXPECT_TRUE(QCoro::waitFor(std::move(a)));
-    EXPECT_TRUE(QCoro::waitFor(std::move(b)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(a)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(b)));
     EXPECT_FALSE(flight.isRunning());
 }
 
@@ -82,7 +83,7 @@ TEST(SingleFlightTest, TheRunOutlivesItsOwner) {
     auto waiting = owner->join([&] { return runUntilOpen(&gate, &runs, 5); });
     owner.reset();
     gate.openSoon();
-    EXPECT_EQ(QCoro::waitFor(std::move(waiting)), 5);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(waiting)), 5);
 }
 
 }  // namespace

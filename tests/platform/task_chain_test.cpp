@@ -1,4 +1,5 @@
 #include "platform/task_chain.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ TEST(TaskChainTest, StartsOnAnIdleChainAtOnceOrAfterTheCallersTurn) {
         EXPECT_EQ(log.size() == 1, c.ranInCallersStack) << c.name;
         EXPECT_FALSE(c.ranInCallersStack && !chain.idle()) << c.name;
         auto second = step(chain, c.start, QStringLiteral("second"), log);
-        QCoro::waitFor(std::move(first));
-        QCoro::waitFor(std::move(second));
+        corvane::testing::awaitTask(std::move(first));
+        corvane::testing::awaitTask(std::move(second));
         EXPECT_EQ(log, QStringList({QStringLiteral("first"), QStringLiteral("second")})) << c.name << " keeps order";
         EXPECT_TRUE(chain.idle()) << c.name;
     }
@@ -45,7 +46,7 @@ TEST(TaskChainTest, StartsOnAnIdleChainAtOnceOrAfterTheCallersTurn) {
 TEST(TaskChainTest, ATurnOutlivesItsChain) {
     auto* chain = new TaskChain;
     std::optional<TaskChain::Turn> turn;
-    QCoro::waitFor([](TaskChain* c, std::optional<TaskChain::Turn>* out) -> QCoro::Task<void> {
+    corvane::testing::awaitTask([](TaskChain* c, std::optional<TaskChain::Turn>* out) -> QCoro::Task<void> {
         out->emplace(co_await c->enter());
     }(chain, &turn));
     ASSERT_TRUE(turn.has_value());

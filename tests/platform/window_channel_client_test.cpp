@@ -1,4 +1,5 @@
 #include "platform/window_channel_client.h"
+#include "support/await_task.h"
 
 #include <corvane/engine_host.h>
 
@@ -50,7 +51,7 @@ TEST(WindowChannelClient, SendsTheFlagAndReadsEveryKindOfAnswer) {
         channel.mode = c.mode;
         // Only the answer that never comes meets the bound; the others answer well within theirs.
         WindowChannelClient client(&channel, c.mode == FakeChannel::Mode::never ? 50ms : 3 * 20s);
-        EXPECT_EQ(QCoro::waitFor(client.raiseWithoutFocus(true)), c.expected);
+        EXPECT_EQ(corvane::testing::awaitTask(client.raiseWithoutFocus(true)), c.expected);
         EXPECT_EQ(channel.lastMethod, QStringLiteral("raiseWithoutFocus"));
         EXPECT_EQ(channel.lastArgs, QVariant(QVariantMap{{"onTop", true}}));
     }
@@ -61,7 +62,7 @@ TEST(WindowChannelClient, ALateAnswerAfterTheBoundIsHarmless) {
     channel.mode = FakeChannel::Mode::never;
     {
         WindowChannelClient client(&channel, 10ms);
-        EXPECT_FALSE(QCoro::waitFor(client.raiseWithoutFocus(false)));
+        EXPECT_FALSE(corvane::testing::awaitTask(client.raiseWithoutFocus(false)));
     }
     ASSERT_TRUE(channel.held);
     channel.held(MethodResult::success());  // the waiter is gone; nothing may crash
@@ -69,5 +70,5 @@ TEST(WindowChannelClient, ALateAnswerAfterTheBoundIsHarmless) {
 
 TEST(WindowChannelClient, NoChannelIsAFailureNotACrash) {
     WindowChannelClient client(nullptr);
-    EXPECT_FALSE(QCoro::waitFor(client.raiseWithoutFocus(true)));
+    EXPECT_FALSE(corvane::testing::awaitTask(client.raiseWithoutFocus(true)));
 }

@@ -9,6 +9,7 @@
 
 #include <corvane/engine_host.h>
 
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -156,7 +157,7 @@ TEST(AppStartup, EachBoundedStepGivesUpAfterItsBound) {
             if (c.themeLate) return answerWhenOpen(&theme, ThemePack::spaDaylight);
             return answerNow(ThemePack::spaDaylight);
         };
-        EXPECT_EQ(QCoro::waitFor(runStartup(std::move(steps))), c.expected);
+        EXPECT_EQ(corvane::testing::awaitTask(runStartup(std::move(steps))), c.expected);
         EXPECT_EQ(order, (QStringList{"restore", "settle", "theme"}));
         // A settle that ran past its bound still finishes on its own.
         EXPECT_FALSE(settled);

@@ -5,6 +5,7 @@
 #include "services/auth/token_refresher.h"
 #include "services/auth/token_store.h"
 #include "services/lan/lan_shared_ring.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -74,7 +75,7 @@ TEST(SignOut, ClearsTheSessionRevokesAndLeavesOnlyTheLoginScreen) {
             return screen(QStringLiteral("login"));
         };
 
-        const bool done = QCoro::waitFor(
+        const bool done = corvane::testing::awaitTask(
             screens::signOut(QPointer<ui::Navigator>(&nav), deps, QStringLiteral("Session expired. Please sign in")));
         EXPECT_TRUE(done);
         EXPECT_FALSE(credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)));
@@ -108,7 +109,7 @@ TEST(SignOut, AFailedClearStillLeavesTheEndedSessionAndSaysSo) {
                                   said = message;
                                   return screen(QStringLiteral("login"));
                               }};
-    const bool done = QCoro::waitFor(screens::signOut(QPointer<ui::Navigator>(&nav), deps));
+    const bool done = corvane::testing::awaitTask(screens::signOut(QPointer<ui::Navigator>(&nav), deps));
     EXPECT_FALSE(done) << "the caller learns the clear was incomplete";
     EXPECT_FALSE(credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)));
     // Not left on a main screen whose session has ended, and not silent about it.

@@ -2,6 +2,7 @@
 
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -49,7 +50,7 @@ void AdminScreenFixture::TearDown() {
     window.reset();
     // What the screens left to delete goes before the service does.
     settle();
-    if (service) QCoro::waitFor(service->dispose());
+    if (service) corvane::testing::awaitTask(service->dispose());
     service.reset();
     settle();
 }

@@ -17,6 +17,7 @@
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
 #include "services/window/window_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -173,7 +174,7 @@ bool OfficeHarness::open(OfficeSession& s) {
     const QString base = _backend->baseUrl();
     auto netTime = std::make_shared<platform::NetTime>();
     s.refresher = std::make_unique<services::TokenRefresher>(s.credentials, s.prefs, netTime, base);
-    QCoro::waitFor(s.refresher->load());
+    corvane::testing::awaitTask(s.refresher->load());
     s.token = s.credentials.value(QStringLiteral("jwt_v1"));
     s.ownHeartbeat =
         std::make_unique<services::HeartbeatService>(std::make_shared<platform::NetTimeClient>(netTime), base);
@@ -239,11 +240,12 @@ bool OfficeHarness::open(OfficeSession& s) {
     s.window = std::make_unique<services::WindowService>(s.windowOps, s.prefs, timings);
 
     if (_options.prepare) _options.prepare(s);
-    const std::exception_ptr error = QCoro::waitFor(tryConnect(service, s.deviceId, s.email, s.token)).error;
+    const std::exception_ptr error =
+        corvane::testing::awaitTask(tryConnect(service, s.deviceId, s.email, s.token)).error;
     if (error) return fail(QStringLiteral("connect ") + s.email);
     if (!waitFor([service] { return service->session().masterChannelId.has_value(); }))
         return fail(QStringLiteral("no channels for ") + s.email);
-    if (_options.seedHistory) QCoro::waitFor(service->seedSignalHistory(s.store));
+    if (_options.seedHistory) corvane::testing::awaitTask(service->seedSignalHistory(s.store));
     if (_options.lan && !startLan(s, _lanPort)) return false;
 
     if (_options.mainScreen)
@@ -319,7 +321,7 @@ void OfficeHarness::mountIncoming(OfficeSession& s) {
                      [self](const models::NotifySignalBroadcasted& p) {
                          if (self->onAlerted) self->onAlerted(*self, p);
                      });
-    QCoro::waitFor(s.incoming->start());
+    corvane::testing::awaitTask(s.incoming->start());
 }
 
 bool OfficeHarness::startLan(OfficeSession& s, int port) {
@@ -464,13 +466,13 @@ bool OfficeHarness::reopenSession(OfficeSession& s) {
 QString OfficeHarness::sendPage(OfficeSession& from, const QString& text) {
     services::PageRequest request;
     request.message = text;
-    const services::PageSendResult result = QCoro::waitFor(from.service->sendPage(request));
+    const services::PageSendResult result = corvane::testing::awaitTask(from.service->sendPage(request));
     return result.posted ? result.signalId : QString();
 }
 
 QString OfficeHarness::sendEmergency(OfficeSession& from, const QString& text) {
     const QString message = text;
-    const services::PageSendResult result = QCoro::waitFor(from.service->sendEmergency(message));
+    const services::PageSendResult result = corvane::testing::awaitTask(from.service->sendEmergency(message));
     return result.posted ? result.signalId : QString();
 }
 
@@ -484,14 +486,14 @@ void OfficeHarness::tearDown(OfficeSession& s) {
         return;
     }
     if (s.incoming) s.incoming->dispose();
-    if (s.lan) QCoro::waitFor(s.lan->dispose());
+    if (s.lan) corvane::testing::awaitTask(s.lan->dispose());
     if (s.service) {
         s.service->coordinator().onSendToPeers = {};
         s.service->coordinator().onSendAckToPeers = {};
     }
     if (s.store) s.store->dispose();
     if (s.service) {
-        QCoro::waitFor(s.service->dispose());
+        corvane::testing::awaitTask(s.service->dispose());
         services::SignalRPageService* service = s.service;
         waitFor([service] { return !service->hubWiring().lastUploadRunning(); });
     }

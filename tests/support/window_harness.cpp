@@ -1,6 +1,7 @@
 #include "support/window_harness.h"
 
 #include "services/window/window_restore.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <QCoroTask>
@@ -27,7 +28,7 @@ WindowHarness::WindowHarness(services::WindowTimings timings) : service(ops, pre
                      [this](const services::DesktopWindowState& s) { states.append(s); });
 }
 
-bool WindowHarness::set(services::WindowMode mode) { return QCoro::waitFor(service.setWindowMode(mode)); }
+bool WindowHarness::set(services::WindowMode mode) { return corvane::testing::awaitTask(service.setWindowMode(mode)); }
 
 std::optional<QRectF> WindowHarness::stored(services::WindowMode mode) {
     return services::WindowStore(prefs).boundsOf(mode).value();
@@ -38,7 +39,7 @@ void WindowHarness::storeText(const QString& text) {
 }
 
 void WindowHarness::restore() {
-    QCoro::waitFor(services::initAndRestoreWindow(service));
+    corvane::testing::awaitTask(services::initAndRestoreWindow(service));
     // The fake answers at once, so the log line follows the last read in the same turn.
     EXPECT_TRUE(waitUntil([this] {
         const qsizetype focus = ops.calls.indexOf(QStringLiteral("focus"));

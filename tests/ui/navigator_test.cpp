@@ -1,4 +1,5 @@
 #include "ui/navigator.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/app_route.h"
 
@@ -87,7 +88,7 @@ TEST(Navigator, APushedScreensResultIsAwaited) {
     auto result = nav.pushForResult(chooser);
     settle(nav);
     nav.pop(QStringLiteral("acc-2"));
-    EXPECT_EQ(QCoro::waitFor(std::move(result)), QVariant(QStringLiteral("acc-2")));
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(result)), QVariant(QStringLiteral("acc-2")));
 }
 
 TEST(Navigator, AnAwaitedScreenThatIsReplacedAnswersNothing) {
@@ -95,7 +96,7 @@ TEST(Navigator, AnAwaitedScreenThatIsReplacedAnswersNothing) {
     nav.setRoot(screen("home"));
     auto result = nav.pushForResult(screen("x"));
     nav.pushReplacement(screen("y"));
-    EXPECT_FALSE(QCoro::waitFor(std::move(result)).isValid());
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(result)).isValid());
     settle(nav);
 }
 
@@ -106,8 +107,8 @@ TEST(Navigator, ANewRootWhileResultsAreAwaitedAnswersEachOnce) {
     auto second = nav.pushForResult(screen("dialog"));
     // A new root pops every screen in one go (a sign-out from deep in the app).
     nav.setRoot(screen("login"));
-    EXPECT_FALSE(QCoro::waitFor(std::move(second)).isValid());
-    EXPECT_FALSE(QCoro::waitFor(std::move(first)).isValid());
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(second)).isValid());
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(first)).isValid());
     settle(nav);
     EXPECT_EQ(nav.depth(), 1);
 }

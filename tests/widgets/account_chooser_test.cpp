@@ -1,4 +1,5 @@
 #include "widgets/account_chooser.h"
+#include "support/await_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/corv_button.h"
 
@@ -36,7 +37,7 @@ TEST(AccountChooser, AnswersTheChosenUidOrNothingAndIgnoresEscape) {
         QTimer::singleShot(0, button, [button] {
             QTest::mouseClick(button, Qt::LeftButton, {}, button->faceRect().center().toPoint());
         });
-        const auto chosen = QCoro::waitFor(std::move(task));
+        const auto chosen = corvane::testing::awaitTask(std::move(task));
         if (QLatin1String(press) == QLatin1String("account-choice-u2")) {
             EXPECT_EQ(chosen, QStringLiteral("u2"));
         } else {
@@ -72,5 +73,5 @@ TEST(AccountChooser, ListsTheAccountsInOrderInTheThemesStylesAndAnswersNothingWh
 
     // The screen behind it goes: the chooser goes with it and answers nothing.
     QTimer::singleShot(0, context, [context] { delete context; });
-    EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(task)).has_value());
 }

@@ -6,6 +6,7 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ struct StripFixture {
         strip->show();
         return strip;
     }
-    ~StripFixture() { QCoro::waitFor(coordinator.dispose()); }
+    ~StripFixture() { corvane::testing::awaitTask(coordinator.dispose()); }
 };
 
 NotifySignalBroadcasted withItems(const QString& id, QStringList channels, qint64 ageMs, QString message,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <QAudioDevice>
@@ -51,7 +52,7 @@ QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
 
 TEST(QtAlertPlayerTest, AMissingSoundFailsWithItsName) {
     QtAlertPlayer player(QStringLiteral(CORVANE_SOURCE_DIR));
-    const QString outcome = QCoro::waitFor(playOutcome(player, QStringLiteral("sounds/none.mp3")));
+    const QString outcome = corvane::testing::awaitTask(playOutcome(player, QStringLiteral("sounds/none.mp3")));
     EXPECT_EQ(outcome, QStringLiteral("AudioError(file): sound file not found: sounds/none.mp3"));
 }
 
@@ -61,7 +62,7 @@ TEST(QtAlertPlayerTest, ANameOutsideTheSoundsIsRefused) {
     for (const char* name :
          {"sounds/../README.md", "README.md", "/etc/passwd", "sounds/sound1.mp3/..", "sounds/.mp3"}) {
         SCOPED_TRACE(name);
-        const QString outcome = QCoro::waitFor(playOutcome(player, QString::fromUtf8(name)));
+        const QString outcome = corvane::testing::awaitTask(playOutcome(player, QString::fromUtf8(name)));
         EXPECT_EQ(outcome, QStringLiteral("AudioError(file): not a sound asset"));
     }
 }
@@ -75,7 +76,7 @@ TEST(QtAlertPlayerTest, TheBuiltSoundsPlayWhereAnOutputExistsAndOtherwiseSayTher
          {AudioPrimer::kProbeAsset, alertAssetFor(SoundPack::spa, 7), IncomingAlerts::kEmergencySound}) {
         SCOPED_TRACE(asset.toStdString());
         player.setLooping(asset == IncomingAlerts::kEmergencySound);
-        const QString outcome = QCoro::waitFor(playOutcome(player, asset));
+        const QString outcome = corvane::testing::awaitTask(playOutcome(player, asset));
         EXPECT_EQ(outcome, hasOutput ? QString() : QStringLiteral("AudioError: no audio output device"));
         player.stop();
     }
@@ -86,7 +87,7 @@ TEST(QtAlertPlayerTest, TheAudioCheckLocksOnlyWhenNoOutputCanPlay) {
     // output device (or a failing decoder) locks the check.
     QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
     AudioPrimer primer(player);
-    QCoro::waitFor(primer.attempt(false, AudioPrimer::kDeadline));
+    corvane::testing::awaitTask(primer.attempt(false, AudioPrimer::kDeadline));
     EXPECT_EQ(primer.state(),
               QMediaDevices::audioOutputs().isEmpty() ? AudioPrimerState::locked : AudioPrimerState::unlocked);
 }
@@ -95,7 +96,7 @@ TEST(QtAlertPlayerTest, TheAudioCheckLocksOnlyWhenNoOutputCanPlay) {
 void playAlarmNearItsEnd(QtAlertPlayer& player) {
     player.setVolume(0.0);
     player.setLooping(true);
-    ASSERT_EQ(QCoro::waitFor(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
+    ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
     QMediaPlayer* media = player.mediaPlayer();
     ASSERT_TRUE(waitUntil([media] { return media->duration() > 1000; }));
     media->setPosition(media->duration() - 300);
@@ -147,13 +148,13 @@ TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
         QtAlertPlayer player(programDir->path());
         player.setVolume(0.0);
         player.setLooping(true);
-        const QString outcome = QCoro::waitFor(playOutcome(player, IncomingAlerts::kEmergencySound));
+        const QString outcome = corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound));
         if (programDir == &bare)
             EXPECT_EQ(outcome, QStringLiteral("AudioError(file): sound file not found: sounds/emergencysounds1.mp3"));
         else if (hasOutput())
             EXPECT_TRUE(outcome.startsWith(QStringLiteral("AudioError(file): "))) << outcome.toStdString();
         // The tone needs no file of the program's.
-        EXPECT_EQ(QCoro::waitFor(playOutcome(player, QString())),
+        EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, QString())),
                   hasOutput() ? QString() : QStringLiteral("AudioError: no audio output device"));
         if (hasOutput()) EXPECT_TRUE(player.isPlaying());
         player.stop();

@@ -7,6 +7,7 @@
 #include "backend/backend_test_support.h"
 #include "platform/connect_failure.h"
 #include "platform/hub/hub_test_support.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ protected:
 
     std::unique_ptr<HubConnection> connected(const std::function<void(HubConnection::Options&)>& adjust = {}) {
         auto connection = make(adjust);
-        const auto failure = QCoro::waitFor(tryStart(*connection));
+        const auto failure = corvane::testing::awaitTask(tryStart(*connection));
         EXPECT_FALSE(failure);
         EXPECT_TRUE(inbox.waitFor(1));  // NotifyConnectionCreated
         return connection;
@@ -251,7 +252,7 @@ TEST_F(HubConnectionTest, ARefusedStartIsClassifiedAndNotRetried) {
     for (const auto& c : cases) {
         backend->setRouteRule("/messagehub/negotiate", RouteRule::forceStatus(c.status, 1));
         auto connection = make();
-        const auto failure = QCoro::waitFor(tryStart(*connection));
+        const auto failure = corvane::testing::awaitTask(tryStart(*connection));
         ASSERT_TRUE(failure) << c.name;
         EXPECT_EQ(classifyConnectFailure(failure.error), c.failure) << c.name;
         EXPECT_EQ(connection->state(), HubConnection::State::disconnected) << c.name;
@@ -277,7 +278,7 @@ TEST_F(HubConnectionTest, UnusableNegotiateAnswersFailTheStartAsUnreachable) {
     for (const auto& c : cases) {
         backend->setRouteRule("/messagehub/negotiate", RouteRule::forceStatus(200, 1, c.body));
         auto connection = make();
-        const auto failure = QCoro::waitFor(tryStart(*connection));
+        const auto failure = corvane::testing::awaitTask(tryStart(*connection));
         ASSERT_TRUE(failure) << c.name;
         EXPECT_EQ(classifyConnectFailure(failure.error), ConnectFailure::unreachable) << c.name;
         try {
@@ -294,7 +295,7 @@ TEST_F(HubConnectionTest, ATokenFactoryThatThrowsFailsTheAttempt) {
     auto connection = make([](HubConnection::Options& o) {
         o.accessTokenFactory = []() -> QString { throw std::runtime_error("no token store"); };
     });
-    const auto failure = QCoro::waitFor(tryStart(*connection));
+    const auto failure = corvane::testing::awaitTask(tryStart(*connection));
     ASSERT_TRUE(failure);
     EXPECT_EQ(connection->state(), HubConnection::State::disconnected);
     EXPECT_TRUE(negotiations().isEmpty());
@@ -307,7 +308,7 @@ TEST_F(HubConnectionTest, AnUnreachableHubFailsTheStart) {
     options.url = testing::hubUrl(base, identity);
     options.accessTokenFactory = [this] { return token; };
     HubConnection connection(options, http);
-    const auto failure = QCoro::waitFor(tryStart(connection));
+    const auto failure = corvane::testing::awaitTask(tryStart(connection));
     ASSERT_TRUE(failure);
     EXPECT_EQ(classifyConnectFailure(failure.error), ConnectFailure::unreachable);
 }
@@ -329,7 +330,7 @@ TEST_F(HubConnectionTest, StopSendsCloseAndReportsClosedWithoutError) {
 TEST_F(HubConnectionTest, InvocationsAndCompletions) {
     auto connection = connected();
     // The backend knows no client-callable method and answers with an error completion.
-    EXPECT_EQ(QCoro::waitFor(invokeError(*connection, QStringLiteral("Anything"))), "Unknown hub method.");
+    EXPECT_EQ(corvane::testing::awaitTask(invokeError(*connection, QStringLiteral("Anything"))), "Unknown hub method.");
     EXPECT_TRUE(connection->send(QStringLiteral("Anything"), Json::array({1})));
 
     // A server invocation that waits for a result is told that none comes.
@@ -355,14 +356,14 @@ TEST_F(HubConnectionTest, CallersOfAConnectionDestroyedUnderThemResumeWithAnErro
     QCoro::Task<QString> first = invokeError(*connection, QStringLiteral("First"));
     QCoro::Task<QString> second = invokeError(*connection, QStringLiteral("Second"));
     connection.reset();
-    EXPECT_EQ(QCoro::waitFor(std::move(first)), "the hub connection was destroyed");
-    EXPECT_EQ(QCoro::waitFor(std::move(second)), "the hub connection was destroyed");
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(first)), "the hub connection was destroyed");
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(second)), "the hub connection was destroyed");
 
     // A start under way ends with the connection too.
     auto starting = make();
     QCoro::Task<QString> start = startError(*starting);
     starting.reset();
-    EXPECT_EQ(QCoro::waitFor(std::move(start)), "the hub connection was destroyed while starting");
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(start)), "the hub connection was destroyed while starting");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "models/signals/signal_notification.h"
 #include "services/alerts/desktop_toast_service.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 #include "support/fake_notification_server.h"
 #include "support/private_session_bus.h"
 #include "support/wait_until.h"
@@ -54,12 +55,14 @@ TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBa
     DesktopToastService toasts(std::move(owned));
     int taps = 0;
     toasts.onTap = [&] { ++taps; };
-    ASSERT_TRUE(QCoro::waitFor(toasts.init()));
+    ASSERT_TRUE(corvane::testing::awaitTask(toasts.init()));
     ASSERT_TRUE(toasts.ready());
 
     const QMap<QString, QString> names{{QStringLiteral("c1"), QStringLiteral("Front desk")}};
-    QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("a"), QStringLiteral("Room 2")), names, false, true));
-    QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("b"), QStringLiteral("Room 3")), names, false, true));
+    corvane::testing::awaitTask(
+        toasts.showSignal(pageWith(QStringLiteral("a"), QStringLiteral("Room 2")), names, false, true));
+    corvane::testing::awaitTask(
+        toasts.showSignal(pageWith(QStringLiteral("b"), QStringLiteral("Room 3")), names, false, true));
 
     ASSERT_EQ(server.requests().size(), 2);
     const auto& first = server.requests().at(0);
@@ -80,7 +83,7 @@ TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBa
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return taps > 0; }));
     EXPECT_EQ(taps, 1);
 
-    QCoro::waitFor(toasts.clearAll());
+    corvane::testing::awaitTask(toasts.clearAll());
     EXPECT_EQ(server.closeRequests(), QList<uint>{first.givenId});
     EXPECT_TRUE(server.onScreen().isEmpty());
     EXPECT_EQ(ops->serverIdOf(DesktopToastService::kToastId), 0u);
@@ -88,20 +91,20 @@ TEST_F(PluginToastOpsTest, ShowReplacesThePreviousToastAndClickBringsTheWindowBa
 
 TEST_F(PluginToastOpsTest, TwoPagesWithinOneRoundTripLeaveOneToastAndClearAllClosesIt) {
     DesktopToastService toasts(opsForServer());
-    ASSERT_TRUE(QCoro::waitFor(toasts.init()));
+    ASSERT_TRUE(corvane::testing::awaitTask(toasts.init()));
     const QMap<QString, QString> names{{QStringLiteral("c1"), QStringLiteral("Front desk")}};
     // Neither show is answered before the other is sent.
     auto first = toasts.showSignal(pageWith(QStringLiteral("a"), QStringLiteral("Room 2")), names, false, true);
     auto second = toasts.showSignal(pageWith(QStringLiteral("b"), QStringLiteral("Room 3")), names, false, true);
-    QCoro::waitFor(std::move(first));
-    QCoro::waitFor(std::move(second));
+    corvane::testing::awaitTask(std::move(first));
+    corvane::testing::awaitTask(std::move(second));
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return server.onScreen().size() == 1; }));
     EXPECT_EQ(server.onScreen().first().body, QStringLiteral("New signal on Front desk — Room 3"));
 
     // A show still unanswered when clearAll runs does not stay on screen either.
     auto late = toasts.showSignal(pageWith(QStringLiteral("c"), QStringLiteral("Room 4")), names, false, true);
-    QCoro::waitFor(toasts.clearAll());
-    QCoro::waitFor(std::move(late));
+    corvane::testing::awaitTask(toasts.clearAll());
+    corvane::testing::awaitTask(std::move(late));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return server.onScreen().isEmpty(); }));
 }
 
@@ -110,8 +113,8 @@ TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {
     QString reason;
     ASSERT_TRUE(markup.start(bus.address(), &reason)) << reason.toStdString();
     PluginToastOps ops(app, markup.serviceName());
-    ASSERT_TRUE(QCoro::waitFor(ops.initialise([] {})));
-    QCoro::waitFor(ops.show(1, QStringLiteral("Corvane"), QStringLiteral("<b>Room</b> & co")));
+    ASSERT_TRUE(corvane::testing::awaitTask(ops.initialise([] {})));
+    corvane::testing::awaitTask(ops.show(1, QStringLiteral("Corvane"), QStringLiteral("<b>Room</b> & co")));
     ASSERT_EQ(markup.requests().size(), 1);
     EXPECT_EQ(markup.requests().first().body, QStringLiteral("&lt;b&gt;Room&lt;/b&gt; &amp; co"));
 }
@@ -119,10 +122,10 @@ TEST_F(PluginToastOpsTest, BodiesAreEscapedWhenTheServerRendersMarkup) {
 TEST_F(PluginToastOpsTest, NoNotificationServiceIsSaidOnceAndToastsStayOff) {
     corvane::testing::WindowLogCapture log;
     DesktopToastService toasts(std::make_unique<PluginToastOps>(app, server.serviceName() + QStringLiteral(".nobody")));
-    EXPECT_FALSE(QCoro::waitFor(toasts.init()));
+    EXPECT_FALSE(corvane::testing::awaitTask(toasts.init()));
     EXPECT_FALSE(toasts.ready());
-    QCoro::waitFor(toasts.showSignal(pageWith(QStringLiteral("a"), {}), {}, false, true));
-    QCoro::waitFor(toasts.clearAll());
+    corvane::testing::awaitTask(toasts.showSignal(pageWith(QStringLiteral("a"), {}), {}, false, true));
+    corvane::testing::awaitTask(toasts.clearAll());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("Corvane: toast init failed (NotificationError): no notification "
                                                    "service: org.freedesktop.DBus.Error.ServiceUnknown")),
               1);
@@ -140,7 +143,7 @@ TEST(PluginToastOpsNoBusTest, ADisconnectedBusIsAFailureNotACrash) {
             out = QString::fromUtf8(e.what());
         }
     }(ops, failure);
-    QCoro::waitFor(std::move(caught));
+    corvane::testing::awaitTask(std::move(caught));
     EXPECT_EQ(failure, QStringLiteral("no D-Bus session bus"));
 }
 

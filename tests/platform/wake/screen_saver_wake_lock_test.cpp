@@ -1,5 +1,6 @@
 #include "platform/wake/screen_saver_wake_lock.h"
 
+#include "support/await_task.h"
 #include "support/fake_screen_saver.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,21 @@ protected:
 
 TEST_F(ScreenSaverWakeLockTest, InhibitsOnceAndReleasesWithItsCookie) {
     ScreenSaverWakeLock lock(QDBusConnection::sessionBus(), server.serviceName());
-    EXPECT_FALSE(QCoro::waitFor(lock.enabled()));
+    EXPECT_FALSE(corvane::testing::awaitTask(lock.enabled()));
 
-    QCoro::waitFor(lock.enable());
-    EXPECT_TRUE(QCoro::waitFor(lock.enabled()));
+    corvane::testing::awaitTask(lock.enable());
+    EXPECT_TRUE(corvane::testing::awaitTask(lock.enabled()));
     ASSERT_EQ(server.inhibitions().size(), 1);
     EXPECT_EQ(server.inhibitions().first(), QStringLiteral("Corvane"));
     EXPECT_EQ(lock.cookie(), server.inhibitions().firstKey());
 
-    QCoro::waitFor(lock.enable());  // already held: no second inhibition
+    corvane::testing::awaitTask(lock.enable());  // already held: no second inhibition
     EXPECT_EQ(server.inhibitCalls(), 1);
 
-    QCoro::waitFor(lock.disable());
-    EXPECT_FALSE(QCoro::waitFor(lock.enabled()));
+    corvane::testing::awaitTask(lock.disable());
+    EXPECT_FALSE(corvane::testing::awaitTask(lock.enabled()));
     EXPECT_TRUE(server.inhibitions().isEmpty());
-    QCoro::waitFor(lock.disable());  // nothing held: nothing sent
+    corvane::testing::awaitTask(lock.disable());  // nothing held: nothing sent
     EXPECT_EQ(server.unInhibitCalls(), 1);
 }
 
@@ -63,9 +64,9 @@ TEST_F(ScreenSaverWakeLockTest, ARefusalOrAMissingServiceFailsWithTheReason) {
             }
             co_return QString();
         };
-        const QString error = QCoro::waitFor(attempt());
+        const QString error = corvane::testing::awaitTask(attempt());
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_FALSE(QCoro::waitFor(lock.enabled()));
+        EXPECT_FALSE(corvane::testing::awaitTask(lock.enabled()));
     }
 }
 

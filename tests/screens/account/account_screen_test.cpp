@@ -9,6 +9,7 @@
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
@@ -75,7 +76,7 @@ TEST_F(AccountScreenTest, TurningTheAccountOffForcesThisDeviceOff) {
         runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(false); }));
     EXPECT_FALSE(device->isChecked());
     EXPECT_FALSE(device->isEnabled());
-    EXPECT_EQ(QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).lanEnabled(),
+    EXPECT_EQ(corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked()).lanEnabled(),
               std::optional<bool>(false));
 
     // Back on: the device shows its own stored value again.

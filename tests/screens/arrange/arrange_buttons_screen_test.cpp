@@ -1,5 +1,6 @@
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/arrange/arrange_widgets.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(ArrangeScreenTest, ResetBringsBackTheAccountsColumnsAndForgetsTheArrangem
     make(false, stored, 3);
     EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B"}));
     EXPECT_EQ(screenColumnLabels(*screen, 1), (QStringList{"C", "X"}));
-    QCoro::waitFor(screen->reset());
+    corvane::testing::awaitTask(screen->reset());
     ASSERT_EQ(screen->columns().size(), 3);
     EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(screenColumnLabels(*screen, 1), QStringList{"X"});
@@ -215,12 +216,12 @@ TEST_F(ArrangeScreenTest, AddThroughThePanelRefusesSecondDropsWhileBusy) {
     EXPECT_FALSE(screen->slotAccepts(fromPanel, screen->columns().columns().at(1).buttons.at(0)));
     EXPECT_FALSE(screen->bucketAccepts(arranged));
     EXPECT_TRUE(screen->columnAccepts(arranged));
-    QCoro::waitFor(screen->drop(fromPanel, 0, std::nullopt));
+    corvane::testing::awaitTask(screen->drop(fromPanel, 0, std::nullopt));
     EXPECT_EQ(side.adds, 1);
     screen->move(arranged.button, 0, std::nullopt);
     EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"B", "C", "A"}));
     side.answer(true);
-    QCoro::waitFor(std::move(adding));
+    corvane::testing::awaitTask(std::move(adding));
     EXPECT_FALSE(screen->busy());
     EXPECT_EQ(screenColumnLabels(*screen, 1), (QStringList{"Shared", "X"}));
     EXPECT_EQ(side.loads, 2);  // the panel loads again after the add
@@ -234,7 +235,7 @@ TEST_F(ArrangeScreenTest, AnAddThatComesBackEmptyChangesNothing) {
     ASSERT_TRUE(waitUntil([&] { return screen->bucketLoaded(); }));
     auto adding = screen->drop(ArrangeDrag{nullptr, side.bucket.constFirst()}, 0, std::nullopt);
     side.answer(false);
-    QCoro::waitFor(std::move(adding));
+    corvane::testing::awaitTask(std::move(adding));
     EXPECT_FALSE(screen->busy());
     EXPECT_EQ(screenColumnLabels(*screen, 0), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(side.changes.isEmpty());
@@ -249,9 +250,9 @@ TEST_F(ArrangeScreenTest, RemovingThroughThePanelTakesTheButtonOffOnlyWhenConfir
         SCOPED_TRACE(confirmed);
         auto removing = screen->dropOnBucket(b);
         EXPECT_TRUE(screen->busy());
-        QCoro::waitFor(screen->dropOnBucket(b));  // a second one while busy is refused
+        corvane::testing::awaitTask(screen->dropOnBucket(b));  // a second one while busy is refused
         side.answer(confirmed);
-        QCoro::waitFor(std::move(removing));
+        corvane::testing::awaitTask(std::move(removing));
         EXPECT_FALSE(screen->busy());
     }
     EXPECT_EQ(side.removes, 2);
@@ -303,7 +304,7 @@ TEST_F(ArrangeScreenTest, RenamingTakesTheTrimmedTextAndBlanksOrCancelChangeNoth
         } else {
             dialog->reject();
         }
-        QCoro::waitFor(std::move(renaming));
+        corvane::testing::awaitTask(std::move(renaming));
         EXPECT_EQ(screen->columns().columns().at(2).title, c.title);
         ASSERT_TRUE(waitUntil([&] { return !screen->findChild<QLineEdit*>(QStringLiteral("arrange-column-name")); }));
     }

@@ -9,6 +9,7 @@
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
@@ -44,7 +45,7 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
     }
 
     models::ChannelSounds storedOverrides() {
-        return QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).channelSounds();
+        return corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked()).channelSounds();
     }
 
     // Runs the change and answers whether it went through; the spy comes first, as a
@@ -60,8 +61,8 @@ struct ChannelsScreenTest : corvane::testing::AdminScreenFixture {
 TEST_F(ChannelsScreenTest, AFailedChannelCommandKeepsTheOverriddenSound) {
     models::AccountSettings::Changes changes;
     changes.channelSounds = models::ChannelSounds{{QString::fromLatin1(TestOffice::userChannelA), 7}};
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(
-        QCoro::waitFor(service->settingsLayouts().accountSettingsChecked()).copyWith(changes))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(
+        corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked()).copyWith(changes))));
     auto* screen = open();
     const models::ChannelItem hygiene = find(screen, TestOffice::userChannelA);
     ASSERT_FALSE(hygiene.channelId().isEmpty());

@@ -8,6 +8,7 @@
 #include "screens/emergency/emergency_grid.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -45,9 +46,9 @@ struct EmergencyScreenTest : corvane::testing::AdminScreenFixture {
 
     // The account's emergency channel gets a layout with these buttons.
     void giveEmergencyButtons(const QStringList& labels) {
-        ASSERT_TRUE(QCoro::waitFor(
+        ASSERT_TRUE(corvane::testing::awaitTask(
             service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"), {emergencySet(labels)})));
-        ASSERT_TRUE(QCoro::waitFor(
+        ASSERT_TRUE(corvane::testing::awaitTask(
             service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), kEmergencyLayout)));
         service->layouts().invalidateChannelCache();
     }
@@ -194,7 +195,8 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
     platform::startUnawaited(screen->_load(true), QStringLiteral("slow"));
     ASSERT_TRUE(corvane::testing::waitForCount(parkedAnswers, 1));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
     platform::startUnawaited(screen->_load(true), QStringLiteral("fast"));
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);

@@ -10,6 +10,7 @@
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -105,8 +106,8 @@ struct BoardScreenTest : corvane::testing::AdminScreenFixture {
         services::PageRequest request;
         request.message = QStringLiteral("Bring gloves");
         request.channelIdOverride = QString::fromLatin1(TestOffice::userChannelA);
-        QCoro::waitFor(service->layouts().channelItems());
-        const services::PageSendResult sent = QCoro::waitFor(service->sendPage(request));
+        corvane::testing::awaitTask(service->layouts().channelItems());
+        const services::PageSendResult sent = corvane::testing::awaitTask(service->sendPage(request));
         ASSERT_TRUE(sent.posted);
         pageId = sent.signalId;
         models::SignalFields f;
@@ -218,7 +219,7 @@ TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     receivePage();
     auto* screen = open();
     // The send channel is another one; switching to the card's channel fails.
-    ASSERT_TRUE(QCoro::waitFor(service->setActiveChannel(QString::fromLatin1(TestOffice::masterA))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->setActiveChannel(QString::fromLatin1(TestOffice::masterA))));
     backend->clearRequests();
     backend->setRouteRule(QStringLiteral("/command#SetActiveChannel"), RouteRule::forceStatus(500));
     QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);

@@ -18,6 +18,7 @@
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
+#include "support/await_task.h"
 #include "support/test_gate.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -134,7 +135,7 @@ QCoro::Task<void> addRoom(QPointer<screens::RoomsScreen> screen) {
 
 // The rooms surface, its layout read held while it adds a room.
 QWidget* openRoomsAndAdd(LeaveMidWorkTest& t) {
-    EXPECT_TRUE(QCoro::waitFor(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
+    EXPECT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
     auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
     QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
     t.push(screen);

@@ -23,6 +23,7 @@
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
@@ -65,7 +66,7 @@ struct MainBoardMountTest : corvane::testing::MainScreenFixture {
 
     // Who, What and Where buttons on the account's board, shown by the screen's board.
     void giveOfficeBoard(screens::MainScreen* made) {
-        ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
+        ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
              setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
@@ -120,7 +121,7 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
     EXPECT_EQ(layout.requestedSendChannelId(), QString::fromLatin1(TestOffice::masterA));
 
     // The account's buttons change: the screen asks for the layout again and the board follows.
-    ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA), {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
                                                    setOf(QStringLiteral("Where"), {QStringLiteral("Room 4")})})));
     made->pageService().layouts().invalidateChannelCache();
@@ -208,7 +209,7 @@ TEST_F(MainBoardMountTest, APageFromThePlanCarriesItsWhoAndWhatInTheirPlaces) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const qsizetype before = broadcasts().size();
-        QCoro::waitFor(hosting.sendFromPlan(row.room, row.what, row.who));
+        corvane::testing::awaitTask(hosting.sendFromPlan(row.room, row.what, row.who));
         if (row.values.isEmpty()) {
             ASSERT_TRUE(corvane::testing::settle());
             EXPECT_EQ(broadcasts().size(), before);
@@ -258,8 +259,8 @@ TEST_F(MainBoardMountTest, APageSentAfterOpenToSendReturnsToThePanel) {
     giveOfficeBoard(made);
     screens::DesktopIntents& desktop = made->views()->desktop();
     ASSERT_TRUE(desktop.isDesktop());
-    ASSERT_TRUE(QCoro::waitFor(desktop.chooseDesktopMode(services::WindowMode::mini)));
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(desktop.chooseDesktopMode(services::WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
         desktop.chooseDesktopMode(services::WindowMode::normal, screens::DesktopIntent(screens::SendingFromPanel{}))));
     ASSERT_TRUE(window.service.windowState().isSettledIn(services::WindowMode::normal));
 
@@ -278,7 +279,7 @@ TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
     giveOfficeBoard(made);
     const auto inputs = made->views()->hosting().planInputs();
     ASSERT_TRUE(inputs.setRoomButtons) << "the owner may edit the board";
-    QCoro::waitFor(inputs.setRoomButtons({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
+    corvane::testing::awaitTask(inputs.setRoomButtons({QStringLiteral("Room 4"), QStringLiteral("Room 7")}, true));
     // The board follows the account's changed layout.
     ASSERT_TRUE(waitUntil([&] {
         return made->board()->boardButton(2, 1) && made->board()->board().itemSets().size() == 3 &&
@@ -291,7 +292,7 @@ TEST_F(MainBoardMountTest, RoomsReadFromAPhotoBecomeTheBoardsRoomButtons) {
 TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
     screens::MainScreen* made = open();
     const QString waiting = QStringLiteral("Waiting Room");
-    ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA),
         {setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
          setOf(QStringLiteral("What"), {QStringLiteral("Ready")}),

@@ -9,6 +9,7 @@
 #include "screens/main/views/view_area.h"
 #include "screens/main/views/view_modes.h"
 #include "screens/rooms/rooms_screen.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
 
@@ -35,7 +36,7 @@ Screen* shown(ui::Navigator* navigator) {
 TEST_F(MainHistoryBoardsTest, TheHistoryViewAndThePaneHostTheBoard) {
     screens::MainScreen* main = open();
     screens::MainViewsMount* views = main->views();
-    QCoro::waitFor(views->modes().setMainView(MainView::history));
+    corvane::testing::awaitTask(views->modes().setMainView(MainView::history));
     screens::BoardScreen* board = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         views->area()->refresh();

@@ -16,6 +16,7 @@
 #include "screens/main/views/view_modes.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
@@ -74,7 +75,7 @@ TEST_F(MainViewPushesTest, TheViewsEmergencyButtonsPushTheEmergencyScreen) {
     delete planButton;
 
     // The cards view's top row.
-    QCoro::waitFor(views->modes().setMainView(MainView::cards));
+    corvane::testing::awaitTask(views->modes().setMainView(MainView::cards));
     QToolButton* cardsButton = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         views->area()->refresh();
@@ -119,7 +120,7 @@ TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmerg
     WindowHarness window;
     screens::MainScreen* main = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
     screens::MainViewsMount* views = main->views();
-    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
     auto* button = views->compactPanel()->findChild<QToolButton*>(QStringLiteral("compact-emergency"));
     ASSERT_TRUE(button);
@@ -130,7 +131,7 @@ TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmerg
     EXPECT_EQ(emergency->pageService(), &main->pageService());
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
-    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+    EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
 }
 
 TEST_F(MainViewPushesTest, SimpleModesHistoryIsABoardScreenOnItsOwnRoute) {
@@ -155,7 +156,7 @@ TEST_F(MainViewPushesTest, ALiveUndoBarKeepsASentReplysNoteAway) {
     screens::IncomingController& controller = main->incoming()->controller();
     main->bottomBars().showUndoBar(QStringLiteral("Patient 3 taken from the Waiting Room"), [] {});
     ASSERT_TRUE(main->bottomBars().undoBarLive());
-    QCoro::waitFor(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
+    corvane::testing::awaitTask(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
     ASSERT_TRUE(settle());
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Patient 3 taken from the Waiting Room"));
 }
@@ -174,7 +175,7 @@ TEST_F(MainViewPushesTest, ThePlansQuickRepliesAnswerTheIncomingPage) {
     ASSERT_FALSE(in.quickReplyLabels.isEmpty());
     EXPECT_EQ(in.quickReplyLabels, main->incoming()->controller().replies().quickReplyLabels());
     ASSERT_TRUE(in.onQuickReply);
-    QCoro::waitFor(in.onQuickReply(in.quickReplyLabels.first()));
+    corvane::testing::awaitTask(in.onQuickReply(in.quickReplyLabels.first()));
     EXPECT_FALSE(main->incoming()->controller().incoming()) << "answered and taken down";
     bool sent = false;
     for (const auto& r : backend->requestsTo(QStringLiteral("/command")))

@@ -33,6 +33,7 @@
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
 #include "services/stores/device_choice_stores.h"
+#include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
@@ -67,8 +68,8 @@ namespace {
 using MainViewsMountTest = corvane::testing::MainScreenFixture;
 
 TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStoredView) {
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setMainView(MainView::cards)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setSimpleMode(false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setMainView(MainView::cards)));
     screens::MainScreen* screen = open();
     screens::MainViewsMount* views = screen->views();
     ASSERT_TRUE(views);
@@ -113,7 +114,7 @@ TEST_F(MainViewsMountTest, ThePartsSitInTheirSlotsAndFollowTheToggleAndTheStored
 // screen: the plan shows the account's plan and the office's rooms, and its next
 // number checks a patient in; the list shows that patient and sets a room's state.
 TEST_F(MainViewsMountTest, TheToggleBringsUpAWorkingFloorPlanAndRoomList) {
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setSimpleMode(false)));
     screens::MainScreen* screen = open();
     screens::MainViewsMount* views = screen->views();
     services::RoomStateRecorder& recorder = screen->roomStateRecorder();
@@ -122,14 +123,14 @@ TEST_F(MainViewsMountTest, TheToggleBringsUpAWorkingFloorPlanAndRoomList) {
         for (const QString& v : values) items << models::LayoutItem(v, int(items.size()), QStringLiteral("none"), {});
         return models::LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, items);
     };
-    ASSERT_TRUE(QCoro::waitFor(screen->pageService().layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(screen->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(corvane::backend::testing::TestOffice::layoutA),
         {set("Who", {"Dr. Lee"}), set("What", {"Come please"}), set("Where", {"Op 1", "Op 2"})})));
     const models::FloorPlan plan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
                                   models::FloorElement("Op 2", models::FloorElementKind::room, 320, 0, 288, 192)},
                                  true);
-    ASSERT_TRUE(QCoro::waitFor(screen->pageService().settingsLayouts().saveFloorPlan(plan)));
-    QCoro::waitFor(recorder.refresh());
+    ASSERT_TRUE(corvane::testing::awaitTask(screen->pageService().settingsLayouts().saveFloorPlan(plan)));
+    corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms() == QStringList{"Op 1", "Op 2"}; }));
 
     // The plan: the account's plan, read on switching, with the office's rooms.
@@ -178,7 +179,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     QTest::mouseClick(views->miniButton(), Qt::LeftButton);
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     EXPECT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
-    EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow()));
+    EXPECT_TRUE(corvane::testing::awaitTask(services::AlertStore(prefs).miniWindow()));
 
     // An emergency page arrives while the panel shows.
     models::SignalFields fields;
@@ -201,7 +202,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
     EXPECT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
     EXPECT_FALSE(made->incoming()->controller().incoming());
-    EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow()));
+    EXPECT_TRUE(corvane::testing::awaitTask(services::AlertStore(prefs).miniWindow()));
 
     // "Full app" from the panel.
     views->compactPanel()->findChild<QToolButton*>("compact-full")->click();
@@ -211,7 +212,7 @@ TEST_F(MainViewsMountTest, MiniWindowShowsTheCompactPanelAndAnEmergencyBringsBac
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     // The screen put the window back without waiting; the queue serves this after it,
     // so the fake window outlives that change.
-    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+    EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
     corvane::testing::WindowHarness window;
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
     screens::MainViewsMount* views = made->views();
-    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
     const QStringList selected = made->pageService().session().selectedChannels();
@@ -248,7 +249,7 @@ TEST_F(MainViewsMountTest, APageIsAnsweredFromTheCompactPanel) {
     }));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
-    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+    EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
 }
 
 }  // namespace
@@ -289,7 +290,7 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     screens::MainViewsMount* views = made->views();
     const screens::IncomingController& controller = made->incoming()->controller();
     ASSERT_TRUE(waitUntil([&] { return controller.knownEmergencyIds().contains(former); }));
-    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
 
     emit made->shell().incomingPage(pageOn(QStringLiteral("sos-2"), former, QStringLiteral("EMERGENCY")));
@@ -301,7 +302,7 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     EXPECT_TRUE(waitUntil([&] { return playerOf(made).looping; }));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
-    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+    EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
 }
 
 // An ordinary page that replaces an emergency (here on a muted channel, so it
@@ -316,8 +317,8 @@ TEST_F(MainEmergencyTest, APageReplacingAnEmergencyStopsTheAlarmAndReturnsToTheP
     for (const QString& id : selected)
         if (id != emergency) quiet = id;
     ASSERT_FALSE(quiet.isEmpty());
-    ASSERT_TRUE(QCoro::waitFor(services::ChannelChoiceStore(prefs).setChannelMuted(quiet, true)));
-    ASSERT_TRUE(QCoro::waitFor(views->desktop().chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::ChannelChoiceStore(prefs).setChannelMuted(quiet, true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(views->desktop().chooseDesktopMode(WindowMode::mini)));
     corvane::testing::FakeAlertPlayer& player = playerOf(made);
 
     emit made->shell().incomingPage(pageOn(QStringLiteral("sos-3"), emergency, QStringLiteral("EMERGENCY")));
@@ -342,7 +343,7 @@ TEST_F(MainEmergencyTest, APageReplacingAnEmergencyStopsTheAlarmAndReturnsToTheP
     EXPECT_EQ(made->incoming()->controller().incoming()->signalId(), u"quiet-1");
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
-    EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+    EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
 }
 
 // Dismissing an emergency (or its acknowledgement anywhere) silences it too.
@@ -421,7 +422,8 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
         ASSERT_TRUE(waitUntil([&] { return views->compactPanel()->isVisible(); }));
         EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(views->desktop().intent()));
         EXPECT_FALSE(views->desktop().panelNote());
-        EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).miniWindow())) << "the saved choice stays mini";
+        EXPECT_TRUE(corvane::testing::awaitTask(services::AlertStore(prefs).miniWindow()))
+            << "the saved choice stays mini";
         // Nothing left to run for it: no countdown, no repeat, no bar over the panel.
         EXPECT_DOUBLE_EQ(controller.dismissProgress(), 0.0);
         EXPECT_EQ(controller.alerts().alertRepeatsLeft(), 0);
@@ -430,7 +432,7 @@ TEST_F(MainEmergencyTest, AnEmergencyTakenDownFromTheMiniWindowLeavesNothingBehi
 
         navigator->setRoot(new QWidget);
         ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
-        EXPECT_TRUE(QCoro::waitFor(window.service.setWindowMode(WindowMode::normal)));
+        EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
     }
 }
 
@@ -445,8 +447,8 @@ TEST_F(MainEmergencyTest, AnEmergencyClosesTheHistoryBoardsSheetAndItsAcknowledg
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(row.simple)));
-        ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setMainView(MainView::history)));
+        ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setSimpleMode(row.simple)));
+        ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setMainView(MainView::history)));
         screens::MainScreen* made = open();
         screens::ViewModes& modes = made->views()->modes();
         ASSERT_TRUE(waitUntil([&] { return modes.simpleMode() == row.simple; }));

@@ -15,6 +15,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/presence_store.h"
 #include "support/admin_screen_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
@@ -76,7 +77,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
         account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA),
                                       QString::fromLatin1(TestOffice::ownerA), QStringLiteral("Owner"),
                                       models::Role::owner));
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Dr. Lee"}), column("What", {"Come please"}), column("Where", {"Op 1", "Op 2"})})));
         service->layouts().invalidateChannelCache();
@@ -88,7 +89,8 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
     }
 
     screens::RoomsScreen* open(bool planView = false) {
-        const auto written = QCoro::waitFor(services::MainScreenStore(prefs).setRoomsFloorPlanView(planView));
+        const auto written =
+            corvane::testing::awaitTask(services::MainScreenStore(prefs).setRoomsFloorPlanView(planView));
         EXPECT_TRUE(written.ok());
         auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account);
         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
@@ -111,7 +113,7 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
     }
 
     QStringList whereButtons() {
-        const auto layout = QCoro::waitFor(service->layouts().mainLayout());
+        const auto layout = corvane::testing::awaitTask(service->layouts().mainLayout());
         QStringList values;
         if (layout)
             for (const auto& item : layout->itemSets().last().items()) values << item.value();
@@ -173,7 +175,7 @@ TEST_F(RoomsScreenTest, TwoQuickAddsBothLand) {
 
     // A name any button carries is refused and nothing is written.
     backend->clearRequests();
-    EXPECT_FALSE(QCoro::waitFor(screen->_createRoom(QStringLiteral("Come please"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(screen->_createRoom(QStringLiteral("Come please"))));
     EXPECT_TRUE(commands("ReplaceLayoutItemSets").isEmpty());
 }
 
@@ -208,11 +210,11 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
 TEST_F(RoomsScreenTest, ARenameToAHallwaysNameIsRefused) {
     const models::FloorPlan plan({models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
                                   models::FloorElement("Hallway", models::FloorElementKind::hall, 0, 240, 480, 72)});
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveFloorPlan(plan)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(plan)));
     auto* screen = open(true);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->plan().byName("Hallway").has_value(); }));
     backend->clearRequests();
-    QCoro::waitFor(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Hallway")));
+    corvane::testing::awaitTask(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Hallway")));
     EXPECT_TRUE(commands("ReplaceLayoutItemSets").isEmpty()) << "no button renamed";
     EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2"}));
     EXPECT_TRUE(screen->plan().byName("Op 1"));
@@ -222,8 +224,8 @@ TEST_F(RoomsScreenTest, ARenameToAHallwaysNameIsRefused) {
 // The rooms surface's plan has the real settings: "From a photo" in the design
 // pane when the assistant can read one, and the side pane's width kept here.
 TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setFloorPaneWidth(320)).ok());
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setRoomsFloorPlanView(true)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setFloorPaneWidth(320)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setRoomsFloorPlanView(true)).ok());
     widgets::PhotoDraft draft = [](QByteArray, QStringList) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
         co_return widgets::floor::PhotoDraftAnswer{};
     };
@@ -245,14 +247,15 @@ TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
     QTest::mouseMove(handle, QPoint(46, 100));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(46, 100));
     ASSERT_TRUE(corvane::testing::waitUntil(
-        [&] { return QCoro::waitFor(services::MainScreenStore(prefs).floorPaneWidth()) != 320; }));
-    EXPECT_DOUBLE_EQ(QCoro::waitFor(services::MainScreenStore(prefs).floorPaneWidth()), plan->state().paneWidth);
+        [&] { return corvane::testing::awaitTask(services::MainScreenStore(prefs).floorPaneWidth()) != 320; }));
+    EXPECT_DOUBLE_EQ(corvane::testing::awaitTask(services::MainScreenStore(prefs).floorPaneWidth()),
+                     plan->state().paneWidth);
 }
 
 TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {
     auto* screen = open();
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(503));
-    QCoro::waitFor(screen->_togglePlanView());
+    corvane::testing::awaitTask(screen->_togglePlanView());
     EXPECT_TRUE(screen->planView());
     EXPECT_FALSE(screen->planReadable());
     EXPECT_EQ(screen->bodyName(), QStringLiteral("plan-failure"));
@@ -260,7 +263,7 @@ TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {
     EXPECT_EQ(screen->planViewWidget(), nullptr) << "no plan to edit, so none to save over the account's";
 
     backend->clearRouteRules();
-    QCoro::waitFor(screen->_loadPlan());
+    corvane::testing::awaitTask(screen->_loadPlan());
     EXPECT_TRUE(screen->planReadable());
     EXPECT_EQ(screen->bodyName(), QStringLiteral("plan"));
 }
@@ -294,7 +297,7 @@ TEST_F(RoomsScreenTest, TheCardsSayTheAccountsWordForAPatient) {
         const models::StatusList list(
             QString::fromLatin1(c.listId), QString::fromLatin1(c.listName),
             {models::RoomStateButton(QStringLiteral("arrived"), QStringLiteral("Arrived"), 1)});
-        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists({list})));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists({list})));
         auto* screen = open();
         ASSERT_EQ(screen->bodyName(), QStringLiteral("cards"));
         const widgets::RoomStateCard* card = nullptr;

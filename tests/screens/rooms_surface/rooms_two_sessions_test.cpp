@@ -13,6 +13,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "services/stores/presence_store.h"
 #include "services/stores/room_state_store.h"
+#include "support/await_task.h"
 #include "support/two_session_harness.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -28,7 +29,7 @@ namespace corvane::testing {
 namespace {
 
 screens::RoomsScreen* openRooms(OfficeSession& s) {
-    const auto written = QCoro::waitFor(services::MainScreenStore(s.prefs).setRoomsFloorPlanView(false));
+    const auto written = corvane::testing::awaitTask(services::MainScreenStore(s.prefs).setRoomsFloorPlanView(false));
     EXPECT_TRUE(written.ok());
     auto* screen = new screens::RoomsScreen(*s.service, *s.store, s.prefs, nullptr);
     QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);

@@ -14,6 +14,7 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
 
         const QPointer<services::HeartbeatService> heartbeat = set->heartbeat.get();
         const QPointer<services::SignalStore> store = set->signalStore.get();
-        QCoro::waitFor(screens::disposeSessionServices(std::move(set)));
+        corvane::testing::awaitTask(screens::disposeSessionServices(std::move(set)));
         EXPECT_EQ(heartbeat, nullptr);
         EXPECT_EQ(store, nullptr);
         EXPECT_EQ(state->_pageService, nullptr) << "the state forgets a disposed set";
@@ -105,7 +106,7 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     ASSERT_EQ(login.status, 200);
     c.storeSession(models::textOf(models::exact(*login.json(), "accessToken")));
     const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, QString::fromLatin1(TestOffice::accountA));
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         keys.deriveAndPut(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::password))));
     c.open();
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
@@ -143,7 +144,7 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     ASSERT_EQ(login.status, 200);
     c.storeSession(models::textOf(models::exact(*login.json(), "accessToken")));
     const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, QString::fromLatin1(TestOffice::accountA));
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         keys.deriveAndPut(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::password))));
     c.open();
     auto* boot = qobject_cast<screens::BootScreen*>(c.current());
@@ -168,15 +169,15 @@ TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
     c.setUp(backend->baseUrl());
     const QString account = QString::fromLatin1(TestOffice::accountA);
     const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, account);
-    ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(account, QString::fromLatin1(TestOffice::password))));
+    ASSERT_TRUE(corvane::testing::awaitTask(keys.deriveAndPut(account, QString::fromLatin1(TestOffice::password))));
     ASSERT_FALSE(c.ring.ring().hasIssuedKey());
     const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
 
     auto state = std::make_shared<SessionHookState>(QStringLiteral("[BootScreen]"));
     std::unique_ptr<screens::SessionServices> set =
         screens::buildSessionServices(c.startup.session, state, screens::SessionBuildOrder::boot);
-    QCoro::waitFor(set->pageService->connect(QStringLiteral("dev-running"), QString::fromLatin1(TestOffice::ownerA),
-                                             account, token));
+    corvane::testing::awaitTask(set->pageService->connect(QStringLiteral("dev-running"),
+                                                          QString::fromLatin1(TestOffice::ownerA), account, token));
     ASSERT_TRUE(ct::waitUntil([&] { return !backend->requestsTo(QStringLiteral("/v1/device/heartbeat")).isEmpty(); }));
     EXPECT_TRUE(ct::waitUntil([&] { return c.ring.ring().hasIssuedKey(); })) << "the issued key was fetched";
     EXPECT_TRUE(ct::waitUntil([&] {
@@ -187,7 +188,7 @@ TEST(SessionHooks, AfterEachHeartbeatTheProfileIsReadAndAnIssuedKeyAskedFor) {
         }
         return false;
     })) << "the profile was read after the report";
-    QCoro::waitFor(screens::disposeSessionServices(std::move(set)));
+    corvane::testing::awaitTask(screens::disposeSessionServices(std::move(set)));
     c.close();
     ct::settle();
 }

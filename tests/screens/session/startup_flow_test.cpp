@@ -14,6 +14,7 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_key_store.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
 #include "support/fake_wake_lock.h"
@@ -74,7 +75,7 @@ Tokens loginOverHttp(const QString& base, const QString& email) {
 // Key 1 of the account, as an owner's sign-in leaves it.
 void storeLanKey(ct::StartupComputer& c) {
     const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
-    ASSERT_TRUE(QCoro::waitFor(keys.deriveAndPut(kAccount, kPassword)));
+    ASSERT_TRUE(corvane::testing::awaitTask(keys.deriveAndPut(kAccount, kPassword)));
 }
 
 // A silent hub is timed by the boot clock alone: the hub's own real-time bound on its
@@ -223,7 +224,7 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     EXPECT_EQ(&main->audioPlayer(), player);
     // The reply classifier acts for the stored session.
     ASSERT_TRUE(deps.sessionLookup);
-    const services::StoredSession session = QCoro::waitFor(deps.sessionLookup());
+    const services::StoredSession session = corvane::testing::awaitTask(deps.sessionLookup());
     EXPECT_EQ(session.jwt, tokens.jwt);
     c.close();
     ct::settle();
@@ -416,7 +417,7 @@ TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScree
     c.nav()->push(new QWidget);
     ASSERT_TRUE(ct::waitUntil([&] { return c.nav()->depth() == 2 && !c.nav()->isAnimating(); }));
 
-    const bool done = QCoro::waitFor(
+    const bool done = corvane::testing::awaitTask(
         screens::signOut(c.nav(), main->deps().signOut, QStringLiteral("Session expired. Please sign in")));
     EXPECT_TRUE(done);
     auto* login = c.waitForScreen<LoginScreen>();

@@ -10,6 +10,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "setup_fixture.h"
+#include "support/await_task.h"
 #include "ui/navigator.h"
 
 #include <QSignalSpy>
@@ -53,7 +54,7 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
         models::LayoutItemSet(QStringLiteral("Who"), 1, QStringLiteral("white"), QStringLiteral("black"), {}, who),
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         service->layouts().replaceLayoutItemSets(QString::fromLatin1(backend::testing::TestOffice::layoutA), sets)));
     screens::SetupScreen* s = open();
     screens::setup::LayoutCard& card = s->thisScreen().layoutCard();
@@ -73,7 +74,7 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
     other.session().accountId = service->session().accountId;
     other.adoptPreparedSession(backend->issueAccessToken("owner@a.test", backend::testing::TestOffice::accountA),
                                QStringLiteral("dev-2"), QStringLiteral("Hallway"));
-    QCoro::waitFor(other.layouts().channelItems());
+    corvane::testing::awaitTask(other.layouts().channelItems());
     ASSERT_EQ(other.sendChannelId(), channel);
     const QStringList before = MainBoardOf(other, otherPrefs).firstColumn();
     ASSERT_EQ(before, (QStringList{"Dr. Lee", "Nurse", "Desk"}));
@@ -87,7 +88,7 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
     const auto& first = arrange->columns().columns().constFirst();
     arrange->move(first.buttons.constLast(), 0, 0);
     navigator->pop();
-    QCoro::waitFor(std::move(visit));
+    corvane::testing::awaitTask(std::move(visit));
 
     ASSERT_TRUE(services::LayoutPresetStore(prefs).arrangementFor(channel).has_value());
     MainBoardOf here(*service, prefs);
@@ -99,7 +100,7 @@ TEST_F(ArrangeOnMainTest, AnArrangementMadeHereChangesOnlyThisComputersBoard) {
     MainBoardOf there(other, otherPrefs);
     EXPECT_FALSE(there.controller->arrangement().has_value());
     EXPECT_EQ(there.firstColumn(), before);
-    QCoro::waitFor(other.dispose());
+    corvane::testing::awaitTask(other.dispose());
 }
 
 }  // namespace corvane::testing

@@ -12,6 +12,7 @@
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
@@ -51,7 +52,7 @@ struct BoardChannelsTest : SetupFixture {
     std::unique_ptr<services::SignalRPageService> other;
 
     void TearDown() override {
-        if (other) QCoro::waitFor(other->dispose());
+        if (other) corvane::testing::awaitTask(other->dispose());
         other.reset();
         SetupFixture::TearDown();
     }
@@ -75,7 +76,7 @@ struct BoardChannelsTest : SetupFixture {
         EXPECT_TRUE(editor.loop().lastRunOk());
         const QString forked = office().channel(kFrontDesk)->layoutId;
         ASSERT_NE(forked, kLayoutA);
-        const auto sets = QCoro::waitFor(service->layouts().queryLayoutById(forked));
+        const auto sets = corvane::testing::awaitTask(service->layouts().queryLayoutById(forked));
         ASSERT_TRUE(sets && !sets->itemSets().isEmpty());
         EXPECT_EQ(sets->itemSets()[0].items()[0].buttonId(), std::optional<QString>(QStringLiteral("shr00001")))
             << "Anna stays one button on both channels";
@@ -105,10 +106,10 @@ struct BoardChannelsTest : SetupFixture {
     // The other computer's fork: a board of Front Desk's own holding Zoe, assigned to it.
     bool forkFrontDeskElsewhere(const QString& forked) {
         services::SignalRPageService& back = otherComputer();
-        return QCoro::waitFor(back.layouts().createLayout(
+        return corvane::testing::awaitTask(back.layouts().createLayout(
                    forked, QStringLiteral("Front Desk Main"),
                    {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Zoe"), 0)})})) &&
-               QCoro::waitFor(back.layouts().assignLayoutToChannel(kFrontDesk, forked));
+               corvane::testing::awaitTask(back.layouts().assignLayoutToChannel(kFrontDesk, forked));
     }
 
     BoardEditor& board() { return screen->buttons().board(); }
@@ -148,7 +149,7 @@ TEST_P(LateBoardRead, IsDroppedOnceAnotherChannelIsSelected) {
     BoardEditor& editor = board();
     ASSERT_EQ(shownLabels(), QStringList{QStringLiteral("Anna")});
     // The other boards' read that follows the load is over before a read is held.
-    QCoro::waitFor(editor.otherLayouts());
+    corvane::testing::awaitTask(editor.otherLayouts());
 
     const QString chosen = c.refresh ? kHygiene : kFrontDesk;
     const QString chosenBoard = c.refresh ? kHygieneBoard : kLayoutA;
@@ -267,7 +268,7 @@ TEST_P(OthersReadFails, LeavesTheSharedIdsAndTheForkKeepsThem) {
 
     if (c.dropList) service->layouts().invalidateChannelCache();
     backend->setRouteRule(QString::fromLatin1(c.route), backend::RouteRule::forceStatus(500));
-    QCoro::waitFor(editor.otherLayouts(true));
+    corvane::testing::awaitTask(editor.otherLayouts(true));
     backend->clearRouteRules();
     EXPECT_TRUE(editor.sharedIds().contains(QStringLiteral("shr00001"))) << "a failed read shares nothing less";
 
@@ -286,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Table, OthersReadFails,
 TEST_F(BoardChannelsTest, NoForkWhileWhatIsSharedIsUnknown) {
     openWithAnnaShared();
     BoardEditor& editor = board();
-    QCoro::waitFor(editor.selectChannel(kHygiene));
-    QCoro::waitFor(editor.otherLayouts());
+    corvane::testing::awaitTask(editor.selectChannel(kHygiene));
+    corvane::testing::awaitTask(editor.otherLayouts());
     // Back to Front Desk: its board reads well, the other board's read then fails.
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
     auto switching = editor.selectChannel(kFrontDesk);
@@ -319,7 +320,7 @@ TEST_F(BoardChannelsTest, OnlySharedButtonsChangedHereAreSynced) {
 
     // The other computer's save of Hygiene; its sync to Front Desk failed.
     services::SignalRPageService& back = otherComputer();
-    ASSERT_TRUE(QCoro::waitFor(back.layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(back.layouts().replaceLayoutItemSets(
         kHygieneBoard, {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Anna K"), 0, QStringLiteral("none"),
                                                                  QStringLiteral("bid=shr00001;"))})})));
 
@@ -352,7 +353,7 @@ TEST_F(BoardChannelsTest, AddingOverASameNamedButtonAsksBeforeReplacing) {
     carry(TestOffice::userChannelA, kHygieneBoard);
     open();
     BoardEditor& editor = board();
-    const auto bucket = QCoro::waitFor(editor.loadBucket(false));
+    const auto bucket = corvane::testing::awaitTask(editor.loadBucket(false));
     ASSERT_EQ(bucket.size(), 1);
     const int before = editor.loop().generation();
 

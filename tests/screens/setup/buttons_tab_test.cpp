@@ -12,6 +12,7 @@
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -284,11 +285,11 @@ TEST_F(ButtonsTabTest, AddingAButtonWithoutAnIdWritesTheSourceBoardFirst) {
     office().channel(QString::fromLatin1(TestOffice::userChannelA))->layoutId = kHygieneBoard;
     open();
     BoardEditor& editor = board();
-    const auto bucket = QCoro::waitFor(editor.loadBucket(false));
+    const auto bucket = corvane::testing::awaitTask(editor.loadBucket(false));
     ASSERT_EQ(bucket.size(), 1);
     EXPECT_EQ(bucket[0].channels, QStringList{QStringLiteral("Hygiene")});
     backend->clearRequests();
-    const std::optional<LayoutItem> placed = QCoro::waitFor(editor.addShared(bucket[0], 0));
+    const std::optional<LayoutItem> placed = corvane::testing::awaitTask(editor.addShared(bucket[0], 0));
     ASSERT_TRUE(placed && placed->buttonId());
     EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
     const auto writes = replaces();
@@ -467,7 +468,7 @@ TEST_F(ButtonsTabTest, ThreeQuickReplyEditsDuringOneWriteGiveTwoWritesAndTheLate
     EXPECT_EQ(tab.quickRepliesLoop().passes(), 2);
     EXPECT_EQ(tab.quickReplies(), (QStringList{"On my way", "Two minutes", "Coming"}))
         << "the cleaned list replaces the screen's once nothing was edited since";
-    const auto stored = QCoro::waitFor(service->settingsLayouts().quickReplySetChecked());
+    const auto stored = corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->replies(), (QStringList{"On my way", "Two minutes", "Coming"}));
 }

@@ -4,6 +4,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "setup_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -155,11 +156,11 @@ struct LayoutCardTest : SetupFixture {
 TEST_F(LayoutCardTest, PickingStoresThePresetForTheChannelAndTheChosenOneWritesNothing) {
     make();
     EXPECT_EQ(card->previewCounts(), (QList<qint64>{11, 2}));
-    QCoro::waitFor(card->pickPreset(LayoutPreset::bigGrid));
+    corvane::testing::awaitTask(card->pickPreset(LayoutPreset::bigGrid));
     EXPECT_EQ(card->preset(), LayoutPreset::bigGrid);
     EXPECT_EQ(stored(*channel), LayoutPreset::bigGrid);
     prefs.clearWriteLog();
-    QCoro::waitFor(card->pickPreset(LayoutPreset::bigGrid));
+    corvane::testing::awaitTask(card->pickPreset(LayoutPreset::bigGrid));
     EXPECT_FALSE(prefs.writeLog().contains(QStringLiteral("set layout_presets_v1")));
     // Another channel shows its own preset.
     channel = QStringLiteral("chan-2");
@@ -171,7 +172,7 @@ TEST_F(LayoutCardTest, PickingStoresThePresetForTheChannelAndTheChosenOneWritesN
     card->refresh();
     EXPECT_EQ(card->previewCounts(), (QList<qint64>{4, 4, 4}));
     prefs.clearWriteLog();
-    QCoro::waitFor(card->pickPreset(LayoutPreset::stacked));
+    corvane::testing::awaitTask(card->pickPreset(LayoutPreset::stacked));
     EXPECT_FALSE(prefs.writeLog().contains(QStringLiteral("set layout_presets_v1")));
     EXPECT_FALSE(card->arrangeEnabled());
 }
@@ -179,7 +180,7 @@ TEST_F(LayoutCardTest, PickingStoresThePresetForTheChannelAndTheChosenOneWritesN
 TEST_F(LayoutCardTest, AFailedStoreRollsBackWithANote) {
     make();
     prefs.setFailWritesOf(QString::fromLatin1(services::LayoutPresetStore::kPresetsKey), true);
-    QCoro::waitFor(card->pickPreset(LayoutPreset::twoColumn));
+    corvane::testing::awaitTask(card->pickPreset(LayoutPreset::twoColumn));
     EXPECT_EQ(card->preset(), LayoutPreset::classic);
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Couldn't save layout choice"); }));
 }
@@ -193,7 +194,7 @@ TEST_F(LayoutCardTest, AFailedStoreAfterAChannelSwitchKeepsTheNewChannelsPreset)
     channel = QStringLiteral("chan-2");
     card->refresh();
     emit gate.answered(false);
-    QCoro::waitFor(std::move(picking));
+    corvane::testing::awaitTask(std::move(picking));
     EXPECT_EQ(card->preset(), LayoutPreset::stacked);
     corvane::testing::settle();
     EXPECT_NE(messenger->currentText(), QStringLiteral("Couldn't save layout choice"));
@@ -222,7 +223,7 @@ TEST_F(LayoutCardTest, OnlyARoleThatEditsTheBoardGetsThePanelsCallbacks) {
         card->setParent(host);
         card->setHooks(hooks);
         navigator->push(host);
-        QCoro::waitFor(card->pickPreset(LayoutPreset::fourColumn));
+        corvane::testing::awaitTask(card->pickPreset(LayoutPreset::fourColumn));
         QPointer<screens::ArrangeButtonsScreen> opened;
         QObject::connect(card.get(), &LayoutCard::arrangeOpened, card.get(),
                          [&](screens::ArrangeButtonsScreen* s) { opened = s; });
@@ -234,7 +235,7 @@ TEST_F(LayoutCardTest, OnlyARoleThatEditsTheBoardGetsThePanelsCallbacks) {
         ASSERT_EQ(opened->columns().size(), 4);
         EXPECT_EQ(opened->columns().columns().at(3).title, QStringLiteral("Column 4"));
         navigator->pop();
-        QCoro::waitFor(std::move(visit));
+        corvane::testing::awaitTask(std::move(visit));
         card->setParent(nullptr);
         navigator->pop();
         ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));

@@ -18,6 +18,7 @@
 #include "services/activity/ready_task.h"
 #include "services/assistant/reply_intent_service.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "widgets/corv_button.h"
 
@@ -59,7 +60,9 @@ struct ReplyClassifiersTest : SetupFixture {
     static QString confirmLabel(LabelDialog& d) {
         return d.findChild<widgets::CorvButton*>(QStringLiteral("label-dialog-save"))->label();
     }
-    models::QuickReplySet storedReplies() { return *QCoro::waitFor(service->settingsLayouts().quickReplySetChecked()); }
+    models::QuickReplySet storedReplies() {
+        return *corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    }
     int intentQuestions() const { return int(backend->requestsTo(kIntentPath).size()); }
 };
 

@@ -17,6 +17,7 @@
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/role_gate.h"
@@ -107,13 +108,17 @@ struct RoomsTabTest : SetupFixture {
     }
 
     models::RoomStateConfig storedStates() {
-        return *QCoro::waitFor(service->settingsLayouts().roomStateConfigChecked());
+        return *corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
     }
-    QList<StatusList> storedLists() { return *QCoro::waitFor(service->settingsLayouts().statusListsChecked()); }
+    QList<StatusList> storedLists() {
+        return *corvane::testing::awaitTask(service->settingsLayouts().statusListsChecked());
+    }
     models::AccountSettings storedSettings() {
-        return QCoro::waitFor(service->settingsLayouts().accountSettingsChecked());
+        return corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked());
     }
-    models::StaffDays storedDays() { return *QCoro::waitFor(service->settingsLayouts().staffDaysChecked()); }
+    models::StaffDays storedDays() {
+        return *corvane::testing::awaitTask(service->settingsLayouts().staffDaysChecked());
+    }
 
     // Another computer of the office, signed in on its own.
     std::unique_ptr<services::SignalRPageService> secondComputer() {
@@ -313,12 +318,12 @@ TEST_F(RoomsTabTest, ResetReplacesListsMovesTheirRowsToPeopleAndRefusesWhenTheyW
 TEST_F(RoomsTabTest, AccountChangesApplyToAFreshReadAndKeepEveryOtherSetting) {
     const models::AccountSettings mine = models::AccountSettings().copyWith(
         {.lanEnabled = false, .roomTimers = QList<int>{60, 120}, .offerReplies = false});
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(mine)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(mine)));
     RoomsTab& rooms = openRooms();
     ASSERT_EQ(rooms.roomTimers(), (QList<int>{60, 120}));
 
     // Another screen adds a length after the tab read them; removing one here keeps it.
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
     rooms.removeRoomTimer(60);
     rooms.saveMultipleRooms(true);
@@ -355,7 +360,7 @@ TEST_F(RoomsTabTest, UnreachableReadsWriteNothingAndSpringBack) {
 
 TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     const auto now = models::Timestamp::now();
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
     RoomsTab& rooms = openRooms();
     auto task = rooms.addAwayReason();
@@ -387,18 +392,20 @@ TEST_F(RoomsTabTest, EditsReachASecondComputer) {
     settle(rooms);
 
     auto other = secondComputer();
-    const auto config = QCoro::waitFor(other->settingsLayouts().roomStateConfigChecked());
+    const auto config = corvane::testing::awaitTask(other->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     EXPECT_EQ(labelsOf(config->buttons()), (QStringList{"Ready", "Turning over"}));
     EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
-    const auto lists = QCoro::waitFor(other->settingsLayouts().statusListsChecked());
+    const auto lists = corvane::testing::awaitTask(other->settingsLayouts().statusListsChecked());
     ASSERT_TRUE(lists);
     EXPECT_EQ(namesOf(*lists), QStringList{"People"});
-    EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().accountSettingsChecked()).roomTimersOrDefault().contains(300));
-    const auto days = QCoro::waitFor(other->settingsLayouts().staffDaysChecked());
+    EXPECT_FALSE(corvane::testing::awaitTask(other->settingsLayouts().accountSettingsChecked())
+                     .roomTimersOrDefault()
+                     .contains(300));
+    const auto days = corvane::testing::awaitTask(other->settingsLayouts().staffDaysChecked());
     ASSERT_TRUE(days);
     EXPECT_TRUE(days->reasons().contains(QStringLiteral("Jury")));
-    QCoro::waitFor(other->dispose());
+    corvane::testing::awaitTask(other->dispose());
 }
 
 }  // namespace corvane::testing

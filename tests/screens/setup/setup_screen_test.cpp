@@ -15,6 +15,7 @@
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -174,7 +175,7 @@ TEST_F(SetupScreenTest, ReloadUnderADialogWaitsForItToCloseThenAppliesOnce) {
     const QList<models::LayoutItemSet> sets = {
         models::LayoutItemSet(QStringLiteral("Where"), 1, QStringLiteral("white"), QStringLiteral("black"), {},
                               {models::LayoutItem(QStringLiteral("Room 1"), 0)})};
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kSetupLayoutA, sets)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kSetupLayoutA, sets)));
     auto dialog = s->context().parking().openDialog();
     service->layouts().announceLayoutChanged(kSetupLayoutA);
     EXPECT_TRUE(settle());
@@ -384,7 +385,8 @@ TEST_F(SetupLeaveTest, BackWaitsForTheAccountSettingsQueue) {
     answerTheWrites();
     EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
     EXPECT_TRUE(settle());
-    const models::AccountSettings stored = QCoro::waitFor(service->settingsLayouts().accountSettingsChecked());
+    const models::AccountSettings stored =
+        corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked());
     EXPECT_EQ(stored.pagesPlacePatients(), true);
     EXPECT_EQ(stored.multipleRooms(), true) << "the change queued behind the first";
 }
@@ -403,9 +405,9 @@ TEST_F(SetupLeaveTest, BackWaitsForAStarterOrSampleOfficeStillWriting) {
 
 TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {
     services::DeviceStore store(prefs);
-    ASSERT_TRUE(QCoro::waitFor(store.setAlertVolume(0.8)).ok());
-    ASSERT_TRUE(QCoro::waitFor(store.setBringToFrontOnSignal(true)).ok());
-    ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setAlertVolume(0.8)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setBringToFrontOnSignal(true)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSimpleMode(true)).ok());
     screens::SetupScreen* s = open();
     EXPECT_TRUE(waitUntil([&] { return s->thisScreen().options().simpleMode; }));
     EXPECT_DOUBLE_EQ(s->thisScreen().options().alertVolume, 0.8);

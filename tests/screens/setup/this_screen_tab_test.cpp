@@ -6,6 +6,7 @@
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
 #include "setup_fixture.h"
+#include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -150,7 +151,7 @@ TEST_F(ThisScreenTabTest, ListenToMainOnlyLeavesThePinnedChannelsAndOffChangesNo
     const QStringList pinned = session.pinnedChannelIds();
     ASSERT_EQ(pinned.size(), 2);
     const QStringList three = {session.accountChannelId.value_or(QString()), pinned[0], pinned[1]};
-    QCoro::waitFor(service->selectChannels(three));
+    corvane::testing::awaitTask(service->selectChannels(three));
     ASSERT_TRUE(waitUntil([&] { return session.isSelected(three[0]); }));
     ASSERT_NE(session.selectionSet(), QSet<QString>(pinned.begin(), pinned.end()));
     tab().toggleChannelSwitcherHidden(true);
@@ -189,10 +190,10 @@ TEST_F(ThisScreenTabTest, VolumeDragWritesEachStepAndPreviewsOnceOnRelease) {
     EXPECT_TRUE(player->played.constFirst().endsWith(QStringLiteral("sound1.mp3")));
     EXPECT_DOUBLE_EQ(player->volume, 1.0);
     services::DeviceStore store(prefs);
-    EXPECT_DOUBLE_EQ(QCoro::waitFor(store.alertVolume()), 1.0);
+    EXPECT_DOUBLE_EQ(corvane::testing::awaitTask(store.alertVolume()), 1.0);
 
     // A second preview keeps the one player and stops what still plays; the spa pack plays spa1.
-    QCoro::waitFor(tab().pickSoundPack(models::SoundPack::spa));
+    corvane::testing::awaitTask(tab().pickSoundPack(models::SoundPack::spa));
     slider->setSliderDown(true);
     slider->setValue(3);
     slider->setSliderDown(false);
@@ -247,9 +248,9 @@ TEST_F(ThisScreenTabTest, MutedVolumeDragStillStoresButPlaysNothing) {
 TEST_F(ThisScreenTabTest, TheChosenSoundPackRowWritesNothingAndAnotherChangesOnlyThePack) {
     open();
     prefs.clearWriteLog();
-    QCoro::waitFor(tab().pickSoundPack(models::SoundPack::classic));
+    corvane::testing::awaitTask(tab().pickSoundPack(models::SoundPack::classic));
     EXPECT_EQ(writesOf(prefs, QStringLiteral("sound_pack_v1")), 0);
-    QCoro::waitFor(tab().pickSoundPack(models::SoundPack::spa));
+    corvane::testing::awaitTask(tab().pickSoundPack(models::SoundPack::spa));
     EXPECT_EQ(writesOf(prefs, QStringLiteral("sound_pack_v1")), 1);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("theme_pack_v1")), 0);
     EXPECT_EQ(tab().options().soundPack, models::SoundPack::spa);
@@ -277,7 +278,7 @@ struct ThemeTileTest : SetupFixture {
 
     void openIn(models::ThemePack pack, models::SoundPack sounds) {
         services::SoundStore soundStore(prefs);
-        ASSERT_TRUE(QCoro::waitFor(soundStore.setPack(sounds)).ok());
+        ASSERT_TRUE(corvane::testing::awaitTask(soundStore.setPack(sounds)).ok());
         screens::AppServices services;
         services.preferences = &prefs;
         app = std::make_unique<screens::CorvDemoApp>(
@@ -300,7 +301,7 @@ struct ThemeTileTest : SetupFixture {
     }
     models::SoundPack storedSounds() {
         services::SoundStore store(prefs);
-        return QCoro::waitFor(store.pack());
+        return corvane::testing::awaitTask(store.pack());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/activity/ready_task.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 #include "support/wait_until.h"
 
@@ -84,7 +85,7 @@ protected:
         for (const auto& e : events) ids << QString::fromStdString(e["id"].get<std::string>());
         return ids;
     }
-    void flush(ActivityRecorder& r) { QCoro::waitFor(r.flush()); }
+    void flush(ActivityRecorder& r) { corvane::testing::awaitTask(r.flush()); }
     // Stores n events, as an earlier run would have left them.
     void seed(int n, const QString& prefix) {
         Json list = Json::array();
@@ -286,7 +287,7 @@ TEST_F(ActivityRecorderTest, QueueSurvivesARestart) {
     EXPECT_EQ(idsOf(next->queued()), (QStringList{"p1", "p2", "p3"}));
     EXPECT_EQ(next->queued()[0]["who"], "Doctor");
     EXPECT_FALSE(next->queued()[1]["ack"].is_null());
-    QCoro::waitFor(next->flushAndDispose());
+    corvane::testing::awaitTask(next->flushAndDispose());
     EXPECT_EQ(idsOf(batches.first()), (QStringList{"p1", "p2", "p3"}));
     EXPECT_TRUE(next->isDisposed());
     next->onPage(page("p4"));  // after dispose nothing is recorded
@@ -352,9 +353,9 @@ TEST_F(ActivityRecorderTest, OneFlushAtATime) {
     slow.onPage(page("p9"));
     auto first = slow.flush();
     EXPECT_TRUE(slow.isFlushing());
-    QCoro::waitFor(slow.flush());  // returns at once
+    corvane::testing::awaitTask(slow.flush());  // returns at once
     EXPECT_EQ(calls, 1);
-    QCoro::waitFor(std::move(first));
+    corvane::testing::awaitTask(std::move(first));
     EXPECT_FALSE(slow.isFlushing());
     EXPECT_EQ(calls, 1);
 }

@@ -7,6 +7,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/activity/category_lines.h"
 #include "services/activity/ready_task.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,8 @@ protected:
                                [] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0)); });
     }
     bool upload(QList<Json> events, const QString& token) {
-        return QCoro::waitFor(corvane::services::postActivity(newClient(), backend->baseUrl(),
-                                                              QString(TestOffice::accountA), "hash-1", events, token));
+        return corvane::testing::awaitTask(corvane::services::postActivity(
+            newClient(), backend->baseUrl(), QString(TestOffice::accountA), "hash-1", events, token));
     }
     static Json event(const char* id, qint64 t, std::optional<qint64> ack, const char* where) {
         Json e = Json::object();
@@ -75,7 +76,7 @@ TEST_F(ActivityServiceTest, UploadedEventsComeBackAsStatistics) {
     EXPECT_EQ(Json::parse(sent[0].body.toStdString())["deviceHash"], "hash-1");
 
     auto stats = service(ownerToken);
-    const auto result = QCoro::waitFor(stats.load(7));
+    const auto result = corvane::testing::awaitTask(stats.load(7));
     ASSERT_TRUE(result.data) << int(result.failure.value_or(ActivityFailure::unavailable));
     EXPECT_FALSE(result.failure);
     EXPECT_EQ(result.data->days, 7);
@@ -90,10 +91,10 @@ TEST_F(ActivityServiceTest, UploadedEventsComeBackAsStatistics) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].target, QByteArray("/v1/account/activity?days=7&today=2024-03-10&off=60"));
 
-    const auto summary = QCoro::waitFor(stats.summary());
+    const auto summary = corvane::testing::awaitTask(stats.summary());
     ASSERT_TRUE(summary);
     EXPECT_TRUE(summary->text.startsWith("2 pages in the last 7 days."));
-    EXPECT_EQ(QCoro::waitFor(stats.load(7)).data->summary, summary);
+    EXPECT_EQ(corvane::testing::awaitTask(stats.load(7)).data->summary, summary);
 }
 
 TEST_F(ActivityServiceTest, UploadFailuresKeepTheBatch) {
@@ -113,13 +114,13 @@ TEST_F(ActivityServiceTest, PostFunctionNeedsTokenAndHash) {
     std::optional<QString> token, hash;
     auto post = corvane::services::activityPostFunction(newClient(), backend->baseUrl(),
                                                         {[&] { return token; }, [&] { return hash; }}, prefs);
-    EXPECT_FALSE(QCoro::waitFor(post({event("e1", 1, std::nullopt, "R")})));
+    EXPECT_FALSE(corvane::testing::awaitTask(post({event("e1", 1, std::nullopt, "R")})));
     token = ownerToken;
-    EXPECT_FALSE(QCoro::waitFor(post({event("e1", 1, std::nullopt, "R")})));
+    EXPECT_FALSE(corvane::testing::awaitTask(post({event("e1", 1, std::nullopt, "R")})));
     EXPECT_TRUE(backend->requestsTo("/v1/device/activity").isEmpty());
     hash = QStringLiteral("h");
     (void)prefs.writeText("chosen_account_v1", TestOffice::accountA);
-    EXPECT_TRUE(QCoro::waitFor(post({event("e1", 1, std::nullopt, "R")})));
+    EXPECT_TRUE(corvane::testing::awaitTask(post({event("e1", 1, std::nullopt, "R")})));
 }
 
 TEST_F(ActivityServiceTest, FailuresPerStatus) {
@@ -147,12 +148,12 @@ TEST_F(ActivityServiceTest, FailuresPerStatus) {
         backend->clearRouteRules();
         c.arrange();
         auto stats = service(c.token);
-        const auto result = QCoro::waitFor(stats.load(30));
+        const auto result = corvane::testing::awaitTask(stats.load(30));
         EXPECT_FALSE(result.data);
         EXPECT_EQ(result.failure, c.expected);
         // The summary route is not forced: it answers nothing only without a session or for the member.
         if (c.expected == ActivityFailure::forbidden || !c.token || c.token->isEmpty()) {
-            EXPECT_FALSE(QCoro::waitFor(stats.summary()));
+            EXPECT_FALSE(corvane::testing::awaitTask(stats.summary()));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "services/alerts/ack_poster.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,11 @@ TEST(AckPoster, TwoQuickPressesPostOneAcknowledgement) {
     AckPoster poster(backend.post(), backend.storeHasAck());
     auto first = poster.acknowledge(cmd());
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), CompactAckDelivery::sending);
-    EXPECT_FALSE(QCoro::waitFor(poster.acknowledge(cmd()))) << "ignored while sending";
+    EXPECT_FALSE(corvane::testing::awaitTask(poster.acknowledge(cmd()))) << "ignored while sending";
     backend.open(QStringLiteral("ok"));
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(first)));
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), CompactAckDelivery::awaitingEcho);
-    EXPECT_FALSE(QCoro::waitFor(poster.acknowledge(cmd()))) << "ignored while awaiting the echo";
+    EXPECT_FALSE(corvane::testing::awaitTask(poster.acknowledge(cmd()))) << "ignored while awaiting the echo";
     EXPECT_EQ(backend.posted.size(), 1);
     poster.echoArrived(QStringLiteral("s1"));
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), std::nullopt);
@@ -84,11 +85,11 @@ TEST(AckPoster, AFailureIsNeverTakenForAnAcknowledgementAndRetryRepostsTheSameCo
     std::vector<std::optional<CompactAckDelivery>> seen;
     QObject::connect(&poster, &AckPoster::attemptChanged,
                      [&](const QString& id) { seen.push_back(poster.stateOf(id)); });
-    EXPECT_FALSE(QCoro::waitFor(poster.acknowledge(cmd(QStringLiteral("c1"), 2))));
+    EXPECT_FALSE(corvane::testing::awaitTask(poster.acknowledge(cmd(QStringLiteral("c1"), 2))));
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), CompactAckDelivery::failed);
     EXPECT_FALSE(poster.isBlocked(QStringLiteral("s1")));
     // The channel choice changed meanwhile: the retry still posts the first command.
-    EXPECT_TRUE(QCoro::waitFor(poster.acknowledge(cmd(QStringLiteral("c7"), 5))));
+    EXPECT_TRUE(corvane::testing::awaitTask(poster.acknowledge(cmd(QStringLiteral("c7"), 5))));
     ASSERT_EQ(backend.posted.size(), 2);
     EXPECT_EQ(backend.posted[0], backend.posted[1]);
     poster.echoArrived(QStringLiteral("s1"));
@@ -100,19 +101,19 @@ TEST(AckPoster, AThrowingPostFailsAndAKnownAcknowledgementIsNotPosted) {
     Backend backend;
     backend.throwNext = true;
     AckPoster poster(backend.post(), backend.storeHasAck());
-    EXPECT_FALSE(QCoro::waitFor(poster.acknowledge(cmd())));
+    EXPECT_FALSE(corvane::testing::awaitTask(poster.acknowledge(cmd())));
     EXPECT_EQ(poster.stateOf(QStringLiteral("s1")), CompactAckDelivery::failed);
 
     // The store learned of the acknowledgement (another device): no post.
     backend.store.insert(QStringLiteral("s1"));
-    EXPECT_TRUE(QCoro::waitFor(poster.acknowledge(cmd())));
+    EXPECT_TRUE(corvane::testing::awaitTask(poster.acknowledge(cmd())));
     EXPECT_EQ(backend.posted.size(), 1);
 
     // A failed post while the store meanwhile shows it: the attempt ends, true.
     Backend other;
     other.results = {false};
     AckPoster second(other.post(), [&](const QString&) { return !other.posted.isEmpty(); });
-    EXPECT_TRUE(QCoro::waitFor(second.acknowledge(cmd())));
+    EXPECT_TRUE(corvane::testing::awaitTask(second.acknowledge(cmd())));
     EXPECT_EQ(second.stateOf(QStringLiteral("s1")), std::nullopt);
 }
 
@@ -123,5 +124,5 @@ TEST(AckPoster, APosterDestroyedMidPostAnswersThePostsResult) {
     auto task = poster->acknowledge(cmd());
     poster.reset();
     backend.open(QStringLiteral("fail"));
-    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(task)));
 }

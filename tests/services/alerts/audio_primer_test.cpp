@@ -1,6 +1,7 @@
 #include "services/alerts/audio_primer.h"
 
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 #include "support/fake_alert_player.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(AudioPrimerTest, FirstAttemptOutcomes) {
         player.mode = c.mode;
         AudioPrimer primer(player, kShortDeadline);
         QSignalSpy changed(&primer, &AudioPrimer::changed);
-        QCoro::waitFor(primer.attempt(false, c.bounded ? std::optional(8000ms) : std::nullopt));
+        corvane::testing::awaitTask(primer.attempt(false, c.bounded ? std::optional(8000ms) : std::nullopt));
         EXPECT_EQ(primer.state(), c.after);
         EXPECT_EQ(player.played, QStringList{QStringLiteral("sounds/silence.mp3")});
         EXPECT_FALSE(player.looping);
@@ -62,12 +63,12 @@ TEST(AudioPrimerTest, UnboundedAttemptWaitsAndASecondAttemptDoesNothing) {
     AudioPrimer primer(player, kShortDeadline);
     QCoro::Task<void> first = primer.attempt(true);
     EXPECT_EQ(primer.state(), AudioPrimerState::priming);
-    QCoro::waitFor(primer.attempt(true));  // while priming: nothing
+    corvane::testing::awaitTask(primer.attempt(true));  // while priming: nothing
     EXPECT_EQ(player.played.size(), 1);
     emit player.release({});
-    QCoro::waitFor(std::move(first));
+    corvane::testing::awaitTask(std::move(first));
     EXPECT_EQ(primer.state(), AudioPrimerState::unlocked);
-    QCoro::waitFor(primer.attempt(true));  // after unlocked: nothing
+    corvane::testing::awaitTask(primer.attempt(true));  // after unlocked: nothing
     EXPECT_EQ(player.played.size(), 1);
 }
 
@@ -76,14 +77,14 @@ TEST(AudioPrimerTest, AlertReportsMoveTheStateAndAGestureRetries) {
     FakeAlertPlayer player;
     player.mode = FakeAlertPlayer::Mode::fails;
     AudioPrimer primer(player, kShortDeadline);
-    QCoro::waitFor(primer.attempt(false, 8000ms));
+    corvane::testing::awaitTask(primer.attempt(false, 8000ms));
     ASSERT_EQ(primer.state(), AudioPrimerState::locked);
     primer.noteAlertSucceeded();
     EXPECT_EQ(primer.state(), AudioPrimerState::unlocked);
     primer.noteAlertFailed();
     EXPECT_EQ(primer.state(), AudioPrimerState::locked);
     player.mode = FakeAlertPlayer::Mode::plays;
-    QCoro::waitFor(primer.attempt(true));
+    corvane::testing::awaitTask(primer.attempt(true));
     EXPECT_EQ(primer.state(), AudioPrimerState::unlocked);
     EXPECT_EQ(player.played.size(), 2);
 }
@@ -96,12 +97,12 @@ TEST(AudioPrimerTest, DisposeFailsTheRunningProbeAtOnceAndFreezesTheState) {
     QSignalSpy changed(&primer, &AudioPrimer::changed);
     QCoro::Task<void> running = primer.attempt(true, 8000ms);
     primer.dispose();
-    QCoro::waitFor(std::move(running));
+    corvane::testing::awaitTask(std::move(running));
     EXPECT_TRUE(log.contains(QStringLiteral(
         "Corvane: audio primer failed (fromGesture=true, StateError): audio primer disposed mid-probe")));
     EXPECT_EQ(primer.state(), AudioPrimerState::priming);
     primer.noteAlertSucceeded();
-    QCoro::waitFor(primer.attempt(true));
+    corvane::testing::awaitTask(primer.attempt(true));
     EXPECT_EQ(primer.state(), AudioPrimerState::priming);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(player.played.size(), 1);
@@ -118,7 +119,7 @@ TEST(AudioPrimerTest, APrimerDestroyedMidProbeEndsItsAttempt) {
     auto primer = std::make_unique<AudioPrimer>(player, 10s);
     QCoro::Task<void> running = primer->attempt(false, 8000ms);
     primer.reset();
-    QCoro::waitFor(std::move(running));
+    corvane::testing::awaitTask(std::move(running));
     ASSERT_TRUE(player.releaseHeld());
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/alerts/toast_content.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 #include "support/fake_toast_ops.h"
 
 #include <gtest/gtest.h>
@@ -56,18 +57,18 @@ TEST(DesktopToastServiceTest, ReadyServiceShowsEveryToastUnderOneIdAndForwardsTa
     DesktopToastService toasts(std::make_unique<FakeToastOps>(record));
     int taps = 0;
     toasts.onTap = [&] { ++taps; };
-    EXPECT_TRUE(QCoro::waitFor(toasts.init()));
-    EXPECT_TRUE(QCoro::waitFor(toasts.init()));
+    EXPECT_TRUE(corvane::testing::awaitTask(toasts.init()));
+    EXPECT_TRUE(corvane::testing::awaitTask(toasts.init()));
     EXPECT_EQ(record->initialised, 1);
-    QCoro::waitFor(toasts.showSignal(pageOn({"c"}, "one"), {}, false, true));
-    QCoro::waitFor(toasts.showSignal(pageOn({"c"}, "two"), {}, false, true));
+    corvane::testing::awaitTask(toasts.showSignal(pageOn({"c"}, "one"), {}, false, true));
+    corvane::testing::awaitTask(toasts.showSignal(pageOn({"c"}, "two"), {}, false, true));
     ASSERT_EQ(record->shown.size(), 2);
     EXPECT_EQ(record->shown.at(0).id, DesktopToastService::kToastId);
     EXPECT_EQ(record->shown.at(1).id, DesktopToastService::kToastId);
     EXPECT_EQ(record->shown.at(1).body, QStringLiteral("New signal — two"));
     record->onTap();
     EXPECT_EQ(taps, 1);
-    QCoro::waitFor(toasts.clearAll());
+    corvane::testing::awaitTask(toasts.clearAll());
     EXPECT_EQ(record->cancels, 1);
 }
 
@@ -95,10 +96,10 @@ TEST(DesktopToastServiceTest, FailuresAreLoggedAndNeverThrown) {
         record->showThrows = true;
         record->cancelThrows = true;
         DesktopToastService toasts(std::make_unique<FakeToastOps>(record));
-        EXPECT_EQ(QCoro::waitFor(toasts.init()), c.expectReady);
+        EXPECT_EQ(corvane::testing::awaitTask(toasts.init()), c.expectReady);
         EXPECT_EQ(toasts.ready(), c.expectReady);
-        QCoro::waitFor(toasts.showSignal(pageOn({"c"}, "x"), {}, false, true));
-        QCoro::waitFor(toasts.clearAll());
+        corvane::testing::awaitTask(toasts.showSignal(pageOn({"c"}, "x"), {}, false, true));
+        corvane::testing::awaitTask(toasts.clearAll());
         QStringList ours;
         for (const QString& l : log.lines())
             if (l.startsWith(QStringLiteral("Corvane: toast"))) ours.append(l);

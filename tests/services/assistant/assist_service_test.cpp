@@ -6,6 +6,7 @@
 #include "backend/backend_test_support.h"
 #include "services/activity/category_lines.h"
 #include "services/activity/ready_task.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
     }
     std::optional<QString> helpError(const QString& question, std::optional<QString> jwt) {
         auto s = service(jwt);
-        return QCoro::waitFor(s.help(question)).error;
+        return corvane::testing::awaitTask(s.help(question)).error;
     }
 
     std::unique_ptr<LocalBackend> backend;
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(AssistServiceTest, AnswersAQuestion) {
     auto s = service(token);
-    const auto r = QCoro::waitFor(s.help("  How do I add a channel?  "));
+    const auto r = corvane::testing::awaitTask(s.help("  How do I add a channel?  "));
     ASSERT_TRUE(r.value);
     EXPECT_FALSE(r.error);
     EXPECT_TRUE(r.value->answered);
@@ -72,10 +73,10 @@ TEST_F(AssistServiceTest, GuardRefusesOnTheDeviceWithoutARequest) {
               QStringLiteral("That is a bit long. Keep it under 300 characters."));
     EXPECT_TRUE(helpError("Is Mr. Smith in room 2?", token)->startsWith("That looks like it could contain"));
     auto s = service(token);
-    EXPECT_TRUE(QCoro::waitFor(s.setupDraft("call 555-1234", std::nullopt, std::nullopt, {})).error);
+    EXPECT_TRUE(corvane::testing::awaitTask(s.setupDraft("call 555-1234", std::nullopt, std::nullopt, {})).error);
     EXPECT_TRUE(backend->requests().isEmpty());
     // A description may be longer than a question.
-    EXPECT_TRUE(QCoro::waitFor(s.setupDraft(QString(301, u'a'), std::nullopt, std::nullopt, {})).value);
+    EXPECT_TRUE(corvane::testing::awaitTask(s.setupDraft(QString(301, u'a'), std::nullopt, std::nullopt, {})).value);
 }
 
 TEST_F(AssistServiceTest, FixedSentencePerFailure) {
@@ -114,7 +115,7 @@ TEST_F(AssistServiceTest, FixedSentencePerFailure) {
 TEST_F(AssistServiceTest, SetupDraft) {
     auto s = service(token);
     const SetupExample example{{"Doctor"}, {"Come"}, {"Front"}};
-    const auto r = QCoro::waitFor(
+    const auto r = corvane::testing::awaitTask(
         s.setupDraft("A dental office with exam 1 and exam 2", example, QStringLiteral("dental"), {"dental", "spa"}));
     ASSERT_TRUE(r.value);
     EXPECT_EQ(r.value->kind, QStringLiteral("dental"));
@@ -126,7 +127,7 @@ TEST_F(AssistServiceTest, SetupDraft) {
               R"("example":{"who":["Doctor"],"what":["Come"],"where":["Front"]}})");
 
     backend->setRouteRule("/v1/account/setup-draft", RouteRule::forceStatus(200, 1, R"({"other":1})"));
-    EXPECT_EQ(QCoro::waitFor(s.setupDraft("a spa", std::nullopt, std::nullopt, {})).error,
+    EXPECT_EQ(corvane::testing::awaitTask(s.setupDraft("a spa", std::nullopt, std::nullopt, {})).error,
               QStringLiteral("That did not come out as a setup. Try saying it another way."));
     const auto noKind = Json::parse(backend->requestsTo("/v1/account/setup-draft")[1].body.toStdString());
     EXPECT_TRUE(noKind["kind"].is_null());
@@ -135,7 +136,7 @@ TEST_F(AssistServiceTest, SetupDraft) {
 
 TEST_F(AssistServiceTest, FloorPlanDraft) {
     auto s = service(token);
-    const auto r = QCoro::waitFor(s.floorPlanDraft(kPng, {"Room 1", "Room 2"}));
+    const auto r = corvane::testing::awaitTask(s.floorPlanDraft(kPng, {"Room 1", "Room 2"}));
     ASSERT_TRUE(r.value);
     ASSERT_EQ(r.value->rooms.size(), 3);
     EXPECT_TRUE(r.value->rooms[0].matched);
@@ -146,11 +147,11 @@ TEST_F(AssistServiceTest, FloorPlanDraft) {
     backend->setRouteRule("/v1/account/floor-plan-draft",
                           RouteRule::forceStatus(200, 1, R"({"rooms":[{"label":"x"},{"name":5},"Room"]})"));
     EXPECT_EQ(
-        QCoro::waitFor(s.floorPlanDraft(kPng, {})).error,
+        corvane::testing::awaitTask(s.floorPlanDraft(kPng, {})).error,
         QStringLiteral("No floor plan could be read from that picture. Try a straighter photo of a printed plan."));
     backend->setRouteRule("/v1/account/floor-plan-draft",
                           RouteRule::forceStatus(200, 1, R"({"rooms":[{"name":"A","w":2}],"aspect":2})"));
-    const auto one = QCoro::waitFor(s.floorPlanDraft(kPng, {}));
+    const auto one = corvane::testing::awaitTask(s.floorPlanDraft(kPng, {}));
     ASSERT_TRUE(one.value);
     EXPECT_EQ(one.value->rooms[0].label, QStringLiteral("A"));
     EXPECT_DOUBLE_EQ(one.value->rooms[0].w, 2);

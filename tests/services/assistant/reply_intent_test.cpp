@@ -7,6 +7,7 @@
 #include "models/signals/reply_intents.h"
 #include "services/activity/category_lines.h"
 #include "services/activity/ready_task.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
     }
     ReplyReading read(const QString& label, std::optional<QString> jwt, ReplyIntentKind kind = ReplyIntentKind::going) {
         auto s = service(jwt);
-        return QCoro::waitFor(s->read(label, kind));
+        return corvane::testing::awaitTask(s->read(label, kind));
     }
 
     std::unique_ptr<LocalBackend> backend;
@@ -138,7 +139,7 @@ TEST_F(ReplyIntentTest, ReadPassReadsEightPerStartAndStoresWhatDiffers) {
     EXPECT_EQ(ReplyReadPass::candidates(stored), custom);
 
     CategoryLines lines("corvane.assist");
-    EXPECT_FALSE(QCoro::waitFor(pass.run()));
+    EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(lines.lines().last(), "[ReplyReadPass] read 8 of 10; more next start");
     EXPECT_EQ(backend->requestsTo("/v1/account/reply-intent").size(), 8);
     // "Busy with a client": the service and the word list agree (not going): only read.
@@ -152,13 +153,13 @@ TEST_F(ReplyIntentTest, ReadPassReadsEightPerStartAndStoresWhatDiffers) {
         }
     }
 
-    EXPECT_TRUE(QCoro::waitFor(pass.run()));
+    EXPECT_TRUE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(lines.lines().last(), "[ReplyReadPass] read 2 of 2; done");
     EXPECT_TRUE(ReplyReadPass::candidates(stored).isEmpty());
 
     // Nothing to read: no service made, no request.
     const int before = made;
-    EXPECT_TRUE(QCoro::waitFor(pass.run()));
+    EXPECT_TRUE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(lines.lines().last(), "[ReplyReadPass] read 0 of 0; done");
     EXPECT_EQ(made, before);
     EXPECT_EQ(saves, 2);
@@ -180,7 +181,7 @@ TEST_F(ReplyIntentTest, ReadPassKeepsWhatChangedMeanwhileAndReportsFailedSaves) 
         return readyBool(false);
     };
     ReplyReadPass pass(access, [&] { return service(token); });
-    EXPECT_FALSE(QCoro::waitFor(pass.run()));  // the save failed
+    EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));  // the save failed
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].replies(), QStringList{"Gone soon"});
     EXPECT_FALSE(saved[0].read().contains("Heading over"));
@@ -201,13 +202,13 @@ TEST_F(ReplyIntentTest, ReadPassSavesNothingWhenTheFreshReadFails) {
         return readyBool(true);
     };
     ReplyReadPass pass(access, [&] { return service(token); });
-    EXPECT_FALSE(QCoro::waitFor(pass.run()));
+    EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(saves, 0);
     // Nor does a pass whose first read fails ask the service anything.
     loads = 1;
     const auto asked = backend->requestsTo("/v1/account/reply-intent").size();
-    EXPECT_FALSE(QCoro::waitFor(pass.run()));
+    EXPECT_FALSE(corvane::testing::awaitTask(pass.run()));
     EXPECT_EQ(backend->requestsTo("/v1/account/reply-intent").size(), asked);
     EXPECT_EQ(saves, 0);
 }

@@ -1,6 +1,7 @@
 #include "services/auth/account_service.h"
 
 #include "platform/preferences/memory_preference_store.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
 TEST_F(AccountServiceTest, FetchStoresTheProfileAndSendsTheHeaders) {
     auto service = make();
     QSignalSpy changed(&current, &AccountCurrent::changed);
-    EXPECT_TRUE(QCoro::waitFor(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok"))));
     ASSERT_TRUE(current.current());
     EXPECT_EQ(current.current()->accountUid(), QStringLiteral("acc-1"));
     EXPECT_EQ(current.current()->role(), Role::admin);
@@ -57,16 +58,16 @@ TEST_F(AccountServiceTest, FetchStoresTheProfileAndSendsTheHeaders) {
 
 TEST_F(AccountServiceTest, AReadCarriesNoContentType) {
     auto service = make();
-    QCoro::waitFor(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok")));
-    QCoro::waitFor(service->listAccounts(QStringLiteral("tok")));
+    corvane::testing::awaitTask(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok")));
+    corvane::testing::awaitTask(service->listAccounts(QStringLiteral("tok")));
     ASSERT_EQ(server.requests().size(), 2);
     for (const auto& req : server.requests()) EXPECT_FALSE(req.header("content-type").has_value()) << req.path.data();
 }
 
 TEST_F(AccountServiceTest, AccountHeaderOnlyWithAnId) {
     auto service = make();
-    QCoro::waitFor(service->fetch(std::nullopt, QStringLiteral("tok")));
-    QCoro::waitFor(service->fetch(QString(), QStringLiteral("tok")));
+    corvane::testing::awaitTask(service->fetch(std::nullopt, QStringLiteral("tok")));
+    corvane::testing::awaitTask(service->fetch(QString(), QStringLiteral("tok")));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_FALSE(server.requests()[0].header("x-corv-account").has_value());
     EXPECT_FALSE(server.requests()[1].header("x-corv-account").has_value());
@@ -74,25 +75,27 @@ TEST_F(AccountServiceTest, AccountHeaderOnlyWithAnId) {
 
 TEST_F(AccountServiceTest, FailuresKeepThePreviousProfile) {
     auto service = make();
-    ASSERT_TRUE(QCoro::waitFor(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok"))));
     const AccountMe before = *current.current();
     const Server::Response cases[] = {Server::Response::json(403, "{}"),
                                       Server::Response::json(200, R"({"accountUid":"x"})"),
                                       Server::Response::json(200, "[1]"), Server::Response::json(200, "garbage")};
     for (const auto& c : cases) {
         answer = [&](const Server::Request&) { return c; };
-        EXPECT_FALSE(QCoro::waitFor(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok"))));
+        EXPECT_FALSE(corvane::testing::awaitTask(service->fetch(QStringLiteral("acc-1"), QStringLiteral("tok"))));
         EXPECT_TRUE(current.current()->isSameAs(before));
     }
-    EXPECT_FALSE(QCoro::waitFor(service->fetch(QStringLiteral("acc-1"), QString())));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->fetch(QStringLiteral("acc-1"), QString())));
     EXPECT_EQ(server.requests().size(), 5);
 }
 
 TEST_F(AccountServiceTest, RefreshDisposesItsServiceEvenOnFailure) {
     answer = [](const Server::Request&) { return Server::Response::json(500, "{}"); };
-    EXPECT_FALSE(QCoro::waitFor(AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), make())));
+    EXPECT_FALSE(
+        corvane::testing::awaitTask(AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), make())));
     answer = [](const Server::Request&) { return Server::Response::json(200, kAccount); };
-    EXPECT_TRUE(QCoro::waitFor(AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), make())));
+    EXPECT_TRUE(
+        corvane::testing::awaitTask(AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), make())));
 }
 
 // Sign-in starts the refresh without waiting; the profile holder may be gone when it answers.
@@ -107,7 +110,7 @@ TEST_F(AccountServiceTest, ARefreshOutlivingItsProfileHolderWritesNothing) {
         QStringLiteral("acc-1"), QStringLiteral("tok"),
         std::make_unique<AccountService>(*holder, prefs, std::make_shared<NetTime>(), server.baseUrl().toString()));
     holder.reset();
-    EXPECT_FALSE(QCoro::waitFor(std::move(running)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(running)));
     EXPECT_FALSE(prefs.readText("account_me_v1").value().has_value());
 }
 
@@ -119,24 +122,24 @@ TEST_F(AccountServiceTest, ARefreshWhoseHolderWentAwayStoresNothing) {
     auto task = AccountService::refresh(QStringLiteral("acc-1"), QStringLiteral("tok"), std::move(service));
     holder.reset();
     store.reset();
-    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(task)));
 }
 
 TEST_F(AccountServiceTest, RestoreOnlyIntoAnEmptyCurrent) {
-    QCoro::waitFor(AccountService::restore(current, prefs));
+    corvane::testing::awaitTask(AccountService::restore(current, prefs));
     EXPECT_FALSE(current.current());
     const AccountMe stored(QStringLiteral("acc-s"), QStringLiteral("s@n.test"), std::nullopt, Role::member);
     ASSERT_TRUE(prefs.writeText("account_me_v1", stored.encode()));
-    QCoro::waitFor(AccountService::restore(current, prefs));
+    corvane::testing::awaitTask(AccountService::restore(current, prefs));
     ASSERT_TRUE(current.current());
     EXPECT_EQ(current.current()->accountUid(), QStringLiteral("acc-s"));
 
     const AccountMe newer(QStringLiteral("acc-n"), QStringLiteral("n@n.test"), std::nullopt, Role::owner);
     current.set(newer);
-    QCoro::waitFor(AccountService::restore(current, prefs));
+    corvane::testing::awaitTask(AccountService::restore(current, prefs));
     EXPECT_EQ(current.current()->accountUid(), QStringLiteral("acc-n"));
 
-    QCoro::waitFor(AccountService::clear(current, prefs));
+    corvane::testing::awaitTask(AccountService::clear(current, prefs));
     EXPECT_FALSE(current.current());
     EXPECT_FALSE(prefs.contains("account_me_v1").value());
 }
@@ -144,7 +147,7 @@ TEST_F(AccountServiceTest, RestoreOnlyIntoAnEmptyCurrent) {
 TEST_F(AccountServiceTest, WriteSetsCurrentEvenWhenStoringFails) {
     prefs.setFailWrites(true);
     const AccountMe me(QStringLiteral("acc-w"), QStringLiteral("w@n.test"), std::nullopt, Role::member);
-    QCoro::waitFor(AccountService::write(current, prefs, me));
+    corvane::testing::awaitTask(AccountService::write(current, prefs, me));
     ASSERT_TRUE(current.current());
     EXPECT_EQ(current.current()->accountUid(), QStringLiteral("acc-w"));
 }
@@ -156,7 +159,7 @@ TEST_F(AccountServiceTest, ListAccounts) {
             R"({"accounts":[{"uid":"a","role":"owner","status":"active"},5,{"uid":""},{"role":"admin"},{"uid":"b","status":"removed"}]})");
     };
     auto service = make();
-    const auto list = QCoro::waitFor(service->listAccounts(QStringLiteral("tok")));
+    const auto list = corvane::testing::awaitTask(service->listAccounts(QStringLiteral("tok")));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2);
     EXPECT_EQ(list->at(0).uid(), QStringLiteral("a"));
@@ -167,34 +170,34 @@ TEST_F(AccountServiceTest, ListAccounts) {
     EXPECT_FALSE(server.requests().first().header("x-corv-account").has_value());
 
     answer = [](const Server::Request&) { return Server::Response::json(200, R"({"accounts":[]})"); };
-    const auto empty = QCoro::waitFor(service->listAccounts(QStringLiteral("tok")));
+    const auto empty = corvane::testing::awaitTask(service->listAccounts(QStringLiteral("tok")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
     for (const QByteArray& body : {QByteArray(R"({"accounts":{}})"), QByteArray("[]")}) {
         answer = [&](const Server::Request&) { return Server::Response::json(200, body); };
-        EXPECT_FALSE(QCoro::waitFor(service->listAccounts(QStringLiteral("tok"))));
+        EXPECT_FALSE(corvane::testing::awaitTask(service->listAccounts(QStringLiteral("tok"))));
     }
     answer = [](const Server::Request&) { return Server::Response::json(401, "{}"); };
-    EXPECT_FALSE(QCoro::waitFor(service->listAccounts(QStringLiteral("tok"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->listAccounts(QStringLiteral("tok"))));
 }
 
 TEST_F(AccountServiceTest, NameOf) {
     auto service = make();
-    EXPECT_EQ(QCoro::waitFor(service->nameOf(QStringLiteral("acc-1"), QStringLiteral("tok"))),
+    EXPECT_EQ(corvane::testing::awaitTask(service->nameOf(QStringLiteral("acc-1"), QStringLiteral("tok"))),
               QStringLiteral("North Clinic"));
     answer = [](const Server::Request&) { return Server::Response::json(200, R"({"name":"   "})"); };
-    EXPECT_FALSE(QCoro::waitFor(service->nameOf(QStringLiteral("acc-1"), QStringLiteral("tok"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->nameOf(QStringLiteral("acc-1"), QStringLiteral("tok"))));
     answer = [](const Server::Request&) { return Server::Response::json(404, R"({"name":"X"})"); };
-    EXPECT_FALSE(QCoro::waitFor(service->nameOf(QStringLiteral("acc-1"), QStringLiteral("tok"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->nameOf(QStringLiteral("acc-1"), QStringLiteral("tok"))));
 }
 
 TEST_F(AccountServiceTest, DisposedServiceAnswersAtOnce) {
     auto service = make();
     service->dispose();
     service->dispose();
-    EXPECT_FALSE(QCoro::waitFor(service->fetch(QStringLiteral("a"), QStringLiteral("tok"))));
-    EXPECT_FALSE(QCoro::waitFor(service->listAccounts(QStringLiteral("tok"))));
-    EXPECT_FALSE(QCoro::waitFor(service->nameOf(QStringLiteral("a"), QStringLiteral("tok"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->fetch(QStringLiteral("a"), QStringLiteral("tok"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->listAccounts(QStringLiteral("tok"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->nameOf(QStringLiteral("a"), QStringLiteral("tok"))));
     EXPECT_EQ(server.requests().size(), 0);
 }
 

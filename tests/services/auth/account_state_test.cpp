@@ -4,6 +4,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/auth/account_service.h"
 #include "services/lan/lan_shared_ring.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ protected:
 
 TEST_F(AccountStateTest, SameAccountClearsNothing) {
     remember("legacy-1", "acc-1");
-    const auto cleared = QCoro::waitFor(reconcileAccountOnLogin(stores(), "legacy-other", QStringLiteral("acc-1")));
+    const auto cleared =
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores(), "legacy-other", QStringLiteral("acc-1")));
     ASSERT_TRUE(cleared.ok());
     EXPECT_FALSE(cleared.value());
     for (const QString& key : kAccountScoped + kRoomsAndPeople) EXPECT_TRUE(has(key)) << key.toStdString();
@@ -64,7 +66,8 @@ TEST_F(AccountStateTest, SameAccountClearsNothing) {
 
 TEST_F(AccountStateTest, AnotherAccountClearsEveryAccountRow) {
     remember("legacy-1", "acc-1");
-    const auto cleared = QCoro::waitFor(reconcileAccountOnLogin(stores(), "legacy-1", QStringLiteral("acc-2")));
+    const auto cleared =
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores(), "legacy-1", QStringLiteral("acc-2")));
     ASSERT_TRUE(cleared.ok());
     EXPECT_TRUE(cleared.value());
     for (const QString& key : kAccountScoped + kRoomsAndPeople) EXPECT_FALSE(has(key)) << key.toStdString();
@@ -100,7 +103,7 @@ TEST_F(AccountStateTest, LegacyAccountComparedOnlyWithoutAnAccountId) {
         if (!c.storedUid.isEmpty()) {
             ASSERT_TRUE(prefs.writeText("last_account_uid_v1", c.storedUid));
         }
-        const auto cleared = QCoro::waitFor(reconcileAccountOnLogin(stores(), c.legacy, c.uid));
+        const auto cleared = corvane::testing::awaitTask(reconcileAccountOnLogin(stores(), c.legacy, c.uid));
         ASSERT_TRUE(cleared.ok()) << c.name;
         EXPECT_EQ(cleared.value(), c.clears) << c.name;
         EXPECT_EQ(has("presence_v1"), !c.clears) << c.name;
@@ -108,36 +111,39 @@ TEST_F(AccountStateTest, LegacyAccountComparedOnlyWithoutAnAccountId) {
 }
 
 TEST_F(AccountStateTest, BootRecordsOnlyWhatIsMissing) {
-    ASSERT_TRUE(QCoro::waitFor(recordAccountOnBoot(prefs, std::nullopt)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(recordAccountOnBoot(prefs, std::nullopt)).ok());
     EXPECT_FALSE(has("last_account_v1"));
-    ASSERT_TRUE(QCoro::waitFor(recordAccountOnBoot(prefs, QStringLiteral("acc-1"))).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(recordAccountOnBoot(prefs, QStringLiteral("acc-1"))).ok());
     EXPECT_EQ(prefs.readText("last_account_v1").value(), QStringLiteral("acc-1"));
     EXPECT_EQ(prefs.readText("last_account_uid_v1").value(), QStringLiteral("acc-1"));
-    ASSERT_TRUE(QCoro::waitFor(recordAccountOnBoot(prefs, QStringLiteral("acc-9"))).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(recordAccountOnBoot(prefs, QStringLiteral("acc-9"))).ok());
     EXPECT_EQ(prefs.readText("last_account_uid_v1").value(), QStringLiteral("acc-1"));
     // A later sign-in by another account is noticed.
-    const auto cleared = QCoro::waitFor(reconcileAccountOnLogin(stores(), QString(), QStringLiteral("acc-2")));
+    const auto cleared =
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores(), QString(), QStringLiteral("acc-2")));
     EXPECT_TRUE(cleared.value());
 }
 
 TEST_F(AccountStateTest, SignOutClearsAccountDataRoomsPeopleAndLastAccount) {
     remember("legacy-1", "acc-1");
-    ASSERT_TRUE(QCoro::waitFor(clearAccountState(stores())).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(clearAccountState(stores())).ok());
     for (const QString& key : kAccountScoped + kRoomsAndPeople + kLastAccount)
         EXPECT_FALSE(has(key)) << key.toStdString();
     for (const QString& key : kKept) EXPECT_TRUE(has(key)) << key.toStdString();
     EXPECT_FALSE(current.current());
     // The next sign-in, by any account, finds nothing to compare.
-    EXPECT_FALSE(QCoro::waitFor(reconcileAccountOnLogin(stores(), "legacy-2", QStringLiteral("acc-2"))).value());
+    EXPECT_FALSE(
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores(), "legacy-2", QStringLiteral("acc-2"))).value());
 }
 
 TEST_F(AccountStateTest, StorageErrorsReachTheCaller) {
     remember("legacy-1", "acc-1");
     prefs.setFailReads(true);
-    EXPECT_FALSE(QCoro::waitFor(reconcileAccountOnLogin(stores(), "legacy-1", QStringLiteral("acc-2"))).ok());
+    EXPECT_FALSE(
+        corvane::testing::awaitTask(reconcileAccountOnLogin(stores(), "legacy-1", QStringLiteral("acc-2"))).ok());
     prefs.setFailReads(false);
     prefs.setFailWritesOf("last_account_v1", true);
-    EXPECT_FALSE(QCoro::waitFor(clearAccountState(stores())).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(clearAccountState(stores())).ok());
 }
 
 }  // namespace

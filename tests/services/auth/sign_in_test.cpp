@@ -1,5 +1,6 @@
 #include "platform/connect_failure.h"
 #include "services/auth/auth_service.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
 
@@ -49,7 +50,7 @@ protected:
                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         AuthService auth(std::make_shared<NetTime>(), broker.baseUrl().toString() + "/api/v1/authentication",
                          worker.baseUrl().toString(), timeout);
-        return QCoro::waitFor(capture(auth, email, deviceId));
+        return corvane::testing::awaitTask(capture(auth, email, deviceId));
     }
 
     std::function<Server::Response(const Server::Request&)> workerAnswer = [](const Server::Request&) {

@@ -2,6 +2,7 @@
 
 #include "platform/credential_store.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 #include "support/token_test_util.h"
 
@@ -63,9 +64,9 @@ TEST_F(TokenRefresherTest, ThreeConcurrentCallersShareOneRequest) {
     auto a = refresher->ensureFresh();
     auto b = refresher->ensureFresh();
     auto c = refresher->ensureFresh(true);
-    EXPECT_EQ(QCoro::waitFor(std::move(a)), fresh);
-    EXPECT_EQ(QCoro::waitFor(std::move(b)), fresh);
-    EXPECT_EQ(QCoro::waitFor(std::move(c)), fresh);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(a)), fresh);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(b)), fresh);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(c)), fresh);
     EXPECT_EQ(server.count("/v1/token/refresh"), 1);
     const auto& req = server.requests().first();
     EXPECT_EQ(req.body, QByteArray(R"({"refreshToken":"r1"})"));
@@ -85,10 +86,10 @@ TEST_F(TokenRefresherTest, RefreshesOnlyWithinFortyEightHoursUnlessForced) {
     handler = [&](const Server::Request&) {
         return Server::Response::json(200, pair(jwtExpiringIn(99 * kHour), "r2"));
     };
-    EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh()), longLived);
+    EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh()), longLived);
     EXPECT_EQ(server.count("/v1/token/refresh"), 0);
     EXPECT_TRUE(refresher->canRefresh());
-    EXPECT_NE(QCoro::waitFor(refresher->ensureFresh(true)), longLived);
+    EXPECT_NE(corvane::testing::awaitTask(refresher->ensureFresh(true)), longLived);
     EXPECT_EQ(server.count("/v1/token/refresh"), 1);
 }
 
@@ -110,12 +111,12 @@ TEST_F(TokenRefresherTest, Refused401DropsOnlyTheRefreshToken) {
     creds.put("jwt_v1", old);
     creds.put("refresh_v1", "r1");
     handler = [](const Server::Request&) { return Server::Response::json(401, R"({"error":"revoked"})"); };
-    EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh()), old);
+    EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh()), old);
     EXPECT_FALSE(creds.contains("refresh_v1"));
     EXPECT_EQ(creds.value("jwt_v1"), old);
     EXPECT_FALSE(refresher->canRefresh());
     EXPECT_FALSE(refresher->lastFailure().has_value());
-    EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh(true)), old);
+    EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh(true)), old);
     EXPECT_EQ(server.count("/v1/token/refresh"), 1);
 }
 
@@ -144,16 +145,16 @@ TEST_F(TokenRefresherTest, FailureBacksOffSixtySecondsEvenWhenForced) {
         refresher->forget();
         server.clearRequests();
         handler = [&](const Server::Request&) { return c.response; };
-        EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh()), old) << c.name;
+        EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh()), old) << c.name;
         // The access manager may resend once on a dropped connection.
         const int first = server.count("/v1/token/refresh");
         EXPECT_GE(first, 1) << c.name;
         EXPECT_TRUE(refresher->lastFailure().has_value()) << c.name;
         now = now.addSecs(59);
-        EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh(true)), old) << c.name;
+        EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh(true)), old) << c.name;
         EXPECT_EQ(server.count("/v1/token/refresh"), first) << c.name;
         now = now.addSecs(2);
-        EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh(true)), old) << c.name;
+        EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh(true)), old) << c.name;
         EXPECT_GT(server.count("/v1/token/refresh"), first) << c.name;
         EXPECT_EQ(creds.value("refresh_v1"), QStringLiteral("r1")) << c.name;
     }
@@ -162,7 +163,7 @@ TEST_F(TokenRefresherTest, FailureBacksOffSixtySecondsEvenWhenForced) {
     // stretching it until the clock catches up.
     const int before = server.count("/v1/token/refresh");
     now = now.addDays(-1);
-    QCoro::waitFor(refresher->ensureFresh(true));
+    corvane::testing::awaitTask(refresher->ensureFresh(true));
     EXPECT_GT(server.count("/v1/token/refresh"), before);
 }
 
@@ -177,10 +178,10 @@ TEST_F(TokenRefresherTest, AnswerAfterSignOutStoresNothing) {
     auto pending = refresher->ensureFresh();
     ASSERT_TRUE(server.waitForRequests(1));
     // Sign-out meanwhile.
-    QCoro::waitFor(creds.remove("jwt_v1"));
-    QCoro::waitFor(creds.remove("refresh_v1"));
+    corvane::testing::awaitTask(creds.remove("jwt_v1"));
+    corvane::testing::awaitTask(creds.remove("refresh_v1"));
     server.releaseHung(Server::Response::json(200, pair(jwtExpiringIn(99 * kHour), "r9")));
-    EXPECT_FALSE(QCoro::waitFor(std::move(pending)).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(pending)).has_value());
     EXPECT_FALSE(creds.contains("jwt_v1"));
     EXPECT_FALSE(creds.contains("refresh_v1"));
     EXPECT_FALSE(refresher->current().has_value());
@@ -189,14 +190,14 @@ TEST_F(TokenRefresherTest, AnswerAfterSignOutStoresNothing) {
 TEST_F(TokenRefresherTest, UnreadableStoreAnswersNull) {
     creds.put("jwt_v1", jwtExpiringIn(kHour));
     creds.setFailReads(true);
-    EXPECT_FALSE(QCoro::waitFor(refresher->ensureFresh()).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(refresher->ensureFresh()).has_value());
     EXPECT_EQ(server.requests().size(), 0);
 }
 
 TEST_F(TokenRefresherTest, WithoutRefreshTokenAnswersTheStoredToken) {
     const QString jwt = jwtExpiringIn(kHour);
     creds.put("jwt_v1", jwt);
-    EXPECT_EQ(QCoro::waitFor(refresher->ensureFresh(true)), jwt);
+    EXPECT_EQ(corvane::testing::awaitTask(refresher->ensureFresh(true)), jwt);
     EXPECT_FALSE(refresher->canRefresh());
     EXPECT_EQ(server.requests().size(), 0);
 }
@@ -227,11 +228,11 @@ TEST_F(TokenRefresherTest, ExchangeRules) {
     };
     for (const auto& c : cases) {
         server.clearRequests();
-        QCoro::waitFor(creds.remove("refresh_v1"));
+        corvane::testing::awaitTask(creds.remove("refresh_v1"));
         creds.put("jwt_v1", c.token);
         if (c.withRefresh) creds.put("refresh_v1", "r-old");
         refresher->forget();
-        QCoro::waitFor(refresher->exchangeIfNeeded(QStringLiteral("dev-1")));
+        corvane::testing::awaitTask(refresher->exchangeIfNeeded(QStringLiteral("dev-1")));
         EXPECT_EQ(server.count("/v1/token/exchange"), c.asks ? 1 : 0) << c.name;
         if (c.asks) {
             const auto& req = server.requests().first();
@@ -249,11 +250,11 @@ TEST_F(TokenRefresherTest, RefusedExchangeIsSettledUntilANewSession) {
     const QString provider = jwtExpiringIn(kHour, {{"iss", "https://provider.example"}});
     creds.put("jwt_v1", provider);
     handler = [](const Server::Request&) { return Server::Response::json(409, "{}"); };
-    QCoro::waitFor(refresher->exchangeIfNeeded(QString()));
+    corvane::testing::awaitTask(refresher->exchangeIfNeeded(QString()));
     EXPECT_EQ(server.requests().first().body, QByteArray("{}"));
     EXPECT_TRUE(prefs.readFlag("token_exchange_v1").value().value_or(false));
     EXPECT_FALSE(refresher->lastFailure().has_value());
-    QCoro::waitFor(refresher->exchangeIfNeeded(QString()));
+    corvane::testing::awaitTask(refresher->exchangeIfNeeded(QString()));
     EXPECT_EQ(server.count("/v1/token/exchange"), 1);
 }
 
@@ -261,23 +262,23 @@ TEST_F(TokenRefresherTest, ExchangeFailureBacksOffAndSharesTheBackOffWithRefresh
     const QString provider = jwtExpiringIn(kHour, {{"iss", "https://provider.example"}});
     creds.put("jwt_v1", provider);
     handler = [](const Server::Request&) { return Server::Response::json(502, "{}"); };
-    QCoro::waitFor(refresher->exchangeIfNeeded(QString()));
-    QCoro::waitFor(refresher->exchangeIfNeeded(QString()));
+    corvane::testing::awaitTask(refresher->exchangeIfNeeded(QString()));
+    corvane::testing::awaitTask(refresher->exchangeIfNeeded(QString()));
     EXPECT_EQ(server.count("/v1/token/exchange"), 1);
     creds.put("refresh_v1", "r1");
-    QCoro::waitFor(refresher->ensureFresh(true));
+    corvane::testing::awaitTask(refresher->ensureFresh(true));
     EXPECT_EQ(server.count("/v1/token/refresh"), 0);
     now = now.addSecs(61);
-    QCoro::waitFor(refresher->ensureFresh(true));
+    corvane::testing::awaitTask(refresher->ensureFresh(true));
     EXPECT_EQ(server.count("/v1/token/refresh"), 1);
 }
 
 TEST_F(TokenRefresherTest, RevokeSendsOnlyARealToken) {
     handler = [](const Server::Request&) { return Server::Response::json(500, "{}"); };
-    QCoro::waitFor(refresher->revoke(std::nullopt));
-    QCoro::waitFor(refresher->revoke(QString()));
+    corvane::testing::awaitTask(refresher->revoke(std::nullopt));
+    corvane::testing::awaitTask(refresher->revoke(QString()));
     EXPECT_EQ(server.requests().size(), 0);
-    QCoro::waitFor(refresher->revoke(QStringLiteral("r1")));
+    corvane::testing::awaitTask(refresher->revoke(QStringLiteral("r1")));
     ASSERT_EQ(server.count("/v1/token/revoke"), 1);
     const auto& req = server.requests().first();
     EXPECT_EQ(req.body, QByteArray(R"({"refreshToken":"r1"})"));
@@ -286,7 +287,7 @@ TEST_F(TokenRefresherTest, RevokeSendsOnlyARealToken) {
 
 TEST_F(TokenRefresherTest, LoadAndForget) {
     creds.put("refresh_v1", "r1");
-    QCoro::waitFor(refresher->load());
+    corvane::testing::awaitTask(refresher->load());
     EXPECT_TRUE(refresher->canRefresh());
     refresher->forget();
     EXPECT_FALSE(refresher->canRefresh());

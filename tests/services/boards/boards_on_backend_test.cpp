@@ -6,6 +6,7 @@
 #include "services/boards/shared_buttons.h"
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -43,29 +44,29 @@ QStringList labelsOf(const LayoutItemSet& set) {
 using BoardsOnBackendTest = PageFixture;
 
 TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
         kBoardA, {column("Who", {button("Ann", 0)}), column("What", {button("Help", 0)}),
                   column("Where", {button("Room A", 0), button("Lobby", 1, "is=what;"), button("Room C", 2)})})));
-    EXPECT_TRUE(QCoro::waitFor(setRoomButtons(boardOpsOf(*service), {"Room A", "Room B"}, true)));
-    auto board = QCoro::waitFor(service->layouts().queryLayoutById(kBoardA));
+    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(boardOpsOf(*service), {"Room A", "Room B"}, true)));
+    auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
     EXPECT_EQ(labelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B"}));
     EXPECT_EQ(board->itemSets().at(2).items().at(2).sortOrder(), 2);
 
-    EXPECT_TRUE(QCoro::waitFor(setRoomButtons(boardOpsOf(*service), {"Room B", "Room D"}, false)));
-    board = QCoro::waitFor(service->layouts().queryLayoutById(kBoardA));
+    EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(boardOpsOf(*service), {"Room B", "Room D"}, false)));
+    board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
     EXPECT_EQ(labelsOf(board->itemSets().at(2)), (QStringList{"Lobby", "Room A", "Room B", "Room D"}));
 }
 
 TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     // The master board (being edited), the Hygiene board and the Spa board each hold button b1.
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
         kBoardA, {column("What", {button("Coffee", 0, kShared), button("Help", 1)})})));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
         kBoardB, QStringLiteral("Hygiene board"),
         {column("What", {button("Help", 0), button("Coffee", 1, kShared)}), column("Where", {button("Room 1", 0)})})));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
         kBoardC, QStringLiteral("Spa board"), {column("What", {button("Coffee", 0, kShared), button("Tea", 1)})})));
     corvane::backend::Account* account = backend->state().account(TestOffice::accountA);
     account->channel(TestOffice::userChannelA)->layoutId = kBoardB;
@@ -78,7 +79,7 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     service->layouts().invalidateChannelCache();
 
     const BoardOps ops = boardOpsOf(*service);
-    const QList<ChannelBoard> others = QCoro::waitFor(otherChannelLayouts(ops, kBoardA));
+    const QList<ChannelBoard> others = corvane::testing::awaitTask(otherChannelLayouts(ops, kBoardA));
     ASSERT_EQ(others.size(), 2);
     EXPECT_EQ(sharedIdsIn(others).value("b1"), (QStringList{"Hygiene", "Spa"}));
     const QStringList holding = layoutsHolding(others, {QStringLiteral("b1")});
@@ -86,32 +87,32 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
 
     // The master board saved with b1 renamed to Tea: the Spa board already has a Tea in that column.
     const QList<LayoutItemSet> edited{column("What", {button("Tea", 0, kShared), button("Help", 1)})};
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kBoardA, edited)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, edited)));
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
-    const SharedSyncResult result = QCoro::waitFor(syncSharedButtons(ops, edited, holding));
+    const SharedSyncResult result = corvane::testing::awaitTask(syncSharedButtons(ops, edited, holding));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.conflicts, QStringList{"\"Tea\" in \"What\""});
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.at(0).at(0).toString(), kBoardB);
 
-    const auto hygiene = QCoro::waitFor(service->layouts().queryLayoutById(kBoardB));
+    const auto hygiene = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardB));
     ASSERT_TRUE(hygiene);
     EXPECT_EQ(labelsOf(hygiene->itemSets().at(0)), (QStringList{"Help", "Tea"}));
     EXPECT_EQ(hygiene->itemSets().at(0).items().at(1).sortOrder(), 1);
     EXPECT_EQ(labelsOf(hygiene->itemSets().at(1)), QStringList{"Room 1"});
-    const auto spaBoard = QCoro::waitFor(service->layouts().queryLayoutById(kBoardC));
+    const auto spaBoard = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardC));
     ASSERT_TRUE(spaBoard);
     EXPECT_EQ(labelsOf(spaBoard->itemSets().at(0)), (QStringList{"Coffee", "Tea"}));
 
     // A board whose write the backend refuses makes the answer false; the other still syncs.
     const QList<LayoutItemSet> again{column("What", {button("Chai", 0, kShared)})};
     failCommand("ReplaceLayoutItemSets", 1);
-    const SharedSyncResult second = QCoro::waitFor(syncSharedButtons(ops, again, holding));
+    const SharedSyncResult second = corvane::testing::awaitTask(syncSharedButtons(ops, again, holding));
     EXPECT_FALSE(second.ok);
     EXPECT_TRUE(second.conflicts.isEmpty());
-    EXPECT_EQ(labelsOf(QCoro::waitFor(service->layouts().queryLayoutById(kBoardB))->itemSets().at(0)),
+    EXPECT_EQ(labelsOf(corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardB))->itemSets().at(0)),
               (QStringList{"Help", "Tea"}));
-    EXPECT_EQ(labelsOf(QCoro::waitFor(service->layouts().queryLayoutById(kBoardC))->itemSets().at(0)),
+    EXPECT_EQ(labelsOf(corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardC))->itemSets().at(0)),
               (QStringList{"Chai", "Tea"}));
 }
 

@@ -1,4 +1,5 @@
 #include "services/boards/room_buttons.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(RoomButtonsTest, SetRoomButtonsWritesAndAnnouncesTheMainBoard) {
         };
         ops.announceLayoutChanged = [&announced](QString id) { announced.append(id); };
         const QStringList names{"A", "B"};
-        const bool ok = QCoro::waitFor(setRoomButtons(ops, names, true));
+        const bool ok = corvane::testing::awaitTask(setRoomButtons(ops, names, true));
         EXPECT_EQ(ok, c.expected);
         EXPECT_EQ(announced, ok ? QStringList{"L1"} : QStringList{});
         if (ok) {

@@ -1,4 +1,5 @@
 #include "services/boards/shared_buttons.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
     BoardOps ops = backend.ops(channels);
 
     // Editing the master board: the others are loaded once each.
-    const QList<ChannelBoard> others = QCoro::waitFor(otherChannelLayouts(ops, QStringLiteral("LA")));
+    const QList<ChannelBoard> others = corvane::testing::awaitTask(otherChannelLayouts(ops, QStringLiteral("LA")));
     ASSERT_EQ(others.size(), 2);
     EXPECT_EQ(others.at(0).channel.name(), QStringLiteral("Front"));
     EXPECT_EQ(sharedIdsIn(others).value("b1"), (QStringList{"Front", "Spa"}));
@@ -85,7 +86,7 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
 
     const QList<LayoutItemSet> edited{
         sharedColumn("What", {sharedButton("Cocoa", 0, shared), sharedButton("Help", 1)})};
-    const SharedSyncResult result = QCoro::waitFor(syncSharedButtons(ops, edited, holding));
+    const SharedSyncResult result = corvane::testing::awaitTask(syncSharedButtons(ops, edited, holding));
     EXPECT_TRUE(result.ok);
     // LC already has a Cocoa button in that column: reported and left alone.
     EXPECT_EQ(result.conflicts, QStringList{"\"Cocoa\" in \"What\""});
@@ -100,7 +101,7 @@ TEST(SharedButtonsTest, AnEditedButtonIsKeptInStepAcrossTwoChannels) {
     backend.failing = {"LB"};
     const QList<LayoutItemSet> again{sharedColumn("What", {sharedButton("Chai", 0, shared)})};
     const QStringList ids{"LB", "LC", "LC"};
-    const SharedSyncResult second = QCoro::waitFor(syncSharedButtons(ops, again, ids));
+    const SharedSyncResult second = corvane::testing::awaitTask(syncSharedButtons(ops, again, ids));
     EXPECT_FALSE(second.ok);
     EXPECT_EQ(backend.boards.value("LC").itemSets().at(0).items().at(0).value(), QStringLiteral("Chai"));
     EXPECT_EQ(backend.writes, 2);

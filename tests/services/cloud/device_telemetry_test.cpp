@@ -2,6 +2,7 @@
 #include "services/app/app_info.h"
 
 #include "app_build_info.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(DeviceTelemetry, GathersTheMapInItsKeyOrder) {
     DeviceTelemetry telemetry(constant(QStringLiteral("linux")), constant(QStringLiteral("Debian 12")),
                               constant(QStringLiteral("de-DE")), constant(std::optional<double>()),
                               constant(info(QStringLiteral("1.2.3"), QStringLiteral("45"))));
-    const Json map = QCoro::waitFor(telemetry.gather());
+    const Json map = corvane::testing::awaitTask(telemetry.gather());
     EXPECT_EQ(map.dump(), R"({"v":1,"src":"qt","appVersion":"1.2.3","build":"45","locale":"de-DE","os":"linux",)"
                           R"("osVersion":"Debian 12","appType":9})");
 }
@@ -48,14 +49,14 @@ TEST(DeviceTelemetry, GathersTheMapInItsKeyOrder) {
 TEST(DeviceTelemetry, EmptyPartsAreLeftOut) {
     DeviceTelemetry telemetry(constant(QStringLiteral("macos")), constant(QString()), constant(QString()),
                               constant(std::optional<double>()), constant(info(QString(), QString())));
-    const Json map = QCoro::waitFor(telemetry.gather());
+    const Json map = corvane::testing::awaitTask(telemetry.gather());
     EXPECT_EQ(map.dump(), R"({"v":1,"src":"qt","os":"macos","appType":9})");
 }
 
 TEST(DeviceTelemetry, AFailingReaderIsLeftOutAndAFailingOsNameIsUnknown) {
     DeviceTelemetry telemetry(failing<QString>(), failing<QString>(), failing<QString>(),
                               failing<std::optional<double>>(), failing<DeviceTelemetry::AppInfo>());
-    const Json map = QCoro::waitFor(telemetry.gather());
+    const Json map = corvane::testing::awaitTask(telemetry.gather());
     EXPECT_EQ(map.dump(), R"({"v":1,"src":"qt","os":"unknown","appType":0})");
 }
 
@@ -85,14 +86,14 @@ TEST(DeviceTelemetry, TwoCallsDuringOneGatherShareItAndReadersAreAskedOnce) {
     EXPECT_FALSE(first.isReady());
     EXPECT_FALSE(second.isReady());
     gate.start(0);
-    const Json a = QCoro::waitFor(first);
-    const Json b = QCoro::waitFor(second);
+    const Json a = corvane::testing::awaitTask(first);
+    const Json b = corvane::testing::awaitTask(second);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a["os"], "linux");
-    const Json c = QCoro::waitFor(telemetry.gather());  // cached now
+    const Json c = corvane::testing::awaitTask(telemetry.gather());  // cached now
     EXPECT_EQ(c, a);
     // The cache is handed out again, not moved out by the first cached read.
-    const Json d = QCoro::waitFor(telemetry.gather());
+    const Json d = corvane::testing::awaitTask(telemetry.gather());
     EXPECT_EQ(d, a);
     EXPECT_EQ(osCalls, 1);
     EXPECT_EQ(infoCalls, 1);
@@ -114,7 +115,7 @@ TEST(DeviceTelemetry, AppTypeByOperatingSystem) {
 
 TEST(DeviceTelemetry, DefaultsDescribeThisLinuxBuild) {
     DeviceTelemetry telemetry;
-    const Json map = QCoro::waitFor(telemetry.gather());
+    const Json map = corvane::testing::awaitTask(telemetry.gather());
     EXPECT_EQ(map["os"], "linux");
     EXPECT_EQ(map["appType"], 9);
     EXPECT_EQ(map["appVersion"], corvane::build::kVersion);

@@ -3,6 +3,7 @@
 #include "backend/local_backend.h"
 #include "platform/net_time_client.h"
 #include "services/cloud/backend_refusal.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -51,40 +52,40 @@ struct QueryFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(QueryFixture, SendsEachQueryWithItsKeysInOrderAndTheBearerToken) {
-    QCoro::waitFor(queries->channelItems(kAccount, token));
+    corvane::testing::awaitTask(queries->channelItems(kAccount, token));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryChannelList","AccountId":")" + kAccount.toStdString() + R"("})");
     const auto sent = backend.requestsTo(QStringLiteral("/query")).last();
     EXPECT_EQ(sent.header("Authorization").value_or(""), "Bearer " + token.toUtf8());
     EXPECT_EQ(sent.header("Content-Type").value_or(""), "application/json");
     EXPECT_EQ(sent.header("Accept").value_or(""), "application/json");
 
-    QCoro::waitFor(queries->querySignalList(kAccount, "ch", 20, token, "corvane"));
+    corvane::testing::awaitTask(queries->querySignalList(kAccount, "ch", 20, token, "corvane"));
     EXPECT_EQ(lastBody(),
               R"({"MessageName":"QuerySignalList","AccountId":")" + kAccount.toStdString() +
                   R"(","TenantId":"corvane","ChannelId":"ch","NumberOfLastSignals":20,"SinceCurrentTimeInSeconds":0})");
 
-    QCoro::waitFor(queries->device(kAccount, "dev", token, "corvane"));
+    corvane::testing::awaitTask(queries->device(kAccount, "dev", token, "corvane"));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDevice","DeviceId":"dev","AccountId":")" + kAccount.toStdString() +
                               R"(","TenantId":"corvane"})");
 
-    QCoro::waitFor(queries->deviceName(kAccount, "dev", token, "corvane"));
+    corvane::testing::awaitTask(queries->deviceName(kAccount, "dev", token, "corvane"));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryDeviceName","DeviceId":"dev","AccountId":")" +
                               kAccount.toStdString() + R"(","TenantId":"corvane"})");
 
-    QCoro::waitFor(queries->queryLayout(token, "L1"));
+    corvane::testing::awaitTask(queries->queryLayout(token, "L1"));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayout","AggregateId":"L1"})");
 
-    QCoro::waitFor(queries->queryLayouts(kAccount, token));
+    corvane::testing::awaitTask(queries->queryLayouts(kAccount, token));
     EXPECT_EQ(lastBody(), R"({"MessageName":"QueryLayouts","AccountId":")" + kAccount.toStdString() + R"("})");
 }
 
 TEST_F(QueryFixture, ReadsTheSampleOfficeFromTheBackend) {
-    const auto channels = QCoro::waitFor(queries->channelItems(kAccount, token));
+    const auto channels = corvane::testing::awaitTask(queries->channelItems(kAccount, token));
     ASSERT_FALSE(channels.isEmpty());
     EXPECT_EQ(channels.first().name(), QStringLiteral("Everyone"));
-    const auto layouts = QCoro::waitFor(queries->queryLayouts(kAccount, token));
+    const auto layouts = corvane::testing::awaitTask(queries->queryLayouts(kAccount, token));
     ASSERT_FALSE(layouts.isEmpty());
-    const auto one = QCoro::waitFor(queries->queryLayout(token, layouts.first().layoutId()));
+    const auto one = corvane::testing::awaitTask(queries->queryLayout(token, layouts.first().layoutId()));
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->layoutId(), layouts.first().layoutId());
 }
@@ -104,51 +105,53 @@ TEST_F(QueryFixture, ReadsAnswersLeniently) {
          }) {
         SCOPED_TRACE(c.answer);
         answerQueriesWith(200, c.answer);
-        EXPECT_EQ(QCoro::waitFor(queries->channelItems(kAccount, token)).size(), c.channels);
-        EXPECT_EQ(QCoro::waitFor(queries->queryLayouts(kAccount, token)).size(), c.layouts);
+        EXPECT_EQ(corvane::testing::awaitTask(queries->channelItems(kAccount, token)).size(), c.channels);
+        EXPECT_EQ(corvane::testing::awaitTask(queries->queryLayouts(kAccount, token)).size(), c.layouts);
     }
 }
 
 TEST_F(QueryFixture, DeviceNeedsARowAndRealBooleans) {
     answerQueriesWith(200, R"({"deviceid":"d","LayoutId":"L","MuteAllSounds":"true","UseDeviceLayout":true})");
-    const auto prefs = QCoro::waitFor(queries->device(kAccount, "d", token, "corvane"));
+    const auto prefs = corvane::testing::awaitTask(queries->device(kAccount, "d", token, "corvane"));
     ASSERT_TRUE(prefs.has_value());
     EXPECT_EQ(*prefs, (corvane::services::DevicePreferences{"L", false, true}));
 
     answerQueriesWith(200, R"({"LayoutId":"L"})");
-    EXPECT_FALSE(QCoro::waitFor(queries->device(kAccount, "d", token, "corvane")).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(queries->device(kAccount, "d", token, "corvane")).has_value());
 
     answerQueriesWith(200, R"({"name":"Front desk"})");
-    EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QStringLiteral("Front desk"));
+    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kAccount, "d", token, "corvane")),
+              QStringLiteral("Front desk"));
     answerQueriesWith(200, R"(["Front desk"])");
-    EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QString());
+    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kAccount, "d", token, "corvane")), QString());
 }
 
 TEST_F(QueryFixture, FailuresGiveEmptyResultsAndStatusesDriveTheRefusalFlag) {
     answerQueriesWith(403, {});
-    EXPECT_TRUE(QCoro::waitFor(queries->channelItems(kAccount, token)).isEmpty());
+    EXPECT_TRUE(corvane::testing::awaitTask(queries->channelItems(kAccount, token)).isEmpty());
     EXPECT_TRUE(refusal.backendRefusesThisLogin());
 
     answerQueriesWith(500, {});
-    EXPECT_FALSE(QCoro::waitFor(queries->queryLayout(token, "x")).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(queries->queryLayout(token, "x")).has_value());
     EXPECT_TRUE(refusal.backendRefusesThisLogin()) << "other statuses leave the flag";
 
     answerQueriesWith(200, "not json");
-    EXPECT_TRUE(QCoro::waitFor(queries->querySignalList(kAccount, "c", 20, token, "corvane")).isEmpty());
+    EXPECT_TRUE(corvane::testing::awaitTask(queries->querySignalList(kAccount, "c", 20, token, "corvane")).isEmpty());
     EXPECT_FALSE(refusal.backendRefusesThisLogin()) << "a 200 clears it, even with a broken body";
 
     backend.setRouteRule(QStringLiteral("/query"), RouteRule::dropConnection());
-    EXPECT_EQ(QCoro::waitFor(queries->deviceName(kAccount, "d", token, "corvane")), QString());
+    EXPECT_EQ(corvane::testing::awaitTask(queries->deviceName(kAccount, "d", token, "corvane")), QString());
 }
 
 TEST_F(QueryFixture, ALayoutReadTellsAMissingLayoutFromAFailedRead) {
-    const QString layoutId =
-        QCoro::waitFor(queries->queryLayouts(kAccount, token)).value(0, corvane::models::Layout()).layoutId();
+    const QString layoutId = corvane::testing::awaitTask(queries->queryLayouts(kAccount, token))
+                                 .value(0, corvane::models::Layout())
+                                 .layoutId();
     ASSERT_FALSE(layoutId.isEmpty());
-    const auto read = QCoro::waitFor(queries->queryLayoutChecked(token, layoutId));
+    const auto read = corvane::testing::awaitTask(queries->queryLayoutChecked(token, layoutId));
     ASSERT_TRUE(read.reached && read.layout);
     EXPECT_EQ(read.layout->layoutId(), layoutId);
-    EXPECT_EQ(QCoro::waitFor(queries->queryLayout(token, layoutId))->layoutId(), layoutId);
+    EXPECT_EQ(corvane::testing::awaitTask(queries->queryLayout(token, layoutId))->layoutId(), layoutId);
 
     struct Case {
         int status;
@@ -164,11 +167,11 @@ TEST_F(QueryFixture, ALayoutReadTellsAMissingLayoutFromAFailedRead) {
     };
     for (const Case& c : cases) {
         answerQueriesWith(c.status, c.body);
-        const auto answer = QCoro::waitFor(queries->queryLayoutChecked(token, layoutId));
+        const auto answer = corvane::testing::awaitTask(queries->queryLayoutChecked(token, layoutId));
         EXPECT_EQ(answer.reached, c.reached) << c.status << " " << c.body.toStdString();
         EXPECT_FALSE(answer.layout.has_value()) << c.status;
-        EXPECT_FALSE(QCoro::waitFor(queries->queryLayout(token, layoutId)).has_value()) << c.status;
+        EXPECT_FALSE(corvane::testing::awaitTask(queries->queryLayout(token, layoutId)).has_value()) << c.status;
     }
     backend.setRouteRule(QStringLiteral("/query"), RouteRule::dropConnection());
-    EXPECT_FALSE(QCoro::waitFor(queries->queryLayoutChecked(token, layoutId)).reached);
+    EXPECT_FALSE(corvane::testing::awaitTask(queries->queryLayoutChecked(token, layoutId)).reached);
 }

@@ -1,6 +1,7 @@
 #include "services/delivery/delivery_coordinator.h"
 
 #include "signal_fixtures.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 // Lets the queued publications of one turn reach their listeners.
 void drain(DeliveryCoordinator& c) {
     QSignalSpy spy(&c, &DeliveryCoordinator::drained);
-    QCoro::waitFor(c.dispose());
+    corvane::testing::awaitTask(c.dispose());
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ TEST(DeliveryCoordinator, AfterDisposeArrivalsAreCountedAndDropped) {
     DeliveryCoordinator c;
     QSignalSpy pages(&c, &DeliveryCoordinator::pages);
     c.deliverSignal(page("before", {"c1"}));
-    QCoro::waitFor(c.dispose());
+    corvane::testing::awaitTask(c.dispose());
     EXPECT_EQ(pages.count(), 1) << "what was accepted before dispose still reaches listeners";
     c.deliverSignal(page("after", {"c1"}));
     c.deliverAck(ack("after", "x"));

@@ -2,6 +2,7 @@
 
 #include "services/delivery/delivery_coordinator.h"
 #include "signal_fixtures.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct Fixture {
     void arrive(const NotifySignalBroadcasted& s) { coordinator.deliverSignal(s); }
     void settle() {
         QSignalSpy drained(&coordinator, &DeliveryCoordinator::drained);
-        QCoro::waitFor(coordinator.dispose());
+        corvane::testing::awaitTask(coordinator.dispose());
     }
 };
 

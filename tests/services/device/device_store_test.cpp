@@ -1,5 +1,6 @@
 #include "services/device/device_store.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using FlagAnswer = std::variant<bool, Fails>;
 
 template <typename Task>
 FlagAnswer answerOf(Task&& task) {
-    auto result = QCoro::waitFor(std::forward<Task>(task));
+    auto result = corvane::testing::awaitTask(std::forward<Task>(task));
     if constexpr (std::is_same_v<decltype(result), bool>) {
         return result;
     } else {
@@ -45,8 +46,8 @@ struct FlagRow {
 };
 
 #define GET(name) [](DeviceStore& s) { return answerOf(s.name()); }
-#define SET(name) [](DeviceStore& s, bool v) { return QCoro::waitFor(s.name(v)); }
-#define SET_TRUE(name) [](DeviceStore& s, bool) { return QCoro::waitFor(s.name()); }
+#define SET(name) [](DeviceStore& s, bool v) { return corvane::testing::awaitTask(s.name(v)); }
+#define SET_TRUE(name) [](DeviceStore& s, bool) { return corvane::testing::awaitTask(s.name()); }
 
 const std::vector<FlagRow>& flagRows() {
     static const std::vector<FlagRow> rows = {
@@ -112,24 +113,24 @@ TEST_F(DeviceStoreTest, EveryFlagHasItsAbsentAndUnreadableAnswers) {
 }
 
 TEST_F(DeviceStoreTest, SimpleModeIsNullUntilSettledAndFalseWhenUnreadable) {
-    EXPECT_EQ(QCoro::waitFor(store.simpleMode()), std::nullopt);
-    ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)));
-    EXPECT_EQ(QCoro::waitFor(store.simpleMode()), std::optional<bool>(true));
+    EXPECT_EQ(corvane::testing::awaitTask(store.simpleMode()), std::nullopt);
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSimpleMode(true)));
+    EXPECT_EQ(corvane::testing::awaitTask(store.simpleMode()), std::optional<bool>(true));
     prefs.setFailReads(true);
-    EXPECT_EQ(QCoro::waitFor(store.simpleMode()), std::optional<bool>(false));
+    EXPECT_EQ(corvane::testing::awaitTask(store.simpleMode()), std::optional<bool>(false));
 }
 
 TEST_F(DeviceStoreTest, PaneWidthsDefaultAndSurviveFailures) {
-    EXPECT_EQ(QCoro::waitFor(store.historyPaneWidth()), 340.0);
-    EXPECT_EQ(QCoro::waitFor(store.floorPaneWidth()), 264.0);
-    ASSERT_TRUE(QCoro::waitFor(store.setHistoryPaneWidth(410.5)));
-    ASSERT_TRUE(QCoro::waitFor(store.setFloorPaneWidth(300.0)));
-    EXPECT_EQ(QCoro::waitFor(store.historyPaneWidth()), 410.5);
-    EXPECT_EQ(QCoro::waitFor(store.floorPaneWidth()), 300.0);
+    EXPECT_EQ(corvane::testing::awaitTask(store.historyPaneWidth()), 340.0);
+    EXPECT_EQ(corvane::testing::awaitTask(store.floorPaneWidth()), 264.0);
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setHistoryPaneWidth(410.5)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setFloorPaneWidth(300.0)));
+    EXPECT_EQ(corvane::testing::awaitTask(store.historyPaneWidth()), 410.5);
+    EXPECT_EQ(corvane::testing::awaitTask(store.floorPaneWidth()), 300.0);
     ASSERT_TRUE(prefs.writeText(K("floor_pane_width_v1"), QStringLiteral("300")));
-    EXPECT_EQ(QCoro::waitFor(store.floorPaneWidth()), 264.0);
+    EXPECT_EQ(corvane::testing::awaitTask(store.floorPaneWidth()), 264.0);
     prefs.setFailReads(true);
-    EXPECT_EQ(QCoro::waitFor(store.historyPaneWidth()), 340.0);
+    EXPECT_EQ(corvane::testing::awaitTask(store.historyPaneWidth()), 340.0);
 }
 
 TEST_F(DeviceStoreTest, AlertVolumeIsClampedOnReadAndWrite) {
@@ -138,72 +139,74 @@ TEST_F(DeviceStoreTest, AlertVolumeIsClampedOnReadAndWrite) {
         double read;
     };
     const Row rows[] = {{3.0, 1.0}, {0.1, 0.25}, {0.7, 0.7}, {std::numeric_limits<double>::quiet_NaN(), 0.55}};
-    EXPECT_EQ(QCoro::waitFor(store.alertVolume()), 0.55);
+    EXPECT_EQ(corvane::testing::awaitTask(store.alertVolume()), 0.55);
     for (const Row& row : rows) {
         ASSERT_TRUE(prefs.writeReal(K("alert_volume_v1"), row.stored));
-        EXPECT_EQ(QCoro::waitFor(store.alertVolume()), row.read) << row.stored;
+        EXPECT_EQ(corvane::testing::awaitTask(store.alertVolume()), row.read) << row.stored;
     }
-    ASSERT_TRUE(QCoro::waitFor(store.setAlertVolume(0.0)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setAlertVolume(0.0)));
     EXPECT_EQ(*prefs.readReal(K("alert_volume_v1")).value(), 0.25);
-    ASSERT_TRUE(QCoro::waitFor(store.setAlertVolume(7.0)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setAlertVolume(7.0)));
     EXPECT_EQ(*prefs.readReal(K("alert_volume_v1")).value(), 1.0);
     prefs.setFailReads(true);
-    EXPECT_EQ(QCoro::waitFor(store.alertVolume()), 0.55);
+    EXPECT_EQ(corvane::testing::awaitTask(store.alertVolume()), 0.55);
 }
 
 TEST_F(DeviceStoreTest, DeviceIdIsMadeOnceAndStaysTheSame) {
     static const QRegularExpression guid(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    auto first = QCoro::waitFor(store.deviceId());
+    auto first = corvane::testing::awaitTask(store.deviceId());
     ASSERT_TRUE(first.ok());
     EXPECT_TRUE(guid.match(first.value()).hasMatch()) << first.value().toStdString();
     EXPECT_EQ(*prefs.readText(K("device_id_v1")).value(), first.value());
-    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).deviceId()).value(), first.value());
+    EXPECT_EQ(corvane::testing::awaitTask(DeviceStore(prefs).deviceId()).value(), first.value());
 
     ASSERT_TRUE(prefs.writeText(K("device_id_v1"), QString()));
-    auto remade = QCoro::waitFor(store.deviceId());
+    auto remade = corvane::testing::awaitTask(store.deviceId());
     EXPECT_NE(remade.value(), first.value());
     EXPECT_FALSE(remade.value().isEmpty());
 }
 
 TEST_F(DeviceStoreTest, DeviceIdFailsWhenItCannotBeReadOrKept) {
     prefs.setFailReads(true);
-    EXPECT_FALSE(QCoro::waitFor(store.deviceId()).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.deviceId()).ok());
     prefs.setFailReads(false);
     prefs.setFailWrites(true);
-    EXPECT_FALSE(QCoro::waitFor(store.deviceId()).ok());  // an id that is not kept would change every call
+    EXPECT_FALSE(corvane::testing::awaitTask(store.deviceId()).ok());  // an id that is not kept would change every call
 }
 
 TEST_F(DeviceStoreTest, DeviceNameIsTrimmedAndDefaults) {
-    EXPECT_EQ(QCoro::waitFor(store.deviceName()).value(), QStringLiteral("Corvane Device"));
-    ASSERT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("  Front Desk \t"))));
+    EXPECT_EQ(corvane::testing::awaitTask(store.deviceName()).value(), QStringLiteral("Corvane Device"));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setDeviceName(QStringLiteral("  Front Desk \t"))));
     EXPECT_EQ(*prefs.readText(K("device_name_v1")).value(), QStringLiteral("Front Desk"));
-    EXPECT_EQ(QCoro::waitFor(store.deviceName()).value(), QStringLiteral("Front Desk"));
-    ASSERT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("   "))));
-    EXPECT_EQ(QCoro::waitFor(store.deviceName()).value(), QStringLiteral("Corvane Device"));
+    EXPECT_EQ(corvane::testing::awaitTask(store.deviceName()).value(), QStringLiteral("Front Desk"));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setDeviceName(QStringLiteral("   "))));
+    EXPECT_EQ(corvane::testing::awaitTask(store.deviceName()).value(), QStringLiteral("Corvane Device"));
     prefs.setFailReads(true);
-    EXPECT_FALSE(QCoro::waitFor(store.deviceName()).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.deviceName()).ok());
 }
 
 TEST_F(DeviceStoreTest, AccountsReadNullWhenAbsentAndTheChosenOneIsRemovedByEmpty) {
-    EXPECT_EQ(QCoro::waitFor(store.chosenAccount()).value(), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store.lastAccount()).value(), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store.lastAccountUid()).value(), std::nullopt);
-    ASSERT_TRUE(QCoro::waitFor(store.setChosenAccount(QStringLiteral("acc-1"))));
-    ASSERT_TRUE(QCoro::waitFor(store.setLastAccount(QStringLiteral("uid-1"))));
-    ASSERT_TRUE(QCoro::waitFor(store.setLastAccountUid(QStringLiteral("uid-1"))));
-    EXPECT_EQ(QCoro::waitFor(store.chosenAccount()).value(), std::optional<QString>(QStringLiteral("acc-1")));
-    EXPECT_EQ(QCoro::waitFor(store.lastAccountUid()).value(), std::optional<QString>(QStringLiteral("uid-1")));
+    EXPECT_EQ(corvane::testing::awaitTask(store.chosenAccount()).value(), std::nullopt);
+    EXPECT_EQ(corvane::testing::awaitTask(store.lastAccount()).value(), std::nullopt);
+    EXPECT_EQ(corvane::testing::awaitTask(store.lastAccountUid()).value(), std::nullopt);
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChosenAccount(QStringLiteral("acc-1"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setLastAccount(QStringLiteral("uid-1"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setLastAccountUid(QStringLiteral("uid-1"))));
+    EXPECT_EQ(corvane::testing::awaitTask(store.chosenAccount()).value(),
+              std::optional<QString>(QStringLiteral("acc-1")));
+    EXPECT_EQ(corvane::testing::awaitTask(store.lastAccountUid()).value(),
+              std::optional<QString>(QStringLiteral("uid-1")));
 
-    ASSERT_TRUE(QCoro::waitFor(store.setChosenAccount(QString())));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChosenAccount(QString())));
     EXPECT_FALSE(prefs.contains(K("chosen_account_v1")).value());
-    EXPECT_EQ(QCoro::waitFor(store.chosenAccount()).value(), std::nullopt);
+    EXPECT_EQ(corvane::testing::awaitTask(store.chosenAccount()).value(), std::nullopt);
     ASSERT_TRUE(prefs.writeText(K("chosen_account_v1"), QString()));
-    EXPECT_EQ(QCoro::waitFor(store.chosenAccount()).value(), std::nullopt);
+    EXPECT_EQ(corvane::testing::awaitTask(store.chosenAccount()).value(), std::nullopt);
 
     prefs.setFailReads(true);
-    EXPECT_FALSE(QCoro::waitFor(store.chosenAccount()).ok());
-    EXPECT_FALSE(QCoro::waitFor(store.lastAccount()).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.chosenAccount()).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.lastAccount()).ok());
 }
 
 TEST_F(DeviceStoreTest, MainViewParsesStoredIdsAndFallsBackToLegacyFlags) {
@@ -228,22 +231,22 @@ TEST_F(DeviceStoreTest, MainViewParsesStoredIdsAndFallsBackToLegacyFlags) {
         }
         ASSERT_TRUE(local.writeFlag(K("main_room_list_v1"), row.roomList));
         ASSERT_TRUE(local.writeFlag(K("main_floor_plan_v1"), row.floorPlan));
-        EXPECT_EQ(QCoro::waitFor(DeviceStore(local).mainView()), row.expected)
+        EXPECT_EQ(corvane::testing::awaitTask(DeviceStore(local).mainView()), row.expected)
             << row.stored.value_or("-").toStdString();
     }
     prefs.setFailReads(true);
-    EXPECT_EQ(QCoro::waitFor(store.mainView()), MainView::classic);
+    EXPECT_EQ(corvane::testing::awaitTask(store.mainView()), MainView::classic);
 }
 
 TEST_F(DeviceStoreTest, SettingTheViewWritesItsIdAndBothLegacyFlags) {
-    ASSERT_TRUE(QCoro::waitFor(store.setMainView(MainView::cards)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setMainView(MainView::cards)));
     EXPECT_EQ(*prefs.readText(K("main_view_v1")).value(), QStringLiteral("cards"));
     EXPECT_FALSE(*prefs.readFlag(K("main_floor_plan_v1")).value());
     EXPECT_FALSE(*prefs.readFlag(K("main_room_list_v1")).value());
     EXPECT_EQ(prefs.writeLog(), (QStringList{"set main_view_v1", "set main_floor_plan_v1", "set main_room_list_v1"}));
-    ASSERT_TRUE(QCoro::waitFor(store.setMainView(MainView::list)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setMainView(MainView::list)));
     EXPECT_TRUE(*prefs.readFlag(K("main_room_list_v1")).value());
-    EXPECT_EQ(QCoro::waitFor(store.mainView()), MainView::list);
+    EXPECT_EQ(corvane::testing::awaitTask(store.mainView()), MainView::list);
 }
 
 TEST_F(DeviceStoreTest, ChannelNamesReadBadContentAsTheEmptyMap) {
@@ -260,12 +263,12 @@ TEST_F(DeviceStoreTest, ChannelNamesReadBadContentAsTheEmptyMap) {
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(prefs.writeText(K("channel_names_v1"), QString::fromUtf8(row.stored)));
-        auto names = QCoro::waitFor(store.channelNames());
+        auto names = corvane::testing::awaitTask(store.channelNames());
         ASSERT_TRUE(names.ok()) << row.stored;
         EXPECT_EQ(names.value(), row.expected) << row.stored;
     }
     ASSERT_TRUE(prefs.writeFlag(K("channel_names_v1"), true));
-    EXPECT_FALSE(QCoro::waitFor(store.channelNames()).ok());  // the store's failure, not bad content
+    EXPECT_FALSE(corvane::testing::awaitTask(store.channelNames()).ok());  // the store's failure, not bad content
 }
 
 TEST_F(DeviceStoreTest, ChannelNamesNestedTooDeepReadAsTheEmptyMap) {
@@ -273,44 +276,44 @@ TEST_F(DeviceStoreTest, ChannelNamesNestedTooDeepReadAsTheEmptyMap) {
     const int depth = 200000;
     const QString stored = QStringLiteral("{\"c1\":") + QString(depth, u'[') + QString(depth, u']') + u'}';
     ASSERT_TRUE(prefs.writeText(K("channel_names_v1"), stored));
-    auto names = QCoro::waitFor(store.channelNames());
+    auto names = corvane::testing::awaitTask(store.channelNames());
     ASSERT_TRUE(names.ok());
     EXPECT_EQ(names.value(), (QMap<QString, QString>()));
 }
 
 TEST_F(DeviceStoreTest, ChannelNamesRoundTrip) {
     const QMap<QString, QString> names{{"a", "Äußere \"Halle\""}, {"b", ""}};
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelNames(names)));
-    EXPECT_EQ(QCoro::waitFor(store.channelNames()).value(), names);
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelNames(names)));
+    EXPECT_EQ(corvane::testing::awaitTask(store.channelNames()).value(), names);
 }
 
 TEST_F(DeviceStoreTest, SelectedChannelsKeepTheGivenOrderOnce) {
-    EXPECT_EQ(QCoro::waitFor(store.selectedChannels()).value(), QStringList());
-    ASSERT_TRUE(QCoro::waitFor(store.setSelectedChannels({"z", "a", "z", "m"})));
-    EXPECT_EQ(QCoro::waitFor(store.selectedChannels()).value(), (QStringList{"z", "a", "m"}));
+    EXPECT_EQ(corvane::testing::awaitTask(store.selectedChannels()).value(), QStringList());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSelectedChannels({"z", "a", "z", "m"})));
+    EXPECT_EQ(corvane::testing::awaitTask(store.selectedChannels()).value(), (QStringList{"z", "a", "m"}));
 }
 
 TEST_F(DeviceStoreTest, MutedChannelsAreStoredSorted) {
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("m"), true)));
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("b"), true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("m"), true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("b"), true)));
     EXPECT_EQ(*prefs.readTextList(K("muted_channels_v1")).value(), (QStringList{"b", "m"}));
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("z"), true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("z"), true)));
     EXPECT_EQ(*prefs.readTextList(K("muted_channels_v1")).value(), (QStringList{"b", "m", "z"}));
 
     prefs.clearWriteLog();
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QString(), true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QString(), true)));
     EXPECT_TRUE(prefs.writeLog().isEmpty());
 
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("q"), false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("q"), false)));
     EXPECT_EQ(prefs.writeLog(), QStringList{"set muted_channels_v1"});
     EXPECT_EQ(*prefs.readTextList(K("muted_channels_v1")).value(), (QStringList{"b", "m", "z"}));
 
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("m"), false)));
-    EXPECT_EQ(QCoro::waitFor(store.mutedChannels()).value(), (QSet<QString>{"b", "z"}));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("m"), false)));
+    EXPECT_EQ(corvane::testing::awaitTask(store.mutedChannels()).value(), (QSet<QString>{"b", "z"}));
 
     prefs.setFailReads(true);
-    EXPECT_FALSE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("x"), true)).ok());
-    EXPECT_FALSE(QCoro::waitFor(store.mutedChannels()).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("x"), true)).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.mutedChannels()).ok());
 }
 
 TEST_F(DeviceStoreTest, MarkAddersKeepOneEntryPerKeyAndNeverTheEmptyKey) {
@@ -323,13 +326,14 @@ TEST_F(DeviceStoreTest, MarkAddersKeepOneEntryPerKeyAndNeverTheEmptyKey) {
     };
     const Row rows[] = {
         {"device_registered_accounts_v1",
-         [](DeviceStore& s, QString k) { return QCoro::waitFor(s.addRegisteredAccount(k)); },
-         [](DeviceStore& s) { return QCoro::waitFor(s.registeredAccounts()); }},
-        {"settings_seeded_accounts_v1", [](DeviceStore& s, QString k) { return QCoro::waitFor(s.addSeededAccount(k)); },
-         [](DeviceStore& s) { return QCoro::waitFor(s.seededAccounts()); }},
+         [](DeviceStore& s, QString k) { return corvane::testing::awaitTask(s.addRegisteredAccount(k)); },
+         [](DeviceStore& s) { return corvane::testing::awaitTask(s.registeredAccounts()); }},
+        {"settings_seeded_accounts_v1",
+         [](DeviceStore& s, QString k) { return corvane::testing::awaitTask(s.addSeededAccount(k)); },
+         [](DeviceStore& s) { return corvane::testing::awaitTask(s.seededAccounts()); }},
         {"settings_seeded_lists_v1",
-         [](DeviceStore& s, QString k) { return QCoro::waitFor(s.addListsSeededAccount(k)); },
-         [](DeviceStore& s) { return QCoro::waitFor(s.listsSeededAccounts()); }},
+         [](DeviceStore& s, QString k) { return corvane::testing::awaitTask(s.addListsSeededAccount(k)); },
+         [](DeviceStore& s) { return corvane::testing::awaitTask(s.listsSeededAccounts()); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
@@ -353,100 +357,100 @@ TEST_F(DeviceStoreTest, MarkAddersKeepOneEntryPerKeyAndNeverTheEmptyKey) {
 }
 
 TEST_F(DeviceStoreTest, MarkRegisteredWritesTheDeviceId) {
-    ASSERT_TRUE(QCoro::waitFor(store.markRegistered(QStringLiteral("dev-9"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.markRegistered(QStringLiteral("dev-9"))));
     EXPECT_EQ(*prefs.readText(K("device_registered_id_v1")).value(), QStringLiteral("dev-9"));
 }
 
 TEST_F(DeviceStoreTest, ClearingAccountScopedDataLeavesEverythingElse) {
-    ASSERT_TRUE(QCoro::waitFor(store.setSelectedChannels({"a"})));
-    ASSERT_TRUE(QCoro::waitFor(store.setSelectionOwned()));
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelNames({{"a", "A"}})));
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelMuted(QStringLiteral("a"), true)));
-    ASSERT_TRUE(QCoro::waitFor(store.setChosenAccount(QStringLiteral("c"))));
-    ASSERT_TRUE(QCoro::waitFor(store.setLastAccount(QStringLiteral("l"))));
-    ASSERT_TRUE(QCoro::waitFor(store.setAlertRepeat(true)));
-    const QString id = QCoro::waitFor(store.deviceId()).value();
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSelectedChannels({"a"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSelectionOwned()));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelNames({{"a", "A"}})));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelMuted(QStringLiteral("a"), true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChosenAccount(QStringLiteral("c"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setLastAccount(QStringLiteral("l"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setAlertRepeat(true)));
+    const QString id = corvane::testing::awaitTask(store.deviceId()).value();
     prefs.clearWriteLog();
 
-    ASSERT_TRUE(QCoro::waitFor(store.clearAccountScoped()));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.clearAccountScoped()));
     EXPECT_EQ(prefs.writeLog(),
               (QStringList{"remove selected_channels_v1", "remove selection_owned_v1", "remove channel_names_v1"}));
-    EXPECT_EQ(QCoro::waitFor(store.mutedChannels()).value(), QSet<QString>{"a"});
-    EXPECT_EQ(QCoro::waitFor(store.deviceId()).value(), id);
-    EXPECT_EQ(QCoro::waitFor(store.chosenAccount()).value(), std::optional<QString>("c"));
-    EXPECT_EQ(QCoro::waitFor(store.lastAccount()).value(), std::optional<QString>("l"));
-    EXPECT_TRUE(QCoro::waitFor(store.alertRepeat()));
+    EXPECT_EQ(corvane::testing::awaitTask(store.mutedChannels()).value(), QSet<QString>{"a"});
+    EXPECT_EQ(corvane::testing::awaitTask(store.deviceId()).value(), id);
+    EXPECT_EQ(corvane::testing::awaitTask(store.chosenAccount()).value(), std::optional<QString>("c"));
+    EXPECT_EQ(corvane::testing::awaitTask(store.lastAccount()).value(), std::optional<QString>("l"));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.alertRepeat()));
 
     prefs.clearWriteLog();
-    ASSERT_TRUE(QCoro::waitFor(store.clearLastAccount()));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.clearLastAccount()));
     EXPECT_EQ(prefs.writeLog(),
               (QStringList{"remove last_account_v1", "remove last_account_uid_v1", "remove chosen_account_v1"}));
 }
 
 TEST_F(DeviceStoreTest, AFailingClearStillRemovesWhatItCanAndReportsTheFailure) {
-    ASSERT_TRUE(QCoro::waitFor(store.setSelectedChannels({"a"})));
-    ASSERT_TRUE(QCoro::waitFor(store.setChannelNames({{"a", "A"}})));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSelectedChannels({"a"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setChannelNames({{"a", "A"}})));
     prefs.setFailWritesOf(K("selection_owned_v1"), true);
-    EXPECT_FALSE(QCoro::waitFor(store.clearAccountScoped()).ok());
+    EXPECT_FALSE(corvane::testing::awaitTask(store.clearAccountScoped()).ok());
     EXPECT_FALSE(prefs.contains(K("selected_channels_v1")).value());
     EXPECT_FALSE(prefs.contains(K("channel_names_v1")).value());
 }
 
 TEST_F(DeviceStoreTest, SimpleModeIsSettledOnlyForAnExistingInstall) {
     // Fresh computer: nothing stored.
-    QCoro::waitFor(store.settleSimpleModeForExistingScreen());
+    corvane::testing::awaitTask(store.settleSimpleModeForExistingScreen());
     EXPECT_FALSE(prefs.contains(K("simple_mode_v1")).value());
 
     // Ran before: false is stored.
     ASSERT_TRUE(prefs.writeText(K("device_id_v1"), QStringLiteral("d")));
-    QCoro::waitFor(store.settleSimpleModeForExistingScreen());
+    corvane::testing::awaitTask(store.settleSimpleModeForExistingScreen());
     EXPECT_EQ(*prefs.readFlag(K("simple_mode_v1")).value(), false);
 
     // Already settled: unchanged.
     ASSERT_TRUE(prefs.writeFlag(K("simple_mode_v1"), true));
     prefs.clearWriteLog();
-    QCoro::waitFor(store.settleSimpleModeForExistingScreen());
+    corvane::testing::awaitTask(store.settleSimpleModeForExistingScreen());
     EXPECT_TRUE(prefs.writeLog().isEmpty());
 
     // Failures are swallowed.
     MemoryPreferenceStore failing;
     ASSERT_TRUE(failing.writeText(K("device_id_v1"), QStringLiteral("d")));
     failing.setFailWrites(true);
-    QCoro::waitFor(DeviceStore(failing).settleSimpleModeForExistingScreen());
+    corvane::testing::awaitTask(DeviceStore(failing).settleSimpleModeForExistingScreen());
     failing.setFailReads(true);
-    QCoro::waitFor(DeviceStore(failing).settleSimpleModeForExistingScreen());
+    corvane::testing::awaitTask(DeviceStore(failing).settleSimpleModeForExistingScreen());
 }
 
 TEST_F(DeviceStoreTest, StripTextSizeIsStoredByName) {
     using corvane::models::StripTextSize;
-    EXPECT_EQ(QCoro::waitFor(store.recentStripTextSize()), StripTextSize::normal);
-    ASSERT_TRUE(QCoro::waitFor(store.setRecentStripTextSize(StripTextSize::extraLarge)));
+    EXPECT_EQ(corvane::testing::awaitTask(store.recentStripTextSize()), StripTextSize::normal);
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setRecentStripTextSize(StripTextSize::extraLarge)));
     EXPECT_EQ(*prefs.readText(K("recent_strip_text_size_v1")).value(), QStringLiteral("extraLarge"));
-    EXPECT_EQ(QCoro::waitFor(store.recentStripTextSize()), StripTextSize::extraLarge);
+    EXPECT_EQ(corvane::testing::awaitTask(store.recentStripTextSize()), StripTextSize::extraLarge);
     ASSERT_TRUE(prefs.writeText(K("recent_strip_text_size_v1"), QStringLiteral("huge")));
-    EXPECT_EQ(QCoro::waitFor(store.recentStripTextSize()), StripTextSize::normal);
+    EXPECT_EQ(corvane::testing::awaitTask(store.recentStripTextSize()), StripTextSize::normal);
     prefs.setFailReads(true);
-    EXPECT_EQ(QCoro::waitFor(store.recentStripTextSize()), StripTextSize::normal);
+    EXPECT_EQ(corvane::testing::awaitTask(store.recentStripTextSize()), StripTextSize::normal);
 }
 
 TEST_F(DeviceStoreTest, EachPartAloneReadsWhatTheWholeStoreWrote) {
-    ASSERT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("Desk"))).ok());
-    ASSERT_TRUE(QCoro::waitFor(store.setSelectedChannels({QStringLiteral("a")})).ok());
-    ASSERT_TRUE(QCoro::waitFor(store.setMainView(MainView::list)).ok());
-    ASSERT_TRUE(QCoro::waitFor(store.setAlertVolume(0.8)).ok());
-    EXPECT_EQ(QCoro::waitFor(corvane::services::DeviceIdentityStore(prefs).deviceName()).value(), "Desk");
-    EXPECT_EQ(QCoro::waitFor(corvane::services::ChannelChoiceStore(prefs).selectedChannels()).value(),
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setDeviceName(QStringLiteral("Desk"))).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSelectedChannels({QStringLiteral("a")})).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setMainView(MainView::list)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setAlertVolume(0.8)).ok());
+    EXPECT_EQ(corvane::testing::awaitTask(corvane::services::DeviceIdentityStore(prefs).deviceName()).value(), "Desk");
+    EXPECT_EQ(corvane::testing::awaitTask(corvane::services::ChannelChoiceStore(prefs).selectedChannels()).value(),
               QStringList({"a"}));
-    EXPECT_EQ(QCoro::waitFor(corvane::services::MainScreenStore(prefs).mainView()), MainView::list);
-    EXPECT_DOUBLE_EQ(QCoro::waitFor(corvane::services::AlertStore(prefs).alertVolume()), 0.8);
+    EXPECT_EQ(corvane::testing::awaitTask(corvane::services::MainScreenStore(prefs).mainView()), MainView::list);
+    EXPECT_DOUBLE_EQ(corvane::testing::awaitTask(corvane::services::AlertStore(prefs).alertVolume()), 0.8);
 }
 
 TEST_F(DeviceStoreTest, FreshComputerDefaults) {
-    EXPECT_TRUE(QCoro::waitFor(store.lanEnabled()).value());
-    EXPECT_EQ(QCoro::waitFor(store.deviceName()).value(), QStringLiteral("Corvane Device"));
-    EXPECT_EQ(QCoro::waitFor(store.simpleMode()), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(store.mainView()), MainView::classic);
-    EXPECT_EQ(QCoro::waitFor(store.channelNames()).value(), (QMap<QString, QString>()));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.lanEnabled()).value());
+    EXPECT_EQ(corvane::testing::awaitTask(store.deviceName()).value(), QStringLiteral("Corvane Device"));
+    EXPECT_EQ(corvane::testing::awaitTask(store.simpleMode()), std::nullopt);
+    EXPECT_EQ(corvane::testing::awaitTask(store.mainView()), MainView::classic);
+    EXPECT_EQ(corvane::testing::awaitTask(store.channelNames()).value(), (QMap<QString, QString>()));
 }
 
 }  // namespace

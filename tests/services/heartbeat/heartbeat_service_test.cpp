@@ -4,6 +4,7 @@
 
 #include "backend/backend_test_support.h"
 #include "services/activity/category_lines.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,8 @@ protected:
                                                      backend->baseUrl(), [this] { ++unauthorized; });
     }
     void send(const QString& name = "Front desk", const QString& version = "1.2.3", QString jwt = {}) {
-        QCoro::waitFor(service->send(QString(TestOffice::accountA), version, "hash-1", jwt.isEmpty() ? token : jwt,
-                                     name, "linux"));
+        corvane::testing::awaitTask(service->send(QString(TestOffice::accountA), version, "hash-1",
+                                                  jwt.isEmpty() ? token : jwt, name, "linux"));
     }
 
     std::unique_ptr<LocalBackend> backend;
@@ -102,8 +103,8 @@ TEST_F(HeartbeatServiceTest, PostsTheDeviceAndKeepsTheNotice) {
 
 TEST_F(HeartbeatServiceTest, FailuresAreLinesAndA401AsksForAFreshToken) {
     CategoryLines lines("corvane.heartbeat");
-    QCoro::waitFor(service->send(std::nullopt, "1", "", token, "n", "linux"));
-    QCoro::waitFor(service->send(std::nullopt, "1", "hash", "", "n", "linux"));
+    corvane::testing::awaitTask(service->send(std::nullopt, "1", "", token, "n", "linux"));
+    corvane::testing::awaitTask(service->send(std::nullopt, "1", "hash", "", "n", "linux"));
     EXPECT_TRUE(backend->requestsTo("/v1/device/heartbeat").isEmpty());
 
     send("Desk", "1", "not-a-token");
@@ -127,7 +128,7 @@ TEST_F(HeartbeatServiceTest, DisposedServiceSendsNothingAndIgnoresALateAnswer) {
     backend->setRouteRule("/v1/device/heartbeat", RouteRule::delayBy(200));
     auto running = service->send(std::nullopt, "1", "hash", token, "n", "linux");
     service->dispose();
-    QCoro::waitFor(std::move(running));
+    corvane::testing::awaitTask(std::move(running));
     EXPECT_FALSE(service->update());
     send();
     EXPECT_FALSE(service->update());
@@ -139,7 +140,7 @@ TEST_F(HeartbeatServiceTest, AServiceDestroyedMidSendIsNotTouchedByTheLateAnswer
     backend->setRouteRule("/v1/device/heartbeat", RouteRule::delayBy(50));
     auto running = service->send(std::nullopt, "1", "hash", token, "n", "linux");
     service.reset();
-    QCoro::waitFor(std::move(running));
+    corvane::testing::awaitTask(std::move(running));
     SUCCEED();
 }
 

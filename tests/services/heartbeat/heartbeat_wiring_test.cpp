@@ -9,6 +9,7 @@
 #include "services/auth/token_refresher.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_key_store.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -43,20 +44,20 @@ TEST(HeartbeatWiringTest, UnauthorizedHeartbeatForcesARefreshWhenARefreshTokenIs
     credentials.put("jwt_v1", access);
     credentials.put("refresh_v1", refresh);
     TokenRefresher refresher(credentials, prefs, std::make_shared<NetTime>(), backend->baseUrl());
-    QCoro::waitFor(refresher.load());
+    corvane::testing::awaitTask(refresher.load());
     ASSERT_TRUE(refresher.canRefresh());
 
     // The provider keeps the page service's token and hands it back.
     std::optional<QString> pageServiceJwt = access;
     const auto provider = corvane::services::refresherTokenProvider(
         refresher, prefs, [&] { return pageServiceJwt; }, [&](const QString& t) { pageServiceJwt = t; });
-    EXPECT_EQ(QCoro::waitFor(provider()), access);
+    EXPECT_EQ(corvane::testing::awaitTask(provider()), access);
     EXPECT_TRUE(backend->requestsTo("/v1/token/refresh").isEmpty());  // not due yet
 
     HeartbeatService service(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()), backend->baseUrl(),
                              corvane::services::forcedRefreshOnUnauthorized(refresher));
     QSignalSpy changed(&refresher, &TokenRefresher::currentChanged);
-    QCoro::waitFor(service.send(std::nullopt, "1", "hash", "revoked-token", "Desk", "linux"));
+    corvane::testing::awaitTask(service.send(std::nullopt, "1", "hash", "revoked-token", "Desk", "linux"));
     ASSERT_TRUE(corvane::testing::waitForCount(changed, 1));
     EXPECT_EQ(backend->requestsTo("/v1/token/refresh").size(), 1);
     EXPECT_TRUE(refresher.current().has_value());
@@ -66,7 +67,7 @@ TEST(HeartbeatWiringTest, UnauthorizedHeartbeatForcesARefreshWhenARefreshTokenIs
     TokenRefresher plain(credentials, prefs, std::make_shared<NetTime>(), backend->baseUrl());
     HeartbeatService other(std::make_shared<NetTimeClient>(std::make_shared<NetTime>()), backend->baseUrl(),
                            corvane::services::forcedRefreshOnUnauthorized(plain));
-    QCoro::waitFor(other.send(std::nullopt, "1", "hash", "revoked-token", "Desk", "linux"));
+    corvane::testing::awaitTask(other.send(std::nullopt, "1", "hash", "revoked-token", "Desk", "linux"));
     EXPECT_EQ(backend->requestsTo("/v1/token/refresh").size(), 1);
 }
 
@@ -76,9 +77,9 @@ TEST(HeartbeatWiringTest, KeyNeededOnlyWithKeyOneAlone) {
     corvane::services::LanKeyStore store(credentials, nullptr, shared);
     const auto needs = corvane::services::needsIssuedLanKey(store);
     EXPECT_FALSE(needs());  // no key at all: the start-up screens' business
-    QCoro::waitFor(store.put(QByteArray(32, 'a')));
+    corvane::testing::awaitTask(store.put(QByteArray(32, 'a')));
     EXPECT_TRUE(needs());
-    QCoro::waitFor(store.putIssued(7, QByteArray(32, 'b')));
+    corvane::testing::awaitTask(store.putIssued(7, QByteArray(32, 'b')));
     EXPECT_FALSE(needs());
 }
 

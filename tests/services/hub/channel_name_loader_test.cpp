@@ -2,6 +2,7 @@
 // newest load winning, and dispose ending a load that waits.
 
 #include "services/hub/channel_name_loader.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(ChannelNameLoaderTest, ThreeEmptyListsThenNamesAfterThreeWaits) {
     answers = {{}, {}, {}, channels()};
-    QCoro::waitFor(loader.load());
+    corvane::testing::awaitTask(loader.load());
     EXPECT_EQ(fetches, 4);
     EXPECT_EQ(waits, (QList<int>{0, 1, 2}));
     ASSERT_EQ(loaded.size(), 1);
@@ -59,29 +60,29 @@ TEST_F(ChannelNameLoaderTest, ThreeEmptyListsThenNamesAfterThreeWaits) {
     EXPECT_FALSE(loader.namesLoading());
 
     // A successful load is not repeated unforced; a forced one invalidates and runs.
-    QCoro::waitFor(loader.load());
+    corvane::testing::awaitTask(loader.load());
     EXPECT_EQ(fetches, 4);
     answers = {channels()};
-    QCoro::waitFor(loader.load(true));
+    corvane::testing::awaitTask(loader.load(true));
     EXPECT_EQ(fetches, 5);
     EXPECT_EQ(invalidations, 1);
     EXPECT_EQ(loaded.size(), 2);
 }
 
 TEST_F(ChannelNameLoaderTest, FourEmptyListsLeaveTheNamesAndAllowALaterTry) {
-    QCoro::waitFor(loader.load());
+    corvane::testing::awaitTask(loader.load());
     EXPECT_EQ(fetches, 4);
     EXPECT_EQ(waits, (QList<int>{0, 1, 2}));
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_FALSE(loader.namesLoaded());
     answers = {channels()};
-    QCoro::waitFor(loader.load());
+    corvane::testing::awaitTask(loader.load());
     EXPECT_EQ(loaded.size(), 1);
 }
 
 TEST_F(ChannelNameLoaderTest, NothingWithoutTokenOrAccount) {
     ready = false;
-    QCoro::waitFor(loader.load());
+    corvane::testing::awaitTask(loader.load());
     EXPECT_EQ(fetches, 0);
     EXPECT_FALSE(loader.namesLoaded());
 }
@@ -105,7 +106,7 @@ TEST_F(ChannelNameLoaderTest, DisposeEndsALoadWaitingBetweenAttempts) {
     EXPECT_EQ(fetches, 1);
     EXPECT_FALSE(finished);  // waiting 2 s before the second request
     real.dispose();
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_TRUE(finished);
     EXPECT_EQ(fetches, 1);
 }

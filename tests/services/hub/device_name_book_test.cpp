@@ -2,6 +2,7 @@
 // names learned from device echoes.
 
 #include "services/hub/device_name_book.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ TEST(DeviceNameBookTest, OneLookupPerDeviceAndMissesAskAgain) {
     EXPECT_TRUE(book.lookupRunning("d1"));
     EXPECT_EQ(asked, (QStringList{"d1", "d2"}));
     emit gate.open();
-    QCoro::waitFor(std::move(first));
-    QCoro::waitFor(std::move(miss));
+    corvane::testing::awaitTask(std::move(first));
+    corvane::testing::awaitTask(std::move(miss));
     EXPECT_EQ(book.nameOf("d1"), QString("Front desk"));
     EXPECT_FALSE(book.nameOf("d2"));
     EXPECT_EQ(changed.size(), 1);
@@ -47,7 +48,7 @@ TEST(DeviceNameBookTest, OneLookupPerDeviceAndMissesAskAgain) {
     auto again = book.resolve(QStringLiteral("d2"));
     auto known = book.resolve(QStringLiteral("d1"));
     emit gate.open();
-    QCoro::waitFor(std::move(again));
+    corvane::testing::awaitTask(std::move(again));
     EXPECT_EQ(asked, (QStringList{"d1", "d2", "d2"}));
 }
 
@@ -60,7 +61,7 @@ TEST(DeviceNameBookTest, EchoesTeachNamesAndNothingGoesOutWhenNotReady) {
         },
         [] { return false; });
     QSignalSpy changed(&book, &DeviceNameBook::changed);
-    QCoro::waitFor(book.resolve(QStringLiteral("d1")));
+    corvane::testing::awaitTask(book.resolve(QStringLiteral("d1")));
     EXPECT_EQ(lookups, 0);
     book.learnFromEcho(QStringLiteral("d1"), QStringLiteral("Room 3"));
     book.learnFromEcho(QStringLiteral("d1"), QStringLiteral("Room 3"));

@@ -6,6 +6,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/cloud/device_telemetry.h"
 #include "services/device/device_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,9 @@ protected:
 };
 
 TEST_F(DeviceRegistrationTest, RegistersOncePerDeviceAndAccountSignsInOncePerSession) {
-    ASSERT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("Front desk"))).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setDeviceName(QStringLiteral("Front desk"))).ok());
     auto first = make();
-    QCoro::waitFor(first->registerDevice());
+    corvane::testing::awaitTask(first->registerDevice());
     EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage"}));
     std::vector<std::string> keys;
     for (const auto& [key, value] : posted[0].own.items()) keys.push_back(key);
@@ -85,13 +86,13 @@ TEST_F(DeviceRegistrationTest, RegistersOncePerDeviceAndAccountSignsInOncePerSes
     EXPECT_EQ(lines,
               (QStringList{"RegisterDevice POST 200 ✅ (name=\"Front desk\")", "SignInDevice POST 200 ✅",
                            QStringLiteral("telemetry LogMessage POST 200 ✅ (appType=%1)").arg(posted[2].application)}));
-    const auto registered = QCoro::waitFor(store.registeredAccounts());
+    const auto registered = corvane::testing::awaitTask(store.registeredAccounts());
     EXPECT_TRUE(registered.value().contains(DeviceStore::registrationKey("dev-1", "server-acc")));
 
     // The same session again: nothing posted.
     posted.clear();
     lines.clear();
-    QCoro::waitFor(first->registerDevice());
+    corvane::testing::awaitTask(first->registerDevice());
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(lines, (QStringList{"Device already registered for THIS account — skipping RegisterDevice.",
                                   "SignInDevice skipped: already signed in this session.",
@@ -99,25 +100,25 @@ TEST_F(DeviceRegistrationTest, RegistersOncePerDeviceAndAccountSignsInOncePerSes
 
     // Six hours later telemetry goes again; a new session signs in again but never re-registers.
     now = now.addSecs(6 * 3600);
-    QCoro::waitFor(first->registerDevice());
+    corvane::testing::awaitTask(first->registerDevice());
     EXPECT_EQ(names(), QStringList{"LogMessage"});
     posted.clear();
     auto second = make();
-    QCoro::waitFor(second->registerDevice());
+    corvane::testing::awaitTask(second->registerDevice());
     EXPECT_EQ(names(), (QStringList{"SignInDevice", "LogMessage"}));
 
     // Another account on the same device registers once more.
     posted.clear();
     serverAccount = QStringLiteral("server-acc-2");
     auto third = make();
-    QCoro::waitFor(third->registerDevice());
+    corvane::testing::awaitTask(third->registerDevice());
     EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage"}));
 }
 
 TEST_F(DeviceRegistrationTest, FailuresAreRetriedAtTheNextConnect) {
     postsSucceed = false;
     auto r = make();
-    QCoro::waitFor(r->registerDevice());
+    corvane::testing::awaitTask(r->registerDevice());
     EXPECT_EQ(lines.join(u'|').toStdString(),
               "RegisterDevice POST FAILED ❌ (name=\"Corvane Device\")|SignInDevice POST FAILED ❌|"
               "telemetry LogMessage POST FAILED ❌ (will retry next connect)");
@@ -125,7 +126,7 @@ TEST_F(DeviceRegistrationTest, FailuresAreRetriedAtTheNextConnect) {
     EXPECT_FALSE(r->lastTelemetryAt());
     posted.clear();
     postsSucceed = true;
-    QCoro::waitFor(r->registerDevice());
+    corvane::testing::awaitTask(r->registerDevice());
     EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage"}));
 }
 
@@ -154,12 +155,12 @@ TEST_F(DeviceRegistrationTest, ARegistrationAskedForWhileOneRunsRunsAfterIt) {
     connection = QStringLiteral("conn-2");
     auto second = r.registerDevice();
     gate.trigger();
-    QCoro::waitFor(std::move(first));
-    QCoro::waitFor(std::move(second));
+    corvane::testing::awaitTask(std::move(first));
+    corvane::testing::awaitTask(std::move(second));
     EXPECT_EQ(names(), (QStringList{"RegisterDevice", "SignInDevice", "LogMessage", "RegisterDevice"}));
     EXPECT_EQ(posted.back().own["ConnectionId"], "conn-2");
     EXPECT_EQ(finished.size(), 1);
-    const auto registered = QCoro::waitFor(store.registeredAccounts());
+    const auto registered = corvane::testing::awaitTask(store.registeredAccounts());
     EXPECT_TRUE(registered.value().contains(DeviceStore::registrationKey("dev-1", "server-acc")));
 }
 
@@ -179,7 +180,7 @@ TEST_F(DeviceRegistrationTest, SkipsWithoutTokenDeviceOrAccount) {
         token = c.token;
         device = c.device;
         serverAccount = c.server;
-        QCoro::waitFor(make()->registerDevice());
+        corvane::testing::awaitTask(make()->registerDevice());
         EXPECT_EQ(lines, QStringList{c.firstLine}) << c.name;
         EXPECT_TRUE(posted.isEmpty()) << c.name;
     }
@@ -188,7 +189,7 @@ TEST_F(DeviceRegistrationTest, SkipsWithoutTokenDeviceOrAccount) {
     device = QStringLiteral("dev-1");
     serverAccount.clear();
     port.accountId = [] { return QString(); };
-    QCoro::waitFor(make()->registerDevice());
+    corvane::testing::awaitTask(make()->registerDevice());
     EXPECT_EQ(lines.first(), "RegisterDevice skipped: no accountId yet — retries next connect.");
     EXPECT_EQ(names(), (QStringList{"SignInDevice", "LogMessage"}));
 }

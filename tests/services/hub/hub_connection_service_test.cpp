@@ -12,6 +12,7 @@
 #include "services/cloud/reconnect_health.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/hub/hub_message_handler.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,8 @@ protected:
 
     ConnectOutcome connect() {
         const QString account = service->prepareSession(QStringLiteral("dev-1"), QString(), token);
-        auto outcome =
-            QCoro::waitFor(tryConnect(*service, QStringLiteral("dev-1"), QStringLiteral("given@a.test"), account));
+        auto outcome = corvane::testing::awaitTask(
+            tryConnect(*service, QStringLiteral("dev-1"), QStringLiteral("given@a.test"), account));
         stateCursor = states.size();
         return outcome;
     }
@@ -332,7 +333,7 @@ TEST_F(HubConnectionServiceTest, ReseedWithinTheCooldownRunsWhenItEndsUnlessASee
                                               : QStringLiteral("reconnect re-seed: backfilling missed history …");
         ASSERT_TRUE(corvane::testing::waitUntil([&] { return lines.contains(outcome); })) << seedMeanwhile;
         EXPECT_EQ(passes, seedMeanwhile ? 0 : 1) << seedMeanwhile;
-        QCoro::waitFor(service->disconnect());
+        corvane::testing::awaitTask(service->disconnect());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_test_support.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,12 @@ protected:
         auto task = corvane::services::startLanTransport([account] { return account; }, settings, {}, {},
                                                          [] { return std::optional<QString>(); },
                                                          [] { return QSet<QString>(); }, context);
-        std::unique_ptr<LanTransport> transport = QCoro::waitFor(std::move(task));
+        std::unique_ptr<LanTransport> transport = corvane::testing::awaitTask(std::move(task));
         return transport;
     }
     void storeKey() {
-        QCoro::waitFor(LanKeyStore(credentials, nullptr, shared, QStringLiteral("acct-1")).put(QByteArray(32, 'k')));
+        corvane::testing::awaitTask(
+            LanKeyStore(credentials, nullptr, shared, QStringLiteral("acct-1")).put(QByteArray(32, 'k')));
     }
 
     int port = 0;
@@ -61,7 +63,7 @@ TEST_F(LanBootstrapTest, AccountSwitchOffNamesTheAccountAndReadsNoKey) {
     EXPECT_FALSE(start(AccountSettings().copyWith({.lanEnabled = false})));
     EXPECT_TRUE(log.has(kOff.arg(QStringLiteral("FOR THIS ACCOUNT, on every device"))));
     EXPECT_EQ(credentials.readCount(), readsBefore);
-    (void)QCoro::waitFor(devices.setLanEnabled(false));
+    (void)corvane::testing::awaitTask(devices.setLanEnabled(false));
     log.clear();
     EXPECT_FALSE(start(AccountSettings().copyWith({.lanEnabled = false})));
     EXPECT_TRUE(log.has(kOff.arg(QStringLiteral("FOR THIS ACCOUNT, on every device"))));
@@ -69,7 +71,7 @@ TEST_F(LanBootstrapTest, AccountSwitchOffNamesTheAccountAndReadsNoKey) {
 
 TEST_F(LanBootstrapTest, DeviceSwitchOffSaysOnThisDevice) {
     storeKey();
-    (void)QCoro::waitFor(devices.setLanEnabled(false));
+    (void)corvane::testing::awaitTask(devices.setLanEnabled(false));
     EXPECT_FALSE(start());
     EXPECT_TRUE(log.has(kOff.arg(QStringLiteral("on this device"))));
 }
@@ -109,11 +111,11 @@ TEST_F(LanBootstrapTest, StartsListeningAndSweepingWithTheSharedRing) {
     EXPECT_EQ(transport->sendToPeers(corvane::models::NotifySignalBroadcasted()), 0);
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[send] transport=lan signalId= channels=[] peers=0 keys=1")), 1);
     // A key issued while it runs is used for the next send, without a restart.
-    QCoro::waitFor(
+    corvane::testing::awaitTask(
         LanKeyStore(credentials, nullptr, shared, QStringLiteral("acct-1")).putIssued(4, QByteArray(32, 'i')));
     EXPECT_EQ(transport->sendToPeers(corvane::models::NotifySignalBroadcasted()), 0);
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[send] transport=lan signalId= channels=[] peers=0 keys=4,1")), 1);
-    QCoro::waitFor(transport->dispose());
+    corvane::testing::awaitTask(transport->dispose());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "services/lan/lan_test_support.h"
 #include "services/lan/lan_transport.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ protected:
     }
     std::unique_ptr<LanSender> dial(std::chrono::milliseconds timeout = corvane::testing::kWaitBound) {
         auto task = transport->dial(QStringLiteral("127.0.0.6"), timeout);
-        LanSender* sender = QCoro::waitFor(std::move(task));
+        LanSender* sender = corvane::testing::awaitTask(std::move(task));
         return std::unique_ptr<LanSender>(sender);
     }
 
@@ -106,7 +107,7 @@ TEST_F(LanDialTest, SilentListenerAndNoListenerTimeOut) {
 TEST_F(LanDialTest, NothingListeningOrABadAddressAnswersNothing) {
     EXPECT_FALSE(dial(std::chrono::milliseconds(500)));
     auto task = transport->dial(QStringLiteral("not an address"), std::chrono::milliseconds(500));
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), nullptr);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(task)), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "services/lan/lan_peer_table.h"
 #include "services/lan/lan_test_support.h"
 #include "services/lan/lan_transport.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,7 @@ TEST(LanDiscoveryTest, BeaconOverLoopbackRecordsThePeerAndAgesItOut) {
     now = now.addSecs(1);
     transport->sendBeacon();
     EXPECT_TRUE(transport->peers().isEmpty());
-    QCoro::waitFor(transport->dispose());
+    corvane::testing::awaitTask(transport->dispose());
 }
 
 TEST(LanDiscoveryTest, RealSweepBeaconsToTheSlash24TargetOnce) {
@@ -217,7 +218,7 @@ TEST(LanDiscoveryTest, RealSweepBeaconsToTheSlash24TargetOnce) {
     EXPECT_EQ(log.count(QStringLiteral("[LanTransport] no default route found; sweeping 1 of 1 interfaces (virtual "
                                        "adapters filtered)")),
               1);
-    QCoro::waitFor(transport->dispose());
+    corvane::testing::awaitTask(transport->dispose());
 }
 
 }  // namespace

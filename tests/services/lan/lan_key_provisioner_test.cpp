@@ -5,6 +5,7 @@
 #include "platform/net_time_client.h"
 #include "services/lan/lan_crypto.h"
 #include "services/lan/lan_key_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ protected:
     }
     LanKeyProvisionOutcome ensure(const std::optional<QString>& account = QString::fromLatin1(TestOffice::accountA),
                                   const QString& withToken = {}) {
-        return QCoro::waitFor(provisioner().ensure(account, withToken.isEmpty() ? token : withToken));
+        return corvane::testing::awaitTask(provisioner().ensure(account, withToken.isEmpty() ? token : withToken));
     }
     void answer(int status, const QByteArray& body) {
         backend->setRouteRule(QString::fromLatin1(lanKeyPath), RouteRule::forceStatus(status, -1, body));
@@ -85,12 +86,13 @@ QByteArray keyBody(int id, const QByteArray& keyText) {
 }  // namespace
 
 TEST_F(LanKeyProvisionerTest, EmptyTokenIsSkippedWithoutARequest) {
-    EXPECT_EQ(QCoro::waitFor(provisioner().ensure(QStringLiteral("acct"), QString())), LanKeyProvisionOutcome::skipped);
+    EXPECT_EQ(corvane::testing::awaitTask(provisioner().ensure(QStringLiteral("acct"), QString())),
+              LanKeyProvisionOutcome::skipped);
     EXPECT_TRUE(backend->requestsTo(QString::fromLatin1(lanKeyPath)).isEmpty());
 }
 
 TEST_F(LanKeyProvisionerTest, IssuesTheAccountKeyNextToKeyOneThenHoldsIt) {
-    ASSERT_TRUE(QCoro::waitFor(store().deriveAndPut(TestOffice::accountA, TestOffice::password)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store().deriveAndPut(TestOffice::accountA, TestOffice::password)));
     LanLines log;
     EXPECT_EQ(ensure(), LanKeyProvisionOutcome::issued);
     EXPECT_EQ(shared.ring().keyIds(), QList<int>({1, 2}));
@@ -120,7 +122,7 @@ TEST_F(LanKeyProvisionerTest, SendsNoAccountHeaderWithoutAnAccount) {
 }
 
 TEST_F(LanKeyProvisionerTest, KeyIdAlreadyHeldIsNotReplacedEvenWithOtherMaterial) {
-    ASSERT_TRUE(QCoro::waitFor(store().deriveAndPut(TestOffice::accountA, TestOffice::password)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store().deriveAndPut(TestOffice::accountA, TestOffice::password)));
     const QByteArray derived = shared.ring().keyFor(1)->material();
     answer(200, keyBody(1, QByteArray(32, 'o').toBase64()));
     const int writes = credentials.writeCount();
@@ -182,7 +184,8 @@ TEST_F(LanKeyProvisionerTest, UnusableBodiesAreUnreachable) {
 TEST_F(LanKeyProvisionerTest, NoAnswerInTimeIsUnreachable) {
     backend->setRouteRule(QString::fromLatin1(lanKeyPath), RouteRule::hangUp());
     LanLines log;
-    EXPECT_EQ(QCoro::waitFor(provisioner(150ms).ensure(QString(), token)), LanKeyProvisionOutcome::unreachable);
+    EXPECT_EQ(corvane::testing::awaitTask(provisioner(150ms).ensure(QString(), token)),
+              LanKeyProvisionOutcome::unreachable);
     EXPECT_EQ(log.lines(), QStringList({"[LanKey] provision failed (TimeoutException): unreachable"}));
 }
 
@@ -192,15 +195,16 @@ TEST_F(LanKeyProvisionerTest, NoServerIsUnreachable) {
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
     LanLines log;
-    EXPECT_EQ(QCoro::waitFor(provisioner(LanKeyProvisioner::kDefaultTimeout, base).ensure(QString(), token)),
-              LanKeyProvisionOutcome::unreachable);
+    EXPECT_EQ(
+        corvane::testing::awaitTask(provisioner(LanKeyProvisioner::kDefaultTimeout, base).ensure(QString(), token)),
+        LanKeyProvisionOutcome::unreachable);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("[LanKey] provision failed (")) << log.lines()[0].toStdString();
     EXPECT_TRUE(log.lines()[0].endsWith("): unreachable"));
 }
 
 TEST_F(LanKeyProvisionerTest, AStorageFailureIsUnreachableAndKeepsTheRing) {
-    ASSERT_TRUE(QCoro::waitFor(store().deriveAndPut(TestOffice::accountA, TestOffice::password)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store().deriveAndPut(TestOffice::accountA, TestOffice::password)));
     credentials.setFailWrites(true);
     LanLines log;
     EXPECT_EQ(ensure(), LanKeyProvisionOutcome::unreachable);
@@ -210,7 +214,7 @@ TEST_F(LanKeyProvisionerTest, AStorageFailureIsUnreachableAndKeepsTheRing) {
 
 TEST_F(LanKeyProvisionerTest, OutlivesTheProvisionerThatStartedIt) {
     auto task = std::make_unique<LanKeyProvisioner>(provisioner())->ensure(QString(), token);
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), LanKeyProvisionOutcome::issued);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(task)), LanKeyProvisionOutcome::issued);
 }
 
 TEST(LanKeyProvisionerParse, AcceptsBothAlphabetsWithOrWithoutFill) {

@@ -3,6 +3,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/lan/lan_argument_error.h"
 #include "services/lan/lan_crypto.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ QCoro::Task<Caught> caught(QCoro::Task<void> task) {
 
 template <typename E>
 bool failsWith(QCoro::Task<void> task) {
-    const std::exception_ptr error = QCoro::waitFor(caught(std::move(task))).error;
+    const std::exception_ptr error = corvane::testing::awaitTask(caught(std::move(task))).error;
     if (!error) return false;
     try {
         std::rethrow_exception(error);
@@ -75,7 +76,7 @@ protected:
     LanSharedRing shared;
 
     LanKeyStore store(const QString& account = {}) { return LanKeyStore(credentials, &preferences, shared, account); }
-    LanKeyRing read(const QString& account = {}) { return QCoro::waitFor(store(account).readRing()); }
+    LanKeyRing read(const QString& account = {}) { return corvane::testing::awaitTask(store(account).readRing()); }
     QString v2() const { return credentials.value("lan_keys_v2"); }
     QString v1() const { return credentials.value("lan_key_v1"); }
 };
@@ -128,7 +129,7 @@ TEST_F(LanKeyStoreTest, ReadingRulesSkipBadMembers) {
 
 TEST_F(LanKeyStoreTest, AnOutOfRangeMemberStaysStored) {
     credentials.put("lan_keys_v2", QStringLiteral(R"({"keys":{"300":"%1"}})").arg(b64('a')));
-    QCoro::waitFor(store().putIssued(4, QByteArray(32, 'd')));
+    corvane::testing::awaitTask(store().putIssued(4, QByteArray(32, 'd')));
     const auto stored = LanKeyStore::parseRingText(v2());
     ASSERT_EQ(stored.keys.size(), 2);
     EXPECT_EQ(stored.keys[0].first, 300);
@@ -157,7 +158,8 @@ TEST_F(LanKeyStoreTest, LegacyRecordForAnIdAlreadyHeldWritesNothing) {
 TEST_F(LanKeyStoreTest, MovesAnOldCopyOutOfThePreferences) {
     const QString ring = QStringLiteral(R"({"keys":{"1":"%1","3":"%2"}})").arg(b64('a'), b64('c'));
     ASSERT_TRUE(preferences.writeText("lan_keys_v2", ring).ok());
-    EXPECT_EQ(QCoro::waitFor(store().hasKey()), LanKeyPresence::present) << "not moved yet, the preferences count";
+    EXPECT_EQ(corvane::testing::awaitTask(store().hasKey()), LanKeyPresence::present)
+        << "not moved yet, the preferences count";
     EXPECT_EQ(read().keyIds(), QList<int>({1, 3}));
     EXPECT_EQ(v2(), ring);
     EXPECT_FALSE(preferences.contains("lan_keys_v2").value());
@@ -176,7 +178,7 @@ TEST_F(LanKeyStoreTest, AFailedMoveKeepsThePreferencesCopy) {
 }
 
 TEST_F(LanKeyStoreTest, ReadFailureAnswersEmptyAndKeepsTheSharedRing) {
-    QCoro::waitFor(store().put(QByteArray(32, 'a')));
+    corvane::testing::awaitTask(store().put(QByteArray(32, 'a')));
     ASSERT_EQ(store().shared().keyIds(), QList<int>({1}));
     credentials.setFailReads(true);
     EXPECT_TRUE(read().isEmpty());
@@ -184,19 +186,19 @@ TEST_F(LanKeyStoreTest, ReadFailureAnswersEmptyAndKeepsTheSharedRing) {
 }
 
 TEST_F(LanKeyStoreTest, HasKeyTellsAbsentFromUnreadable) {
-    EXPECT_EQ(QCoro::waitFor(store().hasKey()), LanKeyPresence::absent);
+    EXPECT_EQ(corvane::testing::awaitTask(store().hasKey()), LanKeyPresence::absent);
     credentials.put("lan_keys_v2", "{}");
-    EXPECT_EQ(QCoro::waitFor(store().hasKey()), LanKeyPresence::present) << "content is not checked";
+    EXPECT_EQ(corvane::testing::awaitTask(store().hasKey()), LanKeyPresence::present) << "content is not checked";
     EXPECT_TRUE(read().isEmpty());
     credentials.setFailReads(true);
-    EXPECT_EQ(QCoro::waitFor(store().hasKey()), LanKeyPresence::unreadable);
+    EXPECT_EQ(corvane::testing::awaitTask(store().hasKey()), LanKeyPresence::unreadable);
 }
 
 TEST_F(LanKeyStoreTest, PutIssuedAddsOrReplacesAndPublishes) {
-    QCoro::waitFor(store().put(QByteArray(32, 'a')));
-    QCoro::waitFor(store().putIssued(4, QByteArray(32, 'd')));
+    corvane::testing::awaitTask(store().put(QByteArray(32, 'a')));
+    corvane::testing::awaitTask(store().putIssued(4, QByteArray(32, 'd')));
     EXPECT_EQ(store().shared().keyIds(), QList<int>({1, 4}));
-    QCoro::waitFor(store().putIssued(4, QByteArray(32, 'e')));
+    corvane::testing::awaitTask(store().putIssued(4, QByteArray(32, 'e')));
     EXPECT_EQ(store().shared().keyFor(4)->material(), QByteArray(32, 'e'));
     EXPECT_EQ(read().keyIds(), QList<int>({1, 4}));
     EXPECT_EQ(v2(), QStringLiteral(R"({"keys":{"1":"%1","4":"%2"}})").arg(b64('a'), b64('e')));
@@ -218,7 +220,7 @@ TEST_F(LanKeyStoreTest, PutIssuedLetsStorageFailuresThrough) {
 TEST_F(LanKeyStoreTest, RingWithoutKeyOneDropsTheMirror) {
     credentials.put("lan_keys_v2", QStringLiteral(R"({"keys":{"3":"%1"}})").arg(b64('c')));
     credentials.put("lan_key_v1", QStringLiteral(R"({"keyId":3,"k":"%1"})").arg(b64('c')));
-    QCoro::waitFor(store().putIssued(5, QByteArray(32, 'e')));
+    corvane::testing::awaitTask(store().putIssued(5, QByteArray(32, 'e')));
     EXPECT_FALSE(credentials.contains("lan_key_v1"));
     EXPECT_EQ(store().shared().keyIds(), QList<int>({3, 5}));
 }
@@ -233,55 +235,55 @@ TEST(LanKeyStoreQueue, OverlappingWritesKeepEveryKey) {
     auto c = store.put(QByteArray(32, 'a'));
     auto cleared = LanKeyStore(store).clear();
     auto d = store.putIssued(9, QByteArray(32, 'd'));
-    QCoro::waitFor(std::move(a));
-    QCoro::waitFor(std::move(b));
-    QCoro::waitFor(std::move(c));
+    corvane::testing::awaitTask(std::move(a));
+    corvane::testing::awaitTask(std::move(b));
+    corvane::testing::awaitTask(std::move(c));
     EXPECT_EQ(shared.ring().keyIds(), QList<int>({2, 3, 1}));
-    QCoro::waitFor(std::move(cleared));
-    QCoro::waitFor(std::move(d));
-    EXPECT_EQ(QCoro::waitFor(store.readRing()).keyIds(), QList<int>({9}));
+    corvane::testing::awaitTask(std::move(cleared));
+    corvane::testing::awaitTask(std::move(d));
+    EXPECT_EQ(corvane::testing::awaitTask(store.readRing()).keyIds(), QList<int>({9}));
     EXPECT_EQ(shared.ring().keyIds(), QList<int>({9}));
 }
 
 TEST_F(LanKeyStoreTest, DeriveAndPutStoresKeyOne) {
-    EXPECT_FALSE(QCoro::waitFor(store().deriveAndPut("", "pw")));
-    EXPECT_FALSE(QCoro::waitFor(store().deriveAndPut("uid", "")));
+    EXPECT_FALSE(corvane::testing::awaitTask(store().deriveAndPut("", "pw")));
+    EXPECT_FALSE(corvane::testing::awaitTask(store().deriveAndPut("uid", "")));
     EXPECT_EQ(credentials.writeCount(), 0);
-    EXPECT_TRUE(QCoro::waitFor(store().deriveAndPut("uid", "pw")));
+    EXPECT_TRUE(corvane::testing::awaitTask(store().deriveAndPut("uid", "pw")));
     EXPECT_EQ(store().shared().keyFor(1), LanCrypto::deriveLanKey("uid", "pw"));
     credentials.setFailWrites(true);
-    EXPECT_FALSE(QCoro::waitFor(store().deriveAndPut("uid", "other")));
+    EXPECT_FALSE(corvane::testing::awaitTask(store().deriveAndPut("uid", "other")));
 }
 
 TEST_F(LanKeyStoreTest, ClearRemovesEverythingEvenWhenPartsFail) {
-    QCoro::waitFor(store().put(QByteArray(32, 'a')));
+    corvane::testing::awaitTask(store().put(QByteArray(32, 'a')));
     ASSERT_TRUE(preferences.writeText("lan_key_v1", "old").ok());
-    QCoro::waitFor(store().clear());
+    corvane::testing::awaitTask(store().clear());
     EXPECT_FALSE(credentials.contains("lan_keys_v2"));
     EXPECT_FALSE(credentials.contains("lan_key_v1"));
     EXPECT_FALSE(preferences.contains("lan_key_v1").value());
     EXPECT_TRUE(store().shared().isEmpty());
 
-    QCoro::waitFor(store().put(QByteArray(32, 'a')));
+    corvane::testing::awaitTask(store().put(QByteArray(32, 'a')));
     credentials.setFailWrites(true);
-    QCoro::waitFor(store().clear());
+    corvane::testing::awaitTask(store().clear());
     EXPECT_TRUE(store().shared().isEmpty()) << "the ring in force is emptied regardless";
 }
 
 TEST_F(LanKeyStoreTest, AnotherAccountsRingIsIgnoredAndReplaced) {
-    QCoro::waitFor(store("acct-a").putIssued(1, QByteArray(32, 'a')));
-    QCoro::waitFor(store("acct-a").putIssued(6, QByteArray(32, 'f')));
+    corvane::testing::awaitTask(store("acct-a").putIssued(1, QByteArray(32, 'a')));
+    corvane::testing::awaitTask(store("acct-a").putIssued(6, QByteArray(32, 'f')));
     // Clearing at sign-out failed: the keys are still stored.
     credentials.setFailWrites(true);
-    QCoro::waitFor(store("acct-a").clear());
+    corvane::testing::awaitTask(store("acct-a").clear());
     credentials.setFailWrites(false);
 
-    EXPECT_EQ(QCoro::waitFor(store("acct-b").hasKey()), LanKeyPresence::absent);
+    EXPECT_EQ(corvane::testing::awaitTask(store("acct-b").hasKey()), LanKeyPresence::absent);
     EXPECT_TRUE(read("acct-b").isEmpty());
     EXPECT_EQ(read("acct-a").keyIds(), QList<int>({1, 6})) << "still the own account's ring";
     EXPECT_EQ(read().keyIds(), QList<int>({1, 6})) << "an unknown account takes what is stored";
 
-    QCoro::waitFor(store("acct-b").putIssued(1, QByteArray(32, 'b')));
+    corvane::testing::awaitTask(store("acct-b").putIssued(1, QByteArray(32, 'b')));
     EXPECT_EQ(store().shared().keyIds(), QList<int>({1}));
     const auto stored = LanKeyStore::parseRingText(v2());
     EXPECT_EQ(stored.accountId, "acct-b");

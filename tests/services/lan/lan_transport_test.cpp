@@ -3,6 +3,7 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/lan/lan_beacon.h"
 #include "services/lan/lan_test_support.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 #include "support/wait_until.h"
 
@@ -85,7 +86,7 @@ struct Node {
         transport->startBeacon();
     }
     ~Node() {
-        if (transport) QCoro::waitFor(transport->dispose());
+        if (transport) corvane::testing::awaitTask(transport->dispose());
     }
     bool inboundFrom(const QString& label) const {
         for (const auto* connection : transport->inbound())
@@ -95,7 +96,7 @@ struct Node {
     // Sweeps this node's /24 on loopback, as the start does.
     int sweep() {
         transport->useRealSweep();
-        QCoro::waitFor(transport->activate());
+        corvane::testing::awaitTask(transport->activate());
         return int(transport->connectedAddresses().size());
     }
     // Tells `other` of this node with a beacon from this node's address.
@@ -192,7 +193,7 @@ TEST_F(LanTransportTest, WrongKeyIsRefusedAndCountedUntrusted) {
         [&] { return !intruder.transport->senderFor(a.address) && !intruder.transport->senderFor(b.address); }));
     EXPECT_EQ(intruder.transport->sendToPeers(accountPage(QStringLiteral("forged"))), 0);
     // Counts only grow.
-    QCoro::waitFor(intruder.transport->activate());
+    corvane::testing::awaitTask(intruder.transport->activate());
     ASSERT_TRUE(waitUntil([&] { return intruder.transport->senderFor(a.address) != nullptr; }));
     intruder.transport->sendToPeers(accountPage(QStringLiteral("forged-2")));
     ASSERT_TRUE(waitUntil([&] { return a.transport->authFailures(intruder.address) == 2; }));
@@ -417,7 +418,7 @@ TEST_F(LanTransportTest, DisposeStopsSendingAndEvents) {
     pair(a, b, port);
     EXPECT_EQ(a.transport->boundPort(), port);
     QSignalSpy changed(a.transport.get(), &LanTransport::peersChanged);
-    QCoro::waitFor(a.transport->dispose());
+    corvane::testing::awaitTask(a.transport->dispose());
     log.clear();
     EXPECT_EQ(a.transport->sendToPeers(accountPage(QStringLiteral("late"))), 0);
     EXPECT_EQ(a.transport->sendAckToPeers(accountAck(QStringLiteral("late"))), 0);
@@ -477,7 +478,7 @@ TEST_F(LanTransportTest, BeaconFromAConnectedPeerStartsNoDialAndNamesIt) {
     EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("[LanTransport] dial failed")), 0);
     // A later sweep skips it and keeps the device id.
-    QCoro::waitFor(a.transport->activate());
+    corvane::testing::awaitTask(a.transport->activate());
     EXPECT_TRUE(log.has(QStringLiteral("[LanTransport] sweep done: candidates=253 dialled=252 skipped=1 found=0")));
     EXPECT_EQ(peerB()->deviceId, QStringLiteral("dev-127.0.0.3"));
     EXPECT_EQ(a.transport->connectedAddresses(), QStringList{b.address});

@@ -1,4 +1,5 @@
 #include "services/page/channel_list_cache.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(ChannelListCacheTest, EveryReaderOfTheKeptListGetsAllOfIt) {
         {}, [&now] { return now; });
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const QList<ChannelItem> read = QCoro::waitFor(cache.channelItems());
+        const QList<ChannelItem> read = corvane::testing::awaitTask(cache.channelItems());
         EXPECT_EQ(read.size(), 2);
     }
     EXPECT_EQ(fetches, 1);
@@ -37,7 +38,7 @@ TEST(ChannelListCacheTest, EveryReaderOfTheKeptListGetsAllOfIt) {
     EXPECT_EQ(cache.cached()->size(), 2);
 
     now = now.addSecs(6);
-    EXPECT_EQ(QCoro::waitFor(cache.channelItems()).size(), 2);
+    EXPECT_EQ(corvane::testing::awaitTask(cache.channelItems()).size(), 2);
     EXPECT_EQ(fetches, 2);
 }
 

@@ -9,6 +9,7 @@
 #include "services/page/history_seeding.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/office_harness.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(office.start(options));
         // Both follow the front desk; the selection is kept in each computer's stores.
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(QCoro::waitFor(office.session(i).service->selectChannels({SampleOffice::master})));
+            ASSERT_TRUE(corvane::testing::awaitTask(office.session(i).service->selectChannels({SampleOffice::master})));
     }
 
     OfficeSession& sender() { return office.session(0); }
@@ -42,7 +43,7 @@ protected:
         services::PageRequest request;
         request.message = text;
         request.channelIdOverride = SampleOffice::master;
-        const services::PageSendResult result = QCoro::waitFor(sender().service->sendPage(request));
+        const services::PageSendResult result = corvane::testing::awaitTask(sender().service->sendPage(request));
         EXPECT_TRUE(result.posted) << text.toStdString();
         return result.signalId;
     }
@@ -52,7 +53,7 @@ protected:
         const models::Timestamp now = sender().service->netNow();
         const models::Presence presence(models::PresenceKind::patient, number, QStringLiteral("Patient %1").arg(number),
                                         QStringLiteral("Room 1"), now, now);
-        EXPECT_TRUE(QCoro::waitFor(sender().service->broadcastPresence(std::nullopt, presence)));
+        EXPECT_TRUE(corvane::testing::awaitTask(sender().service->broadcastPresence(std::nullopt, presence)));
     }
 
     QStringList heldOnMaster() {

@@ -4,6 +4,7 @@
 #include "services/delivery/signal_store.h"
 #include "services/page/page_fixture.h"
 #include "services/stores/refusal_record_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,8 @@ TEST_F(HistorySeedingTest, SeedsEachFollowedChannelOnceAndScreensWrongChannels) 
     SignalStore store(&service->coordinator(), [] { return kEmergency; });
     auto first = service->seedSignalHistory(&store);
     auto second = service->seedSignalHistory(&store);
-    QCoro::waitFor(std::move(first));
-    QCoro::waitFor(std::move(second));
+    corvane::testing::awaitTask(std::move(first));
+    corvane::testing::awaitTask(std::move(second));
 
     const QList<Json> queries = signalQueries();
     ASSERT_EQ(queries.size(), 2);
@@ -96,7 +97,7 @@ TEST_F(HistorySeedingTest, SeedsEachFollowedChannelOnceAndScreensWrongChannels) 
     // The hub's re-seed after a reconnect shares the cooldown and seeds the same store.
     EXPECT_TRUE(service->hubWiring().hub().lastHistorySeedAt().has_value());
     EXPECT_FALSE(service->hubWiring().hub().seedInFlight());
-    EXPECT_TRUE(QCoro::waitFor(service->history().reseed()));
+    EXPECT_TRUE(corvane::testing::awaitTask(service->history().reseed()));
     EXPECT_EQ(signalQueries().size(), 4);
     store.dispose();
 }
@@ -117,14 +118,14 @@ TEST_F(HistorySeedingTest, AReconnectReseedsOnlyAfterASeedAndSharesThePassUnderW
     EXPECT_TRUE(signalQueries().isEmpty());
 
     SignalStore store(&service->coordinator(), [] { return kEmergency; });
-    QCoro::waitFor(service->seedSignalHistory(&store));
+    corvane::testing::awaitTask(service->seedSignalHistory(&store));
     const qsizetype onePass = signalQueries().size();
     ASSERT_GT(onePass, 0);
     // A re-seed and a seed asked for meanwhile run one pass between them.
     auto reseed = service->history().reseed();
     auto seed = service->seedSignalHistory(&store);
-    EXPECT_TRUE(QCoro::waitFor(std::move(reseed)));
-    QCoro::waitFor(std::move(seed));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(reseed)));
+    corvane::testing::awaitTask(std::move(seed));
     EXPECT_EQ(signalQueries().size(), 2 * onePass);
     store.dispose();
 }
@@ -146,20 +147,20 @@ TEST_F(HistorySeedingTest, NoSelectedChannelMeansNoPassAndNoQuery) {
     service->session().emergencyChannelId.reset();
     service->session().setSelectedChannels({});
     ASSERT_TRUE(service->session().selectedChannels().isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(service->history().runSeed(nullptr)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->history().runSeed(nullptr)));
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/query")).isEmpty());
 }
 
 TEST_F(HistorySeedingTest, RoomStateHistoryReadsFiftyNewestFirst) {
     addPage("older", {kMaster});
     addPage("newer", {kMaster});
-    const auto history = QCoro::waitFor(service->history().roomStateHistory(std::nullopt));
+    const auto history = corvane::testing::awaitTask(service->history().roomStateHistory(std::nullopt));
     EXPECT_EQ(idsOf(history), (QStringList{"newer", "older"}));
     ASSERT_EQ(signalQueries().size(), 1);
     EXPECT_EQ(signalQueries()[0]["NumberOfLastSignals"], 50);
     EXPECT_EQ(signalQueries()[0]["ChannelId"], TestOffice::masterA);
 
     service->session().masterChannelId.reset();
-    EXPECT_TRUE(QCoro::waitFor(service->history().roomStateHistory(std::nullopt)).isEmpty());
+    EXPECT_TRUE(corvane::testing::awaitTask(service->history().roomStateHistory(std::nullopt)).isEmpty());
     EXPECT_EQ(signalQueries().size(), 1);
 }

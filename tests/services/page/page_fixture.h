@@ -6,6 +6,7 @@
 #include "backend/backend_test_support.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ struct PageFixture : ::testing::Test {
     }
 
     void TearDown() override {
-        if (service) QCoro::waitFor(service->dispose());
+        if (service) corvane::testing::awaitTask(service->dispose());
     }
 
     static QCoro::Task<void> fakeWait(PageFixture* self, std::chrono::milliseconds wait) {

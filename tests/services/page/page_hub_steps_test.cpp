@@ -10,6 +10,7 @@
 #include "platform/connect_failure.h"
 #include "services/page/page_hub_wiring.h"
 #include "services/stores/device_choice_stores.h"
+#include "support/await_task.h"
 
 #include <QSignalSpy>
 
@@ -128,7 +129,7 @@ TEST_F(PageHubStepsTest, TheAccountChannelLeavesTheSelectionOnlyOnce) {
     wiring().maybeStripAccountOnce();
     EXPECT_FALSE(service->session().isSelected(kAccountChannel));
     EXPECT_TRUE(wiring().accountUnpinMigrated());
-    EXPECT_TRUE(QCoro::waitFor(DeviceStore(prefs).accountUnpinMigrated()).valueOr(false));
+    EXPECT_TRUE(corvane::testing::awaitTask(DeviceStore(prefs).accountUnpinMigrated()).valueOr(false));
 
     // A later choice may include it again.
     service->session().setSelectedChannels({kAccountChannel});
@@ -180,7 +181,7 @@ TEST_F(PageHubStepsTest, ChannelNoticesClearOverridesReloadNamesAndReboundTheSen
         }
     }
     // Names are kept for the next run.
-    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).channelNames()).valueOr({}).value(kStepsMaster),
+    EXPECT_EQ(corvane::testing::awaitTask(DeviceStore(prefs).channelNames()).valueOr({}).value(kStepsMaster),
               QStringLiteral("Front Desk"));
 }
 
@@ -190,31 +191,32 @@ TEST_F(PageHubStepsTest, MissingSystemChannelIdsComeFromTheChannelList) {
     session.accountId = QString::fromLatin1(TestOffice::accountA);
     session.deviceId = QStringLiteral("dev-1");
     session.setSelectedChannels({kAccountChannel, kStepsUserChannel});
-    QCoro::waitFor(wiring().ensureSystemChannelIds());
+    corvane::testing::awaitTask(wiring().ensureSystemChannelIds());
     EXPECT_EQ(session.accountChannelId, kAccountChannel);
     EXPECT_EQ(session.masterChannelId, kStepsMaster);
     EXPECT_EQ(session.emergencyChannelId, kStepsEmergency);
     EXPECT_EQ(session.selectedChannels(), (QStringList{kStepsUserChannel, kStepsMaster, kStepsEmergency}));
     EXPECT_TRUE(services::KnownEmergencyIdsStore(prefs).read().contains(kStepsEmergency));
-    EXPECT_EQ(QCoro::waitFor(DeviceStore(prefs).selectedChannels()).valueOr({}), session.selectedChannels());
+    EXPECT_EQ(corvane::testing::awaitTask(DeviceStore(prefs).selectedChannels()).valueOr({}),
+              session.selectedChannels());
 
     // All known: no query.
     const int queries = channelListQueries();
-    QCoro::waitFor(wiring().ensureSystemChannelIds());
+    corvane::testing::awaitTask(wiring().ensureSystemChannelIds());
     EXPECT_EQ(channelListQueries(), queries);
 }
 
 TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
     DeviceStore store(prefs);
-    EXPECT_TRUE(QCoro::waitFor(store.setSelectedChannels({kStepsUserChannel})));
-    EXPECT_TRUE(QCoro::waitFor(store.setSelectionOwned()));
-    EXPECT_TRUE(QCoro::waitFor(store.setAccountUnpinMigrated()));
-    EXPECT_TRUE(QCoro::waitFor(store.setChannelNames({{kStepsUserChannel, QStringLiteral("Hygiene")}})));
-    EXPECT_TRUE(QCoro::waitFor(store.setDeviceName(QStringLiteral("Back Office"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.setSelectedChannels({kStepsUserChannel})));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.setSelectionOwned()));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.setAccountUnpinMigrated()));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.setChannelNames({{kStepsUserChannel, QStringLiteral("Hygiene")}})));
+    EXPECT_TRUE(corvane::testing::awaitTask(store.setDeviceName(QStringLiteral("Back Office"))));
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     QSignalSpy states(&service->events(), &corvane::services::PageEvents::connectionState);
 
-    EXPECT_FALSE(QCoro::waitFor(tryPrepare(service.get(), token)).error);
+    EXPECT_FALSE(corvane::testing::awaitTask(tryPrepare(service.get(), token)).error);
     const services::Session& session = service->session();
     EXPECT_EQ(session.selectedChannels(), (QStringList{kStepsUserChannel, kStepsMaster, kStepsEmergency}));
     EXPECT_TRUE(session.selectionOwned);
@@ -226,7 +228,7 @@ TEST_F(PageHubStepsTest, PrepareSessionReadsTheStoresAndNeedsAnAccount) {
     EXPECT_EQ(ticks.size(), 1);
 
     const QString noAccount = backend->issueAccessToken(TestOffice::ownerA, QString());
-    const std::exception_ptr error = QCoro::waitFor(tryPrepare(service.get(), noAccount)).error;
+    const std::exception_ptr error = corvane::testing::awaitTask(tryPrepare(service.get(), noAccount)).error;
     ASSERT_TRUE(error);
     EXPECT_THROW(std::rethrow_exception(error), platform::MissingAccountConnectException);
     EXPECT_TRUE(states.isEmpty());
@@ -251,7 +253,7 @@ TEST_F(PageHubStepsTest, DisposeEndsAChannelNameLoadWaitingBetweenAttempts) {
     auto load = wiring().names().load();
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(wiring().names().namesLoading());
-    QCoro::waitFor(service->dispose());
+    corvane::testing::awaitTask(service->dispose());
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(calls, 1);
     service.reset();

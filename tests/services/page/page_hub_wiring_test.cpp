@@ -14,6 +14,7 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "support/manual_timer_source.h"
 
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ protected:
     void TearDown() override {
         for (Computer* c : {&a, &b}) {
             if (!c->service) continue;
-            QCoro::waitFor(c->service->dispose());
+            corvane::testing::awaitTask(c->service->dispose());
             // The last activity upload writes the preferences when it ends.
             EXPECT_TRUE(waitFor([c] { return !c->service->hubWiring().lastUploadRunning(); }));
         }
@@ -132,7 +133,7 @@ protected:
         (void)c.prefs.writeText(QStringLiteral("chosen_account_v1"), kAccount);
         auto netTime = std::make_shared<platform::NetTime>();
         c.refresher = std::make_unique<TokenRefresher>(c.credentials, c.prefs, netTime, base);
-        QCoro::waitFor(c.refresher->load());
+        corvane::testing::awaitTask(c.refresher->load());
         c.heartbeat = std::make_unique<HeartbeatService>(std::make_shared<platform::NetTimeClient>(netTime), base);
 
         PageServiceEnvironment env;
@@ -159,7 +160,7 @@ protected:
 
     void connect(Computer& c) {
         const std::exception_ptr error =
-            QCoro::waitFor(tryConnect(c.service.get(), c.deviceId, c.email, c.token)).error;
+            corvane::testing::awaitTask(tryConnect(c.service.get(), c.deviceId, c.email, c.token)).error;
         ASSERT_FALSE(error);
         ASSERT_EQ(c.states,
                   (QList<PageConnectionState>{PageConnectionState::connecting, PageConnectionState::connected}));
@@ -201,13 +202,14 @@ protected:
     // acknowledgement comes back to the sender's coordinator once.
     void exchange(Computer& from, Computer& to, const QString& text) {
         const int before = int(to.pages.size());
-        ASSERT_TRUE(QCoro::waitFor(from.service->broadcast({text}, text)));
+        ASSERT_TRUE(corvane::testing::awaitTask(from.service->broadcast({text}, text)));
         ASSERT_TRUE(waitFor([&] { return to.pages.size() > before; })) << text.toStdString();
         const models::NotifySignalBroadcasted page = to.pages.last();
         EXPECT_EQ(page.message(), text);
         EXPECT_EQ(page.channels(), QStringList{kWiringMaster});
         const QString id = page.signalId();
-        ASSERT_TRUE(QCoro::waitFor(to.service->acknowledge(to.service->ackChannelFor(page), id, page.version())));
+        ASSERT_TRUE(
+            corvane::testing::awaitTask(to.service->acknowledge(to.service->ackChannelFor(page), id, page.version())));
         ASSERT_TRUE(waitFor([&] { return from.acksOf(id) > 0; })) << text.toStdString();
         EXPECT_EQ(to.pagesWithId(id), 1);
         EXPECT_EQ(from.acksOf(id), 1);
@@ -241,7 +243,7 @@ TEST_F(PageHubWiringTest, TwoComputersExchangePagesThroughRefreshAndRestart) {
 
     // A refreshed token: the next hub attempt and the next command carry it.
     backend->tokens().setClock([] { return QDateTime::currentSecsSinceEpoch() + 30; });
-    const std::optional<QString> fresh = QCoro::waitFor(a.refresher->ensureFresh(true));
+    const std::optional<QString> fresh = corvane::testing::awaitTask(a.refresher->ensureFresh(true));
     ASSERT_TRUE(fresh && *fresh != a.token);
     EXPECT_EQ(a.service->jwt(), fresh);
     const qsizetype negotiatesBefore = backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size();
@@ -333,7 +335,7 @@ TEST_F(PageHubWiringTest, HeartbeatAndActivityUploadRunOnTheirSchedules) {
     // The last upload when the session disconnects; then no timer of the session is left.
     exchange(b, a, QStringLiteral("Room 3 ready"));
     const int uploadsBefore = requestsOf(a, QStringLiteral("/v1/device/activity"));
-    QCoro::waitFor(a.service->disconnect());
+    corvane::testing::awaitTask(a.service->disconnect());
     EXPECT_EQ(a.states.last(), PageConnectionState::disconnected);
     EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
     ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/activity")) == uploadsBefore + 1; }));
@@ -355,7 +357,7 @@ TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsThe
     EXPECT_EQ(expired.size(), 1);
 
     // A new session on the same service: connect after disconnect arms everything again.
-    QCoro::waitFor(a.service->disconnect());
+    corvane::testing::awaitTask(a.service->disconnect());
     EXPECT_EQ(a.service->hubWiring().activity(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !a.service->hubWiring().lastUploadRunning(); }));
     ASSERT_TRUE(waitFor([&] { return requestsOf(a, QStringLiteral("/v1/device/heartbeat")) == 1; }));
@@ -374,7 +376,8 @@ TEST_F(PageHubWiringTest, AnExpiredTokenEndsTheSessionOnceAndAReconnectRearmsThe
 
 TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
     backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), backend::RouteRule::forceStatus(401, 1));
-    const std::exception_ptr error = QCoro::waitFor(tryConnect(a.service.get(), a.deviceId, a.email, a.token)).error;
+    const std::exception_ptr error =
+        corvane::testing::awaitTask(tryConnect(a.service.get(), a.deviceId, a.email, a.token)).error;
     ASSERT_TRUE(error);
     EXPECT_EQ(platform::classifyConnectFailure(error), platform::ConnectFailure::rejected);
     EXPECT_EQ(a.states, (QList<PageConnectionState>{PageConnectionState::connecting, PageConnectionState::failed}));
@@ -387,8 +390,8 @@ TEST_F(PageHubWiringTest, AFailedStartIsPublishedAndPassedOnWithNothingArmed) {
 
 TEST_F(PageHubWiringTest, DisposeWhileTheHubStartsLeavesNoConnection) {
     QCoro::Task<Outcome> connecting = tryConnect(a.service.get(), a.deviceId, a.email, a.token);
-    QCoro::waitFor(a.service->dispose());
-    QCoro::waitFor(std::move(connecting));
+    corvane::testing::awaitTask(a.service->dispose());
+    corvane::testing::awaitTask(std::move(connecting));
     EXPECT_FALSE(a.service->hasHub());
     EXPECT_TRUE(waitFor([&] { return backend->hub().connectionCount(kAccount) == 0; }));
     EXPECT_EQ(a.service->hubWiring().activity(), nullptr);

@@ -4,6 +4,7 @@
 #include "services/device/device_store.h"
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 
@@ -48,14 +49,14 @@ struct PageLayoutsTest : PageFixture {
             if (r.messageName() == QLatin1String(name)) ++n;
         return n;
     }
-    QList<ChannelItem> channels() { return QCoro::waitFor(service->layouts().channelItems()); }
+    QList<ChannelItem> channels() { return corvane::testing::awaitTask(service->layouts().channelItems()); }
 };
 
 TEST_F(PageLayoutsTest, ChannelListIsSharedInFlightAndKeptUnderFiveSeconds) {
     auto first = service->layouts().channelItems();
     auto second = service->layouts().channelItems();
-    const QList<ChannelItem> a = QCoro::waitFor(std::move(first));
-    const QList<ChannelItem> b = QCoro::waitFor(std::move(second));
+    const QList<ChannelItem> a = corvane::testing::awaitTask(std::move(first));
+    const QList<ChannelItem> b = corvane::testing::awaitTask(std::move(second));
     EXPECT_EQ(a.size(), 4);
     EXPECT_EQ(b.size(), 4);
     EXPECT_EQ(queries("QueryChannelList"), 1);
@@ -80,7 +81,7 @@ TEST_F(PageLayoutsTest, EmptyAndInvalidatedAnswersAreGivenButNotKept) {
     service->layouts().invalidateChannelCache();
     auto during = service->layouts().channelItems();
     service->layouts().invalidateChannelCache();
-    EXPECT_EQ(QCoro::waitFor(std::move(during)).size(), 4);
+    EXPECT_EQ(corvane::testing::awaitTask(std::move(during)).size(), 4);
     EXPECT_EQ(queries("QueryChannelList"), 3);
     // That answer began before the invalidation: not kept.
     EXPECT_EQ(channels().size(), 4);
@@ -90,21 +91,22 @@ TEST_F(PageLayoutsTest, EmptyAndInvalidatedAnswersAreGivenButNotKept) {
 }
 
 TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
-    auto main = QCoro::waitFor(service->layouts().mainLayout());
+    auto main = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), kLayoutA);
 
     const QString fork = QStringLiteral("f0000000-0000-4000-8000-0000000000f1");
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().createLayout(fork, QStringLiteral("Fork"), {namedSet("Doctors")})));
     service->layouts().setLayoutOverride(kLayoutsMaster, fork);
-    main = QCoro::waitFor(service->layouts().mainLayout());
+    main = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), fork);
     EXPECT_EQ(main->itemSets().value(0).name(), "Doctors");
 
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(kLayoutsMaster, fork)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(kLayoutsMaster, fork)));
     const qsizetype before = queries("QueryChannelList");
-    main = QCoro::waitFor(service->layouts().mainLayout());
+    main = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->layoutId(), fork);
     // The assignment dropped the kept list, and the confirmed override is gone.
@@ -114,26 +116,28 @@ TEST_F(PageLayoutsTest, MainLayoutTakesAForkUntilTheBackendNamesIt) {
 
 TEST_F(PageLayoutsTest, LayoutOfAChannelAndTheEmergencyLayout) {
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->layouts().layoutForChannel(QString())));
-    EXPECT_FALSE(QCoro::waitFor(service->layouts().layoutForChannel(kLayoutsUserChannel)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().layoutForChannel(QString())));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().layoutForChannel(kLayoutsUserChannel)));
     EXPECT_TRUE(log.contains("layoutForChannel: channel " + kLayoutsUserChannel + " has no layout."));
-    EXPECT_FALSE(QCoro::waitFor(service->layouts().emergencyLayout()));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().emergencyLayout()));
     EXPECT_TRUE(log.contains("emergencyLayout: no layout on the emergency channel."));
 
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(kLayoutsEmergency, kLayoutA)));
-    const auto emergency = QCoro::waitFor(service->layouts().emergencyLayout());
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(kLayoutsEmergency, kLayoutA)));
+    const auto emergency = corvane::testing::awaitTask(service->layouts().emergencyLayout());
     ASSERT_TRUE(emergency);
     EXPECT_EQ(emergency->layoutId(), kLayoutA);
-    const auto account =
-        QCoro::waitFor(service->layouts().layoutForChannel(QString::fromLatin1(TestOffice::accountChannelA)));
+    const auto account = corvane::testing::awaitTask(
+        service->layouts().layoutForChannel(QString::fromLatin1(TestOffice::accountChannelA)));
     ASSERT_TRUE(account);
     EXPECT_EQ(account->layoutId(), kLayoutA);
 }
 
 TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     const QString id = QStringLiteral("f0000000-0000-4000-8000-0000000000f2");
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(id, QStringLiteral("Board"), {namedSet("A")})));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(id, {namedSet("B"), namedSet("C")})));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->layouts().createLayout(id, QStringLiteral("Board"), {namedSet("A")})));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(id, {namedSet("B"), namedSet("C")})));
     const auto create = bodyOf(commands("CreateLayout").value(0));
     EXPECT_EQ(keysOf(create).mid(0, 6),
               (QStringList{"MessageName", "LayoutId", "Name", "IsDefault", "Template", "ItemSets"}));
@@ -142,14 +146,14 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
     const auto replace = bodyOf(commands("ReplaceLayoutItemSets").value(0));
     EXPECT_EQ(keysOf(replace).mid(0, 3), (QStringList{"MessageName", "LayoutId", "LayoutItemSets"}));
     EXPECT_EQ(replace["LayoutItemSets"].size(), 2u);
-    const auto stored = QCoro::waitFor(service->layouts().queryLayoutById(id));
+    const auto stored = corvane::testing::awaitTask(service->layouts().queryLayoutById(id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->itemSets().value(1).name(), "C");
 
     const qsizetype sent = commandCount();
-    EXPECT_FALSE(QCoro::waitFor(service->layouts().createLayout(QString(), QStringLiteral("x"), {})));
-    EXPECT_FALSE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(QString(), {})));
-    EXPECT_FALSE(QCoro::waitFor(service->layouts().assignLayoutToChannel(kLayoutsMaster, QString())));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(QString(), QStringLiteral("x"), {})));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(QString(), {})));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(kLayoutsMaster, QString())));
     EXPECT_EQ(commandCount(), sent);
 
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
@@ -162,10 +166,10 @@ TEST_F(PageLayoutsTest, LayoutWritesCarryTheirKeysAndSkipWithoutIds) {
 TEST_F(PageLayoutsTest, CreateChannelReusesTheMasterLayoutAndRefusesABlankName) {
     int reloads = 0;
     service->channelAdmin().reloadChannelNames = [&reloads] { ++reloads; };
-    EXPECT_FALSE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("   "))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().createChannel(QStringLiteral("   "))));
     EXPECT_TRUE(commands("CreateChannel").isEmpty());
 
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("  Lab  "))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().createChannel(QStringLiteral("  Lab  "))));
     const Json body = bodyOf(commands("CreateChannel").value(0));
     EXPECT_EQ(body["ChannelName"], "Lab");
     EXPECT_EQ(body["Type"], 5);
@@ -184,15 +188,15 @@ TEST_F(PageLayoutsTest, AChannelCreatedRenamedOrDeletedHereIsNamedAndLiveHereAtO
         return corvane::testing::waitUntil(
             [&] { return service->channels().isLiveChannel(id) && service->session().channelNames.value(id) == name; });
     };
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().createChannel(QStringLiteral("Lab"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().createChannel(QStringLiteral("Lab"))));
     QString lab;
     for (const ChannelItem& c : channels())
         if (c.name() == "Lab") lab = c.channelId();
     ASSERT_FALSE(lab.isEmpty());
     EXPECT_TRUE(named(lab, QStringLiteral("Lab")));
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().renameChannel(lab, QStringLiteral("Lab 2"))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().renameChannel(lab, QStringLiteral("Lab 2"))));
     EXPECT_TRUE(named(lab, QStringLiteral("Lab 2")));
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(lab)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(lab)));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return !service->channels().isLiveChannel(lab); }));
 }
 
@@ -209,7 +213,7 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
         EXPECT_EQ(fields["SignalSound"], c.wantSound);
         EXPECT_EQ(fields["SignalExpirationInMinutes"], c.wantExpiry);
     }
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().setChannelPreferences(channel, 7, 9)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().setChannelPreferences(channel, 7, 9)));
     const Json body = bodyOf(commands("SetChannelPreferences").value(0));
     EXPECT_EQ(keysOf(body).mid(0, 7), (QStringList{"MessageName", "ChannelId", "Active", "EmergencySound",
                                                    "SignalExpirationInMinutes", "SignalSound", "ReadOnlySignals"}));
@@ -220,7 +224,7 @@ TEST_F(PageLayoutsTest, ChannelPreferencesAreBounded) {
 TEST_F(PageLayoutsTest, DeletingAnUnselectedChannelHidesItAndTicks) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     const QStringList selection = service->session().selectedChannels();
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
     EXPECT_FALSE(service->channels().isChannelVisible(kLayoutsUserChannel));
     EXPECT_EQ(service->session().selectedChannels(), selection);
     EXPECT_EQ(ticks.size(), 1);
@@ -234,10 +238,10 @@ TEST_F(PageLayoutsTest, DeletingASelectedChannelStoresTheSelectionWithoutIt) {
     service->channelAdmin().reloadChannelNames = [&reloads] { ++reloads; };
     service->session().setSelectedChannels({kLayoutsUserChannel});
     ASSERT_TRUE(service->session().isSelected(kLayoutsUserChannel));
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().deleteChannel(kLayoutsUserChannel)));
     EXPECT_FALSE(service->session().isSelected(kLayoutsUserChannel));
     corvane::services::DeviceStore store(prefs);
-    const auto stored = QCoro::waitFor(store.selectedChannels());
+    const auto stored = corvane::testing::awaitTask(store.selectedChannels());
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value(), service->session().selectedChannels());
     EXPECT_EQ(reloads, 1);
@@ -252,8 +256,8 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
     device.layoutId = kLayoutA;
     device.muteAllSounds = true;
     backend->state().account(QString::fromLatin1(TestOffice::accountA))->devices << device;
-    EXPECT_FALSE(QCoro::waitFor(service->channelAdmin().renameDevice(QStringLiteral("   "))));
-    ASSERT_TRUE(QCoro::waitFor(service->channelAdmin().renameDevice(QStringLiteral(" Lab PC "))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral("   "))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral(" Lab PC "))));
     const Json body = bodyOf(commands("SetDevicePreferences").value(0));
     EXPECT_EQ(keysOf(body).mid(0, 7),
               (QStringList{"MessageName", "DeviceName", "MuteAllSoundsOnDevice", "UseDeviceLayout", "LayoutId",
@@ -267,7 +271,7 @@ TEST_F(PageLayoutsTest, RenameDeviceKeepsTheDevicesLayoutAndSwitches) {
 
 TEST_F(PageLayoutsTest, RenameDeviceSendsNothingWhenTheDeviceCannotBeRead) {
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->channelAdmin().renameDevice(QStringLiteral("Lab PC"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->channelAdmin().renameDevice(QStringLiteral("Lab PC"))));
     EXPECT_TRUE(commands("SetDevicePreferences").isEmpty());
     EXPECT_EQ(log.countStartingWith("SetDevicePreferences ABORTED"), 1);
 }
@@ -337,10 +341,10 @@ TEST(PageLayoutChoiceTest, MainAndEmergencyLayoutsFollowTheirFallbacks) {
                                                  TestOffice::masterA);
         service.session().accountId = QString::fromLatin1(TestOffice::accountA);
         service.adoptPreparedSession(QStringLiteral("token"), QStringLiteral("dev-1"), QStringLiteral("PC"));
-        const auto main = QCoro::waitFor(service.layouts().mainLayout());
+        const auto main = corvane::testing::awaitTask(service.layouts().mainLayout());
         EXPECT_EQ(main ? main->layoutId() : QString(), c.wantMain) << c.what;
-        const auto emergency = QCoro::waitFor(service.layouts().emergencyLayout());
+        const auto emergency = corvane::testing::awaitTask(service.layouts().emergencyLayout());
         EXPECT_EQ(emergency ? emergency->layoutId() : QString(), c.wantEmergency) << c.what;
-        QCoro::waitFor(service.dispose());
+        corvane::testing::awaitTask(service.dispose());
     }
 }

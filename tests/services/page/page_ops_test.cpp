@@ -4,6 +4,7 @@
 #include "services/page/page_ops.h"
 #include "services/boards/room_buttons.h"
 #include "services/page/page_fixture.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -31,34 +32,34 @@ using PageOpsTest = PageFixture;
 
 TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
     const auto ops = corvane::services::settingsOpsOf(*service);
-    ASSERT_TRUE(QCoro::waitFor(ops.saveRoomStateList({RoomStateButton("ready", "Ready", 1)}, {}, {})));
-    const auto config = QCoro::waitFor(ops.roomStateConfig());
+    ASSERT_TRUE(corvane::testing::awaitTask(ops.saveRoomStateList({RoomStateButton("ready", "Ready", 1)}, {}, {})));
+    const auto config = corvane::testing::awaitTask(ops.roomStateConfig());
     ASSERT_TRUE(config);
     ASSERT_EQ(config->buttons().size(), 1);
     EXPECT_EQ(config->buttons()[0].id(), "ready");
-    const auto plan = QCoro::waitFor(ops.floorPlan());
+    const auto plan = corvane::testing::awaitTask(ops.floorPlan());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->isEmpty());
 
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
-    EXPECT_FALSE(QCoro::waitFor(ops.roomStateConfig()));
-    EXPECT_FALSE(QCoro::waitFor(ops.statusLists()));
-    EXPECT_FALSE(QCoro::waitFor(ops.floorPlan()));
+    EXPECT_FALSE(corvane::testing::awaitTask(ops.roomStateConfig()));
+    EXPECT_FALSE(corvane::testing::awaitTask(ops.statusLists()));
+    EXPECT_FALSE(corvane::testing::awaitTask(ops.floorPlan()));
 }
 
 TEST_F(PageOpsTest, RoomButtonsAreNotWrittenWhenTheConfigurationCannotBeRead) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
-    EXPECT_FALSE(QCoro::waitFor(
+    EXPECT_FALSE(corvane::testing::awaitTask(
         corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service), {"Room 1", "Room 2"}, true)));
     EXPECT_EQ(commandCount(), 0);
 }
 
 TEST_F(PageOpsTest, RoomStateSourceThrowsWhenTheConfigurationCannotBeRead) {
     PageRoomStateSource source(*service);
-    EXPECT_FALSE(QCoro::waitFor(configThrows(&source)));
+    EXPECT_FALSE(corvane::testing::awaitTask(configThrows(&source)));
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500));
-    EXPECT_TRUE(QCoro::waitFor(configThrows(&source)));
-    const auto board = QCoro::waitFor(source.mainLayout());
+    EXPECT_TRUE(corvane::testing::awaitTask(configThrows(&source)));
+    const auto board = corvane::testing::awaitTask(source.mainLayout());
     ASSERT_TRUE(board);
     EXPECT_EQ(board->layoutId(), QString::fromLatin1(TestOffice::layoutA));
 }

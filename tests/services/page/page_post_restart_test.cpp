@@ -4,6 +4,7 @@
 
 #include "services/page/command_service.h"
 #include "services/page/page_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(PostRestartTest, APostWhoseAnswerARestartCutIsPostedAgainUntilTheBackendA
 
     // The restart: the state is written, the held answer goes with its connection.
     backend.reset();
-    const services::PageSendResult result = QCoro::waitFor(std::move(sending));
+    const services::PageSendResult result = corvane::testing::awaitTask(std::move(sending));
     EXPECT_TRUE(result.posted) << "a page the backend took is not reported failed";
     EXPECT_EQ(result.signalId, id);
     ASSERT_TRUE(backend) << "the sender gave up before the backend was back";
@@ -95,7 +96,7 @@ TEST_F(PostRestartTest, ABackendThatAnswersRefusalsGetsThreePostsOnly) {
         if (++waitsAsked == 1) backend.reset();
         return fakeWait(this, wait);
     };
-    EXPECT_FALSE(QCoro::waitFor(service->broadcast({QStringLiteral("Room 1")}, QStringLiteral("Room 1"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->broadcast({QStringLiteral("Room 1")}, QStringLiteral("Room 1"))));
     EXPECT_EQ(waitsAsked, services::CommandService::kMaxAttempts - 1);
 }
 

@@ -3,6 +3,7 @@
 // between posts, and an answer that comes after the close touches nothing.
 
 #include "services/page/page_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerI
     ASSERT_TRUE(corvane::testing::waitForCount(parked, 1));
 
     // As the main screen closes its session: dispose, then the service goes.
-    QCoro::waitFor(service->dispose());
+    corvane::testing::awaitTask(service->dispose());
     service.reset();
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return outcome.ended; }));
     EXPECT_FALSE(outcome.posted);
@@ -68,7 +69,7 @@ TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEndsAtOnce
         SendOutcome outcome;
         sendAndNote(service.get(), &outcome);
         ASSERT_TRUE(corvane::testing::waitUntil([&] { return waiting; }));
-        if (disposeFirst) QCoro::waitFor(service->dispose());
+        if (disposeFirst) corvane::testing::awaitTask(service->dispose());
         service.reset();
         // An hour's wait ended with the session: the send is over, and posted nothing more.
         ASSERT_TRUE(corvane::testing::waitUntil([&] { return outcome.ended; }));

@@ -2,6 +2,7 @@
 
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ QStringList withEnvelopeKeys(QStringList own) { return own + kEnvelopeKeys; }
 using SenderTest = PageFixture;
 
 TEST_F(SenderTest, APageCarriesItsKeysAndTheEnvelopeInOrderWithTheirTypes) {
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         service->broadcast({"Dr. Lee", "Room 2", "Now"}, "Dr. Lee Room 2 Now", std::nullopt, {"2"}, {})));
     const auto sent = commands("BroadcastSignal");
     ASSERT_EQ(sent.size(), 1);
@@ -99,7 +100,7 @@ TEST_F(SenderTest, APageCarriesItsKeysAndTheEnvelopeInOrderWithTheirTypes) {
 TEST_F(SenderTest, TheServersIdsWinInTheEnvelope) {
     service->session().applyConnectionCreated(TestOffice::accountA, "conn", "dev-1", "tenant-x", "user-7");
     backend->setRouteRule("/command", corvane::backend::RouteRule::forceStatus(200));
-    ASSERT_TRUE(QCoro::waitFor(service->broadcast({}, "typed", std::nullopt)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->broadcast({}, "typed", std::nullopt)));
     const Json body = bodyOf(commands("BroadcastSignal").last());
     EXPECT_EQ(body["ComposedMessage"], Json::array());
     EXPECT_EQ(body["TenantId"], "tenant-x");
@@ -124,7 +125,7 @@ TEST_F(SenderTest, AnOverrideIsTakenOnlyWhenSelectedAndVisibleHere) {
     for (const auto& c : cases) {
         service->session().setSelectedChannels(c.select ? QStringList{kSendersUserChannel} : QStringList{});
         if (c.deleteHere) service->channels().noteDeleted(kSendersUserChannel);
-        ASSERT_TRUE(QCoro::waitFor(service->broadcast({"a"}, "a", c.overrideId))) << c.name;
+        ASSERT_TRUE(corvane::testing::awaitTask(service->broadcast({"a"}, "a", c.overrideId))) << c.name;
         EXPECT_EQ(bodyOf(commands("BroadcastSignal").last())["ChannelIds"], Json::array({c.expected.toStdString()}))
             << c.name;
     }
@@ -159,7 +160,7 @@ TEST_F(SenderTest, RetriesTwiceAfterOneAndThreeSecondsWithTheSameBytes) {
         commandTimes.clear();
         fakeClock = milliseconds(0);
         if (c.failures > 0) failCommand("BroadcastSignal", c.failures);
-        EXPECT_EQ(QCoro::waitFor(service->broadcast({"Room 1"}, "Room 1")), c.posted) << c.name;
+        EXPECT_EQ(corvane::testing::awaitTask(service->broadcast({"Room 1"}, "Room 1")), c.posted) << c.name;
         EXPECT_EQ(waits, c.waits) << c.name;
         EXPECT_EQ(commandTimes, c.postedAt) << c.name;
         const auto sent = commands("BroadcastSignal");
@@ -174,7 +175,7 @@ TEST_F(SenderTest, RetriesTwiceAfterOneAndThreeSecondsWithTheSameBytes) {
 TEST_F(SenderTest, StatusesOtherThan200AreFailures) {
     for (int status : {201, 204, 401, 500}) {
         backend->setRouteRule("/command", corvane::backend::RouteRule::forceStatus(status));
-        EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "sig", 0))) << status;
+        EXPECT_FALSE(corvane::testing::awaitTask(service->acknowledge(kSendersMaster, "sig", 0))) << status;
     }
 }
 
@@ -185,7 +186,7 @@ TEST_F(SenderTest, ATokenRefreshedDuringTheWaitsIsNotTakenUp) {
         service->adoptPreparedSession(fresh, "dev-1", "Front PC");
         return fakeWait(this, milliseconds(0));
     };
-    ASSERT_TRUE(QCoro::waitFor(service->broadcast({"Room 1"}, "Room 1")));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->broadcast({"Room 1"}, "Room 1")));
     const auto sent = commands("BroadcastSignal");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].header("Authorization").value_or(""), "Bearer " + token.toUtf8());
@@ -193,7 +194,7 @@ TEST_F(SenderTest, ATokenRefreshedDuringTheWaitsIsNotTakenUp) {
 
 TEST_F(SenderTest, ThePageTwinReachesThePeersBeforeThePostAndMatchesTheCommand) {
     failCommand("BroadcastSignal", 3);
-    EXPECT_FALSE(QCoro::waitFor(
+    EXPECT_FALSE(corvane::testing::awaitTask(
         service->broadcast({"Room 2", "Ready"}, "Room 2: Ready", std::nullopt, {"3"}, {"", "status;id=ready;"})));
     ASSERT_EQ(peerPages.size(), 1);
     EXPECT_EQ(commandsSeenAtPeerSend, QList<qsizetype>({0}));
@@ -227,7 +228,7 @@ TEST_F(SenderTest, ARetryOfAFailedPageSendsTheSamePageOnce) {
     PageRequest request;
     request.values = {"Room 3"};
     request.message = "Room 3";
-    const PageSendResult failed = QCoro::waitFor(service->sendPage(request));
+    const PageSendResult failed = corvane::testing::awaitTask(service->sendPage(request));
     ASSERT_FALSE(failed.posted);
     ASSERT_FALSE(failed.signalId.isEmpty());
     EXPECT_EQ(failed.channelId, kSendersMaster);
@@ -235,8 +236,8 @@ TEST_F(SenderTest, ARetryOfAFailedPageSendsTheSamePageOnce) {
     PageRequest retry = request;
     retry.resendSignalId = failed.signalId;
     retry.channelIdOverride = failed.channelId;
-    const PageSendResult first = QCoro::waitFor(service->sendPage(retry));
-    const PageSendResult second = QCoro::waitFor(service->sendPage(retry));
+    const PageSendResult first = corvane::testing::awaitTask(service->sendPage(retry));
+    const PageSendResult second = corvane::testing::awaitTask(service->sendPage(retry));
     EXPECT_TRUE(first.posted);
     EXPECT_TRUE(second.posted);
     EXPECT_EQ(first.signalId, failed.signalId);
@@ -249,14 +250,14 @@ TEST_F(SenderTest, ARetryOfAFailedPageSendsTheSamePageOnce) {
     EXPECT_EQ(pages, 1);
 
     // A new send is a new page.
-    const PageSendResult fresh = QCoro::waitFor(service->sendPage(request));
+    const PageSendResult fresh = corvane::testing::awaitTask(service->sendPage(request));
     EXPECT_NE(fresh.signalId, failed.signalId);
 }
 
 TEST_F(SenderTest, TheEmergencyGoesToTheEmergencyChannelEvenWhenNotSelected) {
     service->session().removeFromSelection(kSendersEmergency);
     ASSERT_FALSE(service->session().isSelected(kSendersEmergency));
-    ASSERT_TRUE(QCoro::waitFor(service->broadcastEmergency("Fire in Room 2")));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->broadcastEmergency("Fire in Room 2")));
     const Json body = bodyOf(commands("BroadcastSignal").last());
     EXPECT_EQ(body["Message"], "EMERGENCY: Fire in Room 2");
     EXPECT_EQ(body["ChannelIds"], Json::array({kSendersEmergency.toStdString()}));
@@ -270,7 +271,8 @@ TEST_F(SenderTest, TheEmergencyGoesToTheEmergencyChannelEvenWhenNotSelected) {
 }
 
 TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedHere) {
-    ASSERT_TRUE(QCoro::waitFor(service->broadcastRoomState(kSendersUserChannel, "Room 2", "ready", "Ready", true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->broadcastRoomState(kSendersUserChannel, "Room 2", "ready", "Ready", true)));
     Json body = bodyOf(commands("BroadcastSignal").last());
     // Not selected here: the send channel instead.
     EXPECT_EQ(body["ChannelIds"], Json::array({kSendersMaster.toStdString()}));
@@ -282,7 +284,8 @@ TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedH
     EXPECT_EQ(body["ComposedMessage"][1]["Sound"], "none");
 
     service->session().setSelectedChannels({kSendersUserChannel});
-    ASSERT_TRUE(QCoro::waitFor(service->broadcastRoomState(kSendersUserChannel, "Room 2", "turning", "Turning")));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->broadcastRoomState(kSendersUserChannel, "Room 2", "turning", "Turning")));
     body = bodyOf(commands("BroadcastSignal").last());
     EXPECT_EQ(body["ChannelIds"], Json::array({kSendersUserChannel.toStdString()}));
     EXPECT_EQ(body["ComposedMessage"][1]["Tag"], "status;id=turning;");
@@ -290,7 +293,7 @@ TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedH
     const Timestamp now = Timestamp::now();
     const corvane::models::Presence presence(corvane::models::PresenceKind::staff, 0, "Anna", QStringLiteral("Room 2"),
                                              now, now);
-    ASSERT_TRUE(QCoro::waitFor(service->broadcastPresence(std::nullopt, presence)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->broadcastPresence(std::nullopt, presence)));
     body = bodyOf(commands("BroadcastSignal").last());
     // No room-state channel given: the master channel, which is selected.
     EXPECT_EQ(body["ChannelIds"], Json::array({kSendersMaster.toStdString()}));
@@ -300,7 +303,7 @@ TEST_F(SenderTest, RoomStatesAndPresenceGoToTheRoomStateChannelOnlyWhenFollowedH
 
 TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
     failCommand("AcknowledgeSignal");
-    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "sig-9", 4)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->acknowledge(kSendersMaster, "sig-9", 4)));
     const auto sent = commands("AcknowledgeSignal");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(waits.isEmpty());
@@ -331,10 +334,10 @@ TEST_F(SenderTest, AnAcknowledgementIsPostedOnceAfterItsTwinReachedThePeers) {
 
     // An empty channel id is posted as it is; an empty signal id sends nothing anywhere.
     backend->clearRouteRules();
-    QCoro::waitFor(service->acknowledge("", "sig-9", 0));
+    corvane::testing::awaitTask(service->acknowledge("", "sig-9", 0));
     EXPECT_EQ(bodyOf(commands("AcknowledgeSignal").last())["ChannelId"], "");
     const auto before = commands().size();
-    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "", 0)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->acknowledge(kSendersMaster, "", 0)));
     EXPECT_EQ(commands().size(), before);
     EXPECT_EQ(peerAcks.size(), 2);
 }
@@ -385,7 +388,7 @@ TEST_F(SenderTest, WithoutTokenOrChannelNothingIsSentAnywhere) {
         if (!c.token) service->adoptPreparedSession(QString(), "dev-1", "Front PC");
         if (!c.channels) service->session() = corvane::services::Session();
         LogCapture log;
-        EXPECT_FALSE(QCoro::waitFor(c.send())) << c.name;
+        EXPECT_FALSE(corvane::testing::awaitTask(c.send())) << c.name;
         EXPECT_TRUE(log.contains(c.line)) << c.name;
         EXPECT_TRUE(commands().isEmpty()) << c.name;
         EXPECT_TRUE(peerPages.isEmpty() && peerAcks.isEmpty()) << c.name;
@@ -397,7 +400,7 @@ TEST_F(SenderTest, FailureLinesCarryTheStatusAndARedactedCutBodyButNeverTheToken
     // A backend that echoes the token back in its refusal.
     failCommand("BroadcastSignal", -1, R"({"error":"bad","accessToken":")" + token.toUtf8() + R"("})");
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->broadcast({"Room 1"}, "Room 1")));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->broadcast({"Room 1"}, "Room 1")));
     EXPECT_EQ(log.countStartingWith("POST -> HTTP 500"), 3);
     EXPECT_TRUE(log.contains("Broadcast POST FAILED ❌ (after retries)"));
     EXPECT_TRUE(log.contains("[CommandService] ✗ NON-200 response"));
@@ -406,7 +409,7 @@ TEST_F(SenderTest, FailureLinesCarryTheStatusAndARedactedCutBodyButNeverTheToken
     // An unreachable backend: the failure's kind, never the request.
     backend.reset();
     LogCapture unreachable;
-    EXPECT_FALSE(QCoro::waitFor(service->acknowledge(kSendersMaster, "s", 0)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->acknowledge(kSendersMaster, "s", 0)));
     EXPECT_EQ(unreachable.countStartingWith("POST failed: "), 1);
     for (const QString& line : unreachable.lines()) EXPECT_FALSE(line.contains(token)) << line.toStdString();
 }
@@ -415,7 +418,7 @@ TEST_F(SenderTest, TheProductionDelayWaitsOnTheEventLoop) {
     failCommand("BroadcastSignal", 2);
     service->waits().delay = &corvane::services::SignalRPageService::timerDelay;
     service->waits().retryWait = [](int attempt) { return milliseconds(attempt == 1 ? 30 : 60); };
-    ASSERT_TRUE(QCoro::waitFor(service->broadcast({"Room 1"}, "Room 1")));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->broadcast({"Room 1"}, "Room 1")));
     const auto sent = commands("BroadcastSignal");
     ASSERT_EQ(sent.size(), 3);
     // Coarse timers may fire a little early: lower bounds with that slack only.
@@ -428,7 +431,7 @@ TEST_F(SenderTest, QueriesNeitherSendNorLogTheToken) {
                                         500, -1, R"({"error":"bad","accessToken":")" + token.toUtf8() + R"("})"));
     LogCapture log;
     const auto channels =
-        QCoro::waitFor(service->queries().channelItems(QString::fromLatin1(TestOffice::accountA), token));
+        corvane::testing::awaitTask(service->queries().channelItems(QString::fromLatin1(TestOffice::accountA), token));
     EXPECT_TRUE(channels.isEmpty());
     const auto sent = backend->requestsTo("/query");
     ASSERT_EQ(sent.size(), 1);
@@ -447,7 +450,7 @@ TEST_F(SenderTest, APageWaitingToRetryWhenTheServiceGoesEndsFalseWithoutTouching
     QCoro::Task<bool> page = service->broadcast({"Room 1"}, "Room 1");
     ASSERT_TRUE(corvane::testing::waitUntil([&waiting] { return waiting; }));
     service.reset();
-    EXPECT_FALSE(QCoro::waitFor(std::move(page)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(page)));
     // The first post only: nothing was posted once the service was gone.
     EXPECT_EQ(commands().size(), 1);
 }

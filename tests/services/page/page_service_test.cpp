@@ -6,6 +6,7 @@
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST_F(PageServiceTest, DisconnectStopsTheHubPublishesDisconnectedAndLogsIt) {
         service->attachHub(std::make_unique<FakeHub>(&stops, failingStop));
         QSignalSpy states(&service->events(), &corvane::services::PageEvents::connectionState);
         LogCapture log;
-        QCoro::waitFor(service->disconnect());
+        corvane::testing::awaitTask(service->disconnect());
         EXPECT_EQ(stops, 1);
         EXPECT_FALSE(service->hasHub());
         ASSERT_EQ(states.size(), 1);
@@ -85,7 +86,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     EXPECT_EQ(expired.size(), 1);
     EXPECT_EQ(rooms.size(), 1);
 
-    QCoro::waitFor(service->dispose());
+    corvane::testing::awaitTask(service->dispose());
     EXPECT_TRUE(service->isDisposed());
     EXPECT_TRUE(service->coordinator().isDisposed());
     // dispose disconnects first, so `disconnected` is still heard.
@@ -98,8 +99,8 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     service->events().publishSendChannelRebound("c2");
     service->events().publishSessionExpired();
     service->coordinator().deliverSignal(corvane::testing::statusPage("st-2", false));
-    QCoro::waitFor(service->selectChannels({kServiceUserChannel}));
-    QCoro::waitFor(service->dispose());
+    corvane::testing::awaitTask(service->selectChannels({kServiceUserChannel}));
+    corvane::testing::awaitTask(service->dispose());
     ASSERT_TRUE(corvane::testing::settle());
     EXPECT_EQ(states.size(), 2);
     EXPECT_EQ(ticks.size(), 1);
@@ -180,7 +181,7 @@ TEST_F(PageServiceTest, NamesTheSenderByDeviceNameEmailOrCutDeviceId) {
 
 TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBackend) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
-    ASSERT_TRUE(QCoro::waitFor(service->selectChannels({kServiceUserChannel})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->selectChannels({kServiceUserChannel})));
     EXPECT_EQ(service->session().selectedChannels(),
               QStringList({kServiceUserChannel, kServiceMaster, kServiceEmergency}));
     EXPECT_TRUE(service->session().selectionOwned);
@@ -192,19 +193,19 @@ TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBack
     EXPECT_EQ(body["Channels"], Json::array({kServiceUserChannel.toStdString(), kServiceMaster.toStdString(),
                                              kServiceEmergency.toStdString()}));
     corvane::services::DeviceStore store(prefs);
-    EXPECT_EQ(QCoro::waitFor(store.selectedChannels()).value(),
+    EXPECT_EQ(corvane::testing::awaitTask(store.selectedChannels()).value(),
               QStringList({kServiceUserChannel, kServiceMaster, kServiceEmergency}));
-    EXPECT_TRUE(QCoro::waitFor(store.selectionOwned()).value());
+    EXPECT_TRUE(corvane::testing::awaitTask(store.selectionOwned()).value());
 
     // An empty choice still sends the pinned channels.
-    ASSERT_TRUE(QCoro::waitFor(service->selectChannels({})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->selectChannels({})));
     EXPECT_EQ(bodyOf(commands("SelectDeviceChannels").last())["Channels"],
               Json::array({kServiceMaster.toStdString(), kServiceEmergency.toStdString()}));
 
     // Without a token the choice is applied and stored here only.
     service->adoptPreparedSession(QString(), "dev-1", "Front PC");
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->selectChannels({kServiceUserChannel})));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->selectChannels({kServiceUserChannel})));
     EXPECT_TRUE(log.contains("SelectChannels applied locally (not connected)."));
     EXPECT_EQ(service->session().selectedChannels().first(), kServiceUserChannel);
     EXPECT_EQ(commands("SelectDeviceChannels").size(), 2);
@@ -214,22 +215,22 @@ TEST_F(PageServiceTest, SelectingChannelsKeepsThePinnedOnesStoresAndTellsTheBack
 TEST_F(PageServiceTest, TheActiveChannelChangesOnlyWhenTheBackendTookIt) {
     QSignalSpy ticks(&service->events(), &corvane::services::PageEvents::channelUpdates);
     service->session().setSelectedChannels({kServiceUserChannel});
-    ASSERT_TRUE(QCoro::waitFor(service->setActiveChannel(kServiceUserChannel)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->setActiveChannel(kServiceUserChannel)));
     EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);
     EXPECT_EQ(service->sendChannelId(), kServiceUserChannel);
     EXPECT_EQ(bodyOf(commands("SetActiveChannel").last())["NewChannel"], kServiceUserChannel.toStdString());
     EXPECT_EQ(ticks.size(), 1);
 
     failCommand("SetActiveChannel");
-    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel(kServiceMaster)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(kServiceMaster)));
     EXPECT_EQ(service->session().activeChannelId, kServiceUserChannel);
     EXPECT_EQ(ticks.size(), 1);
 
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel("")));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel("")));
     EXPECT_TRUE(log.contains("SetActiveChannel skipped: empty channelId."));
     service->adoptPreparedSession(QString(), "dev-1", "Front PC");
-    EXPECT_FALSE(QCoro::waitFor(service->setActiveChannel(kServiceMaster)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->setActiveChannel(kServiceMaster)));
     EXPECT_TRUE(log.contains("SetActiveChannel skipped: no JWT (not connected)."));
     EXPECT_EQ(commands("SetActiveChannel").size(), 2);
 }

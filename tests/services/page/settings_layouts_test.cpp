@@ -5,6 +5,7 @@
 #include "models/board/quick_reply_layout.h"
 #include "models/layout/account_settings_items.h"
 #include "services/page/page_fixture.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ struct SettingsLayoutsTest : PageFixture {
 
 TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({"On my way", "Busy"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"On my way", "Busy"})));
     const auto created = commands("CreateLayout");
     const auto replaced = commands("ReplaceLayoutItemSets");
     ASSERT_EQ(created.size(), 1);
@@ -103,13 +104,13 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0][0].toString().toStdString(), id);
 
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({"Done"}, {{"Done", false}})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Done"}, {{"Done", false}})));
     EXPECT_EQ(commands("CreateLayout").size(), 1);
     const auto again = commands("ReplaceLayoutItemSets");
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(bodyOf(again[1])["LayoutId"], id);
 
-    const auto set = QCoro::waitFor(service->settingsLayouts().quickReplySet());
+    const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.replies(), QStringList{"Done"});
     EXPECT_TRUE(set.customized());
     EXPECT_EQ(set.layoutId().value_or(QString()).toStdString(), id);
@@ -117,31 +118,31 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
 }
 
 TEST_F(SettingsLayoutsTest, EverySettingReadsBackWhatWasSaved) {
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
         {StatusList("people", "People", {RoomStateButton("in", "In", 1)})})));
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
         {RoomStateButton("ready", "Ready", 2)}, QString::fromLatin1(TestOffice::masterA), QStringLiteral("Rooms"))));
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(AccountSettings(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(AccountSettings(
         true, {{QString::fromLatin1(TestOffice::masterA), 4}}, {600}, std::nullopt, true, std::nullopt))));
 
-    const auto lists = QCoro::waitFor(service->settingsLayouts().statusListsChecked());
+    const auto lists = corvane::testing::awaitTask(service->settingsLayouts().statusListsChecked());
     ASSERT_TRUE(lists);
     ASSERT_EQ(lists->size(), 1);
     EXPECT_EQ(lists->first().id(), "people");
-    const auto config = QCoro::waitFor(service->settingsLayouts().roomStateConfigChecked());
+    const auto config = corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     ASSERT_EQ(config->buttons().size(), 1);
     EXPECT_EQ(config->buttons()[0].label(), "Ready");
     EXPECT_EQ(config->channel(), QString::fromLatin1(TestOffice::masterA));
     EXPECT_EQ(config->roomColumnTitle(), QStringLiteral("Rooms"));
-    const AccountSettings settings = QCoro::waitFor(service->settingsLayouts().accountSettingsChecked());
+    const AccountSettings settings = corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked());
     EXPECT_EQ(settings.lanEnabled(), true);
     EXPECT_EQ(service->channels().channelSounds().value(QString::fromLatin1(TestOffice::masterA)), 4);
     // Nothing saved yet: the readers' defaults, but read.
-    const auto plan = QCoro::waitFor(service->settingsLayouts().floorPlanChecked());
+    const auto plan = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->isEmpty());
-    const auto days = QCoro::waitFor(service->settingsLayouts().staffDaysChecked());
+    const auto days = corvane::testing::awaitTask(service->settingsLayouts().staffDaysChecked());
     ASSERT_TRUE(days);
     EXPECT_EQ(*days, StaffDays());
 }
@@ -150,35 +151,37 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
     const QString board = QStringLiteral("f0000000-0000-4000-8000-0000000000b1");
     const QString named = QStringLiteral("f0000000-0000-4000-8000-0000000000b2");
     const QString plan = QStringLiteral("f0000000-0000-4000-8000-0000000000b3");
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
         board, QStringLiteral("Front"), {corvane::models::quickRepliesItemSet({"From the board"})})));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->layouts().createLayout(named, QStringLiteral("Corvane Quick Replies"), {})));
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(service->layouts().createLayout(plan, QStringLiteral("Corvane Floor Plan"), {})));
 
-    const auto set = QCoro::waitFor(service->settingsLayouts().quickReplySet());
+    const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.layoutId(), board);
     EXPECT_EQ(set.replies(), QStringList{"From the board"});
-    const auto lookup = QCoro::waitFor(service->settingsLayouts()._lookupSettingsLayout(
+    const auto lookup = corvane::testing::awaitTask(service->settingsLayouts()._lookupSettingsLayout(
         QStringLiteral("Corvane Floor Plan"), QStringLiteral("floorplan")));
     EXPECT_TRUE(lookup.reached);
     ASSERT_TRUE(lookup.layout);
     EXPECT_EQ(lookup.layout->layoutId(), plan);
-    const auto none = QCoro::waitFor(service->settingsLayouts()._findStaffDayLayout());
+    const auto none = corvane::testing::awaitTask(service->settingsLayouts()._findStaffDayLayout());
     EXPECT_FALSE(none);
 
     // A save of the floor plan now replaces that layout's sets.
     const qsizetype created = commands("CreateLayout").size();
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveFloorPlan(FloorPlan({}, true))));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(FloorPlan({}, true))));
     EXPECT_EQ(commands("CreateLayout").size(), created);
     EXPECT_EQ(bodyOf(commands("ReplaceLayoutItemSets").value(0))["LayoutId"], plan.toStdString());
-    const auto locked = QCoro::waitFor(service->settingsLayouts().floorPlanChecked());
+    const auto locked = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(locked);
     EXPECT_TRUE(locked->locked());
 }
 
 TEST_F(SettingsLayoutsTest, EmptyValuesWithoutALayoutWriteNothing) {
-    EXPECT_TRUE(QCoro::waitFor(service->settingsLayouts().saveFloorPlan(FloorPlan())));
-    EXPECT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists({})));
+    EXPECT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveFloorPlan(FloorPlan())));
+    EXPECT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists({})));
     EXPECT_EQ(commandCount(), 0);
 }
 
@@ -222,26 +225,26 @@ TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
                 dropped.drop = true;
                 server.releaseHung(dropped);
             }
-            EXPECT_FALSE(QCoro::waitFor(std::move(saving))) << what << " fault " << int(fault);
+            EXPECT_FALSE(corvane::testing::awaitTask(std::move(saving))) << what << " fault " << int(fault);
             EXPECT_EQ(server.count("/command"), 0) << what << " fault " << int(fault);
         }
         // The checked readers tell the failure apart from an absent layout.
         if (fault != Fault::hang) {
-            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().staffDaysChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().floorPlanChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().statusListsChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().roomStateConfigChecked()));
-            EXPECT_FALSE(QCoro::waitFor(other->settingsLayouts().quickReplySetChecked()));
-            EXPECT_EQ(QCoro::waitFor(other->settingsLayouts().accountSettings()), AccountSettings());
+            EXPECT_FALSE(corvane::testing::awaitTask(other->settingsLayouts().staffDaysChecked()));
+            EXPECT_FALSE(corvane::testing::awaitTask(other->settingsLayouts().floorPlanChecked()));
+            EXPECT_FALSE(corvane::testing::awaitTask(other->settingsLayouts().statusListsChecked()));
+            EXPECT_FALSE(corvane::testing::awaitTask(other->settingsLayouts().roomStateConfigChecked()));
+            EXPECT_FALSE(corvane::testing::awaitTask(other->settingsLayouts().quickReplySetChecked()));
+            EXPECT_EQ(corvane::testing::awaitTask(other->settingsLayouts().accountSettings()), AccountSettings());
         }
-        QCoro::waitFor(other->dispose());
+        corvane::testing::awaitTask(other->dispose());
     }
 }
 
 TEST_F(SettingsLayoutsTest, QuickRepliesFallBackToTheDeviceCopyWhenUnreachable) {
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({"Coming"})));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({"Coming"})));
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), corvane::backend::RouteRule::forceStatus(500));
-    const auto set = QCoro::waitFor(service->settingsLayouts().quickReplySet());
+    const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.replies(), QStringList{"Coming"});
     EXPECT_TRUE(set.customized());
 }

@@ -5,6 +5,7 @@
 #include "services/device/device_store.h"
 #include "services/page/page_fixture.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct SettingsSeedingTest : PageFixture {
         key = DeviceStore::registrationKey(QStringLiteral("dev-1"), QString::fromLatin1(TestOffice::accountA));
     }
     void seed() {
-        QCoro::waitFor(service->settingsSeeding().seedSettingsDefaults(
+        corvane::testing::awaitTask(service->settingsSeeding().seedSettingsDefaults(
             QStringLiteral("Clients"), {RoomStateButton("waiting", "Waiting", 1)}, {RoomStateButton("in", "In", 2)},
             {"On my way", "Busy"}, {RoomStateButton("ready", "Ready", 3)}));
     }
@@ -53,7 +54,7 @@ struct SettingsSeedingTest : PageFixture {
     }
     QSet<QString> stored(bool lists) {
         DeviceStore store(prefs);
-        const auto read = QCoro::waitFor(lists ? store.listsSeededAccounts() : store.seededAccounts());
+        const auto read = corvane::testing::awaitTask(lists ? store.listsSeededAccounts() : store.seededAccounts());
         return read.ok() ? read.value() : QSet<QString>{};
     }
 };
@@ -64,7 +65,7 @@ TEST_F(SettingsSeedingTest, SeedsOncePerDeviceAndAccount) {
     EXPECT_EQ(commands("ReplaceLayoutItemSets").size(), 3);
     EXPECT_TRUE(stored(false).contains(key));
     EXPECT_TRUE(stored(true).contains(key));
-    const auto lists = QCoro::waitFor(service->settingsLayouts().statusLists());
+    const auto lists = corvane::testing::awaitTask(service->settingsLayouts().statusLists());
     ASSERT_EQ(lists.size(), 2);
     EXPECT_EQ(lists[1].name(), "Clients");
 
@@ -98,13 +99,13 @@ TEST_F(SettingsSeedingTest, ASecondCallWhileTheFirstWaitsDoesNothing) {
     };
     auto first = service->settingsSeeding().seedSettingsDefaults({}, {}, {}, {"Yes"}, {});
     EXPECT_TRUE(service->settingsSeeding().seedingDefaults());
-    QCoro::waitFor(service->settingsSeeding().seedSettingsDefaults({}, {}, {}, {"Yes"}, {}));
-    QCoro::waitFor(std::move(first));
+    corvane::testing::awaitTask(service->settingsSeeding().seedSettingsDefaults({}, {}, {}, {"Yes"}, {}));
+    corvane::testing::awaitTask(std::move(first));
     EXPECT_EQ(createdNames(), QStringList{"Corvane Quick Replies"});
 }
 
 TEST_F(SettingsSeedingTest, AnAccountSeededWithoutListsGetsOnlyTheLists) {
-    ASSERT_TRUE(QCoro::waitFor(DeviceStore(prefs).addSeededAccount(key)).ok());
+    ASSERT_TRUE(corvane::testing::awaitTask(DeviceStore(prefs).addSeededAccount(key)).ok());
     seed();
     EXPECT_EQ(createdNames(), QStringList{"Corvane Status Lists"});
     EXPECT_TRUE(stored(true).contains(key));
@@ -116,9 +117,10 @@ TEST_F(SettingsSeedingTest, AnAccountSeededWithoutListsGetsOnlyTheLists) {
 TEST_F(SettingsSeedingTest, UnreachableAccountSettingsThrowAndSaveNothing) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"),
                           RouteRule::forceStatus(200, -1, QByteArrayLiteral("{\"Items\":[]}")));
-    EXPECT_TRUE(QCoro::waitFor(throwsUnreachable(service.get())));
-    EXPECT_FALSE(QCoro::waitFor(service->settingsLayouts().saveAccountSettings(corvane::models::AccountSettings())));
-    EXPECT_FALSE(QCoro::waitFor(service->settingsLayouts().saveStaffDays(corvane::models::StaffDays())));
+    EXPECT_TRUE(corvane::testing::awaitTask(throwsUnreachable(service.get())));
+    EXPECT_FALSE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveAccountSettings(corvane::models::AccountSettings())));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->settingsLayouts().saveStaffDays(corvane::models::StaffDays())));
     EXPECT_EQ(commandCount(), 0);
 }
 
@@ -161,12 +163,12 @@ TEST_F(SettingsSeedingTest, TwoDevicesSeedingAtOnceLeaveOneLayoutOfEachKind) {
     QCoro::Task<void> seeding = seedBoth(service.get(), &other);
     ASSERT_TRUE(corvane::testing::waitForCount(parked, 2));
     EXPECT_EQ(backend->releaseParkedAnswers(), 2);
-    QCoro::waitFor(std::move(seeding));
+    corvane::testing::awaitTask(std::move(seeding));
 
     QStringList names;
     for (const auto& layout : backend->state().account(QString::fromLatin1(TestOffice::accountA))->layouts)
         names << layout.name;
     for (const char* kind : {"Corvane Quick Replies", "Corvane Room States", "Corvane Status Lists"})
         EXPECT_EQ(names.count(QString::fromLatin1(kind)), 1) << kind;
-    QCoro::waitFor(other.dispose());
+    corvane::testing::awaitTask(other.dispose());
 }

@@ -6,6 +6,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -101,15 +102,15 @@ protected:
 TEST_F(FloorPeopleOnBackendTest, ChangesReachTheRoomStateChannelWithTheRoomStatesTheyCause) {
     FloorPeople people = floorPeopleOf(*service, store);
 
-    const FloorPeople::Added added = QCoro::waitFor(people.addPatient(context(), std::nullopt));
+    const FloorPeople::Added added = corvane::testing::awaitTask(people.addPatient(context(), std::nullopt));
     ASSERT_TRUE(added.ok);
     ASSERT_TRUE(added.patient);
     EXPECT_EQ(added.patient->n(), 1);
     EXPECT_EQ(added.patient->room(), QStringLiteral("Waiting"));
     EXPECT_EQ(added.patient->state(), QStringLiteral("seated"));
 
-    EXPECT_TRUE(QCoro::waitFor(people.move(context(), *added.patient, QStringLiteral("Room 1"))));
-    EXPECT_TRUE(QCoro::waitFor(people.checkout(context(), map.value(QStringLiteral("p1")))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.move(context(), *added.patient, QStringLiteral("Room 1"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.checkout(context(), map.value(QStringLiteral("p1")))));
 
     EXPECT_EQ(pagesOnTheBackend(), (QStringList{"p1>Waiting", "Waiting=waiting", "p1>Room 1", "Room 1=inUse",
                                                 "Waiting=ready", "p1 gone", "Room 1=turning"}));
@@ -122,7 +123,8 @@ TEST_F(FloorPeopleOnBackendTest, ARefusedPageStillKeepsTheChangeHere) {
     FloorPeople people = floorPeopleOf(*service, store);
     failCommand("BroadcastSignal");
     backendTakesPages = false;
-    const FloorPeople::Added added = QCoro::waitFor(people.addPatient(context(), QStringLiteral("Room 1")));
+    const FloorPeople::Added added =
+        corvane::testing::awaitTask(people.addPatient(context(), QStringLiteral("Room 1")));
     EXPECT_FALSE(added.ok);
     ASSERT_TRUE(added.patient);
     EXPECT_TRUE(store.all().contains(QStringLiteral("p1")));

@@ -2,6 +2,7 @@
 
 #include "models/rooms/room_state_defaults.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(FloorPeopleTest, AddingPatientsFollowsTheWaitingArea) {
         patientIn(4, std::nullopt);
         if (c.waitingState) roomStates.insert("Waiting", RoomStateEntry(at(1), c.waitingState, {}));
         FloorPeopleContext ctx = context();
-        const FloorPeople::Added added = QCoro::waitFor(people.addPatient(ctx, std::nullopt));
+        const FloorPeople::Added added = corvane::testing::awaitTask(people.addPatient(ctx, std::nullopt));
         EXPECT_TRUE(added.ok);
         ASSERT_TRUE(added.patient);
         EXPECT_EQ(added.patient->n(), 5);
@@ -134,8 +135,8 @@ TEST_F(FloorPeopleTest, LeavingARoomTurnsItAndArrivalComesBeforeDeparture) {
         roomStates.insert("Room 2", RoomStateEntry(at(1), "ready", {}));
         const Presence p = patientIn(1, QStringLiteral("Room 1"), QStringLiteral("withStaff"));
         FloorPeopleContext ctx = context();
-        const bool ok = c.checkout ? QCoro::waitFor(people.checkout(ctx, p, c.roomBack))
-                                   : QCoro::waitFor(people.move(ctx, p, QStringLiteral("Room 2")));
+        const bool ok = c.checkout ? corvane::testing::awaitTask(people.checkout(ctx, p, c.roomBack))
+                                   : corvane::testing::awaitTask(people.move(ctx, p, QStringLiteral("Room 2")));
         EXPECT_TRUE(ok);
         EXPECT_EQ(roomCalls, c.calls);
     }
@@ -146,7 +147,7 @@ TEST_F(FloorPeopleTest, LeavingARoomTurnsItAndArrivalComesBeforeDeparture) {
     patientIn(2, QStringLiteral("Room 1"));
     roomStates.insert("Room 1", RoomStateEntry(at(1), "inUse", {}));
     FloorPeopleContext ctx = context();
-    EXPECT_TRUE(QCoro::waitFor(people.checkout(ctx, p)));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.checkout(ctx, p)));
     EXPECT_TRUE(roomCalls.isEmpty());
     EXPECT_TRUE(map.value("p1").gone());
 }
@@ -159,7 +160,7 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
     patientIn(5, QStringLiteral("Room 2"), QStringLiteral("arrived"));
     const Presence ann = put(Presence(PresenceKind::staff, 0, QStringLiteral("Ann"), std::nullopt, at(10), at(10)));
     FloorPeopleContext ctx = context();
-    EXPECT_TRUE(QCoro::waitFor(people.move(ctx, ann, QStringLiteral("Room 1"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.move(ctx, ann, QStringLiteral("Room 1"))));
     EXPECT_EQ(stateOf(1), QStringLiteral("withStaff"));
     EXPECT_EQ(stateOf(2), QStringLiteral("withStaff"));
     EXPECT_EQ(stateOf(3), QStringLiteral("withStaff"));
@@ -172,7 +173,7 @@ TEST_F(FloorPeopleTest, StaffEnteringARoomIsWithThePatientsThere) {
     // A patient moved in while Ann is there is with staff at once.
     const Presence six = patientIn(6, std::nullopt, QStringLiteral("arrived"));
     FloorPeopleContext later = context();
-    EXPECT_TRUE(QCoro::waitFor(people.move(later, six, QStringLiteral("Room 1"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.move(later, six, QStringLiteral("Room 1"))));
     EXPECT_EQ(stateOf(6), QStringLiteral("withStaff"));
 }
 
@@ -191,7 +192,7 @@ TEST_F(FloorPeopleTest, WorkResumingAfterTheStoreWentWritesNothingMore) {
         store, [this] { return now; });
     gone.setStoreAlive([&] { return storeThere; });
     FloorPeopleContext ctx = context();
-    QCoro::waitFor(gone.move(ctx, ann, QStringLiteral("Room 1")));
+    corvane::testing::awaitTask(gone.move(ctx, ann, QStringLiteral("Room 1")));
     EXPECT_EQ(sent.size(), 1);
     EXPECT_EQ(stateOf(1), QStringLiteral("arrived"));
     EXPECT_FALSE(store.all().contains(QStringLiteral("p1")));
@@ -200,45 +201,45 @@ TEST_F(FloorPeopleTest, WorkResumingAfterTheStoreWentWritesNothingMore) {
 TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     const Presence p = patientIn(3, QStringLiteral("Room 2"), QStringLiteral("arrived"));
     FloorPeopleContext ctx = context();
-    EXPECT_TRUE(QCoro::waitFor(people.label(ctx, p, QStringLiteral(" Blue;coat and hat "))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.label(ctx, p, QStringLiteral(" Blue;coat and hat "))));
     EXPECT_EQ(map.value("p3").name(), QStringLiteral("Bluecoat"));
 
     const auto seated = defaultPatientStatesFor(std::nullopt).at(1);
     FloorPeopleContext c2 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.setPersonState(c2, p, seated)));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.setPersonState(c2, p, seated)));
     const int marks = map.value("p3").marks().size();
     FloorPeopleContext c3 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.setPersonState(c3, p, seated)));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.setPersonState(c3, p, seated)));
     EXPECT_EQ(map.value("p3").marks().size(), marks);  // same state again: no new mark
 
     // Staff and the marker are not labelled, and nothing is sent for them.
     const Presence ann = put(Presence(PresenceKind::staff, 0, QStringLiteral("Ann"), std::nullopt, at(10), at(10)));
     const int before = sent.size();
     FloorPeopleContext c4 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.label(c4, ann, QStringLiteral("x"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.label(c4, ann, QStringLiteral("x"))));
     EXPECT_EQ(sent.size(), before);
 
     FloorPeopleContext c5 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.markStaff(c5, QStringLiteral("Ann"), QStringLiteral("Lunch"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.markStaff(c5, QStringLiteral("Ann"), QStringLiteral("Lunch"))));
     EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Lunch"));
     FloorPeopleContext c5b = context();
     const RoomStateButton away(QStringLiteral("away"), QStringLiteral("Away"), 2);
-    EXPECT_TRUE(QCoro::waitFor(people.markStaffState(c5b, QStringLiteral("Ann"), away)));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.markStaffState(c5b, QStringLiteral("Ann"), away)));
     EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Away"));
 
     now = at(2000);
     FloorPeopleContext c6 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.resetNumbers(c6)));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.resetNumbers(c6)));
     EXPECT_FALSE(map.contains("p3"));
     FloorPeopleContext c7 = context();
-    const FloorPeople::Added added = QCoro::waitFor(people.addPatient(c7, QStringLiteral("Room 1")));
+    const FloorPeople::Added added = corvane::testing::awaitTask(people.addPatient(c7, QStringLiteral("Room 1")));
     ASSERT_TRUE(added.patient);
     EXPECT_EQ(added.patient->n(), 1);
     EXPECT_EQ(roomCalls.last(), QStringLiteral("Room 1=inUse"));
 
     // The next number goes to the waiting area.
     FloorPeopleContext c8 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.nextNumber(c8)));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.nextNumber(c8)));
     EXPECT_EQ(map.value("p2").room(), QStringLiteral("Waiting"));
     EXPECT_EQ(sent.last().key(), QStringLiteral("p2"));
 
@@ -246,7 +247,7 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     const Presence named = Presence(PresenceKind::patient, 2, QStringLiteral("Red"), QStringLiteral("Waiting"), at(10),
                                     now, false, QStringLiteral("seated"));
     FloorPeopleContext c9 = context();
-    EXPECT_TRUE(QCoro::waitFor(people.send(c9, named, map.value("p2"))));
+    EXPECT_TRUE(corvane::testing::awaitTask(people.send(c9, named, map.value("p2"))));
     EXPECT_EQ(map.value("p2").name(), QStringLiteral("Red"));
     EXPECT_EQ(store.all().value("p2").name(), QStringLiteral("Red"));
     EXPECT_EQ(sent.last().name(), QStringLiteral("Red"));
@@ -257,7 +258,7 @@ TEST_F(FloorPeopleTest, ARefusedBroadcastStillKeepsTheChangeHere) {
     const Presence p = patientIn(1, std::nullopt);
     FloorPeopleContext ctx = context();
     ctx.roomStateChannelId.reset();
-    EXPECT_FALSE(QCoro::waitFor(people.move(ctx, p, QStringLiteral("Room 2"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(people.move(ctx, p, QStringLiteral("Room 2"))));
     EXPECT_EQ(map.value("p1").room(), QStringLiteral("Room 2"));
     EXPECT_EQ(store.all().value("p1").room(), QStringLiteral("Room 2"));
     EXPECT_EQ(channels.last(), QStringLiteral("<master>"));

@@ -7,6 +7,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,10 @@ protected:
         if (HasFatalFailure()) return;
         // This computer takes part in the room-state channel, so its status pages go there.
         service->session().setSelectedChannels({*roomStateChannel});
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1", "Room 2"})})));
-        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
             defaultRoomStatesFor(std::nullopt), roomStateChannel, QStringLiteral("Where"))));
     }
 
@@ -56,7 +57,7 @@ protected:
     // if another computer had sent it then.
     void sentAt(int seconds, const std::function<QCoro::Task<bool>()>& send) {
         const qsizetype before = account()->pages.size();
-        ASSERT_TRUE(QCoro::waitFor(send()));
+        ASSERT_TRUE(corvane::testing::awaitTask(send()));
         ASSERT_EQ(account()->pages.size(), before + 1);
         corvane::backend::Signal& page = account()->pages.last();
         page.createdAt = kBase.addSecs(seconds);
@@ -99,7 +100,7 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
 
     PageRoomStateSource source(*service);
     RoomStateRecorder recorder(source, recorderPrefs);
-    QCoro::waitFor(recorder.start());
+    corvane::testing::awaitTask(recorder.start());
 
     EXPECT_EQ(recorder.roomStateChannelId(), roomStateChannel);
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
@@ -132,12 +133,12 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
 TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
     PageRoomStateSource source(*service);
     RoomStateRecorder recorder(source, recorderPrefs);
-    QCoro::waitFor(recorder.start());
+    corvane::testing::awaitTask(recorder.start());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
 
     // The plan gained a room: the board's room buttons follow and the recorder with them.
-    EXPECT_TRUE(QCoro::waitFor(corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service),
-                                                                 {"Room 1", "Room 2", "Room 3"}, false)));
+    EXPECT_TRUE(corvane::testing::awaitTask(corvane::services::setRoomButtons(corvane::services::boardOpsOf(*service),
+                                                                              {"Room 1", "Room 2", "Room 3"}, false)));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return recorder.rooms().contains(QStringLiteral("Room 3")); }));
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2", "Room 3"}));
     recorder.dispose();
@@ -152,7 +153,7 @@ TEST_F(RecorderOnBackendTest, AHistoryTheBackendDoesNotAnswerChangesNothing) {
 
     PageRoomStateSource source(*service);
     RoomStateRecorder recorder(source, recorderPrefs);
-    QCoro::waitFor(recorder.start());
+    corvane::testing::awaitTask(recorder.start());
     EXPECT_TRUE(recorder.isReady());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QString());

@@ -5,6 +5,7 @@
 #include "models/rooms/room_state_defaults.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_log_capture.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
 
     source.holdLayout = false;
     emit source.releaseLayout();
-    QCoro::waitFor(std::move(starting));
+    corvane::testing::awaitTask(std::move(starting));
 
     ASSERT_TRUE(recorder.isReady());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
@@ -145,7 +146,7 @@ TEST_F(RoomStateRecorderTest, ReplayOfARecordedSequence) {
     // Everything was stored: a new recorder shows it at once.
     FakeRoomStateSource quiet;
     RoomStateRecorder next(quiet, prefs, [this] { return wall; });
-    QCoro::waitFor(next.start());
+    corvane::testing::awaitTask(next.start());
     EXPECT_EQ(stateOf(next, "Room 1"), QStringLiteral("turning~t600@130"));
     EXPECT_EQ(stateOf(next, "Room 2"), QStringLiteral("turning@90"));
     EXPECT_TRUE(next.presence().contains("reset"));
@@ -155,20 +156,20 @@ TEST_F(RoomStateRecorderTest, AnUnreadBoardKeepsTheRoomsAndTheCatchUpWaitsForOne
     source.history = {statePage(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(90))};
     source.layout.reset();  // the board could not be read
     RoomStateRecorder recorder(source, prefs);
-    QCoro::waitFor(recorder.start());
+    corvane::testing::awaitTask(recorder.start());
     EXPECT_TRUE(recorder.rooms().isEmpty());
     EXPECT_EQ(source.historyReads, 0) << "nothing to match history pages to yet";
 
     // The next resolution reads the board and runs the catch-up then.
     source.layout = board();
-    QCoro::waitFor(recorder.refresh());
+    corvane::testing::awaitTask(recorder.refresh());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
     EXPECT_EQ(source.historyReads, 1);
     EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("ready@90"));
 
     // A later failed read keeps the rooms, so live pages still count; the catch-up stays spent.
     source.layout.reset();
-    QCoro::waitFor(recorder.refresh());
+    corvane::testing::awaitTask(recorder.refresh());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
     emit source.roomStates(
         statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
@@ -183,11 +184,11 @@ TEST_F(RoomStateRecorderTest, ChangesDuringAResolutionMakeExactlyOneMoreWithTheC
     emit source.channelUpdates();
     emit source.layoutUpdates();
     QCoro::Task<void> refreshing = recorder.refresh();
-    QCoro::waitFor(std::move(refreshing));  // completes at once
+    corvane::testing::awaitTask(std::move(refreshing));  // completes at once
     EXPECT_EQ(source.layoutReads, 1);
     source.holdLayout = false;
     emit source.releaseLayout();
-    QCoro::waitFor(std::move(starting));
+    corvane::testing::awaitTask(std::move(starting));
     EXPECT_EQ(source.layoutReads, 2);
     EXPECT_EQ(source.configReads, 2);
     EXPECT_EQ(source.historyReads, 1);
@@ -200,14 +201,14 @@ TEST_F(RoomStateRecorderTest, StatusListsFollowTheLinksAndSetTheNoun) {
         source.layout = board({}, false);
         RoomStateRecorder unlinked(source, prefs);
         setPersonNounOverride(QStringLiteral("Client"));
-        QCoro::waitFor(unlinked.start());
+        corvane::testing::awaitTask(unlinked.start());
         EXPECT_TRUE(unlinked.statusLists().isEmpty());
         EXPECT_EQ(personNounOverride(), std::nullopt);
         EXPECT_EQ(source.listReads, 0);
     }
     source.layout = board(QStringLiteral("states=patients;"));
     RoomStateRecorder linked(source, prefs);
-    QCoro::waitFor(linked.start());
+    corvane::testing::awaitTask(linked.start());
     EXPECT_EQ(linked.listOfRoom().value("Room 1"), QStringLiteral("patients"));
     EXPECT_EQ(linked.listOfRoom().value("Ann"), QStringLiteral("people"));
     EXPECT_EQ(linked.statusLists().size(), 1);
@@ -224,12 +225,13 @@ TEST_F(RoomStateRecorderTest, StatusListsFollowTheLinksAndSetTheNoun) {
 
 TEST_F(RoomStateRecorderTest, LocalChangesApplyAtOnceBeforeTheirEcho) {
     RoomStateRecorder recorder(source, prefs, [this] { return wall; });
-    QCoro::waitFor(recorder.start());
+    corvane::testing::awaitTask(recorder.start());
     const auto before = recorder.roomStates();
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
 
     // A state picked here is stored at the device's time, its timer taken from the id.
-    QCoro::waitFor(recorder.applyLocal(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T")));
+    corvane::testing::awaitTask(
+        recorder.applyLocal(QStringLiteral("Room 1"), QStringLiteral("turning~t600"), QStringLiteral("T")));
     EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("turning~t600@5000"));
     EXPECT_EQ(recorder.roomStates().constFind("Room 1")->stateId(), QStringLiteral("turning"));
     EXPECT_EQ(recorder.roomStates().constFind("Room 1")->timer(), std::chrono::seconds(600));
@@ -249,7 +251,8 @@ TEST_F(RoomStateRecorderTest, LocalChangesApplyAtOnceBeforeTheirEcho) {
 
     // After dispose a local state is still stored but the maps stay as they are.
     recorder.dispose();
-    QCoro::waitFor(recorder.applyLocal(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready")));
+    corvane::testing::awaitTask(
+        recorder.applyLocal(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready")));
     recorder.applyLocalPresence(patient(4, QStringLiteral("Room 1"), at(4000)));
     EXPECT_FALSE(recorder.roomStates().contains("Room 2"));
     EXPECT_FALSE(recorder.presence().contains("p4"));
@@ -262,7 +265,7 @@ TEST_F(RoomStateRecorderTest, FailedReadsAndDisposal) {
     source.configFails = true;
     source.historyFails = true;
     RoomStateRecorder recorder(source, prefs);
-    QCoro::waitFor(recorder.start());
+    corvane::testing::awaitTask(recorder.start());
     EXPECT_EQ(recorder.roomColumn(), std::nullopt);
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));  // default room column
     EXPECT_TRUE(log.contains(QStringLiteral("[RoomStateRecorder] catch-up skipped: history unreadable")));
@@ -275,7 +278,7 @@ TEST_F(RoomStateRecorderTest, FailedReadsAndDisposal) {
         statePage(QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), at(100)));
     source.layout.reset();
     emit source.releaseLayout();
-    QCoro::waitFor(std::move(refreshing));
+    corvane::testing::awaitTask(std::move(refreshing));
     EXPECT_EQ(changed.size(), 0);
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
     EXPECT_TRUE(recorder.roomStates().isEmpty());
@@ -292,7 +295,7 @@ TEST_F(RoomStateRecorderTest, ARecorderDestroyedMidResolutionDropsTheLateResult)
     recorder.reset();
     source.holdLayout = false;
     emit source.releaseLayout();
-    QCoro::waitFor(std::move(starting));
+    corvane::testing::awaitTask(std::move(starting));
     EXPECT_EQ(source.historyReads, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/starters/demo_seeder.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -51,25 +52,25 @@ protected:
         PageFixture::SetUp();
         if (HasFatalFailure()) return;
         // A board of the usual shape, an emergency board on the emergency channel and a list of the account's own.
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1"})})));
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
             kEmergencyBoard, QStringLiteral("Emergency"), {column("Messages", {"Fire"}), column("More", {"Flood"})})));
         backend->state().account(TestOffice::accountA)->channel(TestOffice::emergencyA)->layoutId = kEmergencyBoard;
         service->layouts().invalidateChannelCache();
-        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
             {StatusList("l1", "Doctors", {}), StatusList("l2", "Guests", {})})));
     }
 
     DemoSeedReport run() {
         DemoSeeder seeder = demoSeederOf(*service, themes, sounds, presets, device);
-        return QCoro::waitFor(seeder.applyAccount(seed, QString::fromLatin1(TestOffice::masterA)));
+        return corvane::testing::awaitTask(seeder.applyAccount(seed, QString::fromLatin1(TestOffice::masterA)));
     }
 
     QList<StatusList> lists() {
         backend->clearRouteRules();
-        const auto read = QCoro::waitFor(service->settingsLayouts().statusListsChecked());
+        const auto read = corvane::testing::awaitTask(service->settingsLayouts().statusListsChecked());
         EXPECT_TRUE(read);
         return read.value_or(QList<StatusList>{});
     }
@@ -77,7 +78,7 @@ protected:
     qsizetype channelsNamed(const QString& name) {
         service->layouts().invalidateChannelCache();
         qsizetype n = 0;
-        for (const auto& c : QCoro::waitFor(service->layouts().channelItems()))
+        for (const auto& c : corvane::testing::awaitTask(service->layouts().channelItems()))
             if (c.name() == name) ++n;
         return n;
     }
@@ -98,26 +99,27 @@ TEST_F(DemoSeederOnBackendTest, SevenStepsLandInTheAccountAndASecondRunFindsTheC
               (QStringList{"Buttons|ok|", "Room states|ok|", "Quick replies|ok|", listsTitle + "|ok|",
                            "Emergency buttons|ok|", seed.channelName + " channel|ok|", "Floor plan|ok|"}));
 
-    const auto board = QCoro::waitFor(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+    const auto board =
+        corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
     ASSERT_TRUE(board);
     ASSERT_GE(board->itemSets().size(), 3);
     EXPECT_TRUE(labelsOf(board->itemSets().at(2)).contains(seed.where.first()));
-    const auto emergency = QCoro::waitFor(service->layouts().queryLayoutById(kEmergencyBoard));
+    const auto emergency = corvane::testing::awaitTask(service->layouts().queryLayoutById(kEmergencyBoard));
     ASSERT_TRUE(emergency);
     ASSERT_EQ(emergency->itemSets().size(), 2);
     EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), seed.emergencyButtons);
     EXPECT_EQ(labelsOf(emergency->itemSets().at(1)), QStringList{"Flood"});
-    const auto config = QCoro::waitFor(service->settingsLayouts().roomStateConfigChecked());
+    const auto config = corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     ASSERT_FALSE(config->buttons().isEmpty());
     EXPECT_EQ(config->buttons().first().id(), QStringLiteral("ready"));
     EXPECT_EQ(config->buttons().first().label(), seed.roomStates.first());
     // Guests is one of the names the seed's lists replace.
     EXPECT_EQ(listNames(lists()), (QStringList{"l1:Doctors", "people:People", "patients:" + seed.patientListName}));
-    const auto replies = QCoro::waitFor(service->settingsLayouts().quickReplySetChecked());
+    const auto replies = corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
     ASSERT_TRUE(replies);
     EXPECT_EQ(replies->replies(), seed.quickReplies);
-    const auto plan = QCoro::waitFor(service->settingsLayouts().floorPlanChecked());
+    const auto plan = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->locked());
     EXPECT_EQ(plan->elements().size(), demoFloorLayout(seed).elements().size());
@@ -145,20 +147,21 @@ TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFrom
     EXPECT_FALSE(report.ok());
     // The lists stay as they were; the steps after the failed ones still landed.
     EXPECT_EQ(listNames(lists()), (QStringList{"l1:Doctors", "l2:Guests"}));
-    const auto board = QCoro::waitFor(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+    const auto board =
+        corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
     ASSERT_TRUE(board);
     EXPECT_EQ(labelsOf(board->itemSets().at(2)), QStringList{"Room 1"});
-    const auto emergency = QCoro::waitFor(service->layouts().queryLayoutById(kEmergencyBoard));
+    const auto emergency = corvane::testing::awaitTask(service->layouts().queryLayoutById(kEmergencyBoard));
     ASSERT_TRUE(emergency);
     EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), seed.emergencyButtons);
-    const auto plan = QCoro::waitFor(service->settingsLayouts().floorPlanChecked());
+    const auto plan = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->locked());
     EXPECT_EQ(channelsNamed(seed.channelName), 0);
 }
 
 TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCannotBeRead) {
-    ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
         {RoomStateButton("ready", "Open", 0, true)}, QString::fromLatin1(TestOffice::userChannelA),
         QStringLiteral("Rooms"))));
     // The first settings read of the run is the room-state configuration.
@@ -168,7 +171,7 @@ TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCanno
     EXPECT_EQ(report.failed().first().title + "|" + report.failed().first().detail,
               QStringLiteral("Room states|The room-state settings could not be read."));
     backend->clearRouteRules();
-    const auto config = QCoro::waitFor(service->settingsLayouts().roomStateConfigChecked());
+    const auto config = corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     ASSERT_EQ(config->buttons().size(), 1);
     EXPECT_EQ(config->buttons().first().label(), QStringLiteral("Open"));

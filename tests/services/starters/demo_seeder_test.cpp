@@ -2,6 +2,7 @@
 
 #include "fake_settings.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ protected:
 
     DemoSeedReport run() {
         DemoSeeder seeder(account.ops(), settings.ops(), themes, sounds, presets, device);
-        return QCoro::waitFor(seeder.applyAccount(seed, QStringLiteral("c1")));
+        return corvane::testing::awaitTask(seeder.applyAccount(seed, QStringLiteral("c1")));
     }
 
     static QStringList summary(const DemoSeedReport& report) {
@@ -183,13 +184,13 @@ TEST_F(DemoSeederTest, ApplyDeviceSetsThisComputer) {
     s.layoutPreset = LayoutPreset::stacked;
     s.mainView = QStringLiteral("plan");
     s.alertVolume = 0.1;
-    QCoro::waitFor(seeder.applyDevice(s, QString()));
+    corvane::testing::awaitTask(seeder.applyDevice(s, QString()));
     EXPECT_TRUE(presets.all().isEmpty());
-    EXPECT_EQ(QCoro::waitFor(device.mainView()), MainView::plan);
-    EXPECT_EQ(QCoro::waitFor(device.alertVolume()), 0.25);
-    EXPECT_EQ(QCoro::waitFor(device.simpleMode()), std::optional<bool>(false));
-    EXPECT_TRUE(QCoro::waitFor(device.quickRepliesShown()));
-    QCoro::waitFor(seeder.applyDevice(s, QStringLiteral("c1")));
+    EXPECT_EQ(corvane::testing::awaitTask(device.mainView()), MainView::plan);
+    EXPECT_EQ(corvane::testing::awaitTask(device.alertVolume()), 0.25);
+    EXPECT_EQ(corvane::testing::awaitTask(device.simpleMode()), std::optional<bool>(false));
+    EXPECT_TRUE(corvane::testing::awaitTask(device.quickRepliesShown()));
+    corvane::testing::awaitTask(seeder.applyDevice(s, QStringLiteral("c1")));
     EXPECT_EQ(presets.all().size(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/starters/starter_applier.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -51,24 +52,25 @@ protected:
         PageFixture::SetUp();
         if (HasFatalFailure()) return;
         // The account as its users left it.
-        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveRoomStateList(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
             {RoomStateButton("waiting", "Waiting", 1, true, 600s)}, QString::fromLatin1(TestOffice::userChannelA),
             QStringLiteral("Rooms"))));
-        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveStatusLists(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
             {StatusList("l1", "Doctors", {RoomStateButton("in", "In", 0)})})));
-        ASSERT_TRUE(QCoro::waitFor(
+        ASSERT_TRUE(corvane::testing::awaitTask(
             service->settingsLayouts().saveFloorPlan(autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
-        ASSERT_TRUE(QCoro::waitFor(service->settingsLayouts().saveQuickReplies({QStringLiteral("Old reply")})));
+        ASSERT_TRUE(
+            corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({QStringLiteral("Old reply")})));
     }
 
     Settings read() {
         backend->clearRouteRules();
         const auto ops = settingsOpsOf(*service);
         Settings s;
-        const auto config = QCoro::waitFor(ops.roomStateConfig());
-        const auto lists = QCoro::waitFor(ops.statusLists());
-        const auto plan = QCoro::waitFor(ops.floorPlan());
-        const auto replies = QCoro::waitFor(service->settingsLayouts().quickReplySetChecked());
+        const auto config = corvane::testing::awaitTask(ops.roomStateConfig());
+        const auto lists = corvane::testing::awaitTask(ops.statusLists());
+        const auto plan = corvane::testing::awaitTask(ops.floorPlan());
+        const auto replies = corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
         EXPECT_TRUE(config && lists && plan && replies);
         if (config) s.config = *config;
         if (lists) s.lists = *lists;
@@ -105,7 +107,7 @@ protected:
 };
 
 TEST_F(StarterOnBackendTest, EveryPartLandsInTheAccount) {
-    EXPECT_FALSE(QCoro::waitFor(applyStarterExtras(settingsOpsOf(*service), starter())));
+    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), starter())));
     const Settings s = read();
     expectStarterRoomStates(s);
     EXPECT_TRUE(hasStarterLists(s)) << listNames(s.lists).join(", ").toStdString();
@@ -129,7 +131,7 @@ TEST_P(StarterReadFailureTest, AReadThatFailsMidwayRebuildsNothingFromIt) {
         case Failing::floorPlan: failQueryAfterWrite("statuslist;"); break;
     }
     // The failure report; every other part is still written.
-    EXPECT_TRUE(QCoro::waitFor(applyStarterExtras(settingsOpsOf(*service), starter())));
+    EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), starter())));
     const Settings s = read();
     if (failing == Failing::roomStates)
         expectOldRoomStates(s);

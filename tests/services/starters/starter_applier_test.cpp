@@ -1,6 +1,7 @@
 #include "services/starters/starter_applier.h"
 
 #include "fake_settings.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(StarterApplierTest, WritesEveryPartKeepingConfiguredAlertsAndCountdowns) {
                                       QStringLiteral("Rooms"));
     settings.lists = QList<StatusList>{list("l1", "Doctors"), list("patients", "Old"), list("people", "Old people")};
     settings.plan = FloorPlan({}, false, {}, 2, 3);
-    EXPECT_FALSE(QCoro::waitFor(applyStarterExtras(settings.ops(), starter())));
+    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settings.ops(), starter())));
 
     ASSERT_TRUE(settings.savedStates);
     ASSERT_EQ(settings.savedStates->size(), 5);
@@ -71,13 +72,13 @@ TEST(StarterApplierTest, WritesEveryPartKeepingConfiguredAlertsAndCountdowns) {
 TEST(StarterApplierTest, TheAccountsOwnListsDecideWhatIsWritten) {
     FakeSettings ownPeople;
     ownPeople.lists = QList<StatusList>{list("l1", " people ")};
-    EXPECT_FALSE(QCoro::waitFor(applyStarterExtras(ownPeople.ops(), starter())));
+    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(ownPeople.ops(), starter())));
     EXPECT_FALSE(ownPeople.savedLists);
     EXPECT_TRUE(ownPeople.savedStates && ownPeople.savedReplies && ownPeople.savedPlan);
 
     FakeSettings ownPatients;
     ownPatients.lists = QList<StatusList>{list("l2", "GUESTS"), list("patients", "Patients")};
-    EXPECT_FALSE(QCoro::waitFor(applyStarterExtras(ownPatients.ops(), starter())));
+    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(ownPatients.ops(), starter())));
     ASSERT_TRUE(ownPatients.savedLists);
     EXPECT_EQ(listNames(*ownPatients.savedLists), (QStringList{"l2:GUESTS", "people:People"}));
 }
@@ -85,7 +86,7 @@ TEST(StarterApplierTest, TheAccountsOwnListsDecideWhatIsWritten) {
 TEST(StarterApplierTest, AFailureInTheMiddleIsReportedAndTheRestStillSaved) {
     FakeSettings settings;
     settings.refuseReplies = true;
-    EXPECT_TRUE(QCoro::waitFor(applyStarterExtras(settings.ops(), starter())));
+    EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settings.ops(), starter())));
     EXPECT_TRUE(settings.savedStates && settings.savedLists && settings.savedPlan);
     EXPECT_FALSE(settings.savedReplies);
 }
@@ -95,7 +96,7 @@ TEST(StarterApplierTest, NothingIsRebuiltFromAReadThatFailed) {
     settings.config.reset();
     settings.lists.reset();
     settings.plan.reset();
-    EXPECT_TRUE(QCoro::waitFor(applyStarterExtras(settings.ops(), starter())));
+    EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settings.ops(), starter())));
     EXPECT_FALSE(settings.savedStates);
     EXPECT_FALSE(settings.savedLists);
     EXPECT_FALSE(settings.savedPlan);

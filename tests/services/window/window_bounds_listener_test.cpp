@@ -1,5 +1,6 @@
 #include "services/window/window_bounds_listener.h"
 #include "services/window/window_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "window_log_capture.h"
@@ -18,7 +19,7 @@ namespace {
 struct Harness : corvane::testing::WindowHarness {
     WindowBoundsListener* listener = listenToBounds();
 
-    void tick() { QCoro::waitFor(listener->saveIfChanged(true)); }
+    void tick() { corvane::testing::awaitTask(listener->saveIfChanged(true)); }
 };
 
 const QRectF kA(100, 100, 1280, 800);
@@ -38,7 +39,7 @@ TEST(WindowBoundsListener, AMoveIsSavedOnceAfterTheDebounce) {
     // Within a pixel of what was saved: nothing is written.
     h.ops.userMoveTo(QRectF(210.5, 150, 1000, 700));
     ASSERT_TRUE(h.listener->savePending());
-    QCoro::waitFor(h.listener->saveIfChanged(false));  // what the debounce runs, without its wait
+    corvane::testing::awaitTask(h.listener->saveIfChanged(false));  // what the debounce runs, without its wait
     EXPECT_EQ(saved.size(), 1);
     EXPECT_EQ(h.writes(), 1);
 }
@@ -76,14 +77,14 @@ TEST(WindowBoundsListener, MinimisedMaximisedOrFullScreenWindowsAreNotSaved) {
         (which == 0 ? h.ops.minimized : which == 1 ? h.ops.maximized : h.ops.fullScreen) = true;
         h.tick();
         h.tick();
-        QCoro::waitFor(h.listener->saveIfChanged(false));
+        corvane::testing::awaitTask(h.listener->saveIfChanged(false));
         EXPECT_EQ(h.writes(), 0);
     }
 }
 
 TEST(WindowBoundsListener, TheMiniPanelIsSavedUnderItsOwnKey) {
     Harness h;
-    ASSERT_TRUE(QCoro::waitFor(h.service.setWindowMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(h.service.setWindowMode(WindowMode::mini)));
     const auto fullBefore = h.stored(WindowMode::normal);
     h.ops.bounds = QRectF(900, 500, 360, 340);
     h.tick();
@@ -104,7 +105,7 @@ TEST(WindowBoundsListener, MovesDuringAModeChangeAreNotScheduled) {
     EXPECT_FALSE(h.listener->savePending());
     h.ops.stalled.clear();
     h.ops.release();
-    EXPECT_TRUE(QCoro::waitFor(std::move(change)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(change)));
     EXPECT_FALSE(h.listener->lastSeen()) << "a change clears the memory";
 }
 
@@ -123,12 +124,12 @@ TEST(WindowBoundsListener, AFailedWriteIsLoggedAndTheNextOneGoesThrough) {
 TEST(WindowBoundsListener, TheMiniPanelIsPutBackOnTopWhenThePlatformDropsIt) {
     WindowLogCapture log;
     Harness h;
-    ASSERT_TRUE(QCoro::waitFor(h.service.setWindowMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(h.service.setWindowMode(WindowMode::mini)));
     h.ops.clearCalls();
 
     h.ops.alwaysOnTop = false;
     h.ops.minimized = true;
-    QCoro::waitFor(h.listener->reassertAlwaysOnTop());
+    corvane::testing::awaitTask(h.listener->reassertAlwaysOnTop());
     EXPECT_TRUE(h.ops.raises.isEmpty()) << "a minimised panel is left alone";
 
     h.ops.minimized = false;
@@ -142,6 +143,6 @@ TEST(WindowBoundsListener, TheMiniPanelIsPutBackOnTopWhenThePlatformDropsIt) {
 
 TEST(WindowBoundsListener, TheFullWindowIsNeverReassertedOnTop) {
     Harness h;
-    QCoro::waitFor(h.listener->reassertAlwaysOnTop());
+    corvane::testing::awaitTask(h.listener->reassertAlwaysOnTop());
     EXPECT_TRUE(h.ops.calls.isEmpty());
 }

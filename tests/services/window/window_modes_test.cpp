@@ -1,5 +1,6 @@
 #include "services/window/window_service.h"
 #include "services/window/window_store.h"
+#include "support/await_task.h"
 #include "support/window_harness.h"
 #include "window_log_capture.h"
 
@@ -70,7 +71,7 @@ TEST(WindowModes, ANewerRequestBeforeTheWindowIsTouchedWinsWithoutTouchingIt) {
     };
     EXPECT_FALSE(h.set(WindowMode::mini));
     ASSERT_TRUE(second);
-    EXPECT_TRUE(QCoro::waitFor(std::move(*second)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(*second)));
     EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
     EXPECT_EQ(h.ops.countOf(QStringLiteral("setFrameless")), 0);
     EXPECT_EQ(h.ops.countOf(QStringLiteral("setSize")), 0);
@@ -87,7 +88,7 @@ TEST(WindowModes, ANewerRequestAfterTheBoundsWereAppliedPutsTheFullWindowBack) {
     };
     EXPECT_FALSE(h.set(WindowMode::mini));
     ASSERT_TRUE(second);
-    EXPECT_TRUE(QCoro::waitFor(std::move(*second)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(*second)));
     EXPECT_TRUE(log.contains(QStringLiteral("window mode failed: Window request was superseded")));
     EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::normal));
     EXPECT_EQ(h.ops.bounds, kFull);
@@ -221,9 +222,9 @@ TEST(WindowModes, RequestsAreServedInOrder) {
     auto second = h.service.setWindowMode(WindowMode::normal);
     auto third = h.service.setWindowMode(WindowMode::mini);
     // The newest request asks for the mode the running change heads for, so it goes on.
-    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
-    EXPECT_FALSE(QCoro::waitFor(std::move(second))) << "superseded before it began";
-    EXPECT_TRUE(QCoro::waitFor(std::move(third)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(first)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(second))) << "superseded before it began";
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(third)));
     EXPECT_TRUE(h.service.windowState().isSettledIn(WindowMode::mini));
     EXPECT_EQ(h.ops.countOf(QStringLiteral("setSize")), 1) << "the window was placed once";
 }
@@ -234,8 +235,8 @@ TEST(WindowModes, ARequestSupersededInTheSameTurnNeverTouchesTheWindow) {
     // Both asked before the event loop runs again: the first must not start on its own.
     auto first = h.service.setWindowMode(WindowMode::mini);
     auto second = h.service.setWindowMode(WindowMode::normal);
-    EXPECT_FALSE(QCoro::waitFor(std::move(first)));
-    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(first)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(second)));
     EXPECT_TRUE(h.ops.calls.isEmpty()) << h.ops.calls.join(", ").toStdString();
     EXPECT_TRUE(h.states.isEmpty()) << "the window never left its settled state";
     EXPECT_FALSE(h.stored(WindowMode::normal)) << "no bounds were written";
@@ -246,7 +247,7 @@ TEST(WindowModes, ARequestSupersededInTheSameTurnNeverTouchesTheWindow) {
 
 TEST(BringToFront, RaisesOnTopThenDropsBackOutsideMiniMode) {
     ModesHarness h;
-    QCoro::waitFor(h.service.bringToFrontWithoutFocus());
+    corvane::testing::awaitTask(h.service.bringToFrontWithoutFocus());
     EXPECT_EQ(h.ops.raises, (QList<bool>{true, false}));
     EXPECT_FALSE(h.ops.alwaysOnTop);
 }
@@ -258,11 +259,11 @@ TEST(BringToFront, OnlyTheNewestRaiseDropsTheWindowBack) {
     // call bound outlasts the drop back), so the order does not hang on the clock.
     h.ops.stalled.insert(QStringLiteral("raise"));
     auto second = h.service.bringToFrontWithoutFocus();
-    QCoro::waitFor(std::move(first));
+    corvane::testing::awaitTask(std::move(first));
     EXPECT_EQ(h.ops.raises, (QList<bool>{true})) << "the older raise did not drop the window back";
     h.ops.stalled.clear();
     h.ops.release();
-    QCoro::waitFor(std::move(second));
+    corvane::testing::awaitTask(std::move(second));
     EXPECT_EQ(h.ops.raises, (QList<bool>{true, true, false}));
 }
 
@@ -271,7 +272,7 @@ TEST(BringToFront, TheMiniPanelStaysOnTop) {
     ASSERT_TRUE(h.set(WindowMode::mini));
     h.ops.clearCalls();
     // In mini mode the raise ends without a drop back to wait for.
-    QCoro::waitFor(h.service.bringToFrontWithoutFocus());
+    corvane::testing::awaitTask(h.service.bringToFrontWithoutFocus());
     EXPECT_EQ(h.ops.raises, (QList<bool>{true}));
     EXPECT_TRUE(h.ops.alwaysOnTop);
 }
@@ -280,7 +281,7 @@ TEST(BringToFront, AChannelThatNeverAnswersIsLoggedAndSkipped) {
     WindowLogCapture log;
     ModesHarness h;
     h.ops.stalled.insert(QStringLiteral("raise"));
-    QCoro::waitFor(h.service.bringToFrontWithoutFocus());
+    corvane::testing::awaitTask(h.service.bringToFrontWithoutFocus());
     EXPECT_TRUE(log.contains(QStringLiteral(
         "window raise skipped (non-fatal, TimeoutException): raiseWithoutFocus timed out after 300 ms")));
     h.ops.release();

@@ -1,6 +1,7 @@
 #include "services/window/window_restore.h"
 #include "services/window/window_bounds_listener.h"
 #include "services/window/window_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "window_log_capture.h"
@@ -105,7 +106,7 @@ TEST(WindowRestore, PlacesTheWindowFromWhatIsStored) {
 TEST(WindowRestore, ReturnsBeforeTheFinalBoundsAreApplied) {
     RestoreHarness h;
     h.ops.stalled.insert(QStringLiteral("waitUntilReadyToShow"));
-    QCoro::waitFor(initAndRestoreWindow(h.service));
+    corvane::testing::awaitTask(initAndRestoreWindow(h.service));
     EXPECT_NE(h.service.boundsListener(), nullptr);
     EXPECT_EQ(h.ops.countOf(QStringLiteral("setBounds")), 0);
     h.ops.release();
@@ -116,7 +117,7 @@ TEST(WindowRestore, AStoreThatCannotBeReadSkipsTheRestLoudly) {
     WindowLogCapture log;
     RestoreHarness h;
     h.prefs.setFailReads(true);
-    QCoro::waitFor(initAndRestoreWindow(h.service));
+    corvane::testing::awaitTask(initAndRestoreWindow(h.service));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("window restore skipped (non-fatal): ")), 1);
     EXPECT_EQ(h.service.boundsListener(), nullptr);
 }

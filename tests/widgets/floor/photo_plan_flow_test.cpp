@@ -5,6 +5,7 @@
 // preview nor the sketch.
 
 #include "widgets/floor/photo/photo_plan_flow.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/floor/photo/plan_sketch.h"
@@ -100,7 +101,8 @@ FlowRun runFlow(PhotoRooms mode, bool setterAnswer, bool withSetter = true) {
             run.setterCalls.append({rooms, replace});
             co_return setterAnswer;
         };
-    run.answer = QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), setter, {"Exam 1", "Lab"}, deps));
+    run.answer = corvane::testing::awaitTask(
+        floorPlanFromPhotoFlow(&screen, models::FloorPlan(), setter, {"Exam 1", "Lab"}, deps));
     return run;
 }
 
@@ -136,7 +138,7 @@ TEST(PhotoPlanFlow, AFailedDraftTellsItsSentence) {
     deps.pick = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return imageBytes({800, 600}, "png"); };
     deps.draft = [](QByteArray, QStringList) -> QCoro::Task<PhotoDraftAnswer> { co_return PhotoDraftAnswer{}; };
     deps.note = [&](QString text) { notes << text; };
-    EXPECT_FALSE(QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
+    EXPECT_FALSE(corvane::testing::awaitTask(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
     EXPECT_EQ(notes, QStringList{"That picture could not be read."});
     // An assistant that throws still closes the reading dialog and says the picture could not be read.
     notes.clear();
@@ -144,7 +146,7 @@ TEST(PhotoPlanFlow, AFailedDraftTellsItsSentence) {
         throw std::runtime_error("offline");
         co_return PhotoDraftAnswer{};
     };
-    EXPECT_FALSE(QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
+    EXPECT_FALSE(corvane::testing::awaitTask(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
     EXPECT_EQ(notes, QStringList{"That picture could not be read."});
     corvane::testing::settle();
     for (auto* dialog : screen.findChildren<QDialog*>("photo-plan-reading")) EXPECT_FALSE(dialog->isVisible());
@@ -154,7 +156,7 @@ TEST(PhotoPlanFlow, AFailedDraftTellsItsSentence) {
         throw std::runtime_error("no access");
         co_return std::nullopt;
     };
-    EXPECT_FALSE(QCoro::waitFor(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
+    EXPECT_FALSE(corvane::testing::awaitTask(floorPlanFromPhotoFlow(&screen, models::FloorPlan(), {}, {}, deps)));
     EXPECT_EQ(notes, QStringList{"The picture could not be opened."});
 }
 

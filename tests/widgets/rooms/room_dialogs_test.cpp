@@ -1,6 +1,7 @@
 #include "widgets/rooms/choose_taken_dialog.h"
 #include "widgets/rooms/patient_label_dialog.h"
 
+#include "support/await_task.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(PatientLabelDialog, SavesTheTrimmedTextAtMostEightLongAndCancelAnswersNothi
                 ->findChild<QPushButton*>(how == u"save" ? QStringLiteral("card-label-save")
                                                          : QStringLiteral("card-label-cancel"))
                 ->click();
-        EXPECT_EQ(QCoro::waitFor(std::move(task)), c.answer);
+        EXPECT_EQ(corvane::testing::awaitTask(std::move(task)), c.answer);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -62,7 +63,7 @@ TEST(ChooseTakenDialog, OffersEachTakenPatientAndNobody) {
         EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("choose-taken-p4"))->text(),
                   QStringLiteral("JD (#4)"));
         dialog->findChild<QPushButton*>(QString::fromLatin1(key))->click();
-        const std::optional<int> chosen = QCoro::waitFor(std::move(task));
+        const std::optional<int> chosen = corvane::testing::awaitTask(std::move(task));
         EXPECT_EQ(chosen, QString::fromLatin1(key) == u"choose-taken-p7" ? std::optional<int>(1) : std::nullopt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,5 +1,6 @@
 #include "widgets/rooms/timer_length_dialog.h"
 
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/theme/app_theme_scope.h"
 
@@ -70,7 +71,7 @@ TEST(TimerLengthDialog, RefusesBadDigitsEnablesTheActionAndAnswersTheLength) {
                 QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("timer-length-cancel")),
                                   Qt::LeftButton);
         });
-        const auto length = QCoro::waitFor(std::move(task));
+        const auto length = corvane::testing::awaitTask(std::move(task));
         EXPECT_EQ(length, press == QLatin1String("cancel") ? std::nullopt : std::optional(120s));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -88,5 +89,5 @@ TEST(TimerLengthDialog, NamesItsActionAndFocusesMinutes) {
     QTest::keyClick(dialog->secondsField(), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     QTimer::singleShot(0, dialog, &QDialog::reject);
-    EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(task)).has_value());
 }

@@ -3,6 +3,7 @@
 #include "widgets/staff/date_picker_dialog.h"
 #include "widgets/staff/staff_away_dialog.h"
 
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/theme/app_theme_scope.h"
 
@@ -136,7 +137,7 @@ TEST(StaffAwayDialog, StartsAtTodayAndTheFirstReasonAndPicksADayWithinAYear) {
     EXPECT_EQ(button(dialog, "staff-away-last-day")->text(), QStringLiteral("Dec 24"));
 
     QTimer::singleShot(0, button(dialog, "staff-away-set"), &QPushButton::click);
-    const auto choice = QCoro::waitFor(std::move(task));
+    const auto choice = corvane::testing::awaitTask(std::move(task));
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->lastDay, QDate(2026, 12, 24));
     EXPECT_EQ(choice->reason, QStringLiteral("Vacation"));
@@ -149,7 +150,7 @@ TEST(StaffAwayDialog, WithoutReasonsShowsNoneAndAnswersAway) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->findChildren<ChoiceChip*>().isEmpty());
     QTimer::singleShot(0, button(dialog, "staff-away-set"), &QPushButton::click);
-    const auto choice = QCoro::waitFor(std::move(task));
+    const auto choice = corvane::testing::awaitTask(std::move(task));
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->reason, QStringLiteral("Away"));
     EXPECT_EQ(choice->lastDay, QDate(2026, 3, 2));

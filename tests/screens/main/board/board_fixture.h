@@ -8,6 +8,7 @@
 #include "services/cloud/backend_refusal.h"
 #include "services/device/device_store.h"
 #include "services/page/page_fixture.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
@@ -45,7 +46,7 @@ struct BoardFixture : PageFixture {
 
     void selectChannels(const QStringList& ids) {
         services::DeviceStore store(prefs);
-        const platform::PrefStatus status = QCoro::waitFor(store.setSelectedChannels(ids));
+        const platform::PrefStatus status = corvane::testing::awaitTask(store.setSelectedChannels(ids));
         ASSERT_TRUE(status.ok());
     }
 
@@ -66,7 +67,7 @@ struct BoardFixture : PageFixture {
     }
 
     void giveLayoutButtons(const QList<models::LayoutItemSet>& sets = officeSets()) {
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kLayoutA, sets)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kLayoutA, sets)));
         service->layouts().invalidateChannelCache();
     }
 

@@ -3,6 +3,7 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_cards.h"
 #include "screens/main/board/board_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "widgets/alerts/banner_compose_field.h"
 #include "widgets/board/board_grid_view.h"
@@ -75,7 +76,7 @@ TEST_F(BoardPaneTest, AFailedLoadShowsTheErrorCardOrTheRefusedCardAndRetryLoadsA
 
 TEST_F(BoardPaneTest, AKeptCopyShowsTheStaleLineThatFollowsTheRefusal) {
     giveLayoutButtons();
-    const auto layout = QCoro::waitFor(service->layouts().mainLayout());
+    const auto layout = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(layout);
     const QDateTime at(QDate(2026, 12, 14), QTime(9, 7), Qt::LocalTime);
     services::LayoutCacheStore(prefs).recordSuccess(models::Timestamp::fromDateTime(at), *layout, kMaster);

@@ -5,6 +5,7 @@
 #include "screens/setup/start/first_run_dialog.h"
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 
 #include <QAbstractButton>
@@ -41,8 +42,8 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
         const QList<models::LayoutItemSet> stock = {stockSet(QStringLiteral("Who"), columns[0]),
                                                     stockSet(QStringLiteral("What"), columns[1]),
                                                     stockSet(QStringLiteral("Where"), columns[2])};
-        ASSERT_TRUE(
-            QCoro::waitFor(service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
     }
     account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
                                   QStringLiteral("Ada"), models::Role::owner));
@@ -62,7 +63,7 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
     auto service = makePageService();
     ASSERT_TRUE(waitUntil([&] {
         const auto layout =
-            QCoro::waitFor(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+            corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
         if (!layout || layout->itemSets().size() != 3) return false;
         QStringList who;
         for (const auto& item : layout->itemSets()[0].items()) who << item.value();

@@ -2,6 +2,7 @@
 
 #include "models/layout/starter_merge.h"
 #include "screens/main/board/board_fixture.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ struct FirstRunTest : corvane::testing::BoardFixture {
     }
 
     models::Layout currentLayout() {
-        const auto layout = QCoro::waitFor(service->layouts().queryLayoutById(kLayoutA));
+        const auto layout = corvane::testing::awaitTask(service->layouts().queryLayoutById(kLayoutA));
         EXPECT_TRUE(layout);
         return layout.value_or(models::Layout());
     }
@@ -63,7 +64,7 @@ TEST_F(FirstRunTest, OfferedOncePerDeviceOnlyForAStockBoardAndARoleThatMayApplyS
         asked = 0;
         giveLayoutButtons(row.stock ? stockSets() : officeSets());
         FirstRunOffer offer(deps(row.canApply));
-        QCoro::waitFor(offer._maybeOfferFirstRun(currentLayout()));
+        corvane::testing::awaitTask(offer._maybeOfferFirstRun(currentLayout()));
         EXPECT_EQ(asked, row.wantAsked);
     }
     // Applied: the board became the dental starter and the note says so.
@@ -75,7 +76,7 @@ TEST_F(FirstRunTest, OfferedOncePerDeviceOnlyForAStockBoardAndARoleThatMayApplyS
     asked = 0;
     giveLayoutButtons(stockSets());
     FirstRunOffer again(deps(true));
-    QCoro::waitFor(again._maybeOfferFirstRun(currentLayout()));
+    corvane::testing::awaitTask(again._maybeOfferFirstRun(currentLayout()));
     EXPECT_EQ(asked, 0);
 }
 
@@ -85,7 +86,7 @@ TEST_F(FirstRunTest, ABoardChangedElsewhereIsNotReplaced) {
     QSignalSpy noted(&offer, &FirstRunOffer::noted);
     models::FirstRunChoice choice;
     choice.kind = models::StarterKind::daySpa;
-    QCoro::waitFor(offer._applyFirstRun(choice));
+    corvane::testing::awaitTask(offer._applyFirstRun(choice));
     ASSERT_EQ(noted.size(), 1);
     EXPECT_EQ(noted[0][0].toString(), FirstRunOffer::kChangedElsewhere);
 }
@@ -96,7 +97,7 @@ TEST_F(FirstRunTest, AnAppliedStarterIsNoted) {
     QSignalSpy noted(&offer, &FirstRunOffer::noted);
     models::FirstRunChoice choice;
     choice.kind = models::StarterKind::dentalOffice;
-    QCoro::waitFor(offer._applyFirstRun(choice));
+    corvane::testing::awaitTask(offer._applyFirstRun(choice));
     ASSERT_EQ(noted.size(), 1);
     EXPECT_TRUE(noted[0][0].toString().contains("as a Dental office")) << noted[0][0].toString().toStdString();
     const models::Layout after = currentLayout();

@@ -1,6 +1,7 @@
 // Loading, applying and caching the board's layout against the local backend.
 
 #include "screens/main/board/board_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST_F(MainLayoutTest, AFreshLoadIsShownCachedAndBecomesTheLastGoodLayout) {
 TEST_F(MainLayoutTest, TheCachedLayoutIsShownStaleWhileTheBackendIsDown) {
     giveLayoutButtons();
     const auto confirmed = models::Timestamp::fromMSecs(1'797'000'000'000);
-    const auto layout = QCoro::waitFor(service->layouts().mainLayout());
+    const auto layout = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(layout);
     services::LayoutCacheStore(prefs).recordSuccess(confirmed, *layout, kMaster);
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
@@ -73,7 +74,7 @@ TEST_F(MainLayoutTest, TheCachedLayoutIsShownStaleWhileTheBackendIsDown) {
 
 TEST_F(MainLayoutTest, ACachedLayoutOfAChannelNotSelectedHereIsNotShown) {
     giveLayoutButtons();
-    const auto layout = QCoro::waitFor(service->layouts().mainLayout());
+    const auto layout = corvane::testing::awaitTask(service->layouts().mainLayout());
     ASSERT_TRUE(layout);
     services::LayoutCacheStore(prefs).recordSuccess(models::Timestamp::now(), *layout, kMaster);
     selectChannels({QString::fromLatin1(corvane::testing::TestOffice::userChannelA)});

@@ -9,6 +9,7 @@
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/delivery/signal_store.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
 #include "ui/theme/app_theme.h"
@@ -202,7 +203,7 @@ TEST(CompactPanelView, HeaderDragMovesTheWindowAndButtonsReachTheIntents) {
     deps.window = &window.service;
     deps.prefs = &window.prefs;
     DesktopIntents intents(deps);
-    ASSERT_TRUE(QCoro::waitFor(intents.chooseDesktopMode(corvane::services::WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(intents.chooseDesktopMode(corvane::services::WindowMode::mini)));
     bool emergencyIncoming = false;
     int pushes = 0;
     CompactPanelHostDeps hostDeps;
@@ -223,18 +224,18 @@ TEST(CompactPanelView, HeaderDragMovesTheWindowAndButtonsReachTheIntents) {
 
     // The emergency button: full window, then the emergency screen, unless one is incoming.
     emergencyIncoming = true;
-    QCoro::waitFor(host.openPanelEmergency());
+    corvane::testing::awaitTask(host.openPanelEmergency());
     EXPECT_EQ(pushes, 0);
     EXPECT_TRUE(std::holds_alternative<FullDesktop>(intents.intent()));
     EXPECT_TRUE(window.service.windowState().isSettledIn(corvane::services::WindowMode::normal));
     emergencyIncoming = false;
-    ASSERT_TRUE(QCoro::waitFor(intents.chooseDesktopMode(corvane::services::WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(intents.chooseDesktopMode(corvane::services::WindowMode::mini)));
     ASSERT_TRUE(host.findChild<QWidget*>("compact-emergency"));
-    QCoro::waitFor(host.openPanelEmergency());
+    corvane::testing::awaitTask(host.openPanelEmergency());
     EXPECT_EQ(pushes, 1);
 
     // "Open to send" opens the full window to send.
-    ASSERT_TRUE(QCoro::waitFor(intents.chooseDesktopMode(corvane::services::WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(intents.chooseDesktopMode(corvane::services::WindowMode::mini)));
     host.findChild<QPushButton*>("compact-open-to-send")->click();
     EXPECT_TRUE(window.waitUntil(
         [&] { return window.service.windowState().isSettledIn(corvane::services::WindowMode::normal); }));
@@ -295,5 +296,5 @@ TEST(CompactPanelView, RetriedAcknowledgementWalksItsStatesAndLeavesOnTheEcho) {
     EXPECT_TRUE(store.isAcked("w1"));
     EXPECT_EQ(host.panel()->content().signalRows.size(), 0);
     EXPECT_EQ(host.panel()->content().attempts.size(), 0);
-    QCoro::waitFor(coordinator.dispose());
+    corvane::testing::awaitTask(coordinator.dispose());
 }

@@ -6,6 +6,7 @@
 #include "screens/main/desktop/desktop_intents.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/device/alert_store.h"
+#include "support/await_task.h"
 #include "support/window_harness.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -44,7 +45,7 @@ struct DesktopFixture {
         deps.incomingEmergency = [this] { return incoming; };
         intents = std::make_unique<DesktopIntents>(deps);
     }
-    bool savedMini() { return QCoro::waitFor(AlertStore(window.prefs).miniWindow()); }
+    bool savedMini() { return corvane::testing::awaitTask(AlertStore(window.prefs).miniWindow()); }
     int miniWrites() const { return int(window.prefs.writeLog().count(QStringLiteral("set window_mini_v1"))); }
     bool settledIn(WindowMode mode) const { return window.service.windowState().isSettledIn(mode); }
 };
@@ -58,7 +59,7 @@ bool is(const DesktopIntent& intent) {
 
 TEST(DesktopIntents, MiniRoundTripWithAnEmergencyArrivingInThePanel) {
     DesktopFixture f;
-    EXPECT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::mini)));
+    EXPECT_TRUE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::mini)));
     EXPECT_TRUE(is<PanelDesktop>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::mini));
     EXPECT_TRUE(f.intents->showsPanel());
@@ -68,7 +69,7 @@ TEST(DesktopIntents, MiniRoundTripWithAnEmergencyArrivingInThePanel) {
     f.window.ops.clearCalls();
     f.window.ops.focused = false;
     f.incoming = corvane::testing::page(QStringLiteral("E1"), {QStringLiteral("emergency")});
-    QCoro::waitFor(f.intents->suspendMiniForEmergency(*f.incoming));
+    corvane::testing::awaitTask(f.intents->suspendMiniForEmergency(*f.incoming));
     EXPECT_EQ(f.window.ops.countOf(QStringLiteral("showAndFocus")), 1);
     EXPECT_TRUE(f.window.ops.focused);
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
@@ -77,23 +78,23 @@ TEST(DesktopIntents, MiniRoundTripWithAnEmergencyArrivingInThePanel) {
     EXPECT_TRUE(f.savedMini()) << "quitting now still restores the mini window";
 
     // Another page's acknowledgement changes nothing; the emergency's returns to the panel unsaved.
-    QCoro::waitFor(f.intents->resumeMiniAfterEmergency(corvane::testing::page(QStringLiteral("X"), {})));
+    corvane::testing::awaitTask(f.intents->resumeMiniAfterEmergency(corvane::testing::page(QStringLiteral("X"), {})));
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
     f.window.prefs.clearWriteLog();
     f.incoming.reset();
-    QCoro::waitFor(f.intents->resumeMiniAfterEmergency(corvane::testing::page(QStringLiteral("E1"), {})));
+    corvane::testing::awaitTask(f.intents->resumeMiniAfterEmergency(corvane::testing::page(QStringLiteral("E1"), {})));
     EXPECT_TRUE(is<PanelDesktop>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::mini));
     EXPECT_EQ(f.miniWrites(), 0);
     EXPECT_TRUE(f.savedMini());
 
     // Full again, then a restart restores what was left.
-    EXPECT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::normal)));
+    EXPECT_TRUE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::normal)));
     EXPECT_FALSE(f.savedMini());
-    EXPECT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::mini)));
+    EXPECT_TRUE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::mini)));
     f.make();
-    EXPECT_TRUE(QCoro::waitFor(f.window.service.setWindowMode(WindowMode::normal)));
-    QCoro::waitFor(f.intents->applyMiniWindow());
+    EXPECT_TRUE(corvane::testing::awaitTask(f.window.service.setWindowMode(WindowMode::normal)));
+    corvane::testing::awaitTask(f.intents->applyMiniWindow());
     EXPECT_TRUE(is<PanelDesktop>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::mini));
 }
@@ -101,7 +102,7 @@ TEST(DesktopIntents, MiniRoundTripWithAnEmergencyArrivingInThePanel) {
 TEST(DesktopIntents, AnEmergencyInTheFullWindowChangesNoMode) {
     DesktopFixture f;
     f.incoming = corvane::testing::page(QStringLiteral("E2"), {QStringLiteral("emergency")});
-    QCoro::waitFor(f.intents->suspendMiniForEmergency(*f.incoming));
+    corvane::testing::awaitTask(f.intents->suspendMiniForEmergency(*f.incoming));
     EXPECT_TRUE(f.window.ops.calls.isEmpty()) << f.window.ops.calls.join(", ").toStdString();
     EXPECT_TRUE(is<FullDesktop>(f.intents->intent()));
 }
@@ -110,24 +111,26 @@ TEST(DesktopIntents, AStartInMiniWithAnEmergencyIncomingStaysFull) {
     DesktopFixture f;
     ASSERT_TRUE(f.window.prefs.writeFlag(QStringLiteral("window_mini_v1"), true));
     f.incoming = corvane::testing::page(QStringLiteral("E3"), {QStringLiteral("emergency")});
-    QCoro::waitFor(f.intents->applyMiniWindow());
+    corvane::testing::awaitTask(f.intents->applyMiniWindow());
     EXPECT_TRUE(is<EmergencyReturningToPanel>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
 }
 
 TEST(DesktopIntents, OpenToSendReturnsToThePanelAfterASendUnlessSwitchedOff) {
     DesktopFixture f;
-    ASSERT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::mini)));
-    ASSERT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::normal, DesktopIntent(SendingFromPanel{}))));
+    ASSERT_TRUE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        f.intents->chooseDesktopMode(WindowMode::normal, DesktopIntent(SendingFromPanel{}))));
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
     EXPECT_TRUE(f.savedMini()) << "quitting from \"Open to send\" restores the mini window";
-    QCoro::waitFor(f.intents->resumeMiniAfterSend());
+    corvane::testing::awaitTask(f.intents->resumeMiniAfterSend());
     EXPECT_TRUE(is<PanelDesktop>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::mini));
 
-    ASSERT_TRUE(QCoro::waitFor(AlertStore(f.window.prefs).setMiniAfterSend(false)));
-    ASSERT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::normal, DesktopIntent(SendingFromPanel{}))));
-    QCoro::waitFor(f.intents->resumeMiniAfterSend());
+    ASSERT_TRUE(corvane::testing::awaitTask(AlertStore(f.window.prefs).setMiniAfterSend(false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        f.intents->chooseDesktopMode(WindowMode::normal, DesktopIntent(SendingFromPanel{}))));
+    corvane::testing::awaitTask(f.intents->resumeMiniAfterSend());
     EXPECT_TRUE(is<SendingFromPanel>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
 }
@@ -136,8 +139,8 @@ TEST(DesktopIntents, TwoQuickTapsLeaveTheSecondsOutcome) {
     DesktopFixture f;
     auto first = f.intents->chooseDesktopMode(WindowMode::mini);
     auto second = f.intents->chooseDesktopMode(WindowMode::normal);
-    EXPECT_FALSE(QCoro::waitFor(std::move(first)));
-    EXPECT_TRUE(QCoro::waitFor(std::move(second)));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(first)));
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(second)));
     EXPECT_TRUE(is<FullDesktop>(f.intents->intent()));
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
     EXPECT_FALSE(f.savedMini());
@@ -146,7 +149,7 @@ TEST(DesktopIntents, TwoQuickTapsLeaveTheSecondsOutcome) {
 TEST(DesktopIntents, FailuresShowThePanelNoteAndTheBar) {
     DesktopFixture f;
     f.window.ops.failing << QStringLiteral("setSize") << QStringLiteral("setBounds");
-    EXPECT_FALSE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::mini)));
+    EXPECT_FALSE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::mini)));
     EXPECT_TRUE(is<PanelDesktop>(f.intents->intent())) << "the intent is not rolled back";
     EXPECT_EQ(f.intents->panelNote(), DesktopIntents::kChangeFailedNote);
     if (!f.intents->showsPanel()) {
@@ -155,7 +158,7 @@ TEST(DesktopIntents, FailuresShowThePanelNoteAndTheBar) {
 
     DesktopFixture g;
     g.window.prefs.setFailWritesOf(QStringLiteral("window_mini_v1"), true);
-    EXPECT_TRUE(QCoro::waitFor(g.intents->chooseDesktopMode(WindowMode::mini)));
+    EXPECT_TRUE(corvane::testing::awaitTask(g.intents->chooseDesktopMode(WindowMode::mini)));
     EXPECT_EQ(g.intents->panelNote(), DesktopIntents::kSaveFailed);
     EXPECT_TRUE(g.intents->showsPanel());
     EXPECT_FALSE(g.messenger.isShowing()) << "inside the panel only the note tells";
@@ -169,7 +172,7 @@ TEST(DesktopIntents, EnteringThePanelClearsTheFullWindowsBars) {
     f.messenger.show(bar);
     ASSERT_TRUE(f.messenger.isShowing());
     QSignalSpy entered(f.intents.get(), &DesktopIntents::panelEntered);
-    ASSERT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::mini)));
     EXPECT_EQ(entered.count(), 1);
     EXPECT_FALSE(f.messenger.isShowing());
     EXPECT_EQ(f.messenger.queued(), 0);
@@ -178,8 +181,8 @@ TEST(DesktopIntents, EnteringThePanelClearsTheFullWindowsBars) {
 TEST(DesktopIntents, TheTouchLookHasNoPanel) {
     DesktopFixture f(true);
     ASSERT_TRUE(f.window.prefs.writeFlag(QStringLiteral("window_mini_v1"), true));
-    QCoro::waitFor(f.intents->applyMiniWindow());
-    QCoro::waitFor(f.intents->toggleMiniWindow());
+    corvane::testing::awaitTask(f.intents->applyMiniWindow());
+    corvane::testing::awaitTask(f.intents->toggleMiniWindow());
     EXPECT_FALSE(f.intents->isDesktop());
     EXPECT_FALSE(f.intents->showsPanel());
     EXPECT_TRUE(f.window.ops.calls.isEmpty());
@@ -187,9 +190,9 @@ TEST(DesktopIntents, TheTouchLookHasNoPanel) {
 
 TEST(DesktopIntents, DisposingPutsTheWindowBackAndStopsLaterSteps) {
     DesktopFixture f;
-    ASSERT_TRUE(QCoro::waitFor(f.intents->chooseDesktopMode(WindowMode::mini)));
+    ASSERT_TRUE(corvane::testing::awaitTask(f.intents->chooseDesktopMode(WindowMode::mini)));
     const int gen = f.intents->generation();
-    QCoro::waitFor(f.intents->dispose());
+    corvane::testing::awaitTask(f.intents->dispose());
     EXPECT_GT(f.intents->generation(), gen);
     EXPECT_TRUE(f.settledIn(WindowMode::normal));
     EXPECT_TRUE(f.savedMini()) << "the choice stays for the next start";

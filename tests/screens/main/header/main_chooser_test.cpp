@@ -6,6 +6,7 @@
 #include "screens/network_health/network_health_screen.h"
 #include "services/device/device_store.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/fake_wake_lock.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
@@ -70,7 +71,7 @@ TEST_F(MainChooserTest, AfterSetupClosesTheOptionsReloadAndTheLayoutLoadsLast) {
     ASSERT_TRUE(waitUntil([&] { return (chooser = chooserOf(screen)); }));
     QTest::mouseClick(chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-Setup")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->current()->objectName() == QStringLiteral("setupScreen"); }));
-    ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setScreenAwake(false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setScreenAwake(false)));
     navigator->pop();
     ASSERT_TRUE(waitUntil([&] { return layout.count() == 1; }));
     EXPECT_GE(options.count(), 5);

@@ -10,6 +10,7 @@
 #include "screens/main/main_screen.h"
 #include "services/alerts/audio_primer.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -208,7 +209,7 @@ TEST_F(MainHeaderTest, WithNothingToSendOnThePickerSaysWhy) {
     open();
     const QStringList selected = pageService->session().selectedChannels();
     for (const QString& id : selected) pageService->channels().noteDeleted(id);
-    QCoro::waitFor(screen->header()->openSendChannelPicker());
+    corvane::testing::awaitTask(screen->header()->openSendChannelPicker());
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."));
     EXPECT_EQ(screen->findChild<screens::SendChannelPicker*>(), nullptr);
@@ -224,7 +225,7 @@ TEST(SendChannelPicker, OffersSetOnlyOnceAChannelIsChosen) {
 
 TEST_F(MainHeaderTest, ChoosingTheSendChannelTellsTheBackendAndSaysSo) {
     open();
-    ASSERT_TRUE(QCoro::waitFor(pageService->selectChannels({kUserChannel})));
+    ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels({kUserChannel})));
     auto activeCommands = [this] {
         int n = 0;
         for (const auto& r : backend->requestsTo(QStringLiteral("/command")))

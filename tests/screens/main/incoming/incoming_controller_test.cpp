@@ -26,6 +26,7 @@
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "services/window/window_service.h"
+#include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/fake_toast_ops.h"
 #include "support/fake_window_ops.h"
@@ -132,7 +133,7 @@ protected:
         overlay = nullptr;
         controller.reset();
         store->dispose();
-        QCoro::waitFor(service->dispose());
+        corvane::testing::awaitTask(service->dispose());
     }
 
     void make(IncomingHooks extra = {}) {
@@ -159,7 +160,7 @@ protected:
         controller = std::make_unique<IncomingController>(std::move(deps), hooks);
         overlay = new IncomingOverlay(*controller, screen);
         if (beforeStart) beforeStart(*controller);
-        QCoro::waitFor(controller->start());
+        corvane::testing::awaitTask(controller->start());
         root.show();
     }
 
@@ -168,7 +169,7 @@ protected:
         services::PageRequest request;
         request.message = text;
         request.channelIdOverride = kMaster;
-        const services::PageSendResult sent = QCoro::waitFor(service->sendPage(request));
+        const services::PageSendResult sent = corvane::testing::awaitTask(service->sendPage(request));
         EXPECT_TRUE(sent.posted);
         return pageOn(sent.signalId, {kMaster}, text);
     }
@@ -203,7 +204,7 @@ protected:
 };
 
 TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
-    EXPECT_TRUE(QCoro::waitFor(services::AlertStore(prefs).setAlertRepeat(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(services::AlertStore(prefs).setAlertRepeat(true)));
     make();
     controller->onIncomingPage(pageOn(QStringLiteral("s1"), {kMaster}));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
@@ -217,16 +218,16 @@ TEST_F(IncomingControllerTest, RepeatSoundsFiveTimesAndAcknowledgingEndsIt) {
     controller->onIncomingPage(pageOn(QStringLiteral("s2"), {kMaster}));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 1; }));
     timers->advance(10'000);
-    QCoro::waitFor(controller->acks().ackPost(*controller->incoming()));
+    corvane::testing::awaitTask(controller->acks().ackPost(*controller->incoming()));
     timers->advance(30'000);
     EXPECT_EQ(player.played.size(), 2);
 }
 
 TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesOut) {
     services::AlertStore alerts(prefs);
-    EXPECT_TRUE(QCoro::waitFor(alerts.setAlertSoundMuted(true)));
-    EXPECT_TRUE(QCoro::waitFor(alerts.setAlertRepeat(true)));
-    EXPECT_TRUE(QCoro::waitFor(alerts.setAlertVolume(0.3)));
+    EXPECT_TRUE(corvane::testing::awaitTask(alerts.setAlertSoundMuted(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(alerts.setAlertRepeat(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(alerts.setAlertVolume(0.3)));
     make();
     // A screen above the main one: the takeover closes it.
     auto* setup = new QWidget;
@@ -302,8 +303,8 @@ TEST_F(IncomingControllerTest, KnownEmergencyChannelsCountAfterTheSessionMovesOn
 
 TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
     services::DeviceStore device(prefs);
-    EXPECT_TRUE(QCoro::waitFor(device.setChannelMuted(kMaster, true)));
-    EXPECT_TRUE(QCoro::waitFor(device.setBringToFrontOnSignal(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(device.setChannelMuted(kMaster, true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(device.setBringToFrontOnSignal(true)));
     windowOps.minimized = true;
     make();
     controller->onIncomingPage(pageOn(QStringLiteral("m1"), {kMaster}));
@@ -317,7 +318,7 @@ TEST_F(IncomingControllerTest, MutedChannelStaysSilentAndStillShows) {
 }
 
 TEST_F(IncomingControllerTest, OwnPageSoundsButNeverRaisesNorAwaitsATypedAnswer) {
-    EXPECT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     IncomingHooks extra;
     extra.hasPagedTarget = [](const NotifySignalBroadcasted&) { return true; };
     make(std::move(extra));
@@ -365,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, IncomingToastTest,
                                            ToastCase{false, false, true, false}, ToastCase{true, true, true, true}));
 
 TEST_F(IncomingControllerTest, RaisingAMinimisedWindowClearsTheToasts) {
-    EXPECT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     windowOps.minimized = true;
     windowOps.onCall = [this](const QString& call) {
         if (call.startsWith(u"raise")) windowOps.minimized = false;
@@ -408,10 +409,12 @@ TEST_F(IncomingControllerTest, CountdownLastsTheLongestSelectedExpiry) {
 TEST_F(IncomingControllerTest, AcknowledgementOfAnotherPageLeavesTheBanner) {
     make();
     controller->onIncomingPage(pageOn(QStringLiteral("a1"), {kMaster}));
-    QCoro::waitFor(controller->onIncomingAck(testing::ack(QStringLiteral("other"), QStringLiteral("Back PC"))));
+    corvane::testing::awaitTask(
+        controller->onIncomingAck(testing::ack(QStringLiteral("other"), QStringLiteral("Back PC"))));
     EXPECT_EQ(incomingId(), u"a1");
     ASSERT_TRUE(waitFor([&] { return bars.contains(u"\u2713 Acknowledged by Back PC"); }));
-    QCoro::waitFor(controller->onIncomingAck(testing::ack(QStringLiteral("a1"), QStringLiteral("Back PC"))));
+    corvane::testing::awaitTask(
+        controller->onIncomingAck(testing::ack(QStringLiteral("a1"), QStringLiteral("Back PC"))));
     EXPECT_FALSE(controller->incoming());
     EXPECT_GT(player.stops, 0);
 }
@@ -429,8 +432,8 @@ TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameComm
     // A second press while the first is out is ignored.
     EXPECT_TRUE(controller->acks().ackBlocked(page));
     auto second = controller->acks().ackPost(page);
-    EXPECT_FALSE(QCoro::waitFor(std::move(second)));
-    QCoro::waitFor(std::move(first));
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(second)));
+    corvane::testing::awaitTask(std::move(first));
     EXPECT_FALSE(controller->incoming());
     // A failed post is never shown as acknowledged: the failure bar offers RETRY.
     ASSERT_TRUE(waitFor([&] { return bars.contains(u"Acknowledge failed. Not recorded on the server"); }));
@@ -450,7 +453,7 @@ TEST_F(IncomingControllerTest, OneAcknowledgementPerPageAndRetryPostsTheSameComm
     ASSERT_EQ(bodies.size(), 2);
     for (const char* key : {"SignalId", "ChannelId", "ExpectedVersion"}) EXPECT_EQ(bodies[0][key], bodies[1][key]);
     // The echo ends the attempt.
-    QCoro::waitFor(controller->onIncomingAck(testing::ack(page.signalId(), QStringLiteral("Front PC"))));
+    corvane::testing::awaitTask(controller->onIncomingAck(testing::ack(page.signalId(), QStringLiteral("Front PC"))));
     EXPECT_FALSE(controller->acks().stateOf(page.signalId()));
 }
 
@@ -463,7 +466,7 @@ TEST_F(IncomingControllerTest, QuickReplyRetryRepeatsOnlyWhatFailed) {
     EXPECT_TRUE(overlay->quickReplyGrid()->isVisible());
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::forceStatus(500));
     const QString reply = controller->replies().quickReplyLabels().first();
-    QCoro::waitFor(controller->replies().sendQuickReply(reply));
+    corvane::testing::awaitTask(controller->replies().sendQuickReply(reply));
     EXPECT_FALSE(controller->incoming());
     const QString bar = QStringLiteral("Not sent: \"%1\"").arg(reply);
     ASSERT_TRUE(waitFor([&] { return bars.contains(bar); }));
@@ -536,7 +539,7 @@ TEST_F(IncomingControllerTest, ReadPassNeedsTheRoleAndRunsOnce) {
     EXPECT_EQ(classifiersMade, 0);
     // Once per screen.
     mayEdit = true;
-    QCoro::waitFor(controller->readPass().run());
+    corvane::testing::awaitTask(controller->readPass().run());
     EXPECT_EQ(classifiersMade, 0);
 }
 
@@ -545,8 +548,8 @@ TEST_F(IncomingControllerTest, DisposedControllerIgnoresEverything) {
     controller->dispose();
     controller->onIncomingPage(pageOn(QStringLiteral("d1"), {kMaster}));
     EXPECT_FALSE(controller->incoming());
-    QCoro::waitFor(controller->replies().sendQuickReply(QStringLiteral("On my way")));
-    QCoro::waitFor(controller->acks().acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
+    corvane::testing::awaitTask(controller->replies().sendQuickReply(QStringLiteral("On my way")));
+    corvane::testing::awaitTask(controller->acks().acknowledgeSignal(pageOn(QStringLiteral("d2"), {kMaster})));
     settle();
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty());
 }
@@ -572,7 +575,7 @@ TEST_F(IncomingControllerTest, ToastTapRestoresTheWindowAndFailedSoundsLockThePr
 }
 
 TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
-    EXPECT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setBringToFrontOnSignal(true)));
     panel = true;
     QStringList calls;
     IncomingHooks extra;
@@ -591,7 +594,7 @@ TEST_F(IncomingControllerTest, EmergencyInTheCompactPanelLeavesItAndReturns) {
     testing::settle();
     // The compact panel shows it in place of a raise, and no snack bar speaks over it.
     EXPECT_TRUE(windowOps.raises.isEmpty());
-    QCoro::waitFor(controller->acks().acknowledgeSignal(emergency));
+    corvane::testing::awaitTask(controller->acks().acknowledgeSignal(emergency));
     EXPECT_EQ(calls.last(), u"resume");
     testing::settle();
     EXPECT_TRUE(bars.isEmpty());
@@ -615,8 +618,8 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
     };
     make(std::move(extra));
     const NotifySignalBroadcasted page = pageOn(QStringLiteral("g1"), {kMaster});
-    QCoro::waitFor(controller->replies().followPage(page, QStringLiteral("On My Way")));
-    QCoro::waitFor(controller->replies().followPage(page, QStringLiteral("Can't Make It")));
+    corvane::testing::awaitTask(controller->replies().followPage(page, QStringLiteral("On My Way")));
+    corvane::testing::awaitTask(controller->replies().followPage(page, QStringLiteral("Can't Make It")));
     EXPECT_EQ(followed, QList<QString>{QStringLiteral("g1")});
     // The grid's labels: the account's, else the theme's defaults; the sheet only when the account offers them.
     EXPECT_EQ(controller->replies().sheetReplyLabels(), controller->replies().quickReplyLabels());
@@ -626,7 +629,7 @@ TEST_F(IncomingControllerTest, OnlyAGoingReplyFollowsThePage) {
 }
 
 TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveQuickReplies({QStringLiteral("On My Way"), QStringLiteral("Heading over")})));
     IncomingHooks extra;
     extra.mayEditQuickReplies = [] { return true; };

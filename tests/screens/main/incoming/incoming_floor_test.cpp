@@ -16,6 +16,7 @@
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "widgets/alerts/banner_compose_field.h"
@@ -62,9 +63,9 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     screens::MainScreen* main = open();
     ASSERT_TRUE(main->incoming() && main->rooms() && main->views());
     services::RoomStateRecorder& recorder = main->roomStateRecorder();
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         main->pageService().layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
-    QCoro::waitFor(recorder.refresh());
+    corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }))
         << recorder.rooms().join(u',').toStdString() << " / " << recorder.staffNames().join(u',').toStdString();
     screens::IncomingController& controller = main->incoming()->controller();
@@ -75,7 +76,7 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     // A reply that does not mean going moves no one.
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f0"), {kStaff, kRoom}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
-    QCoro::waitFor(
+    corvane::testing::awaitTask(
         controller.replies().followPage(*main->incoming()->controller().incoming(), QStringLiteral("Can't come")));
     ASSERT_TRUE(settle());
     EXPECT_FALSE(presenceOf(*main, QStringLiteral("s:") + kStaff));
@@ -92,7 +93,7 @@ TEST_F(IncomingFloorTest, AGoingReplyMovesThePagedStaffMemberAndMarksThemIn) {
     main->pageService().coordinator().deliverSignal(pageNaming(QStringLiteral("f2"), {kStaff, kRoom}));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming()->signalId() == u"f2"; }));
     ASSERT_TRUE(controller.replies().quickReplies().meansGoing(QStringLiteral("On My Way")));
-    QCoro::waitFor(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
+    corvane::testing::awaitTask(controller.replies().sendQuickReply(QStringLiteral("On My Way")));
     ASSERT_TRUE(waitUntil([&] {
         const auto staff = presenceOf(*main, QStringLiteral("s:") + kStaff);
         return staff && staff->room() == kRoom && !staff->gone();
@@ -115,9 +116,9 @@ int ackPostsFor(backend::LocalBackend& backend, const QString& signalId) {
 TEST_F(IncomingFloorTest, ATypedGoingAnswerTakesThePageDownAndAcknowledgesItOnce) {
     screens::MainScreen* main = open();
     services::RoomStateRecorder& recorder = main->roomStateRecorder();
-    ASSERT_TRUE(QCoro::waitFor(
+    ASSERT_TRUE(corvane::testing::awaitTask(
         main->pageService().layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), boardSets())));
-    QCoro::waitFor(recorder.refresh());
+    corvane::testing::awaitTask(recorder.refresh());
     ASSERT_TRUE(waitUntil([&] { return recorder.rooms().contains(kRoom) && recorder.staffNames().contains(kStaff); }));
     ASSERT_TRUE(waitUntil([&] { return main->board() && main->board()->layoutController().layout().has_value(); }));
     screens::BoardPane* board = main->board();

@@ -16,6 +16,7 @@
 #include "services/device/device_store.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/two_session_harness.h"
 #include "ui/navigator.h"
 #include "ui/themed_button.h"
@@ -45,8 +46,8 @@ QString incomingId(const OfficeSession& s) {
 // rather than quick replies, unless a test says otherwise.
 void acknowledgeInstead(OfficeSession& s) {
     services::DeviceStore device(s.prefs);
-    EXPECT_TRUE(QCoro::waitFor(device.setBringToFrontOnSignal(true)));
-    EXPECT_TRUE(QCoro::waitFor(device.setQuickRepliesShown(false)));
+    EXPECT_TRUE(corvane::testing::awaitTask(device.setBringToFrontOnSignal(true)));
+    EXPECT_TRUE(corvane::testing::awaitTask(device.setQuickRepliesShown(false)));
 }
 
 struct PathCase {

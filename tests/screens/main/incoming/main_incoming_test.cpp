@@ -14,6 +14,7 @@
 #include "screens/main/shell/main_shell.h"
 #include "services/delivery/signal_fixtures.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "ui/bottom_bars.h"
@@ -82,7 +83,7 @@ TEST_F(MainIncomingTest, AFailedAcknowledgementsBarIsTheScreensSoUndoBarsWaitBeh
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m2"), TestOffice::masterA, "Room 4"));
     ASSERT_TRUE(waitUntil([&] { return main->incoming()->controller().incoming().has_value(); }));
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
-    QCoro::waitFor(incoming.controller().acknowledge());
+    corvane::testing::awaitTask(incoming.controller().acknowledge());
     ASSERT_TRUE(waitUntil([&] { return main->bottomBars().failureBarShowing(); }));
 }
 
@@ -104,8 +105,9 @@ TEST_F(MainIncomingTest, AskingForTheQuickRepliesReloadsThem) {
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
     // Another computer changes them; nothing tells this one.
     std::unique_ptr<services::SignalRPageService> other = makePageService();
-    ASSERT_TRUE(QCoro::waitFor(other->settingsLayouts().saveQuickReplies({QStringLiteral("Two minutes")})));
-    QCoro::waitFor(other->dispose());
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(other->settingsLayouts().saveQuickReplies({QStringLiteral("Two minutes")})));
+    corvane::testing::awaitTask(other->dispose());
     ASSERT_TRUE(settle());
     ASSERT_FALSE(replies.quickReplyLabels().contains(u"Two minutes"));
     main->shell().requestQuickReplies();

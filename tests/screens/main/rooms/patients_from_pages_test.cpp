@@ -1,5 +1,6 @@
 #include "screens/main/rooms/patients_from_pages.h"
 #include "room_actions_fixture.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_view.h"
 
@@ -59,10 +60,10 @@ struct PatientsTest : corvane::testing::RoomActionsFixture {
 
     void sent(const QStringList& values, const QString& message = {}) {
         const QString text = message.isEmpty() ? values.join(u' ') : message;
-        QCoro::waitFor(pages->peopleFromSentSignal(text, values));
+        corvane::testing::awaitTask(pages->peopleFromSentSignal(text, values));
     }
     void pickUp(const QString& message = QStringLiteral("Ready Waiting Room")) {
-        QCoro::waitFor(pages->pickUpFromPage(incoming({QStringLiteral("Ready"), kWaiting}, message)));
+        corvane::testing::awaitTask(pages->pickUpFromPage(incoming({QStringLiteral("Ready"), kWaiting}, message)));
     }
     // Where each patient is: "p1@Waiting Room", "p2@gone".
     QString floor() const {
@@ -163,7 +164,7 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
     // An addition someone took in the meantime stays taken.
     later(60);
     sent({QStringLiteral("Ready"), kWaiting});  // p2
-    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p2")), QStringLiteral("Exam 3")));
+    corvane::testing::awaitTask(actions->moveFromCard(*presence(QStringLiteral("p2")), QStringLiteral("Exam 3")));
     pressUndo(QStringLiteral("Patient #2 added to the Waiting Room."));
     EXPECT_TRUE(barShows(QStringLiteral("Patient #2 was already taken.")));
     EXPECT_EQ(presence(QStringLiteral("p2"))->room(), QStringLiteral("Exam 3"));
@@ -200,7 +201,7 @@ TEST_F(PatientsTest, UndoReversesOnlyWhatNobodyChangedSinceAndAPickupUndoChecksT
     later(60);
     sent({QStringLiteral("Ready"), QStringLiteral("Exam 2")});
     ASSERT_TRUE(barShows(QStringLiteral("Patient #3 put in Exam 2.")));
-    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p3")), QStringLiteral("Exam 3")));
+    corvane::testing::awaitTask(actions->moveFromCard(*presence(QStringLiteral("p3")), QStringLiteral("Exam 3")));
     pressUndo(QStringLiteral("Patient #3 put in Exam 2."));
     EXPECT_TRUE(barShows(QStringLiteral("Patient #3 moved since; nothing changed.")));
     EXPECT_EQ(presence(QStringLiteral("p3"))->room(), QStringLiteral("Exam 3"));

@@ -12,6 +12,7 @@
 #include "services/people/floor_people.h"
 #include "services/rooms/fake_room_state_source.h"
 #include "services/rooms/room_state_recorder.h"
+#include "support/await_task.h"
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
 
@@ -53,7 +54,7 @@ struct RoomActionsFixture : PageFixture {
         source.config =
             models::RoomStateConfig(models::defaultRoomStatesFor(std::nullopt), std::nullopt, QStringLiteral("Where"));
         recorder = std::make_unique<services::RoomStateRecorder>(source, recorderPrefs, [this] { return wall; });
-        QCoro::waitFor(recorder->start());
+        corvane::testing::awaitTask(recorder->start());
         services::SignalRPageService* pages = service.get();
         people = std::make_unique<services::FloorPeople>(
             [pages](std::optional<QString> channel, models::Presence p) {

@@ -2,6 +2,7 @@
 #include "screens/main/rooms/room_band.h"
 #include "screens/main/rooms/room_band_layout.h"
 #include "screens/main/rooms/room_picker.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/rooms/room_state_card.h"
@@ -110,18 +111,19 @@ TEST_F(RoomActionsTest, StatesAndTimersAreAppliedHereAndSentAsRoomStatePages) {
     actions->pickRoom(QStringLiteral("Exam 2"));
     actions->togglePerson(QStringLiteral("p9"));
 
-    QCoro::waitFor(actions->setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
+    corvane::testing::awaitTask(
+        actions->setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
     EXPECT_EQ(stateOf(QStringLiteral("Exam 2")), QStringLiteral("turning/Needs cleaning"));
     EXPECT_EQ(actions->pickedRoom(), std::nullopt);
     EXPECT_EQ(actions->pickedPresenceId(), QStringLiteral("p9")) << "the chosen person survives a state";
 
     // A timer keeps the state and rides in its id; stopping it sends the bare id again.
-    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
+    corvane::testing::awaitTask(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
     EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(600));
-    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::nullopt));
+    corvane::testing::awaitTask(actions->setRoomTimer(QStringLiteral("Exam 2"), std::nullopt));
     EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::nullopt);
     // A room without a state gets the timer state.
-    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 3"), std::chrono::seconds(300)));
+    corvane::testing::awaitTask(actions->setRoomTimer(QStringLiteral("Exam 3"), std::chrono::seconds(300)));
     EXPECT_EQ(stateOf(QStringLiteral("Exam 3")), QStringLiteral("timer~t300/Timer"));
     EXPECT_EQ(actions->pickedPresenceId(), std::nullopt);
 
@@ -130,7 +132,7 @@ TEST_F(RoomActionsTest, StatesAndTimersAreAppliedHereAndSentAsRoomStatePages) {
         EXPECT_EQ(title, QStringLiteral("Timer for Exam 3"));
         co_return std::chrono::seconds(75);
     };
-    QCoro::waitFor(actions->customRoomTimer(QStringLiteral("Exam 3")));
+    corvane::testing::awaitTask(actions->customRoomTimer(QStringLiteral("Exam 3")));
 
     EXPECT_EQ(sentPages(), (QStringList{
                                "Exam 2/Needs cleaning | status;id=turning;",
@@ -145,7 +147,7 @@ TEST_F(RoomActionsTest, StatesAndTimersAreAppliedHereAndSentAsRoomStatePages) {
 TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChangeWithARedNote) {
     const QList<RoomStateButton> staff = actions->roomStateButtonsFor(QStringLiteral("Ann"));
     ASSERT_EQ(staff.first().id(), QStringLiteral("free"));
-    QCoro::waitFor(actions->setRoomState(QStringLiteral("Ann"), staff.at(1)));
+    corvane::testing::awaitTask(actions->setRoomState(QStringLiteral("Ann"), staff.at(1)));
     const QStringList pages = sentPages();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pages.at(0), QStringLiteral("Ann/With a patient | status;id=engaged;"));
@@ -153,31 +155,32 @@ TEST_F(RoomActionsTest, AStaffStateAlsoMarksThePersonAndAFailedSendKeepsTheChang
     ASSERT_TRUE(presence(QStringLiteral("s:Ann")));
 
     failCommand("BroadcastSignal");
-    QCoro::waitFor(actions->setRoomState(QStringLiteral("Exam 2"), staff.first()));
+    corvane::testing::awaitTask(actions->setRoomState(QStringLiteral("Exam 2"), staff.first()));
     EXPECT_EQ(stateOf(QStringLiteral("Exam 2")), QStringLiteral("free/Free")) << "kept here";
     EXPECT_EQ(barText(), RoomStateActions::kNotToldState.arg(QStringLiteral("Exam 2")));
-    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
+    corvane::testing::awaitTask(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(60)));
     EXPECT_EQ(actions->roomTimerOf(QStringLiteral("Exam 2")), std::chrono::seconds(60));
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return barText() == RoomStateActions::kNotToldTimer; }));
     // Exam 2 is "free": the arrival changes no room state, so only the people note shows.
-    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
+    corvane::testing::awaitTask(actions->addPatientTo(QStringLiteral("Exam 2")));
     EXPECT_TRUE(presence(QStringLiteral("p1"))) << "the patient stays here";
     EXPECT_TRUE(corvane::testing::waitUntil([&] { return barText() == RoomStateActions::kNotToldPeople; }));
     EXPECT_EQ(messenger->currentView()->background(), ui::sharedMarks().note);
 }
 
 TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresencePage) {
-    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
-    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
+    corvane::testing::awaitTask(actions->addPatientTo(QStringLiteral("Exam 2")));
+    corvane::testing::awaitTask(actions->addPatientTo(QStringLiteral("Exam 2")));
     ASSERT_TRUE(presence(QStringLiteral("p1")) && presence(QStringLiteral("p2")));
     EXPECT_EQ(actions->peopleIn(QStringLiteral("Exam 2")).size(), 2);
     const qsizetype afterAdding = pageCount();
 
-    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
+    corvane::testing::awaitTask(actions->moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
     EXPECT_EQ(presence(QStringLiteral("p1"))->room(), QStringLiteral("Exam 3"));
 
     const auto patientStates = actions->patientButtons();
-    QCoro::waitFor(actions->setPatientStateFromCard(*presence(QStringLiteral("p1")), patientStates.last()));
+    corvane::testing::awaitTask(
+        actions->setPatientStateFromCard(*presence(QStringLiteral("p1")), patientStates.last()));
     EXPECT_EQ(presence(QStringLiteral("p1"))->state(), patientStates.last().id());
 
     QString askedTitle;
@@ -185,7 +188,7 @@ TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresence
         askedTitle = title;
         co_return QStringLiteral("JD");
     };
-    QCoro::waitFor(actions->labelPatient(*presence(QStringLiteral("p1"))));
+    corvane::testing::awaitTask(actions->labelPatient(*presence(QStringLiteral("p1"))));
     EXPECT_EQ(askedTitle, QStringLiteral("Rename Patient #1"));
     EXPECT_EQ(presence(QStringLiteral("p1"))->name(), QStringLiteral("JD"));
     // Cancel changes nothing and sends nothing.
@@ -193,16 +196,17 @@ TEST_F(RoomActionsTest, PeopleActionsMoveRenameSetAndRemoveAndEachSendsAPresence
     actions->askLabel = [](QWidget*, QString, QString) -> QCoro::Task<std::optional<QString>> {
         co_return std::nullopt;
     };
-    QCoro::waitFor(actions->labelPatient(*presence(QStringLiteral("p1"))));
+    corvane::testing::awaitTask(actions->labelPatient(*presence(QStringLiteral("p1"))));
     EXPECT_EQ(pageCount(), beforeCancel);
 
     // Staff in the room leave the plan, patients check out, in the order listed.
-    QCoro::waitFor(actions->setRoomState(QStringLiteral("Ann"), actions->roomStateButtonsFor("Ann").first()));
-    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("s:Ann")), QStringLiteral("Exam 2")));
+    corvane::testing::awaitTask(
+        actions->setRoomState(QStringLiteral("Ann"), actions->roomStateButtonsFor("Ann").first()));
+    corvane::testing::awaitTask(actions->moveFromCard(*presence(QStringLiteral("s:Ann")), QStringLiteral("Exam 2")));
     const QList<Presence> inRoom = actions->peopleIn(QStringLiteral("Exam 2"));
     ASSERT_EQ(inRoom.size(), 2);
     EXPECT_EQ(inRoom.at(0).key(), QStringLiteral("p2")) << "patients first";
-    QCoro::waitFor(actions->removeFromRoom(inRoom));
+    corvane::testing::awaitTask(actions->removeFromRoom(inRoom));
     EXPECT_TRUE(presence(QStringLiteral("p2"))->gone());
     EXPECT_FALSE(presence(QStringLiteral("s:Ann"))->gone());
     EXPECT_EQ(presence(QStringLiteral("s:Ann"))->room(), std::nullopt);
@@ -303,7 +307,7 @@ TEST_F(RoomActionsTest, WithoutRoomsTheBandTakesNoSpaceAndClashingNamesLeaveOnly
     source.layout =
         models::Layout({}, {}, QStringLiteral("Main"), false, false,
                        {set("Who", {item(QStringLiteral("Lab"))}), set("Where", {item(QStringLiteral("Lab"))})});
-    QCoro::waitFor(recorder->refresh());
+    corvane::testing::awaitTask(recorder->refresh());
     ASSERT_TRUE(recorder->rooms().isEmpty());
     ASSERT_EQ(recorder->clashingNames(), QStringList{"Lab"});
     EXPECT_TRUE(band.cards().isEmpty());
@@ -313,7 +317,7 @@ TEST_F(RoomActionsTest, WithoutRoomsTheBandTakesNoSpaceAndClashingNamesLeaveOnly
     // Nothing at all: no space.
     source.layout = models::Layout({}, {}, QStringLiteral("Main"), false, false,
                                    {set("Who", {item(QStringLiteral("Ann"))}), set("Where", {})});
-    QCoro::waitFor(recorder->refresh());
+    corvane::testing::awaitTask(recorder->refresh());
     EXPECT_TRUE(band.isEmptyBand());
     EXPECT_EQ(band.contentHeightFor(600), 0);
     EXPECT_EQ(band.sizeHint().height(), 0);
@@ -322,13 +326,15 @@ TEST_F(RoomActionsTest, WithoutRoomsTheBandTakesNoSpaceAndClashingNamesLeaveOnly
 
 TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSentHere) {
     const auto rooms = actions->roomStateButtonsFor(QStringLiteral("Exam 2"));
-    QCoro::waitFor(actions->setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
-    QCoro::waitFor(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
-    QCoro::waitFor(actions->addPatientTo(QStringLiteral("Exam 2")));
+    corvane::testing::awaitTask(
+        actions->setRoomState(QStringLiteral("Exam 2"), stateOfList(rooms, QStringLiteral("turning"))));
+    corvane::testing::awaitTask(actions->setRoomTimer(QStringLiteral("Exam 2"), std::chrono::seconds(600)));
+    corvane::testing::awaitTask(actions->addPatientTo(QStringLiteral("Exam 2")));
     wall = wall.addSecs(30);
-    QCoro::waitFor(actions->moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
+    corvane::testing::awaitTask(actions->moveFromCard(*presence(QStringLiteral("p1")), QStringLiteral("Exam 3")));
     wall = wall.addSecs(30);
-    QCoro::waitFor(actions->setRoomState(QStringLiteral("Ann"), actions->roomStateButtonsFor("Ann").at(1)));
+    corvane::testing::awaitTask(
+        actions->setRoomState(QStringLiteral("Ann"), actions->roomStateButtonsFor("Ann").at(1)));
     ASSERT_FALSE(messenger->isShowing()) << messenger->currentText().toStdString();
 
     // A second computer of the office reads the room-state history from the backend.
@@ -343,7 +349,8 @@ TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSen
                                            corvane::testing::TestOffice::masterA);
     other.session().accountId = QString::fromLatin1(corvane::testing::TestOffice::accountA);
     other.adoptPreparedSession(token, QStringLiteral("dev-2"), QStringLiteral("Back PC"));
-    const QList<models::SeededSignal> seen = QCoro::waitFor(other.history().roomStateHistory(std::nullopt));
+    const QList<models::SeededSignal> seen =
+        corvane::testing::awaitTask(other.history().roomStateHistory(std::nullopt));
     ASSERT_FALSE(seen.isEmpty());
 
     corvane::testing::FakeRoomStateSource otherSource;
@@ -357,7 +364,7 @@ TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSen
     });
     platform::MemoryPreferenceStore otherRecorderPrefs;
     services::RoomStateRecorder otherRecorder(otherSource, otherRecorderPrefs, [this] { return wall; });
-    QCoro::waitFor(otherRecorder.start());
+    corvane::testing::awaitTask(otherRecorder.start());
     // The same floor there as here: every room's state and every person's place.
     ASSERT_EQ(otherRecorder.roomStates().keys(), recorder->roomStates().keys());
     for (const QString& room : recorder->roomStates().keys())
@@ -372,5 +379,5 @@ TEST_F(RoomActionsTest, AnotherComputerRebuildsTheStatesAndPeopleFromThePagesSen
         EXPECT_EQ(there.gone(), p.gone()) << p.key().toStdString();
     }
     EXPECT_EQ(otherRecorder.presence().constFind(QStringLiteral("p1"))->room(), QStringLiteral("Exam 3"));
-    QCoro::waitFor(other.dispose());
+    corvane::testing::awaitTask(other.dispose());
 }

@@ -3,6 +3,7 @@
 #include "platform/net_time_client.h"
 #include "screens/main/main_screen.h"
 #include "services/lan/lan_transport.h"
+#include "support/await_task.h"
 #include "support/loopback_http_server.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
@@ -51,7 +52,7 @@ TEST_F(MainCloudProbeTest, ANormalStartNeverProbes) {
     });
     timers->advance(120000);
     corvane::testing::settle();
-    QCoro::waitFor(screen->cloudProbe()->probe());
+    corvane::testing::awaitTask(screen->cloudProbe()->probe());
     EXPECT_EQ(probes, 0);
     EXPECT_FALSE(screen->cloudProbe()->armed());
 }
@@ -64,7 +65,7 @@ TEST_F(MainCloudProbeTest, ARouteBackSoonAfterTheLastOneWaitsForTheBootScreensCo
         d.cloudProbe = []() -> QCoro::Task<bool> { co_return true; };
     });
     // A return to the foreground right after the boot screen's failed connect.
-    QCoro::waitFor(screen->cloudProbe()->probe());
+    corvane::testing::awaitTask(screen->cloudProbe()->probe());
     EXPECT_EQ(bootScreensMade, 0);
     EXPECT_FALSE(screen->cloudProbe()->routedBack());
     // The probe at 30 s is still inside the spacing; the one at 60 s routes back.
@@ -99,7 +100,7 @@ TEST_F(MainCloudProbeTest, ARouteBackCoveredDuringTheTransportsCloseGoesOnOnTheR
     // The transport goes at the end of its close, before the route back looks again.
     QObject::connect(lan.data(), &QObject::destroyed, navigator, [this, account] { navigator->push(account); });
 
-    QCoro::waitFor(screen->cloudProbe()->probe());
+    corvane::testing::awaitTask(screen->cloudProbe()->probe());
     EXPECT_TRUE(lan.isNull()) << "the close ran";
     EXPECT_TRUE(screen->cloudProbe()->routedBack());
     EXPECT_EQ(bootScreensMade, 0) << "the screen on top is not replaced";
@@ -141,7 +142,7 @@ TEST(MainCloudProbe, AnyAnswerBelow500IsReachable) {
         });
         const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/messagehub")));
         auto http = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
-        EXPECT_EQ(QCoro::waitFor(screens::MainCloudProbe::defaultCloudProbe(http, url)), row.reachable);
+        EXPECT_EQ(corvane::testing::awaitTask(screens::MainCloudProbe::defaultCloudProbe(http, url)), row.reachable);
         EXPECT_EQ(method, QByteArray("HEAD"));
     }
 }

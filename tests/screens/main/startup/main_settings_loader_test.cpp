@@ -4,6 +4,7 @@
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -21,14 +22,14 @@ using MainSettingsLoaderTest = corvane::testing::MainScreenFixture;
 
 TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheClassicView) {
     services::DeviceStore store(prefs);
-    ASSERT_TRUE(QCoro::waitFor(store.setEmergencyButtonHidden(true)));
-    ASSERT_TRUE(QCoro::waitFor(store.setRecentStripTextSize(models::StripTextSize::large)));
-    ASSERT_TRUE(QCoro::waitFor(store.setRoomCardsOnMain(true)));
-    ASSERT_TRUE(QCoro::waitFor(store.setRoomCardTimerFill(false)));
-    ASSERT_TRUE(QCoro::waitFor(store.setMainView(models::MainView::plan)));
-    ASSERT_TRUE(QCoro::waitFor(store.setSimpleMode(true)));
-    ASSERT_TRUE(QCoro::waitFor(store.setHistoryPaneWidth(420)));
-    ASSERT_TRUE(QCoro::waitFor(services::SoundStore(prefs).setPack(models::SoundPack::spa)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setEmergencyButtonHidden(true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setRecentStripTextSize(models::StripTextSize::large)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setRoomCardsOnMain(true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setRoomCardTimerFill(false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setMainView(models::MainView::plan)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setSimpleMode(true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(store.setHistoryPaneWidth(420)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::SoundStore(prefs).setPack(models::SoundPack::spa)));
 
     screens::MainScreen* made = open();
     const screens::MainScreenState& state = made->state();
@@ -60,9 +61,9 @@ TEST_F(MainSettingsLoaderTest, SimpleModeIsSettledOnlyFromAnAnsweredFloorPlanLoo
         if (row.lookupFails)
             backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), backend::RouteRule::forceStatus(500));
         open();
-        const bool settled = QCoro::waitFor(screen->settingsLoader()->resolveSimpleMode());
+        const bool settled = corvane::testing::awaitTask(screen->settingsLoader()->resolveSimpleMode());
         EXPECT_EQ(settled, row.stored.value_or(false));
-        EXPECT_EQ(QCoro::waitFor(services::DeviceStore(prefs).simpleMode()), row.stored);
+        EXPECT_EQ(corvane::testing::awaitTask(services::DeviceStore(prefs).simpleMode()), row.stored);
         navigator->setRoot(new QWidget);
         ASSERT_TRUE(waitUntil([this] { return pageService.isNull(); }));
     }
@@ -105,13 +106,13 @@ TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChan
         SCOPED_TRACE(row.name);
         const QStringList keys = prefs.keys().value();
         for (const QString& key : keys) (void)prefs.remove(key);
-        ASSERT_TRUE(QCoro::waitFor(services::DeviceStore(prefs).setChannelSwitcherHidden(true)));
+        ASSERT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setChannelSwitcherHidden(true)));
         open();
         ASSERT_TRUE(waitUntil([this] { return screen->state().options().channelSwitcherHidden; }));
-        ASSERT_TRUE(QCoro::waitFor(pageService->selectChannels(row.chosen)));
+        ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels(row.chosen)));
         backend->clearRequests();
 
-        QCoro::waitFor(screen->settingsLoader()->loadChannelSwitcherHidden());
+        corvane::testing::awaitTask(screen->settingsLoader()->loadChannelSwitcherHidden());
         auto selects = [this] {
             qsizetype n = 0;
             for (const auto& r : backend->requestsTo(QStringLiteral("/command")))

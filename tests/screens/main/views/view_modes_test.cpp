@@ -10,6 +10,7 @@
 #include "screens/main/views/view_area.h"
 #include "screens/main/views/view_mode_rules.h"
 #include "services/device/main_screen_store.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 #include "support/wait_until.h"
 
@@ -90,20 +91,20 @@ void drag(QWidget* w, QPoint from, QPoint to) {
 TEST(ViewModes, SwitchingStoresTheViewJumpsThePagerAndReloadsTheFloorForPlanAndList) {
     ViewsFixture f;
     f.make();
-    QCoro::waitFor(f.modes.setMainView(MainView::plan));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::plan));
     EXPECT_EQ(f.modes.mainView(), MainView::plan);
     EXPECT_EQ(f.area->pager()->currentPage(), viewIndex(MainView::plan));
-    EXPECT_EQ(QCoro::waitFor(MainScreenStore(f.prefs).mainView()), MainView::plan);
+    EXPECT_EQ(corvane::testing::awaitTask(MainScreenStore(f.prefs).mainView()), MainView::plan);
     EXPECT_EQ(f.reloads, 1);
     EXPECT_FALSE(f.area->pager()->scrollable()) << "the plan drags itself";
 
     // The view already shown: no state change, no write, no reload.
     f.prefs.clearWriteLog();
-    QCoro::waitFor(f.modes.setMainView(MainView::plan));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::plan));
     EXPECT_TRUE(f.prefs.writeLog().isEmpty());
     EXPECT_EQ(f.reloads, 1);
 
-    QCoro::waitFor(f.modes.setMainView(MainView::cards));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::cards));
     EXPECT_EQ(f.reloads, 1) << "cards do not reload the floor";
     EXPECT_TRUE(f.area->pager()->scrollable());
 }
@@ -122,14 +123,14 @@ TEST(ViewModes, PagesBuildLazilyAndAreKeptAcrossSwitches) {
     EXPECT_TRUE(f.page(MainView::list)->built());
 
     QWidget* listContent = f.page(MainView::list)->content();
-    QCoro::waitFor(f.modes.setMainView(MainView::list));
-    QCoro::waitFor(f.modes.setMainView(MainView::classic));
-    QCoro::waitFor(f.modes.setMainView(MainView::list));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::list));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::classic));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::list));
     EXPECT_EQ(f.page(MainView::list)->content(), listContent) << "the page kept its content";
     EXPECT_TRUE(f.page(MainView::classic)->built());
 
     // The history page is a board with the history key, built on first show.
-    QCoro::waitFor(f.modes.setMainView(MainView::history));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::history));
     ASSERT_TRUE(f.page(MainView::history)->built());
     EXPECT_EQ(f.page(MainView::history)->content()->objectName(), "history-main");
 }
@@ -145,7 +146,7 @@ TEST(ViewModes, PagesWithInputsRebuildOnlyWhenTheyChange) {
     };
     parts.timers = f.timers;
     f.area = new ViewArea(f.modes, parts, &f.host);
-    QCoro::waitFor(f.modes.setMainView(MainView::cards));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::cards));
     EXPECT_EQ(f.builds[MainView::cards], 1);
     f.area->refresh();
     f.area->refresh();
@@ -159,7 +160,7 @@ TEST(ViewModes, SimpleModeRefusesEveryViewButClassicAndPushesTheBoard) {
     ViewsFixture f;
     f.make();
     f.modes.setSimpleMode(true);
-    QCoro::waitFor(f.modes.setMainView(MainView::plan));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::plan));
     EXPECT_EQ(f.modes.mainView(), MainView::classic);
     EXPECT_TRUE(f.prefs.writeLog().isEmpty());
     EXPECT_FALSE(f.area->pager()->scrollable());
@@ -167,30 +168,30 @@ TEST(ViewModes, SimpleModeRefusesEveryViewButClassicAndPushesTheBoard) {
     EXPECT_EQ(f.modes.mainView(), MainView::classic);
     f.modes.openBoard();
     EXPECT_EQ(f.boardPushes, 1);
-    QCoro::waitFor(f.modes.setHistoryPane(true));
+    corvane::testing::awaitTask(f.modes.setHistoryPane(true));
     EXPECT_EQ(f.boardPushes, 1) << "the pane fits: it is only a flag";
 }
 
 TEST(ViewModes, ClassicWithoutTheBandAndHistoryCloseThePicker) {
     ViewsFixture f;
     f.make();
-    QCoro::waitFor(f.modes.setMainView(MainView::plan));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::plan));
     f.modes.setPickedRoom(QStringLiteral("Room 1"));
     ASSERT_TRUE(f.area->picker());
     EXPECT_FALSE(f.area->pager()->isVisible()) << "the pager waits offstage";
     EXPECT_FALSE(f.page(MainView::plan)->active());
-    QCoro::waitFor(f.modes.setMainView(MainView::cards));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::cards));
     EXPECT_TRUE(f.modes.pickedRoom()) << "cards keep the picker";
-    QCoro::waitFor(f.modes.setMainView(MainView::classic));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::classic));
     EXPECT_FALSE(f.modes.pickedRoom());
     EXPECT_TRUE(f.area->pager()->isVisible());
 
     f.modes.setRoomCardsOnMain(true);
     f.modes.setPickedRoom(QStringLiteral("Room 2"));
-    QCoro::waitFor(f.modes.setMainView(MainView::list));
-    QCoro::waitFor(f.modes.setMainView(MainView::classic));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::list));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::classic));
     EXPECT_TRUE(f.modes.pickedRoom()) << "the band under the board keeps it";
-    QCoro::waitFor(f.modes.setMainView(MainView::history));
+    corvane::testing::awaitTask(f.modes.setMainView(MainView::history));
     EXPECT_FALSE(f.modes.pickedRoom());
 }
 
@@ -212,7 +213,7 @@ TEST(ViewModes, ToggleActsOnPressAndDraggingThePagerChangesTheViewWithoutAJump) 
     corvane::testing::settle();
     EXPECT_EQ(f.modes.mainView(), MainView::history);
     EXPECT_EQ(pager->currentPage(), viewIndex(MainView::history));
-    EXPECT_EQ(QCoro::waitFor(MainScreenStore(f.prefs).mainView()), MainView::history);
+    EXPECT_EQ(corvane::testing::awaitTask(MainScreenStore(f.prefs).mainView()), MainView::history);
     EXPECT_EQ(settledPage(1, 5, -10, -100, 900), 1) << "a short slow drag stays";
     EXPECT_EQ(settledPage(1, 5, -10, -400, 900), 2) << "a fling moves one page";
     EXPECT_EQ(settledPage(0, 5, 400, 0, 900), 0) << "nothing before the first";
@@ -261,10 +262,10 @@ TEST(ViewModes, HeaderSwipeFollowsItsVelocityUnlessItBeganOnTheToggle) {
 TEST(ViewModes, HistoryPaneWidthIsDraggedStoredAtTheEndAndRestored) {
     ViewsFixture f;
     f.make();
-    QCoro::waitFor(f.modes.setHistoryPane(true));
+    corvane::testing::awaitTask(f.modes.setHistoryPane(true));
     EXPECT_TRUE(f.column->isVisible());
     EXPECT_EQ(f.column->pane()->width(), 340);
-    EXPECT_TRUE(QCoro::waitFor(MainScreenStore(f.prefs).historyPaneShown()));
+    EXPECT_TRUE(corvane::testing::awaitTask(MainScreenStore(f.prefs).historyPaneShown()));
 
     f.prefs.clearWriteLog();
     HistoryPaneHandle* handle = f.column->handle();
@@ -281,13 +282,14 @@ TEST(ViewModes, HistoryPaneWidthIsDraggedStoredAtTheEndAndRestored) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(-54, 100));
     corvane::testing::settle();
     EXPECT_EQ(f.writesOf("history_pane_width_v1"), 1);
-    EXPECT_EQ(QCoro::waitFor(MainScreenStore(f.prefs).historyPaneWidth()), 400);
+    EXPECT_EQ(corvane::testing::awaitTask(MainScreenStore(f.prefs).historyPaneWidth()), 400);
 
     // A new screen restores it; a stored width beyond half the window is held to it.
     ViewsFixture g;
     g.window = QSizeF(1000, 700);
     g.make();
-    g.modes.applyStored(MainView::cards, true, QCoro::waitFor(MainScreenStore(f.prefs).historyPaneWidth()) + 500);
+    g.modes.applyStored(MainView::cards, true,
+                        corvane::testing::awaitTask(MainScreenStore(f.prefs).historyPaneWidth()) + 500);
     EXPECT_EQ(g.modes.historyPaneSpan(), 500);
     EXPECT_EQ(g.column->pane()->width(), 500);
     EXPECT_EQ(g.modes.mainView(), MainView::cards);
@@ -303,7 +305,7 @@ TEST(ViewModes, PaneThatDoesNotFitOpensTheHistoryAndKeepsTheStoredFlag) {
     ViewsFixture f;
     f.window = QSizeF(999, 800);
     f.make();
-    QCoro::waitFor(f.modes.setHistoryPane(true));
+    corvane::testing::awaitTask(f.modes.setHistoryPane(true));
     EXPECT_FALSE(f.modes.historyPaneShown());
     EXPECT_EQ(f.modes.mainView(), MainView::history);
     EXPECT_EQ(f.writesOf("history_pane_v1"), 0);
@@ -311,8 +313,8 @@ TEST(ViewModes, PaneThatDoesNotFitOpensTheHistoryAndKeepsTheStoredFlag) {
 
     ViewsFixture g;
     g.make();
-    QCoro::waitFor(g.modes.setHistoryPane(true));
-    QCoro::waitFor(g.modes.setMainView(MainView::history));
+    corvane::testing::awaitTask(g.modes.setHistoryPane(true));
+    corvane::testing::awaitTask(g.modes.setMainView(MainView::history));
     EXPECT_FALSE(g.column->isVisible()) << "never beside the history view";
     EXPECT_TRUE(g.modes.historyPaneShown());
 }

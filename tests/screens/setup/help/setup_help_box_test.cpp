@@ -5,6 +5,7 @@
 #include "app_build_info.h"
 #include "platform/url/url_opener.h"
 #include "services/app/web_addresses.h"
+#include "support/await_task.h"
 
 #include <QAction>
 #include <QCoroSignal>
@@ -68,7 +69,7 @@ struct HelpBoxTest : ::testing::Test {
     void answerWith(AssistResult<HelpAnswer> result) {
         assistant.reply = std::move(result);
         box->question()->setText(QStringLiteral("how do I mute one screen?"));
-        QCoro::waitFor(box->_ask());
+        corvane::testing::awaitTask(box->_ask());
     }
 
     QPushButton* button(const char* key) { return box->findChild<QPushButton*>(QString::fromLatin1(key)); }
@@ -84,7 +85,7 @@ struct HelpBoxTest : ::testing::Test {
 TEST_F(HelpBoxTest, BlankQuestionsSendNothing) {
     for (const QString& text : {QString(), QStringLiteral("   "), QStringLiteral("\t\n")}) {
         box->question()->setText(text);
-        QCoro::waitFor(box->_ask());
+        corvane::testing::awaitTask(box->_ask());
         emit box->question()->returnPressed();
     }
     EXPECT_TRUE(assistant.asked.isEmpty());
@@ -97,13 +98,13 @@ TEST_F(HelpBoxTest, WhileBusyTheFieldIsOffAndNoSecondQuestionStarts) {
     EXPECT_TRUE(box->busy());
     EXPECT_FALSE(box->question()->isEnabled());
     EXPECT_FALSE(button("setup-help-ask")->isVisible());
-    QCoro::waitFor(box->_ask());
+    corvane::testing::awaitTask(box->_ask());
     EXPECT_EQ(assistant.asked.size(), 1);
     HelpAnswer answer;
     answer.answered = true;
     answer.steps = {QStringLiteral("Open Rooms & staff.")};
     assistant.release(AssistResult<HelpAnswer>::ok(answer));
-    QCoro::waitFor(std::move(first));
+    corvane::testing::awaitTask(std::move(first));
     EXPECT_FALSE(box->busy());
     EXPECT_TRUE(box->question()->isEnabled());
     EXPECT_EQ(box->question()->text(), QStringLiteral("how do I add a room?"));

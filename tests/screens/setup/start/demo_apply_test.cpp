@@ -14,6 +14,7 @@
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
@@ -100,15 +101,15 @@ struct DemoApplyTest : SetupFixture {
     StartTab* start = nullptr;
 
     void openOffice(std::function<void(screens::SetupScreenDeps&)> adjust = {}) {
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             kDemoBoardLayout, {demoColumn(QStringLiteral("Who"), {QStringLiteral("Dr. Lee")}),
                                demoColumn(QStringLiteral("What"), {QStringLiteral("Please come")}),
                                demoColumn(QStringLiteral("Where"), {QStringLiteral("Room 1")})})));
-        ASSERT_TRUE(QCoro::waitFor(
+        ASSERT_TRUE(corvane::testing::awaitTask(
             service->layouts().createLayout(kDemoEmergencyLayout, QStringLiteral("Emergency"),
                                             {demoColumn(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA),
-                                                                            kDemoEmergencyLayout)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(
+            QString::fromLatin1(TestOffice::emergencyA), kDemoEmergencyLayout)));
         service->layouts().invalidateChannelCache();
         open(true, std::move(adjust));
         start = screen->findChild<StartTab*>();
@@ -138,7 +139,7 @@ struct DemoApplyTest : SetupFixture {
         ASSERT_NE(dialog, nullptr);
         tapChip(dialog, QStringLiteral("demo-role-") + roleKey);
         dialog->findChild<QPushButton*>(QStringLiteral("setup-demo-apply"))->click();
-        QCoro::waitFor(std::move(task));
+        corvane::testing::awaitTask(std::move(task));
     }
 
     bool hasKey(const QString& key) const {
@@ -147,7 +148,7 @@ struct DemoApplyTest : SetupFixture {
     }
 
     QStringList boardColumn(int index) {
-        const auto layout = QCoro::waitFor(service->layouts().queryLayoutById(kDemoBoardLayout));
+        const auto layout = corvane::testing::awaitTask(service->layouts().queryLayoutById(kDemoBoardLayout));
         QStringList labels;
         if (layout && layout->itemSets().size() > index)
             for (const auto& item : layout->itemSets()[index].items()) labels << item.value();
@@ -173,7 +174,7 @@ TEST_F(DemoApplyTest, TheDialogStartsAtTheRoomTabletAndLeavingTheDeviceHidesItsS
     EXPECT_TRUE(dialog->findChild<screens::setup::SetupChip*>(QStringLiteral("demo-role-none"))->isSelected());
     const int before = commandCount();
     dialog->findChild<QPushButton*>(QStringLiteral("setup-demo-cancel"))->click();
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(start->applyingDemo());
     EXPECT_FALSE(screen->context().parking().dialogOpen());
@@ -190,8 +191,8 @@ TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsThe
     EXPECT_FALSE(start->applyingDemo());
     EXPECT_EQ(boardColumn(0), seed.who);
     const models::DemoDeviceSettings settings = seed.devices.value(DemoScreenRole::hallwayScreen);
-    EXPECT_EQ(QCoro::waitFor(services::ThemeStore(prefs).pack()), settings.themePack);
-    EXPECT_EQ(QCoro::waitFor(services::SoundStore(prefs).pack()), settings.soundPack);
+    EXPECT_EQ(corvane::testing::awaitTask(services::ThemeStore(prefs).pack()), settings.themePack);
+    EXPECT_EQ(corvane::testing::awaitTask(services::SoundStore(prefs).pack()), settings.soundPack);
     // This device tab shows what was written, so its next change does not undo it.
     EXPECT_EQ(screen->thisScreen().layoutCard().preset(), settings.layoutPreset);
     EXPECT_EQ(screen->thisScreen().options().soundPack, settings.soundPack);
@@ -224,7 +225,7 @@ TEST_F(DemoApplyTest, AFailedStepIsListedAndTheOthersStillLand) {
     openOffice();
     backend->setRouteRule(QStringLiteral("/command#CreateChannel"), backend::RouteRule::forceStatus(500));
     const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::medicalOffice);
-    QCoro::waitFor(start->_applyDemo(DemoIndustry::medicalOffice, std::nullopt));
+    corvane::testing::awaitTask(start->_applyDemo(DemoIndustry::medicalOffice, std::nullopt));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Applied with gaps: ") + seed.channelName +
                                             QStringLiteral(" channel (The channel was not created.). Press it again "
                                                            "to retry."));
@@ -261,7 +262,7 @@ TEST_F(DemoApplyTest, WithoutASelectedChannelNothingIsWritten) {
     openOffice();
     StartTab bare(screen->context());
     const int before = commandCount();
-    QCoro::waitFor(bare._applyDemo(DemoIndustry::dentalOffice, DemoScreenRole::frontDesk));
+    corvane::testing::awaitTask(bare._applyDemo(DemoIndustry::dentalOffice, DemoScreenRole::frontDesk));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(bare.applyingDemo());
     EXPECT_FALSE(hasKey(QStringLiteral("theme_pack_v1")));
@@ -279,7 +280,7 @@ TEST_F(DemoApplyTest, ASampleOfficeWaitsWhileAStarterApplies) {
     }));
     ASSERT_TRUE(start->applyingStarter());
     const int before = commandCount();
-    QCoro::waitFor(start->_applyDemo(DemoIndustry::daySpa, std::nullopt));
+    corvane::testing::awaitTask(start->_applyDemo(DemoIndustry::daySpa, std::nullopt));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(start->applyingDemo());
     auto* demoButton = start->findChild<widgets::CorvButton*>(QStringLiteral("setup-demo-daySpa"));
@@ -289,7 +290,7 @@ TEST_F(DemoApplyTest, ASampleOfficeWaitsWhileAStarterApplies) {
     EXPECT_EQ(window->findChild<DemoDialog*>(), nullptr);
     auto* cancel = confirm->findChild<widgets::CorvButton*>(QStringLiteral("setup-confirm-cancel"));
     QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
-    QCoro::waitFor(std::move(starter));
+    corvane::testing::awaitTask(std::move(starter));
 }
 
 struct AudienceCase {

@@ -3,6 +3,7 @@
 
 #include "screens/setup/start/describe_office_panel.h"
 #include "screens/setup/start/first_run_dialog.h"
+#include "support/await_task.h"
 
 #include <QAction>
 #include <QCoroSignal>
@@ -96,7 +97,7 @@ TEST(DescribeOfficePanelView, SendsTheKindAndExampleOnlyWhenGivenAndShowsBusyThe
     auto task = panel._build();
     EXPECT_TRUE(panel.busy());
     EXPECT_FALSE(panel.field()->isEnabled());
-    QCoro::waitFor(panel._build());  // a second press does nothing
+    corvane::testing::awaitTask(panel._build());  // a second press does nothing
     ASSERT_EQ(fake.sent.size(), 1);
     EXPECT_EQ(fake.sent[0].kind, std::optional<QString>(QStringLiteral("dentalOffice")));
     ASSERT_TRUE(fake.sent[0].example.has_value());
@@ -104,7 +105,7 @@ TEST(DescribeOfficePanelView, SendsTheKindAndExampleOnlyWhenGivenAndShowsBusyThe
     EXPECT_EQ(fake.sent[0].kinds.size(), 11);
     fake.release(
         AssistResult<SetupDraft>::ok(draftOf(QStringLiteral("dentalOffice"), {QStringLiteral("Dr. Kim")}, {}, {})));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_FALSE(panel.busy());
     ASSERT_TRUE(delivered.has_value());
     EXPECT_EQ(delivered->who(), QStringList{QStringLiteral("Dr. Kim")});
@@ -116,7 +117,7 @@ TEST(DescribeOfficePanelView, SendsTheKindAndExampleOnlyWhenGivenAndShowsBusyThe
     bool called = false;
     DescribeOfficePanel plain(
         bare.fn(), [&](models::StarterSet) { called = true; }, std::nullopt, false);
-    QCoro::waitFor(plain._build());
+    corvane::testing::awaitTask(plain._build());
     ASSERT_EQ(bare.sent.size(), 1);
     EXPECT_FALSE(bare.sent[0].kind.has_value());
     EXPECT_FALSE(bare.sent[0].example.has_value());
@@ -134,7 +135,7 @@ TEST(DescribeOfficePanelView, AHostThatClosedGetsNothing) {
     auto task = panel->_build();
     delete panel;
     fake.release(AssistResult<SetupDraft>::ok(draftOf(QString(), {QStringLiteral("A")}, {}, {})));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_FALSE(called);
 }
 
@@ -148,7 +149,7 @@ TEST(DescribeOfficePanelView, TheFirstRunDialogReviewsTheDraftAndStartsOverOnIts
     auto* panel = dialog.findChild<DescribeOfficePanel*>(QStringLiteral("first-run-describe"));
     ASSERT_NE(panel, nullptr);
     panel->field()->setPlainText(QStringLiteral("A small med spa."));
-    QCoro::waitFor(panel->_build());
+    corvane::testing::awaitTask(panel->_build());
     EXPECT_EQ(dialog.state()._step, screens::setup::FirstRunDialogState::drafted);
     EXPECT_EQ(dialog.state()._kind, StarterKind::medSpa);
     ASSERT_TRUE(dialog.state()._drafted.has_value());

@@ -4,6 +4,7 @@
 #include "screens/setup/start/first_run_dialog.h"
 #include "models/layout/first_run_choice.h"
 #include "screens/setup/start/first_run_state.h"
+#include "support/await_task.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -185,7 +186,7 @@ struct Opened {
         task.emplace(run(&window, family, &answer));
         dialog = window.findChild<FirstRunDialog*>();
     }
-    void finish() { QCoro::waitFor(std::move(*task)); }
+    void finish() { corvane::testing::awaitTask(std::move(*task)); }
 
     static QCoro::Task<void> run(QWidget* context, std::optional<models::SoundPack> family,
                                  std::optional<std::optional<models::FirstRunChoice>>* out) {

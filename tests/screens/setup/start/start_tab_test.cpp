@@ -13,6 +13,7 @@
 #include "screens/setup/start/draft_review_dialog.h"
 #include "screens/setup/start/starter_copy.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
@@ -84,14 +85,14 @@ struct StartTabTest : SetupFixture {
 
     // The emergency buttons on their own layout, or on the board's.
     void openOn(const QList<models::LayoutItemSet>& board, bool sharedEmergency = false) {
-        ASSERT_TRUE(QCoro::waitFor(service->layouts().replaceLayoutItemSets(kLayoutA, board)));
+        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kLayoutA, board)));
         const QString emergency = sharedEmergency ? kLayoutA : kEmergencyLayout;
         if (!sharedEmergency) {
-            ASSERT_TRUE(QCoro::waitFor(
+            ASSERT_TRUE(corvane::testing::awaitTask(
                 service->layouts().createLayout(kEmergencyLayout, QStringLiteral("Emergency"),
                                                 {setOf(QStringLiteral("Emergency"), {QStringLiteral("Fire")})})));
         }
-        ASSERT_TRUE(QCoro::waitFor(
+        ASSERT_TRUE(corvane::testing::awaitTask(
             service->layouts().assignLayoutToChannel(QString::fromLatin1(TestOffice::emergencyA), emergency)));
         service->layouts().invalidateChannelCache();
         open();
@@ -118,7 +119,7 @@ struct StartTabTest : SetupFixture {
     }
 
     QStringList boardColumn(int column) {
-        const auto layout = QCoro::waitFor(service->layouts().queryLayoutById(kLayoutA));
+        const auto layout = corvane::testing::awaitTask(service->layouts().queryLayoutById(kLayoutA));
         QStringList labels;
         if (layout && layout->itemSets().size() > column)
             for (const auto& item : layout->itemSets()[column].items()) labels << item.value();
@@ -150,7 +151,7 @@ TEST_P(StarterApply, NotesAndWritesFollowTheModeAndTheBoard) {
         ASSERT_NE(dialog, nullptr);
         tapCorv(dialog, c.confirm ? QStringLiteral("setup-confirm-ok") : QStringLiteral("setup-confirm-cancel"));
     }
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_FALSE(start->applyingStarter());
     EXPECT_EQ(boardWrites() - before, c.writes);
     const QString note = messenger->currentText();
@@ -184,7 +185,7 @@ TEST_F(StartTabTest, AddCompletesTheColumnsAndTheTabAdoptsTheBoardReadAfter) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(allText(dialog).contains(QStringLiteral("and removes nothing"))) << allText(dialog).toStdString();
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_EQ(boardColumn(0), models::starterSetFor(StarterKind::dentalOffice).who());
     // The Buttons tab holds the board as written, so its next save keeps the new buttons.
     auto* buttons = screen->findChild<screens::setup::ButtonsTab*>();
@@ -206,7 +207,7 @@ TEST_F(StartTabTest, AStarterWaitsWhileTheSampleOfficeApplies) {
     start->setApplyingDemo(true);
     EXPECT_FALSE(start->idle());
     const int before = int(replaces().size());
-    QCoro::waitFor(start->_applyStarter(StarterKind::dentalOffice));
+    corvane::testing::awaitTask(start->_applyStarter(StarterKind::dentalOffice));
     EXPECT_EQ(window->findChild<screens::setup::ConfirmDialog*>(), nullptr);
     EXPECT_EQ(int(replaces().size()), before);
     start->setApplyingDemo(false);
@@ -222,7 +223,7 @@ TEST_F(StartTabTest, AfterAReplaceTheRoomStatesAreTheStartersOwn) {
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     auto* rooms = screen->findChild<screens::setup::RoomsTab*>();
     ASSERT_NE(rooms, nullptr);
     QStringList labels;
@@ -250,7 +251,7 @@ TEST_F(StartTabTest, ADraftIsReviewedThenReplacesAfterItsConfirmation) {
     EXPECT_TRUE(text.contains(QStringLiteral("Replace your buttons with Med spa?"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Who: Nurse Ana"))) << text.toStdString();
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_EQ(boardColumn(0), QStringList{QStringLiteral("Nurse Ana")});
 }
 
@@ -263,7 +264,7 @@ TEST_F(StartTabTest, AFailedReadBackLeavesNoOldBoardToWriteBack) {
     ASSERT_NE(dialog, nullptr);
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::forceStatus(500));
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_TRUE(messenger->currentText().startsWith(QStringLiteral("The buttons were written, but could not be read")))
         << messenger->currentText().toStdString();
     backend->clearRouteRules();
@@ -279,12 +280,12 @@ TEST_F(StartTabTest, AFailedReadBackLeavesNoOldBoardToWriteBack) {
 TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
     const QString hygieneBoard = QStringLiteral("20000000-0000-4000-8000-0000000000b0");
     const QString hygiene = QString::fromLatin1(TestOffice::userChannelA);
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().createLayout(
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
         hygieneBoard, QStringLiteral("Hygiene"), {setOf(QStringLiteral("Who"), {QStringLiteral("Eve")})})));
-    ASSERT_TRUE(QCoro::waitFor(service->layouts().assignLayoutToChannel(hygiene, hygieneBoard)));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().assignLayoutToChannel(hygiene, hygieneBoard)));
     openOn(starterBoard(StarterKind::dentalOffice, true));
     auto& editor = screen->buttons().board();
-    QCoro::waitFor(editor.otherLayouts());
+    corvane::testing::awaitTask(editor.otherLayouts());
     auto task = start->_applyStarter(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
@@ -292,10 +293,10 @@ TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
     ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
     backend->clearRouteRules();
-    QCoro::waitFor(editor.selectChannel(hygiene));
+    corvane::testing::awaitTask(editor.selectChannel(hygiene));
     ASSERT_EQ(editor.selectedChannelId(), std::optional<QString>(hygiene));
     backend->releaseParkedAnswers();
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     ASSERT_TRUE(editor.mainLayout());
     EXPECT_EQ(editor.mainLayout()->layoutId(), hygieneBoard);
     ASSERT_FALSE(editor.mainSets().isEmpty());
@@ -322,7 +323,7 @@ TEST_F(StartTabTest, AReloadParkedUnderTheConfirmationWaitsForTheApply) {
     EXPECT_TRUE(start->applyingStarter());
     backend->clearRouteRules();
     backend->releaseParkedAnswers();
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     EXPECT_TRUE(waitUntil([&] {
         backend->releaseParkedAnswers();
         return !buttons.mainReloadParked() && buttons.mainLoop().isQuiet() && backend->parkedAnswers() == 0;
@@ -348,7 +349,7 @@ TEST_F(StartTabTest, UnsavedEditsKeepTheStarterAway) {
     EXPECT_TRUE(settle());
     if (auto* dialog = window->findChild<screens::setup::ConfirmDialog*>(); dialog && dialog->isVisible())
         tapCorv(dialog, QStringLiteral("setup-confirm-cancel"));
-    QCoro::waitFor(std::move(task));
+    corvane::testing::awaitTask(std::move(task));
     QStringList who;
     for (const auto& one : buttons.mainSets()[0].items) who << one.value();
     EXPECT_TRUE(who.contains(QStringLiteral("Dr. Kim")));

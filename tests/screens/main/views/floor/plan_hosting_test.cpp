@@ -9,6 +9,7 @@
 #include "screens/main/views/floor/plan_send.h"
 #include "services/page/page_service.h"
 #include "services/stores/presence_store.h"
+#include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/snack_bar_view.h"
@@ -156,17 +157,17 @@ TEST(PlanHosting, AComposeFromEitherViewCarriesWhoAndWhatInTheirOwnPlaces) {
     auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
     const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
     // The views hand (room, who, what).
-    QCoro::waitFor(plan->data().onSendFromPlan("Room 2", "Dr. Bo", "Exam"));
-    QCoro::waitFor(list->inputs().onSendFromPlan("Room 1", "Ana (RN)", "Help"));
+    corvane::testing::awaitTask(plan->data().onSendFromPlan("Room 2", "Dr. Bo", "Exam"));
+    corvane::testing::awaitTask(list->inputs().onSendFromPlan("Room 1", "Ana (RN)", "Help"));
     ASSERT_EQ(f.sent.size(), 2);
     EXPECT_EQ(picked(f.sent[0].selections), (QStringList{"0:Room 2@1", "1:Dr. Bo@1", "2:Exam@0"}));
     EXPECT_EQ(f.sent[0].text, "Dr. Bo Exam Room 2") << "composed who, what, where";
     EXPECT_EQ(picked(f.sent[1].selections), (QStringList{"0:Room 1@0", "1:Ana (RN)@0", "2:Help@1"}));
 
     // A room without a Where button sends nothing; an empty What finds nothing.
-    QCoro::waitFor(plan->data().onSendFromPlan("Lab", "Dr. Bo", "Exam"));
+    corvane::testing::awaitTask(plan->data().onSendFromPlan("Lab", "Dr. Bo", "Exam"));
     EXPECT_EQ(f.sent.size(), 2);
-    QCoro::waitFor(plan->data().onSendFromPlan("Room 1", "Dr. Bo", ""));
+    corvane::testing::awaitTask(plan->data().onSendFromPlan("Room 1", "Dr. Bo", ""));
     EXPECT_EQ(picked(f.sent[2].selections), (QStringList{"0:Room 1@0", "1:Dr. Bo@1"}));
 
     const auto options = plan->data().composeOptionsFor("Room 1");
@@ -199,18 +200,18 @@ TEST(PlanHosting, PlanSaveKeepsTheLocalPlanAndSaysSoInRedWhenTheAccountIsNotUpda
     const std::unique_ptr<QWidget> ownPlan(plan);  // the view area owns it in the screen
     const FloorPlan locked({}, true);
     f.saveOk = false;
-    QCoro::waitFor(plan->data().onSavePlan(locked));
+    corvane::testing::awaitTask(plan->data().onSavePlan(locked));
     EXPECT_TRUE(f.hosting->floorPlan().locked()) << "the local plan stays";
     EXPECT_TRUE(plan->data().plan.locked()) << "the view got it at once";
     EXPECT_EQ(f.messenger.currentText(), "The floor plan changed here, but the account was not updated.");
 
     // A plan that cannot be read replaces nothing; an equal one causes no rebuild.
     f.accountPlan.reset();
-    QCoro::waitFor(f.hosting->loadFloorPlan());
+    corvane::testing::awaitTask(f.hosting->loadFloorPlan());
     EXPECT_TRUE(f.hosting->floorPlan().locked());
     f.accountPlan = FloorPlan({}, true);
     QSignalSpy changed(f.hosting.get(), &PlanHosting::floorChanged);
-    QCoro::waitFor(f.hosting->loadFloorPlan());
+    corvane::testing::awaitTask(f.hosting->loadFloorPlan());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(PlanHosting::samePlan(FloorPlan({}, false, {"a", "b"}), FloorPlan({}, false, {"b", "a"})));
 }
@@ -219,7 +220,7 @@ TEST(PlanHosting, RegisterChangesReadTheAccountFirstAndWriteNothingFromAFailedRe
     HostingFixture f;
     // Someone else marked Dr. Bo in: the change applies to the account's register, not the local copy.
     f.accountDays = StaffDays().markIn("Dr. Bo", fixedNow().addSecs(-600));
-    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::markIn));
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::markIn));
     ASSERT_EQ(f.savedDays.size(), 1);
     EXPECT_EQ(f.savedDays[0].statusOf("Dr. Bo", fixedNow()), StaffDayStatus::here);
     EXPECT_EQ(f.savedDays[0].statusOf("Ana (RN)", fixedNow()), StaffDayStatus::here);
@@ -227,8 +228,8 @@ TEST(PlanHosting, RegisterChangesReadTheAccountFirstAndWriteNothingFromAFailedRe
     EXPECT_EQ(f.broadcasts[0], (QStringList{"Ana (RN)", "is in", "Ana (RN) is in"}));
 
     // Lunch, then back: "Back from lunch" and no second arrival page.
-    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::lunch));
-    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::markIn));
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::lunch));
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::markIn));
     EXPECT_EQ(f.broadcasts.size(), 1);
     ASSERT_FALSE(f.told.isEmpty());
     bool backFromLunch = false;
@@ -239,7 +240,7 @@ TEST(PlanHosting, RegisterChangesReadTheAccountFirstAndWriteNothingFromAFailedRe
     // The account cannot be read: shown here, nothing written, a red note.
     const int saves = int(f.savedDays.size());
     f.accountDays.reset();
-    QCoro::waitFor(f.hosting->staffDayAction("Dr. Bo", StaffDayAction::out));
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Dr. Bo", StaffDayAction::out));
     EXPECT_EQ(f.savedDays.size(), saves);
     EXPECT_EQ(f.hosting->staffDays().statusOf("Dr. Bo", fixedNow()), StaffDayStatus::out);
     EXPECT_EQ(f.messenger.currentText(), "Who's in today changed here, but the account was not updated.");
@@ -249,7 +250,7 @@ TEST(PlanHosting, MovingStaffIntoARoomOffersTellAndMarksThemIn) {
     HostingFixture f;
     auto* list = static_cast<RoomListView*>(f.hosting->buildRoomListMain(nullptr));
     const std::unique_ptr<QWidget> ownList(list);  // the view area owns it in the screen
-    QCoro::waitFor(list->inputs().onMovePerson(f.staff("Ana (RN)"), QStringLiteral("Room 2")));
+    corvane::testing::awaitTask(list->inputs().onMovePerson(f.staff("Ana (RN)"), QStringLiteral("Room 2")));
     EXPECT_EQ(f.presence.value("s:Ana (RN)").room(), "Room 2");
     EXPECT_EQ(f.hosting->staffDays().statusOf("Ana (RN)", fixedNow()), StaffDayStatus::here);
     ASSERT_EQ(f.broadcasts.size(), 1) << "marked in with the arrival page";
@@ -268,20 +269,20 @@ TEST(PlanHosting, MovingStaffIntoARoomOffersTellAndMarksThemIn) {
     EXPECT_EQ(picked(f.sent[0].selections), (QStringList{"0:Room 2@1", "1:Ana (RN)@0"}));
 
     // Lunch takes her off the plan; moving off the plan offers nothing.
-    QCoro::waitFor(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::lunch));
+    corvane::testing::awaitTask(f.hosting->staffDayAction("Ana (RN)", StaffDayAction::lunch));
     EXPECT_FALSE(f.presence.value("s:Ana (RN)").room());
     f.messenger.clear();
     f.messenger.removeCurrent();
-    QCoro::waitFor(list->inputs().onMovePerson(f.staff("Dr. Bo", "Room 1"), std::nullopt));
+    corvane::testing::awaitTask(list->inputs().onMovePerson(f.staff("Dr. Bo", "Room 1"), std::nullopt));
     EXPECT_FALSE(f.messenger.isShowing());
 }
 
 TEST(PlanHosting, RegisterSwitchedOffGivesNoRegisterAndANewDayOnlyRestartsNumbers) {
     HostingFixture f;
     f.accountDays = StaffDays().copyWith({.enabled = false});
-    QCoro::waitFor(f.hosting->loadStaffDays());
+    corvane::testing::awaitTask(f.hosting->loadStaffDays());
     EXPECT_FALSE(f.hosting->planInputs().staffDays);
-    QCoro::waitFor(f.hosting->planInputs().onNewDay());
+    corvane::testing::awaitTask(f.hosting->planInputs().onNewDay());
     EXPECT_TRUE(f.savedDays.isEmpty());
     EXPECT_EQ(f.peopleOutcomes, QList<bool>{true});
 }
@@ -308,11 +309,11 @@ TEST(PlanHosting, ThroughThePageServiceAFailedReadWritesNoRegister) {
     deps.account = FloorAccount::of(*service);
     deps.messenger = &messenger;
     PlanHosting hosting(std::move(deps));
-    QCoro::waitFor(hosting.staffDayAction("Ana", StaffDayAction::markIn));
+    corvane::testing::awaitTask(hosting.staffDayAction("Ana", StaffDayAction::markIn));
     EXPECT_TRUE(corvane::testing::settle());
     EXPECT_TRUE(backend->requestsTo(QStringLiteral("/command")).isEmpty()) << "nothing written, nothing announced";
     EXPECT_EQ(messenger.currentText(), "Who's in today changed here, but the account was not updated.");
-    QCoro::waitFor(service->dispose());
+    corvane::testing::awaitTask(service->dispose());
 }
 
 // The live view: a person dragged with the mouse is moved and told to the other
@@ -322,7 +323,7 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
     f.accountPlan = FloorPlan({FloorElement("Room 1", FloorElementKind::room, 0, 0, 288, 192),
                                FloorElement("Room 2", FloorElementKind::room, 320, 0, 288, 192)},
                               true);
-    QCoro::waitFor(f.hosting->loadFloorPlan());
+    corvane::testing::awaitTask(f.hosting->loadFloorPlan());
     const Presence patient(PresenceKind::patient, 1, QString(), QStringLiteral("Room 1"), fixedNow(), fixedNow());
     f.presence.insert(patient.key(), patient);
     auto* plan = static_cast<FloorPlanView*>(f.hosting->buildFloorPlanMain(nullptr));
@@ -344,7 +345,7 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
     EXPECT_EQ(f.presence.value("p1").room(), QStringLiteral("Room 2"));
 
     // Unlocked, the owner designs: a room dragged sideways is saved once.
-    QCoro::waitFor(plan->data().onSavePlan(f.hosting->floorPlan().copyWith({.locked = false})));
+    corvane::testing::awaitTask(plan->data().onSavePlan(f.hosting->floorPlan().copyWith({.locked = false})));
     f.savedPlans.clear();
     const QPoint room = at({150, 40});
     QTest::mousePress(viewport, Qt::LeftButton, {}, room);
@@ -378,30 +379,30 @@ TEST(PlanHosting, AReloadBegunBeforeASaveEndedKeepsTheSavedPlan) {
     for (const Case& c : cases) {
         HostingFixture f;
         f.accountPlan = at(0);
-        QCoro::waitFor(f.hosting->loadFloorPlan());
+        corvane::testing::awaitTask(f.hosting->loadFloorPlan());
         QAction readGate;
         QAction saveGate;
         switch (c.order) {
             case Order::readThenSave: {
                 f.readGate = &readGate;
                 QCoro::Task<void> loading = f.hosting->loadFloorPlan();
-                QCoro::waitFor(f.hosting->savePlanFromMain(at(96)));
+                corvane::testing::awaitTask(f.hosting->savePlanFromMain(at(96)));
                 readGate.trigger();
-                QCoro::waitFor(std::move(loading));
+                corvane::testing::awaitTask(std::move(loading));
                 break;
             }
             case Order::readDuringSave: {
                 f.saveGate = &saveGate;
                 QCoro::Task<void> saving = f.hosting->savePlanFromMain(at(96));
-                QCoro::waitFor(f.hosting->loadFloorPlan());
+                corvane::testing::awaitTask(f.hosting->loadFloorPlan());
                 saveGate.trigger();
-                QCoro::waitFor(std::move(saving));
+                corvane::testing::awaitTask(std::move(saving));
                 break;
             }
             case Order::saveThenRead:
-                QCoro::waitFor(f.hosting->savePlanFromMain(at(96)));
+                corvane::testing::awaitTask(f.hosting->savePlanFromMain(at(96)));
                 f.accountPlan = at(200);  // moved on another computer since
-                QCoro::waitFor(f.hosting->loadFloorPlan());
+                corvane::testing::awaitTask(f.hosting->loadFloorPlan());
                 break;
         }
         EXPECT_EQ(f.savedPlans.size(), 1) << c.what;

@@ -8,6 +8,7 @@
 #include "screens/main/main_views_mount.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/floor/plan_send.h"
+#include "support/await_task.h"
 #include "support/two_session_harness.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_fit.h"
@@ -50,7 +51,7 @@ TEST(PlanPaneTwoSessions, APageFromTheRoomPaneReachesTheOtherComputerWithWhoAndW
     const QString what = whats.last();
 
     screens::PlanHosting& hosting = a.mainScreen->views()->hosting();
-    QCoro::waitFor(hosting.savePlanFromMain(
+    corvane::testing::awaitTask(hosting.savePlanFromMain(
         models::FloorPlan({models::FloorElement(room, models::FloorElementKind::room, 0, 0, 288, 192)}, true)));
     std::unique_ptr<QWidget> owned(hosting.buildFloorPlanMain(nullptr));
     auto* view = static_cast<widgets::FloorPlanView*>(owned.get());

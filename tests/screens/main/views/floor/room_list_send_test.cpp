@@ -9,6 +9,7 @@
 #include "screens/main/views/view_area.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "widgets/corv_button.h"
 #include "widgets/room_list/group_header.h"
@@ -40,10 +41,10 @@ widgets::CorvButton* visibleButton(QWidget* root, const QString& label) {
 }
 
 TEST_F(RoomListSendTest, ACallFromTheListReachesTheBackendWithWhoAndWhatInPlace) {
-    ASSERT_TRUE(QCoro::waitFor(services::MainScreenStore(prefs).setSimpleMode(false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setSimpleMode(false)));
     screens::MainScreen* made = open();
     // What | Who | Where: the columns in another order than the list hands them.
-    ASSERT_TRUE(QCoro::waitFor(made->pageService().layouts().replaceLayoutItemSets(
+    ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
         QString::fromLatin1(TestOffice::layoutA),
         {setOf(QStringLiteral("What"), {QStringLiteral("Please come"), QStringLiteral("Call")}),
          setOf(QStringLiteral("Who"), {QStringLiteral("Dr. Lee"), QStringLiteral("Nurse")}),
