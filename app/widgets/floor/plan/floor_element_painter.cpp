@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -114,6 +115,20 @@ QRectF glowHaloRect(double w, double h, double p) {
 double glowHaloWidth(double p) { return 14 * p + 18; }
 
 namespace {
+
+// What the painter may touch, in its own coordinates: its clip and the engine's system clip
+// (the part of a picture being drawn again). A line outside it costs Qt a stroke of its whole
+// length, handed to worker threads when it is long.
+QRectF floorPainterVisible(const QPainter& p) {
+    QRectF visible = p.clipBoundingRect();
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine && !engine->systemClip().isEmpty()) {
+        bool invertible = false;
+        const QTransform toLogical = p.deviceTransform().inverted(&invertible);
+        if (invertible) visible &= toLogical.mapRect(QRectF(engine->systemClip().boundingRect()));
+    }
+    return visible;
+}
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
@@ -250,7 +265,7 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
         p.save();
         p.setClipRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth));
         p.setPen(QPen(withAlpha(*look.hatch, kHatchOpacity), kHatchWidth));
-        p.drawLines(hatchLines(w, h, p.clipBoundingRect()));
+        p.drawLines(hatchLines(w, h, floorPainterVisible(p)));
         p.restore();
     }
     const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;

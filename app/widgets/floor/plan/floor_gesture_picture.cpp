@@ -145,7 +145,7 @@ const QImage& FloorGesturePicture::frame(const FloorTransform& now, const Paint&
     // Each box on its own: the painters work out what to draw from the box they are handed.
     for (const QRect& r : fresh) {
         const QRegion box(r);
-        floorLayerPaint(target, box, whole, dpr, [&](QPainter& p) { paint(p, box, at); });
+        floorLayerPaint(target, box, whole, dpr, [&](QPainter& p) { paint(p, box, at, !shift); });
     }
     _lastRepaint = fresh;
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();

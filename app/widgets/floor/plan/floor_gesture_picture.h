@@ -26,8 +26,9 @@ namespace corvane::widgets::floor {
 class FloorGesturePicture {
 public:
     // Draws the floor with its tokens into `area` (view pixels, already the
-    // painter's clip) as the view shows them at `at`.
-    using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at)>;
+    // painter's clip) as the view shows them at `at`; a draft leaves out the
+    // rooms' and hallways' labels (the border a zoom uncovers, soon scaled away).
+    using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft)>;
 
     // Starts over from a kept picture drawn whole under `key`.
     void start(const QImage& picture, const FloorLayerKey& key);

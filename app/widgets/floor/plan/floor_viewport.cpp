@@ -114,7 +114,8 @@ QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
     return shown.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c,
+                                                      const QRegion* within) const {
     FloorPlanView& v = _view;
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
@@ -124,14 +125,15 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
         if (live) look = v._elementLook(e, c);
         const double reach = v._elementReach(e, live ? look->cuts : v._cuts.value(e.name()));
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
-        if (bounds.isEmpty()) continue;
+        if (bounds.isEmpty() || (within && !within->intersects(bounds))) continue;
         if (!look) look = v._elementLook(e, c);
         items.append(FloorLayerElement{std::move(*look), pulse, bounds});
     }
     return items;
 }
 
-QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c,
+                                                  const QRegion* within) const {
     FloorPlanView& v = _view;
     const FloorTokenContext ctx = v._tokenContext(c);
     const std::optional<Presence> dragged = v._draggedPerson();
@@ -143,12 +145,13 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
     for (const FloorElement& e : shown) {
         const auto drawn = v._drawn.constFind(e.name());
         if (drawn == v._drawn.constEnd() || drawn->isEmpty()) continue;
-        if (_viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach).isEmpty()) continue;
+        const QRect around = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
+        if (around.isEmpty() || (within && !within->intersects(around))) continue;
         for (const FloorSlot& slot : slotsOf(*drawn, e)) {
             if (dragged && dragged->key() == slot.person.key()) continue;
             const bool lit = v._personLit(slot.person);
             const QRect bounds = _viewBox(tokenPaintBounds(slot.top, lit), 0);
-            if (bounds.isEmpty()) continue;
+            if (bounds.isEmpty() || (within && !within->intersects(bounds))) continue;
             const auto remaining = patientRemaining(v._data, slot.person, ctx.now);
             items.append(FloorLayerToken{tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top,
                                          glowValue, bounds});
@@ -171,14 +174,10 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         if (kept == key) _gesture.start(_layers.picture(), *_layers.key());
     }
     if (_gesturing && _gesture.fits(key)) {
-        std::optional<QList<FloorLayerElement>> elements;
-        std::optional<QList<FloorLayerToken>> tokens;
-        return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at) {
-            // Worked out only when a step uncovers something.
-            if (!elements) elements = _elementItems(shown, c);
-            if (!tokens) tokens = _tokenItems(shown, c);
-            _paintFloor(painter, area, c, *elements, at);
-            _paintTokens(painter, area, *tokens, true, at);
+        return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft) {
+            // Only the items a strip touches: their looks are most of a step's own work.
+            _paintFloor(painter, area, c, _elementItems(shown, c, &area), at, !draft);
+            _paintTokens(painter, area, _tokenItems(shown, c, &area), true, at);
         });
     }
     const QImage& picture = _layers.update(
@@ -222,7 +221,7 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
 }
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
-                                const QList<FloorLayerElement>& elements, const FloorTransform& at) {
+                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool labels) {
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
@@ -238,7 +237,7 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
         p.save();
         p.translate(e.x(), e.y());
         paintFloorElement(p, item.look, item.pulse);
-        paintFloorElementLabels(p, item.look);
+        if (labels) paintFloorElementLabels(p, item.look);
         p.restore();
     }
     p.restore();
