@@ -83,11 +83,8 @@ private:
     QPainterPath _framePath() const;
     // The view pixels a box of the plan grown by `reach` (plan units) may touch; empty when out of view.
     QRect _viewBox(const QRectF& world, double reach) const;
-    // The items drawn this frame; with `within`, only those that touch it.
-    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c,
-                                           const QRegion* within = nullptr) const;
-    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c,
-                                       const QRegion* within = nullptr) const;
+    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
+    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
     // The kept or the gesture's picture for this frame.
     const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
     void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
