@@ -127,4 +127,23 @@ TEST(FloorPlanGestureFrames, AZoomFromTheToolbarEndsAGestureAndIsDrawnSharpAtOnc
         "");
 }
 
+// A zoom in reads the kept picture where it is: a copy of the whole view would cost a step
+// its budget. Once the gesture rests it lets go, so the whole redraw reuses that image.
+TEST(FloorPlanGestureFrames, AZoomReadsTheKeptPictureAndLetsGoOfItAtRest) {
+    FloorViewFixture f;
+    f.make(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+    FloorViewport* viewport = f.view->viewport();
+    floorLayersFrame(viewport, true);
+    for (int i = 0; i < 3; ++i) {
+        floorGestureWheel(f, QPoint(0, 1), Qt::ControlModifier);
+        floorLayersFrame(viewport, true);
+        ASSERT_TRUE(viewport->gesturing());
+        EXPECT_FALSE(viewport->layers().picture().isDetached()) << "shared, not copied";
+    }
+    f.timers->advance(widgets::kGestureRestMs);
+    ASSERT_FALSE(viewport->gesturing());
+    EXPECT_TRUE(viewport->layers().picture().isDetached()) << "let go at rest";
+}
+
 }  // namespace

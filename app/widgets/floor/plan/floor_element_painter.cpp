@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -114,6 +115,24 @@ QRectF glowHaloRect(double w, double h, double p) {
 double glowHaloWidth(double p) { return 14 * p + 18; }
 
 namespace {
+
+// Room texts never reach past this width, and glyphs past their boxes no more than the margin.
+constexpr double kLabelsMaxWidth = 480;
+constexpr double kLabelsMargin = 16;
+
+// What the painter may touch, in its own coordinates: its clip and the engine's system clip
+// (the part of a picture being drawn again). A line outside it costs Qt a stroke of its whole
+// length, handed to worker threads when it is long.
+QRectF floorPainterVisible(const QPainter& p) {
+    bool invertible = false;
+    const QTransform toLogical = p.deviceTransform().inverted(&invertible);
+    if (!invertible) return p.hasClipping() ? p.clipBoundingRect() : QRectF(-1e9, -1e9, 2e9, 2e9);
+    QRectF visible = p.hasClipping() ? p.clipBoundingRect() : toLogical.mapRect(QRectF(p.viewport()));
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine && !engine->systemClip().isEmpty())
+        visible &= toLogical.mapRect(QRectF(engine->systemClip().boundingRect()));
+    return visible;
+}
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
@@ -250,7 +269,7 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
         p.save();
         p.setClipRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth));
         p.setPen(QPen(withAlpha(*look.hatch, kHatchOpacity), kHatchWidth));
-        p.drawLines(hatchLines(w, h, p.clipBoundingRect()));
+        p.drawLines(hatchLines(w, h, floorPainterVisible(p)));
         p.restore();
     }
     const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;
@@ -276,6 +295,13 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     const FloorElement& e = look.element;
     const double w = e.w();
     const double h = e.h();
+    // Laying out the texts is most of a room's cost: skipped where the painter may not touch
+    // them (a corner or a strip of a picture drawn again). A room's texts stay in its top
+    // 100 units; only the age is not cut to the room's width.
+    const QRectF texts = e.isHall() ? QRectF(0, 0, w, h) : QRectF(0, 0, std::max(w, kLabelsMaxWidth), 100);
+    if (!floorPainterVisible(p).intersects(
+            texts.adjusted(-kLabelsMargin, -kLabelsMargin, kLabelsMargin, kLabelsMargin)))
+        return;
     p.save();
     p.setOpacity(p.opacity() * look.opacity);
     if (e.isHall()) {

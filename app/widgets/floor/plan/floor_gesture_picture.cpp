@@ -62,16 +62,7 @@ void gestureShift(const QImage& from, QImage& to, QPoint by) {
 }  // namespace
 
 void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key) {
-    // Copied into the image the last gesture left: a new image of the view's size costs
-    // more (its pages are faulted in as it is first drawn) than a copy into one at hand.
-    QImage& anchor = _anchor();
-    if (anchor.size() == picture.size() && anchor.format() == picture.format() && anchor.isDetached() &&
-        anchor.bytesPerLine() == picture.bytesPerLine()) {
-        std::memcpy(anchor.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
-        anchor.setDevicePixelRatio(picture.devicePixelRatio());
-    } else {
-        anchor = picture.copy();
-    }
+    _source = picture;
     _frameIsAnchor = true;
     _key = key;
     _anchorAt = FloorTransform{key.zoom, key.pan};
@@ -80,16 +71,19 @@ void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key)
 }
 
 bool FloorGesturePicture::fits(const FloorLayerKey& key) const {
-    return _key && !_images[_anchorIndex].isNull() && _key->size == key.size && _key->dpr == key.dpr &&
+    return _key && !_anchor().isNull() && _key->size == key.size && _key->dpr == key.dpr &&
            _key->generation == key.generation && _key->selection == key.selection;
 }
 
 void FloorGesturePicture::stop() {
+    // The kept picture is drawn again at rest: it must not be shared then.
+    _source = QImage();
     _key.reset();
     _asked.reset();
 }
 
 void FloorGesturePicture::clear() {
+    _source = QImage();
     _images[0] = QImage();
     _images[1] = QImage();
     _key.reset();
@@ -137,24 +131,28 @@ const QImage& FloorGesturePicture::frame(const FloorTransform& now, const Paint&
     if (shift) {
         gestureShift(anchor, target, (offset * dpr).toPoint());
     } else if (!covered.isEmpty()) {
+        // The picture is opaque: seen as RGB32 it is drawn by Qt's plain scaler on this thread
+        // (a smooth scale goes through the general span code and Qt's worker threads).
+        const QImage opaque(anchor.constBits(), anchor.width(), anchor.height(), anchor.bytesPerLine(),
+                            QImage::Format_RGB32);
         QPainter p(&target);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.setClipRect(covered);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(offset);
         p.scale(scale, scale);
-        p.drawImage(QPointF(0, 0), anchor);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(_key->size)), opaque);
     }
     // Each box on its own: the painters work out what to draw from the box they are handed.
     for (const QRect& r : fresh) {
         const QRegion box(r);
-        floorLayerPaint(target, box, whole, dpr, [&](QPainter& p) { paint(p, box, at); });
+        floorLayerPaint(target, box, whole, dpr, [&](QPainter& p) { paint(p, box, at, !shift); });
     }
     _lastRepaint = fresh;
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();
     if (_frameIsAnchor) {
         _anchorIndex = 1 - _anchorIndex;
         _anchorAt = at;
+        _source = QImage();
     }
     return _frameIsAnchor ? _anchor() : _spare();
 }

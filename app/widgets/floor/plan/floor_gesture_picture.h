@@ -3,12 +3,12 @@
 // The floor plan's frames while a pan, zoom or pinch runs. Drawing the whole
 // plan at every step costs several frames' time on a large office, so a step
 // reuses the last picture (the anchor): a pan shifts it by whole device pixels
-// and draws only the strips it uncovers; a zoom scales it smoothly and draws
-// crisp only what it leaves uncovered. A shifted frame is as good as the anchor
-// and becomes the next one; a scaled frame does once its fresh border grows past
-// a share of the view. Frames are close, not exact (a scaled picture is soft, a
-// pan lands within half a device pixel), so the view draws whole once the
-// gesture rests.
+// and draws only the strips it uncovers; a zoom scales it (nearest pixel, which
+// Qt does on this thread and fast) and draws crisp only what it leaves uncovered.
+// A shifted frame is as good as the anchor and becomes the next one; a scaled
+// frame does once its fresh border grows past a share of the view. Frames are
+// close, not exact (a scaled picture is coarse, a pan lands within half a device
+// pixel), so the view draws whole once the gesture rests.
 
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
@@ -26,8 +26,9 @@ namespace corvane::widgets::floor {
 class FloorGesturePicture {
 public:
     // Draws the floor with its tokens into `area` (view pixels, already the
-    // painter's clip) as the view shows them at `at`.
-    using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at)>;
+    // painter's clip) as the view shows them at `at`; a draft leaves out the
+    // rooms' and hallways' labels (the border a zoom uncovers, soon scaled away).
+    using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft)>;
 
     // Starts over from a kept picture drawn whole under `key`.
     void start(const QImage& picture, const FloorLayerKey& key);
@@ -46,9 +47,12 @@ public:
     const QRegion& lastRepaint() const { return _lastRepaint; }
 
 private:
-    QImage& _anchor() { return _images[_anchorIndex]; }
+    const QImage& _anchor() const { return _source.isNull() ? _images[_anchorIndex] : _source; }
     QImage& _spare() { return _images[1 - _anchorIndex]; }
 
+    // Until the first step draws into one of the two images, the anchor is the kept
+    // picture itself, shared: a copy of the whole view would cost the first step its budget.
+    QImage _source;
     QImage _images[2];
     int _anchorIndex = 0;
     // The last frame is the anchor itself (a shift, or a scale that became it), or the spare.

@@ -173,11 +173,11 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
     if (_gesturing && _gesture.fits(key)) {
         std::optional<QList<FloorLayerElement>> elements;
         std::optional<QList<FloorLayerToken>> tokens;
-        return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at) {
+        return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft) {
             // Worked out only when a step uncovers something.
             if (!elements) elements = _elementItems(shown, c);
             if (!tokens) tokens = _tokenItems(shown, c);
-            _paintFloor(painter, area, c, *elements, at);
+            _paintFloor(painter, area, c, *elements, at, !draft);
             _paintTokens(painter, area, *tokens, true, at);
         });
     }
@@ -222,7 +222,7 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
 }
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
-                                const QList<FloorLayerElement>& elements, const FloorTransform& at) {
+                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool labels) {
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
@@ -238,7 +238,7 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
         p.save();
         p.translate(e.x(), e.y());
         paintFloorElement(p, item.look, item.pulse);
-        paintFloorElementLabels(p, item.look);
+        if (labels) paintFloorElementLabels(p, item.look);
         p.restore();
     }
     p.restore();

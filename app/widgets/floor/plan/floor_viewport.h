@@ -88,7 +88,7 @@ private:
     // The kept or the gesture's picture for this frame.
     const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
     void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
-                     const FloorTransform& at);
+                     const FloorTransform& at, bool labels = true);
     void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame,
                       const FloorTransform& at);
     void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at);
