@@ -84,24 +84,40 @@ void Navigator::push(QWidget* screen) {
 namespace {
 
 // Waits for one screen's pop. Several pops in one go (a new root) answer it once,
-// and it resumes on the next turn, after the navigator's own work is done.
+// and it resumes on the next turn, after the navigator's own work is done. A navigator
+// that goes (the application quits) takes its pending turns with it: the wait resumes as
+// the navigator is destroyed instead, its screens gone by then, so the waiting task ends
+// rather than staying suspended for good.
 struct PopWait {
     Navigator* navigator;
     QPointer<QWidget> pushed;
     QVariant result;
-    QMetaObject::Connection connection;
+
+    struct Watch {
+        bool answered = false;
+        bool resumed = false;
+        QMetaObject::Connection popped;
+        QMetaObject::Connection gone;
+    };
 
     bool await_ready() const noexcept { return !pushed; }
     void await_suspend(std::coroutine_handle<> waiting) {
-        auto answered = std::make_shared<bool>(false);
-        connection = QObject::connect(navigator, &Navigator::popped, navigator,
-                                      [this, waiting, answered](QWidget* who, const QVariant& popResult) {
-                                          if (*answered || who != pushed.data()) return;
-                                          *answered = true;
-                                          result = popResult;
-                                          QObject::disconnect(connection);
-                                          QTimer::singleShot(0, navigator, [waiting] { waiting.resume(); });
-                                      });
+        auto watch = std::make_shared<Watch>();
+        auto resume = [waiting, watch] {
+            if (watch->resumed) return;
+            watch->resumed = true;
+            QObject::disconnect(watch->popped);
+            QObject::disconnect(watch->gone);
+            waiting.resume();
+        };
+        watch->popped = QObject::connect(navigator, &Navigator::popped, navigator,
+                                         [this, watch, resume](QWidget* who, const QVariant& popResult) {
+                                             if (watch->answered || who != pushed.data()) return;
+                                             watch->answered = true;
+                                             result = popResult;
+                                             QTimer::singleShot(0, navigator, resume);
+                                         });
+        watch->gone = QObject::connect(navigator, &QObject::destroyed, resume);
     }
     QVariant await_resume() const { return result; }
 };
@@ -110,7 +126,7 @@ struct PopWait {
 
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
     push(screen);
-    PopWait wait{this, screen, {}, {}};
+    PopWait wait{this, screen, {}};
     QVariant result = co_await wait;
     co_return result;
 }

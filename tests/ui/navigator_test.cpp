@@ -113,6 +113,27 @@ TEST(Navigator, ANewRootWhileResultsAreAwaitedAnswersEachOnce) {
     EXPECT_EQ(nav.depth(), 1);
 }
 
+TEST(Navigator, ANavigatorThatGoesEndsTheWaitForItsScreensResult) {
+    // The application quits with setup open: the navigator goes with the window, and the
+    // task that opened setup must end then, not stay suspended on a turn that never comes.
+    auto nav = std::make_unique<Navigator>();
+    nav->setRoot(screen("home"));
+    const QPointer<QWidget> setup = screen("setup");
+    QVariant answer = QStringLiteral("none yet");
+    bool ended = false;
+    bool screenGoneFirst = false;
+    auto open = [&]() -> QCoro::Task<void> {
+        answer = co_await nav->pushForResult(setup);
+        screenGoneFirst = setup.isNull();
+        ended = true;
+    };
+    QCoro::Task<void> opening = open();
+    nav.reset();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(screenGoneFirst) << "it resumes once the screens are gone";
+    EXPECT_FALSE(answer.isValid());
+}
+
 TEST(Navigator, AScreenThatBlocksGoingBackStaysUntilPoppedOnPurpose) {
     Navigator nav;
     nav.resize(400, 300);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Types the argument into the X window under the pointer through XTest (ctypes,
-# no extra packages); a newline presses Return. scripts/check-run drives a
-# sign-in with it.
+# no extra packages); a newline presses Return, a tab Tab, a space the space bar.
+# scripts/check-run and scripts/check-quit drive a sign-in and setup with it.
 import ctypes
 import sys
 import time
@@ -16,7 +16,7 @@ xt.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, c
 xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 d = x11.XOpenDisplay(None)
 xt.XTestFakeMotionEvent(d, -1, 200, 200, 0)
-names = {'@': 'at', '.': 'period', '-': 'minus', '\n': 'Return'}
+names = {'@': 'at', '.': 'period', '-': 'minus', '\n': 'Return', '\t': 'Tab', ' ': 'space'}
 shifted = {'@'}
 shift = x11.XKeysymToKeycode(d, x11.XStringToKeysym(b"Shift_L"))
 def key(ch):

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,8 @@
 #include <utility>
 
 namespace corvane::screens {
+
+Q_LOGGING_CATEGORY(lcSetupScreen, "corvane.ui.setup")
 
 namespace setup {
 
@@ -347,6 +350,13 @@ void SetupScreen::_watchNavigator() {
         if (self) startSetupTask(self->close(), QStringLiteral("Closing setup"));
     });
     connect(navigator, &ui::Navigator::popped, this, &SetupScreen::_onPopped);
+    // Once, when it has come in (scripts/check-quit waits for this line).
+    auto arrived = std::make_shared<QMetaObject::Connection>();
+    *arrived = connect(navigator, &ui::Navigator::transitionFinished, this, [this, navigator, arrived] {
+        if (!navigator->isCurrent(this)) return;
+        QObject::disconnect(*arrived);
+        qCInfo(lcSetupScreen).noquote() << "[Setup] setup shown";
+    });
 }
 
 void SetupScreen::_onPopped(QWidget* screen) {
