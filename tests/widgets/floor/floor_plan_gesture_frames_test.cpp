@@ -112,6 +112,30 @@ TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsThe
     }
 }
 
+// A new image's pages are faulted in as it is first written: a gesture's first steps
+// draw into images made and written at rest, the same ones every step.
+TEST(FloorPlanGestureFrames, AGestureDrawsIntoImagesMadeAtRest) {
+    for (const FloorGestureCase& c : floorGestureCases()) {
+        SCOPED_TRACE(c.what);
+        FloorViewFixture f;
+        f.make(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+        FloorViewport* viewport = f.view->viewport();
+        floorLayersFrame(viewport, true);
+        const auto atRest = viewport->gesturePicture().imageSerials();
+        EXPECT_NE(atRest.first, 0) << "made at rest";
+        EXPECT_NE(atRest.second, 0) << "made at rest";
+        c.begin(f);
+        for (int i = 1; i <= 4; ++i) {
+            c.step(f, i);
+            floorLayersFrame(viewport, true);
+            ASSERT_TRUE(viewport->gesturing());
+            EXPECT_EQ(viewport->gesturePicture().imageSerials(), atRest) << "step " << i;
+        }
+        c.end(f);
+    }
+}
+
 TEST(FloorPlanGestureFrames, AZoomFromTheToolbarEndsAGestureAndIsDrawnSharpAtOnce) {
     FloorViewFixture f;
     f.make(false);
