@@ -79,12 +79,17 @@ QList<FloorGestureCase> floorGestureCases() {
     };
 }
 
+// The plan made and on screen.
+bool floorGestureShown(FloorViewFixture& f) {
+    f.make(false);
+    return QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs);
+}
+
 TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsTheWholeFrame) {
     for (const FloorGestureCase& c : floorGestureCases()) {
         SCOPED_TRACE(c.what);
         FloorViewFixture f;
-        f.make(false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+        ASSERT_TRUE(floorGestureShown(f));
         FloorViewport* viewport = f.view->viewport();
         f.view->zoomCenter(0.8 / f.view->state().zoom);
         floorLayersFrame(viewport, true);
@@ -118,8 +123,7 @@ TEST(FloorPlanGestureFrames, AGestureDrawsIntoImagesMadeAtRest) {
     for (const FloorGestureCase& c : floorGestureCases()) {
         SCOPED_TRACE(c.what);
         FloorViewFixture f;
-        f.make(false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+        ASSERT_TRUE(floorGestureShown(f));
         FloorViewport* viewport = f.view->viewport();
         floorLayersFrame(viewport, true);
         const auto atRest = viewport->gesturePicture().imageSerials();
