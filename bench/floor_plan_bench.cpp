@@ -142,6 +142,7 @@ double threadCpuMs() {
 // Wall and CPU time of each step of a gesture, reported as the median and the worst.
 class StepTimes {
 public:
+    explicit StepTimes(int perGesture = 0) : _perGesture(perGesture) {}
     template <typename Step>
     void time(Step step) {
         const auto wall = std::chrono::steady_clock::now();
@@ -159,9 +160,16 @@ public:
         };
         put(_wall, "ms");
         put(_cpu, "cpu_ms");
+        // Which step of its gesture (from 1) and which gesture (from 1) the worst step was.
+        if (_perGesture > 0 && !_wall.empty()) {
+            const auto worst = std::max_element(_wall.begin(), _wall.end()) - _wall.begin();
+            state.counters[prefix + "worst_step"] = double(worst % _perGesture + 1);
+            state.counters[prefix + "worst_gesture"] = double(worst / _perGesture + 1);
+        }
     }
 
 private:
+    int _perGesture;
     std::vector<double> _wall;
     std::vector<double> _cpu;
 };
@@ -190,7 +198,7 @@ BENCHMARK(floorPlanWholeRedraw)->Unit(benchmark::kMillisecond);
 void floorPlanPanStep(benchmark::State& state) {
     BusyView b;
     const QPointF start = b.bareFloor();
-    StepTimes steps;
+    StepTimes steps(20);
     StepTimes rest;
     double direction = 1;
     for (auto _ : state) {
@@ -240,6 +248,7 @@ void floorPlanPinch(benchmark::State& state, bool spread) {
     StepTimes steps;
     StepTimes rest;
     auto half = [&](int i) { return QPointF(spread ? 100 + 5 * i : 200 - 5 * i, 0); };
+    steps = StepTimes(20);
     for (auto _ : state) {
         state.PauseTiming();
         b.view->zoomCenter((spread ? zoom : 2 * zoom) / b.view->state().zoom);

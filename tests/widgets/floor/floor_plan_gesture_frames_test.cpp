@@ -79,12 +79,17 @@ QList<FloorGestureCase> floorGestureCases() {
     };
 }
 
+// The plan made and on screen.
+bool floorGestureShown(FloorViewFixture& f) {
+    f.make(false);
+    return QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs);
+}
+
 TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsTheWholeFrame) {
     for (const FloorGestureCase& c : floorGestureCases()) {
         SCOPED_TRACE(c.what);
         FloorViewFixture f;
-        f.make(false);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs));
+        ASSERT_TRUE(floorGestureShown(f));
         FloorViewport* viewport = f.view->viewport();
         f.view->zoomCenter(0.8 / f.view->state().zoom);
         floorLayersFrame(viewport, true);
@@ -109,6 +114,29 @@ TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsThe
                       .toStdString(),
                   "")
             << "at rest";
+    }
+}
+
+// A new image's pages are faulted in as it is first written: a gesture's first steps
+// draw into images made and written at rest, the same ones every step.
+TEST(FloorPlanGestureFrames, AGestureDrawsIntoImagesMadeAtRest) {
+    for (const FloorGestureCase& c : floorGestureCases()) {
+        SCOPED_TRACE(c.what);
+        FloorViewFixture f;
+        ASSERT_TRUE(floorGestureShown(f));
+        FloorViewport* viewport = f.view->viewport();
+        floorLayersFrame(viewport, true);
+        const auto atRest = viewport->gesturePicture().imageSerials();
+        EXPECT_NE(atRest.first, 0) << "made at rest";
+        EXPECT_NE(atRest.second, 0) << "made at rest";
+        c.begin(f);
+        for (int i = 1; i <= 4; ++i) {
+            c.step(f, i);
+            floorLayersFrame(viewport, true);
+            ASSERT_TRUE(viewport->gesturing());
+            EXPECT_EQ(viewport->gesturePicture().imageSerials(), atRest) << "step " << i;
+        }
+        c.end(f);
     }
 }
 

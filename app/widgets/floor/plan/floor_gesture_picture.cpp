@@ -61,6 +61,14 @@ void gestureShift(const QImage& from, QImage& to, QPoint by) {
 
 }  // namespace
 
+void FloorGesturePicture::prepare(const QImage& picture) {
+    for (QImage& image : _images) {
+        if (image.size() == picture.size() && image.format() == picture.format() && image.isDetached()) continue;
+        image = QImage(picture.size(), picture.format());
+        image.fill(0);
+    }
+}
+
 void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key) {
     _source = picture;
     _frameIsAnchor = true;

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -30,6 +31,14 @@ public:
     // rooms' and hallways' labels (the border a zoom uncovers, soon scaled away).
     using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft)>;
 
+    // Makes the two images a gesture draws into for a view the size of `picture` and writes
+    // them once, ahead of the gesture: a new image's pages are faulted in as it is first
+    // written, which cost a gesture's first steps their budget. Not during a gesture.
+    void prepare(const QImage& picture);
+    // The serial numbers of the two images (a gesture that reuses them keeps them).
+    std::pair<qint64, qint64> imageSerials() const {
+        return {_images[0].cacheKey() >> 32, _images[1].cacheKey() >> 32};
+    }
     // Starts over from a kept picture drawn whole under `key`.
     void start(const QImage& picture, const FloorLayerKey& key);
     // Whether a frame under `key` can come from the anchor: all but its zoom and pan are the anchor's.

@@ -189,7 +189,10 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         [this, now](QPainter& painter, const QRegion& area) {
             _paintTokens(painter, area, _layers.tokens(), true, now);
         });
-    if (_gesturing) _gesture.start(picture, key);
+    if (_gesturing)
+        _gesture.start(picture, key);
+    else
+        _gesture.prepare(picture);
     return picture;
 }
 
