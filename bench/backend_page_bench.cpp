@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -42,19 +44,37 @@ Json seed() {
                                                {"channels", channels}}})}};
 }
 
+// The seeded account's backend, keeping its state file in `stateDir` when one is given.
+std::unique_ptr<LocalBackend> seededBackend(benchmark::State& state, const QTemporaryDir* stateDir) {
+    BackendSettings settings;
+    settings.tokenSecret = "bench-secret";
+    if (stateDir) settings.statePath = stateDir->filePath(QStringLiteral("state.json"));
+    auto backend = std::make_unique<LocalBackend>(settings);
+    QString error;
+    if (!backend->loadSeed(seed(), &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
+    }
+    return backend;
+}
+
+// A command as the owner sends it; the body is filled per page.
+HttpRequest ownerCommand(LocalBackend& backend) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/command");
+    request.headers = {{"Authorization", "Bearer " + backend.issueAccessToken(kOwner, kAccount).toLatin1()},
+                       {"Content-Type", "application/json"}};
+    return request;
+}
+
 void BM_BackendPageCost(benchmark::State& state) {
     const int stored = static_cast<int>(state.range(0));
     const bool withStateFile = state.range(1) != 0;
     QTemporaryDir dir;
-    BackendSettings settings;
-    settings.tokenSecret = "bench-secret";
-    if (withStateFile) settings.statePath = dir.filePath(QStringLiteral("state.json"));
-    LocalBackend backend(settings);
-    QString error;
-    if (!backend.loadSeed(seed(), &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
+    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, withStateFile ? &dir : nullptr);
+    if (!seeded) return;
+    LocalBackend& backend = *seeded;
     Account* account = backend.state().account(QString::fromLatin1(kAccount));
     for (int i = 0; i < stored; ++i) {
         Signal s;
@@ -64,11 +84,7 @@ void BM_BackendPageCost(benchmark::State& state) {
         s.createdAt = QDateTime::currentDateTimeUtc();
         account->addPage(s);
     }
-    HttpRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/command");
-    request.headers = {{"Authorization", "Bearer " + backend.issueAccessToken(kOwner, kAccount).toLatin1()},
-                       {"Content-Type", "application/json"}};
+    HttpRequest request = ownerCommand(backend);
     int n = 0;
     for (auto _ : state) {
         Json body{{"MessageName", "BroadcastSignal"},
@@ -97,15 +113,9 @@ BENCHMARK(BM_BackendPageCost)->ArgsProduct({{50, 5000, 40000}, {0, 1}})->Unit(be
 void BM_BackendPagePostWithActivity(benchmark::State& state) {
     const int events = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    BackendSettings settings;
-    settings.tokenSecret = "bench-secret";
-    settings.statePath = dir.filePath(QStringLiteral("state.json"));
-    LocalBackend backend(settings);
-    QString error;
-    if (!backend.loadSeed(seed(), &error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
+    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, &dir);
+    if (!seeded) return;
+    LocalBackend& backend = *seeded;
     Account* account = backend.state().account(QString::fromLatin1(kAccount));
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (int i = 0; i < events; ++i) {
@@ -122,11 +132,7 @@ void BM_BackendPagePostWithActivity(benchmark::State& state) {
         account->activity.add(*ActivityEvent::fromJson(e, QStringLiteral("bench-device-%1").arg(i % 4)),
                               ActivityLimits{}, now);
     }
-    HttpRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/command");
-    request.headers = {{"Authorization", "Bearer " + backend.issueAccessToken(kOwner, kAccount).toLatin1()},
-                       {"Content-Type", "application/json"}};
+    HttpRequest request = ownerCommand(backend);
     int n = 0;
     const auto post = [&] {
         Json body{{"MessageName", "BroadcastSignal"},
