@@ -5,31 +5,11 @@
 // the header collapses or expands the group (and selects a room).
 
 #include "widgets/corv_button.h"
-
-#include <QColor>
+#include "widgets/room_list/group_header_look.h"
+#include "widgets/room_list/room_list_context.h"
 #include "widgets/room_list/tap_surface.h"
 
-#include <optional>
-
-namespace corvane::widgets {
-class RoomListView;
-}
-
 namespace corvane::widgets::room_list {
-
-struct HeaderLook {
-    QString title;
-    std::optional<QString> room;  // none: the last group
-    bool expanded = true;
-    QColor bar;
-    QString words;
-    QColor wordsColour;
-    bool pill = false;
-    QString age;
-    int count = 0;
-    // The tint behind the header; invalid for none.
-    QColor background;
-};
 
 class GroupHeader final : public TapSurface {
     Q_OBJECT
@@ -38,7 +18,7 @@ public:
     static constexpr int kHeight = 48;
     static constexpr int kCompactHeight = 88;
 
-    GroupHeader(RoomListView& view, const QString& key, QWidget* parent);
+    GroupHeader(const ListContext& context, const QString& key, QWidget* parent);
 
     const QString& key() const { return _key; }
     const HeaderLook& look() const { return _look; }
@@ -59,7 +39,7 @@ private:
     void _makeActions();
     void _placeActions();
 
-    RoomListView& _view;
+    const ListContext& _ctx;
     QString _key;
     HeaderLook _look;
     bool _compact = false;

@@ -2,7 +2,6 @@
 
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/person_row.h"
-#include "widgets/room_list/room_list_view.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,7 +20,8 @@ constexpr int kBottom = 12;
 
 }  // namespace
 
-ListBody::ListBody(RoomListView& view, QWidget* parent) : QWidget(parent), _view(view) {
+ListBody::ListBody(const ListColors& colors, std::function<double()> pulse, QWidget* parent)
+    : QWidget(parent), _colors(colors), _pulse(std::move(pulse)) {
     setObjectName(QStringLiteral("room-list-body"));
 }
 
@@ -132,7 +132,7 @@ void ListBody::updateHalo() {
 void ListBody::paintEvent(QPaintEvent*) {
     if (!_located || !holds(_located)) return;
     const QRect row = _located->geometry();
-    const QColor colour = _view.colors().emergency;
+    const QColor colour = _colors.emergency;
     const int reach = haloRect().left() - row.left();
     // The blurred mask is black; the halo is it in the emergency colour, made once per size.
     if (_haloImage.isNull() || _haloFor != row.size() || _haloColour != colour) {
@@ -150,7 +150,7 @@ void ListBody::paintEvent(QPaintEvent*) {
         ip.fillRect(_haloImage.rect(), colour);
     }
     QPainter p(this);
-    p.setOpacity(_view.pulse());
+    p.setOpacity(_pulse());
     p.drawImage(row.topLeft() + QPoint(reach, reach), _haloImage);
 }
 

@@ -7,6 +7,7 @@
 // list shows (and styles) what the screen shows first, the rest as it scrolls.
 
 #include "ui/shadow_pixmap.h"
+#include "widgets/room_list/room_list_style.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,9 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace corvane::widgets {
-class RoomListView;
-}
+#include <functional>
 
 namespace corvane::widgets::room_list {
 
@@ -30,7 +29,8 @@ public:
         int gapBefore = 0;
     };
 
-    explicit ListBody(RoomListView& view, QWidget* parent = nullptr);
+    // `pulse` is the halo's opacity now.
+    ListBody(const ListColors& colors, std::function<double()> pulse, QWidget* parent = nullptr);
 
     void setItems(QList<Item> items);
     void relayout();
@@ -52,7 +52,8 @@ private:
     int _heightOf(QWidget* w, int width) const;
     void _showNear();
 
-    RoomListView& _view;
+    const ListColors& _colors;
+    std::function<double()> _pulse;
     QList<Item> _items;
     // The scroll area's viewport, watched for its size.
     QPointer<QWidget> _sight;

@@ -6,39 +6,12 @@
 // shown (a long list shows its rows as they come into sight). The row is kept
 // per person across rebuilds and only takes a new look.
 
-#include "models/people/presence.h"
 #include "widgets/corv_button.h"
-
-#include <QColor>
+#include "widgets/room_list/person_row_look.h"
+#include "widgets/room_list/room_list_context.h"
 #include "widgets/room_list/tap_surface.h"
 
-namespace corvane::widgets {
-class RoomListView;
-}
-
 namespace corvane::widgets::room_list {
-
-// What a row shows, decided at each build.
-struct RowLook {
-    models::Presence person;
-    bool selected = false;
-    bool overdue = false;
-    bool incoming = false;
-    bool located = false;
-    bool stale = false;
-    bool pill = false;
-    QColor token;
-    QString monogram;
-    QString name;
-    QColor nameColour;
-    bool nameBold = true;
-    QString caption;  // the staff-day caption, under the name
-    QColor captionColour;
-    QString words;
-    QColor wordsColour;
-    bool today = false;     // "Today…"
-    bool checkout = false;  // "Check out"
-};
 
 class PersonRow final : public TapSurface {
     Q_OBJECT
@@ -48,7 +21,7 @@ public:
     static constexpr int kCompactHeight = 90;
     static constexpr int kIndent = 40;
 
-    PersonRow(RoomListView& view, const QString& key, QWidget* parent);
+    PersonRow(const ListContext& context, const QString& key, QWidget* parent);
 
     const QString& key() const { return _key; }
     const RowLook& look() const { return _look; }
@@ -75,11 +48,10 @@ protected:
 private:
     void _makeActions();
     void _placeActions();
-    int clockWidthFor(const QString& text) const;
-    QFont clockFont() const;
+    int _clockWidthFor(const QString& text) const;
     QList<CorvButton*> _shownActions() const;
 
-    RoomListView& _view;
+    const ListContext& _ctx;
     QString _key;
     RowLook _look;
     bool _compact = false;

@@ -1,13 +1,10 @@
-// The room list's pane: the quick replies of an incoming page, then the Locate
-// chooser, the selected room or person, or a short explanation. Its running
-// lines follow the view's clock each second without a rebuild.
-
-#include "widgets/room_list/room_list_view.h"
+#include "widgets/room_list/room_list_pane.h"
 
 #include "models/people/presence_map.h"
 #include "ui/flow_layout.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
+#include "widgets/room_list/room_list_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +14,8 @@
 
 #include <algorithm>
 
-namespace corvane::widgets {
+namespace corvane::widgets::room_list {
 
-using namespace room_list;
 using models::Presence;
 using models::Timestamp;
 
@@ -74,17 +70,27 @@ struct HistoryEntry {
 
 }  // namespace
 
-void RoomListView::_liveLabel(QLabel* label, std::function<QString(Timestamp)> text) {
-    label->setText(text(_s.clock));
-    _paneLive.append({label, std::move(text)});
+RoomListPane::RoomListPane(const ListContext& context, QWidget* parent)
+    : ListPanel(context.colors, QStringLiteral("room-list-pane-scroll"), parent), _ctx(context) {
+    setObjectName(QStringLiteral("room-list-pane"));
 }
 
-void RoomListView::_buildPane(bool fullWidth) {
+void RoomListPane::_liveLabel(QLabel* label, std::function<QString(Timestamp)> text) {
+    label->setText(text(_ctx.build.clock));
+    _live.append({label, std::move(text)});
+}
+
+void RoomListPane::tickClocks(Timestamp clock) {
+    for (const auto& [label, text] : std::as_const(_live))
+        if (label) label->setText(text(clock));
+}
+
+void RoomListPane::build(bool fullWidth) {
     const bool typing = _labelField && _labelField->hasFocus();
     const int cursor = _labelField ? _labelField->cursorPosition() : 0;
-    _paneLive.clear();
+    _live.clear();
     // The old content may hold the button being released: it goes later.
-    if (QWidget* old = _paneArea->takeWidget()) {
+    if (QWidget* old = area()->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
@@ -94,39 +100,35 @@ void RoomListView::_buildPane(bool fullWidth) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(0);
-    _paneContent = content;
-    QPointer<RoomListView> self(this);
-    if (fullWidth && (_s.selection || _s.locating)) {
+    _content = content;
+    const RoomListState& s = _ctx.state;
+    if (fullWidth && (s.selection || s.locating)) {
         auto* back = new CorvButton(QStringLiteral("‹ Back to list"), styleOf(ListStyle::normal), content);
         back->setObjectName(QStringLiteral("room-list-back"));
         back->setFontSize(14);
         back->setMinHeight(36);
         back->setFixedSize(140, 36);
-        back->setOnPressed([self] {
-            if (!self) return;
-            self->_s.selection.reset();
-            self->_s.locating = false;
-            self->_redraw();
-        });
+        RoomListActions* actions = &_ctx.actions;
+        back->setOnPressed([actions] { actions->backToList(); });
         column->addWidget(back, 0, Qt::AlignLeft);
         column->addSpacing(12);
     }
-    if (!_in.quickReplyLabels.isEmpty()) _paneQuickReplies(content);
-    if (_s.locating) {
-        _paneLocate(content);
-    } else if (const auto key = _s.selectedPerson()) {
-        const std::optional<Presence> person = _personOf(*key);
-        if (person)
-            _panePerson(content, *person);
+    if (!_ctx.in.quickReplyLabels.isEmpty()) _quickReplies(content);
+    if (s.locating) {
+        _locate(content);
+    } else if (const auto key = s.selectedPerson()) {
+        const auto person = _ctx.in.people.constFind(*key);
+        if (person != _ctx.in.people.constEnd())
+            _person(content, *person);
         else
-            _paneNothing(content);
-    } else if (const auto room = _s.selectedRoom()) {
-        _paneRoom(content, *room);
+            _nothing(content);
+    } else if (const auto room = s.selectedRoom()) {
+        _room(content, *room);
     } else {
-        _paneNothing(content);
+        _nothing(content);
     }
     column->addStretch(1);
-    _paneArea->setWidget(content);
+    area()->setWidget(content);
     content->setAutoFillBackground(false);
     if (typing && _labelField) {
         _labelField->setFocus();
@@ -134,22 +136,22 @@ void RoomListView::_buildPane(bool fullWidth) {
     }
 }
 
-void RoomListView::_paneQuickReplies(QWidget* content) {
+void RoomListPane::_quickReplies(QWidget* content) {
     QVBoxLayout* column = columnOf(content);
-    column->addWidget(smallCapsLabel(QStringLiteral("Quick reply"), _colors.muted, content));
+    column->addWidget(smallCapsLabel(QStringLiteral("Quick reply"), _ctx.colors.muted, content));
     column->addSpacing(6);
     auto* wrap = new QWidget(content);
     wrap->setObjectName(QStringLiteral("room-list-quick-replies"));
     auto* flow = new ui::FlowLayout(wrap, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    QPointer<RoomListView> self(this);
-    for (const QString& label : std::as_const(_in.quickReplyLabels)) {
+    QPointer<RoomListPane> self(this);
+    for (const QString& label : std::as_const(_ctx.in.quickReplyLabels)) {
         auto* button = new CorvButton(label, styleOf(ListStyle::secondary), wrap);
         button->setFontSize(14);
         button->setMinHeight(40);
         button->setFixedSize(280, 40);
         button->setOnPressed([self, label] {
-            if (self && self->_in.onQuickReply) launchFloorAction(self->_in.onQuickReply(label));
+            if (self && self->_ctx.in.onQuickReply) launchFloorAction(self->_ctx.in.onQuickReply(label));
         });
         flow->addWidget(button);
     }
@@ -157,14 +159,15 @@ void RoomListView::_paneQuickReplies(QWidget* content) {
     column->addSpacing(kSectionGap);
 }
 
-void RoomListView::_paneNothing(QWidget* content) {
-    title(content, QStringLiteral("Nothing selected"), QStringLiteral("Tap a room or a person on the left."), _colors);
+void RoomListPane::_nothing(QWidget* content) {
+    title(content, QStringLiteral("Nothing selected"), QStringLiteral("Tap a room or a person on the left."),
+          _ctx.colors);
     columnOf(content)->addSpacing(10);
     faintLine(content,
               QStringLiteral("The same board as the floor plan, as a list: rooms with their state and who is in "
                              "them; people with their state and running clock. A red row is a timer that has run "
                              "out. Everything the plan does by drag and drop is a word here."),
-              _colors);
+              _ctx.colors);
 }
 
 namespace {
@@ -190,33 +193,39 @@ QWidget* entryRow(QWidget* content, const QString& label, bool live, bool mark, 
 
 }  // namespace
 
-void RoomListView::_paneRoom(QWidget* content, const QString& room) {
-    const QString noun = this->noun();
+void RoomListPane::_room(QWidget* content, const QString& room) {
+    const ListColors& colors = _ctx.colors;
+    const QString noun = listNoun(this);
     QLabel* subtitle = nullptr;
-    title(content, room, QString(), _colors, &subtitle);
-    const auto entry = _in.roomStates.constFind(room);
-    if (entry == _in.roomStates.constEnd()) {
+    title(content, room, QString(), colors, &subtitle);
+    const auto entry = _ctx.in.roomStates.constFind(room);
+    if (entry == _ctx.in.roomStates.constEnd()) {
         subtitle->setText(QStringLiteral("Room · no state yet"));
     } else {
-        const QString label = entry->labelIn(_buttonsFor(room));
+        const QString label = entry->labelIn(_ctx.buttonsFor(room));
         const Timestamp at = entry->at();
         _liveLabel(subtitle, [label, at](Timestamp now) {
             return QStringLiteral("Room · ") + label + QStringLiteral(" · ") + relativeAge(at, now);
         });
     }
-    section(content, QStringLiteral("Who is here"), _colors);
-    const QList<Presence> here = models::presentIn(_live, room);
-    if (here.isEmpty()) faintLine(content, QStringLiteral("Nobody right now."), _colors);
-    const FloorViewInputs* in = &_in;
+    section(content, QStringLiteral("Who is here"), colors);
+    const QList<Presence> here = models::presentIn(_ctx.build.live, room);
+    if (here.isEmpty()) faintLine(content, QStringLiteral("Nobody right now."), colors);
+    const FloorViewInputs* in = &_ctx.in;
     for (const Presence& person : here) {
         QLabel* line = nullptr;
-        columnOf(content)->addWidget(entryRow(content, models::personLabel(person, noun), true, false, _colors, &line));
+        columnOf(content)->addWidget(entryRow(content, models::personLabel(person, noun), true, false, colors, &line));
         _liveLabel(line, [in, person](Timestamp now) { return personLine(person, *in, now); });
     }
-    section(content, QStringLiteral("Today in this room"), _colors);
+    _roomVisits(content, room, noun);
+}
+
+void RoomListPane::_roomVisits(QWidget* content, const QString& room, const QString& noun) {
+    const ListColors& colors = _ctx.colors;
+    section(content, QStringLiteral("Today in this room"), colors);
     QList<Visit> current;
     QList<Visit> finished;
-    for (const Presence& p : std::as_const(_in.people)) {
+    for (const Presence& p : std::as_const(_ctx.in.people)) {
         if (p.isReset()) continue;
         const QString label = models::personLabel(p, noun);
         if (!p.gone() && p.room() == room) current.append({label, p.movedAt(), std::nullopt});
@@ -227,10 +236,10 @@ void RoomListView::_paneRoom(QWidget* content, const QString& room) {
     std::stable_sort(current.begin(), current.end(), newestFirst);
     std::stable_sort(finished.begin(), finished.end(), newestFirst);
     const QList<Visit> visits = (current + finished).mid(0, kMaxVisits);
-    if (visits.isEmpty()) faintLine(content, QStringLiteral("Nobody has been here yet."), _colors);
+    if (visits.isEmpty()) faintLine(content, QStringLiteral("Nobody has been here yet."), colors);
     for (const Visit& v : visits) {
         QLabel* line = nullptr;
-        columnOf(content)->addWidget(entryRow(content, v.label, !v.end, false, _colors, &line));
+        columnOf(content)->addWidget(entryRow(content, v.label, !v.end, false, colors, &line));
         if (!v.end) {
             const Timestamp start = v.start;
             _liveLabel(line, [start](Timestamp now) {
@@ -243,12 +252,13 @@ void RoomListView::_paneRoom(QWidget* content, const QString& room) {
     }
 }
 
-void RoomListView::_panePerson(QWidget* content, const Presence& person) {
-    const QString noun = this->noun();
+void RoomListPane::_person(QWidget* content, const Presence& person) {
+    const ListColors& colors = _ctx.colors;
+    const QString noun = listNoun(this);
     const QString key = person.key();
-    if (person.isPatient() && _s.labelFor != key) {
-        _s.labelFor = key;
-        _s.labelText = person.name();
+    if (person.isPatient() && _labelFor != key) {
+        _labelFor = key;
+        _labelText = person.name();
     }
     QString where;
     if (person.room())
@@ -256,49 +266,56 @@ void RoomListView::_panePerson(QWidget* content, const Presence& person) {
     else
         where = person.isPatient() ? QStringLiteral("Not seated") : QStringLiteral("Off the plan");
     title(content, models::personLabel(person, noun),
-          (person.isPatient() ? noun : QStringLiteral("Staff")) + QStringLiteral(" · ") + where, _colors);
-    QPointer<RoomListView> self(this);
-    if (person.isPatient()) {
-        section(content, QStringLiteral("Label"), _colors);
-        auto* field = new QLineEdit(_s.labelText, content);
-        field->setObjectName(QStringLiteral("room-list-label-field"));
-        field->setPlaceholderText(QStringLiteral("e.g. THJ"));
-        field->setMaxLength(kLabelMax);
-        QFont f = field->font();
-        f.setPixelSize(15);
-        f.setWeight(QFont::Bold);
-        field->setFont(f);
-        QPalette p = field->palette();
-        p.setColor(QPalette::Text, _colors.ink);
-        p.setColor(QPalette::Base, _colors.row);
-        p.setColor(QPalette::PlaceholderText, _colors.faint);
-        field->setPalette(p);
-        QLabel* counter = textLabel(QStringLiteral("%1/%2").arg(_s.labelText.size()).arg(kLabelMax), _colors.faint, 11,
-                                    QFont::Normal, content);
-        counter->setObjectName(QStringLiteral("room-list-label-counter"));
-        counter->setAlignment(Qt::AlignRight);
-        QObject::connect(field, &QLineEdit::textEdited, this, [self, counter](const QString& text) {
-            if (!self) return;
-            self->_s.labelText = text;
-            counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kLabelMax));
-        });
-        QObject::connect(field, &QLineEdit::returnPressed, this, [self, person, field] {
-            if (self && self->_in.onLabel) launchFloorAction(self->_in.onLabel(person, field->text().trimmed()));
-        });
-        columnOf(content)->addWidget(field);
-        columnOf(content)->addWidget(counter);
-        _labelField = field;
-    }
-    section(content, QStringLiteral("Status"), _colors);
-    const bool overdue = isOverdue(person, _in, _s.clock);
-    QLabel* status = textLabel(QString(), overdue ? _colors.emergency : _colors.ink, 15, QFont::Bold, content);
+          (person.isPatient() ? noun : QStringLiteral("Staff")) + QStringLiteral(" · ") + where, colors);
+    if (person.isPatient()) _labelSection(content, person);
+    section(content, QStringLiteral("Status"), colors);
+    const bool overdue = isOverdue(person, _ctx.in, _ctx.build.clock);
+    QLabel* status = textLabel(QString(), overdue ? colors.emergency : colors.ink, 15, QFont::Bold, content);
     status->setObjectName(QStringLiteral("room-list-pane-status"));
     status->setWordWrap(true);
     columnOf(content)->addWidget(status);
-    const FloorViewInputs* in = &_in;
+    const FloorViewInputs* in = &_ctx.in;
     _liveLabel(status, [in, person](Timestamp now) { return personLine(person, *in, now); });
+    _history(content, person);
+}
 
-    section(content, QStringLiteral("History"), _colors);
+void RoomListPane::_labelSection(QWidget* content, const Presence& person) {
+    const ListColors& colors = _ctx.colors;
+    QPointer<RoomListPane> self(this);
+    section(content, QStringLiteral("Label"), colors);
+    auto* field = new QLineEdit(_labelText, content);
+    field->setObjectName(QStringLiteral("room-list-label-field"));
+    field->setPlaceholderText(QStringLiteral("e.g. THJ"));
+    field->setMaxLength(kLabelMax);
+    QFont f = field->font();
+    f.setPixelSize(15);
+    f.setWeight(QFont::Bold);
+    field->setFont(f);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Text, colors.ink);
+    p.setColor(QPalette::Base, colors.row);
+    p.setColor(QPalette::PlaceholderText, colors.faint);
+    field->setPalette(p);
+    QLabel* counter = textLabel(QStringLiteral("%1/%2").arg(_labelText.size()).arg(kLabelMax), colors.faint, 11,
+                                QFont::Normal, content);
+    counter->setObjectName(QStringLiteral("room-list-label-counter"));
+    counter->setAlignment(Qt::AlignRight);
+    QObject::connect(field, &QLineEdit::textEdited, this, [self, counter](const QString& text) {
+        if (!self) return;
+        self->_labelText = text;
+        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kLabelMax));
+    });
+    QObject::connect(field, &QLineEdit::returnPressed, this, [self, person, field] {
+        if (self && self->_ctx.in.onLabel) launchFloorAction(self->_ctx.in.onLabel(person, field->text().trimmed()));
+    });
+    columnOf(content)->addWidget(field);
+    columnOf(content)->addWidget(counter);
+    _labelField = field;
+}
+
+void RoomListPane::_history(QWidget* content, const Presence& person) {
+    const ListColors& colors = _ctx.colors;
+    section(content, QStringLiteral("History"), colors);
     QList<HistoryEntry> history;
     for (const models::PresenceStop& stop : person.trail())
         history.append({stop.room().value_or(QStringLiteral("Not seated")), stop.from(), false, false,
@@ -316,14 +333,14 @@ void RoomListView::_panePerson(QWidget* content, const Presence& person) {
     });
     if (person.isPatient()) {
         QLabel* line = nullptr;
-        columnOf(content)->addWidget(entryRow(content, QStringLiteral("Checked in"), false, false, _colors, &line));
+        columnOf(content)->addWidget(entryRow(content, QStringLiteral("Checked in"), false, false, colors, &line));
         line->setText(clockTime(person.since()));
     } else if (history.isEmpty()) {
-        faintLine(content, QStringLiteral("Nothing yet today."), _colors);
+        faintLine(content, QStringLiteral("Nothing yet today."), colors);
     }
     for (const HistoryEntry& e : history) {
         QLabel* line = nullptr;
-        columnOf(content)->addWidget(entryRow(content, e.label, e.live, e.mark, _colors, &line));
+        columnOf(content)->addWidget(entryRow(content, e.label, e.live, e.mark, colors, &line));
         if (e.live) {
             const Timestamp start = e.at;
             _liveLabel(line, [start](Timestamp now) {
@@ -335,48 +352,44 @@ void RoomListView::_panePerson(QWidget* content, const Presence& person) {
     }
 }
 
-void RoomListView::_paneLocate(QWidget* content) {
-    QPointer<RoomListView> self(this);
+void RoomListPane::_locate(QWidget* content) {
+    const ListColors& colors = _ctx.colors;
+    RoomListActions* actions = &_ctx.actions;
     auto* header = new QWidget(content);
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(smallCapsLabel(QStringLiteral("Locate"), _colors.muted, header), 1);
+    h->addWidget(smallCapsLabel(QStringLiteral("Locate"), colors.muted, header), 1);
     auto* close = new CorvButton(QStringLiteral("×"), styleOf(ListStyle::normal), header);
     close->setObjectName(QStringLiteral("room-list-locate-close"));
     close->setFontSize(16);
     close->setMinHeight(32);
     close->setFixedSize(40, 32);
-    close->setOnPressed([self] {
-        if (!self) return;
-        self->_s.locating = false;
-        self->_redraw();
-    });
+    close->setOnPressed([actions] { actions->closeLocate(); });
     h->addWidget(close);
     columnOf(content)->addWidget(header);
-    const QList<Presence> people = _locatable();
+    const QList<Presence> people = locatable(_ctx.build.live, _ctx.in, _ctx.now());
     if (people.isEmpty()) {
-        faintLine(content, QStringLiteral("Nobody to find yet."), _colors);
+        faintLine(content, QStringLiteral("Nobody to find yet."), colors);
         return;
     }
-    const QString noun = this->noun();
+    const QString noun = listNoun(this);
     auto chipsFor = [&](bool staff, const QString& heading) {
         QList<QWidget*> chips;
         for (const Presence& p : people) {
             if (p.isStaff() != staff) continue;
-            CorvButton* chip = makeChip(models::personLabel(p, noun), _s.locatedKey == p.key(), [self, p] {
-                if (self) self->_pickLocate(p);
-            });
+            CorvButton* chip = makeChip(models::personLabel(p, noun), _ctx.state.locatedKey == p.key(),
+                                        [actions, p] { actions->pickLocated(p); });
             chip->setObjectName(QStringLiteral("room-list-locate-") + p.key());
             chips << chip;
         }
         if (chips.isEmpty()) return;
         columnOf(content)->addSpacing(kSectionGap);
-        QWidget* box = makeChips(heading, chips, _colors, content);
+        QWidget* box = makeChips(heading, chips, colors, content);
         box->layout()->setContentsMargins(0, 0, 0, 0);
         columnOf(content)->addWidget(box);
     };
     chipsFor(true, QStringLiteral("Staff"));
-    chipsFor(false, nounPlural());
+    chipsFor(false, listNounPlural(this));
 }
 
-}  // namespace corvane::widgets
+}  // namespace corvane::widgets::room_list

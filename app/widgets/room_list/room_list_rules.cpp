@@ -4,7 +4,7 @@
 #include "models/people/staff_day.h"
 #include "models/rooms/room_state.h"
 #include "widgets/floor/floor_clocks.h"
-#include "widgets/floor/plan/floor_pane_texts.h"
+#include "widgets/floor/new_day_notice.h"
 
 #include <algorithm>
 
@@ -191,7 +191,7 @@ QString whereIs(const Presence& person, const QString& noun) {
 }
 
 QString newDayBody(int patients, const QString& noun, const QString& plural) {
-    return floor::newDayText(noun, plural, patients, QStringLiteral("list"));
+    return widgets::newDayNotice(noun, plural, patients, QStringLiteral("list"));
 }
 
 BodyLayout bodyLayout(int width, bool paneWanted) {

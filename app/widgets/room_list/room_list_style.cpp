@@ -1,7 +1,9 @@
 #include "widgets/room_list/room_list_style.h"
 
+#include "models/rooms/room_state_defaults.h"
 #include "ui/flow_layout.h"
-#include "widgets/floor/plan/floor_colors.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/floor/token_palette.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,7 +54,7 @@ ListColors ListColors::of(const ui::AppTheme& theme) {
     c.emergency = theme.buttons().emergency.top;
     c.emergencyText = theme.buttons().emergency.label;
     c.tones = theme.roomState();
-    c.palette = floor::floorPalette(theme);
+    c.palette = tokenPalette(theme);
     return c;
 }
 
@@ -113,6 +115,17 @@ QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, QFon
     palette(label, colour);
     return label;
 }
+
+QFont sizedFont(const QFont& base, int pixelSize, QFont::Weight weight) {
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QString listNoun(QWidget* w) { return models::personNoun(ui::AppThemeLookup::of(w).pack()); }
+
+QString listNounPlural(QWidget* w) { return models::personNounPlural(ui::AppThemeLookup::of(w).pack()); }
 
 QWidget* makeChips(const QString& title, const QList<QWidget*>& chips, const ListColors& colors, QWidget* parent) {
     auto* box = new QWidget(parent);

@@ -61,5 +61,10 @@ QLabel* smallCapsLabel(const QString& text, const QColor& colour, QWidget* paren
 // A label in `colour` at `pixelSize`.
 QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, QFont::Weight weight = QFont::Normal,
                   QWidget* parent = nullptr);
+// `base` at a pixel size and weight.
+QFont sizedFont(const QFont& base, int pixelSize, QFont::Weight weight);
+// What a patient is called under the theme `w` shows, one and many.
+QString listNoun(QWidget* w);
+QString listNounPlural(QWidget* w);
 
 }  // namespace corvane::widgets::room_list

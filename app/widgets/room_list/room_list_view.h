@@ -7,38 +7,38 @@
 // inputs, and the host hands it new inputs (`setInputs`); rows are kept per
 // person and updated in place.
 //
-// Split by concern: this file's .cpp holds the life cycle, the clock, the glow,
-// the width rule and the transitions; room_list_list.cpp the groups and rows;
-// room_list_bar.cpp the toolbar and the new day; room_list_pane.cpp the pane.
+// The view is the root: it owns the host's data, what the list has open
+// (RoomListState) and the clock, makes the toolbar (RoomListBar), the column
+// (RoomListColumn) and the pane (RoomListPane), splits its width between the
+// last two, and carries out their taps.
 
 #include "models/core/timestamp.h"
 #include "models/people/presence.h"
 #include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/floor/floor_view_inputs.h"
+#include "widgets/room_list/room_list_actions.h"
+#include "widgets/room_list/room_list_context.h"
 #include "widgets/room_list/room_list_rules.h"
 #include "widgets/room_list/room_list_state.h"
 #include "widgets/room_list/room_list_style.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QLineEdit;
-class QLabel;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace corvane::widgets {
 
 namespace room_list {
 class GroupHeader;
-class ListBody;
 class PersonRow;
+class RoomListBar;
+class RoomListColumn;
+class RoomListPane;
 }  // namespace room_list
 
 // What the view needs besides the host's data: its clock and timers.
@@ -49,13 +49,7 @@ struct RoomListViewEnv {
     std::function<models::Timestamp()> now;
 };
 
-// The located row's glow, one way.
-inline constexpr int kListGlowMs = 900;
-// Locate scrolls its row this far down the visible area, over this time.
-inline constexpr double kLocateScrollFraction = 0.3;
-inline constexpr int kLocateScrollMs = 300;
-
-class RoomListView final : public QWidget {
+class RoomListView final : public QWidget, private room_list::RoomListActions {
     Q_OBJECT
 
 public:
@@ -79,13 +73,13 @@ public:
     int fullBuilds() const { return _fullBuilds; }
     models::Timestamp now() const;
 
-    QWidget* bar() const { return _bar; }
-    QScrollArea* listArea() const { return _listArea; }
-    QWidget* pane() const { return _pane; }
-    room_list::PersonRow* rowOf(const QString& key) const { return _rows.value(key); }
-    room_list::GroupHeader* headerOf(const QString& key) const { return _headers.value(key); }
+    QWidget* bar() const;
+    QScrollArea* listArea() const;
+    QWidget* pane() const;
+    room_list::PersonRow* rowOf(const QString& key) const;
+    room_list::GroupHeader* headerOf(const QString& key) const;
     // Where an animated Locate scroll is heading; -1 when none ran.
-    int scrollTarget() const { return _scrollTarget; }
+    int scrollTarget() const;
 
     // The texts a row and the pane show now.
     QString rowClockText(const models::Presence& person) const;
@@ -107,96 +101,53 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class room_list::GroupHeader;
-    friend class room_list::PersonRow;
-    friend class room_list::ListBody;
+    // What the toolbar, the column and the pane ask for.
+    void tapGroup(const QString& key, const std::optional<QString>& room) override;
+    void toggleRoomChips(const QString& room, bool call) override;
+    void selectPerson(const QString& key) override;
+    void toggleRowChips(room_list::ChipRow row, const QString& key) override;
+    void checkout(const QString& key) override;
+    void closeChipRow(room_list::ChipRow row) override;
+    void pickWho(const QString& who) override;
+    void pickWhat(const QString& what) override;
+    void send(const QString& room) override;
+    void moveTo(const models::Presence& person, const QString& room) override;
+    void toggleLocating() override;
+    void clearLocated() override;
+    void toggleCollapseAll() override;
+    void newDay() override;
+    void pickLocated(const models::Presence& person) override;
+    void closeLocate() override;
+    void backToList() override;
 
-    // Life cycle.
     void _redraw();
     void _tick();
     void _syncTicker();
     void _syncGlow();
     void _syncTickersOn();
     void _applyBody();
-    void _tickClocks();
-
-    // The list (room_list_list.cpp).
-    void _buildList();
-    void _placeGroup(const QString& key, const QString& title, const std::optional<QString>& room,
-                     const QList<models::Presence>& people, QList<QWidget*>& items);
-    QWidget* _roomChips(const QString& room);
-    QWidget* _personChips(const models::Presence& person);
-    void _dropUnused(const QSet<QString>& rowKeys, const QSet<QString>& groupKeys);
-
-    // The toolbar (room_list_bar.cpp).
-    void _buildBar();
-    void _makeBar();
     QCoro::Task<void> _confirmNewDay();
-
-    // The pane (room_list_pane.cpp).
-    void _buildPane(bool fullWidth);
-    void _paneQuickReplies(QWidget* content);
-    void _paneNothing(QWidget* content);
-    void _paneRoom(QWidget* content, const QString& room);
-    void _panePerson(QWidget* content, const models::Presence& person);
-    void _paneLocate(QWidget* content);
-    void _liveLabel(QLabel* label, std::function<QString(models::Timestamp)> text);
-
-    // Transitions.
-    void _select(std::optional<room_list::Sel> selection);
-    void _closeChips();
-    void _tapGroup(const QString& key, const std::optional<QString>& room);
-    void _toggleRoomChips(const QString& room, bool call);
-    void _toggleRowChips(std::optional<QString> room_list::RoomListState::*row, const QString& key);
-    void _send(const QString& room);
-    void _checkout(const QString& key);
-    void _afterChip(std::optional<QString> room_list::RoomListState::*row);
-    void _pickLocate(const models::Presence& person);
-    void _scrollToRow(const QString& key);
-    std::optional<models::Presence> _personOf(const QString& key) const;
-    QList<models::Presence> _locatable() const;
-    std::optional<models::Presence> _found() const;
-    const QList<models::RoomStateButton>& _buttonsFor(const QString& name) const;
 
     FloorViewInputs _in;
     RoomListViewEnv _env;
     room_list::RoomListState _s;
+    room_list::ListBuild _build;
+    room_list::StateButtonCache _buttons;
     room_list::BodyLayout _body;
     room_list::ListColors _colors;
-    QList<models::Presence> _live;
-    mutable QHash<QString, QList<models::RoomStateButton>> _buttons;
+    room_list::ListContext _ctx;
     std::shared_ptr<platform::TimerSource> _timers;
     platform::TimerSource::Cancel _clockTimer;
-    QVariantAnimation* _glow = nullptr;
-    QVariantAnimation* _scroll = nullptr;
-    int _scrollTarget = -1;
+    bool _tickersOn = true;
     bool _mayAnimate = true;
     int _fullBuilds = 0;
     // A rebuild waits for a held control's release.
     bool _redrawHeld = false;
 
-    QWidget* _bar = nullptr;
-    CorvButton* _next = nullptr;
-    CorvButton* _newDay = nullptr;
-    CorvButton* _locate = nullptr;
-    QLabel* _locatedLine = nullptr;
-    CorvButton* _locatedClear = nullptr;
-    CorvButton* _collapse = nullptr;
+    room_list::RoomListBar* _bar = nullptr;
     QWidget* _bodyFrame = nullptr;
-    QScrollArea* _listArea = nullptr;
-    room_list::ListBody* _list = nullptr;
-    QWidget* _pane = nullptr;
-    QScrollArea* _paneArea = nullptr;
-    QPointer<QWidget> _paneContent;
-    QPointer<QLineEdit> _labelField;
-    QList<QPair<QPointer<QLabel>, std::function<QString(models::Timestamp)>>> _paneLive;
-    QPointer<QWidget> _emergency;
-    QLabel* _hint = nullptr;
-    // One row per presence key, kept for the life of the view (rowKeys).
-    QHash<QString, room_list::PersonRow*> _rows;
-    QHash<QString, room_list::GroupHeader*> _headers;
-    QHash<QString, QLabel*> _nobody;
-    QList<QPointer<QWidget>> _chipRows;
+    room_list::RoomListColumn* _column = nullptr;
+    room_list::RoomListPane* _pane = nullptr;
     platform::LifeToken _life;
 };
 

@@ -31,12 +31,4 @@ private:
     bool _pressed = false;
 };
 
-// The widget's font at a pixel size and weight.
-inline QFont sizedFont(const QWidget* w, int pixelSize, QFont::Weight weight) {
-    QFont f = w->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
-}
-
 }  // namespace corvane::widgets::room_list
