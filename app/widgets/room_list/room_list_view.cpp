@@ -60,9 +60,9 @@ RoomListView::~RoomListView() {
 
 models::Timestamp RoomListView::now() const { return _env.now ? _env.now() : models::Timestamp::now(); }
 
-QString RoomListView::noun() const { return listNoun(const_cast<RoomListView*>(this)); }
+QString RoomListView::_noun() { return listNoun(this); }
 
-QString RoomListView::nounPlural() const { return listNounPlural(const_cast<RoomListView*>(this)); }
+QString RoomListView::_nounPlural() { return listNounPlural(this); }
 
 QWidget* RoomListView::bar() const { return _bar; }
 
@@ -81,8 +81,6 @@ bool RoomListView::glowRunning() const { return _column->glowRunning(); }
 double RoomListView::pulse() const { return _column->pulse(); }
 
 void RoomListView::setGlowValueForFrame(double value) { _column->setGlowValueForFrame(value); }
-
-QString RoomListView::rowClockText(const Presence& person) const { return rowClock(person, _in, _build.clock); }
 
 // Host rebuild.
 void RoomListView::setInputs(FloorViewInputs inputs) {
@@ -319,7 +317,7 @@ QCoro::Task<void> RoomListView::_confirmNewDay() {
     for (const Presence& p : std::as_const(_build.live))
         if (p.isPatient()) ++patients;
     // Named local: a co_await temporary leaks if the statement throws (GCC 12).
-    const QString body = newDayBody(patients, noun(), nounPlural());
+    const QString body = newDayBody(patients, _noun(), _nounPlural());
     const platform::LifeWatch life = _life.watch();
     QPointer<RoomListView> self(this);
     const bool yes = co_await askNewDay(this, body, _colors);

@@ -81,11 +81,7 @@ public:
     // Where an animated Locate scroll is heading; -1 when none ran.
     int scrollTarget() const;
 
-    // The texts a row and the pane show now.
-    QString rowClockText(const models::Presence& person) const;
     const room_list::ListColors& colors() const { return _colors; }
-    QString noun() const;
-    QString nounPlural() const;
 
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
     void setGlowValueForFrame(double value);
@@ -127,6 +123,8 @@ private:
     void _syncTickersOn();
     void _applyBody();
     QCoro::Task<void> _confirmNewDay();
+    QString _noun();
+    QString _nounPlural();
 
     FloorViewInputs _in;
     RoomListViewEnv _env;
