@@ -42,6 +42,42 @@ HeaderLook groupHeaderLook(const QString& key, const QString& title, const std::
     return look;
 }
 
+namespace {
+
+// The room's state bar, words (in a pill when they name a state button) and age, from `x`.
+void paintHeaderState(QPainter& p, const HeaderLook& look, const ListColors& c, const QFont& base, int x,
+                      int mainRight) {
+    const int top = kHeaderPad;
+    p.fillRect(QRectF(x, top + (kHeaderMainLine - 15) / 2.0, 4, 15), look.bar);
+    x += 10;
+    const QFont wordsFont = sizedFont(base, 13, QFont::DemiBold);
+    const QFontMetrics wm(wordsFont);
+    const int wordsRoom = std::max(0, mainRight - x - 60);
+    const QString words = wm.elidedText(look.words, Qt::ElideRight, std::max(0, wordsRoom - 16));
+    p.setFont(wordsFont);
+    if (look.pill) {
+        const QRectF pill(x, top + kHeaderMainLine / 2.0 - 11, wm.horizontalAdvance(words) + 16, 22);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.cardFace);
+        p.drawRoundedRect(pill, 6, 6);
+        p.setPen(look.wordsColour);
+        p.drawText(pill, Qt::AlignCenter, words);
+        x = int(pill.right()) + 8;
+    } else {
+        p.setPen(look.wordsColour);
+        p.drawText(QRect(x, top, wordsRoom, kHeaderMainLine), Qt::AlignVCenter | Qt::AlignLeft, words);
+        x += wm.horizontalAdvance(words) + 8;
+    }
+    if (!look.age.isEmpty()) {
+        p.setFont(sizedFont(base, 12, QFont::Normal));
+        p.setPen(c.muted);
+        p.drawText(QRect(x, top, std::max(0, mainRight - x), kHeaderMainLine), Qt::AlignVCenter | Qt::AlignLeft,
+                   look.age);
+    }
+}
+
+}  // namespace
+
 void paintGroupHeader(QPainter& p, const HeaderLook& look, const ListColors& c, const QFont& base,
                       const HeaderFrame& frame) {
     const int width = frame.size.width();
@@ -66,34 +102,7 @@ void paintGroupHeader(QPainter& p, const HeaderLook& look, const ListColors& c, 
     p.setPen(c.ink);
     p.drawText(QRect(x, top, titleRoom, kHeaderMainLine), Qt::AlignVCenter | Qt::AlignLeft, title);
     x += tm.horizontalAdvance(title) + 12;
-    if (look.room) {
-        p.fillRect(QRectF(x, top + (kHeaderMainLine - 15) / 2.0, 4, 15), look.bar);
-        x += 10;
-        const QFont wordsFont = sizedFont(base, 13, QFont::DemiBold);
-        const QFontMetrics wm(wordsFont);
-        const int wordsRoom = std::max(0, mainRight - x - 60);
-        const QString words = wm.elidedText(look.words, Qt::ElideRight, std::max(0, wordsRoom - 16));
-        p.setFont(wordsFont);
-        if (look.pill) {
-            const QRectF pill(x, top + kHeaderMainLine / 2.0 - 11, wm.horizontalAdvance(words) + 16, 22);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.cardFace);
-            p.drawRoundedRect(pill, 6, 6);
-            p.setPen(look.wordsColour);
-            p.drawText(pill, Qt::AlignCenter, words);
-            x = int(pill.right()) + 8;
-        } else {
-            p.setPen(look.wordsColour);
-            p.drawText(QRect(x, top, wordsRoom, kHeaderMainLine), Qt::AlignVCenter | Qt::AlignLeft, words);
-            x += wm.horizontalAdvance(words) + 8;
-        }
-        if (!look.age.isEmpty()) {
-            p.setFont(sizedFont(base, 12, QFont::Normal));
-            p.setPen(c.muted);
-            p.drawText(QRect(x, top, std::max(0, mainRight - x), kHeaderMainLine), Qt::AlignVCenter | Qt::AlignLeft,
-                       look.age);
-        }
-    }
+    if (look.room) paintHeaderState(p, look, c, base, x, mainRight);
     // The head count.
     const QString figure = QString::number(look.count);
     const QFont badgeFont = sizedFont(base, 12, QFont::Bold);

@@ -92,9 +92,10 @@ QFont rowClockFont(const QFont& base) {
     return f;
 }
 
-void paintPersonRow(QPainter& p, const RowLook& look, const ListColors& c, const QFont& base, const RowFrame& frame) {
-    p.setRenderHint(QPainter::Antialiasing);
-    // The box and its border.
+namespace {
+
+// The box and its border: the located, incoming or selected colour, 2 px.
+void paintRowBox(QPainter& p, const RowLook& look, const ListColors& c, QSize size) {
     QColor borderColour = c.border;
     double border = 1;
     if (look.located) {
@@ -107,13 +108,13 @@ void paintPersonRow(QPainter& p, const RowLook& look, const ListColors& c, const
         borderColour = c.selection;
         border = 2;
     }
-    const QRectF box =
-        QRectF(QRect(QPoint(0, 0), frame.size)).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF box = QRectF(QRect(QPoint(0, 0), size)).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setPen(QPen(borderColour, border));
     p.setBrush(look.overdue ? c.emergency : c.row);
     p.drawRoundedRect(box, kRowCorner, kRowCorner);
+}
 
-    // The token.
+void paintRowToken(QPainter& p, const RowLook& look, const ListColors& c, const QFont& base) {
     const QRectF token(kTokenLeft, kRowPad + (kRowMainLine - kToken) / 2.0, kToken, kToken);
     p.save();
     if (look.stale) p.setOpacity(kStaleOpacity);
@@ -124,48 +125,62 @@ void paintPersonRow(QPainter& p, const RowLook& look, const ListColors& c, const
     p.setFont(sizedFont(base, look.monogram.size() > 2 ? 10 : 12, QFont::Bold));
     p.drawText(token, Qt::AlignCenter, look.monogram);
     p.restore();
+}
 
-    // Name, state and clock: four parts name, four parts state, the clock fixed.
-    const QRect clock = frame.clock;
-    const int left = kTokenLeft + kToken + 10;
-    const int flex = std::max(0, clock.left() - 8 - left);
-    const QRect nameBox(left, kRowPad, flex / 2 - 4, kRowMainLine);
-    const QRect stateBox(left + flex / 2 + 4, kRowPad, flex / 2 - 4, kRowMainLine);
+// The name, and under it the staff-day caption when there is one.
+void paintRowName(QPainter& p, const RowLook& look, const QFont& base, const QRect& nameBox) {
     const QFont nameFont = sizedFont(base, 14, look.nameBold ? QFont::Bold : QFont::Normal);
     p.setFont(nameFont);
     p.setPen(look.nameColour);
     if (look.caption.isEmpty()) {
         p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(nameFont).elidedText(look.name, Qt::ElideRight, nameBox.width()));
+        return;
+    }
+    const QRect top(nameBox.left(), nameBox.top(), nameBox.width(), nameBox.height() / 2);
+    const QRect under(nameBox.left(), top.bottom() + 1, nameBox.width(), nameBox.height() / 2);
+    p.drawText(top, Qt::AlignBottom | Qt::AlignLeft,
+               QFontMetrics(nameFont).elidedText(look.name, Qt::ElideRight, top.width()));
+    const QFont captionFont = sizedFont(base, 11, QFont::Normal);
+    p.setFont(captionFont);
+    p.setPen(look.captionColour);
+    p.drawText(under, Qt::AlignTop | Qt::AlignLeft,
+               QFontMetrics(captionFont).elidedText(look.caption, Qt::ElideRight, under.width()));
+}
+
+// The state words, in a pill of the card face when they name a state button.
+void paintRowWords(QPainter& p, const RowLook& look, const ListColors& c, const QFont& base, const QRect& stateBox) {
+    if (look.words.isEmpty()) return;
+    const QFont wordsFont = sizedFont(base, 13, QFont::DemiBold);
+    const QFontMetrics fm(wordsFont);
+    p.setFont(wordsFont);
+    if (look.pill) {
+        const QString text = fm.elidedText(look.words, Qt::ElideRight, stateBox.width() - 16);
+        const QRectF pill(stateBox.left(), stateBox.center().y() - 11, fm.horizontalAdvance(text) + 16, 22);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.cardFace);
+        p.drawRoundedRect(pill, 6, 6);
+        p.setPen(look.wordsColour);
+        p.drawText(pill, Qt::AlignCenter, text);
     } else {
-        const QRect top(nameBox.left(), nameBox.top(), nameBox.width(), nameBox.height() / 2);
-        const QRect under(nameBox.left(), top.bottom() + 1, nameBox.width(), nameBox.height() / 2);
-        p.drawText(top, Qt::AlignBottom | Qt::AlignLeft,
-                   QFontMetrics(nameFont).elidedText(look.name, Qt::ElideRight, top.width()));
-        const QFont captionFont = sizedFont(base, 11, QFont::Normal);
-        p.setFont(captionFont);
-        p.setPen(look.captionColour);
-        p.drawText(under, Qt::AlignTop | Qt::AlignLeft,
-                   QFontMetrics(captionFont).elidedText(look.caption, Qt::ElideRight, under.width()));
+        p.setPen(look.wordsColour);
+        p.drawText(stateBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(look.words, Qt::ElideRight, stateBox.width()));
     }
-    if (!look.words.isEmpty()) {
-        const QFont wordsFont = sizedFont(base, 13, QFont::DemiBold);
-        const QFontMetrics fm(wordsFont);
-        p.setFont(wordsFont);
-        if (look.pill) {
-            const QString text = fm.elidedText(look.words, Qt::ElideRight, stateBox.width() - 16);
-            const QRectF pill(stateBox.left(), stateBox.center().y() - 11, fm.horizontalAdvance(text) + 16, 22);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c.cardFace);
-            p.drawRoundedRect(pill, 6, 6);
-            p.setPen(look.wordsColour);
-            p.drawText(pill, Qt::AlignCenter, text);
-        } else {
-            p.setPen(look.wordsColour);
-            p.drawText(stateBox, Qt::AlignVCenter | Qt::AlignLeft,
-                       fm.elidedText(look.words, Qt::ElideRight, stateBox.width()));
-        }
-    }
+}
+
+}  // namespace
+
+void paintPersonRow(QPainter& p, const RowLook& look, const ListColors& c, const QFont& base, const RowFrame& frame) {
+    p.setRenderHint(QPainter::Antialiasing);
+    paintRowBox(p, look, c, frame.size);
+    paintRowToken(p, look, c, base);
+    // Name, state and clock: four parts name, four parts state, the clock fixed.
+    const QRect clock = frame.clock;
+    const int left = kTokenLeft + kToken + 10;
+    const int flex = std::max(0, clock.left() - 8 - left);
+    paintRowName(p, look, base, QRect(left, kRowPad, flex / 2 - 4, kRowMainLine));
+    paintRowWords(p, look, c, base, QRect(left + flex / 2 + 4, kRowPad, flex / 2 - 4, kRowMainLine));
     p.setFont(rowClockFont(base));
     p.setPen(look.overdue ? c.emergencyText : c.clock);
     p.drawText(clock, Qt::AlignVCenter | Qt::AlignRight, frame.clockText);
