@@ -12,8 +12,8 @@
 #include "widgets/room_list/room_list_actions.h"
 #include "widgets/room_list/room_list_state.h"
 #include "widgets/room_list/room_list_style.h"
+#include "widgets/room_list/state_button_cache.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -31,22 +31,6 @@ struct ListBuild {
     models::Timestamp clock;
     QSet<QString> overdue;
     qint64 minute = 0;
-};
-
-// The host's state buttons per room or staff member, asked once per host data.
-class StateButtonCache {
-public:
-    const QList<models::RoomStateButton>& of(const QString& name, const FloorViewInputs& in) const {
-        auto it = _buttons.find(name);
-        if (it == _buttons.end())
-            it =
-                _buttons.insert(name, in.stateButtonsFor ? in.stateButtonsFor(name) : QList<models::RoomStateButton>{});
-        return *it;
-    }
-    void clear() { _buttons.clear(); }
-
-private:
-    mutable QHash<QString, QList<models::RoomStateButton>> _buttons;
 };
 
 struct ListContext {
