@@ -97,7 +97,7 @@ widgets::FloorPlanView* place(ShotStage& stage, widgets::FloorViewInputs in) {
 }
 
 QPoint viewAt(widgets::FloorPlanView* view, QPointF world) {
-    return widgets::floor::toView({view->state().zoom, view->state().pan}, world).toPoint();
+    return widgets::floor::toView({view->camera().zoom, view->camera().pan}, world).toPoint();
 }
 
 void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
@@ -170,7 +170,7 @@ void photoPreview(ShotStage& stage, models::PhotoRooms mode) {
 
 void zoomTo(ShotStage& stage, double zoom) {
     auto* view = place(stage, office(false));
-    view->zoomCenter(zoom / view->state().zoom);
+    view->zoomCenter(zoom / view->camera().zoom);
     stage.settle();
 }
 

@@ -1,0 +1,303 @@
+#include "widgets/floor/plan/floor_pointer_machine.h"
+
+#include "models/floor/floor_geometry.h"
+#include "widgets/floor/plan/floor_state_ids.h"
+
+#include <QLineF>
+
+#include <cmath>
+
+namespace corvane::widgets::floor {
+
+using models::FloorElement;
+using Kind = FloorPointerAction::Kind;
+
+namespace {
+
+int indexOfPointer(const QList<QPair<int, QPointF>>& pointers, int id) {
+    for (int i = 0; i < pointers.size(); ++i)
+        if (pointers.at(i).first == id) return i;
+    return -1;
+}
+
+FloorPointerAction act(Kind kind) { return FloorPointerAction{.kind = kind}; }
+
+}  // namespace
+
+std::optional<models::Presence> FloorPointerMachine::draggedPerson() const {
+    if (_g.drag && _g.drag->kind == FloorDragKind::person && _g.drag->person && _g.dragPoint) return _g.drag->person;
+    return std::nullopt;
+}
+
+std::optional<FloorElement> FloorPointerMachine::_elementAt(const FloorPointerScene& scene, QPointF world) const {
+    const QList<FloorElement>& elements = scene.plan->elements();
+    const std::optional<int> i = elementIndexAt(elements, world);
+    if (!i) return std::nullopt;
+    return elements.at(*i);
+}
+
+FloorDrag FloorPointerMachine::_begin(FloorDragKind kind, int pointer, QPointF start,
+                                      const FloorPointerScene& scene) const {
+    FloorDrag drag;
+    drag.kind = kind;
+    drag.pointer = pointer;
+    drag.start = start;
+    drag.startPan = scene.camera.pan;
+    return drag;
+}
+
+void FloorPointerMachine::_dropDrag() {
+    _g.drag.reset();
+    _g.liveElement.reset();
+    _g.dragPoint.reset();
+    _g.dropTarget.reset();
+}
+
+void FloorPointerMachine::forgetGone(const models::FloorPlan& plan) {
+    if (_g.drag && _g.drag->name && !plan.byName(*_g.drag->name)) {
+        _g.drag.reset();
+        _g.liveElement.reset();
+    }
+}
+
+FloorPointerActions FloorPointerMachine::down(const FloorPointerScene& scene, int pointer, QPointF pos, bool mouse,
+                                              bool primaryOnly, Qt::KeyboardModifiers mods) {
+    FloorPointerActions out;
+    const int at = indexOfPointer(_g.pointers, pointer);
+    if (at >= 0)
+        _g.pointers[at].second = pos;
+    else
+        _g.pointers.append({pointer, pos});
+    if (_g.pointers.size() == 2) {
+        const QPointF a = _g.pointers.at(0).second;
+        const QPointF b = _g.pointers.at(1).second;
+        const QPointF m = (a + b) / 2;
+        _g.pinch = FloorPinch{std::max(1.0, QLineF(a, b).length()), scene.camera.zoom, toWorld(scene.camera, m)};
+        // A second finger ends any drag without saving it.
+        _dropDrag();
+        out.push_back(act(Kind::changed));
+        return out;
+    }
+    if (_g.pointers.size() > 2 || (mouse && !primaryOnly)) return out;
+    if (_g.pinch) return out;
+    const double zoom = scene.camera.zoom;
+    const QPointF w = toWorld(scene.camera, pos);
+    const bool designing = scene.design;
+    const models::FloorPlan& plan = *scene.plan;
+    const std::optional<FloorElement> selected = scene.selectedName ? plan.byName(*scene.selectedName) : std::nullopt;
+    auto onElement = [&](FloorDragKind kind, const FloorElement& e) {
+        FloorDrag d = _begin(kind, pointer, pos, scene);
+        d.name = e.name();
+        d.original = e;
+        return d;
+    };
+    if (designing && selected && drawableElement(*selected))
+        if (const auto side = handleAt(*selected, w, zoom)) {
+            FloorDrag d = onElement(FloorDragKind::resize, *selected);
+            d.edge = side;
+            _g.drag = d;
+            return out;
+        }
+    const QList<FloorTokenSpot> tokens = scene.tokens ? scene.tokens() : QList<FloorTokenSpot>{};
+    if (const auto token = tokenAt(tokens, pos, scene.camera)) {
+        const QString key = tokens.at(*token).key;
+        std::optional<models::Presence> person;
+        if (const auto it = scene.people->constFind(key); it != scene.people->constEnd()) person = *it;
+        if (!person && scene.stripPeople)
+            for (const models::Presence& p : scene.stripPeople())
+                if (!person && p.key() == key) person = p;
+        if (person) {
+            FloorDrag d = _begin(FloorDragKind::person, pointer, pos, scene);
+            d.person = person;
+            _g.drag = d;
+            return out;
+        }
+    }
+    if (inStrip(scene.stripVisible, pos, scene.viewHeight)) {
+        _g.drag = _begin(FloorDragKind::pan, pointer, pos, scene);
+        return out;
+    }
+    if (designing && scene.selectedDoorOf) {
+        if (const auto armed = plan.byName(*scene.selectedDoorOf)) {
+            if (inArmedReach(*armed, w, zoom)) {
+                FloorDrag d = onElement(FloorDragKind::door, *armed);
+                d.doorIndex = scene.selectedDoor;
+                _g.drag = d;
+                return out;
+            }
+        }
+        out.push_back(act(Kind::disarmDoor));
+    }
+    const std::optional<FloorElement> hit = _elementAt(scene, w);
+    if (!hit) {
+        _g.drag = _begin(FloorDragKind::pan, pointer, pos, scene);
+        return out;
+    }
+    if (designing && hit->isRoom()) {
+        const int door = doorAt(*hit, w, zoom);
+        if (door >= 0) {
+            FloorDrag d = onElement(FloorDragKind::door, *hit);
+            d.doorIndex = door;
+            _g.drag = d;
+            FloorPointerAction select = act(Kind::select);
+            select.name = hit->name();
+            out.push_back(select);
+            return out;
+        }
+    }
+    if (!designing) {
+        _g.drag = onElement(FloorDragKind::move, *hit);
+        return out;
+    }
+    if (mods & Qt::ShiftModifier) {
+        FloorDrag d = onElement(FloorDragKind::resize, *hit);
+        d.edge = models::nearestFloorEdge(*hit, w.x() - hit->x(), w.y() - hit->y());
+        _g.drag = d;
+        FloorPointerAction select = act(Kind::select);
+        select.name = hit->name();
+        out.push_back(select);
+        return out;
+    }
+    _g.drag = onElement(FloorDragKind::move, *hit);
+    return out;
+}
+
+FloorPointerActions FloorPointerMachine::move(const FloorPointerScene& scene, int pointer, QPointF pos) {
+    FloorPointerActions out;
+    const int at = indexOfPointer(_g.pointers, pointer);
+    if (at >= 0) _g.pointers[at].second = pos;
+    if (_g.pinch && _g.pointers.size() >= 2) {
+        const QPointF a = _g.pointers.at(0).second;
+        const QPointF b = _g.pointers.at(1).second;
+        const QPointF m = (a + b) / 2;
+        const double d = QLineF(a, b).length();
+        const double z = clampZoom(_g.pinch->startZoom * d / _g.pinch->startDistance);
+        FloorPointerAction camera = act(Kind::camera);
+        camera.camera = FloorTransform{z, m - _g.pinch->focus * z};
+        out.push_back(camera);
+        out.push_back(act(Kind::gestureStep));
+        out.push_back(act(Kind::changed));
+        return out;
+    }
+    if (!_g.drag || _g.drag->pointer != pointer) return out;
+    FloorDrag& drag = *_g.drag;
+    const QPointF delta = pos - drag.start;
+    if (!drag.moved) {
+        if (std::hypot(delta.x(), delta.y()) < kDragThreshold) return out;
+        drag.moved = true;
+    }
+    const bool designing = scene.design;
+    const double zoom = scene.camera.zoom;
+    const QList<FloorElement>& elements = scene.plan->elements();
+    switch (drag.kind) {
+        case FloorDragKind::pan: {
+            FloorPointerAction camera = act(Kind::camera);
+            camera.camera = FloorTransform{zoom, drag.startPan + delta};
+            out.push_back(camera);
+            out.push_back(act(Kind::gestureStep));
+            break;
+        }
+        case FloorDragKind::person: {
+            _g.dragPoint = pos;
+            if (inStrip(scene.stripVisible, pos, scene.viewHeight)) {
+                _g.dropTarget.reset();
+            } else {
+                const auto e = _elementAt(scene, toWorld(scene.camera, pos));
+                _g.dropTarget = e ? std::optional<QString>(e->name()) : std::nullopt;
+            }
+            break;
+        }
+        case FloorDragKind::door:
+            if (!designing || !drag.original) return out;
+            {
+                const QPointF local = toWorld(scene.camera, pos) - QPointF(drag.original->x(), drag.original->y());
+                const models::FloorDoorSpot spot = models::doorFromPoint(*drag.original, local.x(), local.y());
+                _g.liveElement = drag.original->withDoor(drag.doorIndex, spot.side, spot.at);
+            }
+            break;
+        case FloorDragKind::resize:
+            if (!designing || !drag.original || !drag.edge) return out;
+            _g.liveElement =
+                models::resizeFloorEdge(*drag.original, *drag.edge, elements, delta.x() / zoom, delta.y() / zoom);
+            break;
+        case FloorDragKind::move:
+            if (!designing || !drag.original) return out;
+            {
+                const models::FloorPoint p =
+                    models::snapFloorPosition(*drag.original, elements, drag.original->x() + delta.x() / zoom,
+                                              drag.original->y() + delta.y() / zoom);
+                _g.liveElement = drag.original->copyWith({.x = p.x, .y = p.y});
+            }
+            break;
+    }
+    out.push_back(act(Kind::repaint));
+    return out;
+}
+
+FloorPointerActions FloorPointerMachine::up(const FloorPointerScene& scene, int pointer, QPointF pos) {
+    FloorPointerActions out;
+    const int at = indexOfPointer(_g.pointers, pointer);
+    if (at >= 0) _g.pointers.removeAt(at);
+    if (_g.pointers.size() < 2 && _g.pinch) {
+        _g.pinch.reset();
+        out.push_back(act(Kind::gestureRest));
+    }
+    if (!_g.drag || _g.drag->pointer != pointer) return out;
+    const FloorDrag drag = *_g.drag;
+    _g.drag.reset();
+    if (drag.kind == FloorDragKind::pan) out.push_back(act(Kind::gestureRest));
+    if (!drag.moved) {
+        FloorPointerAction tap = act(Kind::tap);
+        tap.drag = drag;
+        out.push_back(tap);
+        return out;
+    }
+    if (drag.kind == FloorDragKind::person && drag.person) {
+        const QPointF point = _g.dragPoint.value_or(pos);
+        const std::optional<QString> target = _g.dropTarget;
+        _g.dragPoint.reset();
+        _g.dropTarget.reset();
+        const models::Presence& person = *drag.person;
+        const models::FloorPlan& plan = *scene.plan;
+        FloorPointerAction moveTo = act(Kind::movePerson);
+        moveTo.person = person;
+        if (inStrip(scene.stripVisible, point, scene.viewHeight)) {
+            if (person.room() && !person.room()->isEmpty()) out.push_back(moveTo);
+        } else if (const auto e = target ? plan.byName(*target) : std::nullopt) {
+            const auto entry = scene.roomStates->constFind(e->name());
+            const bool blocked = e->isRoom() && entry != scene.roomStates->constEnd() && entry->stateId() == kBlocked;
+            if (blocked) {
+                FloorPointerAction refuse = act(Kind::refuse);
+                refuse.name = e->name();
+                out.push_back(refuse);
+            } else if (!(person.room() == e->name() && scene.people->contains(person.key()))) {
+                moveTo.room = e->name();
+                out.push_back(moveTo);
+            }
+        }
+        out.push_back(act(Kind::changed));
+        return out;
+    }
+    const std::optional<FloorElement> live = std::move(_g.liveElement);
+    _g.liveElement.reset();
+    if (live && scene.design && drag.kind != FloorDragKind::pan) {
+        FloorPointerAction commit = act(Kind::commit);
+        commit.element = live;
+        out.push_back(commit);
+    }
+    out.push_back(act(Kind::changed));
+    return out;
+}
+
+FloorPointerActions FloorPointerMachine::cancel(int pointer) {
+    FloorPointerActions out;
+    const int at = indexOfPointer(_g.pointers, pointer);
+    if (at >= 0) _g.pointers.removeAt(at);
+    if (_g.pointers.size() < 2) _g.pinch.reset();
+    out.push_back(act(Kind::gestureRest));
+    if (_g.drag && _g.drag->pointer == pointer) _dropDrag();
+    out.push_back(act(Kind::changed));
+    return out;
+}
+
+}  // namespace corvane::widgets::floor
