@@ -8,6 +8,7 @@
 #include "widgets/corv_button.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_plan_designer.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
@@ -285,7 +286,7 @@ const std::vector<ShotState>& floorPlanShots() {
         {"floor-reset-dialog",
          [](ShotStage& s) {
              auto* view = place(s, working(true));
-             view->confirmReset();
+             view->designer().confirmReset();
              s.settle();
              dialogInPlace(view, QStringLiteral("floor-reset-dialog"));
              s.settle();

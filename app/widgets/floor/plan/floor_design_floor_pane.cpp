@@ -4,6 +4,7 @@
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_design_parts.h"
+#include "widgets/floor/plan/floor_plan_designer.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_swatch.h"
 
@@ -38,10 +39,11 @@ FloorDesignFloorPane::FloorDesignFloorPane(const FloorPaneContext& context) : _c
     parts << kit.hint(QStringLiteral(
         "Drag a room to move it, a blue handle or Shift-drag a wall to resize, the door along the walls. People are "
         "the Who buttons; drag them into rooms. Lock the plan when it matches the office."));
-    parts << kit.section(QStringLiteral("START OVER"),
-                         kit.chip(
-                             QStringLiteral("Reset design"), false, [&view] { launchFloorAction(view.confirmReset()); },
-                             PaneStyle::destructive, kit.fullWidth()));
+    parts << kit.section(
+        QStringLiteral("START OVER"),
+        kit.chip(
+            QStringLiteral("Reset design"), false, [&view] { launchFloorAction(view.designer().confirmReset()); },
+            PaneStyle::destructive, kit.fullWidth()));
     layOutColumn(this, parts, 0);
     setObjectName(QStringLiteral("floor-design-pane"));
 }
@@ -54,18 +56,27 @@ QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
     if (view.data().onCreateRoom) {
         QLineEdit* field = paneField(drafts.newRoomText, QStringLiteral("floor-new-room"), QStringLiteral("New room"));
         connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.newRoomText = text; });
-        connect(field, &QLineEdit::returnPressed, field, [&view] { launchFloorAction(view.createRoom()); });
+        auto invalidate = _c.invalidate;
+        connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, invalidate] {
+            // The field empties once the room is made; the pane is built again with it.
+            launchFloorAction(view.designer().createRoom(drafts.newRoomText, [&drafts, invalidate] {
+                drafts.newRoomText.clear();
+                invalidate();
+            }));
+        });
         add << field
             << kit.text(QStringLiteral("Enter adds a Where button and places it"), 12, 400, kit.colors.faintText);
     }
-    QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [&view] { view.addHall(); }),
-                          kit.chip(QStringLiteral("Auto layout"), false, [&view] { view.autoLayout(); })};
-    if (view.canReadPhoto())
-        chips << kit.chip(QStringLiteral("From a photo"), false, [&view] { launchFloorAction(view.fromPhoto()); });
+    QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [&view] { view.designer().addHall(); }),
+                          kit.chip(QStringLiteral("Auto layout"), false, [&view] { view.designer().autoLayout(); })};
+    if (view.designer().canReadPhoto())
+        chips << kit.chip(QStringLiteral("From a photo"), false,
+                          [&view] { launchFloorAction(view.designer().fromPhoto()); });
     add << kit.wrap(chips);
     for (const QString& name : unplaced) {
         CorvButton* place = kit.chip(
-            QStringLiteral("+ ") + name, false, [&view, name] { view.placeRoom(name); }, std::nullopt, kit.fullWidth());
+            QStringLiteral("+ ") + name, false, [&view, name] { view.designer().placeRoom(name); }, std::nullopt,
+            kit.fullWidth());
         place->setObjectName(QStringLiteral("floor-place-room"));
         add << place;
     }

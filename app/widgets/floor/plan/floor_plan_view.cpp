@@ -1,20 +1,18 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
-#include "models/floor/floor_auto_layout.h"
-#include "models/floor/floor_geometry.h"
 #include "models/people/presence_map.h"
 #include "models/rooms/room_state_defaults.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_colors.h"
-#include "widgets/floor/plan/floor_design_parts.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_pane_handle.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_bar.h"
+#include "widgets/floor/plan/floor_plan_designer.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_side_pane.h"
 #include "widgets/floor/plan/floor_state_ids.h"
@@ -38,6 +36,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
       _data(std::move(data)),
       _env(std::move(env)),
       _scene(std::make_unique<FloorPlanScene>(*this)),
+      _designer(std::make_unique<FloorPlanDesigner>(*this, _env.fromPhoto)),
       _timers(platform::timerSourceOr(_env.timers)),
       _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
@@ -577,99 +576,27 @@ QCoro::Task<void> FloorPlanView::confirmNewDay() {
 
 // The design panes' whole-plan actions.
 
-QRectF FloorPlanView::_viewInWorld() const {
-    const QPointF topLeft = toWorld(QPointF(0, 0));
-    const double zoom = _camera.zoom > 0 ? _camera.zoom : 1.0;
-    const double height = _camera.viewSize.height() - (_scene->stripVisible() ? kStripHeight : 0);
-    return QRectF(topLeft, QSizeF(_camera.viewSize.width() / zoom, std::max(0.0, height) / zoom));
+void FloorPlanView::selectElement(const QString& name) {
+    _selection.selectedName = name;
+    _selection.selectedPerson.reset();
+    refresh();
 }
 
 void FloorPlanView::savePlan(const models::FloorPlan& plan) {
     if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(plan));
 }
 
-void FloorPlanView::_replacePlan(const models::FloorPlan& plan) {
+void FloorPlanView::replacePlan(const models::FloorPlan& plan, bool fromOrigin) {
+    if (fromOrigin) {
+        _camera.zoom = 1;
+        _camera.pan = QPointF();
+    }
     _selection.selectedName.reset();
     _selection.selectedPerson.reset();
     _camera.fitted = false;
     _camera.refitPending = true;
     refresh();
     savePlan(plan);
-}
-
-void FloorPlanView::placeRoom(const QString& name) {
-    const QRectF area = _viewInWorld();
-    const models::FloorPoint spot =
-        models::freeFloorSpot(_data.plan.elements(), area.left(), area.top(), area.width(), area.height(), 288, 192);
-    _selection.selectedName = name;
-    _selection.selectedPerson.reset();
-    refresh();
-    const models::FloorPlan plan = _data.plan.withStaff(name).withElement(
-        models::FloorElement(name, models::FloorElementKind::room, spot.x, spot.y, 288, 192));
-    savePlan(plan);
-}
-
-void FloorPlanView::addHall() {
-    const QRectF area = _viewInWorld();
-    const models::FloorPoint spot =
-        models::freeFloorSpot(_data.plan.elements(), area.left(), area.top(), area.width(), area.height(), 480, 72);
-    QStringList taken;
-    for (const models::FloorElement& e : _data.plan.elements()) taken << e.name();
-    taken << _data.roomNames;
-    const QString name = models::uniqueFloorName(taken);
-    _selection.selectedName = name;
-    _selection.selectedPerson.reset();
-    refresh();
-    savePlan(
-        _data.plan.withElement(models::FloorElement(name, models::FloorElementKind::hall, spot.x, spot.y, 480, 72)));
-}
-
-void FloorPlanView::autoLayout() {
-    _replacePlan(models::autoFloorLayout(_data.roomNames, _data.plan.staff(), _data.plan.patientColor(),
-                                         _data.plan.staffColor()));
-}
-
-QCoro::Task<void> FloorPlanView::createRoom() {
-    const platform::LifeWatch life = _life.watch();
-    const QString name = _pane->drafts().newRoomText.trimmed();
-    if (!_data.onCreateRoom || name.isEmpty() || floorNameTaken(_data, _scene->staff(), name)) co_return;
-    auto create = _data.onCreateRoom;
-    const bool created = co_await create(name);
-    if (!created || !life.alive()) co_return;
-    _pane->roomCreated();
-    placeRoom(name);
-}
-
-QCoro::Task<void> FloorPlanView::confirmReset() {
-    const platform::LifeWatch life = _life.watch();
-    ConfirmText text;
-    text.title = QStringLiteral("Reset the floor design?");
-    text.text = QStringLiteral(
-        "This destroys the design: every room, hallway and door on the plan, the staff choices and the icon colors, "
-        "for every device on this account. It cannot be undone. The rooms themselves and their states are kept, "
-        "and come back laid out automatically around a hallway, ready to drag into shape.");
-    text.cancel = QStringLiteral("Keep design");
-    text.confirm = QStringLiteral("Reset design");
-    text.confirmColor = paneKit().colors.warning;
-    text.key = QStringLiteral("floor-reset-dialog");
-    const bool yes = co_await askConfirm(this, text);
-    if (!yes || !life.alive()) co_return;
-    _camera.zoom = 1;
-    _camera.pan = QPointF();
-    _replacePlan(models::autoFloorLayout(_data.roomNames));
-}
-
-QCoro::Task<void> FloorPlanView::fromPhoto() {
-    if (!_env.fromPhoto) co_return;
-    const platform::LifeWatch life = _life.watch();
-    auto flow = _env.fromPhoto;
-    auto setter = _data.setRoomButtons;
-    QPointer<FloorPlanView> self(this);
-    // Named local: a co_await temporary leaks if the statement throws (GCC 12).
-    QCoro::Task<std::optional<models::FloorPlan>> reading = flow(this, _data.plan, setter, _data.roomNames);
-    const std::optional<models::FloorPlan> plan = co_await std::move(reading);
-    if (!plan || !life.alive() || !self) co_return;
-    _replacePlan(*plan);
 }
 
 }  // namespace corvane::widgets

@@ -40,6 +40,7 @@ namespace floor {
 class FloorViewport;
 class FloorPaneHandle;
 class FloorPlanBar;
+class FloorPlanDesigner;
 class FloorPlanScene;
 class FloorSidePane;
 struct PaneKit;
@@ -139,16 +140,15 @@ public:
     void setComposeWho(const QString& who);
     void setComposeWhat(const QString& what);
     void disarmDoor();
+    // Selects the element alone, as a tap on it does.
+    void selectElement(const QString& name);
     // The design panes' whole-plan actions.
-    void placeRoom(const QString& name);
-    void addHall();
-    void autoLayout();
-    QCoro::Task<void> createRoom();
-    QCoro::Task<void> confirmReset();
-    QCoro::Task<void> fromPhoto();
-    bool canReadPhoto() const { return bool(_env.fromPhoto); }
+    floor::FloorPlanDesigner& designer() { return *_designer; }
     // Hands the host a new plan; not waited for.
     void savePlan(const models::FloorPlan& plan);
+    // Hands the host a plan that replaces the whole design: nothing stays selected and the
+    // plan is fitted anew (`fromOrigin`: from zoom 1 at the origin).
+    void replacePlan(const models::FloorPlan& plan, bool fromOrigin);
     // The people who can be found now, in order.
     QList<models::Presence> locatablePeople() const;
 
@@ -202,15 +202,13 @@ private:
     void _gestureStep();
     void _gestureRest();
 
-    QRectF _viewInWorld() const;
-    void _replacePlan(const models::FloorPlan& plan);
-
     FloorViewInputs _data;
     FloorPlanViewEnv _env;
     floor::FloorCamera _camera;
     floor::FloorSelection _selection;
     floor::FloorPointerMachine _pointer;
     std::unique_ptr<floor::FloorPlanScene> _scene;
+    std::unique_ptr<floor::FloorPlanDesigner> _designer;
     std::optional<QString> _refusedName;
     double _paneWidth = floor::kPaneWidth;
     bool _paneWasShown = false;

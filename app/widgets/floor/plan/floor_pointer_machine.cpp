@@ -80,86 +80,88 @@ FloorPointerActions FloorPointerMachine::down(const FloorPointerScene& scene, in
     }
     if (_g.pointers.size() > 2 || (mouse && !primaryOnly)) return out;
     if (_g.pinch) return out;
-    const double zoom = scene.camera.zoom;
+    _g.drag = _grab(scene, pointer, pos, mods, out);
+    return out;
+}
+
+FloorDrag FloorPointerMachine::_onElement(FloorDragKind kind, int pointer, QPointF pos, const FloorElement& e,
+                                          const FloorPointerScene& scene) const {
+    FloorDrag d = _begin(kind, pointer, pos, scene);
+    d.name = e.name();
+    d.original = e;
+    return d;
+}
+
+FloorDrag FloorPointerMachine::_grab(const FloorPointerScene& scene, int pointer, QPointF pos,
+                                     Qt::KeyboardModifiers mods, FloorPointerActions& out) const {
     const QPointF w = toWorld(scene.camera, pos);
-    const bool designing = scene.design;
-    const models::FloorPlan& plan = *scene.plan;
-    const std::optional<FloorElement> selected = scene.selectedName ? plan.byName(*scene.selectedName) : std::nullopt;
-    auto onElement = [&](FloorDragKind kind, const FloorElement& e) {
-        FloorDrag d = _begin(kind, pointer, pos, scene);
-        d.name = e.name();
-        d.original = e;
-        return d;
-    };
-    if (designing && selected && drawableElement(*selected))
-        if (const auto side = handleAt(*selected, w, zoom)) {
-            FloorDrag d = onElement(FloorDragKind::resize, *selected);
-            d.edge = side;
-            _g.drag = d;
-            return out;
-        }
-    const QList<FloorTokenSpot> tokens = scene.tokens ? scene.tokens() : QList<FloorTokenSpot>{};
-    if (const auto token = tokenAt(tokens, pos, scene.camera)) {
-        const QString key = tokens.at(*token).key;
-        std::optional<models::Presence> person;
-        if (const auto it = scene.people->constFind(key); it != scene.people->constEnd()) person = *it;
-        if (!person && scene.stripPeople)
-            for (const models::Presence& p : scene.stripPeople())
-                if (!person && p.key() == key) person = p;
-        if (person) {
-            FloorDrag d = _begin(FloorDragKind::person, pointer, pos, scene);
-            d.person = person;
-            _g.drag = d;
-            return out;
-        }
-    }
-    if (inStrip(scene.stripVisible, pos, scene.viewHeight)) {
-        _g.drag = _begin(FloorDragKind::pan, pointer, pos, scene);
-        return out;
-    }
-    if (designing && scene.selectedDoorOf) {
-        if (const auto armed = plan.byName(*scene.selectedDoorOf)) {
-            if (inArmedReach(*armed, w, zoom)) {
-                FloorDrag d = onElement(FloorDragKind::door, *armed);
+    if (std::optional<FloorDrag> handle = _grabHandle(scene, pointer, pos, w)) return *handle;
+    if (std::optional<FloorDrag> person = _grabPerson(scene, pointer, pos)) return *person;
+    if (inStrip(scene.stripVisible, pos, scene.viewHeight)) return _begin(FloorDragKind::pan, pointer, pos, scene);
+    if (scene.design && scene.selectedDoorOf) {
+        if (const auto armed = scene.plan->byName(*scene.selectedDoorOf)) {
+            if (inArmedReach(*armed, w, scene.camera.zoom)) {
+                FloorDrag d = _onElement(FloorDragKind::door, pointer, pos, *armed, scene);
                 d.doorIndex = scene.selectedDoor;
-                _g.drag = d;
-                return out;
+                return d;
             }
         }
         out.push_back(act(Kind::disarmDoor));
     }
-    const std::optional<FloorElement> hit = _elementAt(scene, w);
-    if (!hit) {
-        _g.drag = _begin(FloorDragKind::pan, pointer, pos, scene);
-        return out;
-    }
-    if (designing && hit->isRoom()) {
-        const int door = doorAt(*hit, w, zoom);
+    return _grabElement(scene, pointer, pos, w, mods, out);
+}
+
+std::optional<FloorDrag> FloorPointerMachine::_grabHandle(const FloorPointerScene& scene, int pointer, QPointF pos,
+                                                          QPointF world) const {
+    if (!scene.design || !scene.selectedName) return std::nullopt;
+    const std::optional<FloorElement> selected = scene.plan->byName(*scene.selectedName);
+    if (!selected || !drawableElement(*selected)) return std::nullopt;
+    const auto side = handleAt(*selected, world, scene.camera.zoom);
+    if (!side) return std::nullopt;
+    FloorDrag d = _onElement(FloorDragKind::resize, pointer, pos, *selected, scene);
+    d.edge = side;
+    return d;
+}
+
+std::optional<FloorDrag> FloorPointerMachine::_grabPerson(const FloorPointerScene& scene, int pointer,
+                                                          QPointF pos) const {
+    const QList<FloorTokenSpot> tokens = scene.tokens ? scene.tokens() : QList<FloorTokenSpot>{};
+    const auto token = tokenAt(tokens, pos, scene.camera);
+    if (!token) return std::nullopt;
+    const QString key = tokens.at(*token).key;
+    std::optional<models::Presence> person;
+    if (const auto it = scene.people->constFind(key); it != scene.people->constEnd()) person = *it;
+    if (!person && scene.stripPeople)
+        for (const models::Presence& p : scene.stripPeople())
+            if (!person && p.key() == key) person = p;
+    if (!person) return std::nullopt;
+    FloorDrag d = _begin(FloorDragKind::person, pointer, pos, scene);
+    d.person = person;
+    return d;
+}
+
+FloorDrag FloorPointerMachine::_grabElement(const FloorPointerScene& scene, int pointer, QPointF pos, QPointF world,
+                                            Qt::KeyboardModifiers mods, FloorPointerActions& out) const {
+    const std::optional<FloorElement> hit = _elementAt(scene, world);
+    if (!hit) return _begin(FloorDragKind::pan, pointer, pos, scene);
+    FloorPointerAction select = act(Kind::select);
+    select.name = hit->name();
+    if (scene.design && hit->isRoom()) {
+        const int door = doorAt(*hit, world, scene.camera.zoom);
         if (door >= 0) {
-            FloorDrag d = onElement(FloorDragKind::door, *hit);
+            FloorDrag d = _onElement(FloorDragKind::door, pointer, pos, *hit, scene);
             d.doorIndex = door;
-            _g.drag = d;
-            FloorPointerAction select = act(Kind::select);
-            select.name = hit->name();
             out.push_back(select);
-            return out;
+            return d;
         }
     }
-    if (!designing) {
-        _g.drag = onElement(FloorDragKind::move, *hit);
-        return out;
-    }
-    if (mods & Qt::ShiftModifier) {
-        FloorDrag d = onElement(FloorDragKind::resize, *hit);
-        d.edge = models::nearestFloorEdge(*hit, w.x() - hit->x(), w.y() - hit->y());
-        _g.drag = d;
-        FloorPointerAction select = act(Kind::select);
-        select.name = hit->name();
+    if (scene.design && (mods & Qt::ShiftModifier)) {
+        FloorDrag d = _onElement(FloorDragKind::resize, pointer, pos, *hit, scene);
+        d.edge = models::nearestFloorEdge(*hit, world.x() - hit->x(), world.y() - hit->y());
         out.push_back(select);
-        return out;
+        return d;
     }
-    _g.drag = onElement(FloorDragKind::move, *hit);
-    return out;
+    return _onElement(FloorDragKind::move, pointer, pos, *hit, scene);
 }
 
 FloorPointerActions FloorPointerMachine::move(const FloorPointerScene& scene, int pointer, QPointF pos) {

@@ -86,6 +86,16 @@ public:
 
 private:
     FloorDrag _begin(FloorDragKind kind, int pointer, QPointF start, const FloorPointerScene& scene) const;
+    FloorDrag _onElement(FloorDragKind kind, int pointer, QPointF pos, const models::FloorElement& element,
+                         const FloorPointerScene& scene) const;
+    // What a press takes hold of, first to last: the selected element's handle, a
+    // person, the strip, the armed door, an element, else the floor (a pan).
+    FloorDrag _grab(const FloorPointerScene& scene, int pointer, QPointF pos, Qt::KeyboardModifiers mods,
+                    FloorPointerActions& out) const;
+    std::optional<FloorDrag> _grabHandle(const FloorPointerScene& scene, int pointer, QPointF pos, QPointF world) const;
+    std::optional<FloorDrag> _grabPerson(const FloorPointerScene& scene, int pointer, QPointF pos) const;
+    FloorDrag _grabElement(const FloorPointerScene& scene, int pointer, QPointF pos, QPointF world,
+                           Qt::KeyboardModifiers mods, FloorPointerActions& out) const;
     std::optional<models::FloorElement> _elementAt(const FloorPointerScene& scene, QPointF world) const;
     void _dropDrag();
 

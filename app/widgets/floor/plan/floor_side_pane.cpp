@@ -54,11 +54,6 @@ FloorSidePane::Key FloorSidePane::_keyNow() const {
 
 void FloorSidePane::dataChanged() { ++_generation; }
 
-void FloorSidePane::roomCreated() {
-    _drafts.newRoomText.clear();
-    ++_generation;
-}
-
 std::optional<models::Presence> FloorSidePane::_selectedPresence() const {
     const std::optional<QString>& key = _view.selection().selectedPerson;
     if (!key) return std::nullopt;

@@ -41,8 +41,6 @@ public:
     void tick();
     // The host's data changed: the pane is built again.
     void dataChanged();
-    // The new room was made: its field empties.
-    void roomCreated();
     // Loads the status lists once, for a staff member's pane in design.
     void loadStatusLists();
 
