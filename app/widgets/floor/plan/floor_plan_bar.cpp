@@ -69,22 +69,26 @@ void FloorPlanBar::syncFitLabel() {
     if (_fitButton) _fitButton->setLabel(fitLabel(_view.camera().zoom));
 }
 
+std::optional<models::Presence> FloorPlanBar::_located() const {
+    const std::optional<QString>& key = _view.selection().locatedKey;
+    if (!key) return std::nullopt;
+    for (const models::Presence& p : _view.locatablePeople())
+        if (p.key() == *key) return p;
+    return std::nullopt;
+}
+
 void FloorPlanBar::rebuild() {
     const FloorViewInputs& data = _view.data();
-    const FloorSelection& selection = _view.selection();
     // What the bar shows, but the zoom (its label is rewritten in place).
     const bool locked = data.plan.locked();
     const int next = models::nextPatientNumber(data.people.values());
-    std::optional<models::Presence> located;
-    if (selection.locatedKey)
-        for (const models::Presence& p : _view.locatablePeople())
-            if (!located && p.key() == *selection.locatedKey) located = p;
+    const std::optional<models::Presence> located = _located();
     const QString sentence = located ? whereIs(*located, data.plan, _view.noun(), _view.now()) : QString();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(data.canDesign ? (locked ? 2 : 1) : 0)
                             .arg(next)
                             .arg(bool(data.onNewDay))
-                            .arg(selection.locating)
+                            .arg(_view.selection().locating)
                             .arg(sentence)
                             .arg(located.has_value());
     if (key == _key && _fitButton) {
@@ -102,7 +106,14 @@ void FloorPlanBar::rebuild() {
         }
         delete item;
     }
+    _addButtons(flow, next);
+    if (located) addShown(flow, _whereIs(sentence));
+}
+
+void FloorPlanBar::_addButtons(QLayout* flow, int next) {
     FloorPlanView& view = _view;
+    const FloorViewInputs& data = view.data();
+    const bool locked = data.plan.locked();
     if (data.canDesign) {
         CorvButton* lock =
             floorBarButton(locked ? QStringLiteral("Locked") : QStringLiteral("Floor design"), 150, 14,
@@ -113,7 +124,7 @@ void FloorPlanBar::rebuild() {
     CorvButton* out = floorBarButton(QStringLiteral("−"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-out"));
     out->setOnPressed([&view] { view.zoomCenter(1 / 1.2); });
     addShown(flow, out);
-    _fitButton = floorBarButton(fitLabel(_view.camera().zoom), 96, 13, PaneStyle::normal, QStringLiteral("floor-fit"));
+    _fitButton = floorBarButton(fitLabel(view.camera().zoom), 96, 13, PaneStyle::normal, QStringLiteral("floor-fit"));
     _fitButton->setOnPressed([&view] { view.fit(); });
     addShown(flow, _fitButton);
     CorvButton* in = floorBarButton(QStringLiteral("+"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-in"));
@@ -131,30 +142,33 @@ void FloorPlanBar::rebuild() {
         day->setOnPressed([&view] { launchFloorAction(view.confirmNewDay()); });
         addShown(flow, day);
     }
+    const bool locating = view.selection().locating;
     CorvButton* find =
-        floorBarButton(QStringLiteral("Locate"), 96, 13, selection.locating ? PaneStyle::selected : PaneStyle::normal,
+        floorBarButton(QStringLiteral("Locate"), 96, 13, locating ? PaneStyle::selected : PaneStyle::normal,
                        QStringLiteral("floor-locate"));
     find->setOnPressed([&view] { view.toggleLocating(); });
     addShown(flow, find);
-    if (located) {
-        auto* where = new QWidget;
-        where->setObjectName(QStringLiteral("floor-where-is"));
-        auto* row = new QHBoxLayout(where);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        const PaneKit kit = _view.paneKit();
-        QLabel* text = kit.text(sentence, 14, 700, kit.colors.ink);
-        text->setWordWrap(false);
-        text->setObjectName(QStringLiteral("floor-where-is-text"));
-        row->addWidget(text);
-        CorvButton* clear =
-            floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-where-is-clear"));
-        clear->setMinHeight(32);
-        clear->setFixedHeight(32);
-        clear->setOnPressed([&view] { view.clearLocated(); });
-        row->addWidget(clear);
-        addShown(flow, where);
-    }
+}
+
+QWidget* FloorPlanBar::_whereIs(const QString& sentence) {
+    FloorPlanView& view = _view;
+    auto* where = new QWidget;
+    where->setObjectName(QStringLiteral("floor-where-is"));
+    auto* row = new QHBoxLayout(where);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const PaneKit kit = view.paneKit();
+    QLabel* text = kit.text(sentence, 14, 700, kit.colors.ink);
+    text->setWordWrap(false);
+    text->setObjectName(QStringLiteral("floor-where-is-text"));
+    row->addWidget(text);
+    CorvButton* clear =
+        floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-where-is-clear"));
+    clear->setMinHeight(32);
+    clear->setFixedHeight(32);
+    clear->setOnPressed([&view] { view.clearLocated(); });
+    row->addWidget(clear);
+    return where;
 }
 
 }  // namespace corvane::widgets::floor

@@ -5,11 +5,16 @@
 // the row while the view shows it. It is rebuilt only when what it shows
 // changes; the zoom's label is rewritten in place.
 
+#include "models/people/presence.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+class QLayout;
 
 namespace corvane::widgets {
 class CorvButton;
@@ -34,6 +39,10 @@ public:
 
 private:
     void _giveBackEmergency();
+    // The person found, while they can still be found.
+    std::optional<models::Presence> _located() const;
+    void _addButtons(QLayout* flow, int next);
+    QWidget* _whereIs(const QString& sentence);
 
     FloorPlanView& _view;
     std::function<void()> _rebuildView;

@@ -188,13 +188,10 @@ FloorPointerActions FloorPointerMachine::move(const FloorPointerScene& scene, in
         if (std::hypot(delta.x(), delta.y()) < kDragThreshold) return out;
         drag.moved = true;
     }
-    const bool designing = scene.design;
-    const double zoom = scene.camera.zoom;
-    const QList<FloorElement>& elements = scene.plan->elements();
     switch (drag.kind) {
         case FloorDragKind::pan: {
             FloorPointerAction camera = act(Kind::camera);
-            camera.camera = FloorTransform{zoom, drag.startPan + delta};
+            camera.camera = FloorTransform{scene.camera.zoom, drag.startPan + delta};
             out.push_back(camera);
             out.push_back(act(Kind::gestureStep));
             break;
@@ -210,30 +207,36 @@ FloorPointerActions FloorPointerMachine::move(const FloorPointerScene& scene, in
             break;
         }
         case FloorDragKind::door:
-            if (!designing || !drag.original) return out;
-            {
-                const QPointF local = toWorld(scene.camera, pos) - QPointF(drag.original->x(), drag.original->y());
-                const models::FloorDoorSpot spot = models::doorFromPoint(*drag.original, local.x(), local.y());
-                _g.liveElement = drag.original->withDoor(drag.doorIndex, spot.side, spot.at);
-            }
-            break;
         case FloorDragKind::resize:
-            if (!designing || !drag.original || !drag.edge) return out;
-            _g.liveElement =
-                models::resizeFloorEdge(*drag.original, *drag.edge, elements, delta.x() / zoom, delta.y() / zoom);
+        case FloorDragKind::move: {
+            std::optional<FloorElement> live = _reshaped(scene, drag, pos, delta);
+            if (!live) return out;
+            _g.liveElement = std::move(live);
             break;
-        case FloorDragKind::move:
-            if (!designing || !drag.original) return out;
-            {
-                const models::FloorPoint p =
-                    models::snapFloorPosition(*drag.original, elements, drag.original->x() + delta.x() / zoom,
-                                              drag.original->y() + delta.y() / zoom);
-                _g.liveElement = drag.original->copyWith({.x = p.x, .y = p.y});
-            }
-            break;
+        }
     }
     out.push_back(act(Kind::repaint));
     return out;
+}
+
+std::optional<FloorElement> FloorPointerMachine::_reshaped(const FloorPointerScene& scene, const FloorDrag& drag,
+                                                           QPointF pos, QPointF delta) const {
+    if (!scene.design || !drag.original) return std::nullopt;
+    const FloorElement& original = *drag.original;
+    const double zoom = scene.camera.zoom;
+    const QList<FloorElement>& elements = scene.plan->elements();
+    if (drag.kind == FloorDragKind::door) {
+        const QPointF local = toWorld(scene.camera, pos) - QPointF(original.x(), original.y());
+        const models::FloorDoorSpot spot = models::doorFromPoint(original, local.x(), local.y());
+        return original.withDoor(drag.doorIndex, spot.side, spot.at);
+    }
+    if (drag.kind == FloorDragKind::resize) {
+        if (!drag.edge) return std::nullopt;
+        return models::resizeFloorEdge(original, *drag.edge, elements, delta.x() / zoom, delta.y() / zoom);
+    }
+    const models::FloorPoint p =
+        models::snapFloorPosition(original, elements, original.x() + delta.x() / zoom, original.y() + delta.y() / zoom);
+    return original.copyWith({.x = p.x, .y = p.y});
 }
 
 FloorPointerActions FloorPointerMachine::up(const FloorPointerScene& scene, int pointer, QPointF pos) {

@@ -96,6 +96,9 @@ private:
     std::optional<FloorDrag> _grabPerson(const FloorPointerScene& scene, int pointer, QPointF pos) const;
     FloorDrag _grabElement(const FloorPointerScene& scene, int pointer, QPointF pos, QPointF world,
                            Qt::KeyboardModifiers mods, FloorPointerActions& out) const;
+    // The dragged element as the pointer now shapes it; none when nothing is reshaped.
+    std::optional<models::FloorElement> _reshaped(const FloorPointerScene& scene, const FloorDrag& drag, QPointF pos,
+                                                  QPointF delta) const;
     std::optional<models::FloorElement> _elementAt(const FloorPointerScene& scene, QPointF world) const;
     void _dropDrag();
 
