@@ -103,7 +103,7 @@ struct BusyView {
         QCoreApplication::processEvents();
         // Close enough to read the rooms: about 60 rooms and 30 people in view.
         view->fit();
-        view->zoomCenter(0.7 / view->state().zoom);
+        view->zoomCenter(0.7 / view->camera().zoom);
         view->setGlowValueForFrame(0.4);
     }
     QWidget* viewport() const { return view->viewport(); }
@@ -214,7 +214,7 @@ void floorPlanPanStep(benchmark::State& state) {
         });
         direction = -direction;
     }
-    state.counters["pan_x"] = b.view->state().pan.x();
+    state.counters["pan_x"] = b.view->camera().pan.x();
     steps.report(state, "");
     rest.report(state, "rest_");
 }
@@ -244,14 +244,14 @@ void floorPlanPinch(benchmark::State& state, bool spread) {
     BusyView b;
     QWidget* vp = b.viewport();
     const QPointF middle = QRectF(vp->rect()).center();
-    const double zoom = b.view->state().zoom;
+    const double zoom = b.view->camera().zoom;
     StepTimes steps;
     StepTimes rest;
     auto half = [&](int i) { return QPointF(spread ? 100 + 5 * i : 200 - 5 * i, 0); };
     steps = StepTimes(20);
     for (auto _ : state) {
         state.PauseTiming();
-        b.view->zoomCenter((spread ? zoom : 2 * zoom) / b.view->state().zoom);
+        b.view->zoomCenter((spread ? zoom : 2 * zoom) / b.view->camera().zoom);
         b.paintAll();
         state.ResumeTiming();
         touch(vp, QEventPoint::State::Pressed, middle - half(0), middle + half(0));
@@ -265,7 +265,7 @@ void floorPlanPinch(benchmark::State& state, bool spread) {
             b.paintAll();
         });
     }
-    state.counters["zoom_ratio"] = b.view->state().zoom / zoom;
+    state.counters["zoom_ratio"] = b.view->camera().zoom / zoom;
     steps.report(state, "");
     rest.report(state, "rest_");
 }
@@ -313,7 +313,7 @@ void floorPlanPersonDragMove(benchmark::State& state) {
     BusyView b;
     QWidget* vp = b.viewport();
     // The first person on the plan, pressed and held.
-    const auto& s = b.view->state();
+    const auto& s = b.view->camera();
     const FloorElement first = b.view->data().plan.byName("Room 1").value();
     const QPointF token =
         widgets::floor::toView({s.zoom, s.pan}, QPointF(first.x() + 44, first.y() + first.h() - 88 + 20));
@@ -330,7 +330,7 @@ void floorPlanPersonDragMove(benchmark::State& state) {
         send(QEvent::MouseMove, token + QPointF(20 + step * 3, step));
         b.paint(all);
     }
-    state.counters["dragging"] = b.view->state().dragPoint ? 1 : 0;
+    state.counters["dragging"] = b.view->gesture().dragPoint ? 1 : 0;
 }
 BENCHMARK(floorPlanPersonDragMove)->Unit(benchmark::kMillisecond);
 

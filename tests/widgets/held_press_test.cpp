@@ -41,7 +41,7 @@ TEST(HeldPress, ATapOutlivesADataUpdate) {
         const QPoint room = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
         f.press(room);
         f.release(room);
-        ASSERT_EQ(f.view->state().selectedName, QStringLiteral("Exam 1"));
+        ASSERT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 1"));
         pressUpdateRelease(buttonLabelled(f.view->paneBody(), "In use"), [&] { f.view->setData(in); });
         EXPECT_EQ(f.host->calls, QStringList{"state Exam 1 inUse"});
     }

@@ -8,6 +8,7 @@
 #include "widgets/corv_button.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
 #include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_plan_designer.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
@@ -97,7 +98,7 @@ widgets::FloorPlanView* place(ShotStage& stage, widgets::FloorViewInputs in) {
 }
 
 QPoint viewAt(widgets::FloorPlanView* view, QPointF world) {
-    return widgets::floor::toView({view->state().zoom, view->state().pan}, world).toPoint();
+    return widgets::floor::toView({view->camera().zoom, view->camera().pan}, world).toPoint();
 }
 
 void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
@@ -170,7 +171,7 @@ void photoPreview(ShotStage& stage, models::PhotoRooms mode) {
 
 void zoomTo(ShotStage& stage, double zoom) {
     auto* view = place(stage, office(false));
-    view->zoomCenter(zoom / view->state().zoom);
+    view->zoomCenter(zoom / view->camera().zoom);
     stage.settle();
 }
 
@@ -285,7 +286,7 @@ const std::vector<ShotState>& floorPlanShots() {
         {"floor-reset-dialog",
          [](ShotStage& s) {
              auto* view = place(s, working(true));
-             view->confirmReset();
+             view->designer().confirmReset();
              s.settle();
              dialogInPlace(view, QStringLiteral("floor-reset-dialog"));
              s.settle();

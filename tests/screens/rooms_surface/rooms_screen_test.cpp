@@ -233,7 +233,7 @@ TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
     push(screen);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->planViewWidget() != nullptr; }));
     widgets::FloorPlanView* plan = screen->planViewWidget();
-    ASSERT_TRUE(corvane::testing::waitUntil([&] { return plan->state().paneWidth == 320; }));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return plan->paneWidth() == 320; }));
     ASSERT_TRUE(plan->design());
     bool photo = false;
     for (auto* chip : plan->paneBody()->findChildren<widgets::CorvButton*>())
@@ -248,8 +248,7 @@ TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(46, 100));
     ASSERT_TRUE(corvane::testing::waitUntil(
         [&] { return corvane::testing::awaitTask(services::MainScreenStore(prefs).floorPaneWidth()) != 320; }));
-    EXPECT_DOUBLE_EQ(corvane::testing::awaitTask(services::MainScreenStore(prefs).floorPaneWidth()),
-                     plan->state().paneWidth);
+    EXPECT_DOUBLE_EQ(corvane::testing::awaitTask(services::MainScreenStore(prefs).floorPaneWidth()), plan->paneWidth());
 }
 
 TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {

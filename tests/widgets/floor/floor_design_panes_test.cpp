@@ -27,7 +27,7 @@ void selectElement(FloorViewFixture& f, const QString& name) {
     const QPoint at = f.at(QPointF(e->x() + e->w() / 2, e->y() + e->h() / 2));
     f.press(at);
     f.release(at);
-    ASSERT_EQ(f.view->state().selectedName, name);
+    ASSERT_EQ(f.view->selection().selectedName, name);
 }
 
 void enter(QLineEdit* field, const QString& text) {
@@ -124,7 +124,7 @@ TEST(FloorDesignPanes, HallwayRenameTakesOnlyAFreeName) {
         }
         ASSERT_EQ(f.host->saved.size(), 1);
         EXPECT_TRUE(f.host->saved.first().byName(*c.saved));
-        EXPECT_EQ(f.view->state().selectedName, *c.saved);
+        EXPECT_EQ(f.view->selection().selectedName, *c.saved);
     }
 }
 
@@ -152,11 +152,11 @@ TEST(FloorDesignPanes, RoomRenameRefusesWhatCreationRefuses) {
         ASSERT_TRUE(corvane::testing::settle());
         if (!c.renamed) {
             EXPECT_TRUE(renames.isEmpty()) << c.typed.toStdString();
-            EXPECT_EQ(f.view->state().selectedName, QStringLiteral("Exam 1")) << c.typed.toStdString();
+            EXPECT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 1")) << c.typed.toStdString();
             continue;
         }
         EXPECT_EQ(renames, QStringList{"Exam 1 > " + *c.renamed});
-        EXPECT_EQ(f.view->state().selectedName, *c.renamed);
+        EXPECT_EQ(f.view->selection().selectedName, *c.renamed);
     }
 }
 
@@ -201,14 +201,14 @@ TEST(FloorDesignPanes, UnplacedRoomsArePlacedAndTakenOffAgain) {
     const auto lab = f.host->saved.first().byName("Lab");
     ASSERT_TRUE(lab);
     EXPECT_EQ(QSizeF(lab->w(), lab->h()), QSizeF(288, 192));
-    EXPECT_EQ(view.state().selectedName, "Lab");
+    EXPECT_EQ(view.selection().selectedName, "Lab");
     // The host adopts it: the list empties and says so.
     in.plan = f.host->saved.first();
     view.setData(in);
     tapButton(buttonLabelled(view.paneBody(), "Take off plan"));
     ASSERT_EQ(f.host->saved.size(), 2);
     EXPECT_FALSE(f.host->saved.last().byName("Lab"));
-    EXPECT_FALSE(view.state().selectedName);
+    EXPECT_FALSE(view.selection().selectedName);
 }
 
 TEST(FloorDesignPanes, SwatchesNameThemselvesAndSaveTheColour) {
@@ -262,7 +262,7 @@ TEST(FloorDesignPanes, TheLockSavesTheFlippedPlanAndClearsTheSelection) {
     f.make(paneData(f, true), f.env());
     selectElement(f, "Exam 1");
     tapButton(shown(f.view->toolbarSlot(), "floor-lock").value(0));
-    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_FALSE(f.view->selection().selectedName);
     ASSERT_EQ(f.host->saved.size(), 1);
     EXPECT_TRUE(f.host->saved.first().locked());
 }

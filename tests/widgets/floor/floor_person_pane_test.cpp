@@ -31,7 +31,7 @@ void selectPerson(FloorViewFixture& f, const QString& key) {
         f.press(at);
         f.release(at);
     }
-    ASSERT_EQ(f.view->state().selectedPerson, key);
+    ASSERT_EQ(f.view->selection().selectedPerson, key);
 }
 
 TEST(FloorPersonPane, TitleAndSectionsPerKindOfPerson) {
@@ -106,7 +106,7 @@ TEST(FloorPersonPane, BlockedRoomsAreOfferedButInert) {
     tapButton(buttonLabelled(f.view->paneBody(), "Hallway"));
     tapButton(buttonLabelled(f.view->paneBody(), "Back to checked in"));
     EXPECT_EQ(f.host->calls, (QStringList{"move p1 Hallway", "move p1 none"}));
-    EXPECT_EQ(f.view->state().selectedPerson, "p1") << "moving leaves the person selected";
+    EXPECT_EQ(f.view->selection().selectedPerson, "p1") << "moving leaves the person selected";
 }
 
 TEST(FloorPersonPane, CheckOutClosesThePaneBeforeTheHostIsCalled) {
@@ -115,7 +115,7 @@ TEST(FloorPersonPane, CheckOutClosesThePaneBeforeTheHostIsCalled) {
     std::optional<bool> paneOpenAtCall;
     widgets::FloorPlanView* view = nullptr;
     in.onCheckout = [&](models::Presence) -> QCoro::Task<void> {
-        paneOpenAtCall = view->state().selectedPerson.has_value();
+        paneOpenAtCall = view->selection().selectedPerson.has_value();
         co_return;
     };
     view = &f.make(in, f.env());

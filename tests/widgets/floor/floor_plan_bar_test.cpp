@@ -37,7 +37,7 @@ TEST(FloorPlanBar, ControlsFollowTheRole) {
         in.canDesign = c.canDesign;
         if (!c.newDay) in.onNewDay = nullptr;
         f.make(in, f.env());
-        f.view->zoomCenter(1.0 / f.view->state().zoom);
+        f.view->zoomCenter(1.0 / f.view->camera().zoom);
         EXPECT_EQ(labelsOf(shown(bar(f))), c.labels);
     }
 }
@@ -76,7 +76,7 @@ TEST(FloorPlanBar, TheFitButtonReadsTheZoomAfterEveryFit) {
             case Step::none: break;
             case Step::zoomInThenFitKey:
                 tapButton(shown(bar(f), "floor-zoom-in").value(0));
-                ASSERT_NE(f.view->state().zoom, c.zoom) << c.what;
+                ASSERT_NE(f.view->camera().zoom, c.zoom) << c.what;
                 QTest::keyClick(f.viewport(), Qt::Key_0);
                 break;
             case Step::zoomInThenFitButton:
@@ -84,7 +84,7 @@ TEST(FloorPlanBar, TheFitButtonReadsTheZoomAfterEveryFit) {
                 tapButton(fitButton);
                 break;
         }
-        EXPECT_NEAR(f.view->state().zoom, c.zoom, 1e-9) << c.what;
+        EXPECT_NEAR(f.view->camera().zoom, c.zoom, 1e-9) << c.what;
         EXPECT_EQ(shown(bar(f), "floor-fit").value(0)->label(),
                   QStringLiteral("Fit %1%").arg(std::lround(c.zoom * 100)))
             << c.what;
@@ -122,24 +122,24 @@ TEST(FloorPlanBar, LocateOpensClearsTheSelectionAndFindsSomeone) {
     const QPoint room = f.at(QPointF(150, 20));
     f.press(room);
     f.release(room);
-    ASSERT_TRUE(f.view->state().selectedName);
+    ASSERT_TRUE(f.view->selection().selectedName);
     tapButton(shown(bar(f), "floor-locate").value(0));
-    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_FALSE(f.view->selection().selectedName);
     EXPECT_TRUE(f.view->paneShown());
     QWidget* pane = f.view->paneBody();
     EXPECT_EQ(labelsOf(shown(pane, "floor-locate-chip")), (QStringList{"Ana", "Front desk", "Patient #1"}));
     tapButton(buttonLabelled(pane, "Front desk"));
-    EXPECT_FALSE(f.view->state().locating);
-    EXPECT_EQ(f.view->state().locatedKey, "s:Front desk");
+    EXPECT_FALSE(f.view->selection().locating);
+    EXPECT_EQ(f.view->selection().locatedKey, "s:Front desk");
     EXPECT_TRUE(f.view->glowRunning());
     EXPECT_EQ(textOf(bar(f), "floor-where-is-text"), "Front desk is off the plan");
     tapButton(shown(bar(f), "floor-where-is-clear").value(0));
-    EXPECT_FALSE(f.view->state().locatedKey);
+    EXPECT_FALSE(f.view->selection().locatedKey);
     EXPECT_TRUE(shown<QWidget>(bar(f), "floor-where-is").isEmpty());
     // Pressing Locate twice closes the pane again.
     tapButton(shown(bar(f), "floor-locate").value(0));
     tapButton(shown(bar(f), "floor-locate").value(0));
-    EXPECT_FALSE(f.view->state().locating);
+    EXPECT_FALSE(f.view->selection().locating);
 }
 
 TEST(FloorPlanBar, WhereIsSentences) {
@@ -217,7 +217,7 @@ TEST(FloorPlanBar, NewDayAsksFirstAndOnlyYesStartsIt) {
             corvane::testing::settle();
         }
         EXPECT_EQ(f.host->calls, yes ? QStringList{"new day"} : QStringList{});
-        EXPECT_EQ(f.view->state().locatedKey.has_value(), !yes);
+        EXPECT_EQ(f.view->selection().locatedKey.has_value(), !yes);
     }
 }
 

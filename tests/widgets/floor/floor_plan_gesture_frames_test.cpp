@@ -91,10 +91,10 @@ TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsThe
         FloorViewFixture f;
         ASSERT_TRUE(floorGestureShown(f));
         FloorViewport* viewport = f.view->viewport();
-        f.view->zoomCenter(0.8 / f.view->state().zoom);
+        f.view->zoomCenter(0.8 / f.view->camera().zoom);
         floorLayersFrame(viewport, true);
         const double view = double(viewport->width()) * viewport->height();
-        const widgets::floor::FloorViewState before = f.view->state();
+        const widgets::floor::FloorCamera before = f.view->camera();
         c.begin(f);
         for (int i = 1; i <= 8; ++i) {
             SCOPED_TRACE(i);
@@ -107,7 +107,7 @@ TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsThe
             EXPECT_LE(floorLayersMismatch(kept, floorLayersFrame(viewport, false), c.tolerance), c.mismatchShare)
                 << "close to a frame drawn whole";
         }
-        EXPECT_TRUE(f.view->state().zoom != before.zoom || f.view->state().pan != before.pan) << "the view moved";
+        EXPECT_TRUE(f.view->camera().zoom != before.zoom || f.view->camera().pan != before.pan) << "the view moved";
         c.end(f);
         EXPECT_FALSE(viewport->gesturing());
         EXPECT_EQ(floorLayersFirstDifference(floorLayersFrame(viewport, true), floorLayersFrame(viewport, false))

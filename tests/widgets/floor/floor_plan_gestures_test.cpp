@@ -29,8 +29,8 @@ TEST(FloorPlanGestures, APersonDraggedIntoAnotherRoomReachesTheHostOnce) {
     ASSERT_EQ(f.host->moves.size(), 1);
     EXPECT_EQ(f.host->moves.at(0).key, "p1");
     EXPECT_EQ(f.host->moves.at(0).room, QStringLiteral("Exam 2"));
-    EXPECT_FALSE(f.view->state().dragPoint);
-    EXPECT_FALSE(f.view->state().dropTarget);
+    EXPECT_FALSE(f.view->gesture().dragPoint);
+    EXPECT_FALSE(f.view->gesture().dropTarget);
     // Dropped on its own room: nothing.
     f.drag(f.at(kTokenPoint), f.at({150, 60}));
     EXPECT_EQ(f.host->moves.size(), 1);
@@ -48,15 +48,15 @@ TEST(FloorPlanGestures, ABlockedRoomFlashesForSixHundredMillisecondsAndNothingIs
     f.press(f.at(kTokenPoint));
     f.move(f.at(kTokenPoint) + QPoint(10, 0));
     f.move(f.at(kExam2));
-    EXPECT_EQ(f.view->state().dropTarget, QStringLiteral("Exam 2"));
+    EXPECT_EQ(f.view->gesture().dropTarget, QStringLiteral("Exam 2"));
     EXPECT_EQ(f.view->lookOf("Exam 2")->outline, widgets::floor::FloorColors::of(ui::classicDimTheme()).danger);
     f.release(f.at(kExam2));
     EXPECT_TRUE(f.host->moves.isEmpty());
-    EXPECT_EQ(f.view->state().refusedName, QStringLiteral("Exam 2"));
+    EXPECT_EQ(f.view->refusedName(), QStringLiteral("Exam 2"));
     f.timers->advance(599);
-    EXPECT_EQ(f.view->state().refusedName, QStringLiteral("Exam 2"));
+    EXPECT_EQ(f.view->refusedName(), QStringLiteral("Exam 2"));
     f.timers->advance(1);
-    EXPECT_FALSE(f.view->state().refusedName);
+    EXPECT_FALSE(f.view->refusedName());
 }
 
 TEST(FloorPlanGestures, DroppingInTheStripTakesAPlacedPersonOffThePlan) {
@@ -74,29 +74,29 @@ TEST(FloorPlanGestures, ASecondFingerAbandonsADesignDragUnsaved) {
     const QPoint start = f.at({150, 60});
     QTest::touchEvent(f.viewport(), f.touch).press(0, start);
     QTest::touchEvent(f.viewport(), f.touch).move(0, start + QPoint(30, 0));
-    ASSERT_TRUE(f.view->state().liveElement) << "the room moves with the finger";
+    ASSERT_TRUE(f.view->gesture().liveElement) << "the room moves with the finger";
     QTest::touchEvent(f.viewport(), f.touch).stationary(0).press(1, start + QPoint(200, 100));
-    EXPECT_FALSE(f.view->state().drag);
-    EXPECT_FALSE(f.view->state().liveElement);
-    EXPECT_TRUE(f.view->state().pinch);
+    EXPECT_FALSE(f.view->gesture().drag);
+    EXPECT_FALSE(f.view->gesture().liveElement);
+    EXPECT_TRUE(f.view->gesture().pinch);
     QTest::touchEvent(f.viewport(), f.touch).move(0, start + QPoint(60, 0)).stationary(1);
     QTest::touchEvent(f.viewport(), f.touch).release(0, start + QPoint(60, 0)).stationary(1);
     QTest::touchEvent(f.viewport(), f.touch).release(1, start + QPoint(200, 100));
     EXPECT_TRUE(f.host->saved.isEmpty());
-    EXPECT_TRUE(f.view->state().userMoved) << "the pinch zoomed";
+    EXPECT_TRUE(f.view->camera().userMoved) << "the pinch zoomed";
 }
 
 TEST(FloorPlanGestures, ADesignMoveSavesOnceWithTheMovedRoom) {
     FloorViewFixture f;
     f.make(true);
-    const double zoom = f.view->state().zoom;
+    const double zoom = f.view->camera().zoom;
     f.drag(f.at({150, 60}), f.at({150, 60}) + QPoint(0, int(std::lround(200 * zoom))));
     ASSERT_EQ(f.host->saved.size(), 1);
     const auto moved = f.host->saved.at(0).byName("Exam 1");
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->y(), 200, 10) << "snapped near where it was dropped";
-    EXPECT_EQ(f.view->state().selectedName, QStringLiteral("Exam 1"));
-    EXPECT_FALSE(f.view->state().liveElement);
+    EXPECT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 1"));
+    EXPECT_FALSE(f.view->gesture().liveElement);
 }
 
 TEST(FloorPlanGestures, TheRightButtonOnlyTakesFocus) {
@@ -104,9 +104,9 @@ TEST(FloorPlanGestures, TheRightButtonOnlyTakesFocus) {
     f.make(false);
     f.press(f.at({150, 60}), Qt::RightButton);
     EXPECT_EQ(f.view->window()->focusWidget(), f.viewport());
-    EXPECT_FALSE(f.view->state().drag);
+    EXPECT_FALSE(f.view->gesture().drag);
     f.release(f.at({150, 60}), Qt::RightButton);
-    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_FALSE(f.view->selection().selectedName);
 }
 
 TEST(FloorPlanGestures, ThreePixelsIsATapAndFourADrag) {
@@ -116,17 +116,17 @@ TEST(FloorPlanGestures, ThreePixelsIsATapAndFourADrag) {
     f.press(room);
     f.move(room + QPoint(3, 0));
     f.release(room + QPoint(3, 0));
-    EXPECT_EQ(f.view->state().selectedName, QStringLiteral("Exam 1")) << "a tap selects in use mode";
+    EXPECT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 1")) << "a tap selects in use mode";
     f.view->deselect();
     f.press(room);
     f.move(room + QPoint(4, 0));
     f.release(room + QPoint(4, 0));
-    EXPECT_FALSE(f.view->state().selectedName) << "a drag on a room in use mode does nothing";
-    EXPECT_FALSE(f.view->state().userMoved);
+    EXPECT_FALSE(f.view->selection().selectedName) << "a drag on a room in use mode does nothing";
+    EXPECT_FALSE(f.view->camera().userMoved);
     // A tap on a hallway in use mode changes nothing; on empty floor it deselects.
     f.press(f.at({350, 290}));
     f.release(f.at({350, 290}));
-    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_FALSE(f.view->selection().selectedName);
 }
 
 TEST(FloorPlanGestures, DoorsArmOnATapAndSlideWithinReach) {
@@ -138,18 +138,18 @@ TEST(FloorPlanGestures, DoorsArmOnATapAndSlideWithinReach) {
     const QPointF door(boxes.at(0).left + boxes.at(0).width / 2, boxes.at(0).top + boxes.at(0).height / 2);
     f.press(f.at(door));
     f.release(f.at(door));
-    EXPECT_EQ(f.view->state().selectedDoorOf, QStringLiteral("Exam 1"));
-    EXPECT_EQ(f.view->state().selectedDoor, 0);
+    EXPECT_EQ(f.view->selection().selectedDoorOf, QStringLiteral("Exam 1"));
+    EXPECT_EQ(f.view->selection().selectedDoor, 0);
     // Armed: a drag from inside the room slides the door to the west wall.
     f.drag(f.at({150, 100}), f.at({10, 100}));
     ASSERT_EQ(f.host->saved.size(), 1);
     EXPECT_EQ(f.host->saved.at(0).byName("Exam 1")->door(), FloorDoorSide::west);
-    EXPECT_EQ(f.view->state().selectedDoorOf, QStringLiteral("Exam 1")) << "the door stays armed";
+    EXPECT_EQ(f.view->selection().selectedDoorOf, QStringLiteral("Exam 1")) << "the door stays armed";
     // A press outside the room disarms it first.
     f.press(f.at({550, 100}));
     f.release(f.at({550, 100}));
-    EXPECT_FALSE(f.view->state().selectedDoorOf);
-    EXPECT_EQ(f.view->state().selectedName, QStringLiteral("Exam 2"));
+    EXPECT_FALSE(f.view->selection().selectedDoorOf);
+    EXPECT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 2"));
 }
 
 TEST(FloorPlanGestures, SynthesisedMouseEventsAreNotHandledTwice) {
@@ -159,12 +159,12 @@ TEST(FloorPlanGestures, SynthesisedMouseEventsAreNotHandledTwice) {
     QMouseEvent press(QEvent::MouseButtonPress, p, p, f.viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier, Qt::MouseEventSynthesizedBySystem);
     QApplication::sendEvent(f.viewport(), &press);
-    EXPECT_FALSE(f.view->state().drag) << "the touch that made it is the pointer";
-    EXPECT_TRUE(f.view->state().pointers.isEmpty());
+    EXPECT_FALSE(f.view->gesture().drag) << "the touch that made it is the pointer";
+    EXPECT_TRUE(f.view->gesture().pointers.isEmpty());
     // The touch itself selects.
     QTest::touchEvent(f.viewport(), f.touch).press(3, p.toPoint());
     QTest::touchEvent(f.viewport(), f.touch).release(3, p.toPoint());
-    EXPECT_EQ(f.view->state().selectedName, QStringLiteral("Exam 1"));
+    EXPECT_EQ(f.view->selection().selectedName, QStringLiteral("Exam 1"));
 }
 
 TEST(FloorPlanGestures, ATapOnATokenSelectsThePersonAndLoadsListsForStaffInDesign) {
@@ -175,24 +175,24 @@ TEST(FloorPlanGestures, ATapOnATokenSelectsThePersonAndLoadsListsForStaffInDesig
     // Ana stands in Exam 2's first slot: (444, 112).
     f.press(f.at({444, 132}));
     f.release(f.at({444, 132}));
-    EXPECT_EQ(f.view->state().selectedPerson, QStringLiteral("s:Ana"));
-    EXPECT_FALSE(f.view->state().selectedName);
+    EXPECT_EQ(f.view->selection().selectedPerson, QStringLiteral("s:Ana"));
+    EXPECT_FALSE(f.view->selection().selectedName);
     EXPECT_EQ(f.host->listLoads, 1);
 }
 
 TEST(FloorPlanGestures, KeysZoomOnceFitAndDeselect) {
     FloorViewFixture f;
     f.make(false);
-    const double fitted = f.view->state().zoom;
+    const double fitted = f.view->camera().zoom;
     QTest::keyPress(f.viewport(), Qt::Key_Plus);
-    EXPECT_NEAR(f.view->state().zoom, std::min(3.0, fitted * 1.2), 1e-9);
+    EXPECT_NEAR(f.view->camera().zoom, std::min(3.0, fitted * 1.2), 1e-9);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"), true);
     QApplication::sendEvent(f.viewport(), &repeat);
-    EXPECT_NEAR(f.view->state().zoom, std::min(3.0, fitted * 1.2), 1e-9) << "holding + zooms once";
+    EXPECT_NEAR(f.view->camera().zoom, std::min(3.0, fitted * 1.2), 1e-9) << "holding + zooms once";
     QTest::keyPress(f.viewport(), Qt::Key_0);
-    EXPECT_NEAR(f.view->state().zoom, fitted, 1e-9);
+    EXPECT_NEAR(f.view->camera().zoom, fitted, 1e-9);
     for (int i = 0; i < 20; ++i) QTest::keyPress(f.viewport(), Qt::Key_Minus);
-    EXPECT_DOUBLE_EQ(f.view->state().zoom, 0.2);
+    EXPECT_DOUBLE_EQ(f.view->camera().zoom, 0.2);
 }
 
 }  // namespace
@@ -202,15 +202,15 @@ namespace {
 TEST(FloorPlanGestures, ATouchpadPinchZoomsAboutTheFingers) {
     corvane::testing::FloorViewFixture f;
     auto& view = f.make(false);
-    const double before = view.state().zoom;
+    const double before = view.camera().zoom;
     const QPointF at(300, 200);
     const QPointF world = view.toWorld(at);
     QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
                               f.viewport()->mapToGlobal(at), 0.25, QPointF());
     QCoreApplication::sendEvent(f.viewport(), &pinch);
-    EXPECT_DOUBLE_EQ(view.state().zoom, before * 1.25);
+    EXPECT_DOUBLE_EQ(view.camera().zoom, before * 1.25);
     EXPECT_NEAR(view.toWorld(at).x(), world.x(), 1e-6) << "the point under the fingers stays";
-    EXPECT_TRUE(view.state().userMoved);
+    EXPECT_TRUE(view.camera().userMoved);
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(FloorPlanLayers, FramesThroughTheKeptPictureMatchFramesDrawnWhole) {
     using Step = FloorLayersStep;
     const QList<Step> steps{
         {"first frame", [](FloorViewFixture&) {}},
-        {"zoom 0.3", [](FloorViewFixture& f) { f.view->zoomCenter(0.3 / f.view->state().zoom); }},
-        {"zoom 1", [](FloorViewFixture& f) { f.view->zoomCenter(1 / f.view->state().zoom); }},
+        {"zoom 0.3", [](FloorViewFixture& f) { f.view->zoomCenter(0.3 / f.view->camera().zoom); }},
+        {"zoom 1", [](FloorViewFixture& f) { f.view->zoomCenter(1 / f.view->camera().zoom); }},
         {"glow moves on", [](FloorViewFixture& f) { f.view->setGlowValueForFrame(0.8); }},
         {"a person moves to another room",
          [](FloorViewFixture& f) {
@@ -107,7 +107,7 @@ TEST(FloorPlanLayers, FramesThroughTheKeptPictureMatchFramesDrawnWhole) {
              in.people.insert("s:Ana", floorStaff("Ana", std::nullopt));
              f.view->setData(in);
          }},
-        {"zoom 2", [](FloorViewFixture& f) { f.view->zoomCenter(2 / f.view->state().zoom); }},
+        {"zoom 2", [](FloorViewFixture& f) { f.view->zoomCenter(2 / f.view->camera().zoom); }},
         {"glow at its lowest", [](FloorViewFixture& f) { f.view->setGlowValueForFrame(0.0); }},
     };
     FloorViewFixture f;

@@ -75,16 +75,16 @@ TEST(FloorPlanLifecycle, SelectionsGoWithTheDataAndLockingClearsThem) {
     auto& view = f.make(in, f.env());
     f.press(f.at({550, 100}));
     f.release(f.at({550, 100}));
-    ASSERT_EQ(view.state().selectedName, QStringLiteral("Exam 2"));
+    ASSERT_EQ(view.selection().selectedName, QStringLiteral("Exam 2"));
     in.plan = in.plan.without("Exam 2");
     view.setData(in);
-    EXPECT_FALSE(view.state().selectedName) << "the room was deleted";
+    EXPECT_FALSE(view.selection().selectedName) << "the room was deleted";
     f.press(f.at({150, 60}));
     f.release(f.at({150, 60}));
-    ASSERT_EQ(view.state().selectedName, QStringLiteral("Exam 1"));
+    ASSERT_EQ(view.selection().selectedName, QStringLiteral("Exam 1"));
     in.plan = in.plan.copyWith({.locked = true});
     view.setData(in);
-    EXPECT_FALSE(view.state().selectedName) << "locking the plan";
+    EXPECT_FALSE(view.selection().selectedName) << "locking the plan";
     EXPECT_FALSE(view.design());
     EXPECT_EQ(f.viewport()->cursor().shape(), Qt::ArrowCursor) << "the grab hand is for design";
 }
@@ -95,33 +95,33 @@ TEST(FloorPlanLifecycle, FitRules) {
     const models::FloorPlan plan = in.plan;
     in.plan = models::FloorPlan();
     auto& view = f.make(in, f.env());
-    EXPECT_DOUBLE_EQ(view.state().zoom, 1.0);
-    EXPECT_EQ(view.state().pan, QPointF());
-    EXPECT_FALSE(view.state().fitted);
+    EXPECT_DOUBLE_EQ(view.camera().zoom, 1.0);
+    EXPECT_EQ(view.camera().pan, QPointF());
+    EXPECT_FALSE(view.camera().fitted);
     in.plan = plan;
     view.setData(in);
-    EXPECT_TRUE(view.state().fitted) << "the first plan after an empty one is fitted";
-    const double fitted = view.state().zoom;
+    EXPECT_TRUE(view.camera().fitted) << "the first plan after an empty one is fitted";
+    const double fitted = view.camera().zoom;
     // A scroll pans without counting as the user's move: a resize still refits.
     QWheelEvent wheel(QPointF(100, 100), f.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.viewport(), &wheel);
-    EXPECT_FALSE(view.state().userMoved);
+    EXPECT_FALSE(view.camera().userMoved);
     view.resize(600, 500);
-    EXPECT_NE(view.state().zoom, fitted) << "refitted to the smaller view";
-    const double smaller = view.state().zoom;
+    EXPECT_NE(view.camera().zoom, fitted) << "refitted to the smaller view";
+    const double smaller = view.camera().zoom;
     // A drag pan is the user's: the next resize keeps zoom and pan.
     f.drag(QPoint(10, 10), QPoint(60, 40));
-    EXPECT_TRUE(view.state().userMoved);
-    const QPointF pan = view.state().pan;
+    EXPECT_TRUE(view.camera().userMoved);
+    const QPointF pan = view.camera().pan;
     view.resize(1000, 700);
-    EXPECT_DOUBLE_EQ(view.state().zoom, smaller);
-    EXPECT_EQ(view.state().pan, pan);
+    EXPECT_DOUBLE_EQ(view.camera().zoom, smaller);
+    EXPECT_EQ(view.camera().pan, pan);
     // Opening the pane refits even so.
     f.press(f.at({550, 100}));
     f.release(f.at({550, 100}));
     EXPECT_TRUE(view.paneShown());
-    EXPECT_NE(view.state().pan, pan);
+    EXPECT_NE(view.camera().pan, pan);
 }
 
 TEST(FloorPlanLifecycle, ThePaneWidthIsClampedAndStoredOnceOnRelease) {
@@ -135,26 +135,26 @@ TEST(FloorPlanLifecycle, ThePaneWidthIsClampedAndStoredOnceOnRelease) {
         const double stored = c.stored;
         env.loadPaneWidth = [stored] { return answer(stored); };
         auto& view = f.make(f.data(true), env);
-        EXPECT_DOUBLE_EQ(view.state().paneWidth, c.opened) << c.stored;
+        EXPECT_DOUBLE_EQ(view.paneWidth(), c.opened) << c.stored;
     }
     FloorViewFixture f;
     auto& view = f.make(true);
     auto* handle = view.findChild<QWidget*>("floor-pane-handle");
     ASSERT_TRUE(handle);
-    EXPECT_DOUBLE_EQ(view.state().paneWidth, 264);
+    EXPECT_DOUBLE_EQ(view.paneWidth(), 264);
     // The handle moves with the pane: the pointer's screen position is what counts.
     const QPoint start = handle->mapToGlobal(QPoint(6, 100));
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(6, 100));
     QTest::mouseMove(handle, handle->mapFromGlobal(start + QPoint(25, 0)));
     QTest::mouseMove(handle, handle->mapFromGlobal(start + QPoint(50, 0)));
-    EXPECT_DOUBLE_EQ(view.state().paneWidth, 314);
+    EXPECT_DOUBLE_EQ(view.paneWidth(), 314);
     EXPECT_TRUE(f.host->paneWidths.isEmpty()) << "not while dragging";
     QTest::mouseMove(handle, handle->mapFromGlobal(start + QPoint(-400, 0)));
-    EXPECT_DOUBLE_EQ(view.state().paneWidth, 220);
+    EXPECT_DOUBLE_EQ(view.paneWidth(), 220);
     QTest::mouseMove(handle, handle->mapFromGlobal(start + QPoint(50, 0)));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start + QPoint(50, 0)));
     EXPECT_EQ(f.host->paneWidths, QList<double>{314});
-    EXPECT_TRUE(view.state().fitted);
+    EXPECT_TRUE(view.camera().fitted);
 }
 
 TEST(FloorPlanLifecycle, HostilePlansDrawAndFitWithoutHarm) {
@@ -181,8 +181,8 @@ TEST(FloorPlanLifecycle, HostilePlansDrawAndFitWithoutHarm) {
         in.people.insert("p1", floorPatient(1, plan.elements().first().name()));
         auto& view = f.make(in, f.env());
         view.fit();
-        EXPECT_TRUE(std::isfinite(view.state().zoom));
-        EXPECT_TRUE(std::isfinite(view.state().pan.x()) && std::isfinite(view.state().pan.y()));
+        EXPECT_TRUE(std::isfinite(view.camera().zoom));
+        EXPECT_TRUE(std::isfinite(view.camera().pan.x()) && std::isfinite(view.camera().pan.y()));
         const QImage shot = view.grab().toImage();
         EXPECT_FALSE(shot.isNull());
         f.drag(QPoint(300, 300), QPoint(320, 310));

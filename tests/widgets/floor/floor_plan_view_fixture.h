@@ -111,7 +111,7 @@ struct FloorViewFixture {
 
     QWidget* viewport() const { return view->viewport(); }
     QPoint at(QPointF world) const {
-        const auto& s = view->state();
+        const auto& s = view->camera();
         return widgets::floor::toView({s.zoom, s.pan}, world).toPoint();
     }
 

@@ -23,7 +23,7 @@ void selectRoom(FloorViewFixture& f, const QString& name) {
     const QPoint at = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
     f.press(at);
     f.release(at);
-    ASSERT_EQ(f.view->state().selectedName, name);
+    ASSERT_EQ(f.view->selection().selectedName, name);
 }
 
 int styleOf(const CorvButton* b) { return b->property("paneStyle").toInt(); }
@@ -110,8 +110,8 @@ TEST(FloorRoomPane, SendHandsRoomWhoAndWhatAndClosesThePane) {
     tapButton(buttonLabelled(pane, "Exam"));
     tapButton(shown(pane, "floor-send").value(0));
     EXPECT_EQ(f.host->calls, QStringList{"send Exam 2 / Dr. Bo / Exam"}) << "the bare Who, not its state label";
-    EXPECT_FALSE(f.view->state().selectedName);
-    EXPECT_FALSE(f.view->state().composeWho);
+    EXPECT_FALSE(f.view->selection().selectedName);
+    EXPECT_FALSE(f.view->selection().composeWho);
     EXPECT_FALSE(f.view->paneShown());
 }
 

@@ -103,6 +103,7 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
     PhotoDraftAnswer answer;
     try {
         if (deps.draft) {
+            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
             QCoro::Task<PhotoDraftAnswer> drafting = deps.draft(*png, roomNames);
             answer = co_await std::move(drafting);
         }

@@ -28,7 +28,7 @@ void FloorPaneHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     _dragging = true;
     _startX = event->globalPosition().x();
-    _startWidth = _view._s.paneWidth;
+    _startWidth = _view.paneWidth();
 }
 
 void FloorPaneHandle::mouseMoveEvent(QMouseEvent* event) {

@@ -184,11 +184,27 @@ QWidget* PaneKit::wrap(const QList<QWidget*>& items) const {
 
 QWidget* PaneKit::column(const QList<QWidget*>& items, int gap) const {
     auto* box = new QWidget;
+    layOutColumn(box, items, gap);
+    return box;
+}
+
+void layOutColumn(QWidget* box, const QList<QWidget*>& items, int gap) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap);
     for (QWidget* item : items) column->addWidget(item);
-    return box;
+}
+
+CorvButton* floorBarButton(const QString& label, int width, double font, PaneStyle style, const QString& key) {
+    auto* button = new CorvButton(label, paneStyleFor(style));
+    button->setObjectName(key);
+    button->setProperty("paneStyle", int(style));
+    button->setFontSize(font);
+    button->setMinFontSize(12);
+    button->setFontWeight(QFont::DemiBold);
+    button->setMinHeight(40);
+    button->setFixedSize(width, 40);
+    return button;
 }
 
 }  // namespace corvane::widgets::floor

@@ -55,4 +55,10 @@ struct PaneKit {
 // The style's colours in the theme.
 CorvStyleFor paneStyleFor(PaneStyle style);
 
+// Lays the widgets out one under the other in `box`, as PaneKit::column does.
+void layOutColumn(QWidget* box, const QList<QWidget*>& items, int gap);
+
+// A toolbar button (40 px high), also the panes' "×".
+CorvButton* floorBarButton(const QString& label, int width, double font, PaneStyle style, const QString& key);
+
 }  // namespace corvane::widgets::floor

@@ -1,66 +1,54 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 
-#include "widgets/floor/plan/floor_state_ids.h"
-
-#include "models/floor/floor_hallways.h"
-#include "ui/curves.h"
-#include "ui/flow_layout.h"
+#include "models/people/presence_map.h"
+#include "models/rooms/room_state_defaults.h"
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/admin/confirm_dialog.h"
+#include "widgets/floor/floor_action.h"
+#include "widgets/floor/plan/floor_colors.h"
+#include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_pane_handle.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_people_layer.h"
+#include "widgets/floor/plan/floor_plan_bar.h"
+#include "widgets/floor/plan/floor_plan_designer.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
+#include "widgets/floor/plan/floor_side_pane.h"
+#include "widgets/floor/plan/floor_state_ids.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane::widgets {
 
 using namespace floor;
-
-namespace {
-
-// Doors move at the screen's frame rate while they swing.
-constexpr int kFrameMs = 16;
-
-}  // namespace
+using models::FloorElement;
 
 FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget* parent)
-    : QWidget(parent), _data(std::move(data)), _env(std::move(env)), _timers(platform::timerSourceOr(_env.timers)) {
+    : QWidget(parent),
+      _data(std::move(data)),
+      _env(std::move(env)),
+      _scene(std::make_unique<FloorPlanScene>(*this)),
+      _designer(std::make_unique<FloorPlanDesigner>(*this, _env.fromPhoto)),
+      _timers(platform::timerSourceOr(_env.timers)),
+      _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    // The toolbar's row: its controls come with the toolbar; the emergency button ends it.
-    _bar = new QWidget(this);
-    _bar->setObjectName(QStringLiteral("floor-plan-bar"));
-    auto* barRow = new QHBoxLayout(_bar);
-    barRow->setContentsMargins(0, 0, 0, 0);
-    barRow->setSpacing(8);
-    _barWrap = new QWidget(_bar);
-    _barWrap->setObjectName(QStringLiteral("floor-plan-bar-wrap"));
-    new ui::FlowLayout(_barWrap, 8, 6);
-    _barWrap->layout()->setContentsMargins(0, 0, 0, 0);
-    barRow->addWidget(_barWrap, 1);
+    _bar = new FloorPlanBar(*this, [this] { _build(); });
     column->addWidget(_bar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _pane = new QScrollArea(this);
-    _pane->setObjectName(QStringLiteral("floor-plan-pane"));
-    _pane->setWidgetResizable(true);
-    _pane->setFrameShape(QFrame::NoFrame);
-    _pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _paneBody = new QWidget;
-    _paneBody->setObjectName(QStringLiteral("floor-plan-pane-body"));
-    auto* paneColumn = new QVBoxLayout(_paneBody);
-    paneColumn->setContentsMargins(14, 12, 14, 14);
-    paneColumn->addStretch(1);
-    _pane->setWidget(_paneBody);
+    _pane = new FloorSidePane(*this, [this] { _build(); });
     _handle = new FloorPaneHandle(*this);
     _viewport = new FloorViewport(*this);
     row->addWidget(_pane);
@@ -73,14 +61,11 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     _glow->setEndValue(1.0);
     _glow->setDuration(kGlowCycleMs);
     _glow->setLoopCount(-1);
-    connect(_glow, &QVariantAnimation::valueChanged, this, [this] { _viewport->update(_litRegion()); });
-    _doorFrames = new QTimer(this);
-    _doorFrames->setInterval(kFrameMs);
-    connect(_doorFrames, &QTimer::timeout, this, &FloorPlanView::_tickDoors);
+    connect(_glow, &QVariantAnimation::valueChanged, this, [this] { _viewport->update(litRegion()); });
 
-    _refreshCaches();
+    _scene->refresh();
     _syncDoors(true);
-    _s.tickersOn = false;  // until shown
+    _tickersOn = false;  // until shown
     _syncTicker();
     _syncGlow();
     _loadPaneWidth();
@@ -91,25 +76,27 @@ FloorPlanView::~FloorPlanView() {
     if (_clockTimer) _clockTimer();
     if (_refuseTimer) _refuseTimer();
     if (_gestureTimer) _gestureTimer();
-    // The host keeps its emergency button; it is only lent to the toolbar.
-    if (_emergency && _emergency->parentWidget() == _bar) {
-        _emergency->hide();
-        _emergency->setParent(nullptr);
-    }
 }
 
-models::Timestamp FloorPlanView::_now() const { return _env.now ? _env.now() : models::Timestamp::now(); }
+const FloorDrafts& FloorPlanView::drafts() const { return _pane->drafts(); }
+
+QWidget* FloorPlanView::toolbarSlot() const { return _bar; }
+
+QWidget* FloorPlanView::paneBody() const { return _pane->body(); }
+
+models::Timestamp FloorPlanView::now() const { return _env.now ? _env.now() : models::Timestamp::now(); }
 
 bool FloorPlanView::design() const { return !_data.plan.locked() && _data.canDesign; }
 
 bool FloorPlanView::paneShown() const {
-    if (design() || _s.selectedName || _s.selectedPerson || !_data.quickReplyLabels.isEmpty()) return true;
-    return _s.locating;
+    if (design() || _selection.selectedName || _selection.selectedPerson || !_data.quickReplyLabels.isEmpty())
+        return true;
+    return _selection.locating;
 }
 
 bool FloorPlanView::somethingLit() const {
-    return _data.incomingRoom.has_value() || !_data.incomingStaff.isEmpty() || _s.locatedKey.has_value() ||
-           _anyOverdue();
+    return _data.incomingRoom.has_value() || !_data.incomingStaff.isEmpty() || _selection.locatedKey.has_value() ||
+           _scene->anyOverdue();
 }
 
 bool FloorPlanView::clockRunning() const { return bool(_clockTimer); }
@@ -126,57 +113,57 @@ void FloorPlanView::setGlowValueForFrame(double value) {
     _glow->setCurrentTime(int(std::clamp(value, 0.0, 1.0) * (kGlowCycleMs - 1)));
 }
 
-QPointF FloorPlanView::toWorld(QPointF view) const { return floor::toWorld({_s.zoom, _s.pan}, view); }
-
-void FloorPlanView::_changed() {
-    _build();
-    emit stateChanged();
+std::optional<FloorElementLook> FloorPlanView::lookOf(const QString& name) const {
+    const FloorColors colors = FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this)));
+    for (const FloorElement& e : _scene->shownElements())
+        if (e.name() == name) return _scene->elementLook(e, colors);
+    return std::nullopt;
 }
 
-void FloorPlanView::_refreshCaches() {
-    _staff = allStaff(_data);
-    _drawn = drawnByRoom(_data, _staff);
-    _boardRooms = QSet<QString>(_data.roomNames.begin(), _data.roomNames.end());
-    const auto waiting = _data.plan.waitingArea();
-    _waitingName = waiting ? std::optional<QString>(waiting->name()) : std::nullopt;
-    _buttons.clear();
-    _strip.valid = false;
-    // Hallway openings change only with the plan: worked out here, not per frame.
-    _cuts.clear();
-    const QList<models::FloorElement>& elements = _data.plan.elements();
-    QList<models::FloorElement> drawable;
-    for (const auto& e : elements)
-        if (drawableElement(e)) drawable.append(e);
-    for (const auto& e : drawable)
-        if (e.isHall()) _cuts.insert(e.name(), models::hallCutsFor(e, drawable));
+QRegion FloorPlanView::litRegion() const { return _scene->litRegion(); }
+
+QPointF FloorPlanView::toWorld(QPointF view) const { return floor::toWorld({_camera.zoom, _camera.pan}, view); }
+
+PaneKit FloorPlanView::paneKit() const {
+    return PaneKit{FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this))), _paneWidth};
+}
+
+QString FloorPlanView::noun() const {
+    return models::personNoun(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this)).pack());
+}
+
+QString FloorPlanView::nounPlural() const {
+    return models::personNounPlural(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this)).pack());
+}
+
+void FloorPlanView::refresh() {
+    _build();
+    emit stateChanged();
 }
 
 void FloorPlanView::setData(FloorViewInputs data) {
     const FloorViewInputs old = std::move(_data);
     _data = std::move(data);
-    ++_dataGen;
-    _refreshCaches();
+    _pane->dataChanged();
+    _scene->refresh();
     const models::FloorPlan& plan = _data.plan;
     // Elements drawn in another order or added: the kept picture is drawn whole.
     if (old.plan.elements() != plan.elements()) _viewport->dropLayers();
     // The first plan with elements after an empty one is fitted once.
-    if (old.plan.isEmpty() && !plan.isEmpty() && !_s.fitted && !_s.viewSize.isEmpty()) fit();
-    if (_s.selectedName && !plan.byName(*_s.selectedName)) _s.selectedName.reset();
-    if (plan.locked()) _s.selectedDoorOf.reset();
+    if (old.plan.isEmpty() && !plan.isEmpty() && !_camera.fitted && !_camera.viewSize.isEmpty()) fit();
+    if (_selection.selectedName && !plan.byName(*_selection.selectedName)) _selection.selectedName.reset();
+    if (plan.locked()) _selection.selectedDoorOf.reset();
     if (plan.locked() != old.plan.locked()) {
-        _s.selectedName.reset();
-        _s.selectedPerson.reset();
+        _selection.selectedName.reset();
+        _selection.selectedPerson.reset();
     }
-    if (_s.selectedDoorOf && !plan.byName(*_s.selectedDoorOf)) _s.selectedDoorOf.reset();
+    if (_selection.selectedDoorOf && !plan.byName(*_selection.selectedDoorOf)) _selection.selectedDoorOf.reset();
     // A drag's element or person that has gone ends the drag, unsaved.
-    if (_s.drag && _s.drag->name && !plan.byName(*_s.drag->name)) {
-        _s.drag.reset();
-        _s.liveElement.reset();
-    }
+    _pointer.forgetGone(plan);
     _syncTicker();
     _syncGlow();
     _syncDoors(false);
-    _changed();
+    refresh();
 }
 
 void FloorPlanView::setMayAnimate(bool may) {
@@ -204,8 +191,8 @@ void FloorPlanView::changeEvent(QEvent* event) {
 
 void FloorPlanView::_syncTickersOn() {
     const bool on = _mayAnimate && isVisible();
-    if (on == _s.tickersOn) return;
-    _s.tickersOn = on;
+    if (on == _tickersOn) return;
+    _tickersOn = on;
     _syncTicker();
     _syncGlow();
     _syncDoors(false);
@@ -213,14 +200,14 @@ void FloorPlanView::_syncTickersOn() {
 }
 
 void FloorPlanView::_syncTicker() {
-    const bool needed = _s.tickersOn && clocksShown(_data);
+    const bool needed = _tickersOn && clocksShown(_data);
     if (needed && !_clockTimer) {
         const platform::LifeWatch life = _life.watch();
         _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, life] {
             if (!life.alive()) return;
             _syncGlow();
-            _tickPane();
-            _buildBar();
+            _pane->tick();
+            _bar->rebuild();
             _viewport->update();
         });
     } else if (!needed && _clockTimer) {
@@ -231,66 +218,30 @@ void FloorPlanView::_syncTicker() {
 
 void FloorPlanView::_syncGlow() {
     // A hidden view runs no animation: the glow then rests at full strength.
-    const bool wanted = somethingLit() && _s.tickersOn;
+    const bool wanted = somethingLit() && _tickersOn;
     if (wanted && !glowRunning()) {
         _glow->start();
     } else if (!wanted && _glow->state() != QAbstractAnimation::Stopped) {
         _glow->stop();
-        _viewport->update(_litRegion());
+        _viewport->update(litRegion());
     }
 }
 
-void FloorPlanView::_syncDoors(bool first) {
-    const qint64 nowMs = _now().msecs();
-    QHash<QString, DoorSwing> next;
-    bool swinging = false;
-    for (const models::FloorElement& e : _data.plan.elements()) {
-        if (!e.isRoom()) continue;
-        const auto entry = _data.roomStates.constFind(e.name());
-        const double target = entry != _data.roomStates.constEnd() && entry->stateId() == kInUse ? 0.0 : 1.0;
-        const auto was = _doors.constFind(e.name());
-        DoorSwing swing{target, target, nowMs};
-        if (!first && was != _doors.constEnd()) {
-            swing = *was;
-            if (swing.to != target) swing = DoorSwing{doorOpenness(e.name()), target, nowMs};
-            if (!_s.tickersOn) swing.from = swing.to;
-        }
-        if (swing.from != swing.to && nowMs - swing.startMs < kDoorSwingMs) swinging = true;
-        next.insert(e.name(), swing);
-    }
-    _doors = std::move(next);
-    if (swinging && _s.tickersOn)
-        _doorFrames->start();
-    else
-        _doorFrames->stop();
-}
+void FloorPlanView::_syncDoors(bool first) { _doors.sync(_data.plan, _data.roomStates, first, _tickersOn); }
 
-double FloorPlanView::doorOpenness(const QString& name) const {
-    const auto it = _doors.constFind(name);
-    if (it == _doors.constEnd()) return 1.0;
-    const double t = std::clamp(double(_now().msecs() - it->startMs) / kDoorSwingMs, 0.0, 1.0);
-    static const QEasingCurve curve = ui::easeInOutCurve();
-    return it->from + (it->to - it->from) * curve.valueForProgress(t);
-}
-
-void FloorPlanView::_tickDoors() {
-    const qint64 nowMs = _now().msecs();
-    bool swinging = false;
-    for (const DoorSwing& s : std::as_const(_doors))
-        if (s.from != s.to && nowMs - s.startMs < kDoorSwingMs) swinging = true;
-    if (!swinging || !_s.tickersOn) _doorFrames->stop();
-    _viewport->update();
-}
+double FloorPlanView::doorOpenness(const QString& name) const { return _doors.openness(name); }
 
 void FloorPlanView::_loadPaneWidth() {
     if (!_env.loadPaneWidth) return;
     auto load = _env.loadPaneWidth;
     const platform::LifeWatch life = _life.watch();
     QPointer<FloorPlanView> self(this);
+    // A plain coroutine with its inputs as arguments: a capturing coroutine lambda loses them at its first wait.
     [](std::function<QCoro::Task<double>()> load, platform::LifeWatch life,
        QPointer<FloorPlanView> self) -> QCoro::Task<void> {
         double width = kPaneWidth;
         try {
+            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
             QCoro::Task<double> reading = load();
             width = co_await std::move(reading);
         } catch (...) {
@@ -302,56 +253,350 @@ void FloorPlanView::_loadPaneWidth() {
 }
 
 void FloorPlanView::_setPaneWidth(double width) {
-    _s.paneWidth = std::clamp(width, kPaneMinWidth, kPaneMaxWidth);
+    _paneWidth = std::clamp(width, kPaneMinWidth, kPaneMaxWidth);
     _build();
 }
 
 void FloorPlanView::_paneDragEnded() {
-    _s.refitPending = true;
-    if (_env.savePaneWidth) _env.savePaneWidth(_s.paneWidth);
-    _changed();
+    _camera.refitPending = true;
+    if (_env.savePaneWidth) _env.savePaneWidth(_paneWidth);
+    refresh();
 }
 
 void FloorPlanView::_build() {
-    // The toolbar's emergency button, lent by the host.
-    if (_emergency != _data.emergencyButton) {
-        if (_emergency && _emergency->parentWidget() == _bar) {
-            _emergency->hide();
-            _emergency->setParent(nullptr);
-        }
-        _emergency = _data.emergencyButton;
-        if (_emergency) {
-            _bar->layout()->addWidget(_emergency);
-            _emergency->show();
-        }
-    }
+    _bar->lendEmergency(_data.emergencyButton);
     _syncGlow();
     const bool shown = paneShown();
-    if (shown != _s.paneWasShown) {
-        _s.paneWasShown = shown;
-        _s.refitPending = true;
+    if (shown != _paneWasShown) {
+        _paneWasShown = shown;
+        _camera.refitPending = true;
     }
-    _buildBar();
-    _buildPane();
-    _pane->setFixedWidth(int(std::lround(_s.paneWidth)));
+    _bar->rebuild();
+    _pane->rebuild(shown);
+    _pane->setFixedWidth(int(std::lround(_paneWidth)));
     _pane->setVisible(shown);
     _handle->setVisible(shown);
     _viewport->setCursor(design() ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (layout()) layout()->activate();
-    if (_s.refitPending) _layoutViewport(QSizeF(_viewport->size()));
+    if (_camera.refitPending) _layoutViewport(QSizeF(_viewport->size()));
     _viewport->update();
 }
 
 void FloorPlanView::_layoutViewport(QSizeF size) {
-    if (size == _s.viewSize && !_s.refitPending) return;
-    const bool pending = _s.refitPending;
-    const bool sameSize = size == _s.viewSize;
-    _s.viewSize = size;
-    _s.refitPending = false;
+    if (size == _camera.viewSize && !_camera.refitPending) return;
+    const bool pending = _camera.refitPending;
+    const bool sameSize = size == _camera.viewSize;
+    _camera.viewSize = size;
+    _camera.refitPending = false;
     if (_data.plan.isEmpty()) return;
-    if (!pending && _s.fitted && (sameSize || _s.userMoved)) return;
+    if (!pending && _camera.fitted && (sameSize || _camera.userMoved)) return;
     if (size.isEmpty()) return;
     fit();
+}
+
+// Input.
+
+FloorPointerScene FloorPlanView::_pointerScene() const {
+    FloorPointerScene scene;
+    scene.plan = &_data.plan;
+    scene.people = &_data.people;
+    scene.roomStates = &_data.roomStates;
+    scene.camera = FloorTransform{_camera.zoom, _camera.pan};
+    scene.viewHeight = _camera.viewSize.height();
+    scene.design = design();
+    scene.selectedName = _selection.selectedName;
+    scene.selectedDoorOf = _selection.selectedDoorOf;
+    scene.selectedDoor = _selection.selectedDoor;
+    scene.stripVisible = _scene->stripVisible();
+    scene.tokens = [this] { return _scene->tokens(); };
+    scene.stripPeople = [this] { return _scene->stripPeople(); };
+    return scene;
+}
+
+void FloorPlanView::_apply(const FloorPointerActions& actions) {
+    using Kind = FloorPointerAction::Kind;
+    for (const FloorPointerAction& a : actions) {
+        switch (a.kind) {
+            case Kind::changed: refresh(); break;
+            case Kind::repaint:
+                // Only the lifted token and what it crosses are drawn again.
+                _viewport->update();
+                emit stateChanged();
+                break;
+            case Kind::camera:
+                _camera.userMoved = true;
+                _camera.zoom = a.camera.zoom;
+                _camera.pan = a.camera.pan;
+                break;
+            case Kind::gestureStep: _gestureStep(); break;
+            case Kind::gestureRest: _gestureRest(); break;
+            case Kind::tap:
+                if (a.drag) _tap(*a.drag);
+                break;
+            case Kind::select:
+                _selection.selectedName = a.name;
+                _selection.selectedPerson.reset();
+                refresh();
+                break;
+            case Kind::disarmDoor:
+                _selection.selectedDoorOf.reset();
+                refresh();
+                break;
+            case Kind::commit:
+                if (!a.element) break;
+                _selection.selectedName = a.element->name();
+                if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(_data.plan.withElement(*a.element)));
+                break;
+            case Kind::movePerson:
+                if (a.person && _data.onMovePerson) launchFloorAction(_data.onMovePerson(*a.person, a.room));
+                break;
+            case Kind::refuse: _refuse(a.name); break;
+        }
+    }
+}
+
+void FloorPlanView::_onDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) {
+    _viewport->setFocus(Qt::MouseFocusReason);
+    _apply(_pointer.down(_pointerScene(), pointer, pos, mouse, primaryOnly, mods));
+}
+
+void FloorPlanView::_onMove(int pointer, QPointF pos) { _apply(_pointer.move(_pointerScene(), pointer, pos)); }
+
+void FloorPlanView::_onUp(int pointer, QPointF pos) { _apply(_pointer.up(_pointerScene(), pointer, pos)); }
+
+void FloorPlanView::_onCancel(int pointer) { _apply(_pointer.cancel(pointer)); }
+
+void FloorPlanView::_tap(const FloorDrag& drag) {
+    switch (drag.kind) {
+        case FloorDragKind::door:
+            if (_selection.selectedDoorOf == drag.name && _selection.selectedDoor == drag.doorIndex)
+                _selection.selectedDoorOf.reset();
+            else
+                _selection.selectedDoorOf = drag.name;
+            _selection.selectedDoor = drag.doorIndex;
+            _selection.selectedName = drag.name;
+            _selection.selectedPerson.reset();
+            break;
+        case FloorDragKind::person:
+            if (!drag.person) break;
+            _selection.selectedPerson = drag.person->key();
+            _selection.selectedName.reset();
+            if (design() && drag.person->isStaff()) _pane->loadStatusLists();
+            break;
+        case FloorDragKind::pan: deselect(); return;
+        case FloorDragKind::move:
+        case FloorDragKind::resize: {
+            const auto e = drag.name ? _data.plan.byName(*drag.name) : std::nullopt;
+            if (e && (design() || !e->isHall())) {
+                _selection.selectedName = e->name();
+                _selection.selectedPerson.reset();
+                _selection.selectedDoorOf.reset();
+                _selection.composeWho.reset();
+                _selection.composeWhat.reset();
+            }
+            break;
+        }
+    }
+    refresh();
+}
+
+void FloorPlanView::deselect() {
+    _selection.selectedName.reset();
+    _selection.selectedPerson.reset();
+    _selection.selectedDoorOf.reset();
+    _selection.composeWho.reset();
+    _selection.composeWhat.reset();
+    refresh();
+}
+
+void FloorPlanView::setSelectedName(std::optional<QString> name) {
+    _selection.selectedName = std::move(name);
+    refresh();
+}
+
+void FloorPlanView::setComposeWho(const QString& who) {
+    _selection.composeWho = who;
+    refresh();
+}
+
+void FloorPlanView::setComposeWhat(const QString& what) {
+    _selection.composeWhat = what;
+    refresh();
+}
+
+void FloorPlanView::disarmDoor() {
+    _selection.selectedDoorOf.reset();
+    refresh();
+}
+
+void FloorPlanView::_refuse(const QString& name) {
+    if (_refuseTimer) _refuseTimer();
+    _refusedName = name;
+    const platform::LifeWatch life = _life.watch();
+    _refuseTimer = _timers->start(std::chrono::milliseconds(kRefuseFlashMs), false, [this, life] {
+        if (!life.alive()) return;
+        _refuseTimer = nullptr;
+        _refusedName.reset();
+        refresh();
+    });
+}
+
+void FloorPlanView::_zoomAt(QPointF view, double factor) {
+    _camera.userMoved = true;
+    const FloorTransform t = zoomAt({_camera.zoom, _camera.pan}, view, factor);
+    _camera.zoom = t.zoom;
+    _camera.pan = t.pan;
+    refresh();
+}
+
+void FloorPlanView::_gestureStep() {
+    _viewport->setGesturing(true);
+    if (_gestureTimer) _gestureTimer();
+    const platform::LifeWatch life = _life.watch();
+    _gestureTimer = _timers->start(std::chrono::milliseconds(kGestureRestMs), false, [this, life] {
+        if (!life.alive()) return;
+        _gestureTimer = nullptr;
+        _viewport->setGesturing(false);
+    });
+}
+
+void FloorPlanView::_gestureRest() {
+    if (_gestureTimer) _gestureTimer();
+    _gestureTimer = nullptr;
+    _viewport->setGesturing(false);
+}
+
+void FloorPlanView::zoomCenter(double factor) {
+    // The toolbar's and the keys' zoom is one step, drawn sharp at once.
+    _gestureRest();
+    _zoomAt(QPointF(_camera.viewSize.width() / 2, _camera.viewSize.height() / 2), factor);
+}
+
+void FloorPlanView::fit() {
+    _gestureRest();
+    const FloorFit f = fitPlan(_data.plan.elements(), _camera.viewSize, _scene->stripVisible());
+    if (f.fitted) _camera.fitted = true;
+    _camera.zoom = f.transform.zoom;
+    _camera.pan = f.transform.pan;
+    _bar->syncFitLabel();
+    _viewport->update();
+    emit stateChanged();
+}
+
+void FloorPlanView::_onScroll(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) {
+    // The wheel has no end: its gesture rests when the notches stop.
+    _gestureStep();
+    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
+        _zoomAt(pos, scrollZoomFactor(delta.y()));
+        return;
+    }
+    // Scrolling pans without counting as the user's move: a resize still refits.
+    _camera.pan -= delta;
+    _viewport->update();
+    emit stateChanged();
+}
+
+bool FloorPlanView::_onKey(int key, bool autoRepeat, bool) {
+    if (autoRepeat)
+        return key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_0 ||
+               key == Qt::Key_Escape;
+    switch (key) {
+        case Qt::Key_Equal:
+        case Qt::Key_Plus: zoomCenter(kZoomStep); return true;
+        case Qt::Key_Minus: zoomCenter(1 / kZoomStep); return true;
+        case Qt::Key_0: fit(); return true;
+        case Qt::Key_Escape: deselect(); return true;
+        default: return false;
+    }
+}
+
+// The toolbar's actions.
+
+QList<models::Presence> FloorPlanView::locatablePeople() const { return locatable(_data, _scene->staff(), now()); }
+
+void FloorPlanView::selectPerson(const QString& key) {
+    _selection.selectedPerson = key;
+    _selection.selectedName.reset();
+    if (design() && key.startsWith(QStringLiteral("s:"))) _pane->loadStatusLists();
+    refresh();
+}
+
+void FloorPlanView::toggleLocating() {
+    _selection.locating = !_selection.locating;
+    if (_selection.locating) {
+        _selection.selectedName.reset();
+        _selection.selectedPerson.reset();
+    }
+    refresh();
+}
+
+void FloorPlanView::closeLocating() {
+    _selection.locating = false;
+    refresh();
+}
+
+void FloorPlanView::locate(const QString& key) {
+    _selection.locatedKey = key;
+    _selection.locating = false;
+    _syncGlow();
+    refresh();
+}
+
+void FloorPlanView::clearLocated() {
+    _selection.locatedKey.reset();
+    _syncGlow();
+    refresh();
+}
+
+void FloorPlanView::toggleLock() {
+    _selection.selectedName.reset();
+    refresh();
+    savePlan(_data.plan.copyWith({.locked = !_data.plan.locked()}));
+}
+
+QCoro::Task<void> FloorPlanView::confirmNewDay() {
+    const platform::LifeWatch life = _life.watch();
+    ConfirmText text;
+    text.title = QStringLiteral("Start a new day?");
+    text.text = newDayText(noun(), nounPlural(), presentPatients(_data.people));
+    text.cancel = QStringLiteral("Not yet");
+    text.confirm = QStringLiteral("New day");
+    text.confirmColor = paneKit().colors.warning;
+    text.key = QStringLiteral("floor-new-day-dialog");
+    const bool yes = co_await askConfirm(this, text);
+    if (!yes || !life.alive()) co_return;
+    _selection.selectedPerson.reset();
+    _selection.locatedKey.reset();
+    _selection.locating = false;
+    _syncGlow();
+    refresh();
+    auto newDay = _data.onNewDay;
+    if (newDay) co_await newDay();
+}
+
+// The design panes' whole-plan actions.
+
+void FloorPlanView::selectElement(const QString& name) {
+    _selection.selectedName = name;
+    _selection.selectedPerson.reset();
+    refresh();
+}
+
+void FloorPlanView::savePlan(const models::FloorPlan& plan) {
+    if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(plan));
+}
+
+void FloorPlanView::replacePlan(const models::FloorPlan& plan, bool fromOrigin) {
+    if (fromOrigin) {
+        _camera.zoom = 1;
+        _camera.pan = QPointF();
+    }
+    _selection.selectedName.reset();
+    _selection.selectedPerson.reset();
+    _camera.fitted = false;
+    _camera.refitPending = true;
+    refresh();
+    savePlan(plan);
 }
 
 }  // namespace corvane::widgets

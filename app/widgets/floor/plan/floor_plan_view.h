@@ -7,17 +7,19 @@
 // design mode (the plan is unlocked and the host lets this user design) or use
 // mode. The only thing it keeps on the device is its side pane's width.
 //
-// The work is split by concern: this file holds the life cycle and the frame
-// (toolbar slot, side pane and its handle, viewport); floor_plan_input.cpp the
-// pointer state machine, keys, zoom and fit; floor_plan_scene.cpp what is drawn
-// where; floor_viewport.cpp the painting and the raw events.
+// The view is the root of its parts: it owns the camera and the selection and
+// hands the parts what they need. FloorPointerMachine turns presses into
+// actions and owns the gesture; FloorPlanScene says what is drawn where;
+// FloorViewport paints and takes the raw events; FloorPlanBar is the toolbar;
+// FloorSidePane shows the pane for the selection and owns its typed drafts.
 
 #include "models/core/timestamp.h"
 #include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/floor/floor_view_inputs.h"
+#include "widgets/floor/plan/floor_door_swings.h"
 #include "widgets/floor/plan/floor_element_painter.h"
-#include "widgets/floor/plan/floor_hit_tests.h"
+#include "widgets/floor/plan/floor_pointer_machine.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/floor_view_state.h"
 
@@ -25,22 +27,22 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegion>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
-class QScrollArea;
 class QVariantAnimation;
-class QTimer;
 
 namespace corvane::widgets {
 
 namespace floor {
 class FloorViewport;
 class FloorPaneHandle;
+class FloorPlanBar;
+class FloorPlanDesigner;
+class FloorPlanScene;
+class FloorSidePane;
 struct PaneKit;
 }  // namespace floor
 
@@ -66,8 +68,6 @@ struct FloorPlanViewEnv {
 inline constexpr int kRefuseFlashMs = 600;
 // One cycle of every glow and pulse.
 inline constexpr int kGlowCycleMs = 1400;
-// Doors swing open or shut in this time.
-inline constexpr int kDoorSwingMs = 550;
 // The clocks' redraw.
 inline constexpr int kClockTickMs = 1000;
 // A pan, zoom or pinch with no step for this long has come to rest and is drawn sharp.
@@ -88,7 +88,19 @@ public:
     // Whether the surrounding screen lets the view animate; a hidden view never does.
     void setMayAnimate(bool may);
 
-    const floor::FloorViewState& state() const { return _s; }
+    // The view's state, each part read-only here and changed by its owner.
+    const floor::FloorCamera& camera() const { return _camera; }
+    const floor::FloorSelection& selection() const { return _selection; }
+    const floor::FloorGesture& gesture() const { return _pointer.gesture(); }
+    const floor::FloorDrafts& drafts() const;
+    double paneWidth() const { return _paneWidth; }
+    // The room that just refused a drop, while it flashes.
+    const std::optional<QString>& refusedName() const { return _refusedName; }
+    const floor::FloorPlanScene& scene() const { return *_scene; }
+    // The person lifted and carried now, if any.
+    std::optional<models::Presence> draggedPerson() const { return _pointer.draggedPerson(); }
+    models::Timestamp now() const;
+
     bool design() const;
     bool paneShown() const;
     bool somethingLit() const;
@@ -98,14 +110,14 @@ public:
     // How the named element is drawn now (its live form while dragged); none when not on the plan.
     std::optional<floor::FloorElementLook> lookOf(const QString& name) const;
     // Where lit things are drawn now, in viewport pixels: all the pulse repaints.
-    QRegion litRegion() const { return _litRegion(); }
+    QRegion litRegion() const;
     // The door openness of a room now (1 free, 0 in use).
     double doorOpenness(const QString& name) const;
 
     // The toolbar row and the side pane's column, which the view fills as its mode and
     // selection change.
-    QWidget* toolbarSlot() const { return _bar; }
-    QWidget* paneBody() const { return _paneBody; }
+    QWidget* toolbarSlot() const;
+    QWidget* paneBody() const;
     floor::FloorViewport* viewport() const { return _viewport; }
 
     // Operations the toolbar and panes use.
@@ -120,16 +132,32 @@ public:
     void toggleLocating();
     void locate(const QString& key);
     void clearLocated();
+    void closeLocating();
+    void toggleLock();
     QCoro::Task<void> confirmNewDay();
+    // Each of these changes the selection, then rebuilds and tells as `refresh` does.
+    void setSelectedName(std::optional<QString> name);
+    void setComposeWho(const QString& who);
+    void setComposeWhat(const QString& what);
+    void disarmDoor();
+    // Selects the element alone, as a tap on it does.
+    void selectElement(const QString& name);
     // The design panes' whole-plan actions.
-    void placeRoom(const QString& name);
-    void addHall();
-    void autoLayout();
-    QCoro::Task<void> createRoom();
-    QCoro::Task<void> confirmReset();
-    QCoro::Task<void> fromPhoto();
+    floor::FloorPlanDesigner& designer() { return *_designer; }
+    // Hands the host a new plan; not waited for.
+    void savePlan(const models::FloorPlan& plan);
+    // Hands the host a plan that replaces the whole design: nothing stays selected and the
+    // plan is fitted anew (`fromOrigin`: from zoom 1 at the origin).
+    void replacePlan(const models::FloorPlan& plan, bool fromOrigin);
     // The people who can be found now, in order.
     QList<models::Presence> locatablePeople() const;
+
+    // What the panes are drawn with, and the person noun of the theme's pack.
+    floor::PaneKit paneKit() const;
+    QString noun() const;
+    QString nounPlural() const;
+    // Rebuilds the toolbar and the pane, redraws, and emits stateChanged.
+    void refresh();
 
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
     void setGlowValueForFrame(double value);
@@ -147,28 +175,20 @@ private:
     friend class floor::FloorViewport;
     friend class floor::FloorPaneHandle;
 
-    struct DoorSwing {
-        double from = 1;
-        double to = 1;
-        qint64 startMs = 0;
-    };
-
     // Life cycle.
     void _build();
     void _syncTicker();
     void _syncGlow();
     void _syncTickersOn();
     void _syncDoors(bool first);
-    void _tickDoors();
     void _loadPaneWidth();
     void _setPaneWidth(double width);
     void _paneDragEnded();
     void _layoutViewport(QSizeF size);
-    void _refreshCaches();
-    models::Timestamp _now() const;
-    void _changed();
 
-    // Input (floor_plan_input.cpp).
+    // Input, as the viewport hands it on.
+    floor::FloorPointerScene _pointerScene() const;
+    void _apply(const floor::FloorPointerActions& actions);
     void _onDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods);
     void _onMove(int pointer, QPointF pos);
     void _onUp(int pointer, QPointF pos);
@@ -181,118 +201,30 @@ private:
     // A step of a pan, zoom or pinch, and its end.
     void _gestureStep();
     void _gestureRest();
-    void _loadPaneLists();
-    floor::FloorDrag _begin(floor::FloorDragKind kind, int pointer, QPointF start);
-    std::optional<models::FloorElement> _elementAt(QPointF world) const;
-    bool _inStrip(QPointF view) const;
-    std::optional<int> _tokenAt(QPointF view) const;
-
-    // Side pane (floor_plan_panes.cpp, floor_person_pane.cpp) and toolbar (floor_plan_bar.cpp).
-    enum class PersonAction { checkout, makeRoom };
-    struct PaneKey {
-        quint64 data = 0;
-        std::optional<QString> selectedName;
-        std::optional<QString> selectedPerson;
-        std::optional<QString> composeWho;
-        std::optional<QString> composeWhat;
-        std::optional<QString> locatedKey;
-        std::optional<QString> selectedDoorOf;
-        int selectedDoor = 0;
-        bool locating = false;
-        bool design = false;
-        double paneWidth = 0;
-        int pack = 0;
-        friend bool operator==(const PaneKey&, const PaneKey&) = default;
-    };
-    PaneKey _paneKey() const;
-    floor::PaneKit _kit() const;
-    QString _noun() const;
-    QString _nounPlural() const;
-    void _buildPane();
-    void _tickPane();
-    QWidget* _paneReplies(const floor::PaneKit& kit);
-    QWidget* _paneRoomLocked(const floor::PaneKit& kit, const models::FloorElement& element);
-    QWidget* _paneRoomHistory(const floor::PaneKit& kit, const QString& room);
-    QWidget* _panePerson(const floor::PaneKit& kit, const models::Presence& person);
-    QWidget* _paneHistory(const floor::PaneKit& kit, const models::Presence& person);
-    QWidget* _paneLocate(const floor::PaneKit& kit);
-    QWidget* _locateChips(const floor::PaneKit& kit, const QList<models::Presence>& people);
-    QWidget* _labelField(const floor::PaneKit& kit, const models::Presence& person);
-    void _act(const models::Presence& person, PersonAction kind);
-    std::optional<models::Presence> _personFor(const QString& key) const;
-    std::optional<models::Presence> _selectedPresence() const;
-    void _buildBar();
-    void _toggleLock();
-    // Design panes (floor_design_panes.cpp).
-    QStringList _unplacedRooms() const;
-    QRectF _viewInWorld() const;
-    void _save(const models::FloorPlan& plan);
-    void _replacePlan(const models::FloorPlan& plan);
-    void _applySize(const models::FloorElement& room);
-    QWidget* _paneFloor(const floor::PaneKit& kit);
-    QWidget* _paneRoom(const floor::PaneKit& kit, const models::FloorElement& room);
-    QWidget* _paneHall(const floor::PaneKit& kit, const models::FloorElement& hall);
-    void _syncFitLabel();
-
-    // Scene (floor_plan_scene.cpp).
-    QStringList _allStaff() const { return _staff; }
-    QList<floor::FloorTokenSpot> _tokens() const;
-    QList<models::Presence> _stripPeople() const;
-    bool _stripVisible() const;
-    bool _overdue(const models::Presence& person) const;
-    bool _anyOverdue() const;
-    bool _personLit(const models::Presence& person) const;
-    floor::FloorElementLook _elementLook(const models::FloorElement& element, const floor::FloorColors& colors) const;
-    QList<models::FloorElement> _shownElements() const;
-    floor::FloorTokenContext _tokenContext(const floor::FloorColors& colors) const;
-    std::optional<models::Presence> _draggedPerson() const;
-    QRegion _litRegion() const;
-    // How far beyond its box the element may paint, in plan units.
-    double _elementReach(const models::FloorElement& element, const QList<models::FloorCut>& cuts) const;
 
     FloorViewInputs _data;
     FloorPlanViewEnv _env;
-    floor::FloorViewState _s;
+    floor::FloorCamera _camera;
+    floor::FloorSelection _selection;
+    floor::FloorPointerMachine _pointer;
+    std::unique_ptr<floor::FloorPlanScene> _scene;
+    std::unique_ptr<floor::FloorPlanDesigner> _designer;
+    std::optional<QString> _refusedName;
+    double _paneWidth = floor::kPaneWidth;
+    bool _paneWasShown = false;
+    bool _tickersOn = true;
     std::shared_ptr<platform::TimerSource> _timers;
     platform::TimerSource::Cancel _clockTimer;
     platform::TimerSource::Cancel _refuseTimer;
     platform::TimerSource::Cancel _gestureTimer;
     QVariantAnimation* _glow = nullptr;
-    QTimer* _doorFrames = nullptr;
-    QHash<QString, DoorSwing> _doors;
+    floor::FloorDoorSwings _doors;
     bool _mayAnimate = true;
 
-    // Worked out once per data: the staff roster and hallway openings.
-    QStringList _staff;
-    QHash<QString, QList<models::FloorCut>> _cuts;
-    QHash<QString, QList<models::Presence>> _drawn;
-    QSet<QString> _boardRooms;
-    std::optional<QString> _waitingName;
-    mutable QHash<QString, QList<models::RoomStateButton>> _buttons;
-    // The strip depends on the data and, with staff days, on the minute: kept per second.
-    struct StripMemo {
-        bool valid = false;
-        qint64 second = 0;
-        QList<models::Presence> people;
-        bool visible = false;
-    };
-    mutable StripMemo _strip;
-    const QList<models::RoomStateButton>& _buttonsFor(const QString& name) const;
-    const StripMemo& _stripMemo() const;
-
-    QWidget* _bar = nullptr;
-    QWidget* _barWrap = nullptr;
-    QString _barKey;
-    class CorvButton* _fitButton = nullptr;
-    std::optional<PaneKey> _builtPane;
-    quint64 _dataGen = 0;
-    // Texts of the pane that run with the clock: rewritten every tick, not rebuilt.
-    std::vector<std::function<void()>> _live;
-    QScrollArea* _pane = nullptr;
-    QWidget* _paneBody = nullptr;
+    floor::FloorPlanBar* _bar = nullptr;
+    floor::FloorSidePane* _pane = nullptr;
     floor::FloorPaneHandle* _handle = nullptr;
     floor::FloorViewport* _viewport = nullptr;
-    QPointer<QWidget> _emergency;
     platform::LifeToken _life;
 };
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the floor plan view keeps of its own: zoom and pan, the selection, the
-// drag or pinch under way, the fit flags, the flash of a refused drop and the
-// side pane's width. It never holds office data beyond the drag's snapshot.
+// What the floor plan view keeps of its own, in four parts each changed by one
+// owner: the camera (the view), the selection (the view), the gesture under way
+// (the pointer machine) and the typed drafts of the side pane (the side pane).
+// None holds office data beyond a drag's snapshot.
 
 #include "models/floor/floor_plan.h"
 #include "models/people/presence.h"
-#include "models/people/status_list.h"
 
 #include <QList>
 #include <QPair>
@@ -44,12 +44,42 @@ struct FloorPinch {
     QPointF focus;
 };
 
-struct FloorViewState {
+// Zoom and pan, the viewport's size and the fit flags.
+struct FloorCamera {
     double zoom = 1.0;
     QPointF pan;
+    QSizeF viewSize;
+    bool fitted = false;
+    bool userMoved = false;
+    bool refitPending = false;
+};
+
+// What is picked: an element or a person, an armed door, the person found, and
+// the page being composed for the selected room.
+struct FloorSelection {
     std::optional<QString> selectedName;
     std::optional<QString> selectedPerson;
-    std::optional<QList<models::StatusList>> paneLists;
+    std::optional<QString> selectedDoorOf;
+    int selectedDoor = 0;
+    std::optional<QString> locatedKey;
+    bool locating = false;
+    std::optional<QString> composeWho;
+    std::optional<QString> composeWhat;
+};
+
+// The pointers down and what they are doing.
+struct FloorGesture {
+    // Pointers down, in the order they went down.
+    QList<QPair<int, QPointF>> pointers;
+    std::optional<FloorDrag> drag;
+    std::optional<FloorPinch> pinch;
+    std::optional<models::FloorElement> liveElement;
+    std::optional<QPointF> dragPoint;
+    std::optional<QString> dropTarget;
+};
+
+// The side pane's text fields as typed, and whom each was last filled for.
+struct FloorDrafts {
     QString renameText;
     QString labelText;
     QString widthText;
@@ -58,27 +88,6 @@ struct FloorViewState {
     std::optional<QString> renameFor;
     std::optional<QString> labelFor;
     std::optional<QString> sizeFor;
-    bool paneWasShown = false;
-    bool refitPending = false;
-    std::optional<QString> composeWho;
-    std::optional<QString> composeWhat;
-    std::optional<QString> locatedKey;
-    bool locating = false;
-    std::optional<QString> selectedDoorOf;
-    int selectedDoor = 0;
-    std::optional<FloorDrag> drag;
-    // Pointers down, in the order they went down.
-    QList<QPair<int, QPointF>> pointers;
-    std::optional<FloorPinch> pinch;
-    QSizeF viewSize;
-    bool fitted = false;
-    bool userMoved = false;
-    std::optional<models::FloorElement> liveElement;
-    std::optional<QPointF> dragPoint;
-    std::optional<QString> dropTarget;
-    std::optional<QString> refusedName;
-    bool tickersOn = true;
-    double paneWidth = kPaneWidth;
 };
 
 }  // namespace corvane::widgets::floor

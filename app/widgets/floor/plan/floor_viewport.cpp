@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_people_layer.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QKeyEvent>
@@ -103,7 +104,7 @@ QPainterPath FloorViewport::_framePath() const {
 }
 
 QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
-    const FloorViewState& s = _view._s;
+    const FloorCamera& s = _view.camera();
     const FloorTransform t{s.zoom, s.pan};
     const QRectF r(toView(t, world.topLeft() - QPointF(reach, reach)),
                    toView(t, world.bottomRight() + QPointF(reach, reach)));
@@ -119,13 +120,13 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
     for (const FloorElement& e : shown) {
-        const bool live = v._s.liveElement && v._s.liveElement->name() == e.name();
+        const bool live = v.gesture().liveElement && v.gesture().liveElement->name() == e.name();
         std::optional<FloorElementLook> look;
-        if (live) look = v._elementLook(e, c);
-        const double reach = v._elementReach(e, live ? look->cuts : v._cuts.value(e.name()));
+        if (live) look = v.scene().elementLook(e, c);
+        const double reach = v.scene().elementReach(e, live ? look->cuts : v.scene().cuts().value(e.name()));
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
         if (bounds.isEmpty()) continue;
-        if (!look) look = v._elementLook(e, c);
+        if (!look) look = v.scene().elementLook(e, c);
         items.append(FloorLayerElement{std::move(*look), pulse, bounds});
     }
     return items;
@@ -133,23 +134,23 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
 
 QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c) const {
     FloorPlanView& v = _view;
-    const FloorTokenContext ctx = v._tokenContext(c);
-    const std::optional<Presence> dragged = v._draggedPerson();
+    const FloorTokenContext ctx = v.scene().tokenContext(c);
+    const std::optional<Presence> dragged = v.draggedPerson();
     const bool glowing = v.glowRunning();
     const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
     // A token's paint reaches this far around its anchor at most.
     const double reach = tokenPaintBounds(QPointF(), true).width();
     QList<FloorLayerToken> items;
     for (const FloorElement& e : shown) {
-        const auto drawn = v._drawn.constFind(e.name());
-        if (drawn == v._drawn.constEnd() || drawn->isEmpty()) continue;
+        const auto drawn = v.scene().drawn().constFind(e.name());
+        if (drawn == v.scene().drawn().constEnd() || drawn->isEmpty()) continue;
         if (_viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach).isEmpty()) continue;
         for (const FloorSlot& slot : slotsOf(*drawn, e)) {
             if (dragged && dragged->key() == slot.person.key()) continue;
-            const bool lit = v._personLit(slot.person);
+            const bool lit = v.scene().personLit(slot.person);
             const QRect bounds = _viewBox(tokenPaintBounds(slot.top, lit), 0);
             if (bounds.isEmpty()) continue;
-            const auto remaining = patientRemaining(v._data, slot.person, ctx.now);
+            const auto remaining = patientRemaining(v.data(), slot.person, ctx.now);
             items.append(FloorLayerToken{tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top,
                                          glowValue, bounds});
         }
@@ -158,10 +159,10 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
 }
 
 const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
-    const FloorViewState& s = _view._s;
+    const FloorCamera& s = _view.camera();
     // A selection in design draws the picture whole: a tap is rare, and a repaint of
     // the selected room alone was seen to differ from a whole frame by a colour step.
-    const QString selection = _view.design() ? s.selectedName.value_or(QString()) : QString();
+    const QString selection = _view.design() ? _view.selection().selectedName.value_or(QString()) : QString();
     const FloorLayerKey key{size(), devicePixelRatioF(), s.zoom, s.pan, _layerGeneration, selection};
     const FloorTransform now{s.zoom, s.pan};
     if (_gesturing && !_gesture.fits(key) && _layers.key()) {
@@ -199,11 +200,11 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
 void FloorViewport::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const FloorColors& c = _colors();
-    const QList<FloorElement> shown = _view._shownElements();
+    const QList<FloorElement> shown = _view.scene().shownElements();
     if (_cached) {
         floorLayerCopy(p, _picture(c, shown), event->region());
     } else {
-        const FloorTransform now{_view._s.zoom, _view._s.pan};
+        const FloorTransform now{_view.camera().zoom, _view.camera().pan};
         _paintFloor(p, event->region(), c, _elementItems(shown, c), now);
         _paintTokens(p, event->region(), _tokenItems(shown, c), false, now);
     }
@@ -214,9 +215,9 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     const double stripTop =
         std::min(height() - kStripHeight, tokenPaintBounds(stripTokenTop(0, height()), true).top()) - 2;
     const QRect stripBand(0, int(std::floor(stripTop)), width(), height() - int(std::floor(stripTop)));
-    if (_view._stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
+    if (_view.scene().stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
     _paintLifted(p, c);
-    if (_view._data.plan.isEmpty()) _paintEmpty(p, c);
+    if (_view.data().plan.isEmpty()) _paintEmpty(p, c);
     p.setClipping(false);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.border, 1));
@@ -293,14 +294,15 @@ void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorC
 
 void FloorViewport::_paintHandles(QPainter& p, const FloorColors& c) {
     const FloorPlanView& v = _view;
-    const FloorViewState& s = v._s;
-    if (!v.design() || !s.selectedName) return;
+    const FloorCamera& s = v.camera();
+    const std::optional<QString>& selected = v.selection().selectedName;
+    if (!v.design() || !selected) return;
     p.save();
     p.translate(s.pan);
     p.scale(s.zoom, s.zoom);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const FloorElement& e : v._shownElements()) {
-        if (e.name() != *s.selectedName) continue;
+    for (const FloorElement& e : v.scene().shownElements()) {
+        if (e.name() != *selected) continue;
         for (const FloorHandle& h : floorHandles(e, s.zoom)) {
             p.setPen(QPen(c.cardFace, 2 / s.zoom));
             p.setBrush(c.selection);
@@ -312,16 +314,16 @@ void FloorViewport::_paintHandles(QPainter& p, const FloorColors& c) {
 
 void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
     FloorPlanView& v = _view;
-    const FloorViewState& s = v._s;
+    const FloorGesture& s = v.gesture();
     const double top = height() - kStripHeight;
     const QRectF band(0, top, width(), kStripHeight);
     p.fillRect(band, c.row);
-    const bool over = v._draggedPerson() && s.dragPoint && v._inStrip(*s.dragPoint);
+    const bool over = v.draggedPerson() && s.dragPoint && v.scene().inStrip(*s.dragPoint);
     p.fillRect(QRectF(0, top, width(), over ? 3 : 1), over ? c.selection : c.border);
-    const models::Timestamp now = v._now();
-    const QList<Presence>& strip = v._stripMemo().people;
+    const models::Timestamp now = v.now();
+    const QList<Presence>& strip = v.scene().stripPeople();
     // The label block, scaled down to fit 160 × 64.
-    const StripTitle title = stripTitle(v._data, v._staff, now);
+    const StripTitle title = stripTitle(v.data(), v.scene().staff(), now);
     QFont titleFont;
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::Bold);
@@ -350,8 +352,8 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
         p.drawText(QPointF(0, tm.height() + sm.height() + 6 + nm.ascent()), QStringLiteral("Nobody here"));
     }
     p.restore();
-    const FloorTokenContext ctx = v._tokenContext(c);
-    const std::optional<Presence> dragged = v._draggedPerson();
+    const FloorTokenContext ctx = v.scene().tokenContext(c);
+    const std::optional<Presence> dragged = v.draggedPerson();
     const bool glowing = v.glowRunning();
     const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
     QFont captionFont;
@@ -365,19 +367,19 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
         if (dragged && dragged->key() == person.key()) continue;
         const QPointF anchor = stripTokenTop(i, height());
         if (anchor.x() - kStripStep > width()) break;
-        const bool lit = v._personLit(person);
-        FloorTokenLook look = tokenLook(ctx, person, lit, patientRemaining(v._data, person, now), false, glowing);
-        if (v._data.staffDays && person.isStaff()) {
-            const models::StaffDayStatus status = v._data.staffDays->statusOf(person.name(), now);
+        const bool lit = v.scene().personLit(person);
+        FloorTokenLook look = tokenLook(ctx, person, lit, patientRemaining(v.data(), person, now), false, glowing);
+        if (v.data().staffDays && person.isStaff()) {
+            const models::StaffDayStatus status = v.data().staffDays->statusOf(person.name(), now);
             if (status == models::StaffDayStatus::notIn || status == models::StaffDayStatus::out ||
                 status == models::StaffDayStatus::away)
                 look.opacity = kFadedOpacity;
-            const QString caption = models::staffDayCaption(*v._data.staffDays, person.name(), now, clockTime);
+            const QString caption = models::staffDayCaption(*v.data().staffDays, person.name(), now, clockTime);
             p.save();
             p.translate(anchor.x() - 37, top + 1);
             p.scale(kCaptionScale, kCaptionScale);
             p.setFont(captionFont);
-            p.setPen(v._data.staffDays->lunchOver(person.name(), now) ? c.emergency : c.mutedText);
+            p.setPen(v.data().staffDays->lunchOver(person.name(), now) ? c.emergency : c.mutedText);
             const double width = 74 / kCaptionScale;
             p.drawText(QRectF(0, 0, width, cm.height()), Qt::AlignHCenter | Qt::AlignTop,
                        cm.elidedText(caption, Qt::ElideRight, width));
@@ -389,12 +391,12 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
 
 void FloorViewport::_paintLifted(QPainter& p, const FloorColors& c) {
     FloorPlanView& v = _view;
-    const std::optional<Presence> dragged = v._draggedPerson();
-    if (!dragged || !v._s.dragPoint) return;
-    const FloorTokenContext ctx = v._tokenContext(c);
-    const FloorTokenLook look = tokenLook(ctx, *dragged, v._personLit(*dragged),
-                                          patientRemaining(v._data, *dragged, ctx.now), true, v.glowRunning());
-    paintToken(p, look, *v._s.dragPoint - QPointF(0, 20), std::nullopt, _glows);
+    const std::optional<Presence> dragged = v.draggedPerson();
+    if (!dragged || !v.gesture().dragPoint) return;
+    const FloorTokenContext ctx = v.scene().tokenContext(c);
+    const FloorTokenLook look = tokenLook(ctx, *dragged, v.scene().personLit(*dragged),
+                                          patientRemaining(v.data(), *dragged, ctx.now), true, v.glowRunning());
+    paintToken(p, look, *v.gesture().dragPoint - QPointF(0, 20), std::nullopt, _glows);
 }
 
 void FloorViewport::_paintEmpty(QPainter& p, const FloorColors& c) {
@@ -439,7 +441,7 @@ bool FloorViewport::event(QEvent* event) {
         case QEvent::TouchCancel: {
             auto* touch = static_cast<QTouchEvent*>(event);
             QList<int> ids;
-            for (const auto& pointer : _view._s.pointers)
+            for (const auto& pointer : _view.gesture().pointers)
                 if (pointer.first != kMousePointer) ids.append(pointer.first);
             for (const QEventPoint& point : touch->points()) ids.append(point.id() + 1);
             for (int id : ids) _view._onCancel(id);

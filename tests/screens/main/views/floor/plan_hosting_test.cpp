@@ -333,7 +333,7 @@ TEST(PlanHosting, TheLiveViewMovesPeopleAndSavesDesignDragsOnce) {
     f.hosting->refreshViews();
     QWidget* viewport = plan->findChild<QWidget*>("floor-plan-viewport");
     ASSERT_TRUE(viewport);
-    auto at = [plan](QPointF world) { return (world * plan->state().zoom + plan->state().pan).toPoint(); };
+    auto at = [plan](QPointF world) { return (world * plan->camera().zoom + plan->camera().pan).toPoint(); };
     // The patient's token: the room's first spot, (44, 104), hit 20 below its top.
     const QPoint from = at({44, 124});
     const QPoint to = at({460, 90});

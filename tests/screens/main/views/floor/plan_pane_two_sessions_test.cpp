@@ -58,11 +58,11 @@ TEST(PlanPaneTwoSessions, APageFromTheRoomPaneReachesTheOtherComputerWithWhoAndW
     view->resize(1000, 700);
     view->show();
     view->fit();
-    const auto& s = view->state();
+    const auto& s = view->camera();
     const QPoint at = widgets::floor::toView({s.zoom, s.pan}, QPointF(144, 30)).toPoint();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_EQ(view->state().selectedName, room);
+    ASSERT_EQ(view->selection().selectedName, room);
 
     QWidget* pane = view->paneBody();
     tap(chip(pane, QStringLiteral("floor-compose-who"), who));

@@ -1,0 +1,74 @@
+#include "widgets/floor/plan/floor_design_hall_pane.h"
+
+#include "models/floor/floor_hallways.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/plan/floor_design_parts.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace corvane::widgets::floor {
+
+FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const models::FloorElement& hall)
+    : _c(context), _a(hall) {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    const models::FloorElement a = _a;
+    const QString name = a.name();
+    if (_c.drafts.renameFor != name) {
+        _c.drafts.renameFor = name;
+        _c.drafts.renameText = name;
+    }
+    QList<QWidget*> parts;
+    parts << kit.title(QStringLiteral("Hallway"), wholeText(a.w()) + QStringLiteral(" × ") + wholeText(a.h()) +
+                                                      QStringLiteral(" · no door, no state"));
+    parts << _name();
+    QList<QWidget*> presets;
+    for (const FloorSizePreset& p : hallSizePresets())
+        presets << kit.chip(p.name, a.w() == p.w && a.h() == p.h, [&view, a, p] {
+            view.savePlan(view.data().plan.withElement(a.copyWith({.w = p.w, .h = p.h})));
+        });
+    parts << kit.section(QStringLiteral("SIZE"), kit.wrap(presets));
+    parts << kit.section(QStringLiteral("ALIGN"),
+                         kit.chip(
+                             QStringLiteral("Stretch to neighbors"), false,
+                             [&view, a] {
+                                 const models::FloorPlan& plan = view.data().plan;
+                                 view.savePlan(plan.withElement(models::stretchHallToNeighbors(a, plan.elements())));
+                             },
+                             std::nullopt, kit.fullWidth()));
+    parts << kit.section(QStringLiteral("PLAN"), kit.chip(
+                                                     QStringLiteral("Remove"), false,
+                                                     [&view, name] {
+                                                         view.setSelectedName(std::nullopt);
+                                                         view.savePlan(view.data().plan.without(name));
+                                                     },
+                                                     PaneStyle::destructive));
+    parts << kit.hint(QStringLiteral(
+        "Its walls open wherever a room's door or another hallway meets them. Stretch runs it from the first to the "
+        "last room standing against it; resizing by handle sticks to their walls too."));
+    layOutColumn(this, parts, 0);
+    setObjectName(QStringLiteral("floor-design-hall-pane"));
+}
+
+QWidget* FloorDesignHallPane::_name() {
+    FloorPlanView& view = _c.view;
+    FloorDrafts& drafts = _c.drafts;
+    const QString name = _a.name();
+    QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"), QStringLiteral("Hallway"));
+    connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
+    connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, name] {
+        const QString next = drafts.renameText.trimmed();
+        if (next.isEmpty() || next == name) return;
+        const models::FloorPlan renamed = view.data().plan.renamed(name, next);
+        // A name in use leaves the plan as it was.
+        if (!renamed.byName(next) || view.data().plan.byName(next)) return;
+        drafts.renameFor = next;
+        view.setSelectedName(next);
+        view.savePlan(renamed);
+    });
+    return _c.kit.section(QStringLiteral("NAME"), field);
+}
+
+}  // namespace corvane::widgets::floor

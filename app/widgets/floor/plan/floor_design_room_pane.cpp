@@ -1,0 +1,201 @@
+#include "widgets/floor/plan/floor_design_room_pane.h"
+
+#include "models/floor/floor_geometry.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/floor_action.h"
+#include "widgets/floor/plan/floor_design_parts.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace corvane::widgets::floor {
+
+FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const models::FloorElement& room)
+    : _c(context), _r(room) {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    FloorDrafts& drafts = _c.drafts;
+    const QString name = _r.name();
+    if (drafts.sizeFor != name) {
+        drafts.sizeFor = name;
+        drafts.widthText = wholeText(_r.w());
+        drafts.heightText = wholeText(_r.h());
+    }
+    if (drafts.renameFor != name) {
+        drafts.renameFor = name;
+        drafts.renameText = name;
+    }
+    QList<QWidget*> parts;
+    parts << kit.title(name, QStringLiteral("Room · ") + wholeText(_r.w()) + QStringLiteral(" × ") + wholeText(_r.h()));
+    if (view.data().onRenameRoom) parts << _name();
+    parts << _doors();
+    parts << _size();
+    const models::FloorElement r = _r;
+    parts << kit.section(
+        QStringLiteral("WAITING"),
+        kit.chip(
+            r.waiting() ? QStringLiteral("Waiting area") : QStringLiteral("Make waiting area"), r.waiting(),
+            [&view, r] { view.savePlan(view.data().plan.withElement(r.copyWith({.waiting = !r.waiting()}))); },
+            std::nullopt, kit.fullWidth()));
+    parts << kit.section(QStringLiteral("PLAN"), kit.chip(
+                                                     QStringLiteral("Take off plan"), false,
+                                                     [&view, name] {
+                                                         view.setSelectedName(std::nullopt);
+                                                         view.savePlan(view.data().plan.without(name));
+                                                     },
+                                                     PaneStyle::destructive));
+    parts << _hint();
+    layOutColumn(this, parts, 0);
+    setObjectName(QStringLiteral("floor-design-room-pane"));
+}
+
+QWidget* FloorDesignRoomPane::_name() {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    FloorDrafts& drafts = _c.drafts;
+    const QString name = _r.name();
+    QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"));
+    connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
+    connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, name] {
+        const QString next = drafts.renameText.trimmed();
+        // The plan cannot take a name in use: the board's button and the plan would part.
+        if (next.isEmpty() || next == name || floorNameTaken(view.data(), view.scene().staff(), next)) return;
+        drafts.renameFor = next;
+        auto rename = view.data().onRenameRoom;
+        view.setSelectedName(next);
+        launchFloorAction(rename(name, next));
+    });
+    return kit.section(QStringLiteral("NAME"),
+                       kit.column({field, kit.text(QStringLiteral("Renames the Where button everywhere"), 12, 400,
+                                                   kit.colors.faintText)},
+                                  4));
+}
+
+QWidget* FloorDesignRoomPane::_doors() {
+    const QList<models::FloorDoorSpot> doors = _r.doors();
+    const FloorSelection& selection = _c.view.selection();
+    const bool armedHere = selection.selectedDoorOf == _r.name();
+    QList<QWidget*> rows;
+    for (int i = 0; i < doors.size(); ++i) rows << _door(i, armedHere && selection.selectedDoor == i);
+    FloorPlanView& view = _c.view;
+    const models::FloorElement r = _r;
+    rows << _c.kit.chip(QStringLiteral("+ Door"), false,
+                        [&view, r] { view.savePlan(view.data().plan.withElement(r.withAddedDoor())); });
+    return _c.kit.section(QStringLiteral("DOORS"), _c.kit.column(rows, 6));
+}
+
+QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
+    static const QList<QPair<QString, models::FloorDoorSide>> sides{{"Top", models::FloorDoorSide::north},
+                                                                    {"Right", models::FloorDoorSide::east},
+                                                                    {"Bottom", models::FloorDoorSide::south},
+                                                                    {"Left", models::FloorDoorSide::west}};
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    const models::FloorElement r = _r;
+    const QList<models::FloorDoorSpot> doors = r.doors();
+    // The door's number (lit when armed) and its ×, then its four sides.
+    auto* head = new QWidget;
+    auto* line = new QHBoxLayout(head);
+    line->setContentsMargins(0, 0, 0, 0);
+    QLabel* number = kit.text(QStringLiteral("Door ") + QString::number(i + 1), 13, 800,
+                              armed ? kit.colors.selection : kit.colors.ink);
+    number->setObjectName(armed ? QStringLiteral("floor-door-armed") : QStringLiteral("floor-door-number"));
+    line->addWidget(number, 1);
+    if (doors.size() > 1) {
+        CorvButton* drop = kit.chip(
+            QStringLiteral("×"), false,
+            [&view, r, i] {
+                const bool wasArmed = view.selection().selectedDoorOf == r.name();
+                view.savePlan(view.data().plan.withElement(r.withoutDoor(i)));
+                if (wasArmed)
+                    view.disarmDoor();
+                else
+                    view.refresh();
+            },
+            PaneStyle::destructive, 40);
+        drop->setFixedHeight(32);
+        drop->setObjectName(QStringLiteral("floor-door-remove"));
+        line->addWidget(drop);
+    }
+    // Four across when they fit their words, else two by two.
+    const double across = (kit.fullWidth() - 3 * 8) / 4;
+    const double sideWidth = across >= 64 ? across : kit.fullWidth() / 2 - 4;
+    QList<QWidget*> sideChips;
+    for (const auto& [label, side] : sides) {
+        const double at = doors[i].at;
+        const models::FloorDoorSide s = side;
+        CorvButton* b = kit.chip(
+            label, doors[i].side == side,
+            [&view, r, i, s, at] { view.savePlan(view.data().plan.withElement(r.withDoor(i, s, at))); }, std::nullopt,
+            sideWidth);
+        b->setObjectName(QStringLiteral("floor-door-side"));
+        sideChips << b;
+    }
+    QWidget* row = kit.column({head, kit.wrap(sideChips)}, 4);
+    row->setObjectName(QStringLiteral("floor-door-row"));
+    return row;
+}
+
+QWidget* FloorDesignRoomPane::_size() {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    FloorDrafts& drafts = _c.drafts;
+    auto* sizeRow = new QWidget;
+    auto* sizeLine = new QHBoxLayout(sizeRow);
+    sizeLine->setContentsMargins(0, 0, 0, 0);
+    QLineEdit* width = paneField(drafts.widthText, QStringLiteral("floor-width"), QStringLiteral("Width"));
+    QLineEdit* height = paneField(drafts.heightText, QStringLiteral("floor-height"), QStringLiteral("Height"));
+    for (QLineEdit* field : {width, height}) {
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), field));
+        connect(field, &QLineEdit::returnPressed, field, [this] { _applySize(); });
+        sizeLine->addWidget(field);
+    }
+    connect(width, &QLineEdit::textEdited, width, [&drafts](const QString& t) { drafts.widthText = t; });
+    connect(height, &QLineEdit::textEdited, height, [&drafts](const QString& t) { drafts.heightText = t; });
+    QList<QWidget*> presets;
+    const models::FloorElement r = _r;
+    for (const FloorSizePreset& p : roomSizePresets())
+        presets << kit.chip(p.name, r.w() == p.w && r.h() == p.h, [&view, &drafts, r, p] {
+            drafts.widthText = wholeText(p.w);
+            drafts.heightText = wholeText(p.h);
+            view.savePlan(view.data().plan.withElement(r.copyWith({.w = p.w, .h = p.h})));
+        });
+    return kit.section(QStringLiteral("SIZE"), kit.column({sizeRow, kit.wrap(presets)}, 8));
+}
+
+QWidget* FloorDesignRoomPane::_hint() {
+    const FloorSelection& selection = _c.view.selection();
+    if (selection.selectedDoorOf == _r.name() && selection.selectedDoor < _r.doors().size())
+        return _c.kit.hint(QStringLiteral("Door ") + QString::number(selection.selectedDoor + 1) +
+                           QStringLiteral(" is armed: press and drag anywhere on this room to slide it along the "
+                                          "walls. Click elsewhere to let go."));
+    return _c.kit.hint(
+        QStringLiteral("Click a door to arm it, then drag it along the walls; + Door adds another. "
+                       "Width and height snap to 8px. Its state is set once the plan is locked."));
+}
+
+void FloorDesignRoomPane::_applySize() {
+    FloorDrafts& drafts = _c.drafts;
+    bool okW = false;
+    bool okH = false;
+    const double typedW = drafts.widthText.toDouble(&okW);
+    const double typedH = drafts.heightText.toDouble(&okH);
+    if (!okW || !okH) return;
+    const double w = std::max(96.0, models::snapToFloorGrid(typedW));
+    const double h = std::max(96.0, models::snapToFloorGrid(typedH));
+    drafts.widthText = wholeText(w);
+    drafts.heightText = wholeText(h);
+    _c.invalidate();
+    if (w == _r.w() && h == _r.h()) {
+        _c.view.refresh();
+        return;
+    }
+    _c.view.savePlan(_c.view.data().plan.withElement(_r.copyWith({.w = w, .h = h})));
+    _c.view.refresh();
+}
+
+}  // namespace corvane::widgets::floor

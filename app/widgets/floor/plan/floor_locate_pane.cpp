@@ -1,0 +1,62 @@
+#include "widgets/floor/plan/floor_locate_pane.h"
+
+#include "models/people/presence_map.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+
+namespace corvane::widgets::floor {
+
+FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    QList<QWidget*> parts;
+    auto* head = new QWidget;
+    auto* row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel* title = kit.text(QStringLiteral("LOCATE"), 11.5, 700, kit.colors.mutedText);
+    QFont font = title->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    title->setFont(font);
+    row->addWidget(title, 1);
+    CorvButton* close =
+        floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-locate-close"));
+    close->setMinHeight(32);
+    close->setFixedHeight(32);
+    close->setOnPressed([&view] { view.closeLocating(); });
+    row->addWidget(close);
+    parts << head;
+    const QList<models::Presence> people = view.locatablePeople();
+    QList<models::Presence> staff;
+    QList<models::Presence> patients;
+    for (const models::Presence& p : people) (p.isStaff() ? staff : patients).append(p);
+    if (people.isEmpty()) {
+        QLabel* none = kit.text(QStringLiteral("Nobody to find yet."), 12, 400, kit.colors.faintText);
+        none->setObjectName(QStringLiteral("floor-locate-empty"));
+        parts << none;
+    }
+    if (!staff.isEmpty()) parts << kit.section(QStringLiteral("STAFF"), _chips(staff));
+    if (!patients.isEmpty()) parts << kit.section(view.nounPlural().toUpper(), _chips(patients));
+    layOutColumn(this, parts, 0);
+    layout()->setContentsMargins(0, 0, 0, 14);
+    setObjectName(QStringLiteral("floor-locate-pane"));
+}
+
+QWidget* FloorLocatePane::_chips(const QList<models::Presence>& people) {
+    FloorPlanView& view = _c.view;
+    QList<QWidget*> chips;
+    const QString noun = view.noun();
+    for (const models::Presence& p : people) {
+        const QString key = p.key();
+        CorvButton* chip = _c.kit.chip(models::personLabel(p, noun), view.selection().locatedKey == key,
+                                       [&view, key] { view.locate(key); });
+        chip->setObjectName(QStringLiteral("floor-locate-chip"));
+        chips << chip;
+    }
+    return _c.kit.wrap(chips);
+}
+
+}  // namespace corvane::widgets::floor

@@ -1,0 +1,55 @@
+#pragma once
+
+// The toolbar over the floor plan: the design lock, zoom, next number, new day,
+// locate and the where-is sentence, then the host's emergency button, lent to
+// the row while the view shows it. It is rebuilt only when what it shows
+// changes; the zoom's label is rewritten in place.
+
+#include "models/people/presence.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLayout;
+
+namespace corvane::widgets {
+class CorvButton;
+class FloorPlanView;
+}  // namespace corvane::widgets
+
+namespace corvane::widgets::floor {
+
+class FloorPlanBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `rebuildView` runs when a held control is let go and the bar may change again.
+    FloorPlanBar(FloorPlanView& view, std::function<void()> rebuildView);
+    ~FloorPlanBar() override;
+
+    // Shows what the view holds now, unless that is already shown.
+    void rebuild();
+    void syncFitLabel();
+    // Puts the host's emergency button at the row's end (none: gives it back).
+    void lendEmergency(QWidget* button);
+
+private:
+    void _giveBackEmergency();
+    // The person found, while they can still be found.
+    std::optional<models::Presence> _located() const;
+    void _addButtons(QLayout* flow, int next);
+    QWidget* _whereIs(const QString& sentence);
+
+    FloorPlanView& _view;
+    std::function<void()> _rebuildView;
+    QWidget* _wrap = nullptr;
+    QString _key;
+    CorvButton* _fitButton = nullptr;
+    QPointer<QWidget> _emergency;
+};
+
+}  // namespace corvane::widgets::floor

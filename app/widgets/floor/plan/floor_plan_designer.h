@@ -1,0 +1,53 @@
+#pragma once
+
+// The floor design's whole-plan actions: place a room or a hallway where the
+// view shows free floor, create a room, lay the plan out anew, start over, or
+// read it from a photo. Each hands the host one whole new plan and selects or
+// refits on the view as the user expects.
+
+#include "models/floor/floor_plan.h"
+#include "platform/life_token.h"
+
+#include <QCoroTask>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::widgets {
+class FloorPlanView;
+}
+
+namespace corvane::widgets::floor {
+
+// Reads a plan from a photo (the rooms become Where buttons first); none when the user stops or it fails.
+using FloorPhotoReader = std::function<QCoro::Task<std::optional<models::FloorPlan>>(
+    QWidget* context, models::FloorPlan plan,
+    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList rooms)>;
+
+class FloorPlanDesigner {
+public:
+    FloorPlanDesigner(FloorPlanView& view, FloorPhotoReader fromPhoto);
+
+    void placeRoom(const QString& name);
+    void addHall();
+    void autoLayout();
+    // Makes the room with the host, then places it; `created` runs first once it is made.
+    QCoro::Task<void> createRoom(QString name, std::function<void()> created);
+    QCoro::Task<void> confirmReset();
+    bool canReadPhoto() const { return bool(_fromPhoto); }
+    QCoro::Task<void> fromPhoto();
+
+private:
+    // The plan's area the viewport shows above the strip.
+    QRectF _viewInWorld() const;
+
+    FloorPlanView& _view;
+    FloorPhotoReader _fromPhoto;
+    platform::LifeToken _life;
+};
+
+}  // namespace corvane::widgets::floor

@@ -1,0 +1,161 @@
+#include "widgets/floor/plan/floor_room_pane.h"
+
+#include "models/people/presence_map.h"
+#include "widgets/corv_button.h"
+#include "widgets/floor/floor_action.h"
+#include "widgets/floor/floor_clocks.h"
+#include "widgets/floor/plan/floor_pane_texts.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corvane::widgets::floor {
+
+FloorRoomPane::FloorRoomPane(const FloorPaneContext& context, const models::FloorElement& element)
+    : _c(context), _room(element.name()) {
+    const FloorViewInputs& data = _c.view.data();
+    const QList<models::RoomStateButton> buttons = _c.view.scene().buttonsFor(_room);
+    const auto entryIt = data.roomStates.constFind(_room);
+    const std::optional<models::RoomStateEntry> entry =
+        entryIt != data.roomStates.constEnd() ? std::optional(*entryIt) : std::nullopt;
+    QList<QWidget*> parts;
+    parts << _title(entry, buttons);
+    if (data.composeOptionsFor && data.onSendFromPlan) parts << _compose();
+    parts << _states(entry, buttons);
+    parts << _history();
+    layOutColumn(this, parts, 0);
+    setObjectName(QStringLiteral("floor-room-pane"));
+}
+
+QWidget* FloorRoomPane::_title(const std::optional<models::RoomStateEntry>& entry,
+                               const QList<models::RoomStateButton>& buttons) {
+    FloorPlanView& view = _c.view;
+    QWidget* title = _c.kit.title(_room, roomPaneSubtitle(entry, buttons, view.now()), [&view] { view.deselect(); });
+    QLabel* subtitle = title->findChild<QLabel*>(QStringLiteral("floor-pane-subtitle"));
+    if (entry && subtitle) {
+        QPointer<QLabel> live(subtitle);
+        _c.live.push_back([&view, live, entry, buttons] {
+            if (live) live->setText(roomPaneSubtitle(entry, buttons, view.now()));
+        });
+    }
+    return title;
+}
+
+QList<QWidget*> FloorRoomPane::_compose() {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    const FloorSelection& selection = view.selection();
+    const FloorComposeOptions options = view.data().composeOptionsFor(_room);
+    QList<QWidget*> parts;
+    QList<QWidget*> whoChips;
+    for (const FloorComposeWho& who : options.who) {
+        const QString value = who.who;
+        CorvButton* chip = kit.chip(
+            composeWhoLabel(who), selection.composeWho == value, [&view, value] { view.setComposeWho(value); },
+            std::nullopt, kit.fullWidth());
+        chip->setObjectName(QStringLiteral("floor-compose-who"));
+        whoChips << chip;
+    }
+    parts << kit.section(QStringLiteral("CALL · WHO"), kit.wrap(whoChips));
+    QList<QWidget*> whatChips;
+    for (const QString& value : options.what) {
+        const bool selected = selection.composeWhat == value;
+        CorvButton* chip = kit.chip(
+            value, selected, [&view, value] { view.setComposeWhat(value); },
+            selected ? PaneStyle::selected : PaneStyle::secondary);
+        chip->setObjectName(QStringLiteral("floor-compose-what"));
+        whatChips << chip;
+    }
+    parts << kit.section(QStringLiteral("CALL · WHAT"), kit.wrap(whatChips));
+    auto* send = new CorvButton(sendLabel(selection.composeWho, selection.composeWhat), paneStyleFor(PaneStyle::send));
+    send->setObjectName(QStringLiteral("floor-send"));
+    send->setFontSize(15);
+    send->setMinFontSize(12);
+    send->setFontWeight(QFont::DemiBold);
+    send->setMinHeight(44);
+    send->setFixedWidth(int(kit.fullWidth()));
+    const bool ready = selection.composeWho && selection.composeWhat;
+    send->setEnabled(ready);
+    if (ready)
+        send->setOnPressed([&view, room = _room] {
+            const FloorSelection& now = view.selection();
+            if (!now.composeWho || !now.composeWhat) return;
+            const QString who = *now.composeWho;
+            const QString what = *now.composeWhat;
+            auto sendFromPlan = view.data().onSendFromPlan;
+            view.deselect();
+            if (sendFromPlan) launchFloorAction(sendFromPlan(room, who, what));
+        });
+    auto* sendBox = kit.column({send}, 0);
+    sendBox->layout()->setContentsMargins(0, 12, 0, 0);
+    parts << sendBox;
+    QLabel* hint = kit.hint(sendHint(selection.composeWho, selection.composeWhat, _room));
+    hint->setObjectName(QStringLiteral("floor-send-hint"));
+    parts << hint;
+    return parts;
+}
+
+QWidget* FloorRoomPane::_states(const std::optional<models::RoomStateEntry>& entry,
+                                const QList<models::RoomStateButton>& buttons) {
+    QList<QWidget*> stateChips;
+    for (const models::RoomStateButton& button : buttons) {
+        const bool selected = entry && entry->stateId() == button.id();
+        auto set = _c.view.data().onSetRoomState;
+        stateChips << _c.kit.stateChip(button, selected, [set, room = _room, button] {
+            if (set) launchFloorAction(set(room, button));
+        });
+    }
+    return _c.kit.section(QStringLiteral("STATE"), _c.kit.wrap(stateChips));
+}
+
+QWidget* FloorRoomPane::_history() {
+    FloorPlanView& view = _c.view;
+    const PaneKit& kit = _c.kit;
+    const QList<RoomStay> stays = roomStays(view.data().people, _room);
+    const QString noun = view.noun();
+    QList<QWidget*> rows;
+    for (int i = 0; i < std::min(int(stays.size()), kRoomHistoryRows); ++i) {
+        const RoomStay& stay = stays[i];
+        const bool current = !stay.to;
+        QLabel* name = kit.text(models::personLabel(stay.person, noun), 12.5, current ? 600 : 400, kit.colors.ink);
+        QLabel* detail = nullptr;
+        if (current) {
+            const models::Timestamp from = stay.from;
+            const auto line = [&view, from] {
+                return QStringLiteral("since ") + clockTime(from) + QStringLiteral(" · ") +
+                       elapsedClock(from, view.now());
+            };
+            detail = kit.text(line(), 12.5, 700, kit.colors.ink, true);
+            QPointer<QLabel> live(detail);
+            _c.live.push_back([live, line] {
+                if (live) live->setText(line());
+            });
+        } else {
+            const qint64 ms = std::max<qint64>(0, stay.to->msecs() - stay.from.msecs());
+            detail = kit.text(clockTime(stay.from) + QStringLiteral(" to ") + clockTime(*stay.to) +
+                                  QStringLiteral(" · ") + shortSpan(std::chrono::microseconds(ms * 1000)),
+                              12, 400, kit.colors.mutedText);
+        }
+        QWidget* row = kit.column({name, detail}, 0);
+        row->setObjectName(QStringLiteral("floor-history-row"));
+        rows << row;
+    }
+    if (stays.size() > kRoomHistoryRows) {
+        QLabel* more = kit.text(
+            QStringLiteral("and ") + QString::number(stays.size() - kRoomHistoryRows) + QStringLiteral(" more"), 12,
+            400, kit.colors.mutedText);
+        more->setObjectName(QStringLiteral("floor-history-more"));
+        rows << more;
+    }
+    if (stays.isEmpty()) {
+        QLabel* none = kit.text(QStringLiteral("Nobody has been here yet."), 12, 400, kit.colors.faintText);
+        none->setObjectName(QStringLiteral("floor-history-empty"));
+        rows << none;
+    }
+    return kit.section(QStringLiteral("HISTORY"), kit.column(rows, 6));
+}
+
+}  // namespace corvane::widgets::floor

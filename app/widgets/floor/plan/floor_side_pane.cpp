@@ -1,0 +1,156 @@
+#include "widgets/floor/plan/floor_side_pane.h"
+
+#include "ui/theme/app_theme_scope.h"
+#include "widgets/floor/plan/floor_design_floor_pane.h"
+#include "widgets/floor/plan/floor_design_hall_pane.h"
+#include "widgets/floor/plan/floor_design_room_pane.h"
+#include "widgets/floor/plan/floor_locate_pane.h"
+#include "widgets/floor/plan/floor_pane_context.h"
+#include "widgets/floor/plan/floor_people_layer.h"
+#include "widgets/floor/plan/floor_person_pane.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
+#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_replies_pane.h"
+#include "widgets/floor/plan/floor_room_pane.h"
+#include "widgets/held_press.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace corvane::widgets::floor {
+
+FloorSidePane::FloorSidePane(FloorPlanView& view, std::function<void()> rebuildView)
+    : QScrollArea(&view), _view(view), _rebuildView(std::move(rebuildView)) {
+    setObjectName(QStringLiteral("floor-plan-pane"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _body = new QWidget;
+    _body->setObjectName(QStringLiteral("floor-plan-pane-body"));
+    auto* paneColumn = new QVBoxLayout(_body);
+    paneColumn->setContentsMargins(14, 12, 14, 14);
+    paneColumn->addStretch(1);
+    setWidget(_body);
+}
+
+FloorSidePane::Key FloorSidePane::_keyNow() const {
+    const FloorSelection& s = _view.selection();
+    Key key;
+    key.data = _generation;
+    key.selectedName = s.selectedName;
+    key.selectedPerson = s.selectedPerson;
+    key.composeWho = s.composeWho;
+    key.composeWhat = s.composeWhat;
+    key.locatedKey = s.locatedKey;
+    key.selectedDoorOf = s.selectedDoorOf;
+    key.selectedDoor = s.selectedDoor;
+    key.locating = s.locating;
+    key.design = _view.design();
+    key.paneWidth = _view.paneWidth();
+    key.pack = int(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(&_view)).pack());
+    return key;
+}
+
+void FloorSidePane::dataChanged() { ++_generation; }
+
+std::optional<models::Presence> FloorSidePane::_selectedPresence() const {
+    const std::optional<QString>& key = _view.selection().selectedPerson;
+    if (!key) return std::nullopt;
+    const auto it = _view.data().people.constFind(*key);
+    if (it != _view.data().people.constEnd()) return *it;
+    // A listed staff member who was never placed can still be selected.
+    if (key->startsWith(QStringLiteral("s:"))) {
+        const QString name = key->mid(2);
+        if (_view.scene().staff().contains(name)) return syntheticStaff(name, _view.now());
+    }
+    return std::nullopt;
+}
+
+QWidget* FloorSidePane::_inner(const PaneKit& kit) {
+    const FloorPaneContext context{_view, kit, _drafts, _live, _statusLists, [this] { ++_generation; }};
+    const FloorSelection& s = _view.selection();
+    const bool design = _view.design();
+    if (s.locating) return new FloorLocatePane(context);
+    if (const auto person = _selectedPresence()) return new FloorPersonPane(context, *person);
+    if (const auto element = s.selectedName ? _view.data().plan.byName(*s.selectedName) : std::nullopt) {
+        if (!design) return new FloorRoomPane(context, *element);
+        if (element->isHall()) return new FloorDesignHallPane(context, *element);
+        return new FloorDesignRoomPane(context, *element);
+    }
+    if (design) return new FloorDesignFloorPane(context);
+    return nullptr;
+}
+
+void FloorSidePane::rebuild(bool shown) {
+    if (!shown) {
+        _built.reset();
+        return;
+    }
+    const Key key = _keyNow();
+    if (_built == key) return;
+    // A control held down keeps its pane until it is let go: its tap comes on release.
+    if (_built && deferWhilePressed(_body, this, _rebuildView)) return;
+    _built = key;
+    // A rebuilt label field keeps the typing: focus and cursor move to the new one.
+    QLineEdit* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const bool wasTyping = typing && _body->isAncestorOf(typing);
+    const int cursor = wasTyping ? typing->cursorPosition() : 0;
+    const QString typingIn = wasTyping ? typing->objectName() : QString();
+    _live.clear();
+    auto* column = static_cast<QVBoxLayout*>(_body->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const PaneKit kit = _view.paneKit();
+    column->setSpacing(0);
+    QWidget* replies = _view.data().quickReplyLabels.isEmpty() ? nullptr : new FloorRepliesPane(_view, kit);
+    QWidget* inner = _inner(kit);
+    // Shown at once, not at the next turn of the event loop as a layout would.
+    for (QWidget* part : {replies, inner})
+        if (part) {
+            column->addWidget(part);
+            part->show();
+        }
+    column->addStretch(1);
+    if (wasTyping)
+        for (QLineEdit* field : _body->findChildren<QLineEdit*>(typingIn))
+            if (field->isVisibleTo(_body)) {
+                field->setFocus();
+                field->setCursorPosition(std::min(cursor, int(field->text().size())));
+            }
+}
+
+void FloorSidePane::tick() {
+    for (const auto& update : _live) update();
+}
+
+void FloorSidePane::loadStatusLists() {
+    const FloorViewInputs& data = _view.data();
+    if ((_statusLists && !_statusLists->isEmpty()) || !data.loadStatusLists) return;
+    auto load = data.loadStatusLists;
+    const platform::LifeWatch life = _life.watch();
+    // A plain coroutine with its inputs as arguments: a capturing coroutine lambda loses them at its first wait.
+    [](FloorSidePane* pane, std::function<QCoro::Task<QList<models::StatusList>>()> load,
+       platform::LifeWatch life) -> QCoro::Task<void> {
+        QList<models::StatusList> lists;
+        try {
+            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+            QCoro::Task<QList<models::StatusList>> loading = load();
+            lists = co_await std::move(loading);
+        } catch (...) {
+            // A failed load leaves the lists empty, so a later tap tries again.
+            co_return;
+        }
+        if (!life.alive()) co_return;
+        pane->_statusLists = lists;
+        ++pane->_generation;
+        pane->_view.refresh();
+    }(this, std::move(load), life);
+}
+
+}  // namespace corvane::widgets::floor
