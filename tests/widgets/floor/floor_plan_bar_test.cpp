@@ -4,6 +4,7 @@
 
 #include "floor_pane_fixture.h"
 #include "support/wait_until.h"
+#include "widgets/floor/new_day_notice.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(FloorPlanBar, NewDayWordsForEachCountAndNounPack) {
                                  " and their history is cleared on every device on this account, and the next number "
                                  "becomes 1. " +
                                  c.middle + " Staff stay where they are. This cannot be undone.";
-        EXPECT_EQ(widgets::floor::newDayText(c.noun, c.plural, c.present), expected);
+        EXPECT_EQ(widgets::newDayNotice(c.noun, c.plural, c.present), expected);
     }
 }
 

@@ -27,22 +27,8 @@ FloorColors FloorColors::of(const ui::AppTheme& theme) {
     c.emergency = theme.buttons().emergency.top;
     c.emergencyText = theme.buttons().emergency.label;
     c.tones = theme.roomState();
-    c.palette = floorPalette(theme);
+    c.palette = tokenPalette(theme);
     return c;
-}
-
-QList<QColor> floorPalette(const ui::AppTheme& theme) {
-    QList<QColor> palette;
-    for (int i = 0; i < 6; ++i) palette.append(theme.roomState().toneAt(i));
-    palette << theme.status().mark << theme.status().highlight << theme.status().ok << theme.status().warn;
-    return palette;
-}
-
-QColor floorPaletteAt(const ui::AppTheme& theme, int index) { return paletteAt(floorPalette(theme), index); }
-
-QColor paletteAt(const QList<QColor>& palette, int index) {
-    const int n = int(palette.size());
-    return palette.at(((index % n) + n) % n);
 }
 
 QColor mixColour(const QColor& from, const QColor& to, double t) {

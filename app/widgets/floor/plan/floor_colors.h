@@ -1,9 +1,9 @@
 #pragma once
 
-// The colour roles the floor plan draws with, taken from the theme by position,
-// and the ten token colours a plan chooses from.
+// The colour roles the floor plan draws with, taken from the theme by position.
 
 #include "ui/theme/app_theme.h"
+#include "widgets/floor/token_palette.h"
 
 #include <QColor>
 #include <QList>
@@ -31,19 +31,10 @@ struct FloorColors {
     QColor emergency;      // the emergency button's face
     QColor emergencyText;  // and its label
     ui::AppRoomState tones;
-    QList<QColor> palette;  // floorPalette, taken once
+    QList<QColor> palette;  // tokenPalette, taken once
 
     static FloorColors of(const ui::AppTheme& theme);
 };
-
-// Indices 0..5: the first six room-state tones; 6 selection, 7 received,
-// 8 connected, 9 clock.
-QList<QColor> floorPalette(const ui::AppTheme& theme);
-// The palette entry at `index` modulo ten.
-QColor floorPaletteAt(const ui::AppTheme& theme, int index);
-
-// The palette entry at `index` modulo its length.
-QColor paletteAt(const QList<QColor>& palette, int index);
 
 // `from` moved `t` of the way toward `to` (alpha too).
 QColor mixColour(const QColor& from, const QColor& to, double t);

@@ -87,7 +87,7 @@ QWidget* FloorDesignFloorPane::_swatches(const QString& label, int current, bool
     FloorPlanView& view = _c.view;
     const ui::AppTheme theme = ui::AppThemeLookup::of(&view);
     QList<QWidget*> row;
-    const QList<QColor> palette = floorPalette(theme);
+    const QList<QColor> palette = tokenPalette(theme);
     for (int i = 0; i < palette.size(); ++i) {
         auto* swatch =
             new FloorSwatch(palette[i], i == current, label + QStringLiteral(" color ") + QString::number(i + 1));

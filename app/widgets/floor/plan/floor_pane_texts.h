@@ -54,9 +54,6 @@ QList<models::Presence> locatable(const FloorViewInputs& data, const QStringList
 // "Patient #4 is in Room 2, Waiting", "Front desk: last seen in Lab, 2h ago", ...
 QString whereIs(const models::Presence& person, const models::FloorPlan& plan, const QString& noun,
                 models::Timestamp now);
-// The new-day question for n patients still on the plan (or on the list: `where`).
-QString newDayText(const QString& noun, const QString& plural, int present,
-                   const QString& where = QStringLiteral("plan"));
 // Patients on the floor who are not gone.
 int presentPatients(const QMap<QString, models::Presence>& people);
 

@@ -102,8 +102,8 @@ bool FloorPlanScene::personLit(const Presence& person) const {
 
 FloorTokenContext FloorPlanScene::tokenContext(const FloorColors& colors) const {
     const FloorViewInputs& data = _view.data();
-    return FloorTokenContext{&data, &colors, paletteAt(colors.palette, data.plan.patientColor()),
-                             paletteAt(colors.palette, data.plan.staffColor()), _view.now()};
+    return FloorTokenContext{&data, &colors, tokenColourAt(colors.palette, data.plan.patientColor()),
+                             tokenColourAt(colors.palette, data.plan.staffColor()), _view.now()};
 }
 
 FloorElementLook FloorPlanScene::elementLook(const FloorElement& e, const FloorColors& c) const {

@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/floor/floor_action.h"
+#include "widgets/floor/new_day_notice.h"
 #include "widgets/floor/plan/floor_colors.h"
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_pane_handle.h"
@@ -558,7 +559,7 @@ QCoro::Task<void> FloorPlanView::confirmNewDay() {
     const platform::LifeWatch life = _life.watch();
     ConfirmText text;
     text.title = QStringLiteral("Start a new day?");
-    text.text = newDayText(noun(), nounPlural(), presentPatients(_data.people));
+    text.text = newDayNotice(noun(), nounPlural(), presentPatients(_data.people));
     text.cancel = QStringLiteral("Not yet");
     text.confirm = QStringLiteral("New day");
     text.confirmColor = paneKit().colors.warning;
