@@ -15,13 +15,11 @@
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/start/demo_dialog.h"
-#include "screens/setup/start/first_run_dialog.h"
 #include "screens/setup/start/starter_copy.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
@@ -29,6 +27,8 @@
 #include "services/page/page_service.h"
 #include "shot_list.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/first_run_dialog.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -140,7 +140,7 @@ void deviceTab(ShotStage& stage, const QString& card, bool touch = false) {
 
 // Every checkbox row shown set to `on` (written nowhere), so each is seen in both states.
 void setEveryCheck(ShotStage& stage, bool on) {
-    for (auto* row : stage.findChildren<screens::setup::RoomCardCheck*>()) row->setValue(on);
+    for (auto* row : stage.findChildren<widgets::RoomCardCheck*>()) row->setValue(on);
     stage.settle(100);
 }
 
@@ -223,8 +223,7 @@ void list(ShotStage& stage, EditableSectionSpec spec) { stage.centre(new Editabl
 
 // The first-run dialog at a step, walked there through its own buttons.
 void firstRun(ShotStage& stage, const std::vector<const char*>& keys, bool drafted = false) {
-    auto* dialog =
-        new screens::setup::FirstRunDialog(models::SoundPack::classic, &stage, screens::setup::draftWith({}));
+    auto* dialog = new widgets::FirstRunDialog(models::SoundPack::classic, &stage, widgets::draftWith({}));
     if (drafted) dialog->takeDraft(models::starterSetFor(models::StarterKind::medSpa));
     for (const char* key : keys) {
         QCoreApplication::processEvents();

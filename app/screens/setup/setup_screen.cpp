@@ -105,7 +105,7 @@ QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
 
 // The Get started tab's view of the board, which the Buttons tab owns.
 StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab,
-                        std::function<bool()> demoTools, DescribeDraft describe) {
+                        std::function<bool()> demoTools, widgets::DescribeDraft describe) {
     const QPointer<ButtonsTab> buttons(buttonsTab);
     const QPointer<RoomsTab> rooms(roomsTab);
     const QPointer<ThisScreenTab> thisScreen(thisTab);
@@ -161,8 +161,8 @@ void SetupScreen::_buildParts() {
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
     _thisScreen = new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer});
-    _start = new StartTab(*_context,
-                          starterHost(_buttons, _rooms, _thisScreen, _deps.demoTools, draftWith(_deps.makeAssistant)));
+    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _deps.demoTools,
+                                                 widgets::draftWith(_deps.makeAssistant)));
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);

@@ -11,7 +11,6 @@
 // RoomsTab and StartTab; an open reload dialog in ReloadParking.
 
 #include "screens/setup/shell/setup_tab.h"
-#include "screens/setup/start/first_run_dialog.h"  // offered to the main screen
 
 #include <QCoroTask>
 #include <QMetaObject>

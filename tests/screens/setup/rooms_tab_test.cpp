@@ -13,7 +13,6 @@
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/row_bindings.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
@@ -22,6 +21,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "widgets/role_gate.h"
 #include "widgets/rooms/timer_length_dialog.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -444,7 +444,7 @@ namespace corvane::testing {
 
 TEST_F(RoomsTabTest, OfferRepliesAndARoomsSwitchWithinOneRoundTripBothLand) {
     RoomsTab& rooms = openRooms();
-    auto* offer = screen->findChild<RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    auto* offer = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("offer-replies-check"));
     ASSERT_TRUE(offer);
     ASSERT_TRUE(offer->value());
     ASSERT_EQ(rooms.multipleRooms(), false);
@@ -477,7 +477,7 @@ TEST_F(RoomsTabTest, UnreadableAccountSettingsShowTheOfferCardsErrorWithRetry) {
     auto* retry = error->findChild<QPushButton*>(QStringLiteral("section-retry"));
     ASSERT_TRUE(retry);
     retry->click();
-    auto* offer = card->findChild<RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    auto* offer = card->findChild<widgets::RoomCardCheck*>(QStringLiteral("offer-replies-check"));
     ASSERT_TRUE(offer);
     EXPECT_TRUE(waitUntil([&] { return offer->isVisibleTo(card) && !error->isVisibleTo(card); }));
     EXPECT_TRUE(offer->value());

@@ -1,7 +1,6 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "models/core/sound_ids.h"
 #include "screens/corv_demo_app.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/this_screen/device_sections.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
@@ -11,6 +10,7 @@
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/rooms/room_state_card.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QSlider>
 #include <QTest>
@@ -92,7 +92,7 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
 
 TEST_F(ThisScreenTabTest, TheCheckboxRowDrivesItsHandler) {
     open();
-    auto* row = screen->findChild<screens::setup::RoomCardCheck*>(QStringLiteral("bring-to-front-check"));
+    auto* row = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("bring-to-front-check"));
     ASSERT_TRUE(row);
     prefs.clearWriteLog();
     row->box()->click();

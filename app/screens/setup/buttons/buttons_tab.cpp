@@ -3,11 +3,11 @@
 #include "screens/setup/buttons/board_section.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/editable_section.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/role_gate.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -164,7 +164,7 @@ void ButtonsTab::_buildSections() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionGap);
-    column->addWidget(tabScope(QStringLiteral("Changes here apply to every screen on this account."), this));
+    column->addWidget(widgets::tabScope(QStringLiteral("Changes here apply to every screen on this account."), this));
 
     _selector =
         new ChannelSelector(_selectorSource(), QStringLiteral("Editing"), QStringLiteral("Edit buttons for channel"));
@@ -185,10 +185,10 @@ void ButtonsTab::_buildSections() {
     auto* offer = new QWidget;
     auto* offerColumn = new QVBoxLayout(offer);
     offerColumn->setContentsMargins(0, 0, 0, 0);
-    offerColumn->addWidget(themedLabel(kSharedLine, 12, TextRole::muted, offer));
-    _offerLoading = themedLabel(QStringLiteral("Loading…"), 14, TextRole::faint, offer);
+    offerColumn->addWidget(widgets::themedLabel(kSharedLine, 12, widgets::TextRole::muted, offer));
+    _offerLoading = widgets::themedLabel(QStringLiteral("Loading…"), 14, widgets::TextRole::faint, offer);
     offerColumn->addWidget(_offerLoading);
-    _offerError = sectionError(
+    _offerError = widgets::sectionError(
         kReadError, ui::AppThemeLookup::of(this).status().accent,
         [self] {
             if (self) self->_context.accountSettings().reload();
@@ -196,7 +196,7 @@ void ButtonsTab::_buildSections() {
         offer);
     _offerError->setObjectName(QStringLiteral("offer-replies-error"));
     offerColumn->addWidget(_offerError);
-    _offerCheck = new RoomCardCheck(
+    _offerCheck = new widgets::RoomCardCheck(
         [self](bool value) {
             if (self) self->_replies->saveOfferReplies(value);
         },
@@ -206,7 +206,7 @@ void ButtonsTab::_buildSections() {
             "below does the same."),
         QStringLiteral("Offer reply buttons"), true, QStringLiteral("offer-replies-check"), offer);
     offerColumn->addWidget(_offerCheck);
-    auto* offerCard = new StatusCard(offer);
+    auto* offerCard = new widgets::StatusCard(offer);
     offerCard->setObjectName(QStringLiteral("offer-replies-card"));
     column->addWidget(_gated(offerCard, models::Capability::accountSettings, std::nullopt));
 
@@ -294,9 +294,10 @@ EditableSectionSpec ButtonsTab::_repliesSpec() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new GlyphBox(walkerGlyph, 16, row));
-        auto* text = themedLabel(QStringLiteral("Means \"on my way\": answering a page with it moves that person to "
+        auto* text =
+            widgets::themedLabel(QStringLiteral("Means \"on my way\": answering a page with it moves that person to "
                                                 "the room on the floor plan."),
-                                 12, TextRole::faint, row);
+                                 12, widgets::TextRole::faint, row);
         line->addWidget(text, 1);
         return row;
     };

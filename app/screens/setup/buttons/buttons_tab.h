@@ -18,9 +18,9 @@
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/save_loop.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/shared_button_ops.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -123,7 +123,7 @@ private:
     QWidget* _repliesFade = nullptr;
     QWidget* _offerLoading = nullptr;
     QWidget* _offerError = nullptr;
-    RoomCardCheck* _offerCheck = nullptr;
+    widgets::RoomCardCheck* _offerCheck = nullptr;
     bool _refreshQueued = false;
     platform::LifeToken _life;
 };

@@ -1,10 +1,10 @@
 #include "screens/setup/help/setup_help_box.h"
 
 #include "platform/url/url_opener.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "services/app/web_addresses.h"
 #include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QDebug>
@@ -55,7 +55,7 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
-    auto* icon = themedLabel(QStringLiteral("?"), 16, TextRole::muted, this, QFont::Bold);
+    auto* icon = widgets::themedLabel(QStringLiteral("?"), 16, widgets::TextRole::muted, this, QFont::Bold);
     icon->setWordWrap(false);
     row->addWidget(icon);
     _question = new QLineEdit(this);
@@ -68,7 +68,7 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     _send->setObjectName(QStringLiteral("setup-help-ask"));
     _send->setToolTip(QStringLiteral("Ask"));
     row->addWidget(_send);
-    _spinner = new SetupSpinner(18, this);
+    _spinner = new widgets::SetupSpinner(18, this);
     _spinner->hide();
     row->addWidget(_spinner);
     column->addLayout(row);
@@ -158,14 +158,14 @@ void SetupHelpBox::redraw() {
         return button;
     };
     if (_error) {
-        QLabel* text = themedLabel(*_error, 14, TextRole::ink, content);
+        QLabel* text = widgets::themedLabel(*_error, 14, widgets::TextRole::ink, content);
         text->setObjectName(QStringLiteral("setup-help-error"));
         _panelColumn->addWidget(text);
         return;
     }
     if (!_answer->answered) {
-        _panelColumn->addWidget(
-            themedLabel(QStringLiteral("The guides do not cover that yet."), 14, TextRole::ink, content, QFont::Bold));
+        _panelColumn->addWidget(widgets::themedLabel(QStringLiteral("The guides do not cover that yet."), 14,
+                                                     widgets::TextRole::ink, content, QFont::Bold));
         _panelColumn->addWidget(link(QStringLiteral("Ask support"), QStringLiteral("setup-help-support"),
                                      [self] { self->_open(services::supportWebUrl()); }),
                                 0, Qt::AlignLeft);
@@ -174,7 +174,7 @@ void SetupHelpBox::redraw() {
     QStringList lines;
     for (int i = 0; i < _answer->steps.size(); ++i)
         lines << QString::number(i + 1) + QStringLiteral(". ") + _answer->steps[i];
-    QLabel* steps = themedLabel(lines.join(QLatin1Char('\n')), 14, TextRole::ink, content);
+    QLabel* steps = widgets::themedLabel(lines.join(QLatin1Char('\n')), 14, widgets::TextRole::ink, content);
     steps->setObjectName(QStringLiteral("setup-help-steps"));
     _panelColumn->addWidget(steps);
     // One widget for the row, so the next redraw takes its buttons away with it.

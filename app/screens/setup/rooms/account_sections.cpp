@@ -9,7 +9,6 @@
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/section_body.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_icons.h"
 #include "screens/setup/shell/setup_task.h"
@@ -22,6 +21,7 @@
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/rooms/timer_length_dialog.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +79,7 @@ void RoomsTab::_refreshAccount() {
         title->setText(QStringLiteral("Signals place ") + plural);
     QVBoxLayout* patients = cleared(_patientsBody);
     if (_roomTimersSection == SectionState::ready && _pagesPlacePatients) {
-        auto* check = new RoomCardCheck(
+        auto* check = new widgets::RoomCardCheck(
             [self](bool on) {
                 if (self) self->savePatientsFromSignals(on);
             },
@@ -98,7 +98,7 @@ void RoomsTab::_refreshAccount() {
     _multipleBody->setState(_roomTimersSection);
     QVBoxLayout* multiple = cleared(_multipleBody);
     if (_roomTimersSection == SectionState::ready && _multipleRooms) {
-        auto* check = new RoomCardCheck(
+        auto* check = new widgets::RoomCardCheck(
             [self](bool on) {
                 if (self) self->saveMultipleRooms(on);
             },
@@ -163,14 +163,14 @@ QWidget* RoomsTab::_buildWhosIn() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new RoomCardCheck(
+    column->addWidget(new widgets::RoomCardCheck(
         [self](bool on) {
             if (self)
                 self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.enabled = on}); });
         },
         QStringLiteral("Off, the Off the plan row lists staff without their day, as before."),
         QStringLiteral("Show who's in today"), days.enabled(), QStringLiteral("whos-in-enabled")));
-    column->addWidget(new RoomCardCheck(
+    column->addWidget(new widgets::RoomCardCheck(
         [self](bool on) {
             if (self)
                 self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.announce = on}); });
@@ -178,7 +178,8 @@ QWidget* RoomsTab::_buildWhosIn() {
         QStringLiteral("When someone comes in, every screen gets a signal: \"Maria is in.\""),
         QStringLiteral("Announce arrivals"), days.announce(), QStringLiteral("whos-in-announce")));
 
-    column->addWidget(themedLabel(QStringLiteral("Lunch length"), 14, TextRole::ink, box, QFont::Bold));
+    column->addWidget(
+        widgets::themedLabel(QStringLiteral("Lunch length"), 14, widgets::TextRole::ink, box, QFont::Bold));
     // Wraps on a narrow window rather than widening the tab.
     auto* lunchRow = new QWidget(box);
     auto* lunch = new ui::FlowLayout(lunchRow, 10, 10);
@@ -196,7 +197,8 @@ QWidget* RoomsTab::_buildWhosIn() {
     }
     column->addWidget(lunchRow);
 
-    column->addWidget(themedLabel(QStringLiteral("Reasons for being away"), 14, TextRole::ink, box, QFont::Bold));
+    column->addWidget(
+        widgets::themedLabel(QStringLiteral("Reasons for being away"), 14, widgets::TextRole::ink, box, QFont::Bold));
     auto* chips = new QWidget(box);
     auto* flow = new ui::FlowLayout(chips, 6, 6);
     for (const QString& reason : days.reasons()) {

@@ -10,12 +10,12 @@
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/row_bindings.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -64,11 +64,11 @@ void paintRoomIcon(QPainter& painter, const QRectF& box, const QColor& color) {
 }
 
 QLabel* smallHeading(const QString& text, QWidget* parent) {
-    return themedLabel(text, 13, TextRole::ink, parent, QFont::Bold);
+    return widgets::themedLabel(text, 13, widgets::TextRole::ink, parent, QFont::Bold);
 }
 
 QLabel* smallLine(const QString& text, QWidget* parent) {
-    QLabel* label = themedLabel(text, 12, TextRole::muted, parent);
+    QLabel* label = widgets::themedLabel(text, 12, widgets::TextRole::muted, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -266,7 +266,7 @@ QWidget* RoomsTab::_buildDestination() {
     QPointer<RoomsTab> self(this);
 
     auto* roomsRow = new QHBoxLayout;
-    roomsRow->addWidget(themedLabel(QStringLiteral("Rooms are in"), 14, TextRole::ink, box));
+    roomsRow->addWidget(widgets::themedLabel(QStringLiteral("Rooms are in"), 14, widgets::TextRole::ink, box));
     QComboBox* rooms = choiceBox(roomColumnChoices(titles, _context.roomColumn()), _context.roomColumn(), warn, box);
     rooms->setObjectName(QStringLiteral("room-column-choice"));
     rooms->setEnabled(!saving);
@@ -277,7 +277,7 @@ QWidget* RoomsTab::_buildDestination() {
     column->addLayout(roomsRow);
 
     auto* sendsRow = new QHBoxLayout;
-    sendsRow->addWidget(themedLabel(QStringLiteral("Sends on"), 14, TextRole::ink, box));
+    sendsRow->addWidget(widgets::themedLabel(QStringLiteral("Sends on"), 14, widgets::TextRole::ink, box));
     QComboBox* sends =
         choiceBox(roomStateChannelChoices(_channels, _roomStateChannelId), _roomStateChannelId, warn, box);
     sends->setObjectName(QStringLiteral("room-state-channel-choice"));

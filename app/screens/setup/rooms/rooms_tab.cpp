@@ -6,7 +6,6 @@
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/section_body.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
@@ -14,6 +13,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/role_gate.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -87,10 +87,11 @@ void RoomsTab::_buildSections() {
     _sections = new QVBoxLayout(this);
     _sections->setContentsMargins(0, 0, 0, 0);
     _sections->setSpacing(kSectionGap);
-    _sections->addWidget(tabScope(QStringLiteral("Changes here apply to every screen on this account. To draw your "
-                                                 "floor plan, open the Floor plan view on the main screen and "
-                                                 "choose Design."),
-                                  this));
+    _sections->addWidget(
+        widgets::tabScope(QStringLiteral("Changes here apply to every screen on this account. To draw your "
+                                         "floor plan, open the Floor plan view on the main screen and "
+                                         "choose Design."),
+                          this));
     QPointer<RoomsTab> self(this);
     const auto retryTimers = [self] {
         if (self) self->loadRoomTimers();
@@ -102,24 +103,26 @@ void RoomsTab::_buildSections() {
     _sections->addWidget(states);
 
     _timersBody = holderBody(QStringLiteral("setup-room-timers-body"), retryTimers);
-    QWidget* timers = _gated(
-        sectionCard(QStringLiteral("Room timers"),
-                    {kSharedLine, QStringLiteral("The lengths a room card offers under Timer. Custom… is always there "
-                                                 "for anything else.")},
-                    _timersBody),
-        models::Capability::editRooms, true, std::nullopt);
+    QWidget* timers =
+        _gated(widgets::sectionCard(
+                   QStringLiteral("Room timers"),
+                   {kSharedLine, QStringLiteral("The lengths a room card offers under Timer. Custom… is always there "
+                                                "for anything else.")},
+                   _timersBody),
+               models::Capability::editRooms, true, std::nullopt);
     timers->setObjectName(QStringLiteral("room-timers-gate"));
     _sections->addWidget(timers);
 
     _patientsBody = holderBody(QStringLiteral("patients-from-signals-card"), retryTimers);
-    QWidget* patientsCard = sectionCard(QStringLiteral("Signals place patients"), {kSharedLine}, _patientsBody);
+    QWidget* patientsCard =
+        widgets::sectionCard(QStringLiteral("Signals place patients"), {kSharedLine}, _patientsBody);
     if (auto* title = patientsCard->findChild<QLabel*>()) title->setObjectName(QStringLiteral("patients-title"));
     QWidget* patients = _gated(patientsCard, models::Capability::accountSettings, false, std::nullopt);
     patients->setObjectName(QStringLiteral("patients-gate"));
     _sections->addWidget(patients);
 
     _multipleBody = holderBody(QStringLiteral("multiple-rooms-card"), retryTimers);
-    QWidget* multipleCard = sectionCard(QString(), {kSharedLine}, _multipleBody);
+    QWidget* multipleCard = widgets::sectionCard(QString(), {kSharedLine}, _multipleBody);
     // This card has no title of its own: its check row names it.
     if (auto* title = multipleCard->findChild<QLabel*>()) title->hide();
     QWidget* multiple = _gated(multipleCard, models::Capability::accountSettings, false, std::nullopt);
@@ -129,14 +132,15 @@ void RoomsTab::_buildSections() {
     _staffBody = holderBody(QStringLiteral("whos-in-card"), [self] {
         if (self) self->loadStaffDays();
     });
-    QWidget* staff = _gated(
-        sectionCard(QStringLiteral("Who's in today"),
-                    {kSharedLine, QStringLiteral("Shows which staff are in, at lunch, out today or away, on the Floor "
-                                                 "plan and the List. Tap a staff member for their Today buttons; "
-                                                 "moving someone into a room marks them in. It is not a time clock "
-                                                 "and keeps no timesheets.")},
-                    _staffBody),
-        models::Capability::accountSettings, false, std::nullopt);
+    QWidget* staff =
+        _gated(widgets::sectionCard(
+                   QStringLiteral("Who's in today"),
+                   {kSharedLine, QStringLiteral("Shows which staff are in, at lunch, out today or away, on the Floor "
+                                                "plan and the List. Tap a staff member for their Today buttons; "
+                                                "moving someone into a room marks them in. It is not a time clock "
+                                                "and keeps no timesheets.")},
+                   _staffBody),
+               models::Capability::accountSettings, false, std::nullopt);
     staff->setObjectName(QStringLiteral("whos-in-gate"));
     _sections->addWidget(staff);
     _sections->addStretch(1);

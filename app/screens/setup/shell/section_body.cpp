@@ -1,7 +1,7 @@
 #include "screens/setup/shell/section_body.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 
@@ -19,10 +19,10 @@ SectionBody::SectionBody(QWidget* ready, const QString& errorText, std::function
     auto* row = new QHBoxLayout(_loading);
     row->setContentsMargins(0, kLoadingPad, 0, kLoadingPad);
     row->addStretch(1);
-    row->addWidget(new SetupSpinner(kLoadingSpinner, _loading));
+    row->addWidget(new widgets::SetupSpinner(kLoadingSpinner, _loading));
     row->addStretch(1);
-    _error = sectionError(errorText, ui::AppThemeLookup::of(parent ? parent : this).status().accent, std::move(onRetry),
-                          this);
+    _error = widgets::sectionError(errorText, ui::AppThemeLookup::of(parent ? parent : this).status().accent,
+                                   std::move(onRetry), this);
     addWidget(_loading);
     addWidget(_error);
     addWidget(_ready);

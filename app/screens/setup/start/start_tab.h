@@ -12,7 +12,7 @@
 #include "models/layout/starter_set.h"
 #include "models/signals/channel_item.h"
 #include "screens/setup/shell/setup_context.h"
-#include "screens/setup/start/describe_office_panel.h"
+#include "widgets/setup/describe_office_panel.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -50,7 +50,7 @@ struct StarterHost {
     // Whether the demo tools are on.
     std::function<bool()> demoTools;
     // The describe card's draft requests; null: no describe card.
-    DescribeDraft describe;
+    widgets::DescribeDraft describe;
 };
 
 class StartTab final : public QWidget {

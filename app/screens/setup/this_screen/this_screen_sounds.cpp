@@ -3,7 +3,6 @@
 #include "models/core/sound_ids.h"
 #include "platform/audio/qt_alert_player.h"
 #include "platform/preferences/pref_required.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/this_screen/device_sections.h"
@@ -12,6 +11,7 @@
 #include "services/page/page_service.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -214,18 +214,20 @@ QWidget* ThisScreenTab::_buildSoundSection() {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new DeviceGlyphView(DeviceGlyph::musicNote, 22, inner));
-    head->addWidget(themedLabel(QStringLiteral("Alert sounds"), 20, TextRole::ink, inner, QFont::Bold), 1);
+    head->addWidget(
+        widgets::themedLabel(QStringLiteral("Alert sounds"), 20, widgets::TextRole::ink, inner, QFont::Bold), 1);
     column->addLayout(head);
     column->addSpacing(4);
-    column->addWidget(
-        themedLabel(QStringLiteral("This device only. Each device can use its own sounds."), 12, TextRole::ink, inner));
+    column->addWidget(widgets::themedLabel(QStringLiteral("This device only. Each device can use its own sounds."), 12,
+                                           widgets::TextRole::ink, inner));
     column->addSpacing(4);
-    column->addWidget(themedLabel(QStringLiteral("Which channel plays which tone is set for the whole account; a pack "
-                                                 "only changes what those five tones sound like. The emergency alarm "
-                                                 "never changes."),
-                                  12, TextRole::faint, inner));
+    column->addWidget(
+        widgets::themedLabel(QStringLiteral("Which channel plays which tone is set for the whole account; a pack "
+                                            "only changes what those five tones sound like. The emergency alarm "
+                                            "never changes."),
+                             12, widgets::TextRole::faint, inner));
     column->addSpacing(12);
-    _alertSoundMuted = new RoomCardCheck(
+    _alertSoundMuted = new widgets::RoomCardCheck(
         [this](bool on) { toggleAlertSoundMuted(on); },
         QStringLiteral("Signals still arrive and still appear on this screen, they just come in without a chime. The "
                        "emergency alarm is not affected; no setting on any device can silence that."),
@@ -236,8 +238,9 @@ QWidget* ThisScreenTab::_buildSoundSection() {
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setSpacing(8);
     volumeRow->addWidget(new DeviceGlyphView(DeviceGlyph::speaker, 20, inner));
-    volumeRow->addWidget(themedLabel(QStringLiteral("Alert volume"), 14, TextRole::ink, inner, QFont::DemiBold), 1);
-    _volumeValue = themedLabel(QString(), 13, TextRole::ink, inner);
+    volumeRow->addWidget(
+        widgets::themedLabel(QStringLiteral("Alert volume"), 14, widgets::TextRole::ink, inner, QFont::DemiBold), 1);
+    _volumeValue = widgets::themedLabel(QString(), 13, widgets::TextRole::ink, inner);
     _volumeValue->setObjectName(QStringLiteral("alert-volume-value"));
     _volumeValue->setWordWrap(false);
     volumeRow->addWidget(_volumeValue);
@@ -264,19 +267,19 @@ QWidget* ThisScreenTab::_buildSoundSection() {
         startSetupTask(previewAlertVolume(), QStringLiteral("Volume preview"));
     });
     column->addWidget(_volume);
-    column->addWidget(themedLabel(
+    column->addWidget(widgets::themedLabel(
         QStringLiteral("Raise this if signals are hard to hear over noise in the office. Letting go of the slider "
                        "plays a sample, so you can judge it from where the tablet actually sits. The emergency alarm "
                        "always plays at full volume and this does not change it."),
-        12, TextRole::muted, inner));
+        12, widgets::TextRole::muted, inner));
     column->addSpacing(4);
-    _alertRepeat = new RoomCardCheck(
+    _alertRepeat = new widgets::RoomCardCheck(
         [this](bool on) { toggleAlertRepeat(on); },
         QStringLiteral("The tone sounds again every few seconds until someone acknowledges or dismisses the signal, up "
                        "to four times. The emergency alarm already repeats on its own and is not affected."),
         QStringLiteral("Repeat the alert until it is answered"), false, QStringLiteral("alert-repeat-check"));
     column->addWidget(_alertRepeat);
-    _buttonSoundsOnly = new RoomCardCheck(
+    _buttonSoundsOnly = new widgets::RoomCardCheck(
         [this](bool on) { toggleButtonSoundsOnly(on); },
         QStringLiteral("Ignore the tone set for each channel and play the tone assigned to the Who button instead, so "
                        "you can tell who is calling without looking. Signals with no tone assigned still ring, on the "
@@ -292,7 +295,7 @@ QWidget* ThisScreenTab::_buildSoundSection() {
         _packRows << row;
         column->addWidget(row);
     }
-    auto* card = new StatusCard(inner, this);
+    auto* card = new widgets::StatusCard(inner, this);
     card->setObjectName(QStringLiteral("device-section-Alert sounds"));
     return card;
 }

@@ -1,7 +1,6 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 
 #include "models/rooms/room_state_defaults.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "screens/setup/this_screen/device_sections.h"
@@ -10,6 +9,7 @@
 #include "services/device/pack_stores.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,8 +99,8 @@ void ThisScreenTab::_build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionGap);
-    _scope = tabScope(QStringLiteral("Changes here apply to this screen only. Each screen can be set up its own way."),
-                      this);
+    _scope = widgets::tabScope(
+        QStringLiteral("Changes here apply to this screen only. Each screen can be set up its own way."), this);
     column->addWidget(_scope);
     column->addWidget(_buildSimpleModeCard());
     _layoutCard = new LayoutCard(_context, this);
@@ -109,8 +109,8 @@ void ThisScreenTab::_build() {
     column->addWidget(_buildQuickRepliesShownCard());
 
     const auto check = [this](const DeviceCheckText& text, void (ThisScreenTab::*handler)(bool)) {
-        return new RoomCardCheck([this, handler](bool on) { (this->*handler)(on); }, text.explanation, text.title,
-                                 false, text.key);
+        return new widgets::RoomCardCheck([this, handler](bool on) { (this->*handler)(on); }, text.explanation,
+                                          text.title, false, text.key);
     };
     _emergencyHidden = check(kDeviceEmergencyText, &ThisScreenTab::toggleEmergencyHidden);
     column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
@@ -156,12 +156,13 @@ void ThisScreenTab::_build() {
 }
 
 QWidget* ThisScreenTab::_buildSimpleModeCard() {
-    _simpleMode = new RoomCardCheck([this](bool on) { toggleSimpleMode(on); },
-                                    QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
-                                                   "between Classic, Floor plan, List, History and Cards on the main "
-                                                   "screen."),
-                                    QStringLiteral("Simple main screen"), false, QStringLiteral("simple-mode"));
-    return new StatusCard(_simpleMode, this);
+    _simpleMode =
+        new widgets::RoomCardCheck([this](bool on) { toggleSimpleMode(on); },
+                                   QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
+                                                  "between Classic, Floor plan, List, History and Cards on the main "
+                                                  "screen."),
+                                   QStringLiteral("Simple main screen"), false, QStringLiteral("simple-mode"));
+    return new widgets::StatusCard(_simpleMode, this);
 }
 
 QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
@@ -169,10 +170,11 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
         deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
                       QStringLiteral("This device only. Each device can show its own amount of detail."), this);
     _roomCardsOnMain =
-        new RoomCardCheck([this](bool on) { toggleRoomCardsOnMain(on); }, kDeviceRoomCardsOnMainText.explanation,
-                          kDeviceRoomCardsOnMainText.title, false);
-    _roomCardLastSignal = new RoomCardCheck([this](bool on) { toggleRoomCardLastSignal(on); },
-                                            kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
+        new widgets::RoomCardCheck([this](bool on) { toggleRoomCardsOnMain(on); },
+                                   kDeviceRoomCardsOnMainText.explanation, kDeviceRoomCardsOnMainText.title, false);
+    _roomCardLastSignal =
+        new widgets::RoomCardCheck([this](bool on) { toggleRoomCardLastSignal(on); }, kDeviceLastSignalText.explanation,
+                                   kDeviceLastSignalText.title, false);
     section.body->addWidget(_roomCardsOnMain);
     section.body->addSpacing(kDeviceCheckGap);
     section.body->addWidget(_roomCardLastSignal);
@@ -182,16 +184,17 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
 }
 
 QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
-    _quickRepliesShown = new RoomCardCheck([this](bool on) { toggleQuickRepliesShown(on); },
-                                           kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
-    return new StatusCard(_quickRepliesShown, this);
+    _quickRepliesShown =
+        new widgets::RoomCardCheck([this](bool on) { toggleQuickRepliesShown(on); },
+                                   kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
+    return new widgets::StatusCard(_quickRepliesShown, this);
 }
 
 QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
-                                           RoomCardCheck* check, const QString& extraLine) {
+                                           widgets::RoomCardCheck* check, const QString& extraLine) {
     const DeviceSection section = deviceSection(glyph, title, scope, this);
     if (!extraLine.isEmpty()) {
-        section.body->addWidget(themedLabel(extraLine, 12, TextRole::muted));
+        section.body->addWidget(widgets::themedLabel(extraLine, 12, widgets::TextRole::muted));
         section.body->addSpacing(kDeviceCheckGap);
     }
     section.body->addWidget(check);
@@ -237,8 +240,8 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
     auto* column = new QVBoxLayout(chooser);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        themedLabel(QStringLiteral("How a card shows a running timer"), 15, TextRole::ink, chooser, QFont::DemiBold));
+    column->addWidget(widgets::themedLabel(QStringLiteral("How a card shows a running timer"), 15,
+                                           widgets::TextRole::ink, chooser, QFont::DemiBold));
     column->addSpacing(8);
     auto* samples = new QWidget(chooser);
     auto* flow = new ui::FlowLayout(samples, 12, 12);
