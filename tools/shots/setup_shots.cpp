@@ -8,10 +8,14 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/help/setup_help_box.h"
+#include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/status_list_actions.h"
 #include "screens/setup/rooms/status_list_dialog.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
@@ -293,14 +297,16 @@ services::HelpAnswer mutedAnswer() {
 const std::vector<ShotState> kShots = {
     {"setup-owner", [](ShotStage& s) { setupTab(s, models::Role::owner, "buttons"); }},
     {"setup-owner-rooms", [](ShotStage& s) { setupTab(s, models::Role::owner, "rooms"); }},
-    {"setup-rooms-full-states", [](ShotStage& s) { roomsTab(s, [](auto& r) { r.setEditingStates(sixStates()); }); }},
+    {"setup-rooms-full-states",
+     [](ShotStage& s) { roomsTab(s, [](auto& r) { r.states().setEditingStates(sixStates()); }); }},
     {"setup-rooms-list-pickers",
      [](ShotStage& s) {
          roomsTab(
              s,
              [](auto& r) {
-                 r.addSeededList(models::StatusList(QStringLiteral("people"), QStringLiteral("People"),
-                                                    models::defaultPeopleStatesFor(models::ThemePack::classicDim)));
+                 r.listActions().addSeededList(
+                     models::StatusList(QStringLiteral("people"), QStringLiteral("People"),
+                                        models::defaultPeopleStatesFor(models::ThemePack::classicDim)));
              },
              QStringLiteral("status-list-row-picker"));
      }},

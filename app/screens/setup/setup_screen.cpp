@@ -3,7 +3,11 @@
 #include "platform/bounded_task.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/help/setup_help_box.h"
+#include "screens/setup/rooms/account_sections.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/status_list_actions.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/save_loop.h"
@@ -56,7 +60,7 @@ constexpr std::chrono::milliseconds kNotSavedNote{4000};
 
 // The room states' read brings the status lists with it.
 QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons) {
-    if (rooms) co_await rooms->loadRoomStates();
+    if (rooms) co_await rooms->states().loadRoomStates();
     if (buttons) co_await buttons->loadQuickReplies();
 }
 
@@ -68,7 +72,7 @@ QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTa
     if (!buttons) co_return;
     co_await buttons->loadEmergency();
     if (!rooms) co_return;
-    co_await rooms->loadRoomStates();
+    co_await rooms->states().loadRoomStates();
     if (!buttons) co_return;
     co_await buttons->loadQuickReplies();
     if (!thisScreen) co_return;
@@ -220,18 +224,18 @@ void SetupScreen::_wireParts() {
     connect(&_pageService.events(), &corvane::services::PageEvents::layoutUpdates, _buttons,
             &ButtonsTab::onLayoutChanged);
     connect(_thisScreen, &ThisScreenTab::roomCardPrefsLoaded, _rooms, [rooms = QPointer<RoomsTab>(_rooms)] {
-        if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
+        if (rooms) startSetupTask(rooms->account().loadRoomTimers(), QStringLiteral("Room timers"));
     });
     // The Rooms tab binds rows on the board the Buttons tab edits, through its save loop.
     const QPointer<ButtonsTab> buttons(_buttons);
-    _rooms->setRowBindings(
+    _rooms->states().setRowBindings(
         std::make_unique<EditSetRowBindings>([buttons] { return buttons ? &buttons->mainSets() : nullptr; },
                                              [buttons] {
                                                  if (buttons) buttons->scheduleMainPersist();
                                              }));
     connect(_buttons, &ButtonsTab::changed, _rooms, &RoomsTab::refresh);
     _buttons->setRoomStatesSource([rooms = QPointer<RoomsTab>(_rooms)] {
-        return rooms ? rooms->roomStates() : QList<models::RoomStateButton>{};
+        return rooms ? rooms->states().roomStates() : QList<models::RoomStateButton>{};
     });
     // The starter and demo cards follow the board's load and saves.
     connect(_buttons, &ButtonsTab::changed, _start, &StartTab::refresh);
@@ -271,9 +275,9 @@ void SetupScreen::_wireLayoutCard() {
 
 void SetupScreen::_startLoads() {
     // The order the screen has always started them in; none waits for another.
-    startSetupTask(_rooms->loadRoomStates(), QStringLiteral("Room states"));
+    startSetupTask(_rooms->states().loadRoomStates(), QStringLiteral("Room states"));
     startSetupTask(_buttons->loadQuickReplies(), QStringLiteral("Quick replies"));
-    startSetupTask(_rooms->loadStaffDays(), QStringLiteral("Staff days"));
+    startSetupTask(_rooms->whosIn().loadStaffDays(), QStringLiteral("Staff days"));
     startSetupTask(_buttons->loadMain(), QStringLiteral("Board"));
     startSetupTask(_buttons->loadEmergency(), QStringLiteral("Emergency buttons"));
     startSetupTask(_thisScreen->loadEmergencyHidden(), QStringLiteral("Emergency hidden"));
@@ -310,7 +314,8 @@ bool SetupScreen::isQuiet() const {
     for (SaveLoop* loop : _context->loops())
         if (loop->isRunning()) return false;
     // A loop left pending by a failed run waits for the next edit: nothing to wait for.
-    return _rooms->accountQuiet() && _rooms->staffQuiet() && !_start->applyingStarter() && !_start->applyingDemo();
+    return _rooms->account().accountQuiet() && _rooms->whosIn().staffQuiet() && !_start->applyingStarter() &&
+           !_start->applyingDemo();
 }
 
 namespace {

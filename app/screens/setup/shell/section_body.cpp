@@ -8,7 +8,7 @@
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kLoadingSpinner = 28;
+constexpr int kSectionBodySpinner = 28;
 constexpr int kLoadingPad = 12;
 }  // namespace
 
@@ -19,7 +19,7 @@ SectionBody::SectionBody(QWidget* ready, const QString& errorText, std::function
     auto* row = new QHBoxLayout(_loading);
     row->setContentsMargins(0, kLoadingPad, 0, kLoadingPad);
     row->addStretch(1);
-    row->addWidget(new widgets::SetupSpinner(kLoadingSpinner, _loading));
+    row->addWidget(new widgets::SetupSpinner(kSectionBodySpinner, _loading));
     row->addStretch(1);
     _error = widgets::sectionError(errorText, ui::AppThemeLookup::of(parent ? parent : this).status().accent,
                                    std::move(onRetry), this);

@@ -4,6 +4,7 @@
 
 #include "backend/backend_test_support.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_chip.h"
@@ -203,7 +204,7 @@ TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsThe
     for (const auto& item : screen->buttons().mainSets()[0].items) who << item.value();
     EXPECT_EQ(who, seed.who);
     QStringList states;
-    for (const auto& button : screen->rooms().roomStates()) states << button.label();
+    for (const auto& button : screen->rooms().states().roomStates()) states << button.label();
     EXPECT_EQ(states, seed.roomStates.mid(0, states.size()));
     EXPECT_FALSE(states.isEmpty());
     bool patients = false;

@@ -7,6 +7,7 @@
 #include "models/layout/starter_merge.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
@@ -227,7 +228,7 @@ TEST_F(StartTabTest, AfterAReplaceTheRoomStatesAreTheStartersOwn) {
     auto* rooms = screen->findChild<screens::setup::RoomsTab*>();
     ASSERT_NE(rooms, nullptr);
     QStringList labels;
-    for (const auto& button : rooms->roomStates()) labels << button.label();
+    for (const auto& button : rooms->states().roomStates()) labels << button.label();
     const QStringList want = models::starterSetFor(StarterKind::dentalOffice).roomStates();
     for (const QString& label : want) EXPECT_TRUE(labels.contains(label)) << label.toStdString();
 }
