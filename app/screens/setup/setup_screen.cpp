@@ -17,6 +17,7 @@
 #include "screens/setup/shell/shared_button_ops.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
+#include "screens/setup/this_screen/theme_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/app/web_addresses.h"
 #include "services/assistant/assist_service.h"
@@ -77,11 +78,11 @@ QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTa
     co_await buttons->loadQuickReplies();
     if (!thisScreen) co_return;
     thisScreen->layoutCard().reloadPreset();
-    co_await thisScreen->loadSoundPack();
+    co_await thisScreen->settings().loadSoundPack();
     if (!thisScreen) co_return;
-    co_await thisScreen->loadRoomCardPrefs();
+    co_await thisScreen->settings().loadRoomCardPrefs();
     if (!thisScreen) co_return;
-    co_await thisScreen->loadAlertVolume();
+    co_await thisScreen->settings().loadAlertVolume();
 }
 
 QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
@@ -89,7 +90,7 @@ QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
 }
 
 QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
-    if (tab) co_await tab->loadSoundPack();
+    if (tab) co_await tab->settings().loadSoundPack();
 }
 
 QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
@@ -223,9 +224,10 @@ void SetupScreen::_wireParts() {
     connect(_context, &SetupContext::roleChanged, this, &SetupScreen::_redraw);
     connect(&_pageService.events(), &corvane::services::PageEvents::layoutUpdates, _buttons,
             &ButtonsTab::onLayoutChanged);
-    connect(_thisScreen, &ThisScreenTab::roomCardPrefsLoaded, _rooms, [rooms = QPointer<RoomsTab>(_rooms)] {
-        if (rooms) startSetupTask(rooms->account().loadRoomTimers(), QStringLiteral("Room timers"));
-    });
+    connect(&_thisScreen->settings(), &DeviceSettings::roomCardPrefsLoaded, _rooms,
+            [rooms = QPointer<RoomsTab>(_rooms)] {
+                if (rooms) startSetupTask(rooms->account().loadRoomTimers(), QStringLiteral("Room timers"));
+            });
     // The Rooms tab binds rows on the board the Buttons tab edits, through its save loop.
     const QPointer<ButtonsTab> buttons(_buttons);
     _rooms->states().setRowBindings(
@@ -280,19 +282,19 @@ void SetupScreen::_startLoads() {
     startSetupTask(_rooms->whosIn().loadStaffDays(), QStringLiteral("Staff days"));
     startSetupTask(_buttons->loadMain(), QStringLiteral("Board"));
     startSetupTask(_buttons->loadEmergency(), QStringLiteral("Emergency buttons"));
-    startSetupTask(_thisScreen->loadEmergencyHidden(), QStringLiteral("Emergency hidden"));
-    startSetupTask(_thisScreen->loadChannelSwitcherHidden(), QStringLiteral("Channel switcher hidden"));
-    startSetupTask(_thisScreen->loadRoomCardPrefs(), QStringLiteral("Room card options"));
-    startSetupTask(_thisScreen->loadStripTextSize(), QStringLiteral("Strip text size"));
-    startSetupTask(_thisScreen->loadScreenAwake(), QStringLiteral("Screen awake"));
-    startSetupTask(_thisScreen->loadNotificationShowMessage(), QStringLiteral("Notification message"));
-    startSetupTask(_thisScreen->loadSoundPack(), QStringLiteral("Sound pack"));
-    startSetupTask(_thisScreen->loadAlertSoundMuted(), QStringLiteral("Alert muted"));
-    startSetupTask(_thisScreen->loadAlertRepeat(), QStringLiteral("Alert repeat"));
-    startSetupTask(_thisScreen->loadBringToFront(), QStringLiteral("Bring to front"));
-    startSetupTask(_thisScreen->loadMiniAfterSend(), QStringLiteral("Mini after send"));
-    startSetupTask(_thisScreen->loadButtonSoundsOnly(), QStringLiteral("Button sounds only"));
-    startSetupTask(_thisScreen->loadAlertVolume(), QStringLiteral("Alert volume"));
+    startSetupTask(_thisScreen->settings().loadEmergencyHidden(), QStringLiteral("Emergency hidden"));
+    startSetupTask(_thisScreen->settings().loadChannelSwitcherHidden(), QStringLiteral("Channel switcher hidden"));
+    startSetupTask(_thisScreen->settings().loadRoomCardPrefs(), QStringLiteral("Room card options"));
+    startSetupTask(_thisScreen->settings().loadStripTextSize(), QStringLiteral("Strip text size"));
+    startSetupTask(_thisScreen->settings().loadScreenAwake(), QStringLiteral("Screen awake"));
+    startSetupTask(_thisScreen->settings().loadNotificationShowMessage(), QStringLiteral("Notification message"));
+    startSetupTask(_thisScreen->settings().loadSoundPack(), QStringLiteral("Sound pack"));
+    startSetupTask(_thisScreen->settings().loadAlertSoundMuted(), QStringLiteral("Alert muted"));
+    startSetupTask(_thisScreen->settings().loadAlertRepeat(), QStringLiteral("Alert repeat"));
+    startSetupTask(_thisScreen->settings().loadBringToFront(), QStringLiteral("Bring to front"));
+    startSetupTask(_thisScreen->settings().loadMiniAfterSend(), QStringLiteral("Mini after send"));
+    startSetupTask(_thisScreen->settings().loadButtonSoundsOnly(), QStringLiteral("Button sounds only"));
+    startSetupTask(_thisScreen->settings().loadAlertVolume(), QStringLiteral("Alert volume"));
 }
 
 void SetupScreen::_redraw() {

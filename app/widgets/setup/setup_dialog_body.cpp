@@ -3,6 +3,7 @@
 
 #include "widgets/setup/setup_dialog_body.h"
 
+#include "ui/app_dialog.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"

@@ -413,10 +413,10 @@ TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {
     ASSERT_TRUE(corvane::testing::awaitTask(store.setBringToFrontOnSignal(true)).ok());
     ASSERT_TRUE(corvane::testing::awaitTask(store.setSimpleMode(true)).ok());
     screens::SetupScreen* s = open();
-    EXPECT_TRUE(waitUntil([&] { return s->thisScreen().options().simpleMode; }));
-    EXPECT_DOUBLE_EQ(s->thisScreen().options().alertVolume, 0.8);
-    EXPECT_TRUE(s->thisScreen().options().bringToFront);
-    EXPECT_TRUE(s->thisScreen().options().screenAwake);
+    EXPECT_TRUE(waitUntil([&] { return s->thisScreen().settings().options().simpleMode; }));
+    EXPECT_DOUBLE_EQ(s->thisScreen().settings().options().alertVolume, 0.8);
+    EXPECT_TRUE(s->thisScreen().settings().options().bringToFront);
+    EXPECT_TRUE(s->thisScreen().settings().options().screenAwake);
 }
 
 }  // namespace corvane::testing

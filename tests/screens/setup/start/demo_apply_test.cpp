@@ -196,8 +196,8 @@ TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsThe
     EXPECT_EQ(corvane::testing::awaitTask(services::SoundStore(prefs).pack()), settings.soundPack);
     // This device tab shows what was written, so its next change does not undo it.
     EXPECT_EQ(screen->thisScreen().layoutCard().preset(), settings.layoutPreset);
-    EXPECT_EQ(screen->thisScreen().options().soundPack, settings.soundPack);
-    EXPECT_DOUBLE_EQ(screen->thisScreen().options().alertVolume, settings.alertVolume);
+    EXPECT_EQ(screen->thisScreen().settings().options().soundPack, settings.soundPack);
+    EXPECT_DOUBLE_EQ(screen->thisScreen().settings().options().alertVolume, settings.alertVolume);
 
     ASSERT_EQ(screen->buttons().mainSets().size(), 3);
     QStringList who;
