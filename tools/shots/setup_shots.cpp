@@ -279,7 +279,7 @@ void helpBox(ShotStage& stage, services::AssistResult<services::HelpAnswer> resu
     deps.ask = [result](QString) -> QCoro::Task<services::AssistResult<services::HelpAnswer>> { co_return result; };
     auto* box = new screens::setup::SetupHelpBox(std::move(deps));
     box->question()->setText(QStringLiteral("how do I make one screen silent?"));
-    QCoro::waitFor(box->_ask());
+    QCoro::waitFor(box->ask());
     stage.centre(box, 640);
 }
 

@@ -5,6 +5,7 @@
 #include "models/layout/tag_grammar.h"
 #include "models/people/status_list.h"
 #include "screens/setup/buttons/reorder_columns_dialog.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/setup_dialogs.h"
@@ -176,7 +177,7 @@ EditableSectionSpec BoardSection::_specFor(int c) {
         widgets::setTextButtonColor(add, accent);
         add->setEnabled(!saving);
         QObject::connect(add, &QPushButton::clicked, add, [self, c] {
-            if (self) runBoardTask(self->_editor.addFromOtherChannel(c), "Add from another channel");
+            if (self) runBoardTask(self->_editor.sharing().addFromOtherChannel(c), "Add from another channel");
         });
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
@@ -342,7 +343,7 @@ QCoro::Task<void> BoardSection::mainRemove(int c, int index) {
     QPointer<BoardSection> self(this);
     if (c < 0 || c >= _editor.mainSets().size() || index < 0 || index >= _editor.mainSets()[c].items.size()) co_return;
     const QString label = _editor.mainSets()[c].items[index].value();
-    const bool confirmed = co_await _editor.confirmRemove(label);
+    const bool confirmed = co_await _editor.sharing().confirmRemove(label);
     if (!self || !confirmed) co_return;
     if (c >= _editor.mainSets().size() || index >= _editor.mainSets()[c].items.size()) co_return;
     _editor.mainSets()[c].items.removeAt(index);

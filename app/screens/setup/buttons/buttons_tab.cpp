@@ -1,6 +1,7 @@
 #include "screens/setup/buttons/buttons_tab.h"
 
 #include "screens/setup/buttons/board_section.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/setup_task.h"
@@ -92,12 +93,12 @@ ButtonsTab::ButtonsTab(SetupContext& context, QWidget* parent) : QWidget(parent)
     _board = new BoardEditor(_context, this, this);
     QPointer<BoardEditor> board(_board);
     _emergency = new EmergencyEditor(
-        _context, this, [board](QString label) { return board ? board->confirmRemove(std::move(label)) : answerNo(); },
-        this);
+        _context, this,
+        [board](QString label) { return board ? board->sharing().confirmRemove(std::move(label)) : answerNo(); }, this);
     _replies = new QuickRepliesEditor(
         _context, this,
         [board](QString label, std::optional<QString> message) {
-            return board ? board->confirmRemove(std::move(label), std::move(message)) : answerNo();
+            return board ? board->sharing().confirmRemove(std::move(label), std::move(message)) : answerNo();
         },
         this);
     connect(_board, &BoardEditor::channelSwitched, this, &ButtonsTab::channelSwitched);
@@ -146,12 +147,12 @@ SharedButtonOps ButtonsTab::sharedButtonOps() {
     if (!_context.can(models::Capability::editBoard)) return {};
     QPointer<BoardEditor> board(_board);
     SharedButtonOps ops;
-    ops.loadBucket = [board] { return board ? board->loadBucket(true) : emptyBucket(); };
+    ops.loadBucket = [board] { return board ? board->sharing().loadBucket(true) : emptyBucket(); };
     ops.addShared = [board](services::BucketButton button) {
-        return board ? board->addShared(std::move(button)) : placeNothing();
+        return board ? board->sharing().addShared(std::move(button)) : placeNothing();
     };
     ops.removeFromChannel = [board](models::LayoutItem item) {
-        return board ? board->removeFromChannel(std::move(item)) : answerNo();
+        return board ? board->sharing().removeFromChannel(std::move(item)) : answerNo();
     };
     return ops;
 }

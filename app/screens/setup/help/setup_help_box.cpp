@@ -89,21 +89,21 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
 
     const QPointer<SetupHelpBox> self(this);
     const auto ask = [self] {
-        if (self) self->_ask();
+        if (self) self->ask();
     };
     connect(_send, &QPushButton::clicked, this, ask);
     connect(_question, &QLineEdit::returnPressed, this, ask);
     connect(close, &QPushButton::clicked, this, &SetupHelpBox::clear);
-    redraw();
+    _redraw();
 }
 
 void SetupHelpBox::clear() {
     _answer.reset();
     _error.reset();
-    redraw();
+    _redraw();
 }
 
-QCoro::Task<void> SetupHelpBox::_ask() {
+QCoro::Task<void> SetupHelpBox::ask() {
     if (_busy) co_return;
     const QString text = _question->text();
     if (text.trimmed().isEmpty()) co_return;
@@ -111,7 +111,7 @@ QCoro::Task<void> SetupHelpBox::_ask() {
     _busy = true;
     _answer.reset();
     _error.reset();
-    redraw();
+    _redraw();
     services::AssistResult<services::HelpAnswer> result =
         services::AssistResult<services::HelpAnswer>::fail(kUnavailable);
     if (_deps.ask) {
@@ -123,11 +123,11 @@ QCoro::Task<void> SetupHelpBox::_ask() {
     _busy = false;
     _answer = result.value;
     _error = result.value ? std::nullopt : std::optional<QString>(result.error.value_or(kUnavailable));
-    redraw();
+    _redraw();
     emit answered();
 }
 
-bool SetupHelpBox::_open(const QString& address) {
+bool SetupHelpBox::openLink(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!services::isOwnWebsiteAddress(url)) {
         qWarning() << "Setup help: not opening an address off the website:" << url.scheme() << url.host();
@@ -136,7 +136,7 @@ bool SetupHelpBox::_open(const QString& address) {
     return _deps.urlOpener && _deps.urlOpener->open(url);
 }
 
-void SetupHelpBox::redraw() {
+void SetupHelpBox::_redraw() {
     _question->setEnabled(!_busy);
     _send->setVisible(!_busy);
     _spinner->setVisible(_busy);
@@ -167,7 +167,7 @@ void SetupHelpBox::redraw() {
         _panelColumn->addWidget(widgets::themedLabel(QStringLiteral("The guides do not cover that yet."), 14,
                                                      widgets::TextRole::ink, content, QFont::Bold));
         _panelColumn->addWidget(link(QStringLiteral("Ask support"), QStringLiteral("setup-help-support"),
-                                     [self] { self->_open(services::supportWebUrl()); }),
+                                     [self] { self->openLink(services::supportWebUrl()); }),
                                 0, Qt::AlignLeft);
         return;
     }
@@ -192,7 +192,7 @@ void SetupHelpBox::redraw() {
         const QString address = *_answer->url;
         const QString title = _answer->title.value_or(QUrl(address).host());
         actions->addWidget(link(QStringLiteral("Open the guide: ") + title, QStringLiteral("setup-help-guide"),
-                                [self, address] { self->_open(address); }));
+                                [self, address] { self->openLink(address); }));
     }
     actions->addStretch(1);
     _panelColumn->addWidget(actionRow);

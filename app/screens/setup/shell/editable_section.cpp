@@ -157,10 +157,10 @@ EditableSection::EditableSection(EditableSectionSpec spec, QWidget* parent) : QW
 
 void EditableSection::setSpec(EditableSectionSpec spec) {
     _spec = std::move(spec);
-    rebuild();
+    _rebuild();
 }
 
-void EditableSection::addHeaderLine(QVBoxLayout* column) {
+void EditableSection::_addHeaderLine(QVBoxLayout* column) {
     auto* headerLine = new QHBoxLayout;
     headerLine->setSpacing(8);
     if (_spec.icon) headerLine->addWidget(new SectionIcon(_spec.icon, _spec.accent, _content));
@@ -192,7 +192,7 @@ void EditableSection::addHeaderLine(QVBoxLayout* column) {
     column->addLayout(headerLine);
 }
 
-void EditableSection::rebuild() {
+void EditableSection::_rebuild() {
     _dragFrom = -1;
     _dropLineY = -1;
     _rows.clear();
@@ -207,7 +207,7 @@ void EditableSection::rebuild() {
 
     // A list with no title and nothing beside it (the column order dialog) has no header line,
     // rather than an empty band above its note.
-    if (!_spec.title.isEmpty() || _spec.icon || _spec.busy || _spec.showColumnActions) addHeaderLine(column);
+    if (!_spec.title.isEmpty() || _spec.icon || _spec.busy || _spec.showColumnActions) _addHeaderLine(column);
     column->addWidget(widgets::themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."),
                                            kSmallPixels, widgets::TextRole::muted, _content));
     if (_spec.header)

@@ -146,13 +146,13 @@ void SetupFrame::apply(const SetupFrameParts& parts) {
     _helpSlot->setVisible(parts.helpBox);
     _tabBar->setVisible(parts.tabBar);
     _memberNote->setVisible(parts.memberNote);
-    if (barChanged) rebuildTabBar();
+    if (barChanged) _rebuildTabBar();
     QScrollArea* list = _lists.value(parts.shown);
     _stack->setCurrentWidget(list);
     if (tabMoved) list->verticalScrollBar()->setValue(0);
 }
 
-void SetupFrame::rebuildTabBar() {
+void SetupFrame::_rebuildTabBar() {
     QLayout* flow = _tabBar->layout();
     ui::clearLayout(flow);
     for (SetupTab tab : std::as_const(_parts.tabs)) {

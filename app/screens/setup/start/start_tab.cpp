@@ -1,5 +1,8 @@
 #include "screens/setup/start/start_tab.h"
 
+#include "screens/setup/start/demo_apply.h"
+#include "screens/setup/start/start_apply.h"
+
 #include "screens/setup/shell/setup_task.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
@@ -58,6 +61,8 @@ widgets::CorvButton* startCardButton(const QString& label, const QString& key, Q
 StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
     : QWidget(parent), _context(context), _host(std::move(host)) {
     setObjectName(QStringLiteral("setup-start"));
+    _starterApply = new StarterApply(_context, *this);
+    _demoApply = new DemoApply(_context, *this);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->addWidget(
@@ -76,7 +81,7 @@ StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
         column->addWidget(new widgets::DescribeOfficePanel(
             _host.describe,
             [self](models::StarterSet set) {
-                if (self) startSetupTask(self->_offerDraft(set), QStringLiteral("Drafted setup"));
+                if (self) startSetupTask(self->_starterApply->offerDraft(set), QStringLiteral("Drafted setup"));
             },
             std::nullopt, false, body));
         _describeCard = new widgets::StatusCard(body, this);
@@ -94,7 +99,7 @@ bool StartTab::idle() const {
            _host.selectedChannelId && _host.selectedChannelId();
 }
 
-QCoro::Task<bool> StartTab::_whenSettled() {
+QCoro::Task<bool> StartTab::whenBoardSettled() {
     const QPointer<StartTab> self(this);
     if (_host.whenMainSettled) {
         const auto settled = _host.whenMainSettled;
@@ -109,7 +114,7 @@ void StartTab::setApplyingDemo(bool applying) {
     emit applyingChanged();
 }
 
-void StartTab::setApplying(bool applying) {
+void StartTab::setApplyingStarter(bool applying) {
     _applyingStarter = applying;
     refresh();
     emit applyingChanged();
@@ -223,7 +228,7 @@ QWidget* StartTab::_buildStarterSection() {
                             QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind), kinds);
         if (isIdle)
             button->setOnPressed([self, kind] {
-                if (self) startSetupTask(self->_applyStarter(kind), QStringLiteral("Starter"));
+                if (self) startSetupTask(self->_starterApply->apply(kind), QStringLiteral("Starter"));
             });
         flow->addWidget(button);
     }
@@ -283,7 +288,7 @@ QWidget* StartTab::_buildDemoSection() {
                             QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind), offices);
         if (isIdle)
             button->setOnPressed([self, industry] {
-                if (self) startSetupTask(self->_openDemoDialog(industry), QStringLiteral("Sample office"));
+                if (self) startSetupTask(self->_demoApply->openDialog(industry), QStringLiteral("Sample office"));
             });
         flow->addWidget(button);
     }
