@@ -12,14 +12,14 @@
 #include "models/signals/channel_item.h"
 #include "platform/life_token.h"
 #include "screens/setup/buttons/board_editor.h"
+#include "screens/setup/buttons/channel_selector.h"
 #include "screens/setup/buttons/emergency_editor.h"
 #include "screens/setup/buttons/quick_replies_editor.h"
-#include "screens/setup/shell/channel_selector.h"
+#include "screens/setup/buttons/shared_button_ops.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
-#include "screens/setup/shell/shared_button_ops.h"
 #include "widgets/setup/setup_cards.h"
 
 #include <QCoroTask>

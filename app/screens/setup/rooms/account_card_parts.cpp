@@ -1,6 +1,6 @@
 #include "screens/setup/rooms/account_card_parts.h"
 
-#include "screens/setup/shell/section_body.h"
+#include "screens/setup/rooms/section_body.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "ui/clear_layout.h"
 

@@ -2,9 +2,9 @@
 
 #include "models/rooms/room_state_defaults.h"
 #include "screens/setup/rooms/account_card_parts.h"
+#include "screens/setup/rooms/section_body.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/account_settings_queue.h"
-#include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"

@@ -2,8 +2,8 @@
 
 #include "models/rooms/room_state_defaults.h"
 #include "models/rooms/room_state_layout.h"
+#include "screens/setup/rooms/row_bindings.h"
 #include "screens/setup/rooms/status_list_rules.h"
-#include "screens/setup/shell/row_bindings.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar.h"
 #include "ui/snack_bar_messenger.h"

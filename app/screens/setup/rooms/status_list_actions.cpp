@@ -3,10 +3,10 @@
 #include "models/layout/packs.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
 #include "screens/setup/rooms/room_states_section.h"
+#include "screens/setup/rooms/row_bindings.h"
 #include "screens/setup/rooms/status_list_dialog.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/label_dialog.h"
-#include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 

@@ -2,8 +2,8 @@
 
 #include "screens/setup/rooms/account_card_parts.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
+#include "screens/setup/rooms/section_body.h"
 #include "screens/setup/rooms/status_list_rules.h"
-#include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"

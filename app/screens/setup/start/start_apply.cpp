@@ -29,6 +29,63 @@ QString refusalNote(models::StarterMergeRefusal refusal) {
     return {};
 }
 
+// Why the board as read now may not take the starter, or none.
+std::optional<QString> boardRefusal(const std::optional<models::Layout>& board, const QString& loadedId,
+                                    const std::optional<models::Layout>& emergency) {
+    if (!board) return QStringLiteral("Could not read your buttons. Check the connection and try again.");
+    if (board->layoutId() != loadedId)
+        return QStringLiteral("Your buttons changed on another device. Close Setup and open it again.");
+    if (emergency && board->layoutId() == emergency->layoutId())
+        return QStringLiteral(
+            "These buttons share a layout with your emergency buttons, so they were not changed. "
+            "Edit them by hand in the editor above.");
+    return std::nullopt;
+}
+
+struct StarterOutcome {
+    bool readBack = false;
+    bool unchanged = false;
+    bool add = false;
+    bool extrasFailed = false;
+    int landed = 0;
+    int added = 0;
+    QString label;
+};
+
+struct StarterNote {
+    QString text;
+    bool failure = false;
+};
+
+StarterNote starterNoteOf(const QString& text, bool failure = false) { return {text, failure}; }
+
+// The note an apply ends with.
+StarterNote starterResultNote(const StarterOutcome& o) {
+    if (!o.readBack)
+        return starterNoteOf(
+            QStringLiteral("The buttons were written, but could not be read back, so they are not shown here. Check "
+                           "the connection, then press Retry on the Buttons tab.") +
+                (o.extrasFailed
+                     ? QStringLiteral(" The room states, lists, quick replies or floor plan did not all save "
+                                      "either.")
+                     : QString()),
+            true);
+    if (!o.unchanged && o.landed < o.added)
+        return starterNoteOf(
+            QStringLiteral("Some buttons did not save. Another device may have been editing at the same time. Try "
+                           "again."),
+            true);
+    if (o.add) return starterNoteOf(QStringLiteral("Added %1.").arg(buttonCountText(o.added)));
+    if (o.extrasFailed)
+        return starterNoteOf(
+            QStringLiteral("Your buttons are now the ") + o.label +
+                QStringLiteral(" set, but the room states, lists, quick replies or floor plan did not all save. "
+                               "Press it again to retry."),
+            true);
+    return starterNoteOf(QStringLiteral("This account is now set up as a ") + o.label +
+                         QStringLiteral(": buttons, room states, lists, quick replies and a new floor plan."));
+}
+
 }  // namespace
 
 StarterApply::StarterApply(SetupContext& context, StartTab& tab) : QObject(&tab), _context(context), _tab(tab) {}
@@ -74,18 +131,8 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     if (!co_await _tab.whenBoardSettled()) co_return;
     const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
-    if (!board) {
-        _tab.note(QStringLiteral("Could not read your buttons. Check the connection and try again."), true);
-        co_return;
-    }
-    if (board->layoutId() != loadedId) {
-        _tab.note(QStringLiteral("Your buttons changed on another device. Close Setup and open it again."), true);
-        co_return;
-    }
-    if (emergency && board->layoutId() == emergency->layoutId()) {
-        _tab.note(QStringLiteral("These buttons share a layout with your emergency buttons, so they were not changed. "
-                                 "Edit them by hand in the editor above."),
-                  true);
+    if (const std::optional<QString> refusal = boardRefusal(board, loadedId, emergency)) {
+        _tab.note(*refusal, true);
         co_return;
     }
     const models::StarterMerge merge = models::mergeStarter(mode, set, *board);
@@ -165,29 +212,14 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     }
 
     const int landed = after ? starterLandedCount(*after, set) : merge.added;
-    if (!readBack)
-        _tab.note(
-            QStringLiteral("The buttons were written, but could not be read back, so they are not shown here. Check "
-                           "the connection, then press Retry on the Buttons tab.") +
-                (extrasFailed ? QStringLiteral(" The room states, lists, quick replies or floor plan did not all save "
-                                               "either.")
-                              : QString()),
-            true);
-    else if (!unchanged && landed < merge.added)
-        _tab.note(
-            QStringLiteral("Some buttons did not save. Another device may have been editing at the same time. Try "
-                           "again."),
-            true);
-    else if (add)
-        _tab.note(QStringLiteral("Added %1.").arg(buttonCountText(merge.added)));
-    else if (extrasFailed)
-        _tab.note(QStringLiteral("Your buttons are now the ") + label +
-                      QStringLiteral(" set, but the room states, lists, quick replies or floor plan did not all save. "
-                                     "Press it again to retry."),
-                  true);
-    else
-        _tab.note(QStringLiteral("This account is now set up as a ") + label +
-                  QStringLiteral(": buttons, room states, lists, quick replies and a new floor plan."));
+    const StarterNote result = starterResultNote({.readBack = readBack,
+                                                  .unchanged = unchanged,
+                                                  .add = add,
+                                                  .extrasFailed = extrasFailed,
+                                                  .landed = landed,
+                                                  .added = merge.added,
+                                                  .label = label});
+    _tab.note(result.text, result.failure);
 }
 
 }  // namespace corvane::screens::setup

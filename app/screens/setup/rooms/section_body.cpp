@@ -1,4 +1,4 @@
-#include "screens/setup/shell/section_body.h"
+#include "screens/setup/rooms/section_body.h"
 
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/setup/setup_cards.h"

@@ -1,4 +1,4 @@
-#include "screens/setup/shell/channel_selector.h"
+#include "screens/setup/buttons/channel_selector.h"
 
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_task.h"
