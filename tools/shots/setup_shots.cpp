@@ -8,20 +8,22 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/help/setup_help_box.h"
+#include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/status_list_actions.h"
 #include "screens/setup/rooms/status_list_dialog.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/start/demo_dialog.h"
-#include "screens/setup/start/first_run_dialog.h"
 #include "screens/setup/start/starter_copy.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
@@ -29,6 +31,8 @@
 #include "services/page/page_service.h"
 #include "shot_list.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/first_run_dialog.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -140,7 +144,7 @@ void deviceTab(ShotStage& stage, const QString& card, bool touch = false) {
 
 // Every checkbox row shown set to `on` (written nowhere), so each is seen in both states.
 void setEveryCheck(ShotStage& stage, bool on) {
-    for (auto* row : stage.findChildren<screens::setup::RoomCardCheck*>()) row->setValue(on);
+    for (auto* row : stage.findChildren<widgets::RoomCardCheck*>()) row->setValue(on);
     stage.settle(100);
 }
 
@@ -223,8 +227,7 @@ void list(ShotStage& stage, EditableSectionSpec spec) { stage.centre(new Editabl
 
 // The first-run dialog at a step, walked there through its own buttons.
 void firstRun(ShotStage& stage, const std::vector<const char*>& keys, bool drafted = false) {
-    auto* dialog =
-        new screens::setup::FirstRunDialog(models::SoundPack::classic, &stage, screens::setup::draftWith({}));
+    auto* dialog = new widgets::FirstRunDialog(models::SoundPack::classic, &stage, widgets::draftWith({}));
     if (drafted) dialog->takeDraft(models::starterSetFor(models::StarterKind::medSpa));
     for (const char* key : keys) {
         QCoreApplication::processEvents();
@@ -276,7 +279,7 @@ void helpBox(ShotStage& stage, services::AssistResult<services::HelpAnswer> resu
     deps.ask = [result](QString) -> QCoro::Task<services::AssistResult<services::HelpAnswer>> { co_return result; };
     auto* box = new screens::setup::SetupHelpBox(std::move(deps));
     box->question()->setText(QStringLiteral("how do I make one screen silent?"));
-    QCoro::waitFor(box->_ask());
+    QCoro::waitFor(box->ask());
     stage.centre(box, 640);
 }
 
@@ -294,14 +297,16 @@ services::HelpAnswer mutedAnswer() {
 const std::vector<ShotState> kShots = {
     {"setup-owner", [](ShotStage& s) { setupTab(s, models::Role::owner, "buttons"); }},
     {"setup-owner-rooms", [](ShotStage& s) { setupTab(s, models::Role::owner, "rooms"); }},
-    {"setup-rooms-full-states", [](ShotStage& s) { roomsTab(s, [](auto& r) { r.setEditingStates(sixStates()); }); }},
+    {"setup-rooms-full-states",
+     [](ShotStage& s) { roomsTab(s, [](auto& r) { r.states().setEditingStates(sixStates()); }); }},
     {"setup-rooms-list-pickers",
      [](ShotStage& s) {
          roomsTab(
              s,
              [](auto& r) {
-                 r.addSeededList(models::StatusList(QStringLiteral("people"), QStringLiteral("People"),
-                                                    models::defaultPeopleStatesFor(models::ThemePack::classicDim)));
+                 r.listActions().addSeededList(
+                     models::StatusList(QStringLiteral("people"), QStringLiteral("People"),
+                                        models::defaultPeopleStatesFor(models::ThemePack::classicDim)));
              },
              QStringLiteral("status-list-row-picker"));
      }},

@@ -18,7 +18,6 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_assistant.h"
 #include "screens/main/views/view_area.h"
-#include "screens/setup/setup_screen.h"
 #include "services/activity/activity_columns.h"
 #include "services/assistant/assist_service.h"
 #include "services/delivery/signal_store.h"
@@ -31,6 +30,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/alerts/banner_compose_field.h"
 #include "widgets/role_gate.h"
+#include "widgets/setup/first_run_dialog.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -138,9 +138,9 @@ FirstRunDeps firstRunDeps(MainScreen& screen) {
     deps.themePack = [self] { return self ? ui::AppThemeLookup::of(self).pack() : models::ThemePack::classicDim; };
     // The dialog's description goes to the account service's assistant, a client per request.
     const AssistantFactory makeAssistant = assistantFactory(screen.deps());
-    const setup::DescribeDraft draft = makeAssistant ? setup::draftWith(makeAssistant) : setup::DescribeDraft();
+    const widgets::DescribeDraft draft = makeAssistant ? widgets::draftWith(makeAssistant) : widgets::DescribeDraft();
     deps.ask = [self, draft](models::SoundPack family) -> QCoro::Task<std::optional<models::FirstRunChoice>> {
-        return setup::askFirstRunSetup(self, family, draft);
+        return widgets::askFirstRunSetup(self, family, draft);
     };
     deps.setPack = [self](models::ThemePack pack) {
         if (!self) return;

@@ -2,17 +2,22 @@
 
 #include "platform/bounded_task.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/shared_button_ops.h"
 #include "screens/setup/help/setup_help_box.h"
+#include "screens/setup/rooms/account_sections.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/row_bindings.h"
+#include "screens/setup/rooms/status_list_actions.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "screens/setup/shell/account_settings_queue.h"
-#include "screens/setup/shell/row_bindings.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/shell/setup_task.h"
-#include "screens/setup/shell/shared_button_ops.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
+#include "screens/setup/this_screen/theme_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/app/web_addresses.h"
 #include "services/assistant/assist_service.h"
@@ -56,7 +61,7 @@ constexpr std::chrono::milliseconds kNotSavedNote{4000};
 
 // The room states' read brings the status lists with it.
 QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons) {
-    if (rooms) co_await rooms->loadRoomStates();
+    if (rooms) co_await rooms->states().loadRoomStates();
     if (buttons) co_await buttons->loadQuickReplies();
 }
 
@@ -68,16 +73,16 @@ QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTa
     if (!buttons) co_return;
     co_await buttons->loadEmergency();
     if (!rooms) co_return;
-    co_await rooms->loadRoomStates();
+    co_await rooms->states().loadRoomStates();
     if (!buttons) co_return;
     co_await buttons->loadQuickReplies();
     if (!thisScreen) co_return;
     thisScreen->layoutCard().reloadPreset();
-    co_await thisScreen->loadSoundPack();
+    co_await thisScreen->settings().loadSoundPack();
     if (!thisScreen) co_return;
-    co_await thisScreen->loadRoomCardPrefs();
+    co_await thisScreen->settings().loadRoomCardPrefs();
     if (!thisScreen) co_return;
-    co_await thisScreen->loadAlertVolume();
+    co_await thisScreen->settings().loadAlertVolume();
 }
 
 QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
@@ -85,7 +90,7 @@ QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
 }
 
 QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
-    if (tab) co_await tab->loadSoundPack();
+    if (tab) co_await tab->settings().loadSoundPack();
 }
 
 QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
@@ -105,7 +110,7 @@ QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
 
 // The Get started tab's view of the board, which the Buttons tab owns.
 StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTab* thisTab,
-                        std::function<bool()> demoTools, DescribeDraft describe) {
+                        std::function<bool()> demoTools, widgets::DescribeDraft describe) {
     const QPointer<ButtonsTab> buttons(buttonsTab);
     const QPointer<RoomsTab> rooms(roomsTab);
     const QPointer<ThisScreenTab> thisScreen(thisTab);
@@ -161,8 +166,8 @@ void SetupScreen::_buildParts() {
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
     _thisScreen = new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer});
-    _start = new StartTab(*_context,
-                          starterHost(_buttons, _rooms, _thisScreen, _deps.demoTools, draftWith(_deps.makeAssistant)));
+    _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _deps.demoTools,
+                                                 widgets::draftWith(_deps.makeAssistant)));
     _frame->setTabContent(SetupTab::buttons, _buttons);
     _frame->setTabContent(SetupTab::rooms, _rooms);
     _frame->setTabContent(SetupTab::thisScreen, _thisScreen);
@@ -219,19 +224,20 @@ void SetupScreen::_wireParts() {
     connect(_context, &SetupContext::roleChanged, this, &SetupScreen::_redraw);
     connect(&_pageService.events(), &corvane::services::PageEvents::layoutUpdates, _buttons,
             &ButtonsTab::onLayoutChanged);
-    connect(_thisScreen, &ThisScreenTab::roomCardPrefsLoaded, _rooms, [rooms = QPointer<RoomsTab>(_rooms)] {
-        if (rooms) startSetupTask(rooms->loadRoomTimers(), QStringLiteral("Room timers"));
-    });
+    connect(&_thisScreen->settings(), &DeviceSettings::roomCardPrefsLoaded, _rooms,
+            [rooms = QPointer<RoomsTab>(_rooms)] {
+                if (rooms) startSetupTask(rooms->account().loadRoomTimers(), QStringLiteral("Room timers"));
+            });
     // The Rooms tab binds rows on the board the Buttons tab edits, through its save loop.
     const QPointer<ButtonsTab> buttons(_buttons);
-    _rooms->setRowBindings(
+    _rooms->states().setRowBindings(
         std::make_unique<EditSetRowBindings>([buttons] { return buttons ? &buttons->mainSets() : nullptr; },
                                              [buttons] {
                                                  if (buttons) buttons->scheduleMainPersist();
                                              }));
     connect(_buttons, &ButtonsTab::changed, _rooms, &RoomsTab::refresh);
     _buttons->setRoomStatesSource([rooms = QPointer<RoomsTab>(_rooms)] {
-        return rooms ? rooms->roomStates() : QList<models::RoomStateButton>{};
+        return rooms ? rooms->states().roomStates() : QList<models::RoomStateButton>{};
     });
     // The starter and demo cards follow the board's load and saves.
     connect(_buttons, &ButtonsTab::changed, _start, &StartTab::refresh);
@@ -271,24 +277,24 @@ void SetupScreen::_wireLayoutCard() {
 
 void SetupScreen::_startLoads() {
     // The order the screen has always started them in; none waits for another.
-    startSetupTask(_rooms->loadRoomStates(), QStringLiteral("Room states"));
+    startSetupTask(_rooms->states().loadRoomStates(), QStringLiteral("Room states"));
     startSetupTask(_buttons->loadQuickReplies(), QStringLiteral("Quick replies"));
-    startSetupTask(_rooms->loadStaffDays(), QStringLiteral("Staff days"));
+    startSetupTask(_rooms->whosIn().loadStaffDays(), QStringLiteral("Staff days"));
     startSetupTask(_buttons->loadMain(), QStringLiteral("Board"));
     startSetupTask(_buttons->loadEmergency(), QStringLiteral("Emergency buttons"));
-    startSetupTask(_thisScreen->loadEmergencyHidden(), QStringLiteral("Emergency hidden"));
-    startSetupTask(_thisScreen->loadChannelSwitcherHidden(), QStringLiteral("Channel switcher hidden"));
-    startSetupTask(_thisScreen->loadRoomCardPrefs(), QStringLiteral("Room card options"));
-    startSetupTask(_thisScreen->loadStripTextSize(), QStringLiteral("Strip text size"));
-    startSetupTask(_thisScreen->loadScreenAwake(), QStringLiteral("Screen awake"));
-    startSetupTask(_thisScreen->loadNotificationShowMessage(), QStringLiteral("Notification message"));
-    startSetupTask(_thisScreen->loadSoundPack(), QStringLiteral("Sound pack"));
-    startSetupTask(_thisScreen->loadAlertSoundMuted(), QStringLiteral("Alert muted"));
-    startSetupTask(_thisScreen->loadAlertRepeat(), QStringLiteral("Alert repeat"));
-    startSetupTask(_thisScreen->loadBringToFront(), QStringLiteral("Bring to front"));
-    startSetupTask(_thisScreen->loadMiniAfterSend(), QStringLiteral("Mini after send"));
-    startSetupTask(_thisScreen->loadButtonSoundsOnly(), QStringLiteral("Button sounds only"));
-    startSetupTask(_thisScreen->loadAlertVolume(), QStringLiteral("Alert volume"));
+    startSetupTask(_thisScreen->settings().loadEmergencyHidden(), QStringLiteral("Emergency hidden"));
+    startSetupTask(_thisScreen->settings().loadChannelSwitcherHidden(), QStringLiteral("Channel switcher hidden"));
+    startSetupTask(_thisScreen->settings().loadRoomCardPrefs(), QStringLiteral("Room card options"));
+    startSetupTask(_thisScreen->settings().loadStripTextSize(), QStringLiteral("Strip text size"));
+    startSetupTask(_thisScreen->settings().loadScreenAwake(), QStringLiteral("Screen awake"));
+    startSetupTask(_thisScreen->settings().loadNotificationShowMessage(), QStringLiteral("Notification message"));
+    startSetupTask(_thisScreen->settings().loadSoundPack(), QStringLiteral("Sound pack"));
+    startSetupTask(_thisScreen->settings().loadAlertSoundMuted(), QStringLiteral("Alert muted"));
+    startSetupTask(_thisScreen->settings().loadAlertRepeat(), QStringLiteral("Alert repeat"));
+    startSetupTask(_thisScreen->settings().loadBringToFront(), QStringLiteral("Bring to front"));
+    startSetupTask(_thisScreen->settings().loadMiniAfterSend(), QStringLiteral("Mini after send"));
+    startSetupTask(_thisScreen->settings().loadButtonSoundsOnly(), QStringLiteral("Button sounds only"));
+    startSetupTask(_thisScreen->settings().loadAlertVolume(), QStringLiteral("Alert volume"));
 }
 
 void SetupScreen::_redraw() {
@@ -310,7 +316,8 @@ bool SetupScreen::isQuiet() const {
     for (SaveLoop* loop : _context->loops())
         if (loop->isRunning()) return false;
     // A loop left pending by a failed run waits for the next edit: nothing to wait for.
-    return _rooms->accountQuiet() && _rooms->staffQuiet() && !_start->applyingStarter() && !_start->applyingDemo();
+    return _rooms->account().accountQuiet() && _rooms->whosIn().staffQuiet() && !_start->applyingStarter() &&
+           !_start->applyingDemo();
 }
 
 namespace {

@@ -6,12 +6,13 @@
 // needs, starts the loads and closes only once every save loop is quiet.
 //
 // Where its state lives: each save's running, pending and settled state in that tab's
-// SaveLoop; the room column in SetupContext; this device's options in ThisScreenTab
-// (DeviceOptions); what the Buttons, Rooms and Get started tabs edit in ButtonsTab,
-// RoomsTab and StartTab; an open reload dialog in ReloadParking.
+// SaveLoop; the room column in SetupContext; this device's options in the This
+// device tab's DeviceSettings; what the Buttons tab edits in ButtonsTab; the Rooms
+// tab's room states and lists in RoomStatesSection, its account settings in
+// AccountSections and the staff register in WhosInSection; what the Get started
+// tab runs in StartTab; an open reload dialog in ReloadParking.
 
 #include "screens/setup/shell/setup_tab.h"
-#include "screens/setup/start/first_run_dialog.h"  // offered to the main screen
 
 #include <QCoroTask>
 #include <QMetaObject>

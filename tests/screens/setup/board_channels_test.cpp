@@ -8,6 +8,7 @@
 #include "models/layout/layout.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/delivery/delivery_coordinator.h"
@@ -353,14 +354,14 @@ TEST_F(BoardChannelsTest, AddingOverASameNamedButtonAsksBeforeReplacing) {
     carry(TestOffice::userChannelA, kHygieneBoard);
     open();
     BoardEditor& editor = board();
-    const auto bucket = corvane::testing::awaitTask(editor.loadBucket(false));
+    const auto bucket = corvane::testing::awaitTask(editor.sharing().loadBucket(false));
     ASSERT_EQ(bucket.size(), 1);
     const int before = editor.loop().generation();
 
     std::optional<std::optional<LayoutItem>> placed;
     auto adding = [](BoardEditor* e, services::BucketButton b,
                      std::optional<std::optional<LayoutItem>>* out) -> QCoro::Task<void> {
-        *out = co_await e->addShared(b, 0);
+        *out = co_await e->sharing().addShared(b, 0);
     }(&editor, bucket[0], &placed);
     screens::setup::ConfirmDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -9,6 +9,7 @@
 #include "screens/setup/buttons/board_section.h"
 #include "screens/setup/buttons/emergency_editor.h"
 #include "screens/setup/buttons/quick_replies_editor.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
@@ -285,11 +286,11 @@ TEST_F(ButtonsTabTest, AddingAButtonWithoutAnIdWritesTheSourceBoardFirst) {
     office().channel(QString::fromLatin1(TestOffice::userChannelA))->layoutId = kHygieneBoard;
     open();
     BoardEditor& editor = board();
-    const auto bucket = corvane::testing::awaitTask(editor.loadBucket(false));
+    const auto bucket = corvane::testing::awaitTask(editor.sharing().loadBucket(false));
     ASSERT_EQ(bucket.size(), 1);
     EXPECT_EQ(bucket[0].channels, QStringList{QStringLiteral("Hygiene")});
     backend->clearRequests();
-    const std::optional<LayoutItem> placed = corvane::testing::awaitTask(editor.addShared(bucket[0], 0));
+    const std::optional<LayoutItem> placed = corvane::testing::awaitTask(editor.sharing().addShared(bucket[0], 0));
     ASSERT_TRUE(placed && placed->buttonId());
     EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
     const auto writes = replaces();
@@ -319,7 +320,7 @@ TEST_F(ButtonsTabTest, RemovingASharedButtonNamesTheChannelsThatKeepIt) {
 
     std::optional<bool> removed;
     auto asking = [](BoardEditor* e, const LayoutItem* item, std::optional<bool>* out) -> QCoro::Task<void> {
-        *out = co_await e->removeFromChannel(*item);
+        *out = co_await e->sharing().removeFromChannel(*item);
     }(&editor, &anna, &removed);
     auto* dialog = waitForDialog<screens::setup::ConfirmDialog>();
     ASSERT_TRUE(dialog);
@@ -332,7 +333,7 @@ TEST_F(ButtonsTabTest, RemovingASharedButtonNamesTheChannelsThatKeepIt) {
 
     removed.reset();
     auto again = [](BoardEditor* e, const LayoutItem* item, std::optional<bool>* out) -> QCoro::Task<void> {
-        *out = co_await e->removeFromChannel(*item);
+        *out = co_await e->sharing().removeFromChannel(*item);
     }(&editor, &anna, &removed);
     dialog = nullptr;
     EXPECT_TRUE(waitUntil([&] {

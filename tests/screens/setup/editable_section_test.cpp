@@ -229,7 +229,7 @@ TEST(SetupDialogsTest, DialogsAreAsTallAsTheirContentUpToTheListBound) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->height(), message->heightForWidth(area->viewport()->width())) << "no empty band around it";
     auto* title = confirm.findChild<QLabel*>(QStringLiteral("setup-dialog-title"));
-    EXPECT_EQ(area->geometry().top() - title->geometry().bottom() - 1, screens::setup::kDialogTitleGap);
+    EXPECT_EQ(area->geometry().top() - title->geometry().bottom() - 1, widgets::kDialogTitleGap);
     auto* cancel = confirm.findChild<QWidget*>(QStringLiteral("setup-confirm-cancel"));
     EXPECT_EQ(cancel->geometry().top() - area->geometry().bottom() - 1, 20) << "the buttons' gap";
 
@@ -239,7 +239,7 @@ TEST(SetupDialogsTest, DialogsAreAsTallAsTheirContentUpToTheListBound) {
     longList.show();
     auto* list = longList.findChild<QScrollArea*>();
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->height(), screens::setup::kDialogListMaxHeight) << "a long list scrolls within its bound";
+    EXPECT_EQ(list->height(), widgets::kDialogListMaxHeight) << "a long list scrolls within its bound";
     screens::setup::MoveTargetDialog shortList({EditSet::blank(QStringLiteral("Who"))});
     shortList.show();
     EXPECT_LT(shortList.findChild<QScrollArea*>()->height(), 100) << "one row leaves no empty band";

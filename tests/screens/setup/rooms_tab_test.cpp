@@ -6,14 +6,17 @@
 #include "screens/setup/rooms/rooms_tab.h"
 #include "models/layout/account_settings.h"
 #include "models/layout/starter_set.h"
+#include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
+#include "screens/setup/rooms/room_states_section.h"
+#include "screens/setup/rooms/row_bindings.h"
+#include "screens/setup/rooms/status_list_actions.h"
 #include "screens/setup/rooms/status_list_dialog.h"
 #include "screens/setup/rooms/status_list_rules.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/label_dialog.h"
-#include "screens/setup/shell/row_bindings.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
@@ -22,6 +25,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "widgets/role_gate.h"
 #include "widgets/rooms/timer_length_dialog.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +91,7 @@ struct RoomsTabTest : SetupFixture {
                       EditSet::blank(QStringLiteral("Where"))};
         rows->held[0].items = {button("Ann"), button("Bo")};
         rows->held[2].items = {button("Room 1"), button("Room 1", "bid=x"), button("Room 2")};
-        s->rooms().setRowBindings(std::move(fake));
+        s->rooms().states().setRowBindings(std::move(fake));
         s->chooseTab(SetupTab::rooms);
         return s->rooms();
     }
@@ -101,8 +105,8 @@ struct RoomsTabTest : SetupFixture {
 
     void settle(RoomsTab& rooms) {
         EXPECT_TRUE(waitUntil([&] {
-            return rooms.roomStatesLoop().isQuiet() && rooms.statusListsLoop().isQuiet() && rooms.accountQuiet() &&
-                   rooms.staffQuiet();
+            return rooms.states().roomStatesLoop().isQuiet() && rooms.states().statusListsLoop().isQuiet() &&
+                   rooms.account().accountQuiet() && rooms.whosIn().staffQuiet();
         }));
         corvane::testing::settle();
     }
@@ -140,18 +144,18 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
     RoomsTab& rooms = openRooms();
     QList<RoomStateButton> five;
     for (int i = 0; i < 5; ++i) five << RoomStateButton(QStringLiteral("s%1").arg(i), QStringLiteral("S%1").arg(i), i);
-    rooms.setEditingStates(five);
+    rooms.states().setEditingStates(five);
     settle(rooms);
 
-    auto task = rooms.openRoomStateDialog(std::nullopt);
+    auto task = rooms.listActions().openRoomStateDialog(std::nullopt);
     auto* dialog = dialogOf<LabelDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"))->setText(QStringLiteral("  Cleaning "));
     dialog->submit();
-    EXPECT_TRUE(waitUntil([&] { return rooms.roomStates().size() == 6; }));
+    EXPECT_TRUE(waitUntil([&] { return rooms.states().roomStates().size() == 6; }));
     settle(rooms);
-    ASSERT_EQ(rooms.roomStates().size(), 6);
-    EXPECT_EQ(rooms.roomStates().last().id(), QStringLiteral("s5"));
+    ASSERT_EQ(rooms.states().roomStates().size(), 6);
+    EXPECT_EQ(rooms.states().roomStates().last().id(), QStringLiteral("s5"));
     EXPECT_EQ(labelsOf(storedStates().buttons()).last(), QStringLiteral("Cleaning")) << "reached the backend";
 
     // At six the kit offers no add; a seventh through the call is ignored too.
@@ -161,40 +165,40 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
     EXPECT_EQ(add->text(), QStringLiteral("Add button (full)"));
 
     // With one room state left, removing shows nothing and changes nothing.
-    rooms.setEditingStates({five.first()});
+    rooms.states().setEditingStates({five.first()});
     settle(rooms);
-    auto removal = rooms.removeState(0);
+    auto removal = rooms.listActions().removeState(0);
     corvane::testing::settle();
     EXPECT_FALSE(rooms.findChild<ConfirmDialog*>());
-    EXPECT_EQ(rooms.roomStates().size(), 1);
+    EXPECT_EQ(rooms.states().roomStates().size(), 1);
 }
 
 TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
     RoomsTab& rooms = openRooms();
-    rooms.setEditingStates(
+    rooms.states().setEditingStates(
         {RoomStateButton("s0", " Ready ", 0), RoomStateButton("s1", "   ", 1), RoomStateButton("s2", "In use", 2)});
     settle(rooms);
     EXPECT_EQ(labelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
-    EXPECT_EQ(rooms.roomStates().size(), 3) << "the blank state stays in the editor";
+    EXPECT_EQ(rooms.states().roomStates().size(), 3) << "the blank state stays in the editor";
 
-    rooms.addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
-    ASSERT_TRUE(rooms.statusListsLoop().isRunning());
-    const int before = rooms.statusListsLoop().passes();
+    rooms.listActions().addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    ASSERT_TRUE(rooms.states().statusListsLoop().isRunning());
+    const int before = rooms.states().statusListsLoop().passes();
     for (int i = 1; i <= 5; ++i)
-        rooms.setEditingStates({RoomStateButton("free", QStringLiteral(" Edit %1 ").arg(i), 0)});
+        rooms.states().setEditingStates({RoomStateButton("free", QStringLiteral(" Edit %1 ").arg(i), 0)});
     settle(rooms);
-    EXPECT_EQ(rooms.statusListsLoop().passes() - before, 1) << "five edits during one write: one more write";
+    EXPECT_EQ(rooms.states().statusListsLoop().passes() - before, 1) << "five edits during one write: one more write";
     const QList<StatusList> stored = storedLists();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(labelsOf(stored[0].states()), QStringList{"Edit 5"});
 
     // Emptying a status list writes it with no states; emptying the room states writes nothing.
-    rooms.setEditingStates({});
+    rooms.states().setEditingStates({});
     settle(rooms);
     EXPECT_TRUE(storedLists()[0].states().isEmpty());
-    rooms.setEditingListId({});
+    rooms.states().setEditingListId({});
     const int writes = commandCount();
-    rooms.setEditingStates({RoomStateButton("s0", "  ", 0)});
+    rooms.states().setEditingStates({RoomStateButton("s0", "  ", 0)});
     settle(rooms);
     EXPECT_EQ(commandCount(), writes);
     EXPECT_EQ(labelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
@@ -206,7 +210,7 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
     ASSERT_TRUE(newChip);
     EXPECT_EQ(newChip->text(), QStringLiteral("+ New list"));
 
-    auto create = rooms.openStatusListDialog(std::nullopt);
+    auto create = rooms.listActions().openStatusListDialog(std::nullopt);
     auto* dialog = dialogOf<StatusListDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->field()->setText(QStringLiteral(" ROOMS "));
@@ -214,24 +218,24 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
     EXPECT_EQ(dialog->errorShown(), QStringLiteral("\"Rooms\" is the built-in list"));
     dialog->field()->setText(QStringLiteral(" Staff "));
     dialog->submit();
-    EXPECT_TRUE(waitUntil([&] { return !rooms.statusLists().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !rooms.states().statusLists().isEmpty(); }));
     settle(rooms);
-    ASSERT_EQ(namesOf(rooms.statusLists()), QStringList{"Staff"});
-    EXPECT_EQ(rooms.editingListId(), QStringLiteral("l0"));
-    EXPECT_EQ(labelsOf(rooms.editingStates()), QStringList{"Free"});
-    EXPECT_EQ(rooms.editingStates().first().id(), QStringLiteral("l0s0"));
+    ASSERT_EQ(namesOf(rooms.states().statusLists()), QStringList{"Staff"});
+    EXPECT_EQ(rooms.states().editingListId(), QStringLiteral("l0"));
+    EXPECT_EQ(labelsOf(rooms.states().editingStates()), QStringList{"Free"});
+    EXPECT_EQ(rooms.states().editingStates().first().id(), QStringLiteral("l0s0"));
     EXPECT_TRUE(visibleChild<QWidget>(rooms, QStringLiteral("status-list-row-picker"))) << "the row pickers show";
     EXPECT_EQ(namesOf(storedLists()), QStringList{"Staff"});
 
-    rooms.toggleRowStatusList(QStringLiteral("Room 2"));
-    auto remove = rooms.openStatusListDialog(QStringLiteral("l0"));
+    rooms.listActions().toggleRowStatusList(QStringLiteral("Room 2"));
+    auto remove = rooms.listActions().openStatusListDialog(QStringLiteral("l0"));
     auto* again = dialogOf<StatusListDialog>(rooms);
     ASSERT_TRUE(again);
     again->remove();
-    EXPECT_TRUE(waitUntil([&] { return rooms.statusLists().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return rooms.states().statusLists().isEmpty(); }));
     settle(rooms);
-    EXPECT_TRUE(rooms.statusLists().isEmpty());
-    EXPECT_TRUE(rooms.editingListId().isEmpty());
+    EXPECT_TRUE(rooms.states().statusLists().isEmpty());
+    EXPECT_TRUE(rooms.states().editingListId().isEmpty());
     EXPECT_TRUE(storedLists().isEmpty());
     EXPECT_EQ(listIdOfRow(rows->held, 2, QStringLiteral("Room 2")), QStringLiteral("l0"))
         << "the board keeps its token";
@@ -239,26 +243,26 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
 
 TEST_F(RoomsTabTest, RowPickersBindRowsOnEveryButtonAndPeopleDefaultToThePeopleList) {
     RoomsTab& rooms = openRooms();
-    EXPECT_EQ(rooms.whoListOf(QStringLiteral("Ann")), QString()) << "no People list: no default";
-    rooms.addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    EXPECT_EQ(rooms.states().whoListOf(QStringLiteral("Ann")), QString()) << "no People list: no default";
+    rooms.listActions().addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
     settle(rooms);
-    EXPECT_EQ(rooms.roomColumnIndex(), 2);
-    EXPECT_EQ(rooms.whoColumnIndex(), 0);
+    EXPECT_EQ(rooms.states().roomColumnIndex(), 2);
+    EXPECT_EQ(rooms.states().whoColumnIndex(), 0);
 
     // A person with no list counts as on People; binding and unbinding keep the tick.
-    EXPECT_EQ(rooms.whoListOf(QStringLiteral("Ann")), QStringLiteral("people"));
+    EXPECT_EQ(rooms.states().whoListOf(QStringLiteral("Ann")), QStringLiteral("people"));
     auto* ann = visibleChild<SetupChip>(rooms, QStringLiteral("who-chip-Ann"));
     ASSERT_TRUE(ann);
     EXPECT_TRUE(ann->isSelected());
-    rooms.toggleRowStatusList(QStringLiteral("Ann"), 0);
+    rooms.listActions().toggleRowStatusList(QStringLiteral("Ann"), 0);
     EXPECT_EQ(listIdOfRow(rows->held, 0, QStringLiteral("Ann")), QStringLiteral("people"));
-    rooms.toggleRowStatusList(QStringLiteral("Ann"), 0);
+    rooms.listActions().toggleRowStatusList(QStringLiteral("Ann"), 0);
     EXPECT_EQ(listIdOfRow(rows->held, 0, QStringLiteral("Ann")), QString());
-    EXPECT_EQ(rooms.whoListOf(QStringLiteral("Ann")), QStringLiteral("people"));
+    EXPECT_EQ(rooms.states().whoListOf(QStringLiteral("Ann")), QStringLiteral("people"));
 
     // A row standing on two buttons binds both, and unbinds both.
     const int saves = rows->schedules;
-    rooms.toggleRowStatusList(QStringLiteral("Room 1"));
+    rooms.listActions().toggleRowStatusList(QStringLiteral("Room 1"));
     EXPECT_EQ(models::statusListIdOf(rows->held[2].items[0]), QStringLiteral("people"));
     EXPECT_EQ(models::statusListIdOf(rows->held[2].items[1]), QStringLiteral("people"));
     EXPECT_TRUE(rows->held[2].items[1].tag().contains(QStringLiteral("bid=x")));
@@ -267,43 +271,43 @@ TEST_F(RoomsTabTest, RowPickersBindRowsOnEveryButtonAndPeopleDefaultToThePeopleL
     auto* room1 = visibleChild<SetupChip>(rooms, QStringLiteral("row-chip-Room 1"));
     ASSERT_TRUE(room1);
     EXPECT_TRUE(room1->isSelected());
-    rooms.toggleRowStatusList(QStringLiteral("Room 1"));
+    rooms.listActions().toggleRowStatusList(QStringLiteral("Room 1"));
     EXPECT_EQ(models::statusListIdOf(rows->held[2].items[0]), QString());
     EXPECT_EQ(models::statusListIdOf(rows->held[2].items[1]), QString());
 
     // Nothing binds while the room states are edited.
-    rooms.setEditingListId({});
-    rooms.toggleRowStatusList(QStringLiteral("Room 2"));
+    rooms.states().setEditingListId({});
+    rooms.listActions().toggleRowStatusList(QStringLiteral("Room 2"));
     EXPECT_EQ(listIdOfRow(rows->held, 2, QStringLiteral("Room 2")), QString());
 }
 
 TEST_F(RoomsTabTest, ResetReplacesListsMovesTheirRowsToPeopleAndRefusesWhenTheyWouldNotFit) {
     RoomsTab& rooms = openRooms();
-    rooms.setStatusLists(
+    rooms.states().setStatusLists(
         {StatusList("l0", "Staff", {}), StatusList("l1", " Guests ", {}), StatusList("patients", "Patients", {})});
     settle(rooms);
     rows->held[0].items = {button("Ann", "states=l0"), button("Bo", "states=patients")};
     rows->held[2].items = {button("Room 1", "states=l1")};
     const models::StarterSet& dental = models::starterSetFor(models::StarterKind::dentalOffice);
-    ASSERT_TRUE(rooms.resetStateLists(dental));
+    ASSERT_TRUE(rooms.listActions().resetStateLists(dental));
     settle(rooms);
-    EXPECT_EQ(namesOf(rooms.statusLists()), (QStringList{"Staff", "People", dental.patientListName()}));
-    EXPECT_EQ(rooms.editingListId(), QStringLiteral("patients"));
+    EXPECT_EQ(namesOf(rooms.states().statusLists()), (QStringList{"Staff", "People", dental.patientListName()}));
+    EXPECT_EQ(rooms.states().editingListId(), QStringLiteral("patients"));
     EXPECT_EQ(listIdOfRow(rows->held, 0, QStringLiteral("Ann")), QStringLiteral("l0")) << "Staff's rows stay";
     EXPECT_EQ(listIdOfRow(rows->held, 0, QStringLiteral("Bo")), QStringLiteral("people"))
         << "the old patient list's rows go to People";
     EXPECT_EQ(listIdOfRow(rows->held, 2, QStringLiteral("Room 1")), QStringLiteral("people"));
-    EXPECT_EQ(namesOf(storedLists()), namesOf(rooms.statusLists())) << "all lists survive the next read";
+    EXPECT_EQ(namesOf(storedLists()), namesOf(rooms.states().statusLists())) << "all lists survive the next read";
 
     // Three kept lists and two new ones would be five: the reader keeps four.
     const QList<StatusList> crowded = {StatusList("l0", "Staff", {}), StatusList("l2", "Drivers", {}),
                                        StatusList("l3", "Vets", {})};
-    rooms.setStatusLists(crowded);
+    rooms.states().setStatusLists(crowded);
     settle(rooms);
     const int writes = commandCount();
-    EXPECT_FALSE(rooms.resetStateLists(dental));
-    EXPECT_EQ(namesOf(rooms.statusLists()), namesOf(crowded));
-    auto task = rooms.openResetDialog();
+    EXPECT_FALSE(rooms.listActions().resetStateLists(dental));
+    EXPECT_EQ(namesOf(rooms.states().statusLists()), namesOf(crowded));
+    auto task = rooms.listActions().openResetDialog();
     auto* dialog = dialogOf<ResetListsDialog>(rooms);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->resetButton()->isEnabled());
@@ -320,42 +324,42 @@ TEST_F(RoomsTabTest, AccountChangesApplyToAFreshReadAndKeepEveryOtherSetting) {
         {.lanEnabled = false, .roomTimers = QList<int>{60, 120}, .offerReplies = false});
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(mine)));
     RoomsTab& rooms = openRooms();
-    ASSERT_EQ(rooms.roomTimers(), (QList<int>{60, 120}));
+    ASSERT_EQ(rooms.account().roomTimers(), (QList<int>{60, 120}));
 
     // Another screen adds a length after the tab read them; removing one here keeps it.
     ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveAccountSettings(mine.copyWith({.roomTimers = QList<int>{60, 120, 300}}))));
-    rooms.removeRoomTimer(60);
-    rooms.saveMultipleRooms(true);
+    rooms.account().removeRoomTimer(60);
+    rooms.account().saveMultipleRooms(true);
     settle(rooms);
     const models::AccountSettings stored = storedSettings();
     EXPECT_EQ(stored.roomTimers(), (QList<int>{120, 300}));
     EXPECT_EQ(stored.multipleRooms(), true);
     EXPECT_EQ(stored.offerReplies(), false);
     EXPECT_EQ(stored.lanEnabled(), false);
-    EXPECT_EQ(rooms.roomTimers(), (QList<int>{120, 300})) << "the tab shows what was written";
-    EXPECT_EQ(rooms.multipleRooms(), true);
+    EXPECT_EQ(rooms.account().roomTimers(), (QList<int>{120, 300})) << "the tab shows what was written";
+    EXPECT_EQ(rooms.account().multipleRooms(), true);
 }
 
 TEST_F(RoomsTabTest, UnreachableReadsWriteNothingAndSpringBack) {
     RoomsTab& rooms = openRooms();
-    ASSERT_EQ(rooms.multipleRooms(), false);
+    ASSERT_EQ(rooms.account().multipleRooms(), false);
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(500));
     const int writes = commandCount();
-    rooms.saveMultipleRooms(true);
-    EXPECT_EQ(rooms.multipleRooms(), true) << "shown at once";
+    rooms.account().saveMultipleRooms(true);
+    EXPECT_EQ(rooms.account().multipleRooms(), true) << "shown at once";
     settle(rooms);
     EXPECT_EQ(commandCount(), writes);
-    EXPECT_EQ(rooms.multipleRooms(), false);
+    EXPECT_EQ(rooms.account().multipleRooms(), false);
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("That could not be saved"); }));
     // Read, as a user would close it: the next note need not wait out this one's time.
     messenger->hideCurrent(ui::SnackBarClosedReason::dismiss);
 
-    rooms.saveStaffDaySettings([](const models::StaffDays& d) { return d.copyWith({.enabled = false}); });
+    rooms.whosIn().saveStaffDaySettings([](const models::StaffDays& d) { return d.copyWith({.enabled = false}); });
     settle(rooms);
     EXPECT_EQ(commandCount(), writes) << "no register written over one that was not read";
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Who's in today did not save."); }));
-    EXPECT_TRUE(rooms.staffDays()->enabled());
+    EXPECT_TRUE(rooms.whosIn().staffDays()->enabled());
 }
 
 TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
@@ -363,13 +367,13 @@ TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
     RoomsTab& rooms = openRooms();
-    auto task = rooms.addAwayReason();
+    auto task = rooms.whosIn().addAwayReason();
     auto* dialog = dialogOf<AddReasonDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->field()->setText(QStringLiteral("  Jury;  duty "));
     dialog->submit();
-    EXPECT_TRUE(waitUntil([&] { return rooms.staffDays()->reasons().contains(QStringLiteral("Jury duty")); }));
-    rooms.saveStaffDaySettings([](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = 45}); });
+    EXPECT_TRUE(waitUntil([&] { return rooms.whosIn().staffDays()->reasons().contains(QStringLiteral("Jury duty")); }));
+    rooms.whosIn().saveStaffDaySettings([](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = 45}); });
     settle(rooms);
     const models::StaffDays stored = storedDays();
     EXPECT_EQ(stored.reasons().last(), QStringLiteral("Jury duty"));
@@ -384,11 +388,12 @@ namespace corvane::testing {
 
 TEST_F(RoomsTabTest, EditsReachASecondComputer) {
     RoomsTab& rooms = openRooms();
-    rooms.setRoomColumnTitle(QStringLiteral("Rooms"));
-    rooms.setEditingStates({RoomStateButton("s0", "Ready", 0), RoomStateButton("s1", "Turning over", 2)});
-    rooms.addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
-    rooms.removeRoomTimer(300);
-    rooms.saveStaffDaySettings([](const models::StaffDays& d) { return withReasonAdded(d, QStringLiteral("Jury")); });
+    rooms.states().setRoomColumnTitle(QStringLiteral("Rooms"));
+    rooms.states().setEditingStates({RoomStateButton("s0", "Ready", 0), RoomStateButton("s1", "Turning over", 2)});
+    rooms.listActions().addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    rooms.account().removeRoomTimer(300);
+    rooms.whosIn().saveStaffDaySettings(
+        [](const models::StaffDays& d) { return withReasonAdded(d, QStringLiteral("Jury")); });
     settle(rooms);
 
     auto other = secondComputer();
@@ -414,13 +419,13 @@ namespace corvane::testing {
 
 TEST_F(RoomsTabTest, AddedTimerLandsInOrderAndGatesFollowTheRole) {
     RoomsTab& rooms = openRooms();
-    auto task = rooms.addRoomTimer();
+    auto task = rooms.account().addRoomTimer();
     auto* dialog = dialogOf<widgets::TimerLengthDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->minutesField()->setText(QStringLiteral("1"));
     dialog->secondsField()->setText(QStringLiteral("30"));
     dialog->actionButton()->click();
-    EXPECT_TRUE(waitUntil([&] { return rooms.roomTimers() && rooms.roomTimers()->contains(90); }));
+    EXPECT_TRUE(waitUntil([&] { return rooms.account().roomTimers() && rooms.account().roomTimers()->contains(90); }));
     settle(rooms);
     EXPECT_EQ(storedSettings().roomTimers().first(), 90);
     auto* chip = visibleChild<SetupChip>(rooms, QStringLiteral("room-timer-90"));
@@ -444,12 +449,12 @@ namespace corvane::testing {
 
 TEST_F(RoomsTabTest, OfferRepliesAndARoomsSwitchWithinOneRoundTripBothLand) {
     RoomsTab& rooms = openRooms();
-    auto* offer = screen->findChild<RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    auto* offer = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("offer-replies-check"));
     ASSERT_TRUE(offer);
     ASSERT_TRUE(offer->value());
-    ASSERT_EQ(rooms.multipleRooms(), false);
+    ASSERT_EQ(rooms.account().multipleRooms(), false);
     // Two toggles on two tabs before either write has answered.
-    rooms.saveMultipleRooms(true);
+    rooms.account().saveMultipleRooms(true);
     offer->box()->setChecked(false);
     EXPECT_TRUE(waitUntil([&] {
         const models::AccountSettings stored = storedSettings();
@@ -460,13 +465,13 @@ TEST_F(RoomsTabTest, OfferRepliesAndARoomsSwitchWithinOneRoundTripBothLand) {
     EXPECT_EQ(stored.multipleRooms(), true);
     EXPECT_EQ(stored.offerReplies(), false);
     EXPECT_FALSE(offer->value());
-    EXPECT_EQ(rooms.multipleRooms(), true);
+    EXPECT_EQ(rooms.account().multipleRooms(), true);
 }
 
 TEST_F(RoomsTabTest, UnreadableAccountSettingsShowTheOfferCardsErrorWithRetry) {
     backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(500));
     screens::SetupScreen* s = open();
-    ASSERT_EQ(s->rooms().roomTimersSection(), SectionState::error);
+    ASSERT_EQ(s->rooms().account().roomTimersSection(), SectionState::error);
     auto& buttons = s->buttons();
     auto* card = buttons.findChild<QWidget*>(QStringLiteral("offer-replies-card"));
     ASSERT_TRUE(card);
@@ -477,11 +482,11 @@ TEST_F(RoomsTabTest, UnreadableAccountSettingsShowTheOfferCardsErrorWithRetry) {
     auto* retry = error->findChild<QPushButton*>(QStringLiteral("section-retry"));
     ASSERT_TRUE(retry);
     retry->click();
-    auto* offer = card->findChild<RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    auto* offer = card->findChild<widgets::RoomCardCheck*>(QStringLiteral("offer-replies-check"));
     ASSERT_TRUE(offer);
     EXPECT_TRUE(waitUntil([&] { return offer->isVisibleTo(card) && !error->isVisibleTo(card); }));
     EXPECT_TRUE(offer->value());
-    EXPECT_EQ(s->rooms().roomTimersSection(), SectionState::ready) << "one read serves both tabs";
+    EXPECT_EQ(s->rooms().account().roomTimersSection(), SectionState::ready) << "one read serves both tabs";
 }
 
 }  // namespace corvane::testing

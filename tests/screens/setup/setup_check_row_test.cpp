@@ -4,12 +4,12 @@
 
 #include "models/core/role.h"
 #include "models/layout/packs.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/shell/setup_tab.h"
 #include "support/wait_until.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@ namespace corvane::testing {
 
 namespace {
 
-using screens::setup::RoomCardCheck;
 using screens::setup::SetupTab;
+using widgets::RoomCardCheck;
 
 // A row in a card in the Buttons tab's list, under the pack's theme.
 struct ThemedRow {
     QWidget root;
-    RoomCardCheck* row = nullptr;
+    widgets::RoomCardCheck* row = nullptr;
     QList<bool> reported;
 
     ThemedRow(models::ThemePack pack, bool value) {
@@ -39,9 +39,10 @@ struct ThemedRow {
         column->addWidget(frame);
         auto* content = new QWidget;
         auto* inner = new QVBoxLayout(content);
-        row = new RoomCardCheck([this](bool on) { reported << on; }, QStringLiteral("What it does, in a line."),
-                                QStringLiteral("Bring Corvane to the front when a signal arrives"), value);
-        inner->addWidget(new screens::setup::StatusCard(row));
+        row =
+            new widgets::RoomCardCheck([this](bool on) { reported << on; }, QStringLiteral("What it does, in a line."),
+                                       QStringLiteral("Bring Corvane to the front when a signal arrives"), value);
+        inner->addWidget(new widgets::StatusCard(row));
         inner->addStretch(1);
         frame->setTabContent(SetupTab::buttons, content);
         frame->apply(screens::setup::setupFrameParts(models::Role::owner, false, SetupTab::buttons));

@@ -1,7 +1,11 @@
 #include "screens/setup/setup_fixture.h"
 
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/account_sections.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/status_list_actions.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "ui/navigator.h"
 
 namespace corvane::testing {
@@ -51,9 +55,9 @@ bool SetupFixture::loadsLanded() const {
     if (!screen) return false;
     auto& rooms = screen->rooms();
     auto& buttons = screen->buttons();
-    return rooms.roomStatesSection() != screens::setup::SectionState::loading &&
-           rooms.roomTimersSection() != screens::setup::SectionState::loading &&
-           rooms.staffDaysSection() != screens::setup::SectionState::loading &&
+    return rooms.states().roomStatesSection() != screens::setup::SectionState::loading &&
+           rooms.account().roomTimersSection() != screens::setup::SectionState::loading &&
+           rooms.whosIn().staffDaysSection() != screens::setup::SectionState::loading &&
            buttons.quickRepliesSection() != screens::setup::SectionState::loading && !buttons.mainLoading() &&
            !buttons.emergencyLoading();
 }

@@ -4,11 +4,15 @@
 #include "backend/backend_test_support.h"
 #include "models/rooms/room_state.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/account_sections.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/section_body.h"
+#include "screens/setup/rooms/status_list_actions.h"
+#include "screens/setup/rooms/whos_in_section.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/reload_parking.h"
 #include "screens/setup/shell/save_loop.h"
-#include "screens/setup/shell/section_body.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/start/start_tab.h"
@@ -77,12 +81,12 @@ TEST_F(SetupScreenTest, OwnerSeesEveryTabFilledFromTheBackend) {
     EXPECT_TRUE(s->frame().helpSlot()->isVisibleTo(s));
     EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("setup-member-note"))->isVisibleTo(s));
     auto& rooms = s->rooms();
-    EXPECT_EQ(rooms.roomStatesSection(), SectionState::ready);
+    EXPECT_EQ(rooms.states().roomStatesSection(), SectionState::ready);
     // No room states on the account: the theme family's defaults, editable.
-    EXPECT_FALSE(rooms.roomStates().isEmpty());
-    EXPECT_TRUE(rooms.roomStatesLoop().isEnabled());
-    EXPECT_EQ(rooms.roomTimersSection(), SectionState::ready);
-    EXPECT_EQ(rooms.roomTimers()->size(), 7);
+    EXPECT_FALSE(rooms.states().roomStates().isEmpty());
+    EXPECT_TRUE(rooms.states().roomStatesLoop().isEnabled());
+    EXPECT_EQ(rooms.account().roomTimersSection(), SectionState::ready);
+    EXPECT_EQ(rooms.account().roomTimers()->size(), 7);
     auto& buttons = s->buttons();
     EXPECT_EQ(buttons.quickRepliesSection(), SectionState::ready);
     EXPECT_FALSE(buttons.quickReplies().isEmpty());
@@ -145,27 +149,27 @@ TEST_F(SetupScreenTest, UnreachableBackendShowsErrorBodiesAndWritesNothing) {
     screens::SetupScreen* s = open();
     auto& rooms = s->rooms();
     auto& buttons = s->buttons();
-    EXPECT_EQ(rooms.roomStatesSection(), SectionState::error);
-    EXPECT_EQ(rooms.roomTimersSection(), SectionState::error);
-    EXPECT_EQ(rooms.staffDaysSection(), SectionState::error);
+    EXPECT_EQ(rooms.states().roomStatesSection(), SectionState::error);
+    EXPECT_EQ(rooms.account().roomTimersSection(), SectionState::error);
+    EXPECT_EQ(rooms.whosIn().staffDaysSection(), SectionState::error);
     EXPECT_EQ(buttons.quickRepliesSection(), SectionState::error);
-    EXPECT_TRUE(rooms.roomStates().isEmpty()) << "no defaults in place of data that was not read";
-    EXPECT_FALSE(rooms.roomTimers().has_value());
+    EXPECT_TRUE(rooms.states().roomStates().isEmpty()) << "no defaults in place of data that was not read";
+    EXPECT_FALSE(rooms.account().roomTimers().has_value());
     auto* body = s->findChild<QWidget*>(QStringLiteral("setup-room-states"));
     ASSERT_TRUE(body);
     EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("section-error")));
 
     // The loops are off: an edit that slipped through writes nothing.
-    rooms.setEditingStates({models::RoomStateButton(QStringLiteral("s1"), QStringLiteral("Ready"), 0)});
+    rooms.states().setEditingStates({models::RoomStateButton(QStringLiteral("s1"), QStringLiteral("Ready"), 0)});
     buttons.setQuickReplies({QStringLiteral("On my way")});
     EXPECT_TRUE(settle());
-    EXPECT_FALSE(rooms.roomStatesLoop().isRunning());
+    EXPECT_FALSE(rooms.states().roomStatesLoop().isRunning());
     EXPECT_EQ(commandCount(), 0);
 
     backend->clearRouteRules();
     body->findChild<QAbstractButton*>(QStringLiteral("section-retry"))->click();
-    EXPECT_TRUE(waitUntil([&] { return rooms.roomStatesSection() == SectionState::ready; }));
-    EXPECT_TRUE(rooms.roomStatesLoop().isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return rooms.states().roomStatesSection() == SectionState::ready; }));
+    EXPECT_TRUE(rooms.states().roomStatesLoop().isEnabled());
     EXPECT_EQ(commandCount(), 0);
 }
 
@@ -229,12 +233,12 @@ TEST_F(SetupScreenTest, RefreshThatCrossedAnEditIsParkedAndRunsOnceLater) {
 TEST_F(SetupScreenTest, TenEditsDuringOneWriteGiveOneMorePassWithTheLatestList) {
     screens::SetupScreen* s = open();
     auto& rooms = s->rooms();
-    const auto base = rooms.roomStates();
-    rooms.setEditingStates(relabelled(base, QStringLiteral("Edit 0")));
-    ASSERT_TRUE(rooms.roomStatesLoop().isRunning());
-    for (int i = 1; i <= 10; ++i) rooms.setEditingStates(relabelled(base, QStringLiteral("Edit %1").arg(i)));
-    EXPECT_TRUE(waitUntil([&] { return rooms.roomStatesLoop().isQuiet(); }));
-    EXPECT_EQ(rooms.roomStatesLoop().passes(), 2);
+    const auto base = rooms.states().roomStates();
+    rooms.states().setEditingStates(relabelled(base, QStringLiteral("Edit 0")));
+    ASSERT_TRUE(rooms.states().roomStatesLoop().isRunning());
+    for (int i = 1; i <= 10; ++i) rooms.states().setEditingStates(relabelled(base, QStringLiteral("Edit %1").arg(i)));
+    EXPECT_TRUE(waitUntil([&] { return rooms.states().roomStatesLoop().isQuiet(); }));
+    EXPECT_EQ(rooms.states().roomStatesLoop().passes(), 2);
     const auto writes = replaces();
     ASSERT_FALSE(writes.isEmpty());
     EXPECT_TRUE(writes.constLast().body.contains("Edit 10"));
@@ -244,16 +248,16 @@ TEST_F(SetupScreenTest, TenEditsDuringOneWriteGiveOneMorePassWithTheLatestList) 
 TEST_F(SetupScreenTest, FailedWriteNotesInRedAndTheNextEditWritesEverything) {
     screens::SetupScreen* s = open();
     auto& rooms = s->rooms();
-    const auto base = rooms.roomStates();
+    const auto base = rooms.states().roomStates();
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
-    rooms.setEditingStates(relabelled(base, QStringLiteral("First try")));
-    EXPECT_TRUE(waitUntil([&] { return !rooms.roomStatesLoop().isRunning(); }));
-    EXPECT_FALSE(rooms.roomStatesLoop().lastRunOk());
+    rooms.states().setEditingStates(relabelled(base, QStringLiteral("First try")));
+    EXPECT_TRUE(waitUntil([&] { return !rooms.states().roomStatesLoop().isRunning(); }));
+    EXPECT_FALSE(rooms.states().roomStatesLoop().lastRunOk());
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Room states were not saved."); }));
     backend->clearRouteRules();
-    rooms.setEditingStates(relabelled(base, QStringLiteral("Second try")));
-    EXPECT_TRUE(waitUntil([&] { return rooms.roomStatesLoop().isQuiet(); }));
-    EXPECT_TRUE(rooms.roomStatesLoop().lastRunOk());
+    rooms.states().setEditingStates(relabelled(base, QStringLiteral("Second try")));
+    EXPECT_TRUE(waitUntil([&] { return rooms.states().roomStatesLoop().isQuiet(); }));
+    EXPECT_TRUE(rooms.states().roomStatesLoop().lastRunOk());
     ASSERT_FALSE(replaces().isEmpty());
     EXPECT_TRUE(replaces().constLast().body.contains("Second try"));
 }
@@ -261,14 +265,14 @@ TEST_F(SetupScreenTest, FailedWriteNotesInRedAndTheNextEditWritesEverything) {
 TEST_F(SetupScreenTest, BackDuringARunShowsSavingWritesEverythingThenLeaves) {
     screens::SetupScreen* s = open();
     auto& rooms = s->rooms();
-    const auto base = rooms.roomStates();
-    rooms.setEditingStates(relabelled(base, QStringLiteral("Before back")));
-    ASSERT_TRUE(rooms.roomStatesLoop().isRunning());
+    const auto base = rooms.states().roomStates();
+    rooms.states().setEditingStates(relabelled(base, QStringLiteral("Before back")));
+    ASSERT_TRUE(rooms.states().roomStatesLoop().isRunning());
     s->frame().backButton()->setOnPressed(nullptr);
     auto closing = s->close();
     EXPECT_EQ(s->frame().backButton()->label(), QStringLiteral("Saving…"));
     EXPECT_EQ(navigator->current(), s) << "still shown while saving";
-    rooms.setEditingStates(relabelled(base, QStringLiteral("While saving")));
+    rooms.states().setEditingStates(relabelled(base, QStringLiteral("While saving")));
     EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
     const auto writes = replaces();
     ASSERT_FALSE(writes.isEmpty());
@@ -280,7 +284,7 @@ TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
     screens::SetupScreen* s =
         open(true, [](screens::SetupScreenDeps& deps) { deps.closeBound = std::chrono::milliseconds(50); });
-    s->rooms().setEditingStates(relabelled(s->rooms().roomStates(), QStringLiteral("Stuck")));
+    s->rooms().states().setEditingStates(relabelled(s->rooms().states().roomStates(), QStringLiteral("Stuck")));
     auto closing = s->close();
     EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes were still saving"); }));
@@ -296,12 +300,12 @@ struct SetupLeaveTest : SetupScreenTest {
     screens::SetupScreen* openWithOneWriteOutAndOneEditWaiting() {
         screens::SetupScreen* s = open();
         auto& rooms = s->rooms();
-        const auto base = rooms.roomStates();
+        const auto base = rooms.states().roomStates();
         backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
-        rooms.setEditingStates(relabelled(base, QStringLiteral("First edit")));
-        EXPECT_TRUE(rooms.roomStatesLoop().isRunning());
+        rooms.states().setEditingStates(relabelled(base, QStringLiteral("First edit")));
+        EXPECT_TRUE(rooms.states().roomStatesLoop().isRunning());
         EXPECT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
-        rooms.setEditingStates(relabelled(base, QStringLiteral("Second edit")));
+        rooms.states().setEditingStates(relabelled(base, QStringLiteral("Second edit")));
         return s;
     }
     // The slide ends and the navigator has dealt with the screen that left (the
@@ -376,9 +380,9 @@ TEST_F(SetupLeaveTest, BackWaitsForTheAccountSettingsQueue) {
     screens::SetupScreen* s = open();
     auto& rooms = s->rooms();
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
-    rooms.savePatientsFromSignals(true);
+    rooms.account().savePatientsFromSignals(true);
     EXPECT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
-    rooms.saveMultipleRooms(true);
+    rooms.account().saveMultipleRooms(true);
     auto closing = s->close();
     letTheNavigatorFinish();
     EXPECT_EQ(navigator->current(), screen.data()) << "Back waits for the account's changes too";
@@ -409,10 +413,10 @@ TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {
     ASSERT_TRUE(corvane::testing::awaitTask(store.setBringToFrontOnSignal(true)).ok());
     ASSERT_TRUE(corvane::testing::awaitTask(store.setSimpleMode(true)).ok());
     screens::SetupScreen* s = open();
-    EXPECT_TRUE(waitUntil([&] { return s->thisScreen().options().simpleMode; }));
-    EXPECT_DOUBLE_EQ(s->thisScreen().options().alertVolume, 0.8);
-    EXPECT_TRUE(s->thisScreen().options().bringToFront);
-    EXPECT_TRUE(s->thisScreen().options().screenAwake);
+    EXPECT_TRUE(waitUntil([&] { return s->thisScreen().settings().options().simpleMode; }));
+    EXPECT_DOUBLE_EQ(s->thisScreen().settings().options().alertVolume, 0.8);
+    EXPECT_TRUE(s->thisScreen().settings().options().bringToFront);
+    EXPECT_TRUE(s->thisScreen().settings().options().screenAwake);
 }
 
 }  // namespace corvane::testing

@@ -3,7 +3,7 @@
 
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/rooms/room_state_choices.h"
-#include "screens/setup/shell/row_bindings.h"
+#include "screens/setup/rooms/row_bindings.h"
 
 #include "models/layout/account_settings.h"
 

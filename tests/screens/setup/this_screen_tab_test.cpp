@@ -1,8 +1,8 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "models/core/sound_ids.h"
 #include "screens/corv_demo_app.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/this_screen/device_sections.h"
+#include "screens/setup/this_screen/theme_card.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
 #include "setup_fixture.h"
@@ -11,6 +11,7 @@
 #include "support/wait_until.h"
 #include "ui/navigator.h"
 #include "widgets/rooms/room_state_card.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QSlider>
 #include <QTest>
@@ -18,6 +19,7 @@
 namespace corvane::testing {
 
 using screens::setup::DeviceOptions;
+using screens::setup::DeviceSettings;
 using screens::setup::ThisScreenTab;
 
 namespace {
@@ -35,7 +37,7 @@ struct ThisScreenTabTest : SetupFixture {
 TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
     struct Case {
         const char* key;
-        std::function<void(ThisScreenTab&)> change;
+        std::function<void(DeviceSettings&)> change;
         std::function<bool(const DeviceOptions&)> shown;
     };
     const Case cases[] = {
@@ -67,9 +69,9 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         prefs.clearWriteLog();
-        c.change(tab());
+        c.change(tab().settings());
         // Shown before any wait.
-        EXPECT_TRUE(c.shown(tab().options()));
+        EXPECT_TRUE(c.shown(tab().settings().options()));
         EXPECT_TRUE(waitUntil([&] { return writesOf(prefs, QString::fromLatin1(c.key)) == 1; }));
         corvane::testing::settle();
         // No other option was written.
@@ -84,7 +86,7 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
     ASSERT_TRUE(waitUntil([&] { return screen.isNull(); }));
     open();
     EXPECT_TRUE(waitUntil([&] {
-        const DeviceOptions& o = tab().options();
+        const DeviceOptions& o = tab().settings().options();
         return o.simpleMode && o.bringToFront && !o.miniAfterSend && o.alertRepeat &&
                o.stripTextSize == models::StripTextSize::large;
     }));
@@ -92,11 +94,11 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
 
 TEST_F(ThisScreenTabTest, TheCheckboxRowDrivesItsHandler) {
     open();
-    auto* row = screen->findChild<screens::setup::RoomCardCheck*>(QStringLiteral("bring-to-front-check"));
+    auto* row = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("bring-to-front-check"));
     ASSERT_TRUE(row);
     prefs.clearWriteLog();
     row->box()->click();
-    EXPECT_TRUE(tab().options().bringToFront);
+    EXPECT_TRUE(tab().settings().options().bringToFront);
     EXPECT_TRUE(waitUntil([&] { return writesOf(prefs, QStringLiteral("window_bring_to_front_v1")) == 1; }));
 }
 
@@ -115,7 +117,7 @@ TEST_F(ThisScreenTabTest, TheShownTextSizeWritesNothingWhileTheChosenTimerStyleW
     corvane::testing::settle();
     EXPECT_EQ(writesOf(prefs, QStringLiteral("room_card_timer_fill_v1")), 2);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("recent_strip_text_size_v1")), 0);
-    EXPECT_TRUE(tab().options().roomCardTimerFill);
+    EXPECT_TRUE(tab().settings().options().roomCardTimerFill);
 }
 
 TEST_F(ThisScreenTabTest, TextSizeChipsAreDrawnAtTheStripFactors) {
@@ -154,13 +156,13 @@ TEST_F(ThisScreenTabTest, ListenToMainOnlyLeavesThePinnedChannelsAndOffChangesNo
     corvane::testing::awaitTask(service->selectChannels(three));
     ASSERT_TRUE(waitUntil([&] { return session.isSelected(three[0]); }));
     ASSERT_NE(session.selectionSet(), QSet<QString>(pinned.begin(), pinned.end()));
-    tab().toggleChannelSwitcherHidden(true);
+    tab().settings().toggleChannelSwitcherHidden(true);
     EXPECT_TRUE(waitUntil([&] { return session.selectionSet() == QSet<QString>(pinned.begin(), pinned.end()); }));
     const QStringList before = session.selectedChannels();
-    tab().toggleChannelSwitcherHidden(false);
+    tab().settings().toggleChannelSwitcherHidden(false);
     corvane::testing::settle();
     EXPECT_EQ(session.selectedChannels(), before);
-    EXPECT_FALSE(tab().options().channelSwitcherHidden);
+    EXPECT_FALSE(tab().settings().options().channelSwitcherHidden);
 }
 
 TEST_F(ThisScreenTabTest, VolumeDragWritesEachStepAndPreviewsOnceOnRelease) {
@@ -180,7 +182,7 @@ TEST_F(ThisScreenTabTest, VolumeDragWritesEachStepAndPreviewsOnceOnRelease) {
     prefs.clearWriteLog();
     slider->setSliderDown(true);
     for (int step = slider->value() + 1; step <= screens::setup::kVolumeSteps; ++step) slider->setValue(step);
-    EXPECT_DOUBLE_EQ(tab().options().alertVolume, 1.0);
+    EXPECT_DOUBLE_EQ(tab().settings().options().alertVolume, 1.0);
     EXPECT_EQ(made, 0);  // nothing plays while dragging
     slider->setSliderDown(false);
     EXPECT_TRUE(waitUntil([&] { return player && player->played.size() == 1; }));
@@ -193,7 +195,7 @@ TEST_F(ThisScreenTabTest, VolumeDragWritesEachStepAndPreviewsOnceOnRelease) {
     EXPECT_DOUBLE_EQ(corvane::testing::awaitTask(store.alertVolume()), 1.0);
 
     // A second preview keeps the one player and stops what still plays; the spa pack plays spa1.
-    corvane::testing::awaitTask(tab().pickSoundPack(models::SoundPack::spa));
+    corvane::testing::awaitTask(tab().settings().pickSoundPack(models::SoundPack::spa));
     slider->setSliderDown(true);
     slider->setValue(3);
     slider->setSliderDown(false);
@@ -233,7 +235,7 @@ TEST_F(ThisScreenTabTest, MutedVolumeDragStillStoresButPlaysNothing) {
             return std::make_unique<FakeAlertPlayer>();
         };
     });
-    tab().toggleAlertSoundMuted(true);
+    tab().settings().toggleAlertSoundMuted(true);
     auto* slider = screen->findChild<QSlider*>(QStringLiteral("alert-volume"));
     prefs.clearWriteLog();
     slider->setSliderDown(true);
@@ -242,18 +244,18 @@ TEST_F(ThisScreenTabTest, MutedVolumeDragStillStoresButPlaysNothing) {
     corvane::testing::settle();
     EXPECT_EQ(made, 0);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("alert_volume_v1")), 1);
-    EXPECT_DOUBLE_EQ(tab().options().alertVolume, screens::setup::volumeAtStep(10));
+    EXPECT_DOUBLE_EQ(tab().settings().options().alertVolume, screens::setup::volumeAtStep(10));
 }
 
 TEST_F(ThisScreenTabTest, TheChosenSoundPackRowWritesNothingAndAnotherChangesOnlyThePack) {
     open();
     prefs.clearWriteLog();
-    corvane::testing::awaitTask(tab().pickSoundPack(models::SoundPack::classic));
+    corvane::testing::awaitTask(tab().settings().pickSoundPack(models::SoundPack::classic));
     EXPECT_EQ(writesOf(prefs, QStringLiteral("sound_pack_v1")), 0);
-    corvane::testing::awaitTask(tab().pickSoundPack(models::SoundPack::spa));
+    corvane::testing::awaitTask(tab().settings().pickSoundPack(models::SoundPack::spa));
     EXPECT_EQ(writesOf(prefs, QStringLiteral("sound_pack_v1")), 1);
     EXPECT_EQ(writesOf(prefs, QStringLiteral("theme_pack_v1")), 0);
-    EXPECT_EQ(tab().options().soundPack, models::SoundPack::spa);
+    EXPECT_EQ(tab().settings().options().soundPack, models::SoundPack::spa);
 }
 
 TEST_F(ThisScreenTabTest, TouchLookDropsTheFourWindowSections) {
@@ -293,7 +295,7 @@ struct ThemeTileTest : SetupFixture {
         deps.demoTools = [] { return false; };
         setup = new screens::SetupScreen(*service, std::move(deps));
         app->navigator()->push(setup);
-        ASSERT_TRUE(waitUntil([&] { return setup->thisScreen().options().soundPack == sounds; }));
+        ASSERT_TRUE(waitUntil([&] { return setup->thisScreen().settings().options().soundPack == sounds; }));
     }
     void TearDown() override {
         app.reset();
@@ -332,7 +334,7 @@ TEST_F(ThemeTileTest, ATileChangesTheSoundPackOnlyWhenTheFamilyChanges) {
         EXPECT_EQ(app->pack(), c.picked);
         corvane::testing::settle();
         EXPECT_EQ(storedSounds(), c.after);
-        EXPECT_TRUE(waitUntil([&] { return setup->thisScreen().options().soundPack == c.after; }));
+        EXPECT_TRUE(waitUntil([&] { return setup->thisScreen().settings().options().soundPack == c.after; }));
         app.reset();
     }
 }

@@ -1,5 +1,7 @@
 #include "screens/setup/buttons/board_editor.h"
 
+#include "screens/setup/buttons/shared_button_editor.h"
+
 #include "models/layout/tag_grammar.h"
 #include "screens/setup/shell/setup_task.h"
 #include "services/app/ids.h"
@@ -62,6 +64,7 @@ QString duplicateRefusalText(const QStringList& entries) {
 BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost) {
     _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _sharing = new SharedButtonEditor(_context, *this, dialogHost);
     _context.addLoop(_loop);
     connect(_loop, &SaveLoop::runningChanged, this, &BoardEditor::changed);
     connect(_loop, &SaveLoop::runEnded, this, &BoardEditor::_runEnded);
@@ -468,6 +471,14 @@ QCoro::Task<void> BoardEditor::_syncShared() {
                                    "Saved here, but a shared button could not be updated on every channel. Check your "
                                    "connection; the next change to it tries again.");
     SetupContext::noteOn(messenger, text, kBoardSyncFailedNote, true);
+}
+
+void BoardEditor::noteShared(const QString& id, const models::LayoutItem& landed, const QStringList& channels) {
+    _syncBase.insert(id, landed);
+    QStringList names = _sharedIds.value(id);
+    for (const QString& name : channels)
+        if (!names.contains(name)) names << name;
+    _sharedIds.insert(id, names);
 }
 
 }  // namespace corvane::screens::setup

@@ -39,6 +39,8 @@ QStringList newDuplicateLabels(const QList<models::LayoutItem>& edited, const QL
 // The persistent bar's text for the refusal entries ("\"label\" in \"column\"").
 QString duplicateRefusalText(const QStringList& entries);
 
+class SharedButtonEditor;
+
 class BoardEditor final : public QObject {
     Q_OBJECT
 
@@ -84,13 +86,11 @@ public:
     // Every button without an id gets one, in place; then the columns as written.
     QList<models::LayoutItemSet> rebuildAllSets();
 
-    // Shared buttons.
-    QCoro::Task<std::optional<models::LayoutItem>> addShared(services::BucketButton button,
-                                                             std::optional<int> into = std::nullopt);
-    QCoro::Task<void> addFromOtherChannel(int column);
-    QCoro::Task<bool> removeFromChannel(models::LayoutItem item);
-    QCoro::Task<bool> confirmRemove(QString label, std::optional<QString> message = std::nullopt);
-    QCoro::Task<QList<services::BucketButton>> loadBucket(bool skipSameLabel);
+    // The buttons shared with other channels: the bucket, taking one, removing one.
+    SharedButtonEditor& sharing() const { return *_sharing; }
+    // A button taken from another channel as it stands there: nothing to bring back
+    // to the other boards, and `channels` also hold it.
+    void noteShared(const QString& id, const models::LayoutItem& landed, const QStringList& channels);
 
 signals:
     void changed();
@@ -106,8 +106,6 @@ private:
     QCoro::Task<void> _loadOtherLayouts(bool refresh);
     std::optional<QString> _defaultSelectedChannelId() const;
     void _runEnded(bool ok);
-    // The column a shared button goes to: `into`, else its purpose's column, else the last.
-    int _sharedTarget(const services::BucketButton& button, std::optional<int> into) const;
     // Reloads when the selected channel no longer carries the loaded board.
     QCoro::Task<void> _checkCarrier();
     // The shared buttons as last loaded or synced: only those changed here since are synced.
@@ -133,6 +131,7 @@ private:
     std::shared_ptr<platform::SingleFlight<QList<services::ChannelBoard>>> _otherFlight;
     std::optional<QList<services::ChannelBoard>> _otherLayouts;
     SaveLoop* _loop = nullptr;
+    SharedButtonEditor* _sharing = nullptr;
     int _reload = -1;
     // The refusal bar shows until dismissed; one at a time.
     bool _refusalShowing = false;

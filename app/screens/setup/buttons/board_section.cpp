@@ -5,12 +5,13 @@
 #include "models/layout/tag_grammar.h"
 #include "models/people/status_list.h"
 #include "screens/setup/buttons/reorder_columns_dialog.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/label_dialog.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_task.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -60,19 +61,20 @@ BoardSection::BoardSection(SetupContext& context, BoardEditor& editor, RoomState
     auto* spinnerBox = new QWidget;
     auto* spinnerRow = new QHBoxLayout(spinnerBox);
     spinnerRow->addStretch(1);
-    spinnerRow->addWidget(new SetupSpinner(28, spinnerBox));
+    spinnerRow->addWidget(new widgets::SetupSpinner(28, spinnerBox));
     spinnerRow->addStretch(1);
-    _loadingCard = new StatusCard(spinnerBox, this);
+    _loadingCard = new widgets::StatusCard(spinnerBox, this);
     _loadingCard->setObjectName(QStringLiteral("setup-board-loading"));
     _column->addWidget(_loadingCard);
 
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
-    _errorCard = new StatusCard(
-        sectionError(QStringLiteral("Could not load the main buttons (shared account layout). Check your connection."),
-                     theme.surfaces().text,
-                     [self] {
-                         if (self) runBoardTask(self->_editor.loadMain(), "Board");
-                     }),
+    _errorCard = new widgets::StatusCard(
+        widgets::sectionError(
+            QStringLiteral("Could not load the main buttons (shared account layout). Check your connection."),
+            theme.surfaces().text,
+            [self] {
+                if (self) runBoardTask(self->_editor.loadMain(), "Board");
+            }),
         this);
     _errorCard->setObjectName(QStringLiteral("setup-board-error"));
     _column->addWidget(_errorCard);
@@ -88,7 +90,7 @@ BoardSection::BoardSection(SetupContext& context, BoardEditor& editor, RoomState
     auto* unsavedLine = new QHBoxLayout(unsavedRow);
     unsavedLine->setContentsMargins(0, 0, 0, 0);
     auto* unsavedText = new QLabel(QStringLiteral("Some changes are not saved yet."), unsavedRow);
-    setTextColor(unsavedText, ui::sharedMarks().failure);
+    widgets::setTextColor(unsavedText, ui::sharedMarks().failure);
     unsavedLine->addWidget(unsavedText);
     QPushButton* retry = widgets::textButton(QStringLiteral("Retry"), unsavedRow);
     retry->setObjectName(QStringLiteral("setup-board-retry"));
@@ -175,7 +177,7 @@ EditableSectionSpec BoardSection::_specFor(int c) {
         widgets::setTextButtonColor(add, accent);
         add->setEnabled(!saving);
         QObject::connect(add, &QPushButton::clicked, add, [self, c] {
-            if (self) runBoardTask(self->_editor.addFromOtherChannel(c), "Add from another channel");
+            if (self) runBoardTask(self->_editor.sharing().addFromOtherChannel(c), "Add from another channel");
         });
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
@@ -197,8 +199,9 @@ QWidget* BoardSection::_purposeBadge(int c, int r) {
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    auto* badge = themedLabel(models::buttonPurposeLabel(purpose), 11, named ? TextRole::ink : TextRole::faint, box,
-                              named ? QFont::Bold : QFont::Normal);
+    auto* badge = widgets::themedLabel(models::buttonPurposeLabel(purpose), 11,
+                                       named ? widgets::TextRole::ink : widgets::TextRole::faint, box,
+                                       named ? QFont::Bold : QFont::Normal);
     badge->setObjectName(QStringLiteral("purpose-badge-%1-%2").arg(c).arg(r));
     badge->setWordWrap(false);
     badge->setContentsMargins(5, 1, 5, 1);
@@ -340,7 +343,7 @@ QCoro::Task<void> BoardSection::mainRemove(int c, int index) {
     QPointer<BoardSection> self(this);
     if (c < 0 || c >= _editor.mainSets().size() || index < 0 || index >= _editor.mainSets()[c].items.size()) co_return;
     const QString label = _editor.mainSets()[c].items[index].value();
-    const bool confirmed = co_await _editor.confirmRemove(label);
+    const bool confirmed = co_await _editor.sharing().confirmRemove(label);
     if (!self || !confirmed) co_return;
     if (c >= _editor.mainSets().size() || index >= _editor.mainSets()[c].items.size()) co_return;
     _editor.mainSets()[c].items.removeAt(index);

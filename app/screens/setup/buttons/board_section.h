@@ -8,7 +8,7 @@
 #include "models/rooms/room_state.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/shell/editable_section.h"
-#include "screens/setup/shell/setup_cards.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -54,8 +54,8 @@ private:
     BoardEditor& _editor;
     RoomStates _roomStates;
     QVBoxLayout* _column = nullptr;
-    StatusCard* _loadingCard = nullptr;
-    StatusCard* _errorCard = nullptr;
+    widgets::StatusCard* _loadingCard = nullptr;
+    widgets::StatusCard* _errorCard = nullptr;
     QWidget* _columnsBox = nullptr;
     QVBoxLayout* _columnsLayout = nullptr;
     QList<EditableSection*> _sections;

@@ -1,13 +1,14 @@
 #include "screens/setup/buttons/buttons_tab.h"
 
 #include "screens/setup/buttons/board_section.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/editable_section.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/role_gate.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -92,12 +93,12 @@ ButtonsTab::ButtonsTab(SetupContext& context, QWidget* parent) : QWidget(parent)
     _board = new BoardEditor(_context, this, this);
     QPointer<BoardEditor> board(_board);
     _emergency = new EmergencyEditor(
-        _context, this, [board](QString label) { return board ? board->confirmRemove(std::move(label)) : answerNo(); },
-        this);
+        _context, this,
+        [board](QString label) { return board ? board->sharing().confirmRemove(std::move(label)) : answerNo(); }, this);
     _replies = new QuickRepliesEditor(
         _context, this,
         [board](QString label, std::optional<QString> message) {
-            return board ? board->confirmRemove(std::move(label), std::move(message)) : answerNo();
+            return board ? board->sharing().confirmRemove(std::move(label), std::move(message)) : answerNo();
         },
         this);
     connect(_board, &BoardEditor::channelSwitched, this, &ButtonsTab::channelSwitched);
@@ -146,12 +147,12 @@ SharedButtonOps ButtonsTab::sharedButtonOps() {
     if (!_context.can(models::Capability::editBoard)) return {};
     QPointer<BoardEditor> board(_board);
     SharedButtonOps ops;
-    ops.loadBucket = [board] { return board ? board->loadBucket(true) : emptyBucket(); };
+    ops.loadBucket = [board] { return board ? board->sharing().loadBucket(true) : emptyBucket(); };
     ops.addShared = [board](services::BucketButton button) {
-        return board ? board->addShared(std::move(button)) : placeNothing();
+        return board ? board->sharing().addShared(std::move(button)) : placeNothing();
     };
     ops.removeFromChannel = [board](models::LayoutItem item) {
-        return board ? board->removeFromChannel(std::move(item)) : answerNo();
+        return board ? board->sharing().removeFromChannel(std::move(item)) : answerNo();
     };
     return ops;
 }
@@ -164,7 +165,7 @@ void ButtonsTab::_buildSections() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionGap);
-    column->addWidget(tabScope(QStringLiteral("Changes here apply to every screen on this account."), this));
+    column->addWidget(widgets::tabScope(QStringLiteral("Changes here apply to every screen on this account."), this));
 
     _selector =
         new ChannelSelector(_selectorSource(), QStringLiteral("Editing"), QStringLiteral("Edit buttons for channel"));
@@ -185,10 +186,10 @@ void ButtonsTab::_buildSections() {
     auto* offer = new QWidget;
     auto* offerColumn = new QVBoxLayout(offer);
     offerColumn->setContentsMargins(0, 0, 0, 0);
-    offerColumn->addWidget(themedLabel(kSharedLine, 12, TextRole::muted, offer));
-    _offerLoading = themedLabel(QStringLiteral("Loading…"), 14, TextRole::faint, offer);
+    offerColumn->addWidget(widgets::themedLabel(kSharedLine, 12, widgets::TextRole::muted, offer));
+    _offerLoading = widgets::themedLabel(QStringLiteral("Loading…"), 14, widgets::TextRole::faint, offer);
     offerColumn->addWidget(_offerLoading);
-    _offerError = sectionError(
+    _offerError = widgets::sectionError(
         kReadError, ui::AppThemeLookup::of(this).status().accent,
         [self] {
             if (self) self->_context.accountSettings().reload();
@@ -196,7 +197,7 @@ void ButtonsTab::_buildSections() {
         offer);
     _offerError->setObjectName(QStringLiteral("offer-replies-error"));
     offerColumn->addWidget(_offerError);
-    _offerCheck = new RoomCardCheck(
+    _offerCheck = new widgets::RoomCardCheck(
         [self](bool value) {
             if (self) self->_replies->saveOfferReplies(value);
         },
@@ -206,7 +207,7 @@ void ButtonsTab::_buildSections() {
             "below does the same."),
         QStringLiteral("Offer reply buttons"), true, QStringLiteral("offer-replies-check"), offer);
     offerColumn->addWidget(_offerCheck);
-    auto* offerCard = new StatusCard(offer);
+    auto* offerCard = new widgets::StatusCard(offer);
     offerCard->setObjectName(QStringLiteral("offer-replies-card"));
     column->addWidget(_gated(offerCard, models::Capability::accountSettings, std::nullopt));
 
@@ -294,9 +295,10 @@ EditableSectionSpec ButtonsTab::_repliesSpec() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new GlyphBox(walkerGlyph, 16, row));
-        auto* text = themedLabel(QStringLiteral("Means \"on my way\": answering a page with it moves that person to "
+        auto* text =
+            widgets::themedLabel(QStringLiteral("Means \"on my way\": answering a page with it moves that person to "
                                                 "the room on the floor plan."),
-                                 12, TextRole::faint, row);
+                                 12, widgets::TextRole::faint, row);
         line->addWidget(text, 1);
         return row;
     };

@@ -12,15 +12,15 @@
 #include "models/signals/channel_item.h"
 #include "platform/life_token.h"
 #include "screens/setup/buttons/board_editor.h"
+#include "screens/setup/buttons/channel_selector.h"
 #include "screens/setup/buttons/emergency_editor.h"
 #include "screens/setup/buttons/quick_replies_editor.h"
-#include "screens/setup/shell/channel_selector.h"
+#include "screens/setup/buttons/shared_button_ops.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/editable_section.h"
 #include "screens/setup/shell/save_loop.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
-#include "screens/setup/shell/shared_button_ops.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -123,7 +123,7 @@ private:
     QWidget* _repliesFade = nullptr;
     QWidget* _offerLoading = nullptr;
     QWidget* _offerError = nullptr;
-    RoomCardCheck* _offerCheck = nullptr;
+    widgets::RoomCardCheck* _offerCheck = nullptr;
     bool _refreshQueued = false;
     platform::LifeToken _life;
 };

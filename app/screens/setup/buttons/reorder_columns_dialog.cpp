@@ -1,11 +1,11 @@
 #include "screens/setup/buttons/reorder_columns_dialog.h"
 
 #include "screens/setup/shell/editable_section.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ ReorderColumnsDialog::ReorderColumnsDialog(QList<EditSet> columns, QWidget* pare
     : ui::AppDialog(parent), _order(std::move(columns)) {
     setObjectName(QStringLiteral("setup-reorder-columns"));
     const QString title = QStringLiteral("Reorder columns");
-    QVBoxLayout* content = setupDialogBody(this, title, nullptr, kDialogWidth);
+    QVBoxLayout* content = widgets::setupDialogBody(this, title, nullptr, widgets::kDialogWidth);
     _list = new EditableSection({}, this);
     content->addWidget(_list);
     auto* buttons = new QHBoxLayout;

@@ -1,10 +1,10 @@
 #include "screens/setup/buttons/share_picker.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QAbstractButton>
@@ -70,7 +70,7 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
     : ui::AppDialog(parent), _candidates(std::move(candidates)) {
     setObjectName(QStringLiteral("setup-share-picker"));
     const QString title = QStringLiteral("Add to ") + columnName;
-    QVBoxLayout* content = setupDialogBody(this, title, nullptr, kPickerWidth);
+    QVBoxLayout* content = widgets::setupDialogBody(this, title, nullptr, kPickerWidth);
 
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -78,14 +78,15 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
     rows->setSpacing(0);
     QPointer<SharePickerDialog> guard(this);
     if (_candidates.isEmpty()) {
-        auto* none =
-            themedLabel(QStringLiteral("No other channel has a button to share yet."), 14, TextRole::muted, list);
+        auto* none = widgets::themedLabel(QStringLiteral("No other channel has a button to share yet."), 14,
+                                          widgets::TextRole::muted, list);
         none->setObjectName(QStringLiteral("share-pick-none"));
         rows->addWidget(none);
     } else {
-        auto* line = themedLabel(QStringLiteral("The button stays the same on both channels: a rename or a new sound "
+        auto* line =
+            widgets::themedLabel(QStringLiteral("The button stays the same on both channels: a rename or a new sound "
                                                 "on one changes the other."),
-                                 13, TextRole::muted, list);
+                                 13, widgets::TextRole::muted, list);
         rows->addWidget(line);
         rows->addSpacing(kIntroGap);
         for (int i = 0; i < _candidates.size(); ++i) {
@@ -102,8 +103,8 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
         }
     }
     rows->addStretch(1);
-    content->addWidget(dialogScrollArea(list, this, kPickerMaxHeight));
-    addDialogGap(content, kDialogCancelGap);
+    content->addWidget(widgets::dialogScrollArea(list, this, kPickerMaxHeight));
+    widgets::addDialogGap(content, widgets::kDialogCancelGap);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("share-pick-cancel"));
     cancel->setOnPressed([guard] {

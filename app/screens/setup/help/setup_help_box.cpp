@@ -1,10 +1,10 @@
 #include "screens/setup/help/setup_help_box.h"
 
 #include "platform/url/url_opener.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "services/app/web_addresses.h"
 #include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QDebug>
@@ -55,7 +55,7 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
-    auto* icon = themedLabel(QStringLiteral("?"), 16, TextRole::muted, this, QFont::Bold);
+    auto* icon = widgets::themedLabel(QStringLiteral("?"), 16, widgets::TextRole::muted, this, QFont::Bold);
     icon->setWordWrap(false);
     row->addWidget(icon);
     _question = new QLineEdit(this);
@@ -68,7 +68,7 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     _send->setObjectName(QStringLiteral("setup-help-ask"));
     _send->setToolTip(QStringLiteral("Ask"));
     row->addWidget(_send);
-    _spinner = new SetupSpinner(18, this);
+    _spinner = new widgets::SetupSpinner(18, this);
     _spinner->hide();
     row->addWidget(_spinner);
     column->addLayout(row);
@@ -89,21 +89,21 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
 
     const QPointer<SetupHelpBox> self(this);
     const auto ask = [self] {
-        if (self) self->_ask();
+        if (self) self->ask();
     };
     connect(_send, &QPushButton::clicked, this, ask);
     connect(_question, &QLineEdit::returnPressed, this, ask);
     connect(close, &QPushButton::clicked, this, &SetupHelpBox::clear);
-    redraw();
+    _redraw();
 }
 
 void SetupHelpBox::clear() {
     _answer.reset();
     _error.reset();
-    redraw();
+    _redraw();
 }
 
-QCoro::Task<void> SetupHelpBox::_ask() {
+QCoro::Task<void> SetupHelpBox::ask() {
     if (_busy) co_return;
     const QString text = _question->text();
     if (text.trimmed().isEmpty()) co_return;
@@ -111,7 +111,7 @@ QCoro::Task<void> SetupHelpBox::_ask() {
     _busy = true;
     _answer.reset();
     _error.reset();
-    redraw();
+    _redraw();
     services::AssistResult<services::HelpAnswer> result =
         services::AssistResult<services::HelpAnswer>::fail(kUnavailable);
     if (_deps.ask) {
@@ -123,11 +123,11 @@ QCoro::Task<void> SetupHelpBox::_ask() {
     _busy = false;
     _answer = result.value;
     _error = result.value ? std::nullopt : std::optional<QString>(result.error.value_or(kUnavailable));
-    redraw();
+    _redraw();
     emit answered();
 }
 
-bool SetupHelpBox::_open(const QString& address) {
+bool SetupHelpBox::openLink(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!services::isOwnWebsiteAddress(url)) {
         qWarning() << "Setup help: not opening an address off the website:" << url.scheme() << url.host();
@@ -136,7 +136,7 @@ bool SetupHelpBox::_open(const QString& address) {
     return _deps.urlOpener && _deps.urlOpener->open(url);
 }
 
-void SetupHelpBox::redraw() {
+void SetupHelpBox::_redraw() {
     _question->setEnabled(!_busy);
     _send->setVisible(!_busy);
     _spinner->setVisible(_busy);
@@ -158,23 +158,23 @@ void SetupHelpBox::redraw() {
         return button;
     };
     if (_error) {
-        QLabel* text = themedLabel(*_error, 14, TextRole::ink, content);
+        QLabel* text = widgets::themedLabel(*_error, 14, widgets::TextRole::ink, content);
         text->setObjectName(QStringLiteral("setup-help-error"));
         _panelColumn->addWidget(text);
         return;
     }
     if (!_answer->answered) {
-        _panelColumn->addWidget(
-            themedLabel(QStringLiteral("The guides do not cover that yet."), 14, TextRole::ink, content, QFont::Bold));
+        _panelColumn->addWidget(widgets::themedLabel(QStringLiteral("The guides do not cover that yet."), 14,
+                                                     widgets::TextRole::ink, content, QFont::Bold));
         _panelColumn->addWidget(link(QStringLiteral("Ask support"), QStringLiteral("setup-help-support"),
-                                     [self] { self->_open(services::supportWebUrl()); }),
+                                     [self] { self->openLink(services::supportWebUrl()); }),
                                 0, Qt::AlignLeft);
         return;
     }
     QStringList lines;
     for (int i = 0; i < _answer->steps.size(); ++i)
         lines << QString::number(i + 1) + QStringLiteral(". ") + _answer->steps[i];
-    QLabel* steps = themedLabel(lines.join(QLatin1Char('\n')), 14, TextRole::ink, content);
+    QLabel* steps = widgets::themedLabel(lines.join(QLatin1Char('\n')), 14, widgets::TextRole::ink, content);
     steps->setObjectName(QStringLiteral("setup-help-steps"));
     _panelColumn->addWidget(steps);
     // One widget for the row, so the next redraw takes its buttons away with it.
@@ -192,7 +192,7 @@ void SetupHelpBox::redraw() {
         const QString address = *_answer->url;
         const QString title = _answer->title.value_or(QUrl(address).host());
         actions->addWidget(link(QStringLiteral("Open the guide: ") + title, QStringLiteral("setup-help-guide"),
-                                [self, address] { self->_open(address); }));
+                                [self, address] { self->openLink(address); }));
     }
     actions->addStretch(1);
     _panelColumn->addWidget(actionRow);

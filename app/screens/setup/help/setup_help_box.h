@@ -49,9 +49,9 @@ public:
     const std::optional<services::HelpAnswer>& answer() const { return _answer; }
     const std::optional<QString>& error() const { return _error; }
 
-    QCoro::Task<void> _ask();
+    QCoro::Task<void> ask();
     // Opens the address when it is on the product's own website; logs and ignores others.
-    bool _open(const QString& address);
+    bool openLink(const QString& address);
     void clear();
 
     // "Buttons" for "buttons" and so on; none for other names.
@@ -61,7 +61,7 @@ signals:
     void answered();
 
 private:
-    void redraw();
+    void _redraw();
 
     SetupHelpDeps _deps;
     bool _busy = false;

@@ -1,27 +1,19 @@
-// The Rooms tab's account-wide settings: room timers, the two switches of
-// signals, and who's in. Every change is read fresh, applied to what was read
-// and written, one at a time; a read that does not answer writes nothing.
+#include "screens/setup/rooms/account_sections.h"
 
-#include "models/layout/account_settings.h"
 #include "models/rooms/room_state_defaults.h"
-#include "screens/setup/rooms/add_reason_dialog.h"
-#include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/account_card_parts.h"
+#include "screens/setup/rooms/section_body.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/account_settings_queue.h"
-#include "screens/setup/shell/section_body.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
-#include "screens/setup/shell/setup_icons.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
-#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
-#include "ui/snack_bar.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
-#include "widgets/corv_button.h"
 #include "widgets/rooms/timer_length_dialog.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,30 +24,50 @@ namespace corvane::screens::setup {
 namespace {
 
 const QString kTimersFailed = QStringLiteral("The timers could not be saved. Try again.");
-const QString kStaffFailed = QStringLiteral("Who's in today did not save. Check the connection and try again.");
-const QList<int> kLunchMinutes = {15, 30, 45, 60};
-
-// Empties a holder the tab refills; the old content goes after the event that asked.
-QVBoxLayout* cleared(SectionBody* body) {
-    QWidget* holder = body->ready();
-    auto* column = static_cast<QVBoxLayout*>(holder->layout());
-    ui::clearLayout(column);
-    return column;
-}
-
-QWidget* fixedButton(const QString& label, const QString& key, int width, widgets::CorvStyleFor style,
-                     std::function<void()> onPressed, QWidget* parent) {
-    auto* button = new widgets::CorvButton(label, std::move(style), parent);
-    button->setObjectName(key);
-    button->setFixedWidth(width);
-    button->setFixedHeight(40);
-    button->setOnPressed(std::move(onPressed));
-    return button;
-}
 
 }  // namespace
 
-void RoomsTab::_showAccount(const models::AccountSettings& settings) {
+AccountSections::AccountSections(SetupContext& context, QWidget& host)
+    : QObject(&host), _context(context), _host(host) {
+    // This tab reads the account settings; every tab changes them through the one queue.
+    connect(&_context.accountSettings(), &AccountSettingsQueue::changed, this, &AccountSections::_onAccountSettings);
+    _context.accountSettings().setReload([self = QPointer<AccountSections>(this)] {
+        if (self) startSetupTask(self->loadRoomTimers(), QStringLiteral("Account settings"));
+    });
+}
+
+std::function<void()> AccountSections::_retry() {
+    return [self = QPointer<AccountSections>(this)] {
+        if (self) self->loadRoomTimers();
+    };
+}
+
+QWidget* AccountSections::buildTimersCard() {
+    _timersBody = holderBody(QStringLiteral("setup-room-timers-body"), _retry());
+    return widgets::sectionCard(
+        QStringLiteral("Room timers"),
+        {kSharedLine, QStringLiteral("The lengths a room card offers under Timer. Custom… is always there "
+                                     "for anything else.")},
+        _timersBody);
+}
+
+QWidget* AccountSections::buildPatientsCard() {
+    _patientsBody = holderBody(QStringLiteral("patients-from-signals-card"), _retry());
+    QWidget* card = widgets::sectionCard(QStringLiteral("Signals place patients"), {kSharedLine}, _patientsBody);
+    _patientsTitle = card->findChild<QLabel*>();
+    if (_patientsTitle) _patientsTitle->setObjectName(QStringLiteral("patients-title"));
+    return card;
+}
+
+QWidget* AccountSections::buildMultipleCard() {
+    _multipleBody = holderBody(QStringLiteral("multiple-rooms-card"), _retry());
+    QWidget* card = widgets::sectionCard(QString(), {kSharedLine}, _multipleBody);
+    // This card has no title of its own: its check row names it.
+    if (auto* title = card->findChild<QLabel*>()) title->hide();
+    return card;
+}
+
+void AccountSections::_showAccount(const models::AccountSettings& settings) {
     _roomTimers =
         settings.roomTimers().isEmpty() ? models::AccountSettings::defaultRoomTimers() : settings.roomTimers();
     _pagesPlacePatients = settings.pagesPlacePatients() == true;
@@ -63,23 +75,22 @@ void RoomsTab::_showAccount(const models::AccountSettings& settings) {
     _multipleRooms = settings.multipleRooms() == true;
 }
 
-void RoomsTab::_refreshAccount() {
+void AccountSections::render() {
     if (!_timersBody) return;
-    const auto theme = ui::AppThemeLookup::of(this);
+    const auto theme = ui::AppThemeLookup::of(&_host);
     const QString plural = models::personNounPlural(theme.pack()).toLower();
     const QString noun = models::personNoun(theme.pack()).toLower();
-    QPointer<RoomsTab> self(this);
+    QPointer<AccountSections> self(this);
 
     _timersBody->setState(_roomTimersSection);
-    QVBoxLayout* timers = cleared(_timersBody);
+    QVBoxLayout* timers = clearedHolder(_timersBody);
     if (_roomTimersSection == SectionState::ready) timers->addWidget(_buildTimers());
 
     _patientsBody->setState(_roomTimersSection);
-    if (auto* title = findChild<QLabel*>(QStringLiteral("patients-title")))
-        title->setText(QStringLiteral("Signals place ") + plural);
-    QVBoxLayout* patients = cleared(_patientsBody);
+    if (_patientsTitle) _patientsTitle->setText(QStringLiteral("Signals place ") + plural);
+    QVBoxLayout* patients = clearedHolder(_patientsBody);
     if (_roomTimersSection == SectionState::ready && _pagesPlacePatients) {
-        auto* check = new RoomCardCheck(
+        auto* check = new widgets::RoomCardCheck(
             [self](bool on) {
                 if (self) self->savePatientsFromSignals(on);
             },
@@ -96,9 +107,9 @@ void RoomsTab::_refreshAccount() {
     }
 
     _multipleBody->setState(_roomTimersSection);
-    QVBoxLayout* multiple = cleared(_multipleBody);
+    QVBoxLayout* multiple = clearedHolder(_multipleBody);
     if (_roomTimersSection == SectionState::ready && _multipleRooms) {
-        auto* check = new RoomCardCheck(
+        auto* check = new widgets::RoomCardCheck(
             [self](bool on) {
                 if (self) self->saveMultipleRooms(on);
             },
@@ -110,18 +121,14 @@ void RoomsTab::_refreshAccount() {
             QStringLiteral("More than one room in a signal"), *_multipleRooms, QStringLiteral("multiple-rooms-check"));
         multiple->addWidget(check);
     }
-
-    _staffBody->setState(_staffDaysSection);
-    QVBoxLayout* staff = cleared(_staffBody);
-    if (_staffDaysSection == SectionState::ready && _staffDays) staff->addWidget(_buildWhosIn());
 }
 
-QWidget* RoomsTab::_buildTimers() {
+QWidget* AccountSections::_buildTimers() {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     const QList<int> lengths = _roomTimers.value_or(models::AccountSettings::defaultRoomTimers());
-    QPointer<RoomsTab> self(this);
+    QPointer<AccountSections> self(this);
     auto* chips = new QWidget(box);
     auto* flow = new ui::FlowLayout(chips, 6, 6);
     for (int seconds : lengths) {
@@ -156,86 +163,19 @@ QWidget* RoomsTab::_buildTimers() {
     return box;
 }
 
-QWidget* RoomsTab::_buildWhosIn() {
-    const models::StaffDays days = *_staffDays;
-    QPointer<RoomsTab> self(this);
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(new RoomCardCheck(
-        [self](bool on) {
-            if (self)
-                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.enabled = on}); });
-        },
-        QStringLiteral("Off, the Off the plan row lists staff without their day, as before."),
-        QStringLiteral("Show who's in today"), days.enabled(), QStringLiteral("whos-in-enabled")));
-    column->addWidget(new RoomCardCheck(
-        [self](bool on) {
-            if (self)
-                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.announce = on}); });
-        },
-        QStringLiteral("When someone comes in, every screen gets a signal: \"Maria is in.\""),
-        QStringLiteral("Announce arrivals"), days.announce(), QStringLiteral("whos-in-announce")));
-
-    column->addWidget(themedLabel(QStringLiteral("Lunch length"), 14, TextRole::ink, box, QFont::Bold));
-    // Wraps on a narrow window rather than widening the tab.
-    auto* lunchRow = new QWidget(box);
-    auto* lunch = new ui::FlowLayout(lunchRow, 10, 10);
-    for (int minutes : kLunchMinutes) {
-        const bool chosen = minutes == days.lunchMinutes();
-        lunch->addWidget(fixedButton(
-            QStringLiteral("%1 min").arg(minutes), QStringLiteral("whos-in-lunch-%1").arg(minutes), 88,
-            chosen ? widgets::CorvStyleFor(ui::goStyle) : widgets::CorvStyleFor(ui::neutralStyle),
-            [self, minutes] {
-                if (self)
-                    self->saveStaffDaySettings(
-                        [minutes](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = minutes}); });
-            },
-            lunchRow));
-    }
-    column->addWidget(lunchRow);
-
-    column->addWidget(themedLabel(QStringLiteral("Reasons for being away"), 14, TextRole::ink, box, QFont::Bold));
-    auto* chips = new QWidget(box);
-    auto* flow = new ui::FlowLayout(chips, 6, 6);
-    for (const QString& reason : days.reasons()) {
-        auto* chip = new SetupChip(reason, false, chips);
-        chip->setObjectName(QStringLiteral("away-reason-") + reason);
-        chip->setCursor(Qt::ArrowCursor);
-        if (days.reasons().size() > 1)
-            chip->setOnDelete([self, reason] {
-                if (self)
-                    self->saveStaffDaySettings(
-                        [reason](const models::StaffDays& d) { return withReasonRemoved(d, reason); });
-            });
-        flow->addWidget(chip);
-    }
-    column->addWidget(chips);
-    column->addWidget(fixedButton(
-        QStringLiteral("Add reason"), QStringLiteral("away-reason-add"), 140, ui::neutralStyle,
-        [self] {
-            if (self) startSetupTask(self->addAwayReason(), QStringLiteral("Add away reason"));
-        },
-        box));
-    return box;
-}
-
-// Account settings.
-
-QCoro::Task<void> RoomsTab::addRoomTimer() {
-    QPointer<RoomsTab> self(this);
+QCoro::Task<void> AccountSections::addRoomTimer() {
+    QPointer<AccountSections> self(this);
     if (_roomTimersSection != SectionState::ready) co_return;
     ReloadParking::DialogScope scope = _context.parking().openDialog(false);
     const QString title = QStringLiteral("Add a room timer");
     const QString action = QStringLiteral("Add");
-    const std::optional<std::chrono::seconds> length = co_await widgets::askTimerLength(this, title, action);
+    const std::optional<std::chrono::seconds> length = co_await widgets::askTimerLength(&_host, title, action);
     scope.close();
     if (!self || !length) co_return;
     const int seconds = int(length->count());
     if (_roomTimers && _roomTimers->contains(seconds)) co_return;
     _roomTimers = timersWithAdded(_roomTimers.value_or(QList<int>()), seconds);
-    refresh();
+    emit changed();
     _changeAccount(
         [seconds](const models::AccountSettings& read) {
             return read.copyWith({.roomTimers = timersWithAdded(read.roomTimers(), seconds)});
@@ -243,10 +183,10 @@ QCoro::Task<void> RoomsTab::addRoomTimer() {
         kTimersFailed);
 }
 
-void RoomsTab::removeRoomTimer(int seconds) {
+void AccountSections::removeRoomTimer(int seconds) {
     if (_roomTimersSection != SectionState::ready || !_roomTimers || _roomTimers->size() <= 1) return;
     _roomTimers = timersWithout(*_roomTimers, seconds);
-    refresh();
+    emit changed();
     _changeAccount(
         [seconds](const models::AccountSettings& read) {
             return read.copyWith({.roomTimers = timersWithout(read.roomTimers(), seconds)});
@@ -254,10 +194,10 @@ void RoomsTab::removeRoomTimer(int seconds) {
         kTimersFailed);
 }
 
-void RoomsTab::resetRoomTimers() {
+void AccountSections::resetRoomTimers() {
     if (_roomTimersSection != SectionState::ready) return;
     _roomTimers = models::AccountSettings::defaultRoomTimers();
-    refresh();
+    emit changed();
     _changeAccount(
         [](const models::AccountSettings& read) {
             return read.copyWith({.roomTimers = models::AccountSettings::defaultRoomTimers()});
@@ -265,28 +205,26 @@ void RoomsTab::resetRoomTimers() {
         kTimersFailed);
 }
 
-void RoomsTab::savePatientsFromSignals(bool on) {
+void AccountSections::savePatientsFromSignals(bool on) {
     if (_roomTimersSection != SectionState::ready) return;
     _pagesPlacePatients = on;
     _changeAccount([on](const models::AccountSettings& read) { return read.copyWith({.pagesPlacePatients = on}); },
                    kSwitchFailed);
 }
 
-void RoomsTab::saveMultipleRooms(bool on) {
+void AccountSections::saveMultipleRooms(bool on) {
     if (_roomTimersSection != SectionState::ready) return;
     _multipleRooms = on;
     _changeAccount([on](const models::AccountSettings& read) { return read.copyWith({.multipleRooms = on}); },
                    kSwitchFailed);
 }
 
-void RoomsTab::_changeAccount(std::function<models::AccountSettings(const models::AccountSettings&)> apply,
-                              const QString& failText) {
+void AccountSections::_changeAccount(std::function<models::AccountSettings(const models::AccountSettings&)> apply,
+                                     const QString& failText) {
     _context.accountSettings().change({std::move(apply), failText});
 }
 
-bool RoomsTab::accountQuiet() const { return _context.accountSettings().quiet(); }
-
-void RoomsTab::_onAccountSettings() {
+void AccountSections::_onAccountSettings() {
     const AccountSettingsQueue& queue = _context.accountSettings();
     // While changes wait the tab keeps showing them; once quiet, what the account holds.
     if (!queue.quiet()) return;
@@ -296,56 +234,26 @@ void RoomsTab::_onAccountSettings() {
     } else {
         _roomTimersSection = queue.state();
     }
-    refresh();
+    emit changed();
     emit savingChanged();
 }
 
-// Who's in.
+bool AccountSections::accountQuiet() const { return _context.accountSettings().quiet(); }
 
-void RoomsTab::saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change) {
-    if (_staffDaysSection != SectionState::ready) return;
-    _staffChanges << std::move(change);
-    if (!_staffSaving) startSetupTask(_drainStaff(), QStringLiteral("Who's in"));
-}
-
-QCoro::Task<void> RoomsTab::_drainStaff() {
-    if (_staffSaving) co_return;
-    QPointer<RoomsTab> self(this);
-    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+QCoro::Task<void> AccountSections::loadRoomTimers() {
+    QPointer<AccountSections> self(this);
     services::SignalRPageService& service = _context.pageService();
-    _staffSaving = true;
-    while (self && !_staffChanges.isEmpty()) {
-        const auto change = _staffChanges.takeFirst();
-        // The change lands on the register as stored now; without it nothing is written.
-        const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
-        if (!self) co_return;
-        if (!read) {
-            SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
-            refresh();
-            continue;
-        }
-        const models::StaffDays next = change(*read);
-        _staffDays = next;
-        refresh();
-        const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
-        if (!self) co_return;
-        if (!ok) SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
+    QPointer<AccountSettingsQueue> queue(&_context.accountSettings());
+    queue->setLoading();
+    std::optional<models::AccountSettings> settings;
+    try {
+        settings = co_await service.settingsLayouts().accountSettingsChecked();
+    } catch (const models::AccountSettingsUnreachable&) {
+        settings.reset();
     }
-    _staffSaving = false;
-    refresh();
-    emit savingChanged();
-}
-
-QCoro::Task<void> RoomsTab::addAwayReason() {
-    QPointer<RoomsTab> self(this);
-    if (_staffDaysSection != SectionState::ready) co_return;
-    ReloadParking::DialogScope scope = _context.parking().openDialog(false);
-    const std::optional<QString> answer = co_await askAwayReason(this);
-    scope.close();
-    if (!self) co_return;
-    const QString reason = models::cleanStaffReason(answer.value_or(QString()));
-    if (reason.isEmpty()) co_return;
-    saveStaffDaySettings([reason](const models::StaffDays& d) { return withReasonAdded(d, reason); });
+    if (!self || !queue) co_return;
+    // The queue tells every tab that shows them, this one included.
+    queue->setRead(std::move(settings));
 }
 
 }  // namespace corvane::screens::setup

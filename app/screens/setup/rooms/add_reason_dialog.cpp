@@ -1,10 +1,10 @@
 #include "screens/setup/rooms/add_reason_dialog.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,13 +18,13 @@ namespace {}  // namespace
 
 AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-reason-dialog"));
-    QVBoxLayout* content = setupDialogBody(this, QStringLiteral("Add a reason"));
+    QVBoxLayout* content = widgets::setupDialogBody(this, QStringLiteral("Add a reason"));
     _field = new QLineEdit(this);
     _field->setObjectName(QStringLiteral("setup-reason-field"));
     _field->setPlaceholderText(QStringLiteral("e.g. Jury duty"));
     _field->setMaxLength(kAwayReasonMaxLength);
     content->addWidget(_field);
-    _counter = themedLabel(QString(), 12, TextRole::muted, this);
+    _counter = widgets::themedLabel(QString(), 12, widgets::TextRole::muted, this);
     _counter->setObjectName(QStringLiteral("setup-reason-counter"));
     _counter->setAlignment(Qt::AlignRight);
     content->addWidget(_counter);

@@ -1,11 +1,11 @@
 #include "screens/setup/rooms/reset_lists_dialog.h"
 
 #include "screens/setup/rooms/status_list_rules.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
       _picked(_kinds.value(0, models::StarterKind::daySpa)),
       _blocking(listsBlockingReset(lists)) {
     setObjectName(QStringLiteral("setup-reset-lists-dialog"));
-    QVBoxLayout* content = setupDialogBody(this, QString(), &_title);
+    QVBoxLayout* content = widgets::setupDialogBody(this, QString(), &_title);
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
@@ -70,21 +70,21 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
         flow->addWidget(chip);
     }
     column->addWidget(_chips);
-    _people = themedLabel(QString(), 14, TextRole::ink, inner);
+    _people = widgets::themedLabel(QString(), 14, widgets::TextRole::ink, inner);
     _people->setObjectName(QStringLiteral("reset-people"));
     _people->setWordWrap(true);
     column->addWidget(_people);
-    _patients = themedLabel(QString(), 14, TextRole::ink, inner);
+    _patients = widgets::themedLabel(QString(), 14, widgets::TextRole::ink, inner);
     _patients->setObjectName(QStringLiteral("reset-patients"));
     _patients->setWordWrap(true);
     column->addWidget(_patients);
     column->addStretch(1);
-    content->addWidget(dialogScrollArea(inner, this));
+    content->addWidget(widgets::dialogScrollArea(inner, this));
     // Outside the scrolling part: why the reset is refused must not scroll out of sight.
     _blocked = new QLabel(this);
     _blocked->setObjectName(QStringLiteral("reset-blocked"));
     _blocked->setWordWrap(true);
-    setTextColor(_blocked, theme.status().warn);
+    widgets::setTextColor(_blocked, theme.status().warn);
     content->addWidget(_blocked);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

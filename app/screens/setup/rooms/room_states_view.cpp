@@ -1,21 +1,20 @@
-// The room states section of the Rooms tab: the list kit over the edited list,
-// the status-list chips at its head, and under it either where room states go
-// or the rows that use the edited list.
+#include "screens/setup/rooms/room_states_view.h"
 
 #include "models/board/button_purpose.h"
 #include "models/rooms/room_state_defaults.h"
 #include "models/rooms/room_state_layout.h"
 #include "screens/setup/rooms/room_state_choices.h"
-#include "screens/setup/rooms/rooms_tab.h"
+#include "screens/setup/rooms/room_states_section.h"
+#include "screens/setup/rooms/row_bindings.h"
+#include "screens/setup/rooms/status_list_actions.h"
 #include "screens/setup/rooms/status_list_rules.h"
 #include "screens/setup/shell/editable_section.h"
-#include "screens/setup/shell/row_bindings.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -64,11 +63,11 @@ void paintRoomIcon(QPainter& painter, const QRectF& box, const QColor& color) {
 }
 
 QLabel* smallHeading(const QString& text, QWidget* parent) {
-    return themedLabel(text, 13, TextRole::ink, parent, QFont::Bold);
+    return widgets::themedLabel(text, 13, widgets::TextRole::ink, parent, QFont::Bold);
 }
 
 QLabel* smallLine(const QString& text, QWidget* parent) {
-    QLabel* label = themedLabel(text, 12, TextRole::muted, parent);
+    QLabel* label = widgets::themedLabel(text, 12, widgets::TextRole::muted, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -100,44 +99,18 @@ std::optional<QString> valueAt(const QComboBox* box, int index) {
 
 }  // namespace
 
-int RoomsTab::editingStatesMax() const { return setup::editingStatesMax(_context.statusLists(), _editingListId); }
-
-int RoomsTab::roomColumnIndex() const {
-    const QList<EditSet> columns = _columns();
-    if (columns.isEmpty()) return -1;
-    QStringList titles;
-    for (const auto& column : columns) titles << column.name;
-    const int index = models::resolveRoomColumn(titles, _context.roomColumn());
-    return index >= 0 && index < columns.size() ? index : -1;
+RoomStatesView::RoomStatesView(SetupContext& context, RoomStatesSection& states, StatusListActions& actions,
+                               QWidget& host)
+    : QObject(&host), _context(context), _states(states), _actions(actions), _host(host) {
+    _section = new EditableSection({});
+    _section->setObjectName(QStringLiteral("setup-room-states"));
 }
 
-QString RoomsTab::roomColumnName() const {
-    const int index = roomColumnIndex();
-    return index >= 0 ? _columns()[index].name : QStringLiteral("Where");
-}
-
-int RoomsTab::whoColumnIndex() const {
-    const QList<EditSet> columns = _columns();
-    QStringList titles;
-    for (const auto& column : columns) titles << column.name;
-    const int index = models::whoColumnIndex(titles);
-    return index >= 0 && index < columns.size() && index != roomColumnIndex() ? index : -1;
-}
-
-QString RoomsTab::whoListOf(const QString& row) const {
-    const QString own = listIdOfRow(_columns(), whoColumnIndex(), row);
-    if (!own.isEmpty()) return own;
-    const auto& lists = _context.statusLists();
-    const bool people = std::any_of(lists.cbegin(), lists.cend(),
-                                    [](const models::StatusList& list) { return list.id() == kPeopleListId; });
-    return people ? kPeopleListId : QString();
-}
-
-QString RoomsTab::_footerNote() const {
-    if (!_editingListId.isEmpty()) {
-        const int room = roomColumnIndex();
-        if (room < 0 || columnRows(_columns()[room]).isEmpty())
-            return QStringLiteral("No rows to put on this list yet. Add buttons under \"") + roomColumnName() +
+QString RoomStatesView::_footerNote() const {
+    if (!_states.editingListId().isEmpty()) {
+        const int room = _states.roomColumnIndex();
+        if (room < 0 || columnRows(_states.columns()[room]).isEmpty())
+            return QStringLiteral("No rows to put on this list yet. Add buttons under \"") + _states.roomColumnName() +
                    QStringLiteral(" buttons\" above first, then tick them here.");
         return {};
     }
@@ -146,11 +119,10 @@ QString RoomsTab::_footerNote() const {
     return {};
 }
 
-void RoomsTab::_refreshStates() {
-    if (!_statesSection) return;
-    const auto theme = ui::AppThemeLookup::of(this);
-    const QList<models::RoomStateButton> states = editingStates();
-    QPointer<RoomsTab> self(this);
+void RoomStatesView::render() {
+    const auto theme = ui::AppThemeLookup::of(&_host);
+    const QList<models::RoomStateButton> states = _states.editingStates();
+    QPointer<RoomStatesView> self(this);
     EditableSectionSpec spec;
     spec.title = QStringLiteral("Status buttons");
     spec.icon = paintRoomIcon;
@@ -158,52 +130,52 @@ void RoomsTab::_refreshStates() {
     spec.borderColour = theme.surfaces().panelBorder;
     spec.gradientTop = theme.surfaces().panelTop;
     spec.gradientBottom = theme.surfaces().panelBottom;
-    spec.busy = _roomStatesLoop->isRunning() || _statusListsLoop->isRunning();
-    spec.state = _roomStatesSection;
+    spec.busy = _states.roomStatesLoop().isRunning() || _states.statusListsLoop().isRunning();
+    spec.state = _states.roomStatesSection();
     spec.errorText = kReadError;
     spec.onRetry = [self] {
-        if (self) startSetupTask(self->loadRoomStates(), QStringLiteral("Room states"));
+        if (self) startSetupTask(self->_states.loadRoomStates(), QStringLiteral("Room states"));
     };
     spec.emptyText = QStringLiteral("No states in this list yet. Tap \"Add button\".");
     spec.items = models::roomStatesToItems(states);
-    if (_roomStatesSection == SectionState::ready) {
+    if (_states.roomStatesSection() == SectionState::ready) {
         spec.header = [self]() -> QWidget* { return self ? self->_buildChips() : nullptr; };
         spec.itemLeading = [states, palette = theme.roomState()](int index) -> QWidget* {
             if (index < 0 || index >= states.size()) return nullptr;
             return new ToneSwatch(palette.toneAt(states[index].tone()), nullptr);
         };
-        if (states.size() < editingStatesMax())
+        if (states.size() < _states.editingStatesMax())
             spec.onAdd = [self] {
-                if (self) startSetupTask(self->openRoomStateDialog(std::nullopt), QStringLiteral("Add state"));
+                if (self) startSetupTask(self->_actions.openRoomStateDialog(std::nullopt), QStringLiteral("Add state"));
             };
         spec.onEdit = [self](int index) {
-            if (self) startSetupTask(self->openRoomStateDialog(index), QStringLiteral("Edit state"));
+            if (self) startSetupTask(self->_actions.openRoomStateDialog(index), QStringLiteral("Edit state"));
         };
         spec.onDelete = [self](int index) {
-            if (self) startSetupTask(self->removeState(index), QStringLiteral("Remove state"));
+            if (self) startSetupTask(self->_actions.removeState(index), QStringLiteral("Remove state"));
         };
         spec.onReorder = [self](int from, int to) {
-            if (self) self->reorderState(from, to);
+            if (self) self->_actions.reorderState(from, to);
         };
         spec.footerNote = _footerNote();
         spec.footer = [self]() -> QWidget* {
             if (!self) return nullptr;
-            return self->_editingListId.isEmpty() ? self->_buildDestination() : self->_buildRowPickers();
+            return self->_states.editingListId().isEmpty() ? self->_buildDestination() : self->_buildRowPickers();
         };
     }
-    _statesSection->setSpec(std::move(spec));
+    _section->setSpec(std::move(spec));
 }
 
-QWidget* RoomsTab::_buildChips() {
-    const auto theme = ui::AppThemeLookup::of(this);
+QWidget* RoomStatesView::_buildChips() {
+    const auto theme = ui::AppThemeLookup::of(&_host);
     const auto pack = theme.pack();
     const QString patientName = models::defaultPatientListNameFor(pack);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("status-list-chips"));
     auto* flow = new ui::FlowLayout(row, 6, 6);
     flow->setContentsMargins(0, 4, 0, 4);
-    QPointer<RoomsTab> self(this);
-    for (const StatusListChip& entry : statusListChips(_context.statusLists(), _editingListId, patientName)) {
+    QPointer<RoomStatesView> self(this);
+    for (const StatusListChip& entry : statusListChips(_context.statusLists(), _states.editingListId(), patientName)) {
         auto* chip = new SetupChip(entry.label, entry.selected, row);
         chip->setEnabled(entry.enabled);
         using Kind = StatusListChip::Kind;
@@ -212,39 +184,41 @@ QWidget* RoomsTab::_buildChips() {
                 chip->setObjectName(QStringLiteral("status-list-chip-") +
                                     (entry.listId.isEmpty() ? QStringLiteral("rooms") : entry.listId));
                 connect(chip, &QAbstractButton::clicked, this, [self, id = entry.listId] {
-                    if (self) self->setEditingListId(id);
+                    if (self) self->_states.setEditingListId(id);
                 });
                 if (entry.editable)
                     chip->setOnEdit([self, id = entry.listId] {
-                        if (self) startSetupTask(self->openStatusListDialog(id), QStringLiteral("Rename list"));
+                        if (self)
+                            startSetupTask(self->_actions.openStatusListDialog(id), QStringLiteral("Rename list"));
                     });
                 break;
             case Kind::addPeople:
                 chip->setObjectName(QStringLiteral("status-list-add-people"));
                 connect(chip, &QAbstractButton::clicked, this, [self, pack] {
                     if (self)
-                        self->addSeededList(models::StatusList(kPeopleListId, QStringLiteral("People"),
-                                                               models::defaultPeopleStatesFor(pack)));
+                        self->_actions.addSeededList(models::StatusList(kPeopleListId, QStringLiteral("People"),
+                                                                        models::defaultPeopleStatesFor(pack)));
                 });
                 break;
             case Kind::addPatients:
                 chip->setObjectName(QStringLiteral("status-list-add-patients"));
                 connect(chip, &QAbstractButton::clicked, this, [self, pack, patientName] {
                     if (self)
-                        self->addSeededList(
+                        self->_actions.addSeededList(
                             models::StatusList(kPatientsListId, patientName, models::defaultPatientStatesFor(pack)));
                 });
                 break;
             case Kind::newList:
                 chip->setObjectName(QStringLiteral("status-list-new"));
                 connect(chip, &QAbstractButton::clicked, this, [self] {
-                    if (self) startSetupTask(self->openStatusListDialog(std::nullopt), QStringLiteral("New list"));
+                    if (self)
+                        startSetupTask(self->_actions.openStatusListDialog(std::nullopt), QStringLiteral("New list"));
                 });
                 break;
             case Kind::reset:
                 chip->setObjectName(QStringLiteral("status-list-reset"));
                 connect(chip, &QAbstractButton::clicked, this, [self] {
-                    if (self) startSetupTask(self->openResetDialog(), QStringLiteral("Reset lists"));
+                    if (self) startSetupTask(self->_actions.openResetDialog(), QStringLiteral("Reset lists"));
                 });
                 break;
         }
@@ -253,50 +227,50 @@ QWidget* RoomsTab::_buildChips() {
     return row;
 }
 
-QWidget* RoomsTab::_buildDestination() {
-    const auto theme = ui::AppThemeLookup::of(this);
+QWidget* RoomStatesView::_buildDestination() {
+    const auto theme = ui::AppThemeLookup::of(&_host);
     const QColor warn = theme.status().warn;
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("room-state-destination"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 8, 0, 0);
     QStringList titles;
-    for (const auto& set : _columns()) titles << set.name;
-    const bool saving = _roomStatesLoop->isRunning();
-    QPointer<RoomsTab> self(this);
+    for (const auto& set : _states.columns()) titles << set.name;
+    const bool saving = _states.roomStatesLoop().isRunning();
+    QPointer<RoomStatesView> self(this);
 
     auto* roomsRow = new QHBoxLayout;
-    roomsRow->addWidget(themedLabel(QStringLiteral("Rooms are in"), 14, TextRole::ink, box));
+    roomsRow->addWidget(widgets::themedLabel(QStringLiteral("Rooms are in"), 14, widgets::TextRole::ink, box));
     QComboBox* rooms = choiceBox(roomColumnChoices(titles, _context.roomColumn()), _context.roomColumn(), warn, box);
     rooms->setObjectName(QStringLiteral("room-column-choice"));
     rooms->setEnabled(!saving);
     connect(rooms, &QComboBox::activated, this, [self, rooms](int index) {
-        if (self) self->setRoomColumnTitle(valueAt(rooms, index));
+        if (self) self->_states.setRoomColumnTitle(valueAt(rooms, index));
     });
     roomsRow->addWidget(rooms, 1);
     column->addLayout(roomsRow);
 
     auto* sendsRow = new QHBoxLayout;
-    sendsRow->addWidget(themedLabel(QStringLiteral("Sends on"), 14, TextRole::ink, box));
-    QComboBox* sends =
-        choiceBox(roomStateChannelChoices(_channels, _roomStateChannelId), _roomStateChannelId, warn, box);
+    sendsRow->addWidget(widgets::themedLabel(QStringLiteral("Sends on"), 14, widgets::TextRole::ink, box));
+    QComboBox* sends = choiceBox(roomStateChannelChoices(_states.channels(), _states.roomStateChannelId()),
+                                 _states.roomStateChannelId(), warn, box);
     sends->setObjectName(QStringLiteral("room-state-channel-choice"));
     sends->setEnabled(!saving);
     connect(sends, &QComboBox::activated, this, [self, sends](int index) {
-        if (self) self->setRoomStateChannel(valueAt(sends, index));
+        if (self) self->_states.setRoomStateChannel(valueAt(sends, index));
     });
     sendsRow->addWidget(sends, 1);
     column->addLayout(sendsRow);
-    if (_roomStateChannelId)
+    if (_states.roomStateChannelId())
         column->addWidget(smallLine(
             QStringLiteral("Screens that do not have this channel selected will not see room states change."), box));
     return box;
 }
 
-QWidget* RoomsTab::_buildRowPickers() {
-    const QList<EditSet> columns = _columns();
-    const int room = roomColumnIndex();
-    const int who = whoColumnIndex();
+QWidget* RoomStatesView::_buildRowPickers() {
+    const QList<EditSet> columns = _states.columns();
+    const int room = _states.roomColumnIndex();
+    const int who = _states.whoColumnIndex();
     const QStringList roomRows = room >= 0 ? columnRows(columns[room]) : QStringList();
     const QStringList whoRows = who >= 0 ? columnRows(columns[who]) : QStringList();
     if (roomRows.isEmpty() && whoRows.isEmpty()) return nullptr;
@@ -306,18 +280,18 @@ QWidget* RoomsTab::_buildRowPickers() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 8, 0, 0);
     column->addWidget(smallHeading(QStringLiteral("Rows using this list"), box));
-    column->addWidget(smallLine(QStringLiteral("From the \"") + roomColumnName() +
+    column->addWidget(smallLine(QStringLiteral("From the \"") + _states.roomColumnName() +
                                     QStringLiteral("\" column. Ticked rows show these words instead of the built-in "
                                                    "ones."),
                                 box));
     auto* chips = new QWidget(box);
     auto* flow = new ui::FlowLayout(chips, 6, 6);
-    QPointer<RoomsTab> self(this);
+    QPointer<RoomStatesView> self(this);
     for (const QString& row : roomRows) {
-        auto* chip = new SetupChip(row, listIdOfRow(columns, room, row) == _editingListId, chips);
+        auto* chip = new SetupChip(row, listIdOfRow(columns, room, row) == _states.editingListId(), chips);
         chip->setObjectName(QStringLiteral("row-chip-") + row);
         connect(chip, &QAbstractButton::clicked, this, [self, row] {
-            if (self) self->toggleRowStatusList(row);
+            if (self) self->_actions.toggleRowStatusList(row);
         });
         flow->addWidget(chip);
     }
@@ -327,9 +301,9 @@ QWidget* RoomsTab::_buildRowPickers() {
     return box;
 }
 
-QWidget* RoomsTab::_buildWhoPicker() {
-    const QList<EditSet> columns = _columns();
-    const int who = whoColumnIndex();
+QWidget* RoomStatesView::_buildWhoPicker() {
+    const QList<EditSet> columns = _states.columns();
+    const int who = _states.whoColumnIndex();
     if (who < 0) return nullptr;
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("status-list-who-picker"));
@@ -342,12 +316,12 @@ QWidget* RoomsTab::_buildWhoPicker() {
                                 box));
     auto* chips = new QWidget(box);
     auto* flow = new ui::FlowLayout(chips, 6, 6);
-    QPointer<RoomsTab> self(this);
+    QPointer<RoomStatesView> self(this);
     for (const QString& row : columnRows(columns[who])) {
-        auto* chip = new SetupChip(row, whoListOf(row) == _editingListId, chips);
+        auto* chip = new SetupChip(row, _states.whoListOf(row) == _states.editingListId(), chips);
         chip->setObjectName(QStringLiteral("who-chip-") + row);
         connect(chip, &QAbstractButton::clicked, this, [self, row, who] {
-            if (self) self->toggleRowStatusList(row, who);
+            if (self) self->_actions.toggleRowStatusList(row, who);
         });
         flow->addWidget(chip);
     }

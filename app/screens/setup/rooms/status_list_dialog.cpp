@@ -1,10 +1,10 @@
 #include "screens/setup/rooms/status_list_dialog.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     setObjectName(QStringLiteral("setup-list-dialog"));
     const bool existing = initialName.has_value();
     QVBoxLayout* content =
-        setupDialogBody(this, existing ? QStringLiteral("Rename list") : QStringLiteral("New status list"));
+        widgets::setupDialogBody(this, existing ? QStringLiteral("Rename list") : QStringLiteral("New status list"));
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
     content->addWidget(widgets::dialogLabel(QStringLiteral("List name"), theme, this));
     _field = new QLineEdit(initialName.value_or(QString()), this);
@@ -33,7 +33,7 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     content->addWidget(_field);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("setup-list-error"));
-    setTextColor(_error, kFieldErrorColor);
+    widgets::setTextColor(_error, widgets::kFieldErrorColor);
     _error->setWordWrap(true);
     _error->hide();
     content->addWidget(_error);

@@ -1,8 +1,8 @@
 #include "screens/setup/shell/editable_section.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_icons.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -81,7 +81,7 @@ EditableRow::EditableRow(const models::LayoutItem& item, int index, const Editab
         mark->setEnabled(false);
         line->addWidget(mark);
     }
-    auto* label = themedLabel(_label, 15, _hidden ? TextRole::faint : TextRole::ink, this);
+    auto* label = widgets::themedLabel(_label, 15, _hidden ? widgets::TextRole::faint : widgets::TextRole::ink, this);
     label->setObjectName(QStringLiteral("setup-row-label"));
     label->setWordWrap(false);
     line->addWidget(label, 1);
@@ -150,25 +150,26 @@ bool EditableRow::eventFilter(QObject* watched, QEvent* event) {
 EditableSection::EditableSection(EditableSectionSpec spec, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("setup-section"));
     _column = new QVBoxLayout(this);
-    _column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    _column->setContentsMargins(widgets::kCardPadding, widgets::kCardPadding, widgets::kCardPadding,
+                                widgets::kCardPadding);
     setSpec(std::move(spec));
 }
 
 void EditableSection::setSpec(EditableSectionSpec spec) {
     _spec = std::move(spec);
-    rebuild();
+    _rebuild();
 }
 
-void EditableSection::addHeaderLine(QVBoxLayout* column) {
+void EditableSection::_addHeaderLine(QVBoxLayout* column) {
     auto* headerLine = new QHBoxLayout;
     headerLine->setSpacing(8);
     if (_spec.icon) headerLine->addWidget(new SectionIcon(_spec.icon, _spec.accent, _content));
-    auto* title = themedLabel(_spec.title, kTitlePixels, TextRole::ink, _content, QFont::Bold);
+    auto* title = widgets::themedLabel(_spec.title, kTitlePixels, widgets::TextRole::ink, _content, QFont::Bold);
     title->setObjectName(QStringLiteral("setup-section-title"));
     title->setWordWrap(false);
     headerLine->addWidget(title);
     if (_spec.busy) {
-        auto* busy = new SetupSpinner(kBusySpinner, _content);
+        auto* busy = new widgets::SetupSpinner(kBusySpinner, _content);
         busy->setObjectName(QStringLiteral("setup-section-busy"));
         busy->setColor(_spec.accent);
         headerLine->addWidget(busy);
@@ -191,7 +192,7 @@ void EditableSection::addHeaderLine(QVBoxLayout* column) {
     column->addLayout(headerLine);
 }
 
-void EditableSection::rebuild() {
+void EditableSection::_rebuild() {
     _dragFrom = -1;
     _dropLineY = -1;
     _rows.clear();
@@ -206,16 +207,16 @@ void EditableSection::rebuild() {
 
     // A list with no title and nothing beside it (the column order dialog) has no header line,
     // rather than an empty band above its note.
-    if (!_spec.title.isEmpty() || _spec.icon || _spec.busy || _spec.showColumnActions) addHeaderLine(column);
-    column->addWidget(themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."), kSmallPixels,
-                                  TextRole::muted, _content));
+    if (!_spec.title.isEmpty() || _spec.icon || _spec.busy || _spec.showColumnActions) _addHeaderLine(column);
+    column->addWidget(widgets::themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."),
+                                           kSmallPixels, widgets::TextRole::muted, _content));
     if (_spec.header)
         if (QWidget* header = _spec.header()) column->addWidget(header);
 
     switch (_spec.state) {
         case SectionState::loading: {
             auto* row = new QHBoxLayout;
-            auto* spinner = new SetupSpinner(kLoadingSpinner, _content);
+            auto* spinner = new widgets::SetupSpinner(kLoadingSpinner, _content);
             spinner->setObjectName(QStringLiteral("setup-section-loading"));
             spinner->setColor(_spec.accent);
             row->addStretch(1);
@@ -225,11 +226,11 @@ void EditableSection::rebuild() {
             break;
         }
         case SectionState::error:
-            column->addWidget(sectionError(_spec.errorText, _spec.accent, _spec.onRetry, _content));
+            column->addWidget(widgets::sectionError(_spec.errorText, _spec.accent, _spec.onRetry, _content));
             break;
         case SectionState::ready: {
             if (_spec.items.isEmpty()) {
-                auto* empty = themedLabel(_spec.emptyText, 14, TextRole::faint, _content);
+                auto* empty = widgets::themedLabel(_spec.emptyText, 14, widgets::TextRole::faint, _content);
                 empty->setObjectName(QStringLiteral("setup-section-empty"));
                 column->addWidget(empty);
             } else {
@@ -246,7 +247,8 @@ void EditableSection::rebuild() {
                 column->addWidget(_rowsBox);
             }
             if (!_spec.footerNote.isEmpty())
-                column->addWidget(themedLabel(_spec.footerNote, kSmallPixels, TextRole::muted, _content));
+                column->addWidget(
+                    widgets::themedLabel(_spec.footerNote, kSmallPixels, widgets::TextRole::muted, _content));
             QPushButton* add = widgets::textButton(
                 _spec.onAdd ? QStringLiteral("Add button") : QStringLiteral("Add button (full)"), _content);
             add->setObjectName(QStringLiteral("setup-section-add"));
@@ -298,11 +300,12 @@ void EditableSection::paintEvent(QPaintEvent*) {
     fill.setColorAt(1, _spec.gradientBottom);
     painter.setBrush(fill);
     painter.setPen(QPen(_spec.borderColour, 1));
-    painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+    painter.drawRoundedRect(box, widgets::kCardRadius, widgets::kCardRadius);
     if (_dragFrom >= 0 && _dropLineY >= 0) {
         // Where the row would land.
         painter.setPen(QPen(_spec.accent, 2));
-        painter.drawLine(QPointF(kCardPadding, _dropLineY), QPointF(width() - kCardPadding, _dropLineY));
+        painter.drawLine(QPointF(widgets::kCardPadding, _dropLineY),
+                         QPointF(width() - widgets::kCardPadding, _dropLineY));
     }
 }
 

@@ -105,8 +105,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuild();
-    void addHeaderLine(QVBoxLayout* column);
+    void _rebuild();
+    void _addHeaderLine(QVBoxLayout* column);
 
     EditableSectionSpec _spec;
     QVBoxLayout* _column = nullptr;

@@ -1,10 +1,10 @@
 #include "screens/setup/shell/label_dialog.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QComboBox>
@@ -63,7 +63,7 @@ const QList<std::pair<ButtonPurpose, QString>>& purposeEntries() {
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    QLabel* label = themedLabel(text, 13, TextRole::muted, parent, QFont::DemiBold);
+    QLabel* label = widgets::themedLabel(text, 13, widgets::TextRole::muted, parent, QFont::DemiBold);
     label->setWordWrap(false);
     return label;
 }
@@ -89,7 +89,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     auto* body = new QWidget(this);
-    const int bodyWidth = dialogBodyWidth(parent);
+    const int bodyWidth = widgets::dialogBodyWidth(parent);
     body->setFixedWidth(bodyWidth);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +106,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     _error = new QLabel(body);
     _error->setObjectName(QStringLiteral("label-dialog-error"));
     _error->setWordWrap(true);
-    setTextColor(_error, ui::AppThemeLookup::of(parent ? parent : this).status().bad);
+    widgets::setTextColor(_error, ui::AppThemeLookup::of(parent ? parent : this).status().bad);
     _error->hide();
     column->addWidget(_error);
     connect(_field, &QLineEdit::textEdited, this, &LabelDialog::_onTyped);
@@ -136,7 +136,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
 
     // The state's alert flag and countdown.
     if (_inputs.offerAlerts) {
-        auto* alerts = new RoomCardCheck(
+        auto* alerts = new widgets::RoomCardCheck(
             [this](bool on) { _values.alerts = on; },
             QStringLiteral("Setting this state alerts the other screens, like an ordinary signal. Leave it off and the "
                            "state changes quietly."),
@@ -151,7 +151,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
         _minutes->setAlignment(Qt::AlignCenter);
         _minutes->setPlaceholderText(QStringLiteral("--"));
         _minutes->setInputMethodHints(Qt::ImhDigitsOnly);
-        _minutesHint = themedLabel(countdownHint(_values.minutes), 13, TextRole::muted, body);
+        _minutesHint = widgets::themedLabel(countdownHint(_values.minutes), 13, widgets::TextRole::muted, body);
         _minutesHint->setObjectName(QStringLiteral("label-dialog-countdown-hint"));
         connect(_minutes, &QLineEdit::textChanged, this, [this](const QString& text) {
             _values.minutes = text;
@@ -169,7 +169,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     connect(_more, &QPushButton::clicked, this, [this] { setMoreOpen(!_moreOpen); });
     column->addWidget(_more, 0, Qt::AlignLeft);
     if (!_inputs.sharedWith.isEmpty()) {
-        _unshare = new RoomCardCheck(
+        _unshare = new widgets::RoomCardCheck(
             [this](bool on) {
                 _values.unshare = on;
                 _sync();
@@ -246,7 +246,7 @@ QWidget* LabelDialog::_buildOptions() {
     _soundBox = captioned(QStringLiteral("Sound for this person"), _soundPick, box);
     column->addWidget(_soundBox);
 
-    _isRoom = new RoomCardCheck(
+    _isRoom = new widgets::RoomCardCheck(
         [this](bool on) {
             _values.isRoom = on;
             _sync();
@@ -269,13 +269,13 @@ QWidget* LabelDialog::_buildOptions() {
     _listBox = captioned(QStringLiteral("Status list for this row"), _listPick, box);
     column->addWidget(_listBox);
 
-    _fullWidth =
-        new RoomCardCheck([this](bool on) { _values.fullWidth = on; }, QString(), QStringLiteral("Use full width"),
-                          _values.fullWidth, QStringLiteral("label-dialog-full-width"), box);
+    _fullWidth = new widgets::RoomCardCheck([this](bool on) { _values.fullWidth = on; }, QString(),
+                                            QStringLiteral("Use full width"), _values.fullWidth,
+                                            QStringLiteral("label-dialog-full-width"), box);
     column->addWidget(_fullWidth);
 
     const bool pickup = _inputs.showPurpose || _inputs.meaning == ButtonMeaning::pickup;
-    _meaning = new RoomCardCheck(
+    _meaning = new widgets::RoomCardCheck(
         [this](bool on) {
             _meaningTouched = true;
             _values.meaningOverride = on;
@@ -292,9 +292,9 @@ QWidget* LabelDialog::_buildOptions() {
         box);
     column->addWidget(_meaning);
 
-    _hidden = new RoomCardCheck([this](bool on) { _values.hidden = on; }, QString(),
-                                QStringLiteral("Hide this button on every device"), _values.hidden,
-                                QStringLiteral("label-dialog-hidden"), box);
+    _hidden = new widgets::RoomCardCheck([this](bool on) { _values.hidden = on; }, QString(),
+                                         QStringLiteral("Hide this button on every device"), _values.hidden,
+                                         QStringLiteral("label-dialog-hidden"), box);
     column->addWidget(_hidden);
     return box;
 }

@@ -52,7 +52,7 @@ void SetupChip::setOnEdit(std::function<void()> onEdit) {
         if (onEdit) onEdit();
     });
     updateGeometry();
-    placeControls();
+    _placeControls();
 }
 
 void SetupChip::setOnDelete(std::function<void()> onDelete) {
@@ -66,10 +66,10 @@ void SetupChip::setOnDelete(std::function<void()> onDelete) {
         if (onDelete) onDelete();
     });
     updateGeometry();
-    placeControls();
+    _placeControls();
 }
 
-int SetupChip::controlsWidth() const {
+int SetupChip::_controlsWidth() const {
     return (_edit ? kSetupChipControlGap + kSetupChipControl : 0) +
            (_delete ? kSetupChipControlGap + kSetupChipControl : 0);
 }
@@ -77,15 +77,15 @@ int SetupChip::controlsWidth() const {
 QSize SetupChip::sizeHint() const {
     // Measured bold, so choosing a chip does not move its neighbours.
     const int advance = QFontMetrics(setupChipFont(font(), true)).horizontalAdvance(text());
-    return {advance + 2 * kSetupChipPadX + controlsWidth(), setupChipHeight(font())};
+    return {advance + 2 * kSetupChipPadX + _controlsWidth(), setupChipHeight(font())};
 }
 
 void SetupChip::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    placeControls();
+    _placeControls();
 }
 
-void SetupChip::placeControls() {
+void SetupChip::_placeControls() {
     int right = width() - kSetupChipPadX;
     for (SetupIconButton* control : {_delete, _edit}) {
         if (!control) continue;
@@ -117,7 +117,7 @@ void SetupChip::paintEvent(QPaintEvent*) {
     painter.setPen(!tappable   ? theme.surfaces().textMuted
                    : _selected ? theme.surfaces().text
                                : theme.surfaces().textMuted);
-    painter.drawText(QRect(kSetupChipPadX, 0, width() - 2 * kSetupChipPadX - controlsWidth(), height()),
+    painter.drawText(QRect(kSetupChipPadX, 0, width() - 2 * kSetupChipPadX - _controlsWidth(), height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

@@ -43,8 +43,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeControls();
-    int controlsWidth() const;
+    void _placeControls();
+    int _controlsWidth() const;
 
     bool _selected;
     bool _tappable = true;

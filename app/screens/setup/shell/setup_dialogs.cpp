@@ -1,9 +1,9 @@
 #include "screens/setup/shell/setup_dialogs.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QAbstractButton>
@@ -32,7 +32,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(52);
     }
-    QSize sizeHint() const override { return {kDialogWidth, 52}; }
+    QSize sizeHint() const override { return {widgets::kDialogWidth, 52}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -62,12 +62,12 @@ private:
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, QWidget* parent)
     : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-confirm-dialog"));
-    QVBoxLayout* content = setupDialogBody(this, title);
-    auto* text = themedLabel(message, 14, TextRole::muted);
+    QVBoxLayout* content = widgets::setupDialogBody(this, title);
+    auto* text = widgets::themedLabel(message, 14, widgets::TextRole::muted);
     text->setObjectName(QStringLiteral("setup-confirm-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    content->addWidget(dialogScrollArea(text, this));
-    addDialogGap(content, kButtonsGap);
+    content->addWidget(widgets::dialogScrollArea(text, this));
+    widgets::addDialogGap(content, kButtonsGap);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
@@ -97,7 +97,7 @@ QString buttonCountText(qsizetype count) {
 MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
     : ui::AppDialog(parent), _columns(std::move(columns)) {
     setObjectName(QStringLiteral("setup-move-dialog"));
-    QVBoxLayout* content = setupDialogBody(this, QStringLiteral("Move to…"));
+    QVBoxLayout* content = widgets::setupDialogBody(this, QStringLiteral("Move to…"));
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +116,8 @@ MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    content->addWidget(dialogScrollArea(list, this));
-    addDialogGap(content, kDialogCancelGap);
+    content->addWidget(widgets::dialogScrollArea(list, this));
+    widgets::addDialogGap(content, widgets::kDialogCancelGap);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
     cancel->setObjectName(QStringLiteral("setup-move-cancel"));
     cancel->setOnPressed([guard] {
@@ -130,7 +130,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
     : ui::AppDialog(parent), _validate(std::move(validate)) {
     setObjectName(QStringLiteral("setup-column-dialog"));
     const QString title = rename ? QStringLiteral("Rename column") : QStringLiteral("New column");
-    QVBoxLayout* content = setupDialogBody(this, title);
+    QVBoxLayout* content = widgets::setupDialogBody(this, title);
     const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
     content->addWidget(widgets::dialogLabel(QStringLiteral("Column name"), theme, this));
     _field = new QLineEdit(initial, this);
@@ -138,7 +138,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
     content->addWidget(_field);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("setup-column-error"));
-    setTextColor(_error, QColor::fromRgba(0xFFE5534B));
+    widgets::setTextColor(_error, QColor::fromRgba(0xFFE5534B));
     _error->setWordWrap(true);
     _error->hide();
     content->addWidget(_error);
@@ -147,7 +147,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
         _error->hide();
     });
     connect(_field, &QLineEdit::returnPressed, this, &ColumnNameDialog::submit);
-    addDialogGap(content, kButtonsGap);
+    widgets::addDialogGap(content, kButtonsGap);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(kButtonSpacing);
     auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);

@@ -1,11 +1,11 @@
 #include "screens/setup/shell/setup_frame.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -73,7 +73,8 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    auto* title = themedLabel(QStringLiteral("Setup"), kTitlePixels, TextRole::ink, this, QFont::ExtraBold);
+    auto* title =
+        widgets::themedLabel(QStringLiteral("Setup"), kTitlePixels, widgets::TextRole::ink, this, QFont::ExtraBold);
     title->setObjectName(QStringLiteral("setup-title"));
     title->setWordWrap(false);
     if (const auto shadow = ui::AppThemeLookup::of(parent ? parent : this).surfaces().titleShadow) {
@@ -106,7 +107,7 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
     flow->setContentsMargins(0, 0, 0, kBarGap);
     column->addWidget(_tabBar);
 
-    _memberNote = themedLabel(kMemberNote, kNotePixels, TextRole::muted, this);
+    _memberNote = widgets::themedLabel(kMemberNote, kNotePixels, widgets::TextRole::muted, this);
     _memberNote->setObjectName(QStringLiteral("setup-member-note"));
     _memberNote->setContentsMargins(0, 0, 0, kBarGap);
     column->addWidget(_memberNote);
@@ -145,13 +146,13 @@ void SetupFrame::apply(const SetupFrameParts& parts) {
     _helpSlot->setVisible(parts.helpBox);
     _tabBar->setVisible(parts.tabBar);
     _memberNote->setVisible(parts.memberNote);
-    if (barChanged) rebuildTabBar();
+    if (barChanged) _rebuildTabBar();
     QScrollArea* list = _lists.value(parts.shown);
     _stack->setCurrentWidget(list);
     if (tabMoved) list->verticalScrollBar()->setValue(0);
 }
 
-void SetupFrame::rebuildTabBar() {
+void SetupFrame::_rebuildTabBar() {
     QLayout* flow = _tabBar->layout();
     ui::clearLayout(flow);
     for (SetupTab tab : std::as_const(_parts.tabs)) {

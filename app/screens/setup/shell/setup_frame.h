@@ -75,7 +75,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuildTabBar();
+    void _rebuildTabBar();
 
     widgets::CorvButton* _back = nullptr;
     QWidget* _helpSlot = nullptr;

@@ -1,6 +1,4 @@
-// The sample office: its dialog, then the seeder writes the account's part and,
-// when a screen role was chosen, this computer's; the other tabs read everything
-// again, so their next save does not write the old setup back.
+#include "screens/setup/start/demo_apply.h"
 
 #include "platform/exception_text.h"
 #include "screens/setup/start/demo_copy.h"
@@ -16,33 +14,37 @@
 
 namespace corvane::screens::setup {
 
-QCoro::Task<void> StartTab::_openDemoDialog(models::DemoIndustry industry) {
-    const QPointer<StartTab> self(this);
+DemoApply::DemoApply(SetupContext& context, StartTab& tab) : QObject(&tab), _context(context), _tab(tab) {}
+
+QCoro::Task<void> DemoApply::openDialog(models::DemoIndustry industry) {
+    const QPointer<DemoApply> self(this);
     std::optional<DemoChoice> choice;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog();
-        choice = co_await askDemo(this, industry);
+        choice = co_await askDemo(&_tab, industry);
         if (!self) co_return;
     }
     if (!choice) co_return;
-    co_await _applyDemo(industry, choice->role);
+    co_await apply(industry, choice->role);
 }
 
-QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role) {
-    const std::optional<QString> selected = _host.selectedChannelId ? _host.selectedChannelId() : std::nullopt;
+QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role) {
+    const std::optional<QString> selected =
+        _tab.host().selectedChannelId ? _tab.host().selectedChannelId() : std::nullopt;
     // A starter apply writes the same board and lists: the two never overlap.
-    if (!selected || _applyingDemo || _applyingStarter) co_return;
+    if (!selected || _tab.applyingDemo() || _tab.applyingStarter()) co_return;
     const QString channelId = *selected;
     const models::DemoSeed seed = models::demoSeedFor(industry);
-    const QPointer<StartTab> self(this);
-    setApplyingDemo(true);
-    const auto scope = qScopeGuard([self] {
-        if (self) self->setApplyingDemo(false);
+    const QPointer<DemoApply> self(this);
+    const QPointer<StartTab> tab(&_tab);
+    _tab.setApplyingDemo(true);
+    const auto scope = qScopeGuard([tab] {
+        if (tab) tab->setApplyingDemo(false);
     });
     // Reloads asked for meanwhile wait until the tabs have read everything again.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
-    if (!co_await _whenSettled()) co_return;
+    if (!co_await _tab.whenBoardSettled()) co_return;
     // The stores are views of the preference store, made here so that a screen
     // closed mid-write leaves the seeder nothing of its own to touch.
     platform::PreferenceStore& prefs = _context.prefs();
@@ -74,15 +76,15 @@ QCoro::Task<void> StartTab::_applyDemo(models::DemoIndustry industry, std::optio
         // The look this device now has stored, which is the seed's unless its write failed.
         const models::ThemePack pack = co_await themes.pack();
         if (!self) co_return;
-        if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(this)) theme->setPack()(pack);
+        if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(&_tab)) theme->setPack()(pack);
     }
 
-    if (_host.reloadAfterDemo) {
-        const auto reload = _host.reloadAfterDemo;
+    if (_tab.host().reloadAfterDemo) {
+        const auto reload = _tab.host().reloadAfterDemo;
         co_await reload();
         if (!self) co_return;
     }
-    note(demoResultNote(industry, report, applied), !report.ok());
+    _tab.note(demoResultNote(industry, report, applied), !report.ok());
 }
 
 }  // namespace corvane::screens::setup

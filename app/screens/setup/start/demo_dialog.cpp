@@ -1,13 +1,13 @@
 #include "screens/setup/start/demo_dialog.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/start/demo_copy.h"
-#include "screens/setup/start/first_run_dialog.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/setup/first_run_dialog.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kDemoContentMaxHeight = 480;
 
-QLabel* demoLine(const QString& text, int pixels, TextRole role, QWidget* parent, const QString& key = {}) {
-    QLabel* label = themedLabel(text, pixels, role, parent);
+QLabel* demoLine(const QString& text, int pixels, widgets::TextRole role, QWidget* parent, const QString& key = {}) {
+    QLabel* label = widgets::themedLabel(text, pixels, role, parent);
     label->setWordWrap(true);
     if (!key.isEmpty()) label->setObjectName(key);
     return label;
@@ -50,9 +50,9 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     setObjectName(QStringLiteral("setup-demo-dialog"));
     const QString titleText = demoDialogTitle(industry);
     QLabel* title = nullptr;
-    QVBoxLayout* column = setupDialogBody(this, titleText, &title, kFirstRunWidth);
+    QVBoxLayout* column = widgets::setupDialogBody(this, titleText, &title, widgets::kFirstRunWidth);
     title->setObjectName(QStringLiteral("setup-demo-title"));
-    _width = dialogBodyWidth(parent, kFirstRunWidth);
+    _width = widgets::dialogBodyWidth(parent, widgets::kFirstRunWidth);
 
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
@@ -62,19 +62,19 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     QLabel* intro = demoLine(QStringLiteral("Every device on this account gets these buttons, states, replies, "
                                             "emergency buttons and floor plan. Your current buttons are deleted and "
                                             "cannot be brought back."),
-                             14, TextRole::ink, content);
+                             14, widgets::TextRole::ink, content);
     intro->setText(QStringLiteral("<div style=\"line-height: 135%\">%1</div>").arg(intro->text().toHtmlEscaped()));
     lines->addWidget(intro);
     lines->addSpacing(12);
     for (const QString& text :
          {demoWhoLine(_seed), demoWhatLine(_seed), demoWhereLine(_seed), demoPatientLine(_seed)}) {
-        lines->addWidget(demoLine(text, 13, TextRole::ink, content));
+        lines->addWidget(demoLine(text, 13, widgets::TextRole::ink, content));
         lines->addSpacing(4);
     }
-    lines->addWidget(
-        demoLine(demoEmergencyLine(_seed), 13, TextRole::ink, content, QStringLiteral("setup-demo-emergency")));
+    lines->addWidget(demoLine(demoEmergencyLine(_seed), 13, widgets::TextRole::ink, content,
+                              QStringLiteral("setup-demo-emergency")));
     lines->addSpacing(14);
-    QLabel* deviceHeading = demoLine(QStringLiteral("This device is the"), 12, TextRole::ink, content);
+    QLabel* deviceHeading = demoLine(QStringLiteral("This device is the"), 12, widgets::TextRole::ink, content);
     QFont spaced = deviceHeading->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     deviceHeading->setFont(spaced);
@@ -106,9 +106,9 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     _chips << leave;
     lines->addWidget(chips);
     lines->addSpacing(8);
-    _device = demoLine(QString(), 12, TextRole::muted, content, QStringLiteral("setup-demo-device"));
+    _device = demoLine(QString(), 12, widgets::TextRole::muted, content, QStringLiteral("setup-demo-device"));
     lines->addWidget(_device);
-    _scroll = dialogScrollArea(content, this, kDemoContentMaxHeight);
+    _scroll = widgets::dialogScrollArea(content, this, kDemoContentMaxHeight);
     column->addWidget(_scroll, 1);
 
     auto* actions = new QHBoxLayout;

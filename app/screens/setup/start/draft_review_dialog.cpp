@@ -1,11 +1,11 @@
 #include "screens/setup/start/draft_review_dialog.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
-#include "screens/setup/start/first_run_dialog.h"
-#include "screens/setup/start/starter_preview.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/setup/first_run_dialog.h"
+#include "widgets/setup/setup_cards.h"
+#include "widgets/setup/starter_preview.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -21,10 +21,11 @@ DraftReviewDialog::DraftReviewDialog(const models::StarterSet& set, QWidget* par
     setWindowTitle(QStringLiteral("Here is your office"));
     auto* column = new QVBoxLayout(this);
     QLabel* title = widgets::dialogTitle(QStringLiteral("Here is your office"), this);
-    setTextColor(title, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
+    widgets::setTextColor(title, ui::AppThemeLookup::of(parent ? parent : this).surfaces().text);
     column->addWidget(title);
-    QScrollArea* scroll = dialogScrollArea(new StarterPreview(set, parent ? parent : this), this, 460);
-    scroll->setFixedWidth(dialogBodyWidth(parent, kFirstRunWidth));
+    QScrollArea* scroll =
+        widgets::dialogScrollArea(new widgets::StarterPreview(set, parent ? parent : this), this, 460);
+    scroll->setFixedWidth(widgets::dialogBodyWidth(parent, widgets::kFirstRunWidth));
     column->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     QPushButton* cancel = widgets::textButton(QStringLiteral("Cancel"), this);

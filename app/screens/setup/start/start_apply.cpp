@@ -1,7 +1,4 @@
-// The starter apply: wait for the board's saves, read it afresh, merge, confirm,
-// write, read back, and in replace mode write the extras, switch the theme and
-// read the other tabs' lists again, so their next save does not write the old
-// ones back.
+#include "screens/setup/start/start_apply.h"
 
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/start/draft_review_dialog.h"
@@ -32,71 +29,121 @@ QString refusalNote(models::StarterMergeRefusal refusal) {
     return {};
 }
 
-}  // namespace
-
-QStringList StartTab::_starterAlsoAffects() const {
-    return starterAlsoAffects(_host.mainLayout ? _host.mainLayout() : std::nullopt,
-                              _host.boardChannels ? _host.boardChannels() : QList<models::ChannelItem>{},
-                              _host.selectedChannelId ? _host.selectedChannelId() : std::nullopt);
+// Why the board as read now may not take the starter, or none.
+std::optional<QString> boardRefusal(const std::optional<models::Layout>& board, const QString& loadedId,
+                                    const std::optional<models::Layout>& emergency) {
+    if (!board) return QStringLiteral("Could not read your buttons. Check the connection and try again.");
+    if (board->layoutId() != loadedId)
+        return QStringLiteral("Your buttons changed on another device. Close Setup and open it again.");
+    if (emergency && board->layoutId() == emergency->layoutId())
+        return QStringLiteral(
+            "These buttons share a layout with your emergency buttons, so they were not changed. "
+            "Edit them by hand in the editor above.");
+    return std::nullopt;
 }
 
-QCoro::Task<void> StartTab::_offerDraft(models::StarterSet set) {
-    const QPointer<StartTab> self(this);
+struct StarterOutcome {
+    bool readBack = false;
+    bool unchanged = false;
+    bool add = false;
+    bool extrasFailed = false;
+    int landed = 0;
+    int added = 0;
+    QString label;
+};
+
+struct StarterNote {
+    QString text;
+    bool failure = false;
+};
+
+StarterNote starterNoteOf(const QString& text, bool failure = false) { return {text, failure}; }
+
+// The note an apply ends with.
+StarterNote starterResultNote(const StarterOutcome& o) {
+    if (!o.readBack)
+        return starterNoteOf(
+            QStringLiteral("The buttons were written, but could not be read back, so they are not shown here. Check "
+                           "the connection, then press Retry on the Buttons tab.") +
+                (o.extrasFailed
+                     ? QStringLiteral(" The room states, lists, quick replies or floor plan did not all save "
+                                      "either.")
+                     : QString()),
+            true);
+    if (!o.unchanged && o.landed < o.added)
+        return starterNoteOf(
+            QStringLiteral("Some buttons did not save. Another device may have been editing at the same time. Try "
+                           "again."),
+            true);
+    if (o.add) return starterNoteOf(QStringLiteral("Added %1.").arg(buttonCountText(o.added)));
+    if (o.extrasFailed)
+        return starterNoteOf(
+            QStringLiteral("Your buttons are now the ") + o.label +
+                QStringLiteral(" set, but the room states, lists, quick replies or floor plan did not all save. "
+                               "Press it again to retry."),
+            true);
+    return starterNoteOf(QStringLiteral("This account is now set up as a ") + o.label +
+                         QStringLiteral(": buttons, room states, lists, quick replies and a new floor plan."));
+}
+
+}  // namespace
+
+StarterApply::StarterApply(SetupContext& context, StartTab& tab) : QObject(&tab), _context(context), _tab(tab) {}
+
+QStringList StarterApply::alsoAffects() const {
+    return starterAlsoAffects(_tab.host().mainLayout ? _tab.host().mainLayout() : std::nullopt,
+                              _tab.host().boardChannels ? _tab.host().boardChannels() : QList<models::ChannelItem>{},
+                              _tab.host().selectedChannelId ? _tab.host().selectedChannelId() : std::nullopt);
+}
+
+QCoro::Task<void> StarterApply::offerDraft(models::StarterSet set) {
+    const QPointer<StarterApply> self(this);
     bool use = false;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog();
-        use = co_await askUseDraft(this, set);
+        use = co_await askUseDraft(&_tab, set);
         if (!self) co_return;
     }
     if (!use) co_return;
-    co_await _applyStarter(set.kind(), set);
+    co_await apply(set.kind(), set);
 }
 
-QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optional<models::StarterSet> drafted) {
-    if (!idle()) co_return;
+QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<models::StarterSet> drafted) {
+    if (!_tab.idle()) co_return;
     const models::StarterSet set = drafted ? *drafted : models::starterSetFor(kind);
-    const models::StarterMode mode = drafted ? models::StarterMode::replace : _starterMode;
-    const QStringList alsoAffects = _starterAlsoAffects();
+    const models::StarterMode mode = drafted ? models::StarterMode::replace : _tab.starterMode();
+    const QStringList affected = alsoAffects();
     const QString label = models::StarterKindInfo::label(kind);
-    const QString loadedId = _host.mainLayout()->layoutId();
-    const QString channelId = *_host.selectedChannelId();
-    const std::optional<models::Layout> emergency = _host.emergencyLayout();
-    const QPointer<StartTab> self(this);
+    const QString loadedId = _tab.host().mainLayout()->layoutId();
+    const QString channelId = *_tab.host().selectedChannelId();
+    const std::optional<models::Layout> emergency = _tab.host().emergencyLayout();
+    const QPointer<StarterApply> self(this);
     services::SignalRPageService& page = _context.pageService();
-    setApplying(true);
-    const auto scope = qScopeGuard([self] {
-        if (self) self->setApplying(false);
+    const QPointer<StartTab> tab(&_tab);
+    _tab.setApplyingStarter(true);
+    const auto scope = qScopeGuard([tab] {
+        if (tab) tab->setApplyingStarter(false);
     });
     // Reloads asked for meanwhile wait until the apply ends: an older read landing
     // after the read-back would put the old buttons back for the next edit to write.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
-    if (!co_await _whenSettled()) co_return;
+    if (!co_await _tab.whenBoardSettled()) co_return;
     const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
-    if (!board) {
-        note(QStringLiteral("Could not read your buttons. Check the connection and try again."), true);
-        co_return;
-    }
-    if (board->layoutId() != loadedId) {
-        note(QStringLiteral("Your buttons changed on another device. Close Setup and open it again."), true);
-        co_return;
-    }
-    if (emergency && board->layoutId() == emergency->layoutId()) {
-        note(QStringLiteral("These buttons share a layout with your emergency buttons, so they were not changed. "
-                            "Edit them by hand in the editor above."),
-             true);
+    if (const std::optional<QString> refusal = boardRefusal(board, loadedId, emergency)) {
+        _tab.note(*refusal, true);
         co_return;
     }
     const models::StarterMerge merge = models::mergeStarter(mode, set, *board);
     const bool unchanged =
         mode == models::StarterMode::replace && merge.refusal == models::StarterMergeRefusal::nothingToAdd;
     if (merge.refusal && !unchanged) {
-        note(refusalNote(*merge.refusal));
+        _tab.note(refusalNote(*merge.refusal));
         co_return;
     }
 
-    const models::ThemePack currentPack = ui::AppThemeLookup::of(this).pack();
+    const models::ThemePack currentPack = ui::AppThemeLookup::of(&_tab).pack();
     const std::optional<models::ThemePack> themeTo =
         mode == models::StarterMode::replace ? starterThemeSwitch(currentPack, kind) : std::nullopt;
     const bool add = mode == models::StarterMode::add;
@@ -105,7 +152,7 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
     std::optional<bool> confirmed;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog();
-        confirmed = co_await askConfirm(this, title, starterConfirmCopy(set, merge, mode, alsoAffects, themeTo),
+        confirmed = co_await askConfirm(&_tab, title, starterConfirmCopy(set, merge, mode, affected, themeTo),
                                         add ? QStringLiteral("Add buttons") : QStringLiteral("Replace buttons"));
         if (!self) co_return;
     }
@@ -118,27 +165,29 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
         if (!self) co_return;
         if (!written) {
             // The write may have landed all the same: the board is read again.
-            if (_host.reloadMain && _host.selectedChannelId && _host.selectedChannelId() == channelId) {
-                const auto reload = _host.reloadMain;
+            if (_tab.host().reloadMain && _tab.host().selectedChannelId &&
+                _tab.host().selectedChannelId() == channelId) {
+                const auto reload = _tab.host().reloadMain;
                 co_await reload();
                 if (!self) co_return;
             }
-            note(QStringLiteral("Could not change the buttons. Check the connection and try again."), true);
+            _tab.note(QStringLiteral("Could not change the buttons. Check the connection and try again."), true);
             co_return;
         }
     }
     const std::optional<models::Layout> after = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
     // Another channel chosen meanwhile loads its own board; this one is not shown.
-    const bool stillSelected = _host.selectedChannelId && _host.selectedChannelId() == channelId;
+    const bool stillSelected = _tab.host().selectedChannelId && _tab.host().selectedChannelId() == channelId;
     bool readBack = after.has_value();
-    if (after && stillSelected && _host.adoptMain) _host.adoptMain(*after);
-    if (!after && stillSelected && _host.reloadMain) {
+    if (after && stillSelected && _tab.host().adoptMain) _tab.host().adoptMain(*after);
+    if (!after && stillSelected && _tab.host().reloadMain) {
         // The board is read again, so the next edit never writes the old buttons back.
-        const auto reload = _host.reloadMain;
+        const auto reload = _tab.host().reloadMain;
         co_await reload();
         if (!self) co_return;
-        readBack = _host.mainLayout && _host.mainLayout() && _host.mainLayout()->layoutId() == board->layoutId();
+        readBack = _tab.host().mainLayout && _tab.host().mainLayout() &&
+                   _tab.host().mainLayout()->layoutId() == board->layoutId();
     }
 
     bool extrasFailed = false;
@@ -147,43 +196,30 @@ QCoro::Task<void> StartTab::_applyStarter(models::StarterKind kind, std::optiona
         extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
         if (!self) co_return;
         if (themeTo) {
-            if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(this)) theme->setPack()(*themeTo);
-            if (_host.reloadSoundPack) {
-                const auto reload = _host.reloadSoundPack;
+            if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(&_tab)) theme->setPack()(*themeTo);
+            if (_tab.host().reloadSoundPack) {
+                const auto reload = _tab.host().reloadSoundPack;
                 co_await reload();
                 if (!self) co_return;
             }
         }
         // The other tabs' room states, lists and replies are the starter's now.
-        if (_host.reloadExtras) {
-            const auto reload = _host.reloadExtras;
+        if (_tab.host().reloadExtras) {
+            const auto reload = _tab.host().reloadExtras;
             co_await reload();
             if (!self) co_return;
         }
     }
 
     const int landed = after ? starterLandedCount(*after, set) : merge.added;
-    if (!readBack)
-        note(QStringLiteral("The buttons were written, but could not be read back, so they are not shown here. Check "
-                            "the connection, then press Retry on the Buttons tab.") +
-                 (extrasFailed ? QStringLiteral(" The room states, lists, quick replies or floor plan did not all save "
-                                                "either.")
-                               : QString()),
-             true);
-    else if (!unchanged && landed < merge.added)
-        note(QStringLiteral("Some buttons did not save. Another device may have been editing at the same time. Try "
-                            "again."),
-             true);
-    else if (add)
-        note(QStringLiteral("Added %1.").arg(buttonCountText(merge.added)));
-    else if (extrasFailed)
-        note(QStringLiteral("Your buttons are now the ") + label +
-                 QStringLiteral(" set, but the room states, lists, quick replies or floor plan did not all save. "
-                                "Press it again to retry."),
-             true);
-    else
-        note(QStringLiteral("This account is now set up as a ") + label +
-             QStringLiteral(": buttons, room states, lists, quick replies and a new floor plan."));
+    const StarterNote result = starterResultNote({.readBack = readBack,
+                                                  .unchanged = unchanged,
+                                                  .add = add,
+                                                  .extrasFailed = extrasFailed,
+                                                  .landed = landed,
+                                                  .added = merge.added,
+                                                  .label = label});
+    _tab.note(result.text, result.failure);
 }
 
 }  // namespace corvane::screens::setup

@@ -1,11 +1,14 @@
 #include "screens/setup/start/start_tab.h"
 
-#include "screens/setup/shell/setup_cards.h"
+#include "screens/setup/start/demo_apply.h"
+#include "screens/setup/start/start_apply.h"
+
 #include "screens/setup/shell/setup_task.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -58,26 +61,30 @@ widgets::CorvButton* startCardButton(const QString& label, const QString& key, Q
 StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
     : QWidget(parent), _context(context), _host(std::move(host)) {
     setObjectName(QStringLiteral("setup-start"));
+    _starterApply = new StarterApply(_context, *this);
+    _demoApply = new DemoApply(_context, *this);
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
-    _column->addWidget(tabScope(QStringLiteral("Start from a ready-made set of buttons, rooms and floor plan for your "
-                                               "kind of office. This replaces or adds to the buttons on every screen."),
-                                this));
+    _column->addWidget(
+        widgets::tabScope(QStringLiteral("Start from a ready-made set of buttons, rooms and floor plan for your "
+                                         "kind of office. This replaces or adds to the buttons on every screen."),
+                          this));
     if (_host.describe) {
         const QPointer<StartTab> self(this);
         auto* body = new QWidget;
         body->setObjectName(QStringLiteral("setup-describe"));
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(themedLabel(QStringLiteral("Describe your office"), 18, TextRole::ink, body, QFont::Bold));
+        column->addWidget(widgets::themedLabel(QStringLiteral("Describe your office"), 18, widgets::TextRole::ink, body,
+                                               QFont::Bold));
         column->addSpacing(8);
-        column->addWidget(new DescribeOfficePanel(
+        column->addWidget(new widgets::DescribeOfficePanel(
             _host.describe,
             [self](models::StarterSet set) {
-                if (self) startSetupTask(self->_offerDraft(set), QStringLiteral("Drafted setup"));
+                if (self) startSetupTask(self->_starterApply->offerDraft(set), QStringLiteral("Drafted setup"));
             },
             std::nullopt, false, body));
-        _describeCard = new StatusCard(body, this);
+        _describeCard = new widgets::StatusCard(body, this);
         _column->addSpacing(16);
         _column->addWidget(_describeCard);
     }
@@ -92,7 +99,7 @@ bool StartTab::idle() const {
            _host.selectedChannelId && _host.selectedChannelId();
 }
 
-QCoro::Task<bool> StartTab::_whenSettled() {
+QCoro::Task<bool> StartTab::whenBoardSettled() {
     const QPointer<StartTab> self(this);
     if (_host.whenMainSettled) {
         const auto settled = _host.whenMainSettled;
@@ -107,7 +114,7 @@ void StartTab::setApplyingDemo(bool applying) {
     emit applyingChanged();
 }
 
-void StartTab::setApplying(bool applying) {
+void StartTab::setApplyingStarter(bool applying) {
     _applyingStarter = applying;
     refresh();
     emit applyingChanged();
@@ -133,7 +140,7 @@ void StartTab::refresh() {
     const bool can = _context.can(models::Capability::applyStarter);
     if (_describeCard) _describeCard->setVisible(can);
     if (can) {
-        _card = new StatusCard(_buildStarterSection(), this);
+        _card = new widgets::StatusCard(_buildStarterSection(), this);
         _card->setObjectName(QStringLiteral("setup-starter-card"));
         _column->insertWidget(1, _card);
     }
@@ -143,7 +150,7 @@ void StartTab::refresh() {
         _demoCard->setObjectName(QStringLiteral("setup-demo-card"));
         auto* gap = new QVBoxLayout(_demoCard);
         gap->setContentsMargins(0, 16, 0, 0);
-        gap->addWidget(new StatusCard(_buildDemoSection(), _demoCard));
+        gap->addWidget(new widgets::StatusCard(_buildDemoSection(), _demoCard));
         _column->insertWidget(_column->count() - 1, _demoCard);
     }
 }
@@ -157,29 +164,31 @@ QWidget* StartTab::_buildStarterSection() {
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QLabel* icon = themedLabel(QStringLiteral("\u2630+"), 22, TextRole::ink, body);
+    QLabel* icon = widgets::themedLabel(QStringLiteral("\u2630+"), 22, widgets::TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
-    QLabel* title = themedLabel(QStringLiteral("Starter buttons"), 20, TextRole::ink, body, QFont::Bold);
+    QLabel* title =
+        widgets::themedLabel(QStringLiteral("Starter buttons"), 20, widgets::TextRole::ink, body, QFont::Bold);
     heading->addWidget(title, 1);
     column->addLayout(heading);
     column->addSpacing(6);
-    column->addWidget(themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."), 12,
-                                  TextRole::muted, body));
+    column->addWidget(widgets::themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."), 12,
+                                           widgets::TextRole::muted, body));
     column->addSpacing(12);
 
     if (!_host.mainColumnCount || _host.mainColumnCount() != 3) {
-        QLabel* line = themedLabel(kDifferentShape, 13, TextRole::ink, body);
+        QLabel* line = widgets::themedLabel(kDifferentShape, 13, widgets::TextRole::ink, body);
         line->setObjectName(QStringLiteral("setup-starter-shape"));
         column->addWidget(line);
         return body;
     }
     const bool add = _starterMode == models::StarterMode::add;
-    column->addWidget(themedLabel(add ? QStringLiteral("Adds a set of buttons for your kind of business. Nothing is "
-                                                       "removed, and buttons you already have are left alone.")
-                                      : QStringLiteral("Swaps your buttons for a set built for your kind of business. "
-                                                       "Your current buttons are deleted and cannot be brought back."),
-                                  13, TextRole::ink, body));
+    column->addWidget(
+        widgets::themedLabel(add ? QStringLiteral("Adds a set of buttons for your kind of business. Nothing is "
+                                                  "removed, and buttons you already have are left alone.")
+                                 : QStringLiteral("Swaps your buttons for a set built for your kind of business. "
+                                                  "Your current buttons are deleted and cannot be brought back."),
+                             13, widgets::TextRole::ink, body));
     column->addSpacing(12);
     const bool isIdle = idle();
     const QPointer<StartTab> self(this);
@@ -219,7 +228,7 @@ QWidget* StartTab::_buildStarterSection() {
                             QStringLiteral("setup-starter-") + models::StarterKindInfo::name(kind), kinds);
         if (isIdle)
             button->setOnPressed([self, kind] {
-                if (self) startSetupTask(self->_applyStarter(kind), QStringLiteral("Starter"));
+                if (self) startSetupTask(self->_starterApply->apply(kind), QStringLiteral("Starter"));
             });
         flow->addWidget(button);
     }
@@ -249,22 +258,23 @@ QWidget* StartTab::_buildDemoSection() {
     column->setSpacing(0);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QLabel* icon = themedLabel(QStringLiteral("\u2726"), 22, TextRole::ink, body);
+    QLabel* icon = widgets::themedLabel(QStringLiteral("\u2726"), 22, widgets::TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
-    heading->addWidget(themedLabel(QStringLiteral("Demo setups"), 20, TextRole::ink, body, QFont::Bold), 1);
+    heading->addWidget(
+        widgets::themedLabel(QStringLiteral("Demo setups"), 20, widgets::TextRole::ink, body, QFont::Bold), 1);
     column->addLayout(heading);
     column->addSpacing(6);
-    column->addWidget(themedLabel(
+    column->addWidget(widgets::themedLabel(
         QStringLiteral("Shared, plus this device. A complete sample office in one press, to try Corvane with."), 12,
-        TextRole::muted, body));
+        widgets::TextRole::muted, body));
     column->addSpacing(12);
-    column->addWidget(themedLabel(
+    column->addWidget(widgets::themedLabel(
         QStringLiteral("Replaces your buttons, emergency buttons, room states, People and Patients lists and quick "
                        "replies with a realistic office for the industry, adds its channel, draws its floor plan, and "
                        "sets this device up as one of its screens. For trying Corvane out or showing it; your current "
                        "buttons are deleted and cannot be brought back."),
-        13, TextRole::ink, body));
+        13, widgets::TextRole::ink, body));
     column->addSpacing(12);
     // idle() already counts a sample office being applied.
     const bool isIdle = idle();
@@ -278,7 +288,7 @@ QWidget* StartTab::_buildDemoSection() {
                             QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind), offices);
         if (isIdle)
             button->setOnPressed([self, industry] {
-                if (self) startSetupTask(self->_openDemoDialog(industry), QStringLiteral("Sample office"));
+                if (self) startSetupTask(self->_demoApply->openDialog(industry), QStringLiteral("Sample office"));
             });
         flow->addWidget(button);
     }

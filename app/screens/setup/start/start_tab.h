@@ -12,7 +12,7 @@
 #include "models/layout/starter_set.h"
 #include "models/signals/channel_item.h"
 #include "screens/setup/shell/setup_context.h"
-#include "screens/setup/start/describe_office_panel.h"
+#include "widgets/setup/describe_office_panel.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,6 +24,9 @@
 class QVBoxLayout;
 
 namespace corvane::screens::setup {
+
+class DemoApply;
+class StarterApply;
 
 // What the tab needs of the screen's board and of the other tabs.
 struct StarterHost {
@@ -50,7 +53,7 @@ struct StarterHost {
     // Whether the demo tools are on.
     std::function<bool()> demoTools;
     // The describe card's draft requests; null: no describe card.
-    DescribeDraft describe;
+    widgets::DescribeDraft describe;
 };
 
 class StartTab final : public QWidget {
@@ -71,14 +74,16 @@ public:
     models::StarterMode starterMode() const { return _starterMode; }
     void setStarterMode(models::StarterMode mode);
 
-    QCoro::Task<void> _applyStarter(models::StarterKind kind, std::optional<models::StarterSet> drafted = {});
-    QStringList _starterAlsoAffects() const;
-    // The describe card's draft: reviewed, then applied in replace mode.
-    QCoro::Task<void> _offerDraft(models::StarterSet set);
-    // The sample office's dialog, then its apply on "Apply demo".
-    QCoro::Task<void> _openDemoDialog(models::DemoIndustry industry);
-    // Nothing without a selected channel or while an apply of either kind runs.
-    QCoro::Task<void> _applyDemo(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role);
+    StarterApply& starterApply() const { return *_starterApply; }
+    DemoApply& demoApply() const { return *_demoApply; }
+
+    // What the applies need of the tab: the screen's board and tabs, the notes,
+    // the running flag of each, and a wait until the board's save loop has nothing
+    // left to write (false when the tab went meanwhile).
+    const StarterHost& host() const { return _host; }
+    void note(const QString& text, bool failure = false) const;
+    void setApplyingStarter(bool applying);
+    QCoro::Task<bool> whenBoardSettled();
 
 signals:
     void applyingChanged();
@@ -86,10 +91,6 @@ signals:
 private:
     QWidget* _buildStarterSection();
     QWidget* _buildDemoSection();
-    void note(const QString& text, bool failure = false) const;
-    // Waits until the board's save loop has nothing left to write; false when the tab went meanwhile.
-    QCoro::Task<bool> _whenSettled();
-    void setApplying(bool applying);
 
     SetupContext& _context;
     StarterHost _host;
@@ -97,6 +98,8 @@ private:
     bool _showOtherKinds = false;
     bool _applyingStarter = false;
     bool _applyingDemo = false;
+    StarterApply* _starterApply = nullptr;
+    DemoApply* _demoApply = nullptr;
     QVBoxLayout* _column = nullptr;
     QWidget* _card = nullptr;
     QWidget* _demoCard = nullptr;

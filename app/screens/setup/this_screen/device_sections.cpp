@@ -1,9 +1,9 @@
 #include "screens/setup/this_screen/device_sections.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/corv_button.h"
 #include "widgets/rooms/room_state_card.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -60,16 +60,16 @@ DeviceSection deviceSection(DeviceGlyph glyph, const QString& title, const QStri
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new DeviceGlyphView(glyph, 22, inner));
-    head->addWidget(themedLabel(title, 20, TextRole::ink, inner, QFont::Bold), 1);
+    head->addWidget(widgets::themedLabel(title, 20, widgets::TextRole::ink, inner, QFont::Bold), 1);
     column->addLayout(head);
     column->addSpacing(4);
-    column->addWidget(themedLabel(scope, 12, TextRole::faint, inner));
+    column->addWidget(widgets::themedLabel(scope, 12, widgets::TextRole::faint, inner));
     column->addSpacing(12);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     column->addLayout(body);
-    auto* card = new StatusCard(inner, parent);
+    auto* card = new widgets::StatusCard(inner, parent);
     card->setObjectName(QStringLiteral("device-section-") + title);
     return {card, body};
 }
@@ -124,9 +124,9 @@ TimerStyleSample::TimerStyleSample(bool fill, const QString& title, const QStrin
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setContentsMargins(kSectionRadio + 8, 0, 0, 0);
-    head->addWidget(themedLabel(title, 15, TextRole::ink, this, QFont::Bold), 1);
+    head->addWidget(widgets::themedLabel(title, 15, widgets::TextRole::ink, this, QFont::Bold), 1);
     column->addLayout(head);
-    QLabel* line = themedLabel(explanation, 12, TextRole::muted, this);
+    QLabel* line = widgets::themedLabel(explanation, 12, widgets::TextRole::muted, this);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(line);
     column->addSpacing(10);
@@ -169,9 +169,10 @@ SoundPackRow::SoundPackRow(models::SoundPack pack, QWidget* parent) : QAbstractB
     row->setContentsMargins(12 + kSectionPackRadio + 10, 10, 12, 10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _name = themedLabel(models::soundPackDisplayName(pack), 16, TextRole::ink, this, QFont::Medium);
+    _name = widgets::themedLabel(models::soundPackDisplayName(pack), 16, widgets::TextRole::ink, this, QFont::Medium);
     texts->addWidget(_name);
-    QLabel* names = themedLabel(models::soundNames(pack).join(QStringLiteral(" \u00B7 ")), 12, TextRole::faint, this);
+    QLabel* names = widgets::themedLabel(models::soundNames(pack).join(QStringLiteral(" \u00B7 ")), 12,
+                                         widgets::TextRole::faint, this);
     // At most two lines, cut with an ellipsis.
     names->setMaximumHeight(QFontMetrics(names->font()).lineSpacing() * 2);
     texts->addWidget(names);
@@ -224,7 +225,7 @@ ThemeTile::ThemeTile(models::ThemePack pack, QWidget* parent) : QAbstractButton(
     _name->setAlignment(Qt::AlignCenter);
     _name->setWordWrap(true);
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTextColor(_name, available() ? preview.surfaces().text : preview.surfaces().textMuted);
+    widgets::setTextColor(_name, available() ? preview.surfaces().text : preview.surfaces().textMuted);
     column->addWidget(_name);
     setAccessibleName(caption());
     if (!available()) {

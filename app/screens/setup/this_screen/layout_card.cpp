@@ -1,7 +1,6 @@
 #include "screens/setup/this_screen/layout_card.h"
 
 #include "models/layout/layout_purposes.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/this_screen/device_sections.h"
@@ -9,6 +8,7 @@
 #include "services/stores/device_choice_stores.h"
 #include "ui/navigator.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -64,7 +64,7 @@ PresetTile::PresetTile(models::LayoutPreset preset, QWidget* parent) : QWidget(p
     column->addSpacing(kPresetTileInset);
     column->addWidget(_schematic, 0, Qt::AlignHCenter);
     column->addSpacing(kPresetTileInset);
-    _name = themedLabel(presetDisplayName(preset), 12, TextRole::ink, this);
+    _name = widgets::themedLabel(presetDisplayName(preset), 12, widgets::TextRole::ink, this);
     _name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _name->setMaximumHeight(QFontMetrics(_name->font()).lineSpacing() * 2 + 2);
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -106,11 +106,11 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
         deviceSection(DeviceGlyph::dashboard, QStringLiteral("Layout"),
                       QStringLiteral("This device only. Each device can show its own arrangement."));
     outer->addWidget(section.card);
-    section.body->addWidget(themedLabel(
+    section.body->addWidget(widgets::themedLabel(
         QStringLiteral("Hold a button to add a second name to the same column. Where accepts this only when the "
                        "account turns on More than one room in a signal, on the Rooms tab. In the Dynamic layout a "
                        "Next button appears once you have picked two, to move on to the next column."),
-        12, TextRole::muted));
+        12, widgets::TextRole::muted));
     section.body->addSpacing(12);
     _selectorSlot = new QVBoxLayout;
     _selectorSlot->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +121,7 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
     _area->setFixedHeight(kPresetAreaHeight);
     auto* loading = new QWidget;
     auto* loadingRow = new QHBoxLayout(loading);
-    auto* ring = new SetupSpinner(28, loading);
+    auto* ring = new widgets::SetupSpinner(28, loading);
     ring->setObjectName(QStringLiteral("layout-loading"));
     loadingRow->addWidget(ring, 0, Qt::AlignCenter);
     _area->addWidget(loading);
@@ -225,7 +225,7 @@ void LayoutCard::_sync() {
             _selector =
                 _hooks.makeChannelSelector(QStringLiteral("Channel"), QStringLiteral("Choose a layout for channel"));
         } else {
-            _selector = themedLabel(QString(), 14, TextRole::ink);
+            _selector = widgets::themedLabel(QString(), 14, widgets::TextRole::ink);
             _selector->setObjectName(QStringLiteral("layout-channel"));
         }
         if (_selector) _selectorSlot->addWidget(_selector);

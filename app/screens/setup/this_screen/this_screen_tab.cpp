@@ -1,15 +1,16 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 
 #include "models/rooms/room_state_defaults.h"
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "screens/setup/this_screen/device_sections.h"
 #include "screens/setup/this_screen/layout_card.h"
+#include "screens/setup/this_screen/theme_card.h"
 #include "services/app/web_addresses.h"
 #include "services/device/pack_stores.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,13 +78,13 @@ const DeviceCheckText kDeviceMiniAfterSendText{
 
 }  // namespace
 
-double volumeAtStep(int step) { return 0.25 + 0.05 * std::clamp(step, 0, kVolumeSteps); }
-
-int stepOfVolume(double volume) { return std::clamp(int(std::lround((volume - 0.25) / 0.05)), 0, kVolumeSteps); }
-
 ThisScreenTab::ThisScreenTab(SetupContext& context, ThisScreenDeps deps, QWidget* parent)
     : QWidget(parent), _context(context), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("setup-this-screen"));
+    _settings = new DeviceSettings(_context, this);
+    _alertSounds = new AlertSoundsCard(*_settings, _deps.makeAudioPlayer, *this);
+    _themeCard = new ThemeCard(*_settings, *this);
+    connect(_settings, &DeviceSettings::optionsChanged, this, &ThisScreenTab::_sync);
     _build();
     _sync();
     refresh();
@@ -99,8 +100,8 @@ void ThisScreenTab::_build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionGap);
-    _scope = tabScope(QStringLiteral("Changes here apply to this screen only. Each screen can be set up its own way."),
-                      this);
+    _scope = widgets::tabScope(
+        QStringLiteral("Changes here apply to this screen only. Each screen can be set up its own way."), this);
     column->addWidget(_scope);
     column->addWidget(_buildSimpleModeCard());
     _layoutCard = new LayoutCard(_context, this);
@@ -108,16 +109,16 @@ void ThisScreenTab::_build() {
     column->addWidget(_buildRoomCardDisplaySection());
     column->addWidget(_buildQuickRepliesShownCard());
 
-    const auto check = [this](const DeviceCheckText& text, void (ThisScreenTab::*handler)(bool)) {
-        return new RoomCardCheck([this, handler](bool on) { (this->*handler)(on); }, text.explanation, text.title,
-                                 false, text.key);
+    const auto check = [this](const DeviceCheckText& text, void (DeviceSettings::*handler)(bool)) {
+        return new widgets::RoomCardCheck([this, handler](bool on) { (_settings->*handler)(on); }, text.explanation,
+                                          text.title, false, text.key);
     };
-    _emergencyHidden = check(kDeviceEmergencyText, &ThisScreenTab::toggleEmergencyHidden);
+    _emergencyHidden = check(kDeviceEmergencyText, &DeviceSettings::toggleEmergencyHidden);
     column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
                                          QStringLiteral("This device only. Each device can show or hide its own "
                                                         "emergency button."),
                                          _emergencyHidden));
-    _channelSwitcherHidden = check(kDeviceSwitcherText, &ThisScreenTab::toggleChannelSwitcherHidden);
+    _channelSwitcherHidden = check(kDeviceSwitcherText, &DeviceSettings::toggleChannelSwitcherHidden);
     column->addWidget(_buildCheckSection(
         DeviceGlyph::sliders, QStringLiteral("Listening channels"),
         QStringLiteral("This device only. The main screen shows which channels this device listens to; a screen that "
@@ -125,10 +126,10 @@ void ThisScreenTab::_build() {
         _channelSwitcherHidden));
     column->addWidget(_buildStripTextSizeSection());
     // The window sections, only in the desktop look.
-    _screenAwake = check(kDeviceAwakeText, &ThisScreenTab::toggleScreenAwake);
-    _notificationShowMessage = check(kDeviceNotificationText, &ThisScreenTab::toggleNotificationShowMessage);
-    _bringToFront = check(kDeviceBringToFrontText, &ThisScreenTab::toggleBringToFront);
-    _miniAfterSend = check(kDeviceMiniAfterSendText, &ThisScreenTab::toggleMiniAfterSend);
+    _screenAwake = check(kDeviceAwakeText, &DeviceSettings::toggleScreenAwake);
+    _notificationShowMessage = check(kDeviceNotificationText, &DeviceSettings::toggleNotificationShowMessage);
+    _bringToFront = check(kDeviceBringToFrontText, &DeviceSettings::toggleBringToFront);
+    _miniAfterSend = check(kDeviceMiniAfterSendText, &DeviceSettings::toggleMiniAfterSend);
     _windowSections = {
         _buildCheckSection(DeviceGlyph::sun, QStringLiteral("Screen sleep"),
                            QStringLiteral("This device only. Each device decides whether it stays awake."),
@@ -150,18 +151,19 @@ void ThisScreenTab::_build() {
         column->addWidget(section);
         if (!desktop) section->hide();
     }
-    column->addWidget(_buildSoundSection());
-    column->addWidget(_buildThemeSection());
+    column->addWidget(_alertSounds->build());
+    column->addWidget(_themeCard->build());
     column->addStretch(1);
 }
 
 QWidget* ThisScreenTab::_buildSimpleModeCard() {
-    _simpleMode = new RoomCardCheck([this](bool on) { toggleSimpleMode(on); },
-                                    QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
-                                                   "between Classic, Floor plan, List, History and Cards on the main "
-                                                   "screen."),
-                                    QStringLiteral("Simple main screen"), false, QStringLiteral("simple-mode"));
-    return new StatusCard(_simpleMode, this);
+    _simpleMode =
+        new widgets::RoomCardCheck([this](bool on) { _settings->toggleSimpleMode(on); },
+                                   QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
+                                                  "between Classic, Floor plan, List, History and Cards on the main "
+                                                  "screen."),
+                                   QStringLiteral("Simple main screen"), false, QStringLiteral("simple-mode"));
+    return new widgets::StatusCard(_simpleMode, this);
 }
 
 QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
@@ -169,10 +171,11 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
         deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
                       QStringLiteral("This device only. Each device can show its own amount of detail."), this);
     _roomCardsOnMain =
-        new RoomCardCheck([this](bool on) { toggleRoomCardsOnMain(on); }, kDeviceRoomCardsOnMainText.explanation,
-                          kDeviceRoomCardsOnMainText.title, false);
-    _roomCardLastSignal = new RoomCardCheck([this](bool on) { toggleRoomCardLastSignal(on); },
-                                            kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
+        new widgets::RoomCardCheck([this](bool on) { _settings->toggleRoomCardsOnMain(on); },
+                                   kDeviceRoomCardsOnMainText.explanation, kDeviceRoomCardsOnMainText.title, false);
+    _roomCardLastSignal =
+        new widgets::RoomCardCheck([this](bool on) { _settings->toggleRoomCardLastSignal(on); },
+                                   kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
     section.body->addWidget(_roomCardsOnMain);
     section.body->addSpacing(kDeviceCheckGap);
     section.body->addWidget(_roomCardLastSignal);
@@ -182,16 +185,17 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
 }
 
 QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
-    _quickRepliesShown = new RoomCardCheck([this](bool on) { toggleQuickRepliesShown(on); },
-                                           kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
-    return new StatusCard(_quickRepliesShown, this);
+    _quickRepliesShown =
+        new widgets::RoomCardCheck([this](bool on) { _settings->toggleQuickRepliesShown(on); },
+                                   kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
+    return new widgets::StatusCard(_quickRepliesShown, this);
 }
 
 QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
-                                           RoomCardCheck* check, const QString& extraLine) {
+                                           widgets::RoomCardCheck* check, const QString& extraLine) {
     const DeviceSection section = deviceSection(glyph, title, scope, this);
     if (!extraLine.isEmpty()) {
-        section.body->addWidget(themedLabel(extraLine, 12, TextRole::muted));
+        section.body->addWidget(widgets::themedLabel(extraLine, 12, widgets::TextRole::muted));
         section.body->addSpacing(kDeviceCheckGap);
     }
     section.body->addWidget(check);
@@ -207,7 +211,7 @@ QWidget* ThisScreenTab::_buildStripTextSizeSection() {
     for (const models::StripTextSize size :
          {models::StripTextSize::normal, models::StripTextSize::large, models::StripTextSize::extraLarge}) {
         auto* chip = new StripSizeChip(size);
-        connect(chip, &QAbstractButton::clicked, this, [this, size] { pickStripTextSize(size); });
+        connect(chip, &QAbstractButton::clicked, this, [this, size] { _settings->pickStripTextSize(size); });
         _sizeChips << chip;
         row->addWidget(chip, 1);
     }
@@ -237,15 +241,15 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
     auto* column = new QVBoxLayout(chooser);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        themedLabel(QStringLiteral("How a card shows a running timer"), 15, TextRole::ink, chooser, QFont::DemiBold));
+    column->addWidget(widgets::themedLabel(QStringLiteral("How a card shows a running timer"), 15,
+                                           widgets::TextRole::ink, chooser, QFont::DemiBold));
     column->addSpacing(8);
     auto* samples = new QWidget(chooser);
     auto* flow = new ui::FlowLayout(samples, 12, 12);
     flow->setContentsMargins(0, 0, 0, 0);
     const auto sample = [&](bool fill, const QString& title, const QString& explanation) {
         auto* view = new TimerStyleSample(fill, title, explanation, card, samples);
-        connect(view, &QAbstractButton::clicked, this, [this, fill] { toggleRoomCardTimerFill(fill); });
+        connect(view, &QAbstractButton::clicked, this, [this, fill] { _settings->toggleRoomCardTimerFill(fill); });
         _timerSamples << view;
         flow->addWidget(view);
     };
@@ -257,15 +261,8 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
 
 void ThisScreenTab::refresh() { _scope->setVisible(_context.can(models::Capability::editBoard)); }
 
-void ThisScreenTab::_set(const DeviceOptions& options) {
-    if (options == _options) return;
-    _options = options;
-    _sync();
-    emit optionsChanged();
-}
-
 void ThisScreenTab::_sync() {
-    const DeviceOptions& o = _options;
+    const DeviceOptions& o = _settings->options();
     _simpleMode->setValue(o.simpleMode);
     _roomCardsOnMain->setValue(o.roomCardsOnMain);
     _roomCardLastSignal->setValue(o.roomCardShowLastSignal);
@@ -276,118 +273,10 @@ void ThisScreenTab::_sync() {
     _notificationShowMessage->setValue(o.notificationShowMessage);
     _bringToFront->setValue(o.bringToFront);
     _miniAfterSend->setValue(o.miniAfterSend);
-    _alertSoundMuted->setValue(o.alertSoundMuted);
-    _alertRepeat->setValue(o.alertRepeat);
-    _buttonSoundsOnly->setValue(o.buttonSoundsOnly);
     for (StripSizeChip* chip : std::as_const(_sizeChips)) chip->setChosen(chip->size() == o.stripTextSize);
     for (TimerStyleSample* sample : std::as_const(_timerSamples))
         sample->setChosen(sample->fill() == o.roomCardTimerFill);
-    for (SoundPackRow* row : std::as_const(_packRows)) row->setChosen(row->pack() == o.soundPack);
-    if (!_volume->isSliderDown()) {
-        const QSignalBlocker quiet(_volume);
-        _volume->setValue(stepOfVolume(o.alertVolume));
-    }
-    const QString percent = QString::number(std::lround(o.alertVolume * 100)) + QLatin1Char('%');
-    _volumeValue->setText(percent);
-    // The drag label: the same percentage while the slider is held.
-    _volume->setToolTip(percent);
-}
-
-template <typename T, typename Read>
-QCoro::Task<void> ThisScreenTab::_loadInto(T DeviceOptions::*field, Read read) {
-    QPointer<ThisScreenTab> self(this);
-    // The frame's own facade: the preference store outlives the screen, the context may not.
-    services::DeviceStore store(_context.prefs());
-    const T value = co_await read(store);
-    if (!self) co_return;
-    DeviceOptions next = _options;
-    next.*field = value;
-    _set(next);
-}
-
-QCoro::Task<void> ThisScreenTab::loadEmergencyHidden() {
-    return _loadInto(&DeviceOptions::emergencyHidden,
-                     [](services::DeviceStore& store) { return store.emergencyButtonHidden(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadChannelSwitcherHidden() {
-    return _loadInto(&DeviceOptions::channelSwitcherHidden,
-                     [](services::DeviceStore& store) { return store.channelSwitcherHidden(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadStripTextSize() {
-    return _loadInto(&DeviceOptions::stripTextSize,
-                     [](services::DeviceStore& store) { return store.recentStripTextSize(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadScreenAwake() {
-    return _loadInto(&DeviceOptions::screenAwake, [](services::DeviceStore& store) { return store.screenAwake(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadNotificationShowMessage() {
-    return _loadInto(&DeviceOptions::notificationShowMessage,
-                     [](services::DeviceStore& store) { return store.notificationShowMessage(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadAlertSoundMuted() {
-    return _loadInto(&DeviceOptions::alertSoundMuted,
-                     [](services::DeviceStore& store) { return store.alertSoundMuted(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadAlertRepeat() {
-    return _loadInto(&DeviceOptions::alertRepeat, [](services::DeviceStore& store) { return store.alertRepeat(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadBringToFront() {
-    return _loadInto(&DeviceOptions::bringToFront,
-                     [](services::DeviceStore& store) { return store.bringToFrontOnSignal(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadMiniAfterSend() {
-    return _loadInto(&DeviceOptions::miniAfterSend, [](services::DeviceStore& store) { return store.miniAfterSend(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadButtonSoundsOnly() {
-    return _loadInto(&DeviceOptions::buttonSoundsOnly,
-                     [](services::DeviceStore& store) { return store.buttonSoundsOnly(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadAlertVolume() {
-    return _loadInto(&DeviceOptions::alertVolume, [](services::DeviceStore& store) { return store.alertVolume(); });
-}
-
-QCoro::Task<void> ThisScreenTab::loadSoundPack() {
-    QPointer<ThisScreenTab> self(this);
-    services::SoundStore store(_context.prefs());
-    const models::SoundPack pack = co_await store.pack();
-    if (!self) co_return;
-    DeviceOptions next = _options;
-    next.soundPack = pack;
-    _set(next);
-    _context.setSoundPack(pack);
-}
-
-QCoro::Task<void> ThisScreenTab::loadRoomCardPrefs() {
-    QPointer<ThisScreenTab> self(this);
-    services::DeviceStore store(_context.prefs());
-    const bool lastSignal = co_await store.roomCardShowLastSignal();
-    if (!self) co_return;
-    const bool onMain = co_await store.roomCardsOnMain();
-    if (!self) co_return;
-    const bool repliesShown = co_await store.quickRepliesShown();
-    if (!self) co_return;
-    const bool timerFill = co_await store.roomCardTimerFill();
-    if (!self) co_return;
-    const std::optional<bool> simple = co_await store.simpleMode();
-    if (!self) co_return;
-    emit roomCardPrefsLoaded();
-    DeviceOptions next = _options;
-    next.roomCardShowLastSignal = lastSignal;
-    next.roomCardsOnMain = onMain;
-    next.quickRepliesShown = repliesShown;
-    next.roomCardTimerFill = timerFill;
-    next.simpleMode = simple.value_or(false);  // not yet settled counts as off
-    _set(next);
+    _alertSounds->sync();
 }
 
 }  // namespace corvane::screens::setup

@@ -2,11 +2,11 @@
 // my office" gives the board the chosen starter.
 
 #include "models/layout/starter_merge.h"
-#include "screens/setup/start/first_run_dialog.h"
 #include "services/auth/account_service.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
+#include "widgets/setup/first_run_dialog.h"
 
 #include <QAbstractButton>
 
@@ -49,9 +49,9 @@ TEST_F(FirstRunMainTest, AFreshOfficeIsOfferedTheDialogAndGetsTheChosenStarter) 
                                   QStringLiteral("Ada"), models::Role::owner));
     open(false, [this](screens::MainScreenDeps& d) { d.account = &account; });
 
-    screens::setup::FirstRunDialog* dialog = nullptr;
+    widgets::FirstRunDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        dialog = window->findChild<screens::setup::FirstRunDialog*>();
+        dialog = window->findChild<widgets::FirstRunDialog*>();
         return dialog && dialog->isVisible();
     }));
     ASSERT_TRUE(pressVisible(*dialog, QStringLiteral("first-run-kind-dentalOffice")));

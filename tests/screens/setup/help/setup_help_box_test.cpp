@@ -69,7 +69,7 @@ struct HelpBoxTest : ::testing::Test {
     void answerWith(AssistResult<HelpAnswer> result) {
         assistant.reply = std::move(result);
         box->question()->setText(QStringLiteral("how do I mute one screen?"));
-        corvane::testing::awaitTask(box->_ask());
+        corvane::testing::awaitTask(box->ask());
     }
 
     QPushButton* button(const char* key) { return box->findChild<QPushButton*>(QString::fromLatin1(key)); }
@@ -85,7 +85,7 @@ struct HelpBoxTest : ::testing::Test {
 TEST_F(HelpBoxTest, BlankQuestionsSendNothing) {
     for (const QString& text : {QString(), QStringLiteral("   "), QStringLiteral("\t\n")}) {
         box->question()->setText(text);
-        corvane::testing::awaitTask(box->_ask());
+        corvane::testing::awaitTask(box->ask());
         emit box->question()->returnPressed();
     }
     EXPECT_TRUE(assistant.asked.isEmpty());
@@ -94,11 +94,11 @@ TEST_F(HelpBoxTest, BlankQuestionsSendNothing) {
 
 TEST_F(HelpBoxTest, WhileBusyTheFieldIsOffAndNoSecondQuestionStarts) {
     box->question()->setText(QStringLiteral("how do I add a room?"));
-    auto first = box->_ask();
+    auto first = box->ask();
     EXPECT_TRUE(box->busy());
     EXPECT_FALSE(box->question()->isEnabled());
     EXPECT_FALSE(button("setup-help-ask")->isVisible());
-    corvane::testing::awaitTask(box->_ask());
+    corvane::testing::awaitTask(box->ask());
     EXPECT_EQ(assistant.asked.size(), 1);
     HelpAnswer answer;
     answer.answered = true;
@@ -179,7 +179,7 @@ TEST_F(HelpBoxTest, OnlyHttpsAddressesOnTheOwnWebsiteOpen) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address.toStdString());
         opener.opened.clear();
-        EXPECT_EQ(box->_open(row.address), row.opens);
+        EXPECT_EQ(box->openLink(row.address), row.opens);
         EXPECT_EQ(opener.opened.size(), row.opens ? 1 : 0);
     }
 }

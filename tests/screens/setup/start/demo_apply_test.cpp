@@ -2,14 +2,17 @@
 // texts and role chips, the apply with and without a screen role, a failed
 // step, the card's audience, and that it never overlaps a starter apply.
 
+#include "screens/setup/start/demo_apply.h"
 #include "backend/backend_test_support.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_chip.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/start/demo_copy.h"
 #include "screens/setup/start/demo_dialog.h"
+#include "screens/setup/start/start_apply.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
@@ -134,7 +137,7 @@ struct DemoApplyTest : SetupFixture {
 
     // Runs the dialog for `industry`, picks `role` ("none" leaves the device) and applies.
     void applyThroughDialog(DemoIndustry industry, const QString& roleKey) {
-        auto task = start->_openDemoDialog(industry);
+        auto task = start->demoApply().openDialog(industry);
         DemoDialog* dialog = demoDialog();
         ASSERT_NE(dialog, nullptr);
         tapChip(dialog, QStringLiteral("demo-role-") + roleKey);
@@ -158,7 +161,7 @@ struct DemoApplyTest : SetupFixture {
 
 TEST_F(DemoApplyTest, TheDialogStartsAtTheRoomTabletAndLeavingTheDeviceHidesItsSettings) {
     openOffice();
-    auto task = start->_openDemoDialog(DemoIndustry::eyeCarePractice);
+    auto task = start->demoApply().openDialog(DemoIndustry::eyeCarePractice);
     DemoDialog* dialog = demoDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("setup-demo-title"))->text(),
@@ -195,15 +198,15 @@ TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsThe
     EXPECT_EQ(corvane::testing::awaitTask(services::SoundStore(prefs).pack()), settings.soundPack);
     // This device tab shows what was written, so its next change does not undo it.
     EXPECT_EQ(screen->thisScreen().layoutCard().preset(), settings.layoutPreset);
-    EXPECT_EQ(screen->thisScreen().options().soundPack, settings.soundPack);
-    EXPECT_DOUBLE_EQ(screen->thisScreen().options().alertVolume, settings.alertVolume);
+    EXPECT_EQ(screen->thisScreen().settings().options().soundPack, settings.soundPack);
+    EXPECT_DOUBLE_EQ(screen->thisScreen().settings().options().alertVolume, settings.alertVolume);
 
     ASSERT_EQ(screen->buttons().mainSets().size(), 3);
     QStringList who;
     for (const auto& item : screen->buttons().mainSets()[0].items) who << item.value();
     EXPECT_EQ(who, seed.who);
     QStringList states;
-    for (const auto& button : screen->rooms().roomStates()) states << button.label();
+    for (const auto& button : screen->rooms().states().roomStates()) states << button.label();
     EXPECT_EQ(states, seed.roomStates.mid(0, states.size()));
     EXPECT_FALSE(states.isEmpty());
     bool patients = false;
@@ -225,7 +228,7 @@ TEST_F(DemoApplyTest, AFailedStepIsListedAndTheOthersStillLand) {
     openOffice();
     backend->setRouteRule(QStringLiteral("/command#CreateChannel"), backend::RouteRule::forceStatus(500));
     const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::medicalOffice);
-    corvane::testing::awaitTask(start->_applyDemo(DemoIndustry::medicalOffice, std::nullopt));
+    corvane::testing::awaitTask(start->demoApply().apply(DemoIndustry::medicalOffice, std::nullopt));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Applied with gaps: ") + seed.channelName +
                                             QStringLiteral(" channel (The channel was not created.). Press it again "
                                                            "to retry."));
@@ -242,7 +245,7 @@ TEST_F(DemoApplyTest, AFailedDeviceWriteIsListedAndTheTabsHoldTheSampleOffice) {
     bool done = false;
     auto applying = [](StartTab* tab, bool* finished) -> QCoro::Task<void> {
         try {
-            co_await tab->_applyDemo(DemoIndustry::daySpa, DemoScreenRole::hallwayScreen);
+            co_await tab->demoApply().apply(DemoIndustry::daySpa, DemoScreenRole::hallwayScreen);
         } catch (const std::exception& error) {
             ADD_FAILURE() << "the apply threw: " << error.what();
         }
@@ -262,7 +265,7 @@ TEST_F(DemoApplyTest, WithoutASelectedChannelNothingIsWritten) {
     openOffice();
     StartTab bare(screen->context());
     const int before = commandCount();
-    corvane::testing::awaitTask(bare._applyDemo(DemoIndustry::dentalOffice, DemoScreenRole::frontDesk));
+    corvane::testing::awaitTask(bare.demoApply().apply(DemoIndustry::dentalOffice, DemoScreenRole::frontDesk));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(bare.applyingDemo());
     EXPECT_FALSE(hasKey(QStringLiteral("theme_pack_v1")));
@@ -272,7 +275,7 @@ TEST_F(DemoApplyTest, WithoutASelectedChannelNothingIsWritten) {
 TEST_F(DemoApplyTest, ASampleOfficeWaitsWhileAStarterApplies) {
     openOffice();
     start->setStarterMode(models::StarterMode::replace);
-    auto starter = start->_applyStarter(models::StarterKind::dentalOffice);
+    auto starter = start->starterApply().apply(models::StarterKind::dentalOffice);
     screens::setup::ConfirmDialog* confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         confirm = window->findChild<screens::setup::ConfirmDialog*>();
@@ -280,7 +283,7 @@ TEST_F(DemoApplyTest, ASampleOfficeWaitsWhileAStarterApplies) {
     }));
     ASSERT_TRUE(start->applyingStarter());
     const int before = commandCount();
-    corvane::testing::awaitTask(start->_applyDemo(DemoIndustry::daySpa, std::nullopt));
+    corvane::testing::awaitTask(start->demoApply().apply(DemoIndustry::daySpa, std::nullopt));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(start->applyingDemo());
     auto* demoButton = start->findChild<widgets::CorvButton*>(QStringLiteral("setup-demo-daySpa"));

@@ -7,10 +7,13 @@
 #include "models/layout/starter_merge.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_fixture.h"
 #include "screens/setup/shell/setup_dialogs.h"
+#include "screens/setup/start/demo_apply.h"
 #include "screens/setup/start/draft_review_dialog.h"
+#include "screens/setup/start/start_apply.h"
 #include "screens/setup/start/starter_copy.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
@@ -145,7 +148,7 @@ TEST_P(StarterApply, NotesAndWritesFollowTheModeAndTheBoard) {
     openOn(boardOf(c.start), c.sharedEmergency);
     const int before = boardWrites();
     start->setStarterMode(c.mode);
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     screens::setup::ConfirmDialog* dialog = c.dialogShown ? confirmation() : nullptr;
     if (c.dialogShown) {
         ASSERT_NE(dialog, nullptr);
@@ -180,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartTabTest, AddCompletesTheColumnsAndTheTabAdoptsTheBoardReadAfter) {
     openOn(starterBoard(StarterKind::dentalOffice, true));
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(allText(dialog).contains(QStringLiteral("and removes nothing"))) << allText(dialog).toStdString();
@@ -207,7 +210,7 @@ TEST_F(StartTabTest, AStarterWaitsWhileTheSampleOfficeApplies) {
     start->setApplyingDemo(true);
     EXPECT_FALSE(start->idle());
     const int before = int(replaces().size());
-    corvane::testing::awaitTask(start->_applyStarter(StarterKind::dentalOffice));
+    corvane::testing::awaitTask(start->starterApply().apply(StarterKind::dentalOffice));
     EXPECT_EQ(window->findChild<screens::setup::ConfirmDialog*>(), nullptr);
     EXPECT_EQ(int(replaces().size()), before);
     start->setApplyingDemo(false);
@@ -219,7 +222,7 @@ TEST_F(StartTabTest, AStarterWaitsWhileTheSampleOfficeApplies) {
 TEST_F(StartTabTest, AfterAReplaceTheRoomStatesAreTheStartersOwn) {
     openOn(officeBoard());
     start->setStarterMode(StarterMode::replace);
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
@@ -227,7 +230,7 @@ TEST_F(StartTabTest, AfterAReplaceTheRoomStatesAreTheStartersOwn) {
     auto* rooms = screen->findChild<screens::setup::RoomsTab*>();
     ASSERT_NE(rooms, nullptr);
     QStringList labels;
-    for (const auto& button : rooms->roomStates()) labels << button.label();
+    for (const auto& button : rooms->states().roomStates()) labels << button.label();
     const QStringList want = models::starterSetFor(StarterKind::dentalOffice).roomStates();
     for (const QString& label : want) EXPECT_TRUE(labels.contains(label)) << label.toStdString();
 }
@@ -238,7 +241,7 @@ TEST_F(StartTabTest, ADraftIsReviewedThenReplacesAfterItsConfirmation) {
     ASSERT_EQ(start->starterMode(), StarterMode::add);
     models::StarterSetData data = models::starterSetFor(StarterKind::medSpa).data();
     data.columns[0] = QStringList{QStringLiteral("Nurse Ana")};
-    auto task = start->_offerDraft(models::StarterSet(data));
+    auto task = start->starterApply().offerDraft(models::StarterSet(data));
     screens::setup::DraftReviewDialog* review = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         review = window->findChild<screens::setup::DraftReviewDialog*>();
@@ -259,7 +262,7 @@ TEST_F(StartTabTest, ADraftIsReviewedThenReplacesAfterItsConfirmation) {
 // Buttons tab no longer holds the old board for its next edit to write back.
 TEST_F(StartTabTest, AFailedReadBackLeavesNoOldBoardToWriteBack) {
     openOn(starterBoard(StarterKind::dentalOffice, true));
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::forceStatus(500));
@@ -286,7 +289,7 @@ TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
     openOn(starterBoard(StarterKind::dentalOffice, true));
     auto& editor = screen->buttons().board();
     corvane::testing::awaitTask(editor.otherLayouts());
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
@@ -308,7 +311,7 @@ TEST_F(StartTabTest, AReadBackIsNotAdoptedUnderAnotherChannel) {
 TEST_F(StartTabTest, AReloadParkedUnderTheConfirmationWaitsForTheApply) {
     openOn(starterBoard(StarterKind::dentalOffice, true));
     auto& buttons = screen->buttons();
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
     service->layouts().announceLayoutChanged(kLayoutA);
@@ -345,7 +348,7 @@ TEST_F(StartTabTest, UnsavedEditsKeepTheStarterAway) {
     backend->clearRouteRules();
     ASSERT_TRUE(buttons.board().unsaved());
     EXPECT_FALSE(start->idle());
-    auto task = start->_applyStarter(StarterKind::dentalOffice);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
     EXPECT_TRUE(settle());
     if (auto* dialog = window->findChild<screens::setup::ConfirmDialog*>(); dialog && dialog->isVisible())
         tapCorv(dialog, QStringLiteral("setup-confirm-cancel"));

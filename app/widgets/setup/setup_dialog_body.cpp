@@ -1,9 +1,11 @@
 // The frame every setup dialog shares: padding, the title, the gaps of its column, and
 // scrolling lists that are as tall as their rows up to a bound.
 
-#include "screens/setup/shell/setup_cards.h"
-#include "screens/setup/shell/setup_dialogs.h"
+#include "widgets/setup/setup_dialog_body.h"
+
+#include "ui/app_dialog.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QEvent>
@@ -13,7 +15,7 @@
 
 #include <algorithm>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 namespace {
 
@@ -89,4 +91,4 @@ QVBoxLayout* setupDialogBody(ui::AppDialog* dialog, const QString& title, QLabel
     return content;
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,11 +1,11 @@
-#include "screens/setup/start/first_run_dialog.h"
+#include "widgets/setup/first_run_dialog.h"
 
-#include "screens/setup/shell/setup_cards.h"
-#include "screens/setup/shell/setup_dialogs.h"
-#include "screens/setup/start/starter_preview.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/setup/setup_cards.h"
+#include "widgets/setup/setup_dialog_body.h"
+#include "widgets/setup/starter_preview.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QAbstractButton>
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 namespace {
 
@@ -93,15 +93,15 @@ FirstRunDialog::FirstRunDialog(std::optional<models::SoundPack> family, QWidget*
             std::nullopt, true, _content);
         _describe->setObjectName(QStringLiteral("first-run-describe"));
     }
-    render();
+    _render();
 }
 
 void FirstRunDialog::takeDraft(const models::StarterSet& set) {
     _state.draft(set);
-    render();
+    _render();
 }
 
-void FirstRunDialog::close(std::optional<models::FirstRunChoice> choice) {
+void FirstRunDialog::_close(std::optional<models::FirstRunChoice> choice) {
     _choice = std::move(choice);
     if (_choice)
         accept();
@@ -109,7 +109,7 @@ void FirstRunDialog::close(std::optional<models::FirstRunChoice> choice) {
         reject();
 }
 
-QPushButton* FirstRunDialog::action(const QString& text, const QString& key, bool primary) {
+QPushButton* FirstRunDialog::_action(const QString& text, const QString& key, bool primary) {
     QPushButton* button = primary ? static_cast<QPushButton*>(new ui::ThemedButton(text, ui::accentStyle, 15, 12, this))
                                   : widgets::textButton(text, this);
     button->setObjectName(key);
@@ -117,23 +117,23 @@ QPushButton* FirstRunDialog::action(const QString& text, const QString& key, boo
     return button;
 }
 
-void FirstRunDialog::connectMove(QPushButton* button, void (FirstRunDialogState::*step)()) {
+void FirstRunDialog::_connectMove(QPushButton* button, void (FirstRunDialogState::*step)()) {
     const QPointer<FirstRunDialog> self(this);
     connect(button, &QPushButton::clicked, this, [self, step] {
         if (!self) return;
         (self->_state.*step)();
-        self->render();
+        self->_render();
     });
 }
 
-QPushButton* FirstRunDialog::move(const QString& text, const QString& key, bool primary,
-                                  void (FirstRunDialogState::*step)()) {
-    QPushButton* button = action(text, key, primary);
-    connectMove(button, step);
+QPushButton* FirstRunDialog::_move(const QString& text, const QString& key, bool primary,
+                                   void (FirstRunDialogState::*step)()) {
+    QPushButton* button = _action(text, key, primary);
+    _connectMove(button, step);
     return button;
 }
 
-void FirstRunDialog::render() {
+void FirstRunDialog::_render() {
     // Deleted later: a button of the old step may be the sender of this redraw.
     while (QLayoutItem* item = _contentColumn->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -149,16 +149,16 @@ void FirstRunDialog::render() {
         }
         delete item;
     }
-    switch (_state._step) {
-        case FirstRunDialogState::kind: renderKinds(); break;
-        case FirstRunDialogState::rooms: renderRooms(); break;
-        case FirstRunDialogState::names: renderNames(); break;
-        default: renderDraft(); break;
+    switch (_state.step()) {
+        case FirstRunDialogState::kind: _renderKinds(); break;
+        case FirstRunDialogState::rooms: _renderRooms(); break;
+        case FirstRunDialogState::names: _renderNames(); break;
+        default: _renderDraft(); break;
     }
     _contentColumn->addStretch(1);
 }
 
-void FirstRunDialog::renderKinds() {
+void FirstRunDialog::_renderKinds() {
     _title->setText(QStringLiteral("Welcome. What kind of office is this?"));
     _contentColumn->addWidget(themedLabel(QStringLiteral("We will set up buttons, rooms and a floor plan to match. You "
                                                          "can change all of it later in Setup."),
@@ -167,36 +167,36 @@ void FirstRunDialog::renderKinds() {
     auto* flow = new ui::FlowLayout(chips, 8, 8);
     const QPointer<FirstRunDialog> self(this);
     for (const models::StarterKind kind : models::starterDisplayOrder(_family)) {
-        auto* chip = new KindChip(models::StarterKindInfo::label(kind), _state._kind == kind, chips);
+        auto* chip = new KindChip(models::StarterKindInfo::label(kind), _state.chosenKind() == kind, chips);
         chip->setObjectName(QStringLiteral("first-run-kind-") + models::StarterKindInfo::name(kind));
         connect(chip, &QAbstractButton::clicked, this, [self, kind] {
             if (!self) return;
-            self->_state._pick(kind);
-            self->render();
+            self->_state.pick(kind);
+            self->_render();
         });
         flow->addWidget(chip);
     }
     _contentColumn->addWidget(chips);
     if (_describe) {
-        _describe->setKind(_state._kind);
+        _describe->setKind(_state.chosenKind());
         _contentColumn->addSpacing(16);
         _contentColumn->addWidget(_describe);
         _describe->show();
     }
 
-    QPushButton* later = action(QStringLiteral("Not now"), QStringLiteral("first-run-later"), false);
+    QPushButton* later = _action(QStringLiteral("Not now"), QStringLiteral("first-run-later"), false);
     connect(later, &QPushButton::clicked, this, [self] {
-        if (self) self->close(std::nullopt);
+        if (self) self->_close(std::nullopt);
     });
     QPushButton* next =
-        move(QStringLiteral("Next"), QStringLiteral("first-run-next"), true, &FirstRunDialogState::_next);
+        _move(QStringLiteral("Next"), QStringLiteral("first-run-next"), true, &FirstRunDialogState::next);
     next->setEnabled(_state.canGoOn());
     _actions->addWidget(later);
     _actions->addStretch(1);
     _actions->addWidget(next);
 }
 
-void FirstRunDialog::renderRooms() {
+void FirstRunDialog::_renderRooms() {
     const QString word = _state.roomWord().value_or(QString());
     _title->setText(QStringLiteral("How many ") + word.toLower() + QStringLiteral(" rooms?"));
     _contentColumn->addWidget(themedLabel(QStringLiteral("They will be named ") + word + QStringLiteral(" 1, ") + word +
@@ -206,14 +206,14 @@ void FirstRunDialog::renderRooms() {
     auto* line = new QHBoxLayout(row);
     QPushButton* minus = roundButton(QStringLiteral("\u2212"), QStringLiteral("first-run-rooms-minus"), row);
     minus->setEnabled(_state.canLower());
-    connectMove(minus, &FirstRunDialogState::lower);
-    QLabel* count = themedLabel(QString::number(_state._rooms), 34, TextRole::ink, row, QFont::Bold);
+    _connectMove(minus, &FirstRunDialogState::lower);
+    QLabel* count = themedLabel(QString::number(_state.roomCount()), 34, TextRole::ink, row, QFont::Bold);
     count->setObjectName(QStringLiteral("first-run-rooms"));
     count->setAlignment(Qt::AlignCenter);
     count->setMinimumWidth(72);
     QPushButton* plus = roundButton(QStringLiteral("+"), QStringLiteral("first-run-rooms-plus"), row);
     plus->setEnabled(_state.canRaise());
-    connectMove(plus, &FirstRunDialogState::raise);
+    _connectMove(plus, &FirstRunDialogState::raise);
     line->addStretch(1);
     line->addWidget(minus);
     line->addWidget(count);
@@ -224,21 +224,21 @@ void FirstRunDialog::renderRooms() {
                                           TextRole::muted, _content));
 
     QPushButton* back =
-        move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::_back);
+        _move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::back);
     QPushButton* next =
-        move(QStringLiteral("Next"), QStringLiteral("first-run-next"), true, &FirstRunDialogState::_next);
+        _move(QStringLiteral("Next"), QStringLiteral("first-run-next"), true, &FirstRunDialogState::next);
     _actions->addWidget(back);
     _actions->addStretch(1);
     _actions->addWidget(next);
 }
 
-void FirstRunDialog::renderNames() {
+void FirstRunDialog::_renderNames() {
     _title->setText(QStringLiteral("Who gets paged?"));
     _contentColumn->addWidget(themedLabel(
         QStringLiteral("Names or roles, up to 6 for now. Add more any time in Setup."), 14, TextRole::muted, _content));
     const QPointer<FirstRunDialog> self(this);
-    for (int i = 0; i < _state._nameFields.size(); ++i) {
-        auto* field = new QLineEdit(_state._nameFields[i], _content);
+    for (int i = 0; i < _state.nameFields().size(); ++i) {
+        auto* field = new QLineEdit(_state.nameFields()[i], _content);
         field->setObjectName(QStringLiteral("first-run-name-") + QString::number(i));
         field->setPlaceholderText(QStringLiteral("Name or role"));
         field->setMaxLength(FirstRunDialogState::kNameLength);
@@ -251,34 +251,34 @@ void FirstRunDialog::renderNames() {
         QPushButton* add = widgets::textButton(QStringLiteral("+  Add a person"), _content);
         add->setObjectName(QStringLiteral("first-run-add-name"));
         widgets::setTextButtonColor(add, ui::AppThemeLookup::of(this).status().accent);
-        connectMove(add, &FirstRunDialogState::addName);
+        _connectMove(add, &FirstRunDialogState::addName);
         _contentColumn->addWidget(add, 0, Qt::AlignLeft);
     }
 
     QPushButton* back =
-        move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::_back);
-    QPushButton* done = action(QStringLiteral("Set up my office"), QStringLiteral("first-run-done"), true);
+        _move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::back);
+    QPushButton* done = _action(QStringLiteral("Set up my office"), QStringLiteral("first-run-done"), true);
     connect(done, &QPushButton::clicked, this, [self] {
-        if (self) self->close(self->_state._finish());
+        if (self) self->_close(self->_state.finish());
     });
     _actions->addWidget(back);
     _actions->addStretch(1);
     _actions->addWidget(done);
 }
 
-void FirstRunDialog::renderDraft() {
+void FirstRunDialog::_renderDraft() {
     _title->setText(QStringLiteral("Here is your office"));
-    if (_state._drafted) {
-        auto* preview = new StarterPreview(*_state._drafted, _content);
+    if (_state.draftedSet()) {
+        auto* preview = new StarterPreview(*_state.draftedSet(), _content);
         preview->setObjectName(QStringLiteral("first-run-draft"));
         _contentColumn->addWidget(preview);
     }
     const QPointer<FirstRunDialog> self(this);
-    QPushButton* over = move(QStringLiteral("Start over"), QStringLiteral("first-run-draft-over"), false,
-                             &FirstRunDialogState::startOver);
-    QPushButton* use = action(QStringLiteral("Use this setup"), QStringLiteral("first-run-draft-use"), true);
+    QPushButton* over = _move(QStringLiteral("Start over"), QStringLiteral("first-run-draft-over"), false,
+                              &FirstRunDialogState::startOver);
+    QPushButton* use = _action(QStringLiteral("Use this setup"), QStringLiteral("first-run-draft-use"), true);
     connect(use, &QPushButton::clicked, this, [self] {
-        if (self) self->close(self->_state.useDraft());
+        if (self) self->_close(self->_state.useDraft());
     });
     _actions->addWidget(over);
     _actions->addStretch(1);
@@ -295,4 +295,4 @@ QCoro::Task<std::optional<models::FirstRunChoice>> askFirstRunSetup(QWidget* con
     co_return choice;
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,9 +1,9 @@
 // The describe-office panel with a fake assistant: what it sends, the busy
 // state, problem lines, the starter a draft makes, and a host that went away.
 
-#include "screens/setup/start/describe_office_panel.h"
-#include "screens/setup/start/first_run_dialog.h"
+#include "widgets/setup/describe_office_panel.h"
 #include "support/await_task.h"
+#include "widgets/setup/first_run_dialog.h"
 
 #include <QAction>
 #include <QCoroSignal>
@@ -19,9 +19,9 @@ namespace corvane::testing {
 namespace {
 
 using models::StarterKind;
-using screens::setup::DescribeOfficePanel;
 using services::AssistResult;
 using services::SetupDraft;
+using widgets::DescribeOfficePanel;
 
 struct Sent {
     QString text;
@@ -36,7 +36,7 @@ struct FakeDrafter {
     std::optional<AssistResult<SetupDraft>> reply;
     QAction gate;  // its signal has no private tag, unlike QObject's own
 
-    screens::setup::DescribeDraft fn() {
+    widgets::DescribeDraft fn() {
         return [this](QString text, std::optional<services::SetupExample> example, std::optional<QString> kind,
                       QStringList kinds) {
             return ask(this, {text, example, kind, kinds});
@@ -74,14 +74,14 @@ TEST(DescribeOfficeDraft, TheStarterFollowsTheDraftsKindThenThePanelsThenDental)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto set =
-            DescribeOfficePanel::starterOf(draftOf(row.draftKind, {QStringLiteral("Dr. Kim")}, {}, {}), row.panelKind);
+        const auto set = widgets::DescribeOfficePanel::starterOf(
+            draftOf(row.draftKind, {QStringLiteral("Dr. Kim")}, {}, {}), row.panelKind);
         EXPECT_EQ(set.kind(), row.want);
         EXPECT_EQ(set.who(), QStringList{QStringLiteral("Dr. Kim")});
         // Empty drafted columns keep the base set's own.
         EXPECT_EQ(set.where(), models::starterSetFor(row.want).where());
     }
-    const auto repeats = DescribeOfficePanel::starterOf(
+    const auto repeats = widgets::DescribeOfficePanel::starterOf(
         draftOf(QString(), {QStringLiteral("Front desk"), QStringLiteral("front desk"), QStringLiteral(" ")}, {}, {}),
         std::nullopt);
     EXPECT_EQ(repeats.who(), QStringList{QStringLiteral("Front desk")});
@@ -90,14 +90,14 @@ TEST(DescribeOfficeDraft, TheStarterFollowsTheDraftsKindThenThePanelsThenDental)
 TEST(DescribeOfficePanelView, SendsTheKindAndExampleOnlyWhenGivenAndShowsBusyThenTheDraft) {
     FakeDrafter fake;
     std::optional<models::StarterSet> delivered;
-    DescribeOfficePanel panel(
+    widgets::DescribeOfficePanel panel(
         fake.fn(), [&](models::StarterSet set) { delivered = set; }, StarterKind::dentalOffice, true);
     panel.show();
     panel.field()->setPlainText(QStringLiteral("Three ops and a lab."));
-    auto task = panel._build();
+    auto task = panel.build();
     EXPECT_TRUE(panel.busy());
     EXPECT_FALSE(panel.field()->isEnabled());
-    corvane::testing::awaitTask(panel._build());  // a second press does nothing
+    corvane::testing::awaitTask(panel.build());  // a second press does nothing
     ASSERT_EQ(fake.sent.size(), 1);
     EXPECT_EQ(fake.sent[0].kind, std::optional<QString>(QStringLiteral("dentalOffice")));
     ASSERT_TRUE(fake.sent[0].example.has_value());
@@ -115,9 +115,9 @@ TEST(DescribeOfficePanelView, SendsTheKindAndExampleOnlyWhenGivenAndShowsBusyThe
     FakeDrafter bare;
     bare.reply = AssistResult<SetupDraft>::fail(QStringLiteral("Type a few words first."));
     bool called = false;
-    DescribeOfficePanel plain(
+    widgets::DescribeOfficePanel plain(
         bare.fn(), [&](models::StarterSet) { called = true; }, std::nullopt, false);
-    corvane::testing::awaitTask(plain._build());
+    corvane::testing::awaitTask(plain.build());
     ASSERT_EQ(bare.sent.size(), 1);
     EXPECT_FALSE(bare.sent[0].kind.has_value());
     EXPECT_FALSE(bare.sent[0].example.has_value());
@@ -130,9 +130,9 @@ TEST(DescribeOfficePanelView, SendsTheKindAndExampleOnlyWhenGivenAndShowsBusyThe
 TEST(DescribeOfficePanelView, AHostThatClosedGetsNothing) {
     FakeDrafter fake;
     bool called = false;
-    auto* panel = new DescribeOfficePanel(
+    auto* panel = new widgets::DescribeOfficePanel(
         fake.fn(), [&](models::StarterSet) { called = true; }, std::nullopt, false);
-    auto task = panel->_build();
+    auto task = panel->build();
     delete panel;
     fake.release(AssistResult<SetupDraft>::ok(draftOf(QString(), {QStringLiteral("A")}, {}, {})));
     corvane::testing::awaitTask(std::move(task));
@@ -145,15 +145,15 @@ TEST(DescribeOfficePanelView, TheFirstRunDialogReviewsTheDraftAndStartsOverOnIts
     QWidget window;
     window.resize(900, 700);
     window.show();
-    screens::setup::FirstRunDialog dialog(models::SoundPack::spa, &window, fake.fn());
-    auto* panel = dialog.findChild<DescribeOfficePanel*>(QStringLiteral("first-run-describe"));
+    widgets::FirstRunDialog dialog(models::SoundPack::spa, &window, fake.fn());
+    auto* panel = dialog.findChild<widgets::DescribeOfficePanel*>(QStringLiteral("first-run-describe"));
     ASSERT_NE(panel, nullptr);
     panel->field()->setPlainText(QStringLiteral("A small med spa."));
-    corvane::testing::awaitTask(panel->_build());
-    EXPECT_EQ(dialog.state()._step, screens::setup::FirstRunDialogState::drafted);
-    EXPECT_EQ(dialog.state()._kind, StarterKind::medSpa);
-    ASSERT_TRUE(dialog.state()._drafted.has_value());
-    EXPECT_EQ(dialog.state()._drafted->who(), QStringList{QStringLiteral("Nurse")});
+    corvane::testing::awaitTask(panel->build());
+    EXPECT_EQ(dialog.state().step(), widgets::FirstRunDialogState::drafted);
+    EXPECT_EQ(dialog.state().chosenKind(), StarterKind::medSpa);
+    ASSERT_TRUE(dialog.state().draftedSet().has_value());
+    EXPECT_EQ(dialog.state().draftedSet()->who(), QStringList{QStringLiteral("Nurse")});
 }
 
 }  // namespace

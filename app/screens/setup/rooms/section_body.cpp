@@ -1,14 +1,14 @@
-#include "screens/setup/shell/section_body.h"
+#include "screens/setup/rooms/section_body.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QHBoxLayout>
 
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kLoadingSpinner = 28;
+constexpr int kSectionBodySpinner = 28;
 constexpr int kLoadingPad = 12;
 }  // namespace
 
@@ -19,10 +19,10 @@ SectionBody::SectionBody(QWidget* ready, const QString& errorText, std::function
     auto* row = new QHBoxLayout(_loading);
     row->setContentsMargins(0, kLoadingPad, 0, kLoadingPad);
     row->addStretch(1);
-    row->addWidget(new SetupSpinner(kLoadingSpinner, _loading));
+    row->addWidget(new widgets::SetupSpinner(kSectionBodySpinner, _loading));
     row->addStretch(1);
-    _error = sectionError(errorText, ui::AppThemeLookup::of(parent ? parent : this).status().accent, std::move(onRetry),
-                          this);
+    _error = widgets::sectionError(errorText, ui::AppThemeLookup::of(parent ? parent : this).status().accent,
+                                   std::move(onRetry), this);
     addWidget(_loading);
     addWidget(_error);
     addWidget(_ready);

@@ -1,11 +1,11 @@
-#include "screens/setup/shell/channel_selector.h"
+#include "screens/setup/buttons/channel_selector.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QPainter>
@@ -164,7 +164,7 @@ ChannelPickDialog::ChannelPickDialog(const QString& title, const QList<models::C
                                      const std::optional<QString>& selectedId, QWidget* parent)
     : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-channel-dialog"));
-    QVBoxLayout* content = setupDialogBody(this, title, nullptr, kChannelDialogWidth);
+    QVBoxLayout* content = widgets::setupDialogBody(this, title, nullptr, kChannelDialogWidth);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -182,7 +182,7 @@ ChannelPickDialog::ChannelPickDialog(const QString& title, const QList<models::C
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    content->addWidget(dialogScrollArea(list, this));
+    content->addWidget(widgets::dialogScrollArea(list, this));
 }
 
 QCoro::Task<std::optional<QString>> askChannel(QWidget* context, QString title, QList<models::ChannelItem> channels,

@@ -1,9 +1,8 @@
-#include "screens/setup/start/describe_office_panel.h"
+#include "widgets/setup/describe_office_panel.h"
 
-#include "screens/setup/shell/setup_cards.h"
-#include "screens/setup/shell/setup_context.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -12,7 +11,7 @@
 #include <QVBoxLayout>
 #include "ui/theme/app_theme.h"
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 namespace {
 
@@ -82,13 +81,13 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
     _button->setMinimumWidth(220);
     const QPointer<DescribeOfficePanel> self(this);
     connect(_button, &QPushButton::clicked, this, [self] {
-        if (self) self->_build();
+        if (self) self->build();
     });
     column->addWidget(_button, 0, Qt::AlignLeft);
-    redraw();
+    _redraw();
 }
 
-void DescribeOfficePanel::redraw() {
+void DescribeOfficePanel::_redraw() {
     _description->setEnabled(!_busy);
     _button->setEnabled(!_busy);
     _button->setText(_busy ? QStringLiteral("Building your setup\u2026") : QStringLiteral("\u2726  Build my setup"));
@@ -103,12 +102,12 @@ models::StarterSet DescribeOfficePanel::starterOf(const services::SetupDraft& dr
     return models::starterFromDraft(models::starterSetFor(chosen), draft.what, draft.where, draft.who);
 }
 
-QCoro::Task<void> DescribeOfficePanel::_build() {
+QCoro::Task<void> DescribeOfficePanel::build() {
     if (_busy) co_return;
     const QPointer<DescribeOfficePanel> self(this);
     _busy = true;
     _problem.reset();
-    redraw();
+    _redraw();
     std::optional<services::SetupExample> example;
     std::optional<QString> kindName;
     if (_kind) {
@@ -129,12 +128,12 @@ QCoro::Task<void> DescribeOfficePanel::_build() {
     _busy = false;
     if (!result.value) {
         _problem = result.error.value_or(QString());
-        redraw();
+        _redraw();
         co_return;
     }
-    redraw();
+    _redraw();
     const models::StarterSet set = starterOf(*result.value, _kind);
     if (_onDraft) _onDraft(set);
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 class StarterPreview final : public QWidget {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     models::StarterSet _set;
 };
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,13 +1,13 @@
-#include "screens/setup/start/starter_preview.h"
+#include "widgets/setup/starter_preview.h"
 
-#include "screens/setup/shell/setup_cards.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 namespace {
 
@@ -69,4 +69,4 @@ StarterPreview::StarterPreview(models::StarterSet set, QWidget* parent) : QWidge
     column->addWidget(extras);
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

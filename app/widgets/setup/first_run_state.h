@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 class FirstRunDialogState {
 public:
@@ -20,11 +20,11 @@ public:
 
     enum Step { kind = 0, rooms = 1, names = 2, drafted = 3 };
 
-    int _step = kind;
-    std::optional<models::StarterKind> _kind;
-    int _rooms = 0;
-    QStringList _nameFields;
-    std::optional<models::StarterSet> _drafted;
+    int step() const { return _step; }
+    const std::optional<models::StarterKind>& chosenKind() const { return _kind; }
+    int roomCount() const { return _rooms; }
+    const QStringList& nameFields() const { return _nameFields; }
+    const std::optional<models::StarterSet>& draftedSet() const { return _drafted; }
 
     // The chosen kind's built-in starter.
     std::optional<models::StarterSet> set() const;
@@ -38,9 +38,9 @@ public:
     bool canAddName() const { return _nameFields.size() < kMaxNames; }
     bool canGoOn() const { return _kind.has_value(); }
 
-    void _pick(models::StarterKind kind);
-    void _next();
-    void _back();
+    void pick(models::StarterKind kind);
+    void next();
+    void back();
     void lower();
     void raise();
     void addName();
@@ -50,9 +50,16 @@ public:
     // Back to the kinds with the drafted kind kept.
     void startOver();
 
-    models::FirstRunChoice _finish() const;
+    models::FirstRunChoice finish() const;
     // Only meaningful with a draft.
     models::FirstRunChoice useDraft() const;
+
+private:
+    int _step = kind;
+    std::optional<models::StarterKind> _kind;
+    int _rooms = 0;
+    QStringList _nameFields;
+    std::optional<models::StarterSet> _drafted;
 };
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

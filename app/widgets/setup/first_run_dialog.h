@@ -6,9 +6,9 @@
 
 #include "models/layout/first_run_choice.h"
 #include "models/layout/packs.h"
-#include "screens/setup/start/describe_office_panel.h"
-#include "screens/setup/start/first_run_state.h"
 #include "ui/app_dialog.h"
+#include "widgets/setup/describe_office_panel.h"
+#include "widgets/setup/first_run_state.h"
 
 #include <QCoroTask>
 
@@ -19,7 +19,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QPushButton;
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 inline constexpr int kFirstRunWidth = 520;
 
@@ -38,16 +38,16 @@ public:
     void takeDraft(const models::StarterSet& set);
 
 private:
-    void render();
-    void renderKinds();
-    void renderRooms();
-    void renderNames();
-    void renderDraft();
-    QPushButton* action(const QString& text, const QString& key, bool primary);
+    void _render();
+    void _renderKinds();
+    void _renderRooms();
+    void _renderNames();
+    void _renderDraft();
+    QPushButton* _action(const QString& text, const QString& key, bool primary);
     // A button that makes one move of the state, then redraws.
-    QPushButton* move(const QString& text, const QString& key, bool primary, void (FirstRunDialogState::*step)());
-    void connectMove(QPushButton* button, void (FirstRunDialogState::*step)());
-    void close(std::optional<models::FirstRunChoice> choice);
+    QPushButton* _move(const QString& text, const QString& key, bool primary, void (FirstRunDialogState::*step)());
+    void _connectMove(QPushButton* button, void (FirstRunDialogState::*step)());
+    void _close(std::optional<models::FirstRunChoice> choice);
 
     std::optional<models::SoundPack> _family;
     FirstRunDialogState _state;
@@ -66,4 +66,4 @@ QCoro::Task<std::optional<models::FirstRunChoice>> askFirstRunSetup(QWidget* con
                                                                     std::optional<models::SoundPack> family,
                                                                     DescribeDraft draft = {});
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,6 +1,4 @@
-// The board editor's shared-button operations: taking a button another channel
-// holds (its id minted on the source board first, so both stay one button) and
-// removing a button from this channel after naming the channels that keep it.
+#include "screens/setup/buttons/shared_button_editor.h"
 
 #include "models/board/button_purpose.h"
 #include "screens/setup/buttons/board_editor.h"
@@ -13,32 +11,35 @@
 
 namespace corvane::screens::setup {
 
-QCoro::Task<QList<services::BucketButton>> BoardEditor::loadBucket(bool skipSameLabel) {
-    QPointer<BoardEditor> self(this);
-    const QList<services::ChannelBoard> others = co_await otherLayouts();
+SharedButtonEditor::SharedButtonEditor(SetupContext& context, BoardEditor& editor, QWidget* dialogHost)
+    : QObject(&editor), _context(context), _editor(editor), _host(dialogHost) {}
+
+QCoro::Task<QList<services::BucketButton>> SharedButtonEditor::loadBucket(bool skipSameLabel) {
+    QPointer<SharedButtonEditor> self(this);
+    const QList<services::ChannelBoard> others = co_await _editor.otherLayouts();
     if (!self) co_return {};
     QList<services::BucketButton> bucket =
-        services::bucketFor(others, editView(), _context.roomColumn(), skipSameLabel);
+        services::bucketFor(others, _editor.editView(), _context.roomColumn(), skipSameLabel);
     co_return bucket;
 }
 
-QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::BucketButton button,
-                                                                      std::optional<int> into) {
-    QPointer<BoardEditor> self(this);
+QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(services::BucketButton button,
+                                                                             std::optional<int> into) {
+    QPointer<SharedButtonEditor> self(this);
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
     models::LayoutItem item = button.item;
-    if (_mainSets.isEmpty()) co_return std::nullopt;
+    if (_editor.mainSets().isEmpty()) co_return std::nullopt;
     // A same-named button of the target column is replaced only when the user says so:
     // it would lose its id, sound, hidden mark and list link.
     bool replace = false;
     {
         const int target = _sharedTarget(button, into);
-        const QList<models::LayoutItem>& column = _mainSets[target].items;
+        const QList<models::LayoutItem>& column = _editor.mainSets()[target].items;
         const bool clash = std::any_of(column.cbegin(), column.cend(),
                                        [&](const models::LayoutItem& here) { return here.value() == item.value(); });
         if (clash) {
-            const QString columnName = _mainSets[target].name;
+            const QString columnName = _editor.mainSets()[target].name;
             std::optional<bool> answer;
             {
                 ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
@@ -86,12 +87,12 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
         }
         service.layouts().announceLayoutChanged(sourceId);
     }
-    if (_mainSets.isEmpty()) co_return std::nullopt;
-    const models::LayoutPurposes purposes = editPurposes();
+    if (_editor.mainSets().isEmpty()) co_return std::nullopt;
+    const models::LayoutPurposes purposes = _editor.editPurposes();
     const int target = _sharedTarget(button, into);
     const models::LayoutItem placed =
         purposes.defaultFor(target) == button.purpose ? item : item.withPurpose(button.purpose);
-    QList<models::LayoutItem>& column = _mainSets[target].items;
+    QList<models::LayoutItem>& column = _editor.mainSets()[target].items;
     models::LayoutItem landed;
     const auto same = std::find_if(column.begin(), column.end(),
                                    [&](const models::LayoutItem& here) { return here.value() == placed.value(); });
@@ -104,74 +105,70 @@ QCoro::Task<std::optional<models::LayoutItem>> BoardEditor::addShared(services::
     }
     if (const std::optional<QString> id = placed.buttonId()) {
         // Taken as it stands there: nothing to bring back to the other boards.
-        _syncBase.insert(*id, landed);
-        QStringList names = _sharedIds.value(*id);
-        for (const QString& name : std::as_const(button.channels))
-            if (!names.contains(name)) names << name;
-        _sharedIds.insert(*id, names);
+        _editor.noteShared(*id, landed, button.channels);
     }
-    scheduleMainPersist();
+    _editor.scheduleMainPersist();
     co_return landed;
 }
 
-int BoardEditor::_sharedTarget(const services::BucketButton& button, std::optional<int> into) const {
-    int target = into ? *into : editPurposes().mainColumnOf(button.purpose);
-    if (target < 0 || target >= _mainSets.size()) target = int(_mainSets.size()) - 1;
+int SharedButtonEditor::_sharedTarget(const services::BucketButton& button, std::optional<int> into) const {
+    int target = into ? *into : _editor.editPurposes().mainColumnOf(button.purpose);
+    if (target < 0 || target >= _editor.mainSets().size()) target = int(_editor.mainSets().size()) - 1;
     return target;
 }
 
-QCoro::Task<void> BoardEditor::addFromOtherChannel(int column) {
-    QPointer<BoardEditor> self(this);
-    const QList<services::ChannelBoard> others = co_await otherLayouts();
-    if (!self || column < 0 || column >= _mainSets.size()) co_return;
+QCoro::Task<void> SharedButtonEditor::addFromOtherChannel(int column) {
+    QPointer<SharedButtonEditor> self(this);
+    const QList<services::ChannelBoard> others = co_await _editor.otherLayouts();
+    if (!self || column < 0 || column >= _editor.mainSets().size()) co_return;
     const QList<services::BucketButton> candidates =
-        services::bucketFor(others, editView(), _context.roomColumn(), false);
+        services::bucketFor(others, _editor.editView(), _context.roomColumn(), false);
     std::optional<services::BucketButton> picked;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-        const QString columnName = _mainSets[column].name;
+        const QString columnName = _editor.mainSets()[column].name;
         picked = co_await askSharedButton(_host, columnName, candidates);
     }
     if (!self) co_return;
-    if (picked && column < _mainSets.size()) {
+    if (picked && column < _editor.mainSets().size()) {
         co_await addShared(*picked, column);
         if (!self) co_return;
     }
     _context.parking().maybeApply();
 }
 
-QCoro::Task<bool> BoardEditor::removeFromChannel(models::LayoutItem item) {
-    QPointer<BoardEditor> self(this);
+QCoro::Task<bool> SharedButtonEditor::removeFromChannel(models::LayoutItem item) {
+    QPointer<SharedButtonEditor> self(this);
     const std::optional<QString> id = item.buttonId();
     auto matches = [id, label = item.value()](const models::LayoutItem& here) {
         return id ? here.buttonId() == id : here.value() == label;
     };
     int column = -1;
-    for (int c = 0; c < _mainSets.size() && column < 0; ++c)
-        if (std::any_of(_mainSets[c].items.cbegin(), _mainSets[c].items.cend(), matches)) column = c;
+    for (int c = 0; c < _editor.mainSets().size() && column < 0; ++c)
+        if (std::any_of(_editor.mainSets()[c].items.cbegin(), _editor.mainSets()[c].items.cend(), matches)) column = c;
     if (column < 0) co_return false;
-    const QString channel = selectedChannelName();
-    const QString message = id && _sharedIds.contains(*id)
+    const QString channel = _editor.selectedChannelName();
+    const QString message = id && _editor.sharedIds().contains(*id)
                                 ? QStringLiteral("It is removed from ") + channel +
                                       QStringLiteral(" on every device. It stays on ") +
-                                      _sharedIds.value(*id).join(QStringLiteral(", ")) + QLatin1Char('.')
+                                      _editor.sharedIds().value(*id).join(QStringLiteral(", ")) + QLatin1Char('.')
                                 : QStringLiteral("It is removed from ") + channel +
                                       QStringLiteral(" on every device, and no other channel has it.");
     const QString label = item.value();
     const bool confirmed = co_await confirmRemove(label, message);
-    if (!self || !confirmed || column >= _mainSets.size()) co_return false;
+    if (!self || !confirmed || column >= _editor.mainSets().size()) co_return false;
     // The column may have changed while the dialog showed.
-    QList<models::LayoutItem>& items = _mainSets[column].items;
+    QList<models::LayoutItem>& items = _editor.mainSets()[column].items;
     const auto found = std::find_if(items.begin(), items.end(), matches);
     if (found == items.end()) co_return false;
     items.erase(found);
-    scheduleMainPersist();
+    _editor.scheduleMainPersist();
     _context.parking().maybeApply();
     co_return true;
 }
 
-QCoro::Task<bool> BoardEditor::confirmRemove(QString label, std::optional<QString> message) {
-    QPointer<BoardEditor> self(this);
+QCoro::Task<bool> SharedButtonEditor::confirmRemove(QString label, std::optional<QString> message) {
+    QPointer<SharedButtonEditor> self(this);
     std::optional<bool> answer;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);

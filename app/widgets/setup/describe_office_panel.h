@@ -17,7 +17,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 // One draft request with a client made for it and closed after it.
 using DescribeDraft = std::function<QCoro::Task<services::AssistResult<services::SetupDraft>>(
@@ -40,14 +40,15 @@ public:
     const std::optional<QString>& problem() const { return _problem; }
     void setKind(std::optional<models::StarterKind> kind) { _kind = kind; }
 
-    QCoro::Task<void> _build();
+    // The build button's press: sends the description, then hands the draft on.
+    QCoro::Task<void> build();
 
     // The starter a draft makes: the draft's kind when it names one, else the
     // panel's, else a dental office; its columns cleaned and cut.
     static models::StarterSet starterOf(const services::SetupDraft& draft, std::optional<models::StarterKind> kind);
 
 private:
-    void redraw();
+    void _redraw();
 
     DescribeDraft _draft;
     std::function<void(models::StarterSet)> _onDraft;
@@ -59,4 +60,4 @@ private:
     QPushButton* _button = nullptr;
 };
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,10 +1,10 @@
 // The first-run dialog: its steps and their moves, what it answers, and that
 // only its own buttons close it.
 
-#include "screens/setup/start/first_run_dialog.h"
+#include "widgets/setup/first_run_dialog.h"
 #include "models/layout/first_run_choice.h"
-#include "screens/setup/start/first_run_state.h"
 #include "support/await_task.h"
+#include "widgets/setup/first_run_state.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -22,8 +22,8 @@ namespace corvane::testing {
 namespace {
 
 using models::StarterKind;
-using screens::setup::FirstRunDialog;
-using screens::setup::FirstRunDialogState;
+using widgets::FirstRunDialog;
+using widgets::FirstRunDialogState;
 
 struct NavCase {
     const char* name;
@@ -36,62 +36,62 @@ class FirstRunNavigation : public ::testing::TestWithParam<NavCase> {};
 
 TEST_P(FirstRunNavigation, StepsFollowWhetherTheKindHasNumberedRooms) {
     const NavCase& c = GetParam();
-    FirstRunDialogState state;
-    state._pick(c.kind);
+    widgets::FirstRunDialogState state;
+    state.pick(c.kind);
     for (const char* move : c.moves) {
         if (std::string(move) == "next")
-            state._next();
+            state.next();
         else
-            state._back();
+            state.back();
     }
-    EXPECT_EQ(state._step, c.step);
+    EXPECT_EQ(state.step(), c.step);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FirstRunNavigation,
-    ::testing::Values(NavCase{"roomsNext", StarterKind::dentalOffice, {"next"}, FirstRunDialogState::rooms},
-                      NavCase{"roomsNextNext", StarterKind::dentalOffice, {"next", "next"}, FirstRunDialogState::names},
-                      NavCase{
-                          "namesBack", StarterKind::dentalOffice, {"next", "next", "back"}, FirstRunDialogState::rooms},
-                      NavCase{"roomsBack", StarterKind::dentalOffice, {"next", "back"}, FirstRunDialogState::kind},
-                      NavCase{"spaRooms", StarterKind::daySpa, {"next"}, FirstRunDialogState::rooms}),
+    ::testing::Values(
+        NavCase{"roomsNext", StarterKind::dentalOffice, {"next"}, widgets::FirstRunDialogState::rooms},
+        NavCase{"roomsNextNext", StarterKind::dentalOffice, {"next", "next"}, widgets::FirstRunDialogState::names},
+        NavCase{"namesBack", StarterKind::dentalOffice, {"next", "next", "back"}, widgets::FirstRunDialogState::rooms},
+        NavCase{"roomsBack", StarterKind::dentalOffice, {"next", "back"}, widgets::FirstRunDialogState::kind},
+        NavCase{"spaRooms", StarterKind::daySpa, {"next"}, widgets::FirstRunDialogState::rooms}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstRunState, NextNeedsAKindAndRoomButtonsStopAtTheirLimits) {
-    FirstRunDialogState state;
+    widgets::FirstRunDialogState state;
     EXPECT_FALSE(state.canGoOn());
-    state._next();
-    EXPECT_EQ(state._step, FirstRunDialogState::kind);
+    state.next();
+    EXPECT_EQ(state.step(), widgets::FirstRunDialogState::kind);
 
-    state._pick(StarterKind::dentalOffice);
+    state.pick(StarterKind::dentalOffice);
     const models::StarterSet& set = models::starterSetFor(StarterKind::dentalOffice);
-    EXPECT_EQ(state._rooms, models::starterRoomCount(set));
-    EXPECT_EQ(state._nameFields, set.who());
+    EXPECT_EQ(state.roomCount(), models::starterRoomCount(set));
+    EXPECT_EQ(state.nameFields(), set.who());
     while (state.canLower()) state.lower();
-    EXPECT_EQ(state._rooms, 1);
+    EXPECT_EQ(state.roomCount(), 1);
     while (state.canRaise()) state.raise();
-    EXPECT_EQ(state._rooms, models::starterMaxRooms(set));
+    EXPECT_EQ(state.roomCount(), models::starterMaxRooms(set));
     state.raise();
-    EXPECT_EQ(state._rooms, models::starterMaxRooms(set));
+    EXPECT_EQ(state.roomCount(), models::starterMaxRooms(set));
 
     // A second pick starts that kind afresh.
     state.setName(0, QStringLiteral("Dr. Kim"));
-    state._pick(StarterKind::daySpa);
-    EXPECT_EQ(state._nameFields, models::starterSetFor(StarterKind::daySpa).who());
-    EXPECT_EQ(state._rooms, models::starterRoomCount(models::starterSetFor(StarterKind::daySpa)));
+    state.pick(StarterKind::daySpa);
+    EXPECT_EQ(state.nameFields(), models::starterSetFor(StarterKind::daySpa).who());
+    EXPECT_EQ(state.roomCount(), models::starterRoomCount(models::starterSetFor(StarterKind::daySpa)));
 }
 
 TEST(FirstRunState, NamesGoBackAsTypedBlanksIncludedAndStopAtSix) {
-    FirstRunDialogState state;
-    state._pick(StarterKind::dentalOffice);
+    widgets::FirstRunDialogState state;
+    state.pick(StarterKind::dentalOffice);
     while (state.canAddName()) state.addName();
-    EXPECT_EQ(state._nameFields.size(), FirstRunDialogState::kMaxNames);
+    EXPECT_EQ(state.nameFields().size(), widgets::FirstRunDialogState::kMaxNames);
     state.setName(0, QStringLiteral("  Dr. Kim "));
     state.setName(1, QString(50, QLatin1Char('x')));
-    const models::FirstRunChoice choice = state._finish();
-    EXPECT_EQ(choice.names.size(), FirstRunDialogState::kMaxNames);
+    const models::FirstRunChoice choice = state.finish();
+    EXPECT_EQ(choice.names.size(), widgets::FirstRunDialogState::kMaxNames);
     EXPECT_EQ(choice.names[0], QStringLiteral("  Dr. Kim "));
-    EXPECT_EQ(choice.names[1].size(), FirstRunDialogState::kNameLength);
+    EXPECT_EQ(choice.names[1].size(), widgets::FirstRunDialogState::kNameLength);
     EXPECT_TRUE(choice.names.last().isEmpty());
     EXPECT_FALSE(choice.drafted.has_value());
 }
@@ -103,10 +103,10 @@ models::StarterSet draftedSpa() {
 }
 
 TEST(FirstRunState, UseThisSetupAnswersTheDraftUnchanged) {
-    FirstRunDialogState state;
-    state._pick(StarterKind::dentalOffice);
+    widgets::FirstRunDialogState state;
+    state.pick(StarterKind::dentalOffice);
     state.draft(draftedSpa());
-    EXPECT_EQ(state._step, FirstRunDialogState::drafted);
+    EXPECT_EQ(state.step(), widgets::FirstRunDialogState::drafted);
     const models::FirstRunChoice choice = state.useDraft();
     EXPECT_EQ(choice.kind, StarterKind::medSpa);
     EXPECT_FALSE(choice.roomCount.has_value());
@@ -117,17 +117,17 @@ TEST(FirstRunState, UseThisSetupAnswersTheDraftUnchanged) {
 
 // After "Start over" with no chip ever tapped, the count shown is the count applied.
 TEST(FirstRunState, StartOverWithoutAPickShowsTheRoomsTheOfficeGets) {
-    FirstRunDialogState state;
+    widgets::FirstRunDialogState state;
     state.draft(draftedSpa());
     state.startOver();
-    EXPECT_EQ(state._step, FirstRunDialogState::kind);
-    ASSERT_EQ(state._kind, StarterKind::medSpa);
-    state._next();
-    ASSERT_EQ(state._step, FirstRunDialogState::rooms);
+    EXPECT_EQ(state.step(), widgets::FirstRunDialogState::kind);
+    ASSERT_EQ(state.chosenKind(), StarterKind::medSpa);
+    state.next();
+    ASSERT_EQ(state.step(), widgets::FirstRunDialogState::rooms);
     const models::StarterSet& set = models::starterSetFor(StarterKind::medSpa);
-    EXPECT_EQ(state._rooms, models::starterRoomCount(set));
-    state._next();
-    const models::FirstRunChoice choice = state._finish();
+    EXPECT_EQ(state.roomCount(), models::starterRoomCount(set));
+    state.next();
+    const models::FirstRunChoice choice = state.finish();
     ASSERT_TRUE(choice.roomCount.has_value());
     EXPECT_EQ(models::starterRoomCount(choice.set()), *choice.roomCount);
     // No name fields: the starter keeps its own who column.
@@ -135,15 +135,15 @@ TEST(FirstRunState, StartOverWithoutAPickShowsTheRoomsTheOfficeGets) {
 }
 
 TEST(FirstRunState, StartOverKeepsWhatWasPicked) {
-    FirstRunDialogState state;
-    state._pick(StarterKind::dentalOffice);
+    widgets::FirstRunDialogState state;
+    state.pick(StarterKind::dentalOffice);
     state.raise();
-    const int rooms = state._rooms;
+    const int rooms = state.roomCount();
     state.draft(draftedSpa());
     state.startOver();
-    EXPECT_EQ(state._kind, StarterKind::medSpa);
-    EXPECT_EQ(state._rooms, rooms);
-    EXPECT_EQ(state._nameFields, models::starterSetFor(StarterKind::dentalOffice).who());
+    EXPECT_EQ(state.chosenKind(), StarterKind::medSpa);
+    EXPECT_EQ(state.roomCount(), rooms);
+    EXPECT_EQ(state.nameFields(), models::starterSetFor(StarterKind::dentalOffice).who());
 }
 
 template <typename T>
@@ -178,26 +178,26 @@ struct Opened {
     QWidget window;
     std::optional<std::optional<models::FirstRunChoice>> answer;
     std::optional<QCoro::Task<void>> task;
-    FirstRunDialog* dialog = nullptr;
+    widgets::FirstRunDialog* dialog = nullptr;
 
     explicit Opened(std::optional<models::SoundPack> family) {
         window.resize(900, 700);
         window.show();
         task.emplace(run(&window, family, &answer));
-        dialog = window.findChild<FirstRunDialog*>();
+        dialog = window.findChild<widgets::FirstRunDialog*>();
     }
     void finish() { corvane::testing::awaitTask(std::move(*task)); }
 
     static QCoro::Task<void> run(QWidget* context, std::optional<models::SoundPack> family,
                                  std::optional<std::optional<models::FirstRunChoice>>* out) {
-        *out = co_await screens::setup::askFirstRunSetup(context, family);
+        *out = co_await widgets::askFirstRunSetup(context, family);
     }
 };
 
 TEST(FirstRunDialogView, WalksTheStepsAndAnswersTheChoice) {
     Opened opened(models::SoundPack::classic);
     ASSERT_NE(opened.dialog, nullptr);
-    FirstRunDialog* dialog = opened.dialog;
+    widgets::FirstRunDialog* dialog = opened.dialog;
     EXPECT_FALSE(visible(*dialog, QStringLiteral("first-run-next"))->isEnabled());
     // Escape does not close it.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -232,7 +232,7 @@ TEST(FirstRunDialogView, WalksTheStepsAndAnswersTheChoice) {
 TEST(FirstRunDialogView, NotNowAnswersNothing) {
     Opened opened(std::nullopt);
     ASSERT_NE(opened.dialog, nullptr);
-    FirstRunDialog* dialog = opened.dialog;
+    widgets::FirstRunDialog* dialog = opened.dialog;
     press(*dialog, QStringLiteral("first-run-kind-daySpa"));
     press(*dialog, QStringLiteral("first-run-later"));
     opened.finish();

@@ -1,8 +1,8 @@
-#include "screens/setup/start/first_run_state.h"
+#include "widgets/setup/first_run_state.h"
 
 #include <QRegularExpression>
 
-namespace corvane::screens::setup {
+namespace corvane::widgets {
 
 std::optional<models::StarterSet> FirstRunDialogState::set() const {
     if (!_kind) return std::nullopt;
@@ -34,14 +34,14 @@ bool FirstRunDialogState::canRaise() const {
     return starter && _rooms < models::starterMaxRooms(*starter);
 }
 
-void FirstRunDialogState::_pick(models::StarterKind kind) {
+void FirstRunDialogState::pick(models::StarterKind kind) {
     _kind = kind;
     const models::StarterSet& starter = models::starterSetFor(kind);
     _rooms = models::starterRoomCount(starter);
     _nameFields = starter.who();
 }
 
-void FirstRunDialogState::_next() {
+void FirstRunDialogState::next() {
     if (_step == kind) {
         if (!_kind) return;
         _step = asksRooms() ? rooms : names;
@@ -50,7 +50,7 @@ void FirstRunDialogState::_next() {
     }
 }
 
-void FirstRunDialogState::_back() {
+void FirstRunDialogState::back() {
     if (_step == names)
         _step = asksRooms() ? rooms : kind;
     else if (_step == rooms)
@@ -87,7 +87,7 @@ void FirstRunDialogState::startOver() {
     if (_kind && _rooms == 0) _rooms = models::starterRoomCount(models::starterSetFor(*_kind));
 }
 
-models::FirstRunChoice FirstRunDialogState::_finish() const {
+models::FirstRunChoice FirstRunDialogState::finish() const {
     models::FirstRunChoice choice;
     if (_kind) choice.kind = *_kind;
     if (asksRooms()) choice.roomCount = _rooms;
@@ -104,4 +104,4 @@ models::FirstRunChoice FirstRunDialogState::useDraft() const {
     return choice;
 }
 
-}  // namespace corvane::screens::setup
+}  // namespace corvane::widgets

@@ -1,4 +1,4 @@
-#include "screens/setup/shell/row_bindings.h"
+#include "screens/setup/rooms/row_bindings.h"
 
 #include "models/people/status_list.h"
 

@@ -1,0 +1,218 @@
+#include "screens/setup/rooms/room_states_section.h"
+
+#include "models/rooms/room_state_defaults.h"
+#include "models/rooms/room_state_layout.h"
+#include "screens/setup/rooms/row_bindings.h"
+#include "screens/setup/rooms/status_list_rules.h"
+#include "services/page/page_service.h"
+#include "ui/snack_bar.h"
+#include "ui/snack_bar_messenger.h"
+#include "ui/theme/app_theme_scope.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane::screens::setup {
+
+namespace {
+
+// Trimmed labels; states whose label is blank are left out of what is written.
+QList<models::RoomStateButton> cleaned(const QList<models::RoomStateButton>& states) {
+    QList<models::RoomStateButton> out;
+    for (const auto& state : states) {
+        const QString label = state.label().trimmed();
+        if (label.isEmpty()) continue;
+        out << models::RoomStateButton(state.id(), label, state.tone(), state.alerts(), state.countdown());
+    }
+    return out;
+}
+
+}  // namespace
+
+RoomStatesSection::RoomStatesSection(SetupContext& context, QWidget& host)
+    : QObject(&host), _context(context), _host(host) {
+    _roomStatesLoop = new SaveLoop([this] { return _writeRoomStates(); }, {}, this);
+    _statusListsLoop = new SaveLoop([this] { return _writeStatusLists(); }, {}, this);
+    // Off until the account's lists were read.
+    _roomStatesLoop->setEnabled(false);
+    _statusListsLoop->setEnabled(false);
+    _context.addLoop(_roomStatesLoop);
+    _context.addLoop(_statusListsLoop);
+    connect(_roomStatesLoop, &SaveLoop::runningChanged, this, &RoomStatesSection::changed);
+    connect(_statusListsLoop, &SaveLoop::runningChanged, this, &RoomStatesSection::changed);
+}
+
+RoomStatesSection::~RoomStatesSection() = default;
+
+void RoomStatesSection::setRowBindings(std::unique_ptr<RowBindings> bindings) {
+    _rows = std::move(bindings);
+    emit changed();
+}
+
+QList<EditSet> RoomStatesSection::columns() const { return _rows ? _rows->columns() : QList<EditSet>(); }
+
+void RoomStatesSection::setEditingListId(const QString& id) {
+    _editingListId = id;
+    emit changed();
+}
+
+QList<models::RoomStateButton> RoomStatesSection::editingStates() const {
+    if (_editingListId.isEmpty()) return _roomStates;
+    for (const auto& list : _context.statusLists())
+        if (list.id() == _editingListId) return list.states();
+    return {};
+}
+
+int RoomStatesSection::editingStatesMax() const {
+    return setup::editingStatesMax(_context.statusLists(), _editingListId);
+}
+
+void RoomStatesSection::setEditingStates(const QList<models::RoomStateButton>& states) {
+    if (!_editingListId.isEmpty()) {
+        QList<models::StatusList> lists = _context.statusLists();
+        for (auto& list : lists)
+            if (list.id() == _editingListId) list = models::StatusList(list.id(), list.name(), states);
+        _context.setStatusLists(lists);
+        emit changed();
+        _statusListsLoop->schedule();
+        return;
+    }
+    _roomStates = states;
+    emit changed();
+    _roomStatesLoop->schedule();
+}
+
+void RoomStatesSection::setStatusLists(const QList<models::StatusList>& lists, std::optional<QString> editing) {
+    if (editing) _editingListId = *editing;
+    _context.setStatusLists(lists);
+    _statusListsLoop->schedule();
+}
+
+void RoomStatesSection::setRoomColumnTitle(const std::optional<QString>& title) {
+    if (_roomStatesLoop->isRunning() || !_roomStatesLoaded) return;
+    _context.setRoomColumn(title);
+    emit changed();
+    _roomStatesLoop->schedule();
+}
+
+void RoomStatesSection::setRoomStateChannel(const std::optional<QString>& channelId) {
+    if (_roomStatesLoop->isRunning() || !_roomStatesLoaded) return;
+    _roomStateChannelId = channelId;
+    emit changed();
+    _roomStatesLoop->schedule();
+}
+
+int RoomStatesSection::roomColumnIndex() const {
+    const QList<EditSet> sets = columns();
+    if (sets.isEmpty()) return -1;
+    QStringList titles;
+    for (const auto& column : sets) titles << column.name;
+    const int index = models::resolveRoomColumn(titles, _context.roomColumn());
+    return index >= 0 && index < sets.size() ? index : -1;
+}
+
+QString RoomStatesSection::roomColumnName() const {
+    const int index = roomColumnIndex();
+    return index >= 0 ? columns()[index].name : QStringLiteral("Where");
+}
+
+int RoomStatesSection::whoColumnIndex() const {
+    const QList<EditSet> sets = columns();
+    QStringList titles;
+    for (const auto& column : sets) titles << column.name;
+    const int index = models::whoColumnIndex(titles);
+    return index >= 0 && index < sets.size() && index != roomColumnIndex() ? index : -1;
+}
+
+QString RoomStatesSection::whoListOf(const QString& row) const {
+    const QString own = listIdOfRow(columns(), whoColumnIndex(), row);
+    if (!own.isEmpty()) return own;
+    const auto& lists = _context.statusLists();
+    const bool people = std::any_of(lists.cbegin(), lists.cend(),
+                                    [](const models::StatusList& list) { return list.id() == kPeopleListId; });
+    return people ? kPeopleListId : QString();
+}
+
+QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
+    QPointer<RoomStatesSection> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    const QList<models::RoomStateButton> list = cleaned(_roomStates);
+    // No state left: the account keeps its stored ones.
+    if (list.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
+    const std::optional<QString> channel = _roomStateChannelId;
+    const std::optional<QString> column = _context.roomColumn();
+    const bool ok = co_await _context.pageService().settingsLayouts().saveRoomStateList(list, channel, column);
+    if (ok) co_return SaveLoop::PassResult::written;
+    SetupContext::noteOn(messenger,
+                         QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
+                                        "change one again when the connection is back."),
+                         ui::kSnackBarDefaultDuration, true);
+    co_return self ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
+}
+
+QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
+    QPointer<RoomStatesSection> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    QList<models::StatusList> lists;
+    for (const auto& list : _context.statusLists())
+        lists << models::StatusList(list.id(), list.name(), cleaned(list.states()));
+    const bool ok = co_await _context.pageService().settingsLayouts().saveStatusLists(lists);
+    if (ok) co_return SaveLoop::PassResult::written;
+    SetupContext::noteOn(messenger,
+                         QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
+                                        "change one again when the connection is back."),
+                         ui::kSnackBarDefaultDuration, true);
+    co_return self ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
+}
+
+QCoro::Task<void> RoomStatesSection::loadRoomStates() {
+    QPointer<RoomStatesSection> self(this);
+    services::SignalRPageService& service = _context.pageService();
+    if (_roomStatesSection == SectionState::error) {
+        _roomStatesSection = SectionState::loading;
+        emit changed();
+    }
+    const std::optional<models::RoomStateConfig> config = co_await service.settingsLayouts().roomStateConfigChecked();
+    if (!self) co_return;
+    std::optional<QList<models::StatusList>> lists;
+    if (config) {
+        lists = co_await service.settingsLayouts().statusListsChecked();
+        if (!self) co_return;
+    }
+    if (!config || !lists) {
+        // Not read: nothing to show and nothing that may be written back.
+        if (!_roomStatesLoaded) {
+            _roomStatesSection = SectionState::error;
+            _roomStatesLoop->setEnabled(false);
+            _statusListsLoop->setEnabled(false);
+        }
+        emit changed();
+        co_return;
+    }
+    // The channels only name the choices; a failed read leaves them unnamed.
+    QList<models::ChannelItem> channels;
+    try {
+        channels = co_await service.layouts().channelItems();
+    } catch (...) {
+        channels.clear();
+    }
+    if (!self) co_return;
+    _channels = channels;
+    _roomStateChannelId = config->channel();
+    _context.setRoomColumn(config->roomColumnTitle());
+    _roomStates = config->buttons().isEmpty() ? models::defaultRoomStatesFor(ui::AppThemeLookup::of(&_host).pack())
+                                              : config->buttons();
+    _context.setStatusLists(*lists);
+    const bool listKnown = std::any_of(lists->cbegin(), lists->cend(),
+                                       [this](const models::StatusList& l) { return l.id() == _editingListId; });
+    if (!_editingListId.isEmpty() && !listKnown) _editingListId.clear();
+    _roomStatesLoaded = true;
+    _roomStatesSection = SectionState::ready;
+    _roomStatesLoop->setEnabled(true);
+    _statusListsLoop->setEnabled(true);
+    emit changed();
+}
+
+}  // namespace corvane::screens::setup

@@ -1,0 +1,176 @@
+#include "screens/setup/rooms/whos_in_section.h"
+
+#include "screens/setup/rooms/account_card_parts.h"
+#include "screens/setup/rooms/add_reason_dialog.h"
+#include "screens/setup/rooms/section_body.h"
+#include "screens/setup/rooms/status_list_rules.h"
+#include "screens/setup/shell/setup_chip.h"
+#include "screens/setup/shell/setup_task.h"
+#include "screens/setup/shell/setup_texts.h"
+#include "services/page/page_service.h"
+#include "ui/flow_layout.h"
+#include "ui/snack_bar.h"
+#include "ui/themed_button.h"
+#include "widgets/setup/setup_cards.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace corvane::screens::setup {
+
+namespace {
+
+const QString kStaffFailed = QStringLiteral("Who's in today did not save. Check the connection and try again.");
+const QList<int> kLunchMinutes = {15, 30, 45, 60};
+
+}  // namespace
+
+WhosInSection::WhosInSection(SetupContext& context, QWidget& host) : QObject(&host), _context(context), _host(host) {}
+
+QWidget* WhosInSection::buildCard() {
+    _staffBody = holderBody(QStringLiteral("whos-in-card"), [self = QPointer<WhosInSection>(this)] {
+        if (self) self->loadStaffDays();
+    });
+    return widgets::sectionCard(
+        QStringLiteral("Who's in today"),
+        {kSharedLine, QStringLiteral("Shows which staff are in, at lunch, out today or away, on the Floor "
+                                     "plan and the List. Tap a staff member for their Today buttons; "
+                                     "moving someone into a room marks them in. It is not a time clock "
+                                     "and keeps no timesheets.")},
+        _staffBody);
+}
+
+void WhosInSection::render() {
+    if (!_staffBody) return;
+    _staffBody->setState(_staffDaysSection);
+    QVBoxLayout* staff = clearedHolder(_staffBody);
+    if (_staffDaysSection == SectionState::ready && _staffDays) staff->addWidget(_buildWhosIn());
+}
+
+QWidget* WhosInSection::_buildWhosIn() {
+    const models::StaffDays days = *_staffDays;
+    QPointer<WhosInSection> self(this);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new widgets::RoomCardCheck(
+        [self](bool on) {
+            if (self)
+                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.enabled = on}); });
+        },
+        QStringLiteral("Off, the Off the plan row lists staff without their day, as before."),
+        QStringLiteral("Show who's in today"), days.enabled(), QStringLiteral("whos-in-enabled")));
+    column->addWidget(new widgets::RoomCardCheck(
+        [self](bool on) {
+            if (self)
+                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.announce = on}); });
+        },
+        QStringLiteral("When someone comes in, every screen gets a signal: \"Maria is in.\""),
+        QStringLiteral("Announce arrivals"), days.announce(), QStringLiteral("whos-in-announce")));
+
+    column->addWidget(
+        widgets::themedLabel(QStringLiteral("Lunch length"), 14, widgets::TextRole::ink, box, QFont::Bold));
+    // Wraps on a narrow window rather than widening the tab.
+    auto* lunchRow = new QWidget(box);
+    auto* lunch = new ui::FlowLayout(lunchRow, 10, 10);
+    for (int minutes : kLunchMinutes) {
+        const bool chosen = minutes == days.lunchMinutes();
+        lunch->addWidget(fixedButton(
+            QStringLiteral("%1 min").arg(minutes), QStringLiteral("whos-in-lunch-%1").arg(minutes), 88,
+            chosen ? widgets::CorvStyleFor(ui::goStyle) : widgets::CorvStyleFor(ui::neutralStyle),
+            [self, minutes] {
+                if (self)
+                    self->saveStaffDaySettings(
+                        [minutes](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = minutes}); });
+            },
+            lunchRow));
+    }
+    column->addWidget(lunchRow);
+
+    column->addWidget(
+        widgets::themedLabel(QStringLiteral("Reasons for being away"), 14, widgets::TextRole::ink, box, QFont::Bold));
+    auto* chips = new QWidget(box);
+    auto* flow = new ui::FlowLayout(chips, 6, 6);
+    for (const QString& reason : days.reasons()) {
+        auto* chip = new SetupChip(reason, false, chips);
+        chip->setObjectName(QStringLiteral("away-reason-") + reason);
+        chip->setCursor(Qt::ArrowCursor);
+        if (days.reasons().size() > 1)
+            chip->setOnDelete([self, reason] {
+                if (self)
+                    self->saveStaffDaySettings(
+                        [reason](const models::StaffDays& d) { return withReasonRemoved(d, reason); });
+            });
+        flow->addWidget(chip);
+    }
+    column->addWidget(chips);
+    column->addWidget(fixedButton(
+        QStringLiteral("Add reason"), QStringLiteral("away-reason-add"), 140, ui::neutralStyle,
+        [self] {
+            if (self) startSetupTask(self->addAwayReason(), QStringLiteral("Add away reason"));
+        },
+        box));
+    return box;
+}
+
+void WhosInSection::saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change) {
+    if (_staffDaysSection != SectionState::ready) return;
+    _staffChanges << std::move(change);
+    if (!_staffSaving) startSetupTask(_drainStaff(), QStringLiteral("Who's in"));
+}
+
+QCoro::Task<void> WhosInSection::_drainStaff() {
+    if (_staffSaving) co_return;
+    QPointer<WhosInSection> self(this);
+    QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
+    services::SignalRPageService& service = _context.pageService();
+    _staffSaving = true;
+    while (self && !_staffChanges.isEmpty()) {
+        const auto change = _staffChanges.takeFirst();
+        // The change lands on the register as stored now; without it nothing is written.
+        const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
+        if (!self) co_return;
+        if (!read) {
+            SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
+            emit changed();
+            continue;
+        }
+        const models::StaffDays next = change(*read);
+        _staffDays = next;
+        emit changed();
+        const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
+        if (!self) co_return;
+        if (!ok) SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
+    }
+    _staffSaving = false;
+    emit changed();
+    emit savingChanged();
+}
+
+QCoro::Task<void> WhosInSection::addAwayReason() {
+    QPointer<WhosInSection> self(this);
+    if (_staffDaysSection != SectionState::ready) co_return;
+    ReloadParking::DialogScope scope = _context.parking().openDialog(false);
+    const std::optional<QString> answer = co_await askAwayReason(&_host);
+    scope.close();
+    if (!self) co_return;
+    const QString reason = models::cleanStaffReason(answer.value_or(QString()));
+    if (reason.isEmpty()) co_return;
+    saveStaffDaySettings([reason](const models::StaffDays& d) { return withReasonAdded(d, reason); });
+}
+
+QCoro::Task<void> WhosInSection::loadStaffDays() {
+    QPointer<WhosInSection> self(this);
+    if (_staffDaysSection == SectionState::error) {
+        _staffDaysSection = SectionState::loading;
+        emit changed();
+    }
+    const std::optional<models::StaffDays> days = co_await _context.pageService().settingsLayouts().staffDaysChecked();
+    if (!self) co_return;
+    if (days) _staffDays = days;
+    _staffDaysSection = _staffDays ? SectionState::ready : SectionState::error;
+    emit changed();
+}
+
+}  // namespace corvane::screens::setup

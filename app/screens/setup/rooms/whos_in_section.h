@@ -1,0 +1,63 @@
+#pragma once
+
+// The Rooms tab's "Who's in today" card: the staff register's switches, lunch
+// length and away reasons. Each change lands on the register as stored now
+// (read fresh, changed, written), one at a time.
+
+#include "models/people/staff_day.h"
+#include "screens/setup/shell/setup_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace corvane::screens::setup {
+
+class SectionBody;
+
+class WhosInSection final : public QObject {
+    Q_OBJECT
+
+public:
+    // `host` is the tab: the dialogs open above it.
+    WhosInSection(SetupContext& context, QWidget& host);
+
+    // The card, for the tab to place (once).
+    QWidget* buildCard();
+    // Draws the card again from the register.
+    void render();
+
+    const std::optional<models::StaffDays>& staffDays() const { return _staffDays; }
+    SectionState staffDaysSection() const { return _staffDaysSection; }
+    // No register change waits or runs.
+    bool staffQuiet() const { return !_staffSaving && _staffChanges.isEmpty(); }
+
+    void saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change);
+    QCoro::Task<void> addAwayReason();
+    QCoro::Task<void> loadStaffDays();
+
+signals:
+    // What the card shows changed: the tab draws it again.
+    void changed();
+    // The register changes went quiet, or started.
+    void savingChanged();
+
+private:
+    QWidget* _buildWhosIn();
+    QCoro::Task<void> _drainStaff();
+
+    SetupContext& _context;
+    QWidget& _host;
+    std::optional<models::StaffDays> _staffDays;
+    SectionState _staffDaysSection = SectionState::loading;
+    QList<std::function<models::StaffDays(const models::StaffDays&)>> _staffChanges;
+    bool _staffSaving = false;
+    SectionBody* _staffBody = nullptr;
+};
+
+}  // namespace corvane::screens::setup
