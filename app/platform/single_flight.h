@@ -54,7 +54,9 @@ private:
                 co_await std::move(task);
                 flight->value.emplace();
             } else {
-                flight->value.emplace(co_await std::move(task));
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+                T got = co_await std::move(task);
+                flight->value.emplace(std::move(got));
             }
         } catch (...) {
             flight->error = std::current_exception();

@@ -30,12 +30,16 @@ models::SoundPack soundFamilyOf(models::ThemePack pack) {
 // coroutine's own frame, so they outlast any wait.
 QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::ThemePack pack) {
     services::ThemeStore store(*prefs);
-    platform::throwIfNotStored(co_await store.setPack(pack));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus stored = co_await store.setPack(pack);
+    platform::throwIfNotStored(stored);
 }
 
 QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::SoundPack pack) {
     services::SoundStore store(*prefs);
-    platform::throwIfNotStored(co_await store.setPack(pack));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus stored = co_await store.setPack(pack);
+    platform::throwIfNotStored(stored);
 }
 
 }  // namespace

@@ -101,9 +101,15 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
 
     services::DeviceStore store(*deps.prefs);
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
-    if (!last.isEmpty()) requireSignIn(co_await store.setLastAccount(last), "last account not stored");
-    if (!in.accountId.isEmpty())
-        requireSignIn(co_await store.setLastAccountUid(in.accountId), "last account not stored");
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    if (!last.isEmpty()) {
+        const platform::PrefStatus lastStored = co_await store.setLastAccount(last);
+        requireSignIn(lastStored, "last account not stored");
+    }
+    if (!in.accountId.isEmpty()) {
+        const platform::PrefStatus uidStored = co_await store.setLastAccountUid(in.accountId);
+        requireSignIn(uidStored, "last account not stored");
+    }
 }
 
 }  // namespace

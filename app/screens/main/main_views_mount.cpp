@@ -108,6 +108,14 @@ QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller,
     co_await std::move(sending);
 }
 
+// The plan, then the register, while the hosting lives.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> reloadPlanAndDays(QPointer<PlanHosting> plan) {
+    if (!plan) co_return;
+    co_await plan->loadFloorPlan();
+    if (plan) co_await plan->loadStaffDays();
+}
+
 QWidget* roomsSurface(QPointer<MainScreen> screen);
 
 // The full-screen board the rooms surface switches to: only the page service and the store.
@@ -274,11 +282,7 @@ ViewModesDeps MainViewsMount::modesDeps() {
     views.prefs = &screen.prefs();
     views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
     views.pushBoardScreen = [self] { pushBoardScreen(self); };
-    views.reloadFloor = [plan]() -> QCoro::Task<void> {
-        QPointer<PlanHosting> alive(plan);
-        co_await plan->loadFloorPlan();
-        if (alive) co_await plan->loadStaffDays();
-    };
+    views.reloadFloor = [plan] { return reloadPlanAndDays(plan); };
     return views;
 }
 
@@ -528,14 +532,7 @@ void MainViewsMount::applyDeviceOptions() {
     refreshHeader();
 }
 
-void MainViewsMount::reloadFloor() {
-    QPointer<PlanHosting> plan(_hosting);
-    [](QPointer<PlanHosting> plan) -> QCoro::Task<void> {
-        if (!plan) co_return;
-        co_await plan->loadFloorPlan();
-        if (plan) co_await plan->loadStaffDays();
-    }(plan);
-}
+void MainViewsMount::reloadFloor() { reloadPlanAndDays(QPointer<PlanHosting>(_hosting)); }
 
 void MainViewsMount::relayout() {
     if (_compact) _compact->setGeometry(_screen.rect());

@@ -41,7 +41,9 @@ void logFailure(const char* reader, const QString& type, const QString& message)
 template <typename T>
 QCoro::Task<std::optional<T>> guarded(const char* name, const DeviceTelemetry::Reader<T>& reader) {
     try {
-        co_return std::optional<T>(co_await reader());
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        T got = co_await reader();
+        co_return std::optional<T>(std::move(got));
     } catch (const std::exception& e) {
         logFailure(name, typeName(typeid(e)), QString::fromUtf8(e.what()));
     } catch (...) {

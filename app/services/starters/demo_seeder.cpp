@@ -242,14 +242,21 @@ QCoro::Task<void> DemoSeeder::applyDevice(models::DemoDeviceSettings settings, Q
     const auto note = [&failures](const platform::PrefStatus& status) {
         if (!status) failures.append(status.error().message);
     };
-    note(co_await _themes.setPack(settings.themePack));
-    note(co_await _sounds.setPack(settings.soundPack));
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus themeStored = co_await _themes.setPack(settings.themePack);
+    note(themeStored);
+    const platform::PrefStatus soundStored = co_await _sounds.setPack(settings.soundPack);
+    note(soundStored);
     if (!channelId.isEmpty()) note(_presets.setPreset(channelId, settings.layoutPreset));
-    note(co_await _device.setSimpleMode(false));
+    const platform::PrefStatus simpleStored = co_await _device.setSimpleMode(false);
+    note(simpleStored);
     const models::MainView view = models::parseMainView(settings.mainView);
-    note(co_await _device.setMainView(view));
-    note(co_await _device.setAlertVolume(settings.alertVolume));
-    note(co_await _device.setQuickRepliesShown(true));
+    const platform::PrefStatus viewStored = co_await _device.setMainView(view);
+    note(viewStored);
+    const platform::PrefStatus volumeStored = co_await _device.setAlertVolume(settings.alertVolume);
+    note(volumeStored);
+    const platform::PrefStatus repliesStored = co_await _device.setQuickRepliesShown(true);
+    note(repliesStored);
     if (!failures.isEmpty())
         throw std::runtime_error(("Settings not saved: " + failures.join(QStringLiteral("; "))).toStdString());
 }

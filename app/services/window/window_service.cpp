@@ -66,7 +66,9 @@ void WindowService::setState(const DesktopWindowState& state) {
 QCoro::Task<QList<QRectF>> WindowService::visibleAreas() {
     std::exception_ptr failure;
     try {
-        co_return co_await bounded(_ops->visibleDisplayAreas(), "visibleDisplayAreas");
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QList<QRectF> areas = co_await bounded(_ops->visibleDisplayAreas(), "visibleDisplayAreas");
+        co_return areas;
     } catch (...) {
         failure = std::current_exception();
     }
