@@ -26,8 +26,8 @@ models::SoundPack soundFamilyOf(models::ThemePack pack) {
     return models::SoundPack::classic;
 }
 
-// Started without waiting; a failure goes to the debug log. The stores live in the
-// coroutine's own frame, so they outlast any wait.
+// Started without waiting; a failure goes to the debug log.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::ThemePack pack) {
     services::ThemeStore store(*prefs);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -35,6 +35,7 @@ QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::Theme
     platform::throwIfNotStored(stored);
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::SoundPack pack) {
     services::SoundStore store(*prefs);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.

@@ -76,6 +76,7 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
 
     const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
     if (result.role == models::Role::owner || result.role == models::Role::unknown) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QString salt = services::AuthService::extractAccountUid(result.jwt).value_or(QString());
         std::exception_ptr failure;
         bool derived = false;
@@ -158,6 +159,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
         requireSignIn(storedChoice, "chosen account not stored");
 
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
         const std::optional<QString> reconcileId =
             accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
@@ -228,6 +230,7 @@ QCoro::Task<std::optional<QString>> LoginScreen::_chooseAccount(QString accessTo
         try {
             // One request after the other, as the service expects.
             for (const models::AccountChoice& choice : kept) {
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 const QString uid = choice.uid();
                 const std::optional<QString> name = co_await names->nameOf(uid, accessToken);
                 named.append(choice.withName(name));

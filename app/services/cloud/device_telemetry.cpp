@@ -105,7 +105,7 @@ int DeviceTelemetry::computeAppType(const QString& os, std::optional<double> sho
 
 QCoro::Task<Json> DeviceTelemetry::gather() {
     if (_cached) {
-        // A copy: co_return of a member lvalue would move the cache out.
+        // Copied first: co_return of a non-local moves it out of its owner.
         Json kept = *_cached;
         co_return kept;
     }

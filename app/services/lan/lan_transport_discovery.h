@@ -50,8 +50,7 @@ public:
     };
 
     // `options` belong to the transport, which outlives its discovery.
-    LanTransportDiscovery(Link link, const LanTransportOptions& options,
-                          std::shared_ptr<platform::TimerSource> timers);
+    LanTransportDiscovery(Link link, const LanTransportOptions& options, std::shared_ptr<platform::TimerSource> timers);
     ~LanTransportDiscovery() override;
 
     // Binds the beacon socket and beacons on the options' interval; LanBindError when that fails.
