@@ -5,11 +5,10 @@
 #include "services/lan/lan_sender.h"
 #include "services/lan/lan_transport.h"
 
-#include <QUdpSocket>
-
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QUdpSocket>
 
 #include <exception>
 
