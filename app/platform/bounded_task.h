@@ -49,7 +49,9 @@ QCoro::Task<void> runDetached(QCoro::Task<T> task, std::weak_ptr<BoundState<T>> 
             co_await std::move(task);
             value.emplace();
         } else {
-            value.emplace(co_await std::move(task));
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            T got = co_await std::move(task);
+            value.emplace(std::move(got));
         }
     } catch (...) {
         error = std::current_exception();

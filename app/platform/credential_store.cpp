@@ -94,6 +94,7 @@ QCoro::Task<CredentialRead> KeychainCredentialStore::read(QString name) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
@@ -109,6 +110,7 @@ QCoro::Task<bool> KeychainCredentialStore::write(QString name, QString value) {
     job->setInsecureFallback(false);
     job->setKey(name);
     job->setTextData(value);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();
@@ -122,6 +124,7 @@ QCoro::Task<bool> KeychainCredentialStore::remove(QString name) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(name);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     JobFinished finished{job.get(), _life.watch()};
     co_await finished;
     const auto error = job->error();

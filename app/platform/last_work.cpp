@@ -12,7 +12,7 @@ namespace corvane::platform {
 
 namespace {
 
-// A plain function: the task and the count's end live in the frame across the wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> runCounted(QCoro::Task<void> task, std::function<void()> ended) {
     try {
         co_await std::move(task);

@@ -54,7 +54,9 @@ private:
                 co_await std::move(task);
                 flight->value.emplace();
             } else {
-                flight->value.emplace(co_await std::move(task));
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+                T got = co_await std::move(task);
+                flight->value.emplace(std::move(got));
             }
         } catch (...) {
             flight->error = std::current_exception();
@@ -68,7 +70,7 @@ private:
         co_await flight->landing.wait();
         if (flight->error) std::rethrow_exception(flight->error);
         if constexpr (!std::is_void_v<T>) {
-            // A copy: co_return of a non-local lvalue would move it out of the flight.
+            // Copied first: co_return of a non-local moves it out of its owner.
             T value = *flight->value;
             co_return value;
         }

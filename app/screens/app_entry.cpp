@@ -33,16 +33,19 @@ namespace corvane::screens {
 
 namespace {
 
-// Free coroutines: their stores live in their own frames, which may outlast
-// the start-up when a bound runs out.
+// The stores live in the frames, which may outlast the start-up when a bound runs out.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> settleSimpleMode(platform::PreferenceStore* prefs) {
     services::DeviceStore store(*prefs);
     co_await store.settleSimpleModeForExistingScreen();
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<models::ThemePack> readThemePack(platform::PreferenceStore* prefs) {
     services::ThemeStore store(*prefs);
-    co_return co_await store.pack();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const models::ThemePack pack = co_await store.pack();
+    co_return pack;
 }
 
 // Long enough for the session's disposal (its own drain is bounded at two

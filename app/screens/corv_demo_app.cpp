@@ -26,16 +26,21 @@ models::SoundPack soundFamilyOf(models::ThemePack pack) {
     return models::SoundPack::classic;
 }
 
-// Started without waiting; a failure goes to the debug log. The stores live in the
-// coroutine's own frame, so they outlast any wait.
+// Started without waiting; a failure goes to the debug log.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> writeThemePack(platform::PreferenceStore* prefs, models::ThemePack pack) {
     services::ThemeStore store(*prefs);
-    platform::throwIfNotStored(co_await store.setPack(pack));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus stored = co_await store.setPack(pack);
+    platform::throwIfNotStored(stored);
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> writeSoundPack(platform::PreferenceStore* prefs, models::SoundPack pack) {
     services::SoundStore store(*prefs);
-    platform::throwIfNotStored(co_await store.setPack(pack));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus stored = co_await store.setPack(pack);
+    platform::throwIfNotStored(stored);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
         deps.refresher->revoke(refreshToken);
     }
 
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
     const platform::PrefStatus state = co_await services::clearAccountState(stores);
     // The tokens are gone whatever happened here: staying on a screen whose session has

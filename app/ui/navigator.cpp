@@ -126,6 +126,7 @@ struct PopWait {
 
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
     push(screen);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     PopWait wait{this, screen, {}};
     QVariant result = co_await wait;
     co_return result;

@@ -2,9 +2,12 @@
 
 #include "ui/curves.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/button_label.h"
 #include "widgets/corv_button_layer.h"
+#include "widgets/corv_button_paint.h"
 #include "widgets/shrink_group.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -339,6 +342,118 @@ void CorvButton::changeEvent(QEvent* event) {
         _longPressTimer.stop();
         if (_value > 0) _cancel();
     }
+}
+
+QFont CorvButton::labelFont(int pixelSize) const {
+    QFont f = font();
+    f.setPixelSize(std::max(1, pixelSize));
+    f.setWeight(_fontWeight);
+    return f;
+}
+
+QString CorvButton::labelKey() const {
+    const QSizeF box = contentRect().size();
+    return QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8|%9")
+        .arg(_label)
+        .arg(box.width())
+        .arg(box.height())
+        .arg(_fontSize)
+        .arg(_minFontSize)
+        .arg(int(_fontWeight))
+        .arg(_wrapWords)
+        .arg(_autoSize)
+        .arg(font().key());
+}
+
+int CorvButton::ownFitSize() const {
+    // Fitting lays the text out at every size; animation ticks reuse the answer.
+    const QString key = labelKey();
+    if (_memo.key == key && _memo.ownSize > 0) return _memo.ownSize;
+    const int max = int(std::lround(_fontSize));
+    const int min = std::min(max, int(std::lround(_minFontSize)));
+    _memo =
+        LabelMemo{key, fitLabelPixelSize(_label, labelFont(max), max, min, contentRect().size(), _wrapWords), 0, {}};
+    return _memo.ownSize;
+}
+
+int CorvButton::labelPixelSize() const {
+    const int max = int(std::lround(_fontSize));
+    if (!_autoSize) return max;
+    const int own = ownFitSize();
+    if (_group) {
+        if (const std::optional<int> shared = _group->size()) return std::min(own, *shared);
+    }
+    return own;
+}
+
+QStringList CorvButton::labelLinesShown() const {
+    const int pixel = labelPixelSize();
+    const QString key = labelKey();
+    if (_memo.key == key && _memo.linesPixel == pixel) return _memo.lines;
+    const QStringList lines =
+        labelLines(_label, labelFont(pixel), contentRect().width(), _autoSize ? _wrapWords : false);
+    if (_memo.key != key) _memo = LabelMemo{key, 0, 0, {}};
+    _memo.linesPixel = pixel;
+    _memo.lines = lines;
+    return lines;
+}
+
+QSize CorvButton::sizeHint() const {
+    const QFont font = labelFont(int(std::lround(_fontSize)));
+    double w = QFontMetricsF(font).horizontalAdvance(_label);
+    double h = labelBlockHeight(1, font.pixelSize());
+    if (_child) {
+        const QSize child = _child->sizeHint().expandedTo(_child->minimumSize());
+        w = child.width();
+        h = child.height();
+    }
+    const QSizeF face(std::ceil(w) + 2 * kContentMargin, std::max(_minHeight, std::ceil(h) + 2 * kContentMargin));
+    return face.toSize();
+}
+
+QSize CorvButton::minimumSizeHint() const {
+    const QFont font = labelFont(int(std::lround(_minFontSize)));
+    const double w = QFontMetricsF(font).averageCharWidth() * 3;
+    const QSizeF face(std::ceil(w) + 2 * kContentMargin, _minHeight);
+    return face.toSize();
+}
+
+void CorvButton::paintEvent(QPaintEvent*) {
+    if (_layer) return;  // the layer paints the look
+    QPainter painter(this);
+    paintAt(painter, pressedAmount());
+}
+
+void CorvButton::paintAt(QPainter& painter, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    const ui::CorvButtonStyle look = buttonStyle();
+    const ui::ButtonFinish& finish = look.finish;
+    const QRectF face = faceRect();
+    if (face.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!isEnabled()) painter.setOpacity(painter.opacity() * 0.5);
+    applyCorvPress(painter, face, finish, t);
+
+    std::optional<QColor> ring;
+    if (_highlighted) {
+        ring = QColor::fromRgba(kHighlightRing);
+    } else if (look.ring) {
+        ring = look.ring;
+    } else if (hasFocus()) {
+        // Keyboard focus borrows the highlight ring so it stays visible.
+        ring = look.highlight;
+    }
+    paintCorvFace(painter, face, look, t, ring, _shadows);
+
+    if (!_child) {
+        const QFont font = labelFont(labelPixelSize());
+        const QStringList lines = labelLinesShown();
+        paintLabel(painter, contentRect(), lines, font, look.label,
+                   LabelShadow{finish.labelShadow.color, finish.labelShadow.offset});
+    }
+    painter.restore();
 }
 
 }  // namespace corvane::widgets

@@ -94,7 +94,7 @@ QCoro::Task<Json> HubConnection::invoke(QString target, Json arguments) {
     sendRecord(hub_records::invocation(target, arguments, id));
     co_await flight->callers.wait();
     if (flight->error) std::rethrow_exception(flight->error);
-    // A copy: co_return of a non-local lvalue would move it out of its owner.
+    // Copied first: co_return of a non-local moves it out of its owner.
     Json result = flight->result;
     co_return result;
 }

@@ -28,6 +28,7 @@ QDBusMessage PluginToastOps::call(const QString& method) const {
 QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
     requireBus(_bus);
     QPointer<PluginToastOps> self(this);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (!self) co_return false;
@@ -62,6 +63,7 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     const quint64 epoch = _clearEpoch;
     message << _appName << replaces << QString() << title << shownBody
             << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (!self) co_return;
@@ -102,6 +104,7 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
     for (const uint serverId : ids) {
         QDBusMessage message = call(QStringLiteral("CloseNotification"));
         message << serverId;
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
         const QDBusMessage reply = co_await pending;
         if (!self) co_return;

@@ -277,6 +277,7 @@ QCoro::Task<void> ChannelsScreen::_openSoundDialog(models::ChannelItem channel) 
     spec.dropdown = true;
     std::weak_ptr<platform::AlertPlayer> weakPlayer = player;
     spec.onPreview = [weakPlayer, pack](int n) {
+        // No captures: a coroutine lambda's captures die at its first suspension.
         auto preview = [](std::weak_ptr<platform::AlertPlayer> weak, QString asset) -> QCoro::Task<void> {
             auto p = weak.lock();
             if (!p) co_return;

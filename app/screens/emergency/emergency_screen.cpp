@@ -95,6 +95,7 @@ QCoro::Task<void> EmergencyScreen::_restoreThenLoad() {
         refresh();
     }
     // With saved buttons on screen the first load is silent.
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> loading = _load(_layout.has_value());
     co_await std::move(loading);
 }

@@ -126,6 +126,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString id = deviceId.value();
             const QString email = services::AuthService::extractEmail(token).value_or(QString());
             const QString fallback = last.value().value_or(QString());
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
             co_await platform::boundedOn(services.bootTimers, std::move(connecting), services.connect.attemptTimeout,
                                          QStringLiteral("connect"));
@@ -207,6 +208,7 @@ QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
         require(last, "last account unreadable");
         const QString id = deviceId.value();
         const QString fallback = last.value().value_or(QString());
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QString> preparing = set->pageService->prepareSession(id, fallback, token);
         const QString account = co_await std::move(preparing);
         Q_UNUSED(account);
@@ -319,6 +321,7 @@ void BootScreen::_onSignInInstead() {
     const QPointer<BootScreen> self(this);
     const StartupServices services = _services;
     // Cleared first, so the next start goes to the login screen too.
+    // No captures: a coroutine lambda's captures die at its first suspension.
     [](QPointer<BootScreen> screen, StartupServices s) -> QCoro::Task<void> {
         co_await clearTokens(s.session.credentials, s.session.prefs);
         if (!screen) co_return;

@@ -76,6 +76,7 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
 
     const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
     if (result.role == models::Role::owner || result.role == models::Role::unknown) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QString salt = services::AuthService::extractAccountUid(result.jwt).value_or(QString());
         std::exception_ptr failure;
         bool derived = false;
@@ -101,9 +102,15 @@ QCoro::Task<void> storeSession(LoginScreenDeps deps, LoginSignedIn in, std::opti
 
     services::DeviceStore store(*deps.prefs);
     const QString last = !result.legacyAccount.isEmpty() ? result.legacyAccount : in.accountId;
-    if (!last.isEmpty()) requireSignIn(co_await store.setLastAccount(last), "last account not stored");
-    if (!in.accountId.isEmpty())
-        requireSignIn(co_await store.setLastAccountUid(in.accountId), "last account not stored");
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    if (!last.isEmpty()) {
+        const platform::PrefStatus lastStored = co_await store.setLastAccount(last);
+        requireSignIn(lastStored, "last account not stored");
+    }
+    if (!in.accountId.isEmpty()) {
+        const platform::PrefStatus uidStored = co_await store.setLastAccountUid(in.accountId);
+        requireSignIn(uidStored, "last account not stored");
+    }
 }
 
 }  // namespace
@@ -152,6 +159,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
         requireSignIn(storedChoice, "chosen account not stored");
 
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
         const std::optional<QString> reconcileId =
             accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
@@ -222,6 +230,7 @@ QCoro::Task<std::optional<QString>> LoginScreen::_chooseAccount(QString accessTo
         try {
             // One request after the other, as the service expects.
             for (const models::AccountChoice& choice : kept) {
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
                 const QString uid = choice.uid();
                 const std::optional<QString> name = co_await names->nameOf(uid, accessToken);
                 named.append(choice.withName(name));

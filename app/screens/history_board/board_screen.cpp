@@ -79,6 +79,7 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns"));
     platform::startUnawaited(
         // The store is a copy: the screen's own may be gone when the read answers.
+        // No captures: a coroutine lambda's captures die at its first suspension.
         [](QPointer<BoardScreen> self, services::MainScreenStore prefs) -> QCoro::Task<void> {
             const services::MainScreenStore::Result<bool> hide = co_await prefs.boardHideAcked();
             if (!self) co_return;
@@ -360,6 +361,7 @@ void BoardScreen::_toggleHideAcked() {
     refreshHideButton();
     refreshColumns();
     platform::startUnawaited(
+        // No captures: a coroutine lambda's captures die at its first suspension.
         [](services::MainScreenStore prefs, bool hide) -> QCoro::Task<void> {
             const services::MainScreenStore::Status written = co_await prefs.setBoardHideAcked(hide);
             (void)written;

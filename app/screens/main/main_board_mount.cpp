@@ -44,7 +44,7 @@ using AnswerTarget = std::shared_ptr<std::optional<models::NotifySignalBroadcast
 
 // After a typed answer went out: the page is followed and acknowledged once;
 // whether it counts as acknowledged.
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> completeAnswer(QPointer<MainScreen> screen, AnswerTarget target, QString message) {
     if (!screen || !screen->incoming() || !*target) co_return false;
     const models::NotifySignalBroadcasted page = **target;
@@ -122,6 +122,7 @@ BoardSendDeps sendDeps(MainScreen& screen) {
     return deps;
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadAfterStarter(QPointer<MainScreen> screen) {
     if (screen) co_await screen->shell().reloadSettings();
 }
@@ -173,6 +174,7 @@ BoardPaneDeps boardDeps(MainScreen& screen) {
         if (!self) return;
         QPointer<ui::Navigator> navigator = self->navigator();
         SignOutDeps signOutDeps = self->deps().signOut;
+        // No captures: a coroutine lambda's captures die at its first suspension.
         auto run = [](QPointer<ui::Navigator> nav, SignOutDeps d) -> QCoro::Task<void> {
             const bool done = co_await signOut(nav, d);
             (void)done;

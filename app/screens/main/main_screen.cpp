@@ -96,7 +96,7 @@ QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
 
 // A going answer on the floor: the rooms part moves the paged staff member, the
 // views part keeps the staff register. Both are reached at call time.
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> followOnFloor(QPointer<MainScreen> screen, models::NotifySignalBroadcasted page) {
     if (!screen || !screen->rooms()) co_return;
     const std::optional<QString> moved = co_await screen->rooms()->followPagedTarget(page);
@@ -464,7 +464,9 @@ void MainScreen::_onSessionExpired() {
     SignOutDeps signOutDeps = _deps.signOut;
     // Queued after the current task: the sign-out replaces (and so deletes) this screen.
     QTimer::singleShot(0, qApp, [navigator, signOutDeps] {
+        // No captures: a coroutine lambda's captures die at its first suspension.
         auto run = [](QPointer<ui::Navigator> nav, SignOutDeps signOutDeps) -> QCoro::Task<void> {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             const QString message = QStringLiteral("Session expired. Please sign in");
             const bool done = co_await signOut(nav, signOutDeps, message);
             if (!done) qCWarning(lcMain) << "Sign-out after an expired session could not clear the account's data.";
@@ -497,6 +499,7 @@ void MainScreen::_dispose() {
     // 11. The window goes back to its normal mode, not waited for.
     if (_deps.window) {
         QPointer<services::WindowService> window = _deps.window;
+        // No captures: a coroutine lambda's captures die at its first suspension.
         auto normal = [](QPointer<services::WindowService> w) -> QCoro::Task<void> {
             if (w) co_await w->setWindowMode(services::WindowMode::normal);
         };

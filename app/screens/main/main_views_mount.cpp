@@ -56,7 +56,7 @@ using models::MainView;
 namespace {
 
 // The assistant's draft of a photographed plan, in the plan's own terms.
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<widgets::floor::PhotoDraftAnswer> readPlanPhoto(AssistantFactory make, QByteArray png, QStringList rooms) {
     const std::unique_ptr<services::AssistService> assistant = make();
     const services::AssistResult<services::PlanDraft> result =
@@ -101,11 +101,49 @@ QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
     return makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
 }
 
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> sendQuickReplyIfAlive(QPointer<IncomingController> controller, QString label) {
     if (!controller) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = controller->replies().sendQuickReply(std::move(label));
     co_await std::move(sending);
+}
+
+// The people work through the rooms part while it lives, else only attempted.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> afterPeopleIfAlive(QPointer<RoomStateActions> actions, QCoro::Task<bool> work) {
+    QCoro::Task<bool> running = std::move(work);
+    if (!actions) {
+        co_await RoomStateActions::attemptPeople(std::move(running));
+        co_return;
+    }
+    co_await actions->afterPeople(std::move(running));
+}
+
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> sendPicksIfAlive(QPointer<BoardPane> board, models::Selections picks, QString composeText) {
+    if (!board) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<void> sending = board->sendPicks(std::move(picks), std::move(composeText));
+    co_await std::move(sending);
+}
+
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<bool> setRoomButtonsIfAlive(QPointer<services::SignalRPageService> page, QStringList rooms, bool replace) {
+    if (!page) co_return false;
+    const services::BoardOps ops = services::boardOpsOf(*page);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> writing = services::setRoomButtons(ops, std::move(rooms), replace);
+    const bool written = co_await std::move(writing);
+    co_return written;
+}
+
+// The plan, then the register, while the hosting lives.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> reloadPlanAndDays(QPointer<PlanHosting> plan) {
+    if (!plan) co_return;
+    co_await plan->loadFloorPlan();
+    if (plan) co_await plan->loadStaffDays();
 }
 
 QWidget* roomsSurface(QPointer<MainScreen> screen);
@@ -195,13 +233,8 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
     hosting.account = FloorAccount::of(screen.pageService());
     hosting.people = &screen.rooms()->floorPeople();
     hosting.peopleContext = [actions] { return actions ? actions->peopleContext() : services::FloorPeopleContext{}; };
-    hosting.afterPeopleWork = [actions](QCoro::Task<bool> work) -> QCoro::Task<void> {
-        QCoro::Task<bool> running = std::move(work);
-        if (!actions) {
-            co_await RoomStateActions::attemptPeople(std::move(running));
-            co_return;
-        }
-        co_await actions->afterPeople(std::move(running));
+    hosting.afterPeopleWork = [actions](QCoro::Task<bool> work) {
+        return afterPeopleIfAlive(actions, std::move(work));
     };
     hosting.floor = [self] {
         FloorSnapshot floor;
@@ -219,25 +252,19 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
     hosting.patientButtons = [actions] {
         return actions ? actions->patientButtons() : QList<models::RoomStateButton>{};
     };
-    hosting.setRoomState = [actions](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
-        if (actions) co_await actions->setRoomState(std::move(room), std::move(state));
+    hosting.setRoomState = [actions](QString room, models::RoomStateButton state) {
+        return setRoomStateIfAlive(actions, std::move(room), std::move(state));
     };
     hosting.bookkeepingPlan = [actions] { return actions ? actions->bookkeepingPlan() : models::FloorPlan(); };
     // The board mounts after the views: both are looked up when used.
     hosting.board = [self] { return self && self->board() ? self->board()->board() : models::Board(); };
-    hosting.sendPicks = [self](models::Selections picks, QString composeText) -> QCoro::Task<void> {
-        const QPointer<BoardPane> board(self ? self->board() : nullptr);
-        if (!board) co_return;
-        QCoro::Task<void> sending = board->sendPicks(std::move(picks), std::move(composeText));
-        co_await std::move(sending);
+    hosting.sendPicks = [self](models::Selections picks, QString composeText) {
+        return sendPicksIfAlive(QPointer<BoardPane>(self ? self->board() : nullptr), std::move(picks),
+                                std::move(composeText));
     };
     // Rooms read from a photo of the plan become the board's room buttons.
-    hosting.setRoomButtons = [page](QStringList rooms, bool replace) -> QCoro::Task<bool> {
-        if (!page) co_return false;
-        const services::BoardOps ops = services::boardOpsOf(*page);
-        QCoro::Task<bool> writing = services::setRoomButtons(ops, std::move(rooms), replace);
-        const bool written = co_await std::move(writing);
-        co_return written;
+    hosting.setRoomButtons = [page](QStringList rooms, bool replace) {
+        return setRoomButtonsIfAlive(page, std::move(rooms), replace);
     };
     hosting.photoDraft = photoReader(screen.deps());
     hosting.incoming = [self]() -> std::optional<models::NotifySignalBroadcasted> {
@@ -274,11 +301,7 @@ ViewModesDeps MainViewsMount::modesDeps() {
     views.prefs = &screen.prefs();
     views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
     views.pushBoardScreen = [self] { pushBoardScreen(self); };
-    views.reloadFloor = [plan]() -> QCoro::Task<void> {
-        QPointer<PlanHosting> alive(plan);
-        co_await plan->loadFloorPlan();
-        if (alive) co_await plan->loadStaffDays();
-    };
+    views.reloadFloor = [plan] { return reloadPlanAndDays(plan); };
     return views;
 }
 
@@ -528,14 +551,7 @@ void MainViewsMount::applyDeviceOptions() {
     refreshHeader();
 }
 
-void MainViewsMount::reloadFloor() {
-    QPointer<PlanHosting> plan(_hosting);
-    [](QPointer<PlanHosting> plan) -> QCoro::Task<void> {
-        if (!plan) co_return;
-        co_await plan->loadFloorPlan();
-        if (plan) co_await plan->loadStaffDays();
-    }(plan);
-}
+void MainViewsMount::reloadFloor() { reloadPlanAndDays(QPointer<PlanHosting>(_hosting)); }
 
 void MainViewsMount::relayout() {
     if (_compact) _compact->setGeometry(_screen.rect());

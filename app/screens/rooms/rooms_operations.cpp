@@ -190,6 +190,7 @@ QCoro::Task<void> RoomsScreen::_renameRoom(QString oldName, QString newName) {
         if (page) {
             // The others date the page by its sending, so they are given what is
             // left of a running timer: it ends there when it ends here.
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             const QString sentId = renamedWireId(entry, buttons, page->netNow());
             const bool told =
                 co_await page->broadcastRoomState(_roomStateChannel, newName, sentId, entry.label(), alerts);
@@ -310,6 +311,7 @@ widgets::FloorViewInputs RoomsScreen::planInputs() {
                                 s._floorPeople);
         });
     };
+    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
     in.loadStatusLists = [self]() -> QCoro::Task<QList<models::StatusList>> {
         if (!self) return []() -> QCoro::Task<QList<models::StatusList>> { co_return {}; }();
         return self->_allStatusLists();

@@ -36,6 +36,17 @@
 
 namespace corvane::screens {
 
+namespace {
+
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, models::FloorPlan plan) {
+    if (!page) co_return false;
+    const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(plan));
+    co_return saved;
+}
+
+}  // namespace
+
 RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
                          platform::PreferenceStore& prefs, const services::AccountCurrent* account,
                          std::function<QWidget*()> makeBoard, widgets::PhotoDraft photoDraft, QWidget* parent)
@@ -48,12 +59,9 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
       _photoDraft(std::move(photoDraft)),
       _roomStateStore(prefs),
       _presenceStore(prefs),
-      _planSaver(
-          [page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) -> QCoro::Task<bool> {
-              if (!page) co_return false;
-              const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(plan));
-              co_return saved;
-          }) {
+      _planSaver([page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) {
+          return saveRoomsFloorPlan(page, std::move(plan));
+      }) {
     setObjectName(QStringLiteral("rooms-screen"));
     _floorPeople = services::floorPeopleOnPage(pageService, _presenceStore);
     QPointer<RoomsScreen> self(this);

@@ -35,8 +35,7 @@ QCoro::Task<bool> postActivity(platform::HttpClientPtr client, QString baseUrl, 
 
 namespace {
 
-// A plain function, not a capturing coroutine lambda: the captures of those do not
-// survive a suspension with this compiler.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> postWithIdentity(platform::HttpClientPtr client, QString baseUrl, ActivityIdentity identity,
                                    platform::PreferenceStore* store, QList<models::Json> events) {
     const std::optional<QString> jwt = identity.accessToken ? identity.accessToken() : std::nullopt;
@@ -47,6 +46,7 @@ QCoro::Task<bool> postWithIdentity(platform::HttpClientPtr client, QString baseU
     const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
     const QString token = *jwt;
     const QString selfHash = *hash;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> posting = postActivity(client, baseUrl, account, selfHash, std::move(events), token);
     const bool ok = co_await std::move(posting);
     co_return ok;

@@ -8,6 +8,7 @@ namespace corvane::services {
 
 namespace {
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<StoredSession> readSession(TokenRefresher* refresher, platform::CredentialStore* credentials,
                                        platform::PreferenceStore* prefs) {
     StoredSession session;

@@ -42,6 +42,7 @@ AudioPrimer::~AudioPrimer() { dispose(); }
 
 QCoro::Task<void> AudioPrimer::probe() {
     _player.setLooping(false);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> playing = _player.play(kProbeAsset);
     co_await std::move(playing);
 }

@@ -120,9 +120,11 @@ std::optional<QList<LayoutItemSet>> roomColumnWith(const models::Layout& board, 
 QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) {
     bool written = false;
     try {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::Layout>> reading = ops.mainLayout();
         const std::optional<models::Layout> board = co_await std::move(reading);
         if (!board) co_return false;
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<models::RoomStateConfig> configReading = ops.roomStateConfig();
         const models::RoomStateConfig config = co_await std::move(configReading);
         QStringList titles;
@@ -131,6 +133,7 @@ QCoro::Task<bool> setRoomButtons(BoardOps ops, QStringList names, bool replace) 
         const auto sets = roomColumnWith(*board, roomColumn, names, replace);
         if (!sets) co_return false;
         const QString id = board->layoutId();
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> writing = ops.replaceLayoutItemSets(id, *sets);
         written = co_await std::move(writing);
         if (written && ops.announceLayoutChanged) ops.announceLayoutChanged(id);

@@ -41,7 +41,9 @@ void logFailure(const char* reader, const QString& type, const QString& message)
 template <typename T>
 QCoro::Task<std::optional<T>> guarded(const char* name, const DeviceTelemetry::Reader<T>& reader) {
     try {
-        co_return std::optional<T>(co_await reader());
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        T got = co_await reader();
+        co_return std::optional<T>(std::move(got));
     } catch (const std::exception& e) {
         logFailure(name, typeName(typeid(e)), QString::fromUtf8(e.what()));
     } catch (...) {
@@ -103,7 +105,7 @@ int DeviceTelemetry::computeAppType(const QString& os, std::optional<double> sho
 
 QCoro::Task<Json> DeviceTelemetry::gather() {
     if (_cached) {
-        // A copy: co_return of a member lvalue would move the cache out.
+        // Copied first: co_return of a non-local moves it out of its owner.
         Json kept = *_cached;
         co_return kept;
     }

@@ -10,6 +10,7 @@ namespace corvane::services {
 
 namespace {
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<std::optional<QString>> freshen(TokenRefresher* refresher, platform::PreferenceStore* prefs,
                                             std::function<std::optional<QString>()> currentJwt,
                                             std::function<void(const QString&)> setJwt) {
@@ -21,6 +22,7 @@ QCoro::Task<std::optional<QString>> freshen(TokenRefresher* refresher, platform:
         DeviceStore device(*prefs);
         const auto id = co_await device.deviceId();
         if (id.ok()) {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             const QString deviceId = id.value();
             co_await refresher->exchangeIfNeeded(deviceId);
         }

@@ -40,7 +40,35 @@ std::unique_ptr<LanTransport> LanTransport::maybeCreate(Hooks hooks, Options opt
 }
 
 LanTransport::LanTransport(Hooks hooks, Options options)
-    : _h(std::move(hooks)), _options(std::move(options)), _timers(platform::timerSourceOr(_options.timers)) {}
+    : _h(std::move(hooks)),
+      _options(std::move(options)),
+      _discovery(std::make_unique<LanTransportDiscovery>(_discoveryLink(), _options,
+                                                         platform::timerSourceOr(_options.timers))) {}
+
+LanTransportDiscovery::Link LanTransport::_discoveryLink() {
+    LanTransportDiscovery::Link link;
+    link.disposed = [this] { return _disposed; };
+    link.dial = [this](QString address, std::chrono::milliseconds timeout) {
+        return dial(std::move(address), timeout);
+    };
+    link.keep = [this](const QString& address, LanSender* sender) { _storeSender(address, sender); };
+    link.heard = [this](const LanPeer& peer, bool fromBeacon) {
+        _peerTable.seen(peer);
+        _notifyPeersChanged();
+        if (fromBeacon) emit discoveredPeers(peer);
+    };
+    link.ageOut = [this] {
+        if (_peerTable.ageOut(_options.clock(), _liveAddresses())) _notifyPeersChanged();
+    };
+    link.senderAddresses = [this] {
+        QStringList addresses;
+        for (const auto& [address, sender] : _senders) addresses.append(address);
+        return addresses;
+    };
+    link.accountIdNow = _h.accountIdNow;
+    link.deviceId = _h.deviceId;
+    return link;
+}
 
 LanTransport::~LanTransport() {
     if (!_disposed) {
@@ -371,18 +399,10 @@ QCoro::Task<void> LanTransport::dispose() {
     const auto senders = std::move(_senders);
     _senders.clear();
     for (const auto& [address, sender] : senders) sender->close();
-    _dialling.clear();
+    _discovery->dispose();
     const auto dials = std::exchange(_dials, {});
     for (const QPointer<LanDial>& dial : dials)
         if (dial) dial->abort();
-    if (_cancelBeacon) std::exchange(_cancelBeacon, {})();
-    disconnect(this, &LanTransport::discoveredPeers, this, nullptr);
-    _discoverySubscribed = false;
-    if (_beaconSocket) {
-        _beaconSocket->close();
-        _beaconSocket->deleteLater();
-        _beaconSocket = nullptr;
-    }
     if (_server) {
         _server->close();
         _server->deleteLater();

@@ -22,6 +22,7 @@
 #include "services/lan/lan_key.h"
 #include "services/lan/lan_peer_table.h"
 #include "services/lan/lan_sender.h"
+#include "services/lan/lan_transport_discovery.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -34,7 +35,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <chrono>
 #include <functional>
@@ -126,24 +126,16 @@ public:
 
     QCoro::Task<void> dispose();
 
-    // Discovery.
-    void startBeacon();
-    void beaconTick();
-    void sendBeacon();
-    QByteArray beaconPayload() const;
-    std::optional<LanPeer> parseBeacon(QByteArrayView datagram, const QString& address, const QDateTime& at) const;
-    static bool shouldDial(const QString& ownDeviceId, const QString& peerDeviceId) {
-        return ownDeviceId != peerDeviceId;
-    }
+    // Discovery: beacons and sweeps (LanTransportDiscovery).
+    void startBeacon() { _discovery->startBeacon(); }
+    void beaconTick() { _discovery->beaconTick(); }
+    void sendBeacon() { _discovery->sendBeacon(); }
+    QByteArray beaconPayload() const { return _discovery->beaconPayload(); }
     // One sweep of the local /24 networks; never throws.
-    QCoro::Task<void> activate();
-    QStringList sweepCandidates();
-    void useRealSweep();
-    QSet<QString> dialledAddresses() const;
-    const QStringList& broadcastTargets() const { return _broadcastTargets; }
-    void refreshBroadcastTargets();
-    QStringList localIPv4();
-    LanInterfaceChoice sweepInterfaces();
+    QCoro::Task<void> activate() { return _discovery->activate(); }
+    void useRealSweep() { _discovery->useRealSweep(); }
+    QSet<QString> dialledAddresses() const { return _discovery->dialledAddresses(); }
+    const QStringList& broadcastTargets() const { return _discovery->broadcastTargets(); }
 
 signals:
     void peersChanged();
@@ -170,10 +162,7 @@ private:
     void _makeRoomFor(const QString& label);
     template <typename Seal>
     int _sendFrames(const Seal& seal, const QString& failurePrefix, const QString& signalId, QList<int>* keyIds);
-    QCoro::Task<void> _onDiscovered(LanPeer peer);
-    QCoro::Task<bool> _sweepDial(QString address);
-    void _onBeaconReadable();
-    void _logInterfaceOnce(const QString& line);
+    LanTransportDiscovery::Link _discoveryLink();
 
     Hooks _h;
     Options _options;
@@ -182,8 +171,6 @@ private:
     // Dials under way; dispose ends them so no wait outlives the transport.
     QList<QPointer<LanDial>> _dials;
     LanPeerTable _peerTable;
-    QSet<QString> _dialling;
-    int _beaconDials = 0;
     QHash<QString, int> _authFailures;
     QStringList _authFailureOrder;
     int _acceptedCount = 0;
@@ -191,16 +178,10 @@ private:
     std::vector<Inbound> _inbound;
     quint64 _nextInboundId = 0;
     QTcpServer* _server = nullptr;
-    QUdpSocket* _beaconSocket = nullptr;
-    std::shared_ptr<platform::TimerSource> _timers;
-    platform::TimerSource::Cancel _cancelBeacon;
-    bool _discoverySubscribed = false;
-    std::function<QStringList()> _sweepCandidatesFn = [] { return QStringList(); };
-    bool _realSweep = false;
     std::vector<std::pair<QString, LanSender*>> _senders;
-    QString _lastInterfaceLine;
-    QStringList _broadcastTargets;
     bool _peersChangedPending = false;
+    // Declared last, so it goes first, before the state its link reaches.
+    std::unique_ptr<LanTransportDiscovery> _discovery;
 };
 
 }  // namespace corvane::services

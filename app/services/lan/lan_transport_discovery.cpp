@@ -1,12 +1,14 @@
-// Discovery of LanTransport: beacons, the peer table, interface choice and sweeps.
+#include "services/lan/lan_transport_discovery.h"
 
 #include "services/lan/lan_beacon.h"
 #include "services/lan/lan_log.h"
+#include "services/lan/lan_sender.h"
 #include "services/lan/lan_transport.h"
 
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QUdpSocket>
 
 #include <exception>
 
@@ -22,8 +24,14 @@ QString discoveryBracketed(const QStringList& items) {
 
 }  // namespace
 
-void LanTransport::startBeacon() {
-    if (_disposed) throw LanBindError("transport disposed");
+LanTransportDiscovery::LanTransportDiscovery(Link link, const LanTransportOptions& options,
+                                             std::shared_ptr<platform::TimerSource> timers)
+    : _link(std::move(link)), _options(options), _timers(std::move(timers)) {}
+
+LanTransportDiscovery::~LanTransportDiscovery() = default;
+
+void LanTransportDiscovery::startBeacon() {
+    if (_link.disposed()) throw LanBindError("transport disposed");
     if (!_beaconSocket) {
         auto* socket = new QUdpSocket(this);
         if (!socket->bind(_options.bindAddress, quint16(_options.port), QAbstractSocket::DefaultForPlatform)) {
@@ -31,58 +39,52 @@ void LanTransport::startBeacon() {
             delete socket;
             throw LanBindError(error.toStdString());
         }
-        connect(socket, &QUdpSocket::readyRead, this, &LanTransport::_onBeaconReadable);
+        connect(socket, &QUdpSocket::readyRead, this, &LanTransportDiscovery::_onBeaconReadable);
         connect(socket, &QUdpSocket::errorOccurred, this, [socket] {
             discoveryLine(QStringLiteral("[LanTransport] beacon socket error: ") + socket->errorString());
         });
         _beaconSocket = socket;
-    }
-    if (!_discoverySubscribed) {
-        _discoverySubscribed = true;
-        // Each peer is dialled on a later turn, as a stream listener would hear it.
-        connect(this, &LanTransport::discoveredPeers, this, [this](const LanPeer& peer) {
-            QTimer::singleShot(0, this, [this, peer] { auto task = _onDiscovered(peer); });
-        });
     }
     if (_cancelBeacon) _cancelBeacon();
     _cancelBeacon = _timers->start(_options.beaconInterval, true, [this] { beaconTick(); });
     beaconTick();
 }
 
-void LanTransport::_onBeaconReadable() {
+void LanTransportDiscovery::_onBeaconReadable() {
     while (_beaconSocket && _beaconSocket->hasPendingDatagrams()) {
         // One byte more than a beacon may hold, so an overlong datagram is seen as such.
         const QNetworkDatagram datagram = _beaconSocket->receiveDatagram(LanBeacon::kMaxLength + 1);
-        if (_disposed) return;
+        if (_link.disposed()) return;
         const QString address = datagram.senderAddress().isNull()
                                     ? QString()
                                     : QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
         const std::optional<LanPeer> peer = parseBeacon(datagram.data(), address, _options.clock());
         if (!peer || address.isEmpty()) continue;
-        _peerTable.seen(*peer);
-        _notifyPeersChanged();
-        emit discoveredPeers(*peer);
+        _link.heard(*peer, true);
+        // Each peer is dialled on a later turn, as a stream listener would hear it.
+        QTimer::singleShot(0, this, [this, found = *peer] { auto task = _onDiscovered(found); });
     }
 }
 
-void LanTransport::beaconTick() {
-    if (_disposed) return;
+void LanTransportDiscovery::beaconTick() {
+    if (_link.disposed()) return;
     refreshBroadcastTargets();
     sendBeacon();
 }
 
-QByteArray LanTransport::beaconPayload() const {
-    return LanBeacon::payload(_h.accountIdNow ? _h.accountIdNow() : QString(), _h.deviceId, _options.port);
+QByteArray LanTransportDiscovery::beaconPayload() const {
+    return LanBeacon::payload(_link.accountIdNow ? _link.accountIdNow() : QString(), _link.deviceId, _options.port);
 }
 
-std::optional<LanPeer> LanTransport::parseBeacon(QByteArrayView datagram, const QString& address,
-                                                 const QDateTime& at) const {
-    return LanBeacon::parse(datagram, address, at, _h.accountIdNow ? _h.accountIdNow() : QString(), _h.deviceId);
+std::optional<LanPeer> LanTransportDiscovery::parseBeacon(QByteArrayView datagram, const QString& address,
+                                                          const QDateTime& at) const {
+    return LanBeacon::parse(datagram, address, at, _link.accountIdNow ? _link.accountIdNow() : QString(),
+                            _link.deviceId);
 }
 
-void LanTransport::sendBeacon() {
-    if (_disposed) return;
-    if (_peerTable.ageOut(_options.clock(), _liveAddresses())) _notifyPeersChanged();
+void LanTransportDiscovery::sendBeacon() {
+    if (_link.disposed()) return;
+    _link.ageOut();
     if (!_beaconSocket) return;
     const QByteArray payload = beaconPayload();
     for (const QString& target : _broadcastTargets) {
@@ -93,10 +95,10 @@ void LanTransport::sendBeacon() {
     }
 }
 
-QCoro::Task<void> LanTransport::_onDiscovered(LanPeer peer) {
-    QPointer<LanTransport> self(this);
-    if (_disposed || dialledAddresses().contains(peer.address) || !peer.deviceId ||
-        !shouldDial(_h.deviceId, *peer.deviceId))
+QCoro::Task<void> LanTransportDiscovery::_onDiscovered(LanPeer peer) {
+    QPointer<LanTransportDiscovery> self(this);
+    if (_link.disposed() || dialledAddresses().contains(peer.address) || !peer.deviceId ||
+        !shouldDial(_link.deviceId, *peer.deviceId))
         co_return;
     // Beacons are not authenticated: a forger may name many addresses, so only a few dials run at once.
     if (_beaconDials >= _options.maxBeaconDials) co_return;
@@ -104,14 +106,15 @@ QCoro::Task<void> LanTransport::_onDiscovered(LanPeer peer) {
     _dialling.insert(peer.address);
     ++_beaconDials;
     const QString address = peer.address;
-    LanSender* sender = co_await dial(address);
+    const std::chrono::milliseconds timeout = _options.dialTimeout;
+    LanSender* sender = co_await _link.dial(address, timeout);
     if (!self) {
         delete sender;
         co_return;
     }
     --_beaconDials;
     _dialling.remove(address);
-    if (_disposed) {
+    if (_link.disposed()) {
         delete sender;
         co_return;
     }
@@ -119,19 +122,18 @@ QCoro::Task<void> LanTransport::_onDiscovered(LanPeer peer) {
         discoveryLine(QStringLiteral("[LanTransport] dial failed: ") + address);
         co_return;
     }
-    _storeSender(address, sender);
-    _peerTable.seen(LanPeer{address, peer.deviceId, _options.clock()});
-    _notifyPeersChanged();
+    _link.keep(address, sender);
+    _link.heard(LanPeer{address, peer.deviceId, _options.clock()}, false);
 }
 
-QSet<QString> LanTransport::dialledAddresses() const {
+QSet<QString> LanTransportDiscovery::dialledAddresses() const {
     QSet<QString> addresses;
-    for (const auto& [address, sender] : _senders) addresses.insert(address);
+    for (const QString& address : _link.senderAddresses()) addresses.insert(address);
     for (const QString& address : _dialling) addresses.insert(address);
     return addresses;
 }
 
-LanInterfaceChoice LanTransport::sweepInterfaces() {
+LanInterfaceChoice LanTransportDiscovery::sweepInterfaces() {
     const QList<LanInterface> listed = _options.interfaces ? _options.interfaces() : QList<LanInterface>();
     const std::optional<QString> route =
         LanInterfaces::defaultRouteInterface(_options.routeText ? _options.routeText() : std::nullopt);
@@ -140,21 +142,21 @@ LanInterfaceChoice LanTransport::sweepInterfaces() {
     return choice;
 }
 
-void LanTransport::_logInterfaceOnce(const QString& text) {
+void LanTransportDiscovery::_logInterfaceOnce(const QString& text) {
     if (text == _lastInterfaceLine) return;
     _lastInterfaceLine = text;
     discoveryLine(QStringLiteral("[LanTransport] ") + text);
 }
 
-QStringList LanTransport::localIPv4() {
+QStringList LanTransportDiscovery::localIPv4() {
     QStringList addresses;
     for (const LanInterface& iface : sweepInterfaces().interfaces) addresses.append(iface.ipv4);
     return addresses;
 }
 
-QStringList LanTransport::sweepCandidates() { return LanInterfaces::sweepCandidates(localIPv4()); }
+QStringList LanTransportDiscovery::sweepCandidates() { return LanInterfaces::sweepCandidates(localIPv4()); }
 
-void LanTransport::refreshBroadcastTargets() {
+void LanTransportDiscovery::refreshBroadcastTargets() {
     QStringList targets;
     if (_realSweep) {
         try {
@@ -170,36 +172,35 @@ void LanTransport::refreshBroadcastTargets() {
     if (changed) discoveryLine(QStringLiteral("[LanTransport] beacon targets: ") + discoveryBracketed(targets));
 }
 
-void LanTransport::useRealSweep() {
+void LanTransportDiscovery::useRealSweep() {
     _realSweep = true;
     _sweepCandidatesFn = [this] { return sweepCandidates(); };
     beaconTick();
 }
 
-QCoro::Task<bool> LanTransport::_sweepDial(QString address) {
-    QPointer<LanTransport> self(this);
-    if (_disposed || _dialling.contains(address)) co_return false;
+QCoro::Task<bool> LanTransportDiscovery::_sweepDial(QString address) {
+    QPointer<LanTransportDiscovery> self(this);
+    if (_link.disposed() || _dialling.contains(address)) co_return false;
     _dialling.insert(address);
     const std::chrono::milliseconds timeout = _options.sweepDialTimeout;
-    LanSender* sender = co_await dial(address, timeout);
+    LanSender* sender = co_await _link.dial(address, timeout);
     if (!self) {
         delete sender;
         co_return false;
     }
     _dialling.remove(address);
     if (!sender) co_return false;
-    if (_disposed) {
+    if (_link.disposed()) {
         delete sender;
         co_return false;
     }
-    _storeSender(address, sender);
-    _peerTable.seen(LanPeer{address, std::nullopt, _options.clock()});
-    _notifyPeersChanged();
+    _link.keep(address, sender);
+    _link.heard(LanPeer{address, std::nullopt, _options.clock()}, false);
     co_return true;
 }
 
-QCoro::Task<void> LanTransport::activate() {
-    QPointer<LanTransport> self(this);
+QCoro::Task<void> LanTransportDiscovery::activate() {
+    QPointer<LanTransportDiscovery> self(this);
     try {
         const QStringList candidates = _sweepCandidatesFn();
         const QSet<QString> dialled = dialledAddresses();
@@ -217,7 +218,7 @@ QCoro::Task<void> LanTransport::activate() {
                 const bool gained = co_await std::move(task);
                 if (gained) ++found;
             }
-            if (!self || self->_disposed) co_return;
+            if (!self || self->_link.disposed()) co_return;
         }
         discoveryLine(QStringLiteral("[LanTransport] sweep done: candidates=%1 dialled=%2 skipped=%3 found=%4")
                           .arg(candidates.size())
@@ -226,6 +227,16 @@ QCoro::Task<void> LanTransport::activate() {
                           .arg(found));
     } catch (const std::exception& e) {
         discoveryLine(QStringLiteral("[LanTransport] activation skipped: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void LanTransportDiscovery::dispose() {
+    _dialling.clear();
+    if (_cancelBeacon) std::exchange(_cancelBeacon, {})();
+    if (_beaconSocket) {
+        _beaconSocket->close();
+        _beaconSocket->deleteLater();
+        _beaconSocket = nullptr;
     }
 }
 

@@ -9,8 +9,7 @@ QDateTime ChannelListCache::_now() const { return _clock ? _clock() : QDateTime:
 
 QCoro::Task<QList<models::ChannelItem>> ChannelListCache::channelItems() {
     if (_cache && _cacheAt && _cacheAt->msecsTo(_now()) < kMaxAge.count()) {
-        // A copy: QCoro moves from any non-const lvalue handed to co_return, which
-        // would empty the kept list after its first reader.
+        // Copied first: co_return of a non-local moves it out of its owner.
         QList<models::ChannelItem> kept = *_cache;
         co_return kept;
     }

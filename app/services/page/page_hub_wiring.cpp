@@ -19,25 +19,25 @@ using models::Json;
 
 namespace {
 
-// Coroutines below are plain functions: the captures of a capturing coroutine
-// lambda do not survive a suspension with this compiler.
-
 QCoro::Task<std::optional<QString>> readyToken(std::optional<QString> token) { co_return token; }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<QList<models::ChannelItem>> queryChannelList(SignalRPageService* service) {
     const QString account = service->session().envelopeAccountId();
     const QString token = service->jwt().value_or(QString());
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QList<models::ChannelItem>> query = service->queries().channelItems(account, token);
     QList<models::ChannelItem> list = co_await std::move(query);
     co_return list;
 }
 
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::LifeWatch life, QString deviceId) {
     const Session& session = service->session();
     const QString account = session.envelopeAccountId();
     const QString tenant = session.tenantOrDefault();
     const QString token = service->jwt().value_or(QString());
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QString> query = service->queries().deviceName(account, deviceId, token, tenant);
     QString name = co_await std::move(query);
     // The page service names senders from its own map; the book only decides when to ask.
@@ -45,12 +45,13 @@ QCoro::Task<QString> lookUpDeviceName(SignalRPageService* service, platform::Lif
     co_return name;
 }
 
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int messageType, int application) {
     Json envelope = service->envelope(newCommandId(), messageType);
     envelope["Application"] = application;
     Json command = withEnvelope(std::move(own), envelope);
     const QString token = service->jwt().value_or(QString());
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> posting = service->commands().post(std::move(command), token);
     const bool ok = co_await std::move(posting);
     co_return ok;
@@ -60,6 +61,7 @@ QCoro::Task<bool> postDeviceCommand(SignalRPageService* service, Json own, int m
 QCoro::Task<void> finishRecorder(std::unique_ptr<ActivityRecorder> recorder, platform::HttpClientPtr client,
                                  std::shared_ptr<int> running) {
     ++*running;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> flushing = recorder->flushAndDispose();
     co_await std::move(flushing);
     recorder.reset();
@@ -244,9 +246,11 @@ QCoro::Task<QString> PageHubWiring::prepareSession(QString deviceId, QString fal
 
 QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QString fallbackAccount, QString token) {
     const platform::LifeWatch life = _life.watch();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QString> preparing = prepareSession(deviceId, fallbackAccount, token);
     const QString account = co_await std::move(preparing);
     if (!life.alive()) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> starting = _hub.connect(deviceId, email, account);
     co_await std::move(starting);
     if (!life.alive()) co_return;
@@ -297,6 +301,7 @@ void PageHubWiring::dispose() {
 
 QCoro::Task<void> PageHubWiring::sendHeartbeat() {
     if (!_heartbeat) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = _heartbeat->sendHeartbeat();
     co_await std::move(sending);
 }
@@ -397,6 +402,7 @@ QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
             co_return;
     }
     ChannelFetch fetch = _fetchChannels;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<QList<models::ChannelItem>> fetching = fetch();
     const QList<models::ChannelItem> list = co_await std::move(fetching);
     if (!life.alive() || list.isEmpty()) co_return;

@@ -1,5 +1,7 @@
 #include "services/page/page_ops.h"
 
+#include "services/people/page_floor_people.h"
+
 #include <stdexcept>
 
 namespace corvane::services {
@@ -11,8 +13,10 @@ namespace {
 }
 
 // The configuration, or an error when the backend gave no answer.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<models::RoomStateConfig> requiredRoomStateConfig(SignalRPageService* service) {
     if (!service) unreadable("the room-state configuration");
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::RoomStateConfig>> reading = service->settingsLayouts().roomStateConfigChecked();
     const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
     if (!config) unreadable("the room-state configuration");
@@ -81,12 +85,8 @@ DemoSeeder demoSeederOf(SignalRPageService& service, ThemeStore& themes, SoundSt
 
 FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {
     const QPointer<SignalRPageService> s(&service);
-    FloorPeople::Broadcast broadcast = [s](std::optional<QString> channelId,
-                                           models::Presence presence) -> QCoro::Task<bool> {
-        if (!s) co_return false;
-        QCoro::Task<bool> sending = s->broadcastPresence(std::move(channelId), std::move(presence));
-        const bool sent = co_await std::move(sending);
-        co_return sent;
+    FloorPeople::Broadcast broadcast = [s](std::optional<QString> channelId, models::Presence presence) {
+        return broadcastPresenceIfServiceAlive(s, std::move(channelId), std::move(presence));
     };
     FloorPeople::Clock netNow = [s] { return s ? s->netNow() : models::Timestamp::now(); };
     return FloorPeople(std::move(broadcast), store, std::move(netNow));

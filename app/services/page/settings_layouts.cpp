@@ -254,6 +254,7 @@ QCoro::Task<bool> SettingsLayouts::saveStatusLists(QList<models::StatusList> lis
 QCoro::Task<bool> SettingsLayouts::saveRoomStateList(QList<models::RoomStateButton> states,
                                                      std::optional<QString> channelId,
                                                      std::optional<QString> roomColumnTitle) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QList<models::LayoutItemSet> sets{models::roomStatesItemSet(states, channelId, roomColumnTitle)};
     const Saved saved = co_await _save(SettingsKind::roomStates(), std::move(sets), false);
     co_return saved.ok;
@@ -261,6 +262,7 @@ QCoro::Task<bool> SettingsLayouts::saveRoomStateList(QList<models::RoomStateButt
 
 QCoro::Task<bool> SettingsLayouts::saveQuickReplies(QStringList labels, QMap<QString, bool> goingOverrides,
                                                     QSet<QString> read) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QList<models::LayoutItemSet> sets{models::quickRepliesItemSet(labels, goingOverrides, read)};
     const platform::LifeWatch life = _link.life;
     const Saved saved = co_await _save(SettingsKind::quickReplies(), std::move(sets), false);

@@ -81,6 +81,7 @@ QCoro::Task<FloorPeople::Added> FloorPeople::addPatient(FloorPeopleContext conte
     const int number = models::nextPatientNumber(context.people.values());
     const models::Timestamp now = _netNow();
     const auto arrived = buttonWithId(context.patientButtons, kArrived);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const Presence patient(models::PresenceKind::patient, number, QString(), room, now, now, false,
                            arrived ? std::optional<QString>(arrived->id()) : std::nullopt,
                            arrived ? arrived->label() : QString());
@@ -139,6 +140,7 @@ QCoro::Task<bool> FloorPeople::markStaff(FloorPeopleContext context, QString nam
 }
 
 QCoro::Task<bool> FloorPeople::markStaffState(FloorPeopleContext context, QString name, RoomStateButton state) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QString mark = state.label();
     const bool ok = co_await markStaff(context, name, mark);
     co_return ok;
@@ -175,6 +177,7 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::sendStored(const FloorPeopleContext&
     const platform::PrefStatus stored = _store.put(presence);
     if (!stored) throw PresenceStoreError(QStringLiteral("presence not stored: ") + stored.error().message);
     if (context.onLocalPresence) context.onLocalPresence(presence);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> broadcasting = _broadcast(context.roomStateChannelId, presence);
     const bool ok = co_await std::move(broadcasting);
 
@@ -192,6 +195,7 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::sendStored(const FloorPeopleContext&
                 changes.state = withStaff->id();
                 changes.stateLabel = withStaff->label();
                 changes.movedAt = _netNow();
+                // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
                 const Presence joined = patient.copyWith(changes);
                 const std::optional<Presence> was = patient;
                 co_await sendStored(context, joined, was, std::nullopt);
@@ -268,6 +272,7 @@ QCoro::Task<void> FloorPeople::setRoomTo(const FloorPeopleContext& context, QStr
         context.stateButtonsFor ? context.stateButtonsFor(room) : QList<RoomStateButton>();
     const auto button = buttonWithId(offered, stateId);
     if (!button || !context.setRoomState) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> setting = context.setRoomState(room, *button);
     co_await std::move(setting);
 }

@@ -6,18 +6,15 @@
 
 namespace corvane::services {
 
-namespace {
-
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> broadcastPresenceIfServiceAlive(QPointer<SignalRPageService> pages, std::optional<QString> channel,
                                                   models::Presence presence) {
     if (!pages) co_return false;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> sending = pages->broadcastPresence(std::move(channel), std::move(presence));
     const bool ok = co_await std::move(sending);
     co_return ok;
 }
-
-}  // namespace
 
 std::shared_ptr<FloorPeople> floorPeopleOnPage(SignalRPageService& pageService, PresenceStore& store) {
     const QPointer<SignalRPageService> pages(&pageService);

@@ -6,12 +6,21 @@
 
 #include "services/people/floor_people.h"
 
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 namespace corvane::services {
 
 class SignalRPageService;
 
 std::shared_ptr<FloorPeople> floorPeopleOnPage(SignalRPageService& pageService, PresenceStore& store);
+
+// A presence page through the service; "not sent" once the service is gone.
+QCoro::Task<bool> broadcastPresenceIfServiceAlive(QPointer<SignalRPageService> pages, std::optional<QString> channel,
+                                                  models::Presence presence);
 
 }  // namespace corvane::services

@@ -108,8 +108,10 @@ DemoSeeder::DemoSeeder(DemoBoardOps boards, SettingsOps settings, ThemeStore& th
       _device(device) {}
 
 QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString channelId) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::Layout>> boardRead = _boards.layoutForChannel(channelId);
     const std::optional<models::Layout> board = co_await std::move(boardRead);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::Layout>> emergencyRead = _boards.emergencyLayout();
     const std::optional<models::Layout> emergency = co_await std::move(emergencyRead);
 
@@ -118,6 +120,7 @@ QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString chan
     report.steps.append(step);
     step = co_await roomStatesStep(seed);
     report.steps.append(step);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> repliesSaving = _settings.saveQuickReplies(seed.quickReplies);
     const bool repliesSaved = co_await std::move(repliesSaving);
     report.steps.append(outcome(QStringLiteral("Quick replies"), repliesSaved));
@@ -128,6 +131,7 @@ QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString chan
     step = co_await channelStep(seed);
     report.steps.append(step);
     const models::FloorPlan plan = models::demoFloorLayout(seed);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> planSaving = _settings.saveFloorPlan(plan);
     const bool planSaved = co_await std::move(planSaving);
     report.steps.append(outcome(QStringLiteral("Floor plan"), planSaved));
@@ -147,6 +151,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::buttonsStep(const DemoSeed& seed, std::opt
             result.detail = QStringLiteral("The buttons could not be merged (") + refusalName(*merged.refusal) +
                             QStringLiteral(").");
         } else {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> writing = _boards.replaceLayoutItemSets(board->layoutId(), merged.itemSets);
             const bool written = co_await std::move(writing);
             result = outcome(result.title, written);
@@ -160,11 +165,13 @@ QCoro::Task<DemoSeedStep> DemoSeeder::roomStatesStep(const DemoSeed& seed) {
     std::exception_ptr failure;
     bool written = false;
     try {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<models::RoomStateConfig>> reading = _settings.roomStateConfig();
         const std::optional<models::RoomStateConfig> config = co_await std::move(reading);
         // Saving without the configured channel and column would erase them.
         if (!config) throw std::runtime_error("The room-state settings could not be read.");
         const QList<RoomStateButton> buttons = demoRoomStates(seed, config->buttons());
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = _settings.saveRoomStateList(buttons, config->channel(), config->roomColumnTitle());
         written = co_await std::move(saving);
     } catch (...) {
@@ -180,11 +187,13 @@ QCoro::Task<DemoSeedStep> DemoSeeder::listsStep(const DemoSeed& seed) {
     std::exception_ptr failure;
     bool written = false;
     try {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<std::optional<QList<StatusList>>> reading = _settings.statusLists();
         const std::optional<QList<StatusList>> existing = co_await std::move(reading);
         // Rebuilding from nothing would drop the account's own lists.
         if (!existing) throw std::runtime_error("The status lists could not be read.");
         const QList<StatusList> lists = demoStatusLists(seed, *existing);
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = _settings.saveStatusLists(lists);
         written = co_await std::move(saving);
     } catch (...) {
@@ -200,6 +209,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::emergencyStep(const DemoSeed& seed, std::o
                         QStringLiteral("Could not read the emergency buttons.")};
     if (emergency && !emergency->layoutId().isEmpty()) {
         const QList<LayoutItemSet> sets = demoEmergencySets(seed, *emergency);
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> writing = _boards.replaceLayoutItemSets(emergency->layoutId(), sets);
         const bool written = co_await std::move(writing);
         result = outcome(result.title, written);
@@ -211,6 +221,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::channelStep(const DemoSeed& seed) {
     DemoSeedStep result{seed.channelName + QStringLiteral(" channel"), true, {}};
     std::exception_ptr failure;
     try {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<QList<models::ChannelItem>> listing = _boards.channelItems();
         const QList<models::ChannelItem> channels = co_await std::move(listing);
         bool exists = false;
@@ -219,6 +230,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::channelStep(const DemoSeed& seed) {
         if (exists) {
             result.detail = QStringLiteral("Already there.");
         } else {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<bool> creating = _boards.createChannel(seed.channelName);
             const bool created = co_await std::move(creating);
             if (!created) {
@@ -242,14 +254,21 @@ QCoro::Task<void> DemoSeeder::applyDevice(models::DemoDeviceSettings settings, Q
     const auto note = [&failures](const platform::PrefStatus& status) {
         if (!status) failures.append(status.error().message);
     };
-    note(co_await _themes.setPack(settings.themePack));
-    note(co_await _sounds.setPack(settings.soundPack));
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus themeStored = co_await _themes.setPack(settings.themePack);
+    note(themeStored);
+    const platform::PrefStatus soundStored = co_await _sounds.setPack(settings.soundPack);
+    note(soundStored);
     if (!channelId.isEmpty()) note(_presets.setPreset(channelId, settings.layoutPreset));
-    note(co_await _device.setSimpleMode(false));
+    const platform::PrefStatus simpleStored = co_await _device.setSimpleMode(false);
+    note(simpleStored);
     const models::MainView view = models::parseMainView(settings.mainView);
-    note(co_await _device.setMainView(view));
-    note(co_await _device.setAlertVolume(settings.alertVolume));
-    note(co_await _device.setQuickRepliesShown(true));
+    const platform::PrefStatus viewStored = co_await _device.setMainView(view);
+    note(viewStored);
+    const platform::PrefStatus volumeStored = co_await _device.setAlertVolume(settings.alertVolume);
+    note(volumeStored);
+    const platform::PrefStatus repliesStored = co_await _device.setQuickRepliesShown(true);
+    note(repliesStored);
     if (!failures.isEmpty())
         throw std::runtime_error(("Settings not saved: " + failures.join(QStringLiteral("; "))).toStdString());
 }

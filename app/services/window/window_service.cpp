@@ -66,7 +66,9 @@ void WindowService::setState(const DesktopWindowState& state) {
 QCoro::Task<QList<QRectF>> WindowService::visibleAreas() {
     std::exception_ptr failure;
     try {
-        co_return co_await bounded(_ops->visibleDisplayAreas(), "visibleDisplayAreas");
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QList<QRectF> areas = co_await bounded(_ops->visibleDisplayAreas(), "visibleDisplayAreas");
+        co_return areas;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -93,7 +95,9 @@ QCoro::Task<bool> WindowService::setWindowMode(WindowMode mode) {
     // it touches the window.
     _requestedMode = mode;
     auto turn = co_await _modeQueue.enter(platform::TaskChain::Start::nextTurn);
-    co_return co_await changeWindowMode(mode);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const bool changed = co_await changeWindowMode(mode);
+    co_return changed;
 }
 
 QCoro::Task<bool> WindowService::changeWindowMode(WindowMode target) {
@@ -114,6 +118,7 @@ QCoro::Task<bool> WindowService::changeWindowMode(WindowMode target) {
         failure = std::current_exception();
     }
     if (failure) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const ErrorDescription e = describeError(failure);
         result = co_await recover(change, e.message);
     }
@@ -227,8 +232,7 @@ QCoro::Task<QRectF> WindowService::applyWindowBounds(QRectF wanted) {
 }
 
 QCoro::Task<void> WindowService::pinWindow(bool pin) {
-    // Awaited values go to named locals first: GCC 12 leaks a co_await temporary
-    // that is still alive when the statement throws.
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     if (pin) {
         const bool minimized = co_await bounded(_ops->isMinimized(), "isMinimized");
         if (minimized) co_return;

@@ -6,6 +6,7 @@
 
 #include "models/core/shared_record.h"
 #include "models/layout/packs.h"
+#include "ui/theme/theme_packs.h"
 
 #include <QBrush>
 #include <QColor>
@@ -186,12 +187,5 @@ public:
 
     bool isDim() const;
 };
-
-// The constant theme of a pack; the same object on every call.
-const AppTheme& themeFor(models::ThemePack pack);
-// The fallback theme.
-const AppTheme& classicDimTheme();
-// The colours every pack shares, for code that has no theme at hand.
-const AppMarks& sharedMarks();
 
 }  // namespace corvane::ui

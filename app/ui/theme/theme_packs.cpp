@@ -1,6 +1,8 @@
 // The four packs' colours. Dim packs are dark (light text on dark surfaces),
 // daylight packs light; each keeps the roles of the theme's fields.
 
+#include "ui/theme/theme_packs.h"
+
 #include "ui/theme/app_theme.h"
 
 namespace corvane::ui {

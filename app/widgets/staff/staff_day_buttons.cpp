@@ -26,6 +26,7 @@ QList<StaffDayChip> staffDayChips(StaffDayStatus status) {
 
 namespace {
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<> askAway(QPointer<QWidget> context, QString name, models::Timestamp now, QStringList reasons,
                       StaffAwayHandler onAway) {
     if (!context) co_return;

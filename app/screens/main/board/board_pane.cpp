@@ -48,7 +48,7 @@ void applyButtonSpec(widgets::CorvButton* button, const widgets::BoardButtonSpec
     button->setAutoSize(spec.autoSize);
 }
 
-// Arguments live in the coroutine's frame.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> loadAgain(QPointer<MainLayoutController> controller) {
     if (controller) co_await controller->_loadMainLayout();
 }
@@ -367,6 +367,7 @@ QCoro::Task<void> BoardPane::sendPicks(models::Selections picks, QString compose
     refreshPicks();
     if (_layout->preset() == models::LayoutPreset::dynamicFlow) refreshBoard();
     refreshActions();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> sending = _sender->_send();
     co_await std::move(sending);
 }

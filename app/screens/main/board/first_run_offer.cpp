@@ -63,6 +63,7 @@ QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
     const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
     bool replaced = false;
     if (!merge.refusal) {
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
         replaced = co_await page->layouts().replaceLayoutItemSets(layoutId, sets);

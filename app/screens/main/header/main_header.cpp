@@ -147,6 +147,7 @@ QCoro::Task<void> MainHeader::_openChannelPicker(QPointer<MainShell> screen) {
     QList<models::ChannelItem> offered;
     for (const auto& item : items)
         if (item.active() && !deletedHere.contains(item.channelId())) offered << item;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QSet<QString> selected = page.session().selectionSet();
     const std::optional<QSet<QString>> chosen = co_await askListenChannels(&screen->widget(), offered, selected);
     if (!chosen || !screen) co_return;
@@ -181,6 +182,7 @@ QCoro::Task<void> MainHeader::openSendChannelPicker() {
         note(*screen, QStringLiteral("No channels available to send on. Pick one under “Listen on channels”."), kNote);
         co_return;
     }
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const std::optional<QString> current = page.sendChannelId();
     const std::optional<QString> chosen = co_await askSendChannel(&screen->widget(), candidates, current);
     if (!chosen || !screen || !screen->isShown()) co_return;

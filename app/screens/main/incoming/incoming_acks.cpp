@@ -19,6 +19,13 @@ void logGone() {
                                     "outlived its session and its RETRY was pressed.";
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<bool> acknowledgeVia(services::SignalRPageService* service, models::AckCommand command) {
+    if (!service) co_return false;
+    const bool ok = co_await service->acknowledge(command.channelId, command.signalId, command.expectedVersion);
+    co_return ok;
+}
+
 }  // namespace
 
 IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageService* pageService,
@@ -27,11 +34,7 @@ IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageServi
     services::SignalRPageService* service = pageService;
     services::SignalStore* store = signalStore;
     _poster = std::make_unique<services::AckPoster>(
-        [service](models::AckCommand command) -> QCoro::Task<bool> {
-            if (!service) co_return false;
-            const bool ok = co_await service->acknowledge(command.channelId, command.signalId, command.expectedVersion);
-            co_return ok;
-        },
+        [service](models::AckCommand command) { return acknowledgeVia(service, std::move(command)); },
         [store](const QString& signalId) { return store && store->isAcked(signalId); });
     connect(_poster.get(), &services::AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
 }

@@ -44,6 +44,7 @@ void IncomingAlerts::dispose() {
     _repeat->cancel();
     if (_toasts && _toasts->ready()) {
         // The clear outlives this object: the service is handed to it.
+        // No captures: a coroutine lambda's captures die at its first suspension.
         auto clearing = [](std::unique_ptr<services::DesktopToastService> toasts) -> QCoro::Task<void> {
             co_await toasts->clearAll();
         };
@@ -184,6 +185,7 @@ void IncomingAlerts::startToasts() {
     _toasts->onTap = [self] {
         if (self) runIncomingStep(self->restoreWindowFromToast());
     };
+    // No captures: a coroutine lambda's captures die at its first suspension.
     auto starting = [](QPointer<IncomingAlerts> self, services::DesktopToastService* toasts) -> QCoro::Task<void> {
         const bool ready = co_await toasts->init();
         if (ready && self && self->_toasts.get() == toasts) co_await toasts->clearAll();
@@ -223,6 +225,7 @@ QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
         if (!self) co_return;
         const bool withMessage = co_await device.notificationShowMessage();
         if (!self || !_pages.mounted() || !_toasts) co_return;
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QMap<QString, QString> channelNames = names.ok() ? names.value() : QMap<QString, QString>();
         const bool emergency = _pages.isEmergency(page);
         co_await _toasts->showSignal(page, channelNames, emergency, withMessage);

@@ -139,6 +139,7 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     runIncomingStep(_alerts->playAlert(page));
     const bool fullDesktop = !_hooks.fullDesktop || _hooks.fullDesktop();
     const bool suppress = emergency && !_d.touchLook && (!fullDesktop || showsPanel());
+    // No captures: a coroutine lambda's captures die at its first suspension.
     auto toastThenRaise = [](QPointer<IncomingAlerts> alerts, NotifySignalBroadcasted page,
                              bool suppress) -> QCoro::Task<void> {
         co_await alerts->maybeShowToast(page);

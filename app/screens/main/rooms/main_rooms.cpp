@@ -88,12 +88,14 @@ void MainRooms::_refreshPickupMeanings() {
 
 QCoro::Task<void> MainRooms::peopleFromSentSignal(QString message, QStringList values) {
     _refreshPickupMeanings();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> acting = _patients->peopleFromSentSignal(message, values);
     co_await std::move(acting);
 }
 
 QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page) {
     _refreshPickupMeanings();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> taking = _patients->pickUpFromPage(page);
     co_await std::move(taking);
 }
@@ -115,6 +117,7 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
         presence = models::Presence(models::PresenceKind::staff, 0, target->staff, std::nullopt, now, now);
     }
     const services::FloorPeopleContext context = _actions->peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
     co_await _actions->afterPeople(std::move(moving));
     if (!self) co_return std::nullopt;

@@ -22,17 +22,6 @@ using models::Presence;
 using models::RoomStateButton;
 using models::RoomStateEntry;
 
-namespace {
-
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
-QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> self, QString room, RoomStateButton state) {
-    if (!self) co_return;
-    QCoro::Task<void> setting = self->setRoomState(room, state);
-    co_await std::move(setting);
-}
-
-}  // namespace
-
 QList<int> defaultRoomTimers() { return {300, 600, 900, 1200, 1800, 2700, 3600}; }
 
 QString waitedWords(const Presence& person, models::Timestamp now) {
@@ -112,9 +101,11 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, _pickedPresenceId);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(name, state.id(), state.label());
     co_await std::move(applying);
     if (!self || !mounted()) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> telling =
         _pages.broadcastRoomState(_recorder.roomStateChannelId(), name, state.id(), state.label(), state.alerts());
     const bool ok = co_await std::move(telling);
@@ -141,9 +132,11 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
     const QString label = entry ? entry->labelIn(roomStateButtonsFor(room)) : QStringLiteral("Timer");
     const QString stateId = entry ? entry->stateId() : QStringLiteral("timer");
     const QString wireId = RoomStateEntry(deviceNow(), stateId, label, length).wireId();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
     co_await std::move(applying);
     if (!self || !mounted()) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> telling = _pages.broadcastRoomState(_recorder.roomStateChannelId(), room, wireId, label);
     const bool ok = co_await std::move(telling);
     if (!self || !mounted()) co_return;
@@ -152,9 +145,11 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
 
 QCoro::Task<void> RoomStateActions::customRoomTimer(QString room) {
     const QPointer<RoomStateActions> self(this);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<std::chrono::seconds>> asking = askLength(_host, QStringLiteral("Timer for ") + room);
     const std::optional<std::chrono::seconds> length = co_await std::move(asking);
     if (!self || !mounted() || !length) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> setting = setRoomTimer(room, length);
     co_await std::move(setting);
 }
@@ -170,11 +165,13 @@ QCoro::Task<void> RoomStateActions::labelPatient(Presence person) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
     const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun()).arg(person.n());
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<QString>> asking = askLabel(_host, title, person.name());
     const std::optional<QString> answer = co_await std::move(asking);
     if (!self || !mounted() || !answer) co_return;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> labelling = _people.label(context, person, *answer);
     co_await afterPeople(std::move(labelling));
 }
@@ -186,6 +183,7 @@ QCoro::Task<void> RoomStateActions::removeFromRoom(QList<Presence> people) {
     for (const Presence& person : people) {
         if (!self || !mounted()) co_return;
         const services::FloorPeopleContext context = peopleContext();
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> removing =
             person.isPatient() ? _people.checkout(context, person) : _people.move(context, person, std::nullopt);
         co_await afterPeople(std::move(removing));
@@ -196,6 +194,7 @@ QCoro::Task<void> RoomStateActions::moveFromCard(Presence person, QString room) 
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> moving = _people.move(context, person, room);
     co_await afterPeople(std::move(moving));
 }
@@ -204,6 +203,7 @@ QCoro::Task<void> RoomStateActions::setPatientStateFromCard(Presence person, Roo
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> setting = _people.setPersonState(context, person, state);
     co_await afterPeople(std::move(setting));
 }
@@ -216,6 +216,7 @@ QCoro::Task<void> RoomStateActions::addPatientTo(QString room) {
     bool stored = true;
     try {
         const services::FloorPeopleContext context = peopleContext();
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<services::FloorPeople::Added> adding = _people.addPatient(context, room);
         added = co_await std::move(adding);
     } catch (const std::exception& e) {
@@ -246,7 +247,7 @@ services::FloorPeopleContext RoomStateActions::peopleContext() {
     context.onLocalPresence = [self, recorder](const Presence& presence) {
         if (self) recorder->applyLocalPresence(presence);
     };
-    // Not a coroutine itself: the lambda may be gone before the work ends.
+    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
     context.setRoomState = [self](QString room, RoomStateButton state) {
         return setRoomStateIfAlive(self, std::move(room), std::move(state));
     };
@@ -292,6 +293,7 @@ void RoomStateActions::notePeopleResult(PeopleResult result) {
 QCoro::Task<void> RoomStateActions::afterPeople(QCoro::Task<bool> work) {
     const QPointer<RoomStateActions> self(this);
     const std::shared_ptr<void> keep = _keepAlive;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = attemptPeople(std::move(work));
     const PeopleResult result = co_await std::move(attempt);
     if (!self) co_return;
@@ -303,6 +305,14 @@ QList<Presence> RoomStateActions::peopleIn(const QString& room) const {
     for (const QString& name : _floorPlan.staff())
         if (!staff.contains(name)) staff << name;
     return models::presentIn(models::knownPeople(_recorder.presence().values(), staff), room);
+}
+
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> actions, QString room, RoomStateButton state) {
+    if (!actions) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<void> setting = actions->setRoomState(room, state);
+    co_await std::move(setting);
 }
 
 }  // namespace corvane::screens

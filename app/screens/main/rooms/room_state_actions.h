@@ -158,4 +158,7 @@ private:
     std::optional<QString> _pickedPresenceId;
 };
 
+// Sets the room's state through the actions while they live.
+QCoro::Task<void> setRoomStateIfAlive(QPointer<RoomStateActions> actions, QString room, models::RoomStateButton state);
+
 }  // namespace corvane::screens

@@ -179,6 +179,7 @@ QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {
     const QPointer<MainShell> screen = _screen;
     if (!screen || !screen->isShown()) co_return;
     const models::ThemePack pack = ui::AppThemeLookup::of(&screen->widget()).pack();
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     const QString listName = models::defaultPatientListNameFor(pack);
     const QList<models::RoomStateButton> patientStates = models::defaultPatientStatesFor(pack);
     const QList<models::RoomStateButton> staffStates = models::defaultPeopleStatesFor(pack);

@@ -38,6 +38,7 @@ const QColor& PlanHosting::redNoteColour() { return ui::sharedMarks().failure; }
 FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
     QPointer<services::SignalRPageService> service(&pageService);
     FloorAccount account;
+    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
     account.floorPlanChecked = [service]() -> QCoro::Task<std::optional<models::FloorPlan>> {
         if (!service) return []() -> QCoro::Task<std::optional<models::FloorPlan>> { co_return std::nullopt; }();
         return service->settingsLayouts().floorPlanChecked();
@@ -45,6 +46,7 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
     account.saveFloorPlan = [service](models::FloorPlan plan) {
         return service ? service->settingsLayouts().saveFloorPlan(std::move(plan)) : answerFalse();
     };
+    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
     account.staffDaysChecked = [service]() -> QCoro::Task<std::optional<models::StaffDays>> {
         if (!service) return []() -> QCoro::Task<std::optional<models::StaffDays>> { co_return std::nullopt; }();
         return service->settingsLayouts().staffDaysChecked();
@@ -232,6 +234,7 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
     bool ok = false;
     if (_deps.account.saveFloorPlan) {
         models::FloorPlan saved = plan;
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = _planSaver->save(saved);
         ok = co_await std::move(saving);
     }
@@ -278,6 +281,7 @@ QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
         co_return;
     }
     if (arrived && days.enabled() && days.announce() && _deps.account.broadcast) {
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         QStringList values{*arrived, QStringLiteral("is in")};
         QString message = *arrived + QStringLiteral(" is in");
         co_await _deps.account.broadcast(values, message);
@@ -335,6 +339,7 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     std::optional<QString> arrived;
     co_await changeStaffDay(change, arrived);
     if (!life.alive()) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QString caption = models::staffDayCaption(_staffDays, name, at);
     co_await markDay(name, caption);
     if (!life.alive()) co_return;
@@ -345,6 +350,7 @@ QCoro::Task<void> PlanHosting::checkoutPerson(models::Presence person) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->checkout(context, person);
     co_await afterPeople(std::move(work));
 }
@@ -353,6 +359,7 @@ QCoro::Task<void> PlanHosting::labelPerson(models::Presence person, QString text
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->label(context, person, text);
     co_await afterPeople(std::move(work));
 }
@@ -361,6 +368,7 @@ QCoro::Task<void> PlanHosting::nextNumber() {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->nextNumber(context);
     co_await afterPeople(std::move(work));
 }
@@ -369,6 +377,7 @@ QCoro::Task<void> PlanHosting::setPersonState(models::Presence person, models::R
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->setPersonState(context, person, state);
     co_await afterPeople(std::move(work));
 }
@@ -394,6 +403,7 @@ QCoro::Task<void> PlanHosting::markDay(QString name, QString mark) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->markStaff(context, name, mark);
     co_await afterPeople(std::move(work));
 }
@@ -406,6 +416,7 @@ QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
     QPointer<PlanHosting> self(this);
     const models::Presence person = *it;
     services::FloorPeopleContext context = _deps.peopleContext();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->move(context, person, std::nullopt);
     co_await afterPeople(std::move(work));
 }
@@ -414,6 +425,7 @@ QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::op
     const platform::LifeWatch life = _life.watch();
     if (_deps.people && _deps.peopleContext) {
         services::FloorPeopleContext context = _deps.peopleContext();
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> work = _deps.people->move(context, person, room);
         co_await afterPeople(std::move(work));
         if (!life.alive()) co_return;
@@ -444,6 +456,7 @@ QCoro::Task<void> PlanHosting::newDayOnMain() {
     const platform::LifeWatch life = _life.watch();
     if (_deps.people && _deps.peopleContext) {
         services::FloorPeopleContext context = _deps.peopleContext();
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> work = _deps.people->resetNumbers(context);
         co_await afterPeople(std::move(work));
         if (!life.alive()) co_return;
@@ -478,6 +491,7 @@ QCoro::Task<void> PlanHosting::sendFromPlan(QString room, QString what, QString 
     std::optional<PlanPicks> picks = planPicks(board, room, what, who);
     // No Where button for the room: nothing is sent and the picks stay as they are.
     if (!picks) co_return;
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     models::Selections selections = std::move(picks->selections);
     QString text = std::move(picks->composeText);
     co_await _deps.sendPicks(selections, text);
