@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_field_sheet.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QComboBox>
@@ -53,9 +54,7 @@ protected:
             p.drawEllipse(c, 4.5, 4.5);
         }
         p.setPen(theme.surfaces().text);
-        QFont f = font();
-        f.setPixelSize(14);
-        p.setFont(f);
+        p.setFont(ui::textFont(ui::TextStyle::body, font()));
         p.drawText(QRectF(34, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft, _label);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_field_sheet.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -47,10 +48,7 @@ QLineEdit* numberField(const QString& name, QValidator* validator, QWidget* pare
     field->setObjectName(name);
     field->setValidator(validator);
     field->setAlignment(Qt::AlignCenter);
-    QFont f = field->font();
-    f.setPixelSize(22);
-    f.setWeight(QFont::DemiBold);
-    field->setFont(f);
+    ui::setTextStyle(field, ui::TextStyle::heading, QFont::DemiBold);
     field->setFixedSize(120, 44);
     return field;
 }

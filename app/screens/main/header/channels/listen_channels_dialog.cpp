@@ -1,6 +1,7 @@
 #include "screens/main/header/channels/listen_channels_dialog.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/staff/dialog_parts.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr qint64 kAccountType = 2;
 constexpr qint64 kMasterType = 3;
 constexpr int kLockIcon = 18;
-constexpr int kSubtitle = 11;
 constexpr int kButtonsGap = 20;
 constexpr int kButtonSpacing = 8;
 
@@ -105,9 +105,7 @@ ListenChannelsDialog::ListenChannelsDialog(QList<models::ChannelItem> channels, 
             texts->setSpacing(0);
             texts->addWidget(new QLabel(titleOf(channel), row));
             auto* subtitle = new QLabel(QStringLiteral("System · always on"), row);
-            QFont f = subtitle->font();
-            f.setPixelSize(kSubtitle);
-            subtitle->setFont(f);
+            ui::setTextStyle(subtitle, ui::TextStyle::caption);
             texts->addWidget(subtitle);
             line->addLayout(texts, 1);
             line->addWidget(new LockIcon(row));

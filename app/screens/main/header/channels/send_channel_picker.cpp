@@ -1,6 +1,7 @@
 #include "screens/main/header/channels/send_channel_picker.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/staff/dialog_parts.h"
@@ -54,8 +55,7 @@ protected:
             painter.setBrush(mark);
             painter.drawEllipse(radio.center(), radio.width() / 4, radio.height() / 4);
         }
-        QFont f = font();
-        f.setPixelSize(SendChannelPicker::kText);
+        const QFont f = ui::textFont(ui::TextStyle::lead, font());
         painter.setFont(f);
         painter.setPen(theme.surfaces().text);
         const QRect text(SendChannelPicker::kRadio + kRowGap, 0, width() - SendChannelPicker::kRadio - kRowGap,
