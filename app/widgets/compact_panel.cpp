@@ -1,5 +1,6 @@
 #include "widgets/compact_panel.h"
 
+#include "ui/clear_layout.h"
 #include "ui/theme/text_styles.h"
 
 #include <QEvent>
@@ -179,15 +180,8 @@ void CompactPanel::rebuild() {
     _count->setAccessibleName(pending);
     _soundLine->setVisible(_content.soundLocked);
 
-    while (QLayoutItem* item = _bodyLayout->takeAt(0)) {
-        // Out of the tree at once (a row's own button may be mid-click); deleted later.
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    // Out of the tree at once (a row's own button may be mid-click); deleted later.
+    ui::clearLayout(_bodyLayout, ui::ClearedWidgets::detach);
     const bool any =
         _content.note || !_content.signalRows.isEmpty() || !_content.attempts.isEmpty() || !_content.sent.isEmpty();
     if (!any) {

@@ -30,10 +30,8 @@ namespace {
 constexpr int kArrangePanelWidth = 250;
 
 QLabel* arrangeText(const QString& value, ui::TextStyle style, QWidget* parent, bool bold = false) {
-    auto* label = new widgets::ThemedLabel(value, bold ? widgets::primaryText : widgets::secondaryText, parent);
-    ui::setTextStyle(label, style, bold ? QFont::Bold : QFont::Normal);
-    label->setWordWrap(true);
-    return label;
+    return widgets::adminLabel(value, style, bold ? QFont::Bold : QFont::Normal, parent, true,
+                               bold ? widgets::primaryText : widgets::secondaryText);
 }
 
 // The "All buttons" panel, red while a column's button hovers over it.

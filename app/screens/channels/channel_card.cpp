@@ -2,6 +2,7 @@
 
 #include "screens/channels/channel_icons.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/two_line_row.h"
 #include "widgets/activity/activity_panel.h"
 #include "widgets/admin/admin_card.h"
 
@@ -49,15 +50,12 @@ ChannelCard::ChannelCard(const models::ChannelItem& channel, ChannelCardActions 
     kind->setPixmap(
         channelIcon(channel.isSystem() ? ChannelIcon::lock : ChannelIcon::tag, iconColour, 22).pixmap(22, 22));
     row->addWidget(kind);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
     auto* name = widgets::adminLabel(channel.name().isEmpty() ? QStringLiteral("(unnamed)") : channel.name(),
                                      ui::TextStyle::subtitle, QFont::Bold, this);
     name->setObjectName(QStringLiteral("channel-name"));
-    text->addWidget(name);
-    text->addWidget(widgets::adminLabel(channelSubtitle(channel), ui::TextStyle::small, QFont::Normal, this, false,
-                                        widgets::mutedText));
-    row->addLayout(text, 1);
+    auto* subtitle = widgets::adminLabel(channelSubtitle(channel), ui::TextStyle::small, QFont::Normal, this, false,
+                                         widgets::mutedText);
+    row->addLayout(new ui::TwoLineRow(name, subtitle), 1);
     const bool system = channel.isSystem();
     auto* badge = widgets::adminLabel(
         system ? QStringLiteral("System") : QStringLiteral("User"), ui::TextStyle::caption, QFont::DemiBold, this,

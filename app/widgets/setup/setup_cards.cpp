@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
+#include "ui/two_line_row.h"
 #include "widgets/setup/setup_check_box.h"
 #include "widgets/staff/dialog_parts.h"
 
@@ -29,7 +30,8 @@ QColor roleColor(const ui::AppTheme& theme, TextRole role) {
     return theme.surfaces().text;
 }
 
-// Keeps a label in its theme role when the pack changes.
+// Keeps a label in its theme role when the pack changes. It sets the button text colour
+// too: a label inside a button draws in its parent's foreground role.
 class RoleLabel final : public QLabel {
 public:
     RoleLabel(const QString& text, TextRole role, QWidget* parent) : QLabel(text, parent), _role(role) {}
@@ -110,14 +112,10 @@ RoomCardCheck::RoomCardCheck(std::function<void(bool)> onChanged, const QString&
     _box = new SetupCheckBox(this);
     _box->setChecked(value);
     row->addWidget(_box, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
     auto* titleLabel = themedLabel(title, ui::TextStyle::body, TextRole::ink, this);
-    texts->addWidget(titleLabel);
     _subtitle = themedLabel(subtitle, ui::TextStyle::small, TextRole::muted, this);
     _subtitle->setVisible(!subtitle.isEmpty());
-    texts->addWidget(_subtitle);
-    row->addLayout(texts, 1);
+    row->addLayout(new ui::TwoLineRow(titleLabel, _subtitle), 1);
     connect(_box, &QCheckBox::stateChanged, this, [this](int state) {
         if (_onChanged) _onChanged(state == Qt::Checked);
     });

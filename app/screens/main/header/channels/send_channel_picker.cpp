@@ -4,6 +4,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@ namespace corvane::screens {
 namespace {
 
 constexpr int kPickerButtonsGap = 20;
-constexpr int kPickerButtonSpacing = 8;
 constexpr int kRowHeight = 40;
 constexpr int kRowGap = 10;
 
@@ -95,11 +95,10 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     scroll->setWidget(list);
     content->addWidget(scroll);
     content->addSpacing(kPickerButtonsGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kPickerButtonSpacing);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QStringLiteral("Set"), ui::goStyle, body);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("send-cancel"));
-    _set = new widgets::CorvButton(QStringLiteral("Set"), ui::goStyle, body);
+    _set = buttons.confirm;
     _set->setObjectName(QStringLiteral("send-set"));
     QPointer<SendChannelPicker> guard(this);
     cancel->setOnPressed([guard] {
@@ -108,9 +107,7 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     _set->setOnPressed([guard] {
         if (guard && guard->chosen()) guard->accept();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(_set, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     column->addWidget(body);
     refresh();
 }
