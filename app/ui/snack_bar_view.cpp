@@ -1,5 +1,7 @@
 #include "ui/snack_bar_view.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -41,8 +43,8 @@ SnackBarView::SnackBarView(const SnackBar& bar, QWidget* parent) : QFrame(parent
     _text->setObjectName(QStringLiteral("snack-bar-text"));
     _text->setWordWrap(true);
     _text->setMinimumHeight(36);
-    QFont font = _text->font();
-    font.setPixelSize(bar.textPixelSize.value_or(14));
+    QFont font = ui::textFont(TextStyle::body, _text->font());
+    if (bar.textPixelSize) font.setPixelSize(*bar.textPixelSize);
     _text->setFont(font);
     _text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     row->addWidget(_text, 1);

@@ -1,6 +1,7 @@
 #include "widgets/account_chooser.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 
@@ -44,10 +45,7 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Choose an account"), this);
     title->setObjectName(QStringLiteral("account-chooser-title"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    ui::setTextStyle(title, ui::TextStyle::title);
     title->setContentsMargins(kShadowRoom, 0, kShadowRoom, 0);
     outer->addWidget(title);
     const ui::AppTheme theme = ui::AppThemeLookup::of(parent);
@@ -63,9 +61,7 @@ AccountChooserDialog::AccountChooserDialog(const QList<models::AccountChoice>& c
     auto* text = new QLabel(
         QStringLiteral("This login belongs to more than one account. Pick the one this device is for."), content);
     text->setWordWrap(true);
-    QFont small = text->font();
-    small.setPixelSize(13);
-    text->setFont(small);
+    ui::setTextStyle(text, ui::TextStyle::meta);
     QPalette secondary = text->palette();
     secondary.setColor(QPalette::WindowText, theme.surfaces().textSecondary);
     text->setPalette(secondary);

@@ -1,5 +1,8 @@
 #include "widgets/compact_panel.h"
 
+#include "ui/clear_layout.h"
+#include "ui/theme/text_styles.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,10 +37,8 @@ QIcon hourglassIcon(const QColor& color) {
     return QIcon(pixmap);
 }
 
-QFont panelFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+QFont panelFont(const QFont& base, ui::TextStyle style, QFont::Weight weight = QFont::Normal) {
+    return ui::textFont(style, base, weight);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -122,7 +123,7 @@ CompactPanel::CompactPanel(QWidget* parent) : QWidget(parent) {
     headerRow->addWidget(full);
     headerColumn->addLayout(headerRow);
     _soundLine = new QLabel(QStringLiteral("No alert sound"), _header);
-    _soundLine->setFont(panelFont(font(), 10));
+    _soundLine->setFont(panelFont(font(), ui::TextStyle::badge));
     headerColumn->addWidget(_soundLine);
     column->addWidget(_header);
     column->addWidget(divider(this));
@@ -143,7 +144,7 @@ CompactPanel::CompactPanel(QWidget* parent) : QWidget(parent) {
     bar->setSpacing(6);
     auto* open = new QPushButton(QStringLiteral("Open to send"), _bottom);
     open->setObjectName(QStringLiteral("compact-open-to-send"));
-    open->setFont(panelFont(font(), 12, QFont::DemiBold));
+    open->setFont(panelFont(font(), ui::TextStyle::small, QFont::DemiBold));
     connect(open, &QPushButton::clicked, this, [this] {
         if (_content.onOpenToSend) _content.onOpenToSend();
     });
@@ -170,7 +171,8 @@ bool CompactPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void CompactPanel::rebuild() {
     static_cast<Dot*>(_dot)->setColour(_content.status.dot);
-    _statusLabel->setFont(panelFont(font(), 11, _content.status.emphasised ? QFont::Bold : QFont::Normal));
+    _statusLabel->setFont(
+        panelFont(font(), ui::TextStyle::caption, _content.status.emphasised ? QFont::Bold : QFont::Normal));
     _statusLabel->setText(_content.status.label);
     const QString pending = QStringLiteral("%1 pending signals").arg(_content.signalRows.size());
     _count->setText(QString::number(_content.signalRows.size()));
@@ -178,22 +180,15 @@ void CompactPanel::rebuild() {
     _count->setAccessibleName(pending);
     _soundLine->setVisible(_content.soundLocked);
 
-    while (QLayoutItem* item = _bodyLayout->takeAt(0)) {
-        // Out of the tree at once (a row's own button may be mid-click); deleted later.
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    // Out of the tree at once (a row's own button may be mid-click); deleted later.
+    ui::clearLayout(_bodyLayout, ui::ClearedWidgets::detach);
     const bool any =
         _content.note || !_content.signalRows.isEmpty() || !_content.attempts.isEmpty() || !_content.sent.isEmpty();
     if (!any) {
         auto* empty = new QLabel(QStringLiteral("No pending signals"), _body);
         empty->setObjectName(QStringLiteral("compact-empty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setFont(panelFont(font(), 15));
+        empty->setFont(panelFont(font(), ui::TextStyle::lead));
         _bodyLayout->addWidget(empty);
     } else {
         auto* scroll = new QScrollArea(_body);
@@ -208,7 +203,7 @@ void CompactPanel::rebuild() {
             auto* note = new QLabel(*_content.note, list);
             note->setObjectName(QStringLiteral("compact-note"));
             note->setWordWrap(true);
-            note->setFont(panelFont(font(), 13));
+            note->setFont(panelFont(font(), ui::TextStyle::meta));
             QPalette pal = note->palette();
             pal.setColor(QPalette::WindowText, _content.badColour);
             note->setPalette(pal);
@@ -249,17 +244,17 @@ QWidget* CompactPanel::signalRow(const CompactSignalRow& row) {
     texts->setSpacing(2);
     auto* top = new QLabel(row.label + QStringLiteral(" · ") + row.age, card);
     top->setTextFormat(Qt::PlainText);
-    top->setFont(panelFont(font(), 10));
+    top->setFont(panelFont(font(), ui::TextStyle::badge));
     auto* text = new QLabel(row.text, card);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(panelFont(font(), 13));
+    text->setFont(panelFont(font(), ui::TextStyle::meta));
     texts->addWidget(top);
     texts->addWidget(text);
     if (row.delivery) {
         auto* state = new QLabel(compactStateLine(row.delivery), card);
         state->setObjectName(QStringLiteral("compact-state-") + row.id);
-        state->setFont(panelFont(font(), 10));
+        state->setFont(panelFont(font(), ui::TextStyle::badge));
         if (*row.delivery == CompactAckDelivery::failed) {
             QPalette pal = state->palette();
             pal.setColor(QPalette::WindowText, _content.badColour);
@@ -296,13 +291,13 @@ QWidget* CompactPanel::sentRow(const CompactSentRow& row) {
     texts->setContentsMargins(8, 6, 8, 6);
     texts->setSpacing(2);
     auto* top = new QLabel(QStringLiteral("You · ") + row.age, card);
-    top->setFont(panelFont(font(), 10));
+    top->setFont(panelFont(font(), ui::TextStyle::badge));
     auto* text = new QLabel(row.text, card);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setFont(panelFont(font(), 13));
+    text->setFont(panelFont(font(), ui::TextStyle::meta));
     auto* waiting = new QLabel(QStringLiteral("Sent. Waiting for an answer"), card);
-    waiting->setFont(panelFont(font(), 10));
+    waiting->setFont(panelFont(font(), ui::TextStyle::badge));
     texts->addWidget(top);
     texts->addWidget(text);
     texts->addWidget(waiting);

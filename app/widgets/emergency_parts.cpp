@@ -1,5 +1,6 @@
 #include "widgets/emergency_parts.h"
 
+#include "ui/theme/text_styles.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/corv_button.h"
 
@@ -38,10 +39,7 @@ void EmergencyBanner::paintEvent(QPaintEvent*) {
     p.setPen(QPen(red, 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(icon.center().x(), icon.top() + 8), QPointF(icon.center().x(), icon.bottom() - 7));
     p.drawPoint(QPointF(icon.center().x(), icon.bottom() - 3));
-    QFont f = font();
-    f.setPixelSize(17);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(ui::textFont(ui::TextStyle::strong, font()));
     p.setPen(Qt::white);
     p.drawText(rect().adjusted(48, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
                QString::fromLatin1(kText));
@@ -56,7 +54,7 @@ EmergencyMessage::EmergencyMessage(const QStringList& lines, std::function<void(
     : QWidget(parent), _text(lines.join(QLatin1Char('\n'))) {
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
-    auto* message = widgets::adminLabel(_text, 16, QFont::Normal, this, true);
+    auto* message = widgets::adminLabel(_text, ui::TextStyle::subtitle, QFont::Normal, this, true);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
     column->addSpacing(16);

@@ -6,6 +6,7 @@
 #include "services/page/page_service.h"
 #include "ui/curves.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -28,10 +29,7 @@ QToolButton* pill(const QString& text, const QString& key, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(key);
     button->setText(text);
-    QFont font = button->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    button->setFont(font);
+    ui::setTextStyle(button, ui::TextStyle::caption, QFont::Medium);
     button->setAutoRaise(false);
     return button;
 }
@@ -49,9 +47,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ui::AppTheme theme = ui::AppThemeLookup::of(this);
         QFont ageFont = font();
-        ageFont.setPixelSize(int(std::lround(_strip->rowFont(11))));
+        ageFont.setPixelSize(int(std::lround(_strip->rowFont(ui::textPixels(ui::TextStyle::caption)))));
         QFont channelFont = font();
-        channelFont.setPixelSize(int(std::lround(_strip->rowFont(12))));
+        channelFont.setPixelSize(int(std::lround(_strip->rowFont(ui::textPixels(ui::TextStyle::small)))));
         channelFont.setBold(true);
         QFont textFont = channelFont;
         textFont.setBold(false);

@@ -2,6 +2,7 @@
 
 #include "services/auth/account_service.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -58,9 +59,7 @@ RoleGate::RoleGate(const services::AccountCurrent& account, Capability capabilit
     _line = new QLabel(this);
     _line->setObjectName(QStringLiteral("role-gate-line"));
     _line->setWordWrap(true);
-    QFont small = _line->font();
-    small.setPixelSize(13);
-    _line->setFont(small);
+    ui::setTextStyle(_line, ui::TextStyle::meta);
     column->addWidget(_line);
     if (_child) column->addWidget(_child);
     connect(&account, &services::AccountCurrent::changed, this, &RoleGate::rebuild);

@@ -5,6 +5,7 @@
 #include "services/app/web_addresses.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 
@@ -30,7 +31,6 @@ constexpr int kRadius = 9;
 constexpr QSize kButtonFace{220, 40};
 constexpr int kCloseSide = 32;
 constexpr int kCloseIcon = 20;
-constexpr int kTextPixels = 14;
 constexpr std::chrono::milliseconds kNoteDuration{4000};
 
 QIcon closeIcon(const QColor& color) {
@@ -85,9 +85,7 @@ UpdateNotice::UpdateNotice(QString currentVersion, platform::UrlOpener& opener, 
     _text->setWordWrap(true);
     _text->setTextFormat(Qt::RichText);
     _text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont textFont = _text->font();
-    textFont.setPixelSize(kTextPixels);
-    _text->setFont(textFont);
+    ui::setTextStyle(_text, ui::TextStyle::body);
 
     _button = new CorvButton(QStringLiteral("How to update"), ui::accentStyle, this);
     _button->setObjectName(QStringLiteral("update-notice-open"));

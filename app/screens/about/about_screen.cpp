@@ -47,20 +47,20 @@ AboutScreen::AboutScreen(AboutScreenDeps deps, QWidget* parent) : QWidget(parent
         _ownOpener = std::make_unique<platform::DesktopUrlOpener>();
         _deps.urlOpener = _ownOpener.get();
     }
-    const widgets::AdminPage page = widgets::adminPage(
-        this,
-        widgets::adminHeader(QStringLiteral("About"), 34, QFont::ExtraBold, {widgets::backButton(this, 96)}, this));
+    const widgets::AdminPage page =
+        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("About"), ui::TextStyle::hero, QFont::ExtraBold,
+                                                      {widgets::backButton(this, 96)}, this));
     QWidget* body = page.body;
     QVBoxLayout* centred = page.list;
     centred->setSpacing(14);
     centred->addStretch(1);
     centred->addWidget(new IconView(body), 0, Qt::AlignHCenter);
-    auto* name = widgets::adminLabel(QStringLiteral("Corvane"), 28, QFont::Bold, body);
+    auto* name = widgets::adminLabel(QStringLiteral("Corvane"), ui::TextStyle::display, QFont::Bold, body);
     centred->addWidget(name, 0, Qt::AlignHCenter);
-    auto* tagline = widgets::adminLabel(QStringLiteral("Paging for the whole office, from every computer."), 14,
-                                        QFont::Normal, body, false, widgets::mutedText);
+    auto* tagline = widgets::adminLabel(QStringLiteral("Paging for the whole office, from every computer."),
+                                        ui::TextStyle::body, QFont::Normal, body, false, widgets::mutedText);
     centred->addWidget(tagline, 0, Qt::AlignHCenter);
-    _version = widgets::adminLabel(kLoading, 20, QFont::DemiBold, body);
+    _version = widgets::adminLabel(kLoading, ui::TextStyle::title, QFont::DemiBold, body);
     _version->setObjectName(QStringLiteral("versionLine"));
     _version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     centred->addWidget(_version, 0, Qt::AlignHCenter);

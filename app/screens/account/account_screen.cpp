@@ -51,11 +51,11 @@ widgets::CorvButton* button(const QString& label, const QString& key, QWidget* p
 QVBoxLayout* sectionLayout(widgets::AdminCard* card) { return card->content(); }
 
 widgets::ThemedLabel* line(const QString& text, QWidget* parent) {
-    return widgets::adminLabel(text, 13, QFont::Normal, parent, true, widgets::secondaryText);
+    return widgets::adminLabel(text, ui::TextStyle::meta, QFont::Normal, parent, true, widgets::secondaryText);
 }
 
 widgets::ThemedLabel* caption(const QString& text, QWidget* parent) {
-    return widgets::adminLabel(text, 12, QFont::DemiBold, parent, false, widgets::mutedText);
+    return widgets::adminLabel(text, ui::TextStyle::small, QFont::DemiBold, parent, false, widgets::mutedText);
 }
 
 // A check row: the box in front, the title beside it and the line under it.
@@ -67,10 +67,7 @@ QWidget* checkRow(const QString& title, const QString& key, QCheckBox** box, wid
     column->setSpacing(2);
     *box = new QCheckBox(title, row);
     (*box)->setObjectName(key);
-    QFont font = (*box)->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::DemiBold);
-    (*box)->setFont(font);
+    ui::setTextStyle(*box, ui::TextStyle::body, QFont::DemiBold);
     column->addWidget(*box);
     *lineLabel = line(QString(), row);
     (*lineLabel)->setContentsMargins(24, 0, 0, 0);
@@ -107,9 +104,9 @@ bool AccountScreen::_shown() const { return widgets::isRouteShown(this); }
 std::optional<models::AccountMe> AccountScreen::_me() const { return _deps.account->current(); }
 
 void AccountScreen::_build() {
-    const widgets::AdminPage page = widgets::adminPage(
-        this,
-        widgets::adminHeader(QStringLiteral("Account"), 34, QFont::ExtraBold, {widgets::backButton(this, 90)}, this));
+    const widgets::AdminPage page =
+        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Account"), ui::TextStyle::hero, QFont::ExtraBold,
+                                                      {widgets::backButton(this, 90)}, this));
     QWidget* body = page.body;
     QVBoxLayout* list = page.list;
 
@@ -126,8 +123,8 @@ void AccountScreen::_build() {
     gate->setObjectName(QStringLiteral("account-admin-sections"));
     list->addWidget(gate);
 
-    auto* note = widgets::adminLabel(QStringLiteral("Your account is managed by an admin."), 15, QFont::DemiBold, body,
-                                     true, widgets::secondaryText);
+    auto* note = widgets::adminLabel(QStringLiteral("Your account is managed by an admin."), ui::TextStyle::lead,
+                                     QFont::DemiBold, body, true, widgets::secondaryText);
     note->setObjectName(QStringLiteral("account-member-note"));
     _memberNote = note;
     list->addWidget(note);
@@ -142,7 +139,7 @@ QWidget* AccountScreen::_deviceSection(QWidget* parent) {
     c->addWidget(caption(QStringLiteral("Device ID"), card));
     _deviceIdLabel = new widgets::ThemedLabel(QStringLiteral("…"), widgets::primaryText, card);
     _deviceIdLabel->setObjectName(QStringLiteral("account-device-id"));
-    _deviceIdLabel->setFont(widgets::monoFont(13));
+    _deviceIdLabel->setFont(widgets::monoFont(ui::TextStyle::meta));
     _deviceIdLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c->addWidget(_deviceIdLabel);
     c->addSpacing(8);
@@ -258,10 +255,11 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
     who->setSpacing(1);
     who->addWidget(caption(QStringLiteral("Signed in as"), _identity));
     auto* nameRow = new QHBoxLayout;
-    _identityName = widgets::adminLabel(QString(), 15, QFont::Bold, _identity);
+    _identityName = widgets::adminLabel(QString(), ui::TextStyle::lead, QFont::Bold, _identity);
     _identityName->setObjectName(QStringLiteral("account-identity-name"));
     _identityName->setMaximumWidth(360);
-    _identityTag = widgets::adminLabel(QString(), 11, QFont::DemiBold, _identity, false, widgets::secondaryText);
+    _identityTag = widgets::adminLabel(QString(), ui::TextStyle::caption, QFont::DemiBold, _identity, false,
+                                       widgets::secondaryText);
     _identityTag->setObjectName(QStringLiteral("account-role-tag"));
     _identityTag->setStyleSheet(
         QStringLiteral("border: 1px solid palette(mid); border-radius: 6px; padding: 1px 6px;"));
@@ -269,7 +267,8 @@ QWidget* AccountScreen::_sessionSection(QWidget* parent) {
     nameRow->addWidget(_identityTag);
     nameRow->addStretch(1);
     who->addLayout(nameRow);
-    _identityEmail = widgets::adminLabel(QString(), 12, QFont::Normal, _identity, false, widgets::mutedText);
+    _identityEmail =
+        widgets::adminLabel(QString(), ui::TextStyle::small, QFont::Normal, _identity, false, widgets::mutedText);
     _identityEmail->setObjectName(QStringLiteral("account-identity-email"));
     who->addWidget(_identityEmail);
     row->addWidget(_identity, 1);

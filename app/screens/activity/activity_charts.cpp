@@ -33,9 +33,7 @@ QColor withAlpha(QColor colour, double alpha) {
 }
 
 void drawLabel(QPainter& painter, const ChartLabel& label, const QColor& colour) {
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(label.bold);
+    const QFont font = ui::textFont(ui::TextStyle::caption, painter.font(), label.bold ? QFont::Bold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(colour);
     const QFontMetricsF metrics(font);
@@ -199,8 +197,8 @@ void HoursPainter::paint(QPainter& painter, QSizeF size) const {
 
 QWidget* makeCountBars(const QList<services::ActivityCount>& items, int highlight, bool medianColumn, QWidget* parent) {
     if (items.isEmpty()) {
-        auto* none =
-            widgets::adminLabel(QStringLiteral("None yet."), 13, QFont::Normal, parent, false, widgets::mutedText);
+        auto* none = widgets::adminLabel(QStringLiteral("None yet."), ui::TextStyle::meta, QFont::Normal, parent, false,
+                                         widgets::mutedText);
         none->setObjectName(QStringLiteral("bars-none"));
         return none;
     }
@@ -216,7 +214,7 @@ QWidget* makeCountBars(const QList<services::ActivityCount>& items, int highligh
     grid->setColumnStretch(1, 1);
     for (int i = 0; i < items.size(); ++i) {
         const services::ActivityCount item = items[i];
-        auto* label = widgets::adminLabel(QString(), 13.5, QFont::Normal, box);
+        auto* label = widgets::adminLabel(QString(), ui::TextStyle::row, QFont::Normal, box);
         label->setFixedWidth(110);
         label->setText(label->fontMetrics().elidedText(item.label, Qt::ElideRight, 110));
         label->setToolTip(item.label);
@@ -237,14 +235,14 @@ QWidget* makeCountBars(const QList<services::ActivityCount>& items, int highligh
         });
         bar->setProperty("barHighlighted", lit);
         grid->addWidget(bar, i, 1, Qt::AlignVCenter);
-        auto* count =
-            widgets::adminLabel(services::thousands(item.n), 13, QFont::Normal, box, false, widgets::secondaryText);
+        auto* count = widgets::adminLabel(services::thousands(item.n), ui::TextStyle::meta, QFont::Normal, box, false,
+                                          widgets::secondaryText);
         count->setFixedWidth(44);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(count, i, 2);
         if (medianColumn) {
-            auto* med = widgets::adminLabel(item.med ? minutesSeconds(*item.med) : QString(), 13, QFont::Normal, box,
-                                            false, widgets::mutedText);
+            auto* med = widgets::adminLabel(item.med ? minutesSeconds(*item.med) : QString(), ui::TextStyle::meta,
+                                            QFont::Normal, box, false, widgets::mutedText);
             med->setFixedWidth(44);
             med->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(med, i, 3);
@@ -266,8 +264,8 @@ QWidget* makeHoursChart(const QList<services::ActivityHour>& hours, std::optiona
     for (const auto& h : hours)
         if (h.med) withMedian.append(h);
     if (withMedian.isEmpty()) {
-        auto* none = widgets::adminLabel(QStringLiteral("No acknowledged pages yet."), 13, QFont::Normal, parent, false,
-                                         widgets::mutedText);
+        auto* none = widgets::adminLabel(QStringLiteral("No acknowledged pages yet."), ui::TextStyle::meta,
+                                         QFont::Normal, parent, false, widgets::mutedText);
         none->setAlignment(Qt::AlignCenter);
         none->setFixedHeight(190);
         return none;

@@ -23,9 +23,9 @@ namespace corvane::screens {
 ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* parent)
     : QWidget(parent), _makeService(std::move(makeService)) {
     setObjectName(QStringLiteral("activityScreen"));
-    const widgets::AdminPage page = widgets::adminPage(
-        this,
-        widgets::adminHeader(QStringLiteral("Activity"), 34, QFont::ExtraBold, {widgets::backButton(this, 90)}, this));
+    const widgets::AdminPage page =
+        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Activity"), ui::TextStyle::hero, QFont::ExtraBold,
+                                                      {widgets::backButton(this, 90)}, this));
     _body_ = page.body;
     _list = page.list;
     _body();
@@ -97,7 +97,7 @@ void ActivityScreen::_body() {
         auto* text = widgets::adminLabel(
             forbidden ? QStringLiteral("Only owners and admins can see the activity.")
                       : QStringLiteral("The activity could not be loaded. Check the connection and try again."),
-            16, QFont::Normal, parent, true, widgets::secondaryText);
+            ui::TextStyle::subtitle, QFont::Normal, parent, true, widgets::secondaryText);
         text->setObjectName(QStringLiteral("activity-failure"));
         text->setAlignment(Qt::AlignCenter);
         _list->addStretch(1);
@@ -116,7 +116,7 @@ void ActivityScreen::_body() {
     auto* headerRow = new ui::FlowLayout(header, 12, 8);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->addWidget(widgets::adminLabel(QStringLiteral("Last ") + QString::number(_days) + QStringLiteral(" days"),
-                                             20, QFont::Bold, header));
+                                             ui::TextStyle::title, QFont::Bold, header));
     auto* segments = new QWidget(header);
     segments->setObjectName(QStringLiteral("activity-period"));
     auto* segmentRow = new QHBoxLayout(segments);
@@ -182,7 +182,8 @@ void ActivityScreen::_body() {
     closing += QStringLiteral(
         ". Only times and your own button labels are kept; typed words never leave the screen. "
         "The summary is written from these totals.");
-    _list->addWidget(widgets::adminLabel(closing, 12.5, QFont::Normal, parent, true, widgets::mutedText));
+    _list->addWidget(
+        widgets::adminLabel(closing, ui::TextStyle::label, QFont::Normal, parent, true, widgets::mutedText));
     _list->addStretch(1);
 }
 

@@ -29,14 +29,9 @@ namespace {
 
 constexpr int kArrangePanelWidth = 250;
 
-QLabel* arrangeText(const QString& value, int pixels, QWidget* parent, bool bold = false) {
-    auto* label = new widgets::ThemedLabel(value, bold ? widgets::primaryText : widgets::secondaryText, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    label->setFont(f);
-    label->setWordWrap(true);
-    return label;
+QLabel* arrangeText(const QString& value, ui::TextStyle style, QWidget* parent, bool bold = false) {
+    return widgets::adminLabel(value, style, bold ? QFont::Bold : QFont::Normal, parent, true,
+                               bold ? widgets::primaryText : widgets::secondaryText);
 }
 
 // The "All buttons" panel, red while a column's button hovers over it.
@@ -79,8 +74,8 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(arrangeText(QStringLiteral("Arrange buttons"), 22, this, true));
-    titles->addWidget(arrangeText(QStringLiteral("Channel: ") + _spec.channelName, 13, this));
+    titles->addWidget(arrangeText(QStringLiteral("Arrange buttons"), ui::TextStyle::heading, this, true));
+    titles->addWidget(arrangeText(QStringLiteral("Channel: ") + _spec.channelName, ui::TextStyle::meta, this));
     header->addLayout(titles, 1);
     _busyRing = new widgets::SetupSpinner(18, this);
     _busyRing->setObjectName(QStringLiteral("arrange-busy"));
@@ -104,7 +99,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
         arrangeText(QStringLiteral("Drag a button to move it. Moving is for this device only, and every change "
                                    "is saved as you make it. Reset puts the buttons back in the account's "
                                    "columns."),
-                    13, this));
+                    ui::TextStyle::meta, this));
 
     auto* work = new QHBoxLayout;
     work->setSpacing(12);
@@ -186,13 +181,13 @@ void ArrangeButtonsScreen::_rebuildBucket() {
     if (!_panelList) return;
     if (_drag && _drag->bucket) _cancelDrag();
     ui::clearLayout(_panelList);
-    _panelList->addWidget(arrangeText(QStringLiteral("All buttons"), 16, nullptr, true));
+    _panelList->addWidget(arrangeText(QStringLiteral("All buttons"), ui::TextStyle::subtitle, nullptr, true));
     _panelList->addWidget(arrangeText(
         QStringLiteral("From your other channels. Drag one into a column to add it to ") + _spec.channelName +
             QStringLiteral(" on every device; it stays the same button on both channels. Drag "
                            "a button here to take it off ") +
             _spec.channelName + QStringLiteral("."),
-        12, nullptr));
+        ui::TextStyle::small, nullptr));
     if (_bucketFailed && !_bucketLoaded) {
         // The panel's load failed: say so and offer another try instead of a ring that never stops.
         auto* failed = widgets::sectionError(
@@ -209,7 +204,7 @@ void ArrangeButtonsScreen::_rebuildBucket() {
     } else if (_bucket.isEmpty()) {
         QLabel* none = arrangeText(QStringLiteral("Every button on your other channels is already on ") +
                                        _spec.channelName + QStringLiteral("."),
-                                   13, nullptr);
+                                   ui::TextStyle::meta, nullptr);
         none->setObjectName(QStringLiteral("arrange-bucket-empty"));
         _panelList->addWidget(none);
     } else {
@@ -218,7 +213,9 @@ void ArrangeButtonsScreen::_rebuildBucket() {
             bool any = false;
             for (const services::BucketButton& button : std::as_const(_bucket)) {
                 if (button.purpose != purpose) continue;
-                if (!any) _panelList->addWidget(arrangeText(models::buttonPurposeLabel(purpose), 13, nullptr, true));
+                if (!any)
+                    _panelList->addWidget(
+                        arrangeText(models::buttonPurposeLabel(purpose), ui::TextStyle::meta, nullptr, true));
                 any = true;
                 _panelList->addWidget(
                     new ArrangeTile(*this, ArrangeDrag{nullptr, button}, button.setIndex,
@@ -333,7 +330,7 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     auto* dialog = new ui::AppDialog(this);
     dialog->setWindowTitle(QStringLiteral("Column name"));
     auto* body = new QVBoxLayout(dialog);
-    body->addWidget(arrangeText(QStringLiteral("Column name"), 18, dialog, true));
+    body->addWidget(arrangeText(QStringLiteral("Column name"), ui::TextStyle::message, dialog, true));
     auto* field = new QLineEdit(_cols.columns().at(column).title, dialog);
     field->setObjectName(QStringLiteral("arrange-column-name"));
     body->addWidget(field);

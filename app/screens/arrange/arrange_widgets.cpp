@@ -2,6 +2,7 @@
 
 #include "models/board/button_purpose.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
 
 #include <QHBoxLayout>
@@ -68,9 +69,7 @@ void ArrangeTile::paintEvent(QPaintEvent*) {
 
     const models::ButtonPurpose purpose =
         _data.button ? _data.button->purpose : (_data.bucket ? _data.bucket->purpose : models::ButtonPurpose::what);
-    QFont badgeFont = font();
-    badgeFont.setPixelSize(10);
-    badgeFont.setBold(true);
+    const QFont badgeFont = ui::textFont(ui::TextStyle::badge, font());
     const QString badge = models::buttonPurposeLabel(purpose);
     const QFontMetricsF badgeMetrics(badgeFont);
     const double badgeWidth = badgeMetrics.horizontalAdvance(badge) + 10;
@@ -84,9 +83,7 @@ void ArrangeTile::paintEvent(QPaintEvent*) {
     p.setPen(style.label);
     p.drawText(badgeBox, Qt::AlignCenter, badge);
 
-    QFont labelFont = font();
-    labelFont.setPixelSize(14);
-    labelFont.setWeight(QFont::DemiBold);
+    const QFont labelFont = ui::textFont(ui::TextStyle::body, font(), QFont::DemiBold);
     p.setFont(labelFont);
     const QRectF textBox(face.left() + 10, face.top() + 4, badgeBox.left() - face.left() - 16, face.height() - 8);
     // Up to two lines, the rest cut with an ellipsis.
@@ -102,8 +99,7 @@ void ArrangeTile::paintEvent(QPaintEvent*) {
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
 
     if (!_caption.isEmpty()) {
-        QFont captionFont = font();
-        captionFont.setPixelSize(11);
+        const QFont captionFont = ui::textFont(ui::TextStyle::caption, font());
         p.setFont(captionFont);
         p.setPen(theme.surfaces().textMuted);
         const QRectF captionBox(2, kArrangeTileHeight, width() - 4, kArrangeCaptionHeight);

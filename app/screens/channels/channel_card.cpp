@@ -2,6 +2,7 @@
 
 #include "screens/channels/channel_icons.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/two_line_row.h"
 #include "widgets/activity/activity_panel.h"
 #include "widgets/admin/admin_card.h"
 
@@ -49,18 +50,16 @@ ChannelCard::ChannelCard(const models::ChannelItem& channel, ChannelCardActions 
     kind->setPixmap(
         channelIcon(channel.isSystem() ? ChannelIcon::lock : ChannelIcon::tag, iconColour, 22).pixmap(22, 22));
     row->addWidget(kind);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    auto* name = widgets::adminLabel(channel.name().isEmpty() ? QStringLiteral("(unnamed)") : channel.name(), 16,
-                                     QFont::Bold, this);
+    auto* name = widgets::adminLabel(channel.name().isEmpty() ? QStringLiteral("(unnamed)") : channel.name(),
+                                     ui::TextStyle::subtitle, QFont::Bold, this);
     name->setObjectName(QStringLiteral("channel-name"));
-    text->addWidget(name);
-    text->addWidget(widgets::adminLabel(channelSubtitle(channel), 12, QFont::Normal, this, false, widgets::mutedText));
-    row->addLayout(text, 1);
+    auto* subtitle = widgets::adminLabel(channelSubtitle(channel), ui::TextStyle::small, QFont::Normal, this, false,
+                                         widgets::mutedText);
+    row->addLayout(new ui::TwoLineRow(name, subtitle), 1);
     const bool system = channel.isSystem();
     auto* badge = widgets::adminLabel(
-        system ? QStringLiteral("System") : QStringLiteral("User"), 11, QFont::DemiBold, this, false,
-        [system](const ui::AppTheme& t) { return system ? t.status().locked : t.status().accent; });
+        system ? QStringLiteral("System") : QStringLiteral("User"), ui::TextStyle::caption, QFont::DemiBold, this,
+        false, [system](const ui::AppTheme& t) { return system ? t.status().locked : t.status().accent; });
     badge->setObjectName(QStringLiteral("channel-badge"));
     const QColor badgeColour = system ? theme.status().locked : theme.status().accent;
     badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 7px; padding: 1px 7px;")

@@ -2,6 +2,8 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_field_sheet.h"
+#include "ui/theme/text_styles.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QComboBox>
@@ -53,9 +55,7 @@ protected:
             p.drawEllipse(c, 4.5, 4.5);
         }
         p.setPen(theme.surfaces().text);
-        QFont f = font();
-        f.setPixelSize(14);
-        p.setFont(f);
+        p.setFont(ui::textFont(ui::TextStyle::body, font()));
         p.drawText(QRectF(34, 0, width() - 34, height()), Qt::AlignVCenter | Qt::AlignLeft, _label);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -72,19 +72,14 @@ private:
 QHBoxLayout* buttonRow(QDialog* dialog, const QString& okLabel, const QString& key, QPushButton** cancel,
                        QPushButton** ok) {
     const ui::AppTheme theme = ui::AppThemeLookup::of(dialog->parentWidget() ? dialog->parentWidget() : dialog);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    *cancel = widgets::textButton(QStringLiteral("Cancel"), dialog);
+    const widgets::TextButtonRow buttons = widgets::textButtonRow(okLabel, theme, dialog);
+    *cancel = buttons.cancel;
     (*cancel)->setObjectName(key + QStringLiteral("-cancel"));
-    widgets::setTextButtonColor(*cancel, theme.surfaces().textSecondary);
-    *ok = widgets::textButton(okLabel, dialog);
+    *ok = buttons.confirm;
     (*ok)->setObjectName(key + QStringLiteral("-ok"));
-    widgets::setTextButtonColor(*ok, theme.status().accent);
     (*cancel)->setAutoDefault(false);
     (*ok)->setAutoDefault(false);
-    row->addWidget(*cancel);
-    row->addWidget(*ok);
-    return row;
+    return buttons.row;
 }
 
 }  // namespace

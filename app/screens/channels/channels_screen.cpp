@@ -80,12 +80,12 @@ void ChannelsScreen::_build() {
     auto* refresh = neutralButton(QStringLiteral("Refresh"), QStringLiteral("channels-refresh"), this, 110);
     refresh->setOnPressed([this] { _refresh(); });
     const widgets::AdminPage page =
-        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Channels"), 34, QFont::ExtraBold,
+        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Channels"), ui::TextStyle::hero, QFont::ExtraBold,
                                                       {refresh, widgets::backButton(this, 90)}, this));
     page.column->insertWidget(
         1, widgets::adminLabel(
                QStringLiteral("Add your own channels below. System channels (Main, Emergency, Account) are locked."),
-               14, QFont::Normal, this, true, widgets::secondaryText));
+               ui::TextStyle::body, QFont::Normal, this, true, widgets::secondaryText));
     _addButton = new widgets::CorvButton(
         QStringLiteral("+ Add channel"), [](const ui::AppButtons& s) { return s.go; }, this);
     _addButton->setObjectName(QStringLiteral("channels-add"));
@@ -189,11 +189,12 @@ void ChannelsScreen::_redrawList() {
         auto* icon = new QLabel(empty);
         icon->setPixmap(channelIcon(ChannelIcon::discussion, theme.surfaces().textMuted, 48).pixmap(48, 48));
         c->addWidget(icon, 0, Qt::AlignHCenter);
-        c->addWidget(widgets::adminLabel(QStringLiteral("No channels to show"), 18, QFont::Bold, empty), 0,
-                     Qt::AlignHCenter);
+        c->addWidget(
+            widgets::adminLabel(QStringLiteral("No channels to show"), ui::TextStyle::message, QFont::Bold, empty), 0,
+            Qt::AlignHCenter);
         auto* hint = widgets::adminLabel(
-            QStringLiteral("This needs a live connection. If you just signed in, give it a moment."), 14, QFont::Normal,
-            empty, true, widgets::secondaryText);
+            QStringLiteral("This needs a live connection. If you just signed in, give it a moment."),
+            ui::TextStyle::body, QFont::Normal, empty, true, widgets::secondaryText);
         hint->setAlignment(Qt::AlignCenter);
         c->addWidget(hint);
         auto* retry = neutralButton(QStringLiteral("Retry"), QStringLiteral("channels-retry"), empty, 120);

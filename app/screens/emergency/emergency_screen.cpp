@@ -31,11 +31,11 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
         if (_failed) platform::startUnawaited(_send(*_failed), QStringLiteral("Emergency retry"));
     });
     column->addWidget(_banner);
-    _notice = widgets::adminLabel(QString(), 14, QFont::Normal, this, true, widgets::mutedText);
+    _notice = widgets::adminLabel(QString(), ui::TextStyle::body, QFont::Normal, this, true, widgets::mutedText);
     _notice->setObjectName(QStringLiteral("emergency-saved-notice"));
     column->addWidget(_notice);
-    column->addWidget(
-        widgets::adminHeader(QStringLiteral("Emergency"), 34, QFont::ExtraBold, {widgets::backButton(this, 96)}, this));
+    column->addWidget(widgets::adminHeader(QStringLiteral("Emergency"), ui::TextStyle::hero, QFont::ExtraBold,
+                                           {widgets::backButton(this, 96)}, this));
 
     _body = new QStackedWidget(this);
     _spinner = widgets::addSpinnerPage(_body);

@@ -6,6 +6,7 @@
 #include "services/lan/lan_transport.h"
 #include "ui/navigator.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/boot_spinner.h"
 #include "widgets/corv_button.h"
@@ -24,13 +25,10 @@ namespace {
 // The button's shadow is painted beside it: room for it on both sides of a view.
 constexpr int kShadowRoom = 24;
 
-QLabel* label(QWidget* parent, const QString& key, int pixels, QFont::Weight weight = QFont::Normal) {
+QLabel* label(QWidget* parent, const QString& key, ui::TextStyle style, QFont::Weight weight = QFont::Normal) {
     auto* l = new QLabel(parent);
     l->setObjectName(key);
-    QFont font = l->font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    l->setFont(font);
+    ui::setTextStyle(l, style, weight);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     return l;
@@ -108,16 +106,16 @@ void BootScreen::buildViews() {
     QVBoxLayout* progress = centredColumn(_progressView);
     _spinner = new widgets::BootSpinner(_progressView);
     progress->addWidget(_spinner, 0, Qt::AlignHCenter);
-    _progressText = label(_progressView, QStringLiteral("boot-progress-text"), 14);
+    _progressText = label(_progressView, QStringLiteral("boot-progress-text"), ui::TextStyle::body);
     progress->addWidget(_progressText);
     progress->addStretch(1);
 
     _gateView = new QWidget(this);
     _gateView->setObjectName(QStringLiteral("boot-gate"));
     QVBoxLayout* gate = centredColumn(_gateView);
-    _gateTitle = label(_gateView, QStringLiteral("boot-gate-title"), 24, QFont::ExtraBold);
+    _gateTitle = label(_gateView, QStringLiteral("boot-gate-title"), ui::TextStyle::headline, QFont::ExtraBold);
     _gateTitle->setText(QStringLiteral("One-time sign-in needed"));
-    _gateBody = label(_gateView, QStringLiteral("boot-gate-body"), 13);
+    _gateBody = label(_gateView, QStringLiteral("boot-gate-body"), ui::TextStyle::meta);
     _gateBody->setText(
         QStringLiteral("This update adds signal delivery over your office network. A fresh sign-in sets it up on "
                        "this device. Your buttons and settings are kept."));
@@ -133,9 +131,10 @@ void BootScreen::buildViews() {
     _failureView = new QWidget(this);
     _failureView->setObjectName(QStringLiteral("boot-failure"));
     QVBoxLayout* failure = centredColumn(_failureView);
-    _failureTitle = label(_failureView, QStringLiteral("boot-failure-title"), 24, QFont::ExtraBold);
-    _failureBody = label(_failureView, QStringLiteral("boot-failure-body"), 13);
-    _failureError = label(_failureView, QStringLiteral("boot-failure-error"), 11);
+    _failureTitle =
+        label(_failureView, QStringLiteral("boot-failure-title"), ui::TextStyle::headline, QFont::ExtraBold);
+    _failureBody = label(_failureView, QStringLiteral("boot-failure-body"), ui::TextStyle::meta);
+    _failureError = label(_failureView, QStringLiteral("boot-failure-error"), ui::TextStyle::caption);
     _retry = button(_failureView, QStringLiteral("Retry"), QStringLiteral("boot-retry"), ui::accentStyle, 56);
     _retry->setOnPressed([this] { _onRetry(); });
     _signInInstead = button(_failureView, QStringLiteral("Sign in instead"), QStringLiteral("boot-sign-in-instead"),

@@ -11,6 +11,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_field_sheet.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/account_chooser.h"
 #include "widgets/corv_button.h"
@@ -124,10 +125,7 @@ QWidget* LoginScreen::buildForm() {
 
     _title = new QLabel(QStringLiteral("Corvane"), form);
     _title->setObjectName(QStringLiteral("login-title"));
-    QFont titleFont = _title->font();
-    titleFont.setPixelSize(34);
-    titleFont.setWeight(QFont::ExtraBold);
-    _title->setFont(titleFont);
+    ui::setTextStyle(_title, ui::TextStyle::hero);
     _title->setAlignment(Qt::AlignCenter);
     column->addWidget(_title);
 
@@ -153,9 +151,7 @@ QWidget* LoginScreen::buildForm() {
     _deviceName = _field(QStringLiteral("Device name"), form, column, QStringLiteral("login-device-name"));
     connect(_deviceName, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
     _hint = new QLabel(QStringLiteral("Names this device on the network."), form);
-    QFont hintFont = _hint->font();
-    hintFont.setPixelSize(12);
-    _hint->setFont(hintFont);
+    ui::setTextStyle(_hint, ui::TextStyle::small);
     column->addWidget(_hint);
 
     _connectButton = new widgets::CorvButton(QStringLiteral("Connect"), ui::accentStyle, form);
@@ -180,16 +176,12 @@ QWidget* LoginScreen::buildForm() {
 QLineEdit* LoginScreen::_field(const QString& label, QWidget* form, QLayout* column, const QString& key) {
     auto* caption = new QLabel(label, form);
     caption->setObjectName(QStringLiteral("login-caption"));
-    QFont captionFont = caption->font();
-    captionFont.setPixelSize(13);
-    caption->setFont(captionFont);
+    ui::setTextStyle(caption, ui::TextStyle::meta);
     auto* field = new QLineEdit(form);
     field->setObjectName(key);
     field->setAccessibleName(label);
     field->setMinimumHeight(44);
-    QFont fieldFont = field->font();
-    fieldFont.setPixelSize(16);
-    field->setFont(fieldFont);
+    ui::setTextStyle(field, ui::TextStyle::subtitle, QFont::Normal);
     caption->setBuddy(field);
     auto* box = new QVBoxLayout;
     box->setSpacing(4);

@@ -1,6 +1,7 @@
 #include "screens/entry/login_theme_chooser.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,10 +52,7 @@ LoginThemeChooser::LoginThemeChooser(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* header = new QLabel(QStringLiteral("Theme"), this);
-    QFont headerFont = header->font();
-    headerFont.setPixelSize(15);
-    headerFont.setWeight(QFont::DemiBold);
-    header->setFont(headerFont);
+    ui::setTextStyle(header, ui::TextStyle::lead, QFont::DemiBold);
     column->addWidget(header);
 
     _dropDown = new QComboBox(this);
@@ -73,9 +71,7 @@ LoginThemeChooser::LoginThemeChooser(QWidget* parent) : QWidget(parent) {
 
     auto* note = new QLabel(QStringLiteral("Change this any time in Setup, on the This device only tab."), this);
     note->setWordWrap(true);
-    QFont noteFont = note->font();
-    noteFont.setPixelSize(12);
-    note->setFont(noteFont);
+    ui::setTextStyle(note, ui::TextStyle::small);
     note->setObjectName(QStringLiteral("login-theme-note"));
     column->addWidget(note);
     sync();

@@ -1,6 +1,7 @@
 #include "screens/history_board/board_column.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/admin/admin_card.h"
 #include "widgets/corv_button.h"
 
@@ -187,18 +188,14 @@ void BoardCard::paintEvent(QPaintEvent*) {
     const QList<TextPiece> parts = pieces(_content, font(), _metrics);
     layoutText(parts, _metrics, std::max(1, width() - 2 * kPad), &p, QPointF(kPad, kPad), primary, secondary);
     const int metaTop = kPad + textHeight(width()) + 4;
-    QFont meta = font();
-    meta.setPixelSize(13);
-    meta.setWeight(QFont::Normal);
+    const QFont meta = ui::textFont(ui::TextStyle::meta, font());
     p.setFont(meta);
     p.setPen(secondary);
     const QRect metaRect(kPad, metaTop, width() - 2 * kPad - 44 - 6, kMetaHeight);
     p.drawText(metaRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(meta).elidedText(metaLine(), Qt::ElideRight, metaRect.width()));
     if (_state.acked) {
-        QFont check = font();
-        check.setPixelSize(20);
-        p.setFont(check);
+        p.setFont(ui::textFont(ui::TextStyle::title, font(), QFont::Normal));
         p.setPen(theme.status().ok);
         p.drawText(QRect(width() - kPad - 44, metaTop, 44, kMetaHeight), Qt::AlignCenter, QStringLiteral("\u2713"));
         p.setFont(meta);
@@ -228,10 +225,7 @@ BoardColumn::BoardColumn(models::ChannelItem channel, int position, BoardMetrics
     auto* header = new QHBoxLayout;
     _name = new QLabel(this);
     _name->setObjectName(QStringLiteral("board-column-name"));
-    QFont nameFont = _name->font();
-    nameFont.setPixelSize(16);
-    nameFont.setWeight(QFont::Bold);
-    _name->setFont(nameFont);
+    ui::setTextStyle(_name, ui::TextStyle::subtitle, QFont::Bold);
     _name->setMinimumWidth(0);
     _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(_name, 1);

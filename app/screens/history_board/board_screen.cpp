@@ -54,8 +54,8 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
 
     _body = new QStackedWidget(this);
     widgets::addSpinnerPage(_body);
-    _none = widgets::adminLabel(QStringLiteral("No channels to monitor"), 18, QFont::Normal, nullptr, true,
-                                widgets::mutedText);
+    _none = widgets::adminLabel(QStringLiteral("No channels to monitor"), ui::TextStyle::message, QFont::Normal,
+                                nullptr, true, widgets::mutedText);
     _none->setObjectName(QStringLiteral("board-no-channels"));
     _none->setAlignment(Qt::AlignCenter);
     _body->addWidget(_none);

@@ -18,11 +18,11 @@ BoardSheet::BoardSheet(const QString& channelName, const QString& pageText, cons
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* on = widgets::adminLabel(QStringLiteral("Responding on: ") + channelName, 15, QFont::DemiBold, this, true,
-                                   widgets::secondaryText);
+    auto* on = widgets::adminLabel(QStringLiteral("Responding on: ") + channelName, ui::TextStyle::lead,
+                                   QFont::DemiBold, this, true, widgets::secondaryText);
     on->setObjectName(QStringLiteral("board-sheet-channel"));
     column->addWidget(on);
-    auto* text = widgets::adminLabel(pageText, 22, QFont::Bold, this, true);
+    auto* text = widgets::adminLabel(pageText, ui::TextStyle::heading, QFont::Bold, this, true);
     text->setObjectName(QStringLiteral("board-sheet-text"));
     column->addWidget(text);
     if (!replies.isEmpty()) {

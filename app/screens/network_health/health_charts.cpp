@@ -1,5 +1,7 @@
 #include "screens/network_health/health_charts.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <algorithm>
 
 namespace corvane::screens {
@@ -8,9 +10,8 @@ namespace {
 // The chart line between the bars and their labels.
 QColor chartLine(const ui::AppTheme& theme) { return theme.surfaces().divider; }
 
-void drawText(QPainter& painter, QPointF topLeft, const QString& text, const QColor& colour, int pixelSize) {
-    QFont font = painter.font();
-    font.setPixelSize(pixelSize);
+void drawText(QPainter& painter, QPointF topLeft, const QString& text, const QColor& colour, ui::TextStyle style) {
+    const QFont font = ui::textFont(style, painter.font(), painter.font().weight());
     painter.setFont(font);
     painter.setPen(colour);
     const QFontMetricsF metrics(font);
@@ -44,7 +45,7 @@ void EpisodeBarsPainter::paint(QPainter& painter, QSizeF size) const {
     const int peak = *std::max_element(_counts.begin(), _counts.end());
     const QColor muted = _theme.surfaces().textMuted;
     if (peak <= 0) {
-        drawText(painter, {0, y0 + 2}, QStringLiteral("No drops in the last hour"), muted, 11);
+        drawText(painter, {0, y0 + 2}, QStringLiteral("No drops in the last hour"), muted, ui::TextStyle::caption);
         return;
     }
     painter.setPen(Qt::NoPen);
@@ -52,9 +53,10 @@ void EpisodeBarsPainter::paint(QPainter& painter, QSizeF size) const {
         painter.setBrush(bar.alert ? _theme.status().bad : _theme.status().caution);
         painter.drawRect(bar.rect);
     }
-    drawText(painter, {0, y0 + 2}, QStringLiteral("60 min ago"), muted, 11);
-    drawText(painter, {w / 2 - 20, y0 + 2}, QStringLiteral("peak ") + QString::number(peak), muted, 11);
-    drawText(painter, {w - 24, y0 + 2}, QStringLiteral("now"), muted, 11);
+    drawText(painter, {0, y0 + 2}, QStringLiteral("60 min ago"), muted, ui::TextStyle::caption);
+    drawText(painter, {w / 2 - 20, y0 + 2}, QStringLiteral("peak ") + QString::number(peak), muted,
+             ui::TextStyle::caption);
+    drawText(painter, {w - 24, y0 + 2}, QStringLiteral("now"), muted, ui::TextStyle::caption);
 }
 
 double categoryBarWidth(int count, int largest, double width) {
@@ -72,23 +74,23 @@ void CategoryBarsPainter::paint(QPainter& painter, QSizeF size) const {
     }
     const QColor muted = _theme.surfaces().textMuted;
     if (total == 0) {
-        drawText(painter, {0, 0}, QStringLiteral("No diagnostic lines retained yet"), muted, 12);
+        drawText(painter, {0, 0}, QStringLiteral("No diagnostic lines retained yet"), muted, ui::TextStyle::small);
         return;
     }
     const double rowHeight = size.height() / 7;
     for (int i = 0; i < _counts.size(); ++i) {
         const auto& [name, count] = _counts[i];
         const double cy = rowHeight * i + rowHeight / 2;
-        drawText(painter, {0, cy - 7}, name, _theme.surfaces().textSecondary, 11);
+        drawText(painter, {0, cy - 7}, name, _theme.surfaces().textSecondary, ui::TextStyle::caption);
         if (count < 1) {
-            drawText(painter, {150, cy - 7}, QStringLiteral("0"), chartLine(_theme), 11);
+            drawText(painter, {150, cy - 7}, QStringLiteral("0"), chartLine(_theme), ui::TextStyle::caption);
             continue;
         }
         const double barWidth = categoryBarWidth(count, largest, size.width());
         painter.setPen(Qt::NoPen);
         painter.setBrush(name == QLatin1String("Failures") ? _theme.status().bad : _theme.status().accent);
         painter.drawRect(QRectF(150, cy - 5, barWidth, 10));
-        drawText(painter, {150 + barWidth + 4, cy - 7}, QString::number(count), muted, 11);
+        drawText(painter, {150 + barWidth + 4, cy - 7}, QString::number(count), muted, ui::TextStyle::caption);
     }
 }
 

@@ -127,22 +127,22 @@ QList<LanNote> lanNotes(const LanSnapshot& lan) {
             {QStringLiteral("Local network delivery is turned off on this device, so it will not find or answer "
                             "other Corvane devices here. Pages still arrive over the internet. Turning it on "
                             "again gives faster delivery and keeps working if the internet goes down."),
-             13});
+             ui::TextStyle::meta});
     if (lan.otherKeyFrames > 0)
         notes.append({QStringLiteral("Some devices here are on a different key generation. Each device picks up the "
                                      "account key when it signs in or checks in, and pages still arrive over the "
                                      "internet meanwhile."),
-                      12});
+                      ui::TextStyle::small});
     if (!lan.untrusted.isEmpty())
         notes.append(
             {QStringLiteral("A peer that is reachable but not trusted holds a different key. Where the account "
                             "supports it, signing in again on this device picks up the current one."),
-             12});
+             ui::TextStyle::small});
     if (lan.inboundNeverAccepted)
         notes.append(
             {QStringLiteral("This computer can reach other Corvane devices, but none has reached it. Signals "
                             "from them may not arrive here, and a firewall on this computer is the usual cause."),
-             12});
+             ui::TextStyle::small});
     return notes;
 }
 

@@ -7,6 +7,7 @@
 #include "services/app/diagnostic_log.h"
 #include "services/lan/lan_peer_table.h"
 #include "services/stores/refusal_record_store.h"
+#include "ui/theme/text_styles.h"
 
 #include <QDateTime>
 #include <QList>
@@ -56,7 +57,7 @@ struct LanSnapshot {
 
 struct LanNote {
     QString text;
-    int pixelSize = 12;
+    ui::TextStyle style = ui::TextStyle::small;
 };
 
 // Hours, minutes and seconds of the local time, two digits each.

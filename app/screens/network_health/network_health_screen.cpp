@@ -90,9 +90,9 @@ void NetworkHealthScreen::_buildLayout() {
     auto* refresh = greenButton(QStringLiteral("Refresh"), 120, this);
     refresh->setObjectName(QStringLiteral("refresh"));
     refresh->setOnPressed([this] { _refresh(); });
-    const widgets::AdminPage page =
-        widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Network Health"), 34, QFont::ExtraBold,
-                                                      {refresh, widgets::backButton(this, 90)}, this));
+    const widgets::AdminPage page = widgets::adminPage(
+        this, widgets::adminHeader(QStringLiteral("Network Health"), ui::TextStyle::hero, QFont::ExtraBold,
+                                   {refresh, widgets::backButton(this, 90)}, this));
     page.scroll->setObjectName(QStringLiteral("healthList"));
     // The verdict stays in place while the list scrolls.
     _verdict = new VerdictBlock(this);
@@ -162,12 +162,12 @@ void NetworkHealthScreen::_buildLayout() {
     _logCard->setObjectName(QStringLiteral("logCard"));
     _logList = new QListWidget(_logCard);
     _logList->setObjectName(QStringLiteral("logList"));
-    _logList->setFont(widgets::monoFont(11));
+    _logList->setFont(widgets::monoFont(ui::TextStyle::caption));
     _logList->setUniformItemSizes(true);
     _logList->setFixedHeight(kLogHeight);
     _logList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    _logEmpty = widgets::adminLabel(QStringLiteral("Nothing retained yet."), 12, QFont::Normal, _logCard, false,
-                                    widgets::mutedText);
+    _logEmpty = widgets::adminLabel(QStringLiteral("Nothing retained yet."), ui::TextStyle::small, QFont::Normal,
+                                    _logCard, false, widgets::mutedText);
     _logEmpty->setObjectName(QStringLiteral("logEmpty"));
     _logEmpty->setFixedHeight(kLogHeight);
     _logEmpty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -366,15 +366,15 @@ void NetworkHealthScreen::_redrawRefusals() {
     ui::clearLayout(_refusalListLayout);
     const QStringList lines = refusalLines(_refusals);
     if (lines.isEmpty()) {
-        auto* empty = widgets::adminLabel(QStringLiteral("None recorded. This is the healthy state."), 12,
-                                          QFont::Normal, _refusalList, true, widgets::mutedText);
+        auto* empty = widgets::adminLabel(QStringLiteral("None recorded. This is the healthy state."),
+                                          ui::TextStyle::small, QFont::Normal, _refusalList, true, widgets::mutedText);
         empty->setObjectName(QStringLiteral("refusalsEmpty"));
         _refusalListLayout->addWidget(empty);
         return;
     }
     for (const QString& line : lines) {
         auto* label = new widgets::ThemedLabel(line, widgets::primaryText, _refusalList);
-        label->setFont(widgets::monoFont(11));
+        label->setFont(widgets::monoFont(ui::TextStyle::caption));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         _refusalListLayout->addWidget(label);
     }
@@ -387,7 +387,7 @@ void NetworkHealthScreen::_redrawLan() {
     for (const HealthRow& row : lanRows(lan)) layout->addWidget(new widgets::InfoRow(row.first, row.second, _lanBody));
     const auto warning = [](const ui::AppTheme& theme) { return theme.status().warn; };
     for (const LanNote& note : lanNotes(lan)) {
-        auto* label = widgets::adminLabel(note.text, note.pixelSize, QFont::Normal, _lanBody, true, warning);
+        auto* label = widgets::adminLabel(note.text, note.style, QFont::Normal, _lanBody, true, warning);
         label->setObjectName(QStringLiteral("lanNote"));
         layout->addWidget(label);
     }

@@ -16,9 +16,9 @@ VerdictBlock::VerdictBlock(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(16 + 14 + 12, 12, 16, 12);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    _headline = widgets::adminLabel(QString(), 17, QFont::Bold, this, true);
+    _headline = widgets::adminLabel(QString(), ui::TextStyle::strong, QFont::Bold, this, true);
     _headline->setObjectName(QStringLiteral("verdictHeadline"));
-    _detail = widgets::adminLabel(QString(), 12, QFont::Normal, this, true, widgets::secondaryText);
+    _detail = widgets::adminLabel(QString(), ui::TextStyle::small, QFont::Normal, this, true, widgets::secondaryText);
     _detail->setObjectName(QStringLiteral("verdictDetail"));
     column->addWidget(_headline);
     column->addWidget(_detail);

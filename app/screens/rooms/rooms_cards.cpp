@@ -22,7 +22,7 @@ RoomsCards::RoomsCards(std::function<void(const QString& room)> onTap, QWidget* 
     _content = new QWidget;
     setWidget(_content);
     _content->setAutoFillBackground(false);
-    _notShown = widgets::adminLabel(QString(), 14, QFont::Normal, _content, true, widgets::mutedText);
+    _notShown = widgets::adminLabel(QString(), ui::TextStyle::body, QFont::Normal, _content, true, widgets::mutedText);
     _notShown->setObjectName(QStringLiteral("rooms-not-shown"));
     _notShown->hide();
 }

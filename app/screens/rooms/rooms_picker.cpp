@@ -39,7 +39,7 @@ RoomsPicker::RoomsPicker(const QString& room, const QList<models::RoomStateButto
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* title = widgets::adminLabel(room, 22, QFont::Bold, this, true);
+    auto* title = widgets::adminLabel(room, ui::TextStyle::heading, QFont::Bold, this, true);
     title->setObjectName(QStringLiteral("rooms-picker-title"));
     column->addWidget(title);
     const RoomsRow row = pickerRow(width, int(states.size()));
@@ -66,8 +66,8 @@ RoomsPicker::RoomsPicker(const QString& room, const QList<models::RoomStateButto
     for (int c = 0; c < row.perRow; ++c) grid->setColumnStretch(c, 1);
     column->addLayout(grid);
     column->addWidget(
-        widgets::adminLabel(QStringLiteral("Add, rename or recolour these in Setup, on the Rooms & staff tab."), 14,
-                            QFont::Normal, this, true, widgets::mutedText));
+        widgets::adminLabel(QStringLiteral("Add, rename or recolour these in Setup, on the Rooms & staff tab."),
+                            ui::TextStyle::body, QFont::Normal, this, true, widgets::mutedText));
 }
 
 int RoomsPicker::heightForWidth(int width) const { return layout() ? layout()->totalHeightForWidth(width) : -1; }

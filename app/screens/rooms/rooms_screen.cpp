@@ -91,7 +91,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
 
     _body = new QStackedWidget(this);
     widgets::addSpinnerPage(_body);
-    _message = widgets::adminLabel(QString(), 18, QFont::Normal, nullptr, true, widgets::mutedText);
+    _message = widgets::adminLabel(QString(), ui::TextStyle::message, QFont::Normal, nullptr, true, widgets::mutedText);
     _message->setObjectName(QStringLiteral("rooms-message"));
     _message->setAlignment(Qt::AlignCenter);
     _body->addWidget(_message);

@@ -25,14 +25,14 @@ ActivityPanel::ActivityPanel(const QString& title, const QString& caption, const
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
-    _title = adminLabel(title, 16, QFont::Bold, this, true);
+    _title = adminLabel(title, ui::TextStyle::subtitle, QFont::Bold, this, true);
     _title->setObjectName(QStringLiteral("panelTitle"));
-    _trailing = adminLabel(trailing, 12.5, QFont::Normal, this, false, mutedText);
+    _trailing = adminLabel(trailing, ui::TextStyle::label, QFont::Normal, this, false, mutedText);
     _trailing->setVisible(!trailing.isEmpty());
     head->addWidget(_title, 1);
     head->addWidget(_trailing, 0, Qt::AlignTop);
     column->addLayout(head);
-    auto* captionLabel = adminLabel(caption, 12.5, QFont::Normal, this, true, mutedText);
+    auto* captionLabel = adminLabel(caption, ui::TextStyle::label, QFont::Normal, this, true, mutedText);
     column->addWidget(captionLabel);
     column->addSpacing(10);
     content->setParent(this);

@@ -51,10 +51,10 @@ ActivityTile::ActivityTile(const TileText& text, QWidget* parent) : ActivityPane
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(2);
-    _label = adminLabel(QString(), 12.5, QFont::Normal, this, false, secondaryText);
-    _value = adminLabel(QString(), 22, QFont::ExtraBold, this);
+    _label = adminLabel(QString(), ui::TextStyle::label, QFont::Normal, this, false, secondaryText);
+    _value = adminLabel(QString(), ui::TextStyle::heading, QFont::ExtraBold, this);
     _value->setObjectName(QStringLiteral("tileValue"));
-    _note = adminLabel(QString(), 11.5, QFont::Normal, this, true, mutedText);
+    _note = adminLabel(QString(), ui::TextStyle::footnote, QFont::Normal, this, true, mutedText);
     column->addWidget(_label);
     column->addWidget(_value);
     column->addWidget(_note);
@@ -68,11 +68,11 @@ void ActivityTile::setText(const TileText& text) {
     QFont font = _value->font();
     if (text.value.isEmpty()) {
         _value->setText(QStringLiteral("none yet"));
-        setFontPixels(font, 15);
+        font = ui::textFont(ui::TextStyle::lead, font, font.weight());
         _value->setColourFor(mutedText);
     } else {
         _value->setText(text.value);
-        setFontPixels(font, 22);
+        font = ui::textFont(ui::TextStyle::heading, font, font.weight());
         _value->setColourFor(primaryText);
     }
     _value->setFont(font);
@@ -119,9 +119,9 @@ ActivitySummaryBox::ActivitySummaryBox(const std::optional<services::ActivitySum
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(6);
-    column->addWidget(
-        adminLabel(QStringLiteral("The week in a few words"), 12.5, QFont::Normal, this, false, secondaryText));
-    _text = adminLabel(QString(), 15, QFont::Normal, this, true);
+    column->addWidget(adminLabel(QStringLiteral("The week in a few words"), ui::TextStyle::label, QFont::Normal, this,
+                                 false, secondaryText));
+    _text = adminLabel(QString(), ui::TextStyle::lead, QFont::Normal, this, true);
     _text->setObjectName(QStringLiteral("activity-summary"));
     column->addWidget(_text);
     setSummary(summary);
@@ -163,7 +163,7 @@ ThemedLabel* activityEmptyNote(QWidget* parent) {
     auto* note = adminLabel(QStringLiteral("Nothing has been counted yet. This fills in as your screens page each "
                                            "other: how many pages a day, how fast they are answered, and which rooms "
                                            "and people are busiest."),
-                            14, QFont::Normal, parent, true, secondaryText);
+                            ui::TextStyle::body, QFont::Normal, parent, true, secondaryText);
     note->setObjectName(QStringLiteral("activityEmptyNote"));
     return note;
 }

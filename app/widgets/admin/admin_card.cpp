@@ -13,13 +13,13 @@
 
 namespace corvane::widgets {
 
-QWidget* adminHeader(const QString& title, int pixelSize, QFont::Weight weight, const QList<QWidget*>& buttons,
+QWidget* adminHeader(const QString& title, ui::TextStyle style, QFont::Weight weight, const QList<QWidget*>& buttons,
                      QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* heading = adminLabel(title, pixelSize, weight, row);
+    auto* heading = adminLabel(title, style, weight, row);
     heading->setObjectName(QStringLiteral("screenTitle"));
     // A narrow window wraps the title rather than cutting it.
     heading->setWordWrap(true);
@@ -108,35 +108,24 @@ void ThemedLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-void setFontPixels(QFont& font, double pixels) {
-    if (pixels == std::floor(pixels))
-        font.setPixelSize(int(pixels));
-    else
-        font.setPointSizeF(pixels * 72.0 / 96.0);
-}
-
-ThemedLabel* adminLabel(const QString& text, double pixelSize, QFont::Weight weight, QWidget* parent, bool wrap,
+ThemedLabel* adminLabel(const QString& text, ui::TextStyle style, QFont::Weight weight, QWidget* parent, bool wrap,
                         TextColourFor colour) {
     auto* label = new ThemedLabel(text, std::move(colour), parent);
-    QFont font = label->font();
-    setFontPixels(font, pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
+    ui::setTextStyle(label, style, weight);
     label->setWordWrap(wrap);
     return label;
 }
 
-QFont monoFont(int pixelSize) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    return font;
+QFont monoFont(ui::TextStyle style) {
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return ui::textFont(style, font, font.weight());
 }
 
 AdminCard::AdminCard(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
-    _title = adminLabel(title, 20, QFont::Bold, this);
+    _title = adminLabel(title, ui::TextStyle::title, QFont::Bold, this);
     _title->setObjectName(QStringLiteral("cardTitle"));
     column->addWidget(_title);
     _content = new QVBoxLayout;
@@ -153,10 +142,10 @@ InfoRow::InfoRow(const QString& label, const QString& value, QWidget* parent) : 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _label = adminLabel(label, 12, QFont::Normal, this, false, mutedText);
+    _label = adminLabel(label, ui::TextStyle::small, QFont::Normal, this, false, mutedText);
     _label->setFixedWidth(150);
     _value = new ThemedLabel(value, primaryText, this);
-    _value->setFont(monoFont(12));
+    _value->setFont(monoFont(ui::TextStyle::small));
     _value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _value->setWordWrap(true);
     row->addWidget(_label, 0, Qt::AlignTop);

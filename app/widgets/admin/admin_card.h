@@ -4,6 +4,7 @@
 // with the title and its buttons, a card with the theme's border and gradient,
 // and a label-and-value row.
 
+#include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
 
 #include <QLabel>
@@ -17,8 +18,8 @@
 
 namespace corvane::widgets {
 
-// A title (pixel size, weight) at the left and the given buttons at the right.
-QWidget* adminHeader(const QString& title, int pixelSize, QFont::Weight weight, const QList<QWidget*>& buttons,
+// A title (text style, weight) at the left and the given buttons at the right.
+QWidget* adminHeader(const QString& title, ui::TextStyle style, QFont::Weight weight, const QList<QWidget*>& buttons,
                      QWidget* parent);
 
 // A screen's frame: its header row on top, then a scrolling list whose body
@@ -58,8 +59,8 @@ private:
     TextColourFor _colour;
 };
 
-// A label in the given pixel size and weight, in the theme's colour pick; word-wrapped when asked.
-ThemedLabel* adminLabel(const QString& text, double pixelSize, QFont::Weight weight = QFont::Normal,
+// A label in the given text style and weight, in the theme's colour pick; word-wrapped when asked.
+ThemedLabel* adminLabel(const QString& text, ui::TextStyle style, QFont::Weight weight = QFont::Normal,
                         QWidget* parent = nullptr, bool wrap = false, TextColourFor colour = primaryText);
 
 class AdminCard final : public QWidget {
@@ -96,10 +97,7 @@ private:
     QLabel* _value;
 };
 
-// Sets a font size in logical pixels; a fractional size (12.5) goes through points at 96 per inch.
-void setFontPixels(QFont& font, double pixels);
-
-// A monospaced font of the given pixel size.
-QFont monoFont(int pixelSize);
+// A monospaced font in the given text style's size.
+QFont monoFont(ui::TextStyle style);
 
 }  // namespace corvane::widgets

@@ -1,6 +1,7 @@
 #include "widgets/alerts/banner_frame.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/alerts/countdown_bar.h"
 
 #include <QLabel>
@@ -50,11 +51,9 @@ void BannerFrame::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(0, height() - 1, width(), 1), s.bannerBorder);
 }
 
-QLabel* bannerCapsLabel(const QString& text, int pixels, double letterSpacing, QWidget* parent) {
+QLabel* bannerCapsLabel(const QString& text, ui::TextStyle style, double letterSpacing, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixels);
-    f.setBold(true);
+    QFont f = ui::textFont(style, label->font(), QFont::Bold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     label->setFont(f);
     return label;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/alerts/banner_metrics.h"
 
 #include <QWidget>
@@ -52,6 +53,6 @@ private:
 };
 
 // A label in the banner's header style: bold caps with letter spacing.
-QLabel* bannerCapsLabel(const QString& text, int pixels, double letterSpacing, QWidget* parent);
+QLabel* bannerCapsLabel(const QString& text, ui::TextStyle style, double letterSpacing, QWidget* parent);
 
 }  // namespace corvane::widgets

@@ -1,5 +1,7 @@
 #include "widgets/alerts/banner_metrics.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,9 @@ int bannerFontSize(ScreenClass screen) {
 
 int bannerMaxLines(ScreenClass screen) { return screen.isShort ? 1 : 2; }
 
-int bannerHintSize(ScreenClass screen) { return screen.compact() ? 14 : 20; }
+int bannerHintSize(ScreenClass screen) {
+    return ui::textPixels(screen.compact() ? ui::TextStyle::body : ui::TextStyle::title);
+}
 
 bool acknowledgeOffered(bool emergency, bool replyPage, bool acknowledgeInsteadOfReplies) {
     return emergency || replyPage || acknowledgeInsteadOfReplies;

@@ -1,5 +1,6 @@
 #include "widgets/alerts/classic_incoming_banner.h"
 
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/alerts/alert_icon.h"
 #include "widgets/alerts/fitted_text.h"
@@ -35,7 +36,7 @@ FittedTextStyle bodyStyle() {
 ClassicIncomingBanner::ClassicIncomingBanner(QWidget* parent)
     : BannerFrame(kBarHeight, parent),
       _icon(new AlertIcon(AlertIconKind::ringingBell, 18, Qt::white, this)),
-      _header(bannerCapsLabel(QStringLiteral("INCOMING SIGNAL"), 13, 1.5, this)),
+      _header(bannerCapsLabel(QStringLiteral("INCOMING SIGNAL"), ui::TextStyle::meta, 1.5, this)),
       _body(new FittedText(bodyStyle(), this)),
       _ack(new ui::ThemedButton(QStringLiteral("Acknowledge"), ui::goStyle, 22, 12, this)),
       _note(new QLabel(QStringLiteral("Dismissing does not reply or acknowledge"), this)) {
@@ -45,9 +46,7 @@ ClassicIncomingBanner::ClassicIncomingBanner(QWidget* parent)
     _ack->setObjectName(QStringLiteral("incoming-banner-ack"));
     _note->setObjectName(QStringLiteral("incoming-banner-note"));
     _ack->setFixedSize(kAckWidth, kAckHeight);
-    QFont noteFont = _note->font();
-    noteFont.setPixelSize(12);
-    _note->setFont(noteFont);
+    ui::setTextStyle(_note, ui::TextStyle::small);
     _note->setAlignment(Qt::AlignCenter);
     connect(_ack, &QPushButton::clicked, this, &BannerFrame::acknowledgeRequested);
 

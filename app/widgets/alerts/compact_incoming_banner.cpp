@@ -31,7 +31,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
       _close(new QToolButton(this)),
       _wideRow(new QWidget(this)),
       _wideIcon(new AlertIcon(AlertIconKind::ringingBell, 16, Qt::white, _wideRow)),
-      _wideHeader(bannerCapsLabel(QStringLiteral("INCOMING SIGNAL"), 11, 1.2, _wideRow)),
+      _wideHeader(bannerCapsLabel(QStringLiteral("INCOMING SIGNAL"), ui::TextStyle::caption, 1.2, _wideRow)),
       _wideAck(new ui::ThemedButton(QStringLiteral("Acknowledge"), ui::goStyle, 15, 12, _wideRow)),
       _wideBody(new FittedText(bodyStyle(21, 13), _wideRow)),
       _wideLast(new ui::ThemedButton(QStringLiteral("Dismiss"), ui::neutralStyle, 15, 12, _wideRow)),

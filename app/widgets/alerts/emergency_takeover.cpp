@@ -1,5 +1,6 @@
 #include "widgets/alerts/emergency_takeover.h"
 
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/alerts/alert_icon.h"
 #include "widgets/alerts/fitted_text.h"
@@ -37,9 +38,7 @@ EmergencyTakeover::EmergencyTakeover(QWidget* parent)
     _header->setObjectName(QStringLiteral("emergency-takeover-header"));
     _body->setObjectName(QStringLiteral("emergency-takeover-body"));
     _ack->setObjectName(QStringLiteral("emergency-takeover-ack"));
-    QFont headerFont = _header->font();
-    headerFont.setPixelSize(26);
-    headerFont.setWeight(QFont::Black);
+    QFont headerFont = ui::textFont(ui::TextStyle::banner, _header->font());
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     _header->setFont(headerFont);
     QPalette palette = _header->palette();

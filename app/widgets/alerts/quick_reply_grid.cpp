@@ -1,6 +1,7 @@
 #include "widgets/alerts/quick_reply_grid.h"
 
 #include "models/signals/signal_display_text.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 
 #include <QEvent>
@@ -37,8 +38,7 @@ QuickReplyGrid::QuickReplyGrid(QWidget* parent)
       _content(new QWidget) {
     setObjectName(QStringLiteral("quick-reply-grid"));
     _header->setObjectName(QStringLiteral("quick-reply-header"));
-    QFont headerFont = _header->font();
-    headerFont.setPixelSize(12);
+    QFont headerFont = ui::textFont(ui::TextStyle::small, _header->font());
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     _header->setFont(headerFont);
     _header->setForegroundRole(QPalette::PlaceholderText);

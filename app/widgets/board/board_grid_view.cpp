@@ -1,5 +1,7 @@
 #include "widgets/board/board_grid_view.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <QEvent>
 #include <QLabel>
 
@@ -23,9 +25,7 @@ BoardGridView::BoardGridView(ButtonFactory factory, QWidget* parent)
     _noButtons->setObjectName(QStringLiteral("board-no-buttons"));
     _noButtons->setAlignment(Qt::AlignCenter);
     _noButtons->setWordWrap(true);
-    QFont small = font();
-    small.setPixelSize(13);
-    _noButtons->setFont(small);
+    _noButtons->setFont(ui::textFont(ui::TextStyle::meta, font()));
     _layout->addWidget(_noButtons);
     _noButtons->hide();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_field_sheet.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -32,19 +33,14 @@ PatientLabelDialog::PatientLabelDialog(const QString& title, const QString& curr
     column->addWidget(_field);
     column->addWidget(dialogNote(QStringLiteral("Initials or a short note"), theme, this));
 
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = textButton(QStringLiteral("Cancel"), this);
+    const TextButtonRow buttons = textButtonRow(QStringLiteral("Save"), theme, this);
+    QPushButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("card-label-cancel"));
-    setTextButtonColor(cancel, theme.surfaces().textSecondary);
-    auto* save = textButton(QStringLiteral("Save"), this);
+    QPushButton* save = buttons.confirm;
     save->setObjectName(QStringLiteral("card-label-save"));
-    setTextButtonColor(save, theme.status().accent);
     cancel->setAutoDefault(false);
     save->setAutoDefault(false);
-    row->addWidget(cancel);
-    row->addWidget(save);
-    column->addLayout(row);
+    column->addLayout(buttons.row);
 
     connect(cancel, &QAbstractButton::clicked, this, [this] {
         _answer.reset();

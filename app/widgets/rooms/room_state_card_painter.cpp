@@ -1,5 +1,6 @@
 #include "widgets/rooms/room_state_card_painter.h"
 
+#include "ui/theme/text_styles.h"
 #include "widgets/rooms/room_state_card_layout.h"
 
 #include <QFontMetricsF>
@@ -15,10 +16,8 @@ using M = RoomStateCardMetrics;
 
 namespace {
 
-QFont font(const QFont& base, int pixels, QFont::Weight weight, bool italic = false) {
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
+QFont font(const QFont& base, ui::TextStyle style, QFont::Weight weight, bool italic = false) {
+    QFont f = ui::textFont(style, base, weight);
     f.setItalic(italic);
     return f;
 }
@@ -100,17 +99,17 @@ QColor RoomStateCardPainter::backgroundBottom() const {
 void RoomStateCardPainter::drawLine3(QPainter& p, const QRectF& box, const QFont& base) const {
     const auto& card = _theme.card();
     if (_content.timer && _content.fillStyle) {
-        const QFont timeFont = font(base, 14, QFont::ExtraBold);
+        const QFont timeFont = font(base, ui::TextStyle::body, QFont::ExtraBold);
         const QColor timeColor = _content.over ? timerAlertColor(_theme) : card.text;
         drawLine(p, box, _content.fillTime, timeFont, timeColor);
         if (!_content.fillLabel.isEmpty()) {
             const double used = QFontMetricsF(timeFont).horizontalAdvance(_content.fillTime + QStringLiteral("  "));
             QRectF rest = box;
             rest.setLeft(std::min(rest.right(), rest.left() + used));
-            drawLine(p, rest, _content.fillLabel, font(base, 13, QFont::DemiBold), card.textSecondary);
+            drawLine(p, rest, _content.fillLabel, font(base, ui::TextStyle::meta, QFont::DemiBold), card.textSecondary);
         }
     } else {
-        drawLine(p, box, _content.ageLine, font(base, 13, QFont::Normal), card.textSecondary);
+        drawLine(p, box, _content.ageLine, font(base, ui::TextStyle::meta, QFont::Normal), card.textSecondary);
     }
 }
 
@@ -156,7 +155,8 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size, const QRegion& expose
         p.drawPath(shape);
     }
 
-    if (shows(g.name)) drawLine(p, g.name, _content.name, font(base, 17, QFont::ExtraBold), card.text);
+    if (shows(g.name))
+        drawLine(p, g.name, _content.name, font(base, ui::TextStyle::strong, QFont::ExtraBold), card.text);
 
     const QColor tone = toneColor();
     if (shows(g.toneBar)) {
@@ -164,37 +164,43 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size, const QRegion& expose
         p.setBrush(tone);
         p.drawRoundedRect(g.toneBar, 1.5, 1.5);
     }
-    if (shows(g.stateLabel)) drawLine(p, g.stateLabel, _content.stateLabel, font(base, 14, QFont::Bold), tone);
+    if (shows(g.stateLabel))
+        drawLine(p, g.stateLabel, _content.stateLabel, font(base, ui::TextStyle::body, QFont::Bold), tone);
 
     if (shows(g.line3)) drawLine3(p, g.line3, base);
 
     QColor countColor = card.textSecondary;
     if (_content.patients == 0) countColor.setAlphaF(countColor.alphaF() * 0.45f);
     if (shows(g.countIcon)) drawPersonIcon(p, g.countIcon, countColor);
-    if (shows(g.countText)) drawLine(p, g.countText, _content.countText, font(base, 13, QFont::DemiBold), countColor);
+    if (shows(g.countText))
+        drawLine(p, g.countText, _content.countText, font(base, ui::TextStyle::meta, QFont::DemiBold), countColor);
 
     if (g.divider) {
         if (shows(*g.divider)) p.fillRect(*g.divider, _theme.surfaces().divider);
         if (!_content.lastSignalText) {
             if (shows(*g.lastText))
-                drawLine(p, *g.lastText, kNoSignalInView, font(base, 13, QFont::Normal, true), card.textSecondary);
+                drawLine(p, *g.lastText, kNoSignalInView, font(base, ui::TextStyle::meta, QFont::Normal, true),
+                         card.textSecondary);
         } else {
             if (shows(*g.lastText))
-                drawLine(p, *g.lastText, *_content.lastSignalText, font(base, 13, QFont::Normal), card.text);
+                drawLine(p, *g.lastText, *_content.lastSignalText, font(base, ui::TextStyle::meta, QFont::Normal),
+                         card.text);
             if (shows(*g.lastAge))
-                drawLine(p, *g.lastAge, _content.lastSignalAge, font(base, 12, QFont::Normal), card.textSecondary);
+                drawLine(p, *g.lastAge, _content.lastSignalAge, font(base, ui::TextStyle::small, QFont::Normal),
+                         card.textSecondary);
         }
     }
 
     if (g.barTrack && shows(*g.barLabel)) {
-        const QFont countdownFont = font(base, 13, QFont::Bold);
+        const QFont countdownFont = font(base, ui::TextStyle::meta, QFont::Bold);
         QRectF labelBox = *g.barLabel;
         if (!_content.over && !_content.countdown.isEmpty()) {
             drawLine(p, *g.barLabel, _content.countdown, countdownFont, card.text, Qt::AlignRight);
             const double used = QFontMetricsF(countdownFont).horizontalAdvance(_content.countdown) + 8;
             labelBox.setRight(std::max(labelBox.left(), labelBox.right() - used));
         }
-        drawLine(p, labelBox, _content.timerLabel, font(base, 12, QFont::DemiBold), card.textSecondary);
+        drawLine(p, labelBox, _content.timerLabel, font(base, ui::TextStyle::small, QFont::DemiBold),
+                 card.textSecondary);
     }
     if (g.barTrack && shows(*g.barTrack)) {
         const double radius = M::kBarHeight / 2;
@@ -202,8 +208,8 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size, const QRegion& expose
         track.addRoundedRect(*g.barTrack, radius, radius);
         if (_content.over) {
             p.fillPath(track, timerAlertColor(_theme));
-            drawLine(p, *g.barTrack, _content.overWords, font(base, 11, QFont::Bold), QColor(Qt::white),
-                     Qt::AlignHCenter);
+            drawLine(p, *g.barTrack, _content.overWords, font(base, ui::TextStyle::caption, QFont::Bold),
+                     QColor(Qt::white), Qt::AlignHCenter);
         } else {
             p.fillPath(track, _theme.surfaces().divider);
             p.save();

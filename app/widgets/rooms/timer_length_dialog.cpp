@@ -2,6 +2,8 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_field_sheet.h"
+#include "ui/theme/text_styles.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -47,10 +49,7 @@ QLineEdit* numberField(const QString& name, QValidator* validator, QWidget* pare
     field->setObjectName(name);
     field->setValidator(validator);
     field->setAlignment(Qt::AlignCenter);
-    QFont f = field->font();
-    f.setPixelSize(22);
-    f.setWeight(QFont::DemiBold);
-    field->setFont(f);
+    ui::setTextStyle(field, ui::TextStyle::heading, QFont::DemiBold);
     field->setFixedSize(120, 44);
     return field;
 }
@@ -94,16 +93,12 @@ TimerLengthDialog::TimerLengthDialog(const QString& title, const QString& action
     column->addLayout(fields);
     column->addSpacing(6);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = textButton(QStringLiteral("Cancel"), this);
+    const TextButtonRow buttons = textButtonRow(action, theme, this);
+    QPushButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("timer-length-cancel"));
-    setTextButtonColor(cancel, theme.surfaces().textSecondary);
-    _action = textButton(action, this);
+    _action = buttons.confirm;
     _action->setObjectName(QStringLiteral("timer-length-action"));
-    row->addWidget(cancel);
-    row->addWidget(_action);
-    column->addLayout(row);
+    column->addLayout(buttons.row);
     setMinimumWidth(300);
 
     connect(cancel, &QAbstractButton::clicked, this, [this] {

@@ -1,6 +1,8 @@
 #include "widgets/setup/setup_cards.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
+#include "ui/two_line_row.h"
 #include "widgets/setup/setup_check_box.h"
 #include "widgets/staff/dialog_parts.h"
 
@@ -15,9 +17,7 @@
 namespace corvane::widgets {
 
 namespace {
-constexpr int kScopePixels = 13;
 constexpr int kScopeGap = 12;
-constexpr int kSubtitlePixels = 12;
 constexpr int kSpinnerStepMs = 40;
 constexpr int kSpinnerStepDegrees = 12;
 
@@ -30,7 +30,8 @@ QColor roleColor(const ui::AppTheme& theme, TextRole role) {
     return theme.surfaces().text;
 }
 
-// Keeps a label in its theme role when the pack changes.
+// Keeps a label in its theme role when the pack changes. It sets the button text colour
+// too: a label inside a button draws in its parent's foreground role.
 class RoleLabel final : public QLabel {
 public:
     RoleLabel(const QString& text, TextRole role, QWidget* parent) : QLabel(text, parent), _role(role) {}
@@ -78,6 +79,13 @@ void StatusCard::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, kCardRadius, kCardRadius);
 }
 
+QLabel* themedLabel(const QString& text, ui::TextStyle style, TextRole role, QWidget* parent, QFont::Weight weight) {
+    auto* label = new RoleLabel(text, role, parent);
+    ui::setTextStyle(label, style, weight);
+    label->setWordWrap(true);
+    return label;
+}
+
 QLabel* themedLabel(const QString& text, int pixels, TextRole role, QWidget* parent, QFont::Weight weight) {
     auto* label = new RoleLabel(text, role, parent);
     QFont f = label->font();
@@ -89,7 +97,7 @@ QLabel* themedLabel(const QString& text, int pixels, TextRole role, QWidget* par
 }
 
 QLabel* tabScope(const QString& text, QWidget* parent) {
-    QLabel* label = themedLabel(text, kScopePixels, TextRole::muted, parent);
+    QLabel* label = themedLabel(text, ui::TextStyle::meta, TextRole::muted, parent);
     label->setObjectName(QStringLiteral("setup-tab-scope"));
     label->setContentsMargins(0, 0, 0, kScopeGap);
     return label;
@@ -104,14 +112,10 @@ RoomCardCheck::RoomCardCheck(std::function<void(bool)> onChanged, const QString&
     _box = new SetupCheckBox(this);
     _box->setChecked(value);
     row->addWidget(_box, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = themedLabel(title, 14, TextRole::ink, this);
-    texts->addWidget(titleLabel);
-    _subtitle = themedLabel(subtitle, kSubtitlePixels, TextRole::muted, this);
+    auto* titleLabel = themedLabel(title, ui::TextStyle::body, TextRole::ink, this);
+    _subtitle = themedLabel(subtitle, ui::TextStyle::small, TextRole::muted, this);
     _subtitle->setVisible(!subtitle.isEmpty());
-    texts->addWidget(_subtitle);
-    row->addLayout(texts, 1);
+    row->addLayout(new ui::TwoLineRow(titleLabel, _subtitle), 1);
     connect(_box, &QCheckBox::stateChanged, this, [this](int state) {
         if (_onChanged) _onChanged(state == Qt::Checked);
     });
@@ -174,15 +178,16 @@ QWidget* sectionCard(const QString& title, const QStringList& lines, QWidget* bo
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(themedLabel(title, 20, TextRole::ink, inner, QFont::Bold));
-    for (const QString& line : lines) column->addWidget(themedLabel(line, 12, TextRole::faint, inner));
+    column->addWidget(themedLabel(title, ui::TextStyle::title, TextRole::ink, inner, QFont::Bold));
+    for (const QString& line : lines)
+        column->addWidget(themedLabel(line, ui::TextStyle::small, TextRole::faint, inner));
     column->addSpacing(8);
     column->addWidget(body);
     return new StatusCard(inner, parent);
 }
 
 QLabel* keyedText(const QString& key, QWidget* parent) {
-    QLabel* label = themedLabel(QString(), 14, TextRole::ink, parent);
+    QLabel* label = themedLabel(QString(), ui::TextStyle::body, TextRole::ink, parent);
     label->setObjectName(key);
     return label;
 }
@@ -192,7 +197,7 @@ QWidget* sectionError(const QString& text, const QColor& accent, std::function<v
     body->setObjectName(QStringLiteral("section-error"));
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 4, 0, 4);
-    auto* label = themedLabel(text, 14, TextRole::faint, body);
+    auto* label = themedLabel(text, ui::TextStyle::body, TextRole::faint, body);
     label->setObjectName(QStringLiteral("section-error-text"));
     row->addWidget(label, 1);
     QPushButton* retry = widgets::textButton(QStringLiteral("Retry"), body);

@@ -4,6 +4,8 @@
 // card, the tab's scope line, the shared checkbox row, a small spinner and the
 // section error body.
 
+#include "ui/theme/text_styles.h"
+
 #include <QCheckBox>
 #include <QColor>
 #include <QLabel>
@@ -40,6 +42,9 @@ QLabel* tabScope(const QString& text, QWidget* parent = nullptr);
 
 // Text in one of the theme's roles, re-coloured when the theme changes.
 enum class TextRole { ink, muted, faint };
+QLabel* themedLabel(const QString& text, ui::TextStyle style, TextRole role, QWidget* parent = nullptr,
+                    QFont::Weight weight = QFont::Normal);
+// The same at a size in pixels.
 QLabel* themedLabel(const QString& text, int pixels, TextRole role, QWidget* parent = nullptr,
                     QFont::Weight weight = QFont::Normal);
 void setTextColor(QWidget* widget, const QColor& color);

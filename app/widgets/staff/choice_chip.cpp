@@ -1,6 +1,7 @@
 #include "widgets/staff/choice_chip.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,11 +13,7 @@ namespace corvane::widgets {
 
 namespace {
 
-QFont chipFont(QFont f) {
-    f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont chipFont(const QFont& base) { return ui::textFont(ui::TextStyle::body, base, QFont::DemiBold); }
 
 }  // namespace
 

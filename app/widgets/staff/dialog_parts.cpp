@@ -1,17 +1,13 @@
 #include "widgets/staff/dialog_parts.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <QLabel>
 #include <QPushButton>
 
 namespace corvane::widgets {
 
 namespace {
-
-QFont sized(QFont f, int pixels, QFont::Weight weight) {
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
 
 void setTextColor(QWidget* w, const QColor& color) {
     QPalette palette = w->palette();
@@ -26,21 +22,21 @@ void setTextColor(QWidget* w, const QColor& color) {
 
 QLabel* dialogTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(sized(label->font(), 19, QFont::DemiBold));
+    ui::setTextStyle(label, ui::TextStyle::dialogTitle);
     label->setWordWrap(true);
     return label;
 }
 
 QLabel* dialogLabel(const QString& text, const ui::AppTheme& theme, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(sized(label->font(), 13, QFont::DemiBold));
+    ui::setTextStyle(label, ui::TextStyle::meta, QFont::DemiBold);
     setTextColor(label, theme.surfaces().textSecondary);
     return label;
 }
 
 QLabel* dialogNote(const QString& text, const ui::AppTheme& theme, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(sized(label->font(), 12, QFont::Normal));
+    ui::setTextStyle(label, ui::TextStyle::small);
     label->setWordWrap(true);
     setTextColor(label, theme.surfaces().textMuted);
     return label;
@@ -49,7 +45,7 @@ QLabel* dialogNote(const QString& text, const ui::AppTheme& theme, QWidget* pare
 QPushButton* textButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
-    button->setFont(sized(button->font(), 15, QFont::DemiBold));
+    ui::setTextStyle(button, ui::TextStyle::lead, QFont::DemiBold);
     button->setMinimumSize(88, 40);
     button->setCursor(Qt::PointingHandCursor);
     return button;

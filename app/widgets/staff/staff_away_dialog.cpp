@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/choice_chip.h"
 #include "widgets/staff/date_picker_dialog.h"
 #include "widgets/staff/dialog_parts.h"
@@ -68,17 +69,12 @@ StaffAwayDialog::StaffAwayDialog(const QString& name, models::Timestamp now, con
     note->setObjectName(QStringLiteral("staff-away-note"));
     column->addWidget(note);
     column->addSpacing(8);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = textButton(QStringLiteral("Cancel"), this);
+    const TextButtonRow buttons = textButtonRow(QStringLiteral("Set away"), theme, this);
+    QPushButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("staff-away-cancel"));
-    setTextButtonColor(cancel, theme.surfaces().textSecondary);
-    auto* set = textButton(QStringLiteral("Set away"), this);
+    QPushButton* set = buttons.confirm;
     set->setObjectName(QStringLiteral("staff-away-set"));
-    setTextButtonColor(set, theme.status().accent);
-    row->addWidget(cancel);
-    row->addWidget(set);
-    column->addLayout(row);
+    column->addLayout(buttons.row);
     connect(cancel, &QAbstractButton::clicked, this, [this] {
         _choice.reset();
         reject();

@@ -313,7 +313,7 @@ TEST(HealthCards, LanRowsByState) {
     const auto off = lanRows(lan);
     EXPECT_EQ(off.last(), qMakePair(QStringLiteral("State"), QStringLiteral("turned off on this device")));
     EXPECT_EQ(off.size(), 7);
-    EXPECT_EQ(lanNotes(lan).first().pixelSize, 13);
+    EXPECT_EQ(corvane::ui::textPixels(lanNotes(lan).first().style), 13);
     LanSnapshot alone;
     alone.hasTransport = true;
     EXPECT_EQ(lanRows(alone)[1].second, QStringLiteral("none"));

@@ -1,5 +1,6 @@
 #include "screens/main/board/board_cards.h"
 
+#include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
 
 #include <QHBoxLayout>
@@ -14,14 +15,11 @@ namespace {
 constexpr int kCardWidth = 360;
 constexpr int kCardButtonHeight = 56;
 
-QLabel* cardLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent) {
+QLabel* cardLabel(const QString& text, ui::TextStyle style, QFont::Weight weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
+    ui::setTextStyle(label, style, weight);
     return label;
 }
 
@@ -75,9 +73,9 @@ LayoutErrorCard::LayoutErrorCard(std::function<void()> retry, std::function<void
     auto* refused = new QVBoxLayout(_refusedCard);
     refused->setContentsMargins(0, 0, 0, 0);
     refused->setSpacing(0);
-    refused->addWidget(cardLabel(kRefusedTitle, 24, QFont::ExtraBold, _refusedCard));
+    refused->addWidget(cardLabel(kRefusedTitle, ui::TextStyle::headline, QFont::ExtraBold, _refusedCard));
     refused->addSpacing(8);
-    refused->addWidget(cardLabel(kRefusedText, 13, QFont::Normal, _refusedCard));
+    refused->addWidget(cardLabel(kRefusedText, ui::TextStyle::meta, QFont::Normal, _refusedCard));
     refused->addSpacing(24);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -94,9 +92,9 @@ LayoutErrorCard::LayoutErrorCard(std::function<void()> retry, std::function<void
     auto* error = new QVBoxLayout(_errorCard);
     error->setContentsMargins(0, 0, 0, 0);
     error->setSpacing(0);
-    error->addWidget(cardLabel(kErrorTitle, 24, QFont::ExtraBold, _errorCard));
+    error->addWidget(cardLabel(kErrorTitle, ui::TextStyle::headline, QFont::ExtraBold, _errorCard));
     error->addSpacing(8);
-    error->addWidget(cardLabel(kErrorText, 13, QFont::Normal, _errorCard));
+    error->addWidget(cardLabel(kErrorText, ui::TextStyle::meta, QFont::Normal, _errorCard));
     error->addSpacing(24);
     error->addWidget(cardButton(
         QStringLiteral("Retry"), [](const ui::AppButtons& b) { return b.go; }, QStringLiteral("layout-retry"),

@@ -4,6 +4,7 @@
 #include "screens/main/board/board_cards.h"
 #include "services/app/web_addresses.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/alerts/banner_compose_field.h"
 #include "widgets/alerts/banner_metrics.h"
 #include "widgets/board/board_grid_view.h"
@@ -101,9 +102,7 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
 
     _stale->setObjectName(QStringLiteral("board-stale-line"));
     _stale->setAlignment(Qt::AlignCenter);
-    QFont small = _stale->font();
-    small.setPixelSize(12);
-    _stale->setFont(small);
+    ui::setTextStyle(_stale, ui::TextStyle::small);
     _grid = new widgets::BoardGridView([this](int set, int item, const models::LayoutItem& value,
                                               QWidget* parent) { return makeButton(set, item, value, parent); },
                                        _boardPage);

@@ -4,6 +4,7 @@
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_styles.h"
 
 #include <QDebug>
 
@@ -39,7 +40,7 @@ void BoardSendController::note(const QString& text, std::chrono::milliseconds du
     bar.text = text;
     bar.duration = duration;
     bar.background = background;
-    if (compactPanel()) bar.textPixelSize = 12;
+    if (compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
     _deps.messenger->show(std::move(bar));
 }
 
@@ -105,7 +106,7 @@ QCoro::Task<void> BoardSendController::_send() {
         if (!alive()) co_return;
         ui::SnackBar bar;
         bar.text = compactPanel() ? kFailedCompactText : kFailedText;
-        if (compactPanel()) bar.textPixelSize = 12;
+        if (compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
         bar.background = ui::sharedMarks().failure;
         bar.duration = ui::kSnackBarPersistentDuration;
         bar.key = kFailureBarKey;

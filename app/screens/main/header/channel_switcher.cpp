@@ -1,6 +1,7 @@
 #include "screens/main/header/channel_switcher.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -37,12 +38,7 @@ void ChannelSwitcher::setNames(const QStringList& visibleNames) {
     update();
 }
 
-QFont ChannelSwitcher::textFont() const {
-    QFont f = font();
-    f.setPixelSize(kText);
-    f.setWeight(QFont::Medium);
-    return f;
-}
+QFont ChannelSwitcher::textFont() const { return ui::textFont(ui::TextStyle::small, font(), QFont::Medium); }
 
 QSize ChannelSwitcher::sizeHint() const {
     const QFontMetrics metrics(textFont());

@@ -15,7 +15,6 @@ class ChannelSwitcher final : public QWidget {
 
 public:
     static constexpr int kIcon = 14;
-    static constexpr int kText = 12;
 
     explicit ChannelSwitcher(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "screens/main/header/connection_indicator.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -61,10 +62,8 @@ QColor ConnectionIndicator::dotColor() const {
 }
 
 QFont ConnectionIndicator::textFont() const {
-    QFont f = font();
-    f.setPixelSize(_look.loud ? kLoudText : kQuietText);
-    f.setWeight(_look.loud ? QFont::Bold : QFont::Medium);
-    return f;
+    if (_look.loud) return ui::textFont(ui::TextStyle::lead, font(), QFont::Bold);
+    return ui::textFont(ui::TextStyle::caption, font(), QFont::Medium);
 }
 
 QSize ConnectionIndicator::sizeHint() const {

@@ -28,8 +28,6 @@ class ConnectionIndicator final : public QWidget {
 public:
     static constexpr int kLoudDot = 14;
     static constexpr int kQuietDot = 8;
-    static constexpr int kLoudText = 15;
-    static constexpr int kQuietText = 11;
 
     explicit ConnectionIndicator(QWidget* parent = nullptr);
 

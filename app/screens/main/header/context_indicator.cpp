@@ -1,6 +1,7 @@
 #include "screens/main/header/context_indicator.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -42,12 +43,7 @@ void ContextIndicator::setBusy(bool busy) {
     setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QFont ContextIndicator::textFont() const {
-    QFont f = font();
-    f.setPixelSize(kText);
-    f.setWeight(QFont::Medium);
-    return f;
-}
+QFont ContextIndicator::textFont() const { return ui::textFont(ui::TextStyle::caption, font(), QFont::Medium); }
 
 QSize ContextIndicator::sizeHint() const {
     const QFontMetrics metrics(textFont());

@@ -29,7 +29,6 @@ class ContextIndicator final : public QWidget {
 
 public:
     static constexpr int kIcon = 13;
-    static constexpr int kText = 11;
 
     explicit ContextIndicator(QWidget* parent = nullptr);
 

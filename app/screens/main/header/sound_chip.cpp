@@ -1,6 +1,7 @@
 #include "screens/main/header/sound_chip.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -34,12 +35,7 @@ QString SoundChip::hint() {
         "not make a noise. Check the audio output, and\nthat media playback works on this computer.");
 }
 
-QFont SoundChip::textFont() const {
-    QFont f = font();
-    f.setPixelSize(kText);
-    f.setWeight(QFont::Bold);
-    return f;
-}
+QFont SoundChip::textFont() const { return ui::textFont(ui::TextStyle::small, font(), QFont::Bold); }
 
 QSize SoundChip::sizeHint() const {
     const QFontMetrics metrics(textFont());

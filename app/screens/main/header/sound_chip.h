@@ -10,7 +10,6 @@ class SoundChip final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kText = 12;
     static constexpr int kIcon = 14;
 
     explicit SoundChip(QWidget* parent = nullptr);

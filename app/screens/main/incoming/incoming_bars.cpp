@@ -3,6 +3,7 @@
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_styles.h"
 
 namespace corvane::screens {
 
@@ -24,7 +25,7 @@ void IncomingBars::showFailure(const QString& text, std::function<void()> retry,
     bar.persist = true;
     bar.background = ui::sharedMarks().failure;
     bar.action = ui::SnackBarAction{QStringLiteral("RETRY"), std::move(retry)};
-    if (small) bar.textPixelSize = 12;
+    if (small) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
     bar.key = QStringLiteral("incoming-failure-bar");
     if (_bars)
         _bars->showFailureBar(std::move(bar));

@@ -3,6 +3,7 @@
 #include "screens/main/rooms/room_state_actions.h"
 #include "services/rooms/room_state_recorder.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/rooms/room_state_card.h"
 
 #include <QEvent>
@@ -31,9 +32,7 @@ RoomBand::RoomBand(RoomStateActions& actions, std::shared_ptr<widgets::SecondTic
     _note = new QLabel(_content);
     _note->setObjectName(QStringLiteral("room-band-note"));
     _note->setWordWrap(true);
-    QFont f = _note->font();
-    f.setPixelSize(12);
-    _note->setFont(f);
+    ui::setTextStyle(_note, ui::TextStyle::small);
     _note->hide();
     setWidget(_content);
     _content->setAutoFillBackground(false);

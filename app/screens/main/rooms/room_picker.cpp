@@ -6,6 +6,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 
 #include <QLabel>
@@ -114,9 +115,7 @@ RoomPickerInputs RoomPicker::_inputsFor(const QString& room, int stateButtons, i
 ui::FlowLayout* RoomPicker::_section(QVBoxLayout* column, const QString& heading) {
     auto* label = new QLabel(heading, _content);
     label->setObjectName(QStringLiteral("picker-heading"));
-    QFont f = label->font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
+    QFont f = ui::textFont(ui::TextStyle::small, label->font(), QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     label->setFont(f);
     QPalette muted = label->palette();

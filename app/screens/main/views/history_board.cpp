@@ -1,5 +1,7 @@
 #include "screens/main/views/history_board.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,10 +14,7 @@ HistoryBoardPlaceholder::HistoryBoardPlaceholder(HistoryBoardOptions options, QW
     column->setContentsMargins(8, 8, 8, 8);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Recent signals"), this);
-    QFont font = title->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    ui::setTextStyle(title, ui::TextStyle::subtitle);
     header->addWidget(title);
     header->addStretch();
     if (_options.headerEnd) {

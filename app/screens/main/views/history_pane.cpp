@@ -1,6 +1,7 @@
 #include "screens/main/views/history_pane.h"
 
 #include "screens/main/views/view_mode_rules.h"
+#include "ui/theme/text_styles.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,10 +86,10 @@ void HistoryPaneButton::setState(bool shown, bool showsWords) {
     const QString words = shown ? kHide : kShow;
     // A split-view glyph, then the words on very wide windows.
     setText(showsWords ? QStringLiteral("\u25EB  ") + words : QStringLiteral("\u25EB"));
-    QFont f = font();
-    f.setPixelSize(showsWords ? 14 : 20);
-    f.setWeight(showsWords ? QFont::DemiBold : QFont::Normal);
-    setFont(f);
+    if (showsWords)
+        ui::setTextStyle(this, ui::TextStyle::body, QFont::DemiBold);
+    else
+        ui::setTextStyle(this, ui::TextStyle::title, QFont::Normal);
     setToolTip(words);
     setAccessibleName(words);
     setChecked(shown);

@@ -1,5 +1,7 @@
 #include "screens/main/views/mini_button.h"
 
+#include "ui/theme/text_styles.h"
+
 namespace corvane::screens {
 
 MiniButton::MiniButton(QWidget* parent) : QToolButton(parent) {
@@ -13,9 +15,10 @@ void MiniButton::setState(bool panelShows, bool narrow) {
     const QString glyph = panelShows ? QStringLiteral("\u2922") : QStringLiteral("\u2921");
     const QString word = panelShows ? QStringLiteral("Full") : QStringLiteral("Mini");
     setText(narrow ? glyph : glyph + QStringLiteral(" ") + word);
-    QFont f = font();
-    f.setPixelSize(narrow ? 16 : 14);
-    setFont(f);
+    if (narrow)
+        ui::setTextStyle(this, ui::TextStyle::subtitle, QFont::Normal);
+    else
+        ui::setTextStyle(this, ui::TextStyle::body);
     setAccessibleName(panelShows ? QStringLiteral("Leave the small window")
                                  : QStringLiteral("Shrink to a small window"));
     setToolTip(accessibleName());

@@ -1,5 +1,7 @@
 #include "screens/main/views/view_mode_rules.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,11 +33,11 @@ ToggleMetrics toggleMetrics(QSizeF window) {
     ToggleMetrics m;
     m.showsWord = window.width() >= 1200;
     if (window.height() < 400)
-        m.iconPixelSize = 14;
+        m.iconPixelSize = ui::textPixels(ui::TextStyle::body);
     else if (window.width() < 640)
-        m.iconPixelSize = 20;
+        m.iconPixelSize = ui::textPixels(ui::TextStyle::title);
     else
-        m.iconPixelSize = 22;
+        m.iconPixelSize = ui::textPixels(ui::TextStyle::heading);
     m.minWidth = window.width() < 800 ? 36 : 44;
     m.minHeight = 26;
     if (window.height() < 400) {

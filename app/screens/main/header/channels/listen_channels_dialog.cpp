@@ -1,8 +1,11 @@
 #include "screens/main/header/channels/listen_channels_dialog.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
+#include "ui/two_line_row.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QCheckBox>
@@ -20,9 +23,7 @@ namespace {
 constexpr qint64 kAccountType = 2;
 constexpr qint64 kMasterType = 3;
 constexpr int kLockIcon = 18;
-constexpr int kSubtitle = 11;
 constexpr int kButtonsGap = 20;
-constexpr int kButtonSpacing = 8;
 
 QString titleOf(const models::ChannelItem& channel) {
     return channel.name().isEmpty() ? channel.channelId() : channel.name();
@@ -101,15 +102,10 @@ ListenChannelsDialog::ListenChannelsDialog(QList<models::ChannelItem> channels, 
             box->setChecked(true);
             box->setEnabled(false);
             line->addWidget(box);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            texts->addWidget(new QLabel(titleOf(channel), row));
+            auto* title = new QLabel(titleOf(channel), row);
             auto* subtitle = new QLabel(QStringLiteral("System · always on"), row);
-            QFont f = subtitle->font();
-            f.setPixelSize(kSubtitle);
-            subtitle->setFont(f);
-            texts->addWidget(subtitle);
-            line->addLayout(texts, 1);
+            ui::setTextStyle(subtitle, ui::TextStyle::caption);
+            line->addLayout(new ui::TwoLineRow(title, subtitle, 0), 1);
             line->addWidget(new LockIcon(row));
             rows->addWidget(row);
         }
@@ -132,11 +128,10 @@ ListenChannelsDialog::ListenChannelsDialog(QList<models::ChannelItem> channels, 
     }
 
     content->addSpacing(kButtonsGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kButtonSpacing);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QStringLiteral("Apply"), ui::goStyle, body);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("listen-cancel"));
-    auto* apply = new widgets::CorvButton(QStringLiteral("Apply"), ui::goStyle, body);
+    widgets::CorvButton* apply = buttons.confirm;
     apply->setObjectName(QStringLiteral("listen-apply"));
     QPointer<ListenChannelsDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -145,9 +140,7 @@ ListenChannelsDialog::ListenChannelsDialog(QList<models::ChannelItem> channels, 
     apply->setOnPressed([guard] {
         if (guard) guard->accept();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(apply, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     column->addWidget(body);
 }
 

@@ -1,8 +1,10 @@
 #include "screens/main/header/channels/send_channel_picker.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -18,7 +20,6 @@ namespace corvane::screens {
 namespace {
 
 constexpr int kPickerButtonsGap = 20;
-constexpr int kPickerButtonSpacing = 8;
 constexpr int kRowHeight = 40;
 constexpr int kRowGap = 10;
 
@@ -54,8 +55,7 @@ protected:
             painter.setBrush(mark);
             painter.drawEllipse(radio.center(), radio.width() / 4, radio.height() / 4);
         }
-        QFont f = font();
-        f.setPixelSize(SendChannelPicker::kText);
+        const QFont f = ui::textFont(ui::TextStyle::lead, font());
         painter.setFont(f);
         painter.setPen(theme.surfaces().text);
         const QRect text(SendChannelPicker::kRadio + kRowGap, 0, width() - SendChannelPicker::kRadio - kRowGap,
@@ -95,11 +95,10 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     scroll->setWidget(list);
     content->addWidget(scroll);
     content->addSpacing(kPickerButtonsGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kPickerButtonSpacing);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QStringLiteral("Set"), ui::goStyle, body);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("send-cancel"));
-    _set = new widgets::CorvButton(QStringLiteral("Set"), ui::goStyle, body);
+    _set = buttons.confirm;
     _set->setObjectName(QStringLiteral("send-set"));
     QPointer<SendChannelPicker> guard(this);
     cancel->setOnPressed([guard] {
@@ -108,9 +107,7 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     _set->setOnPressed([guard] {
         if (guard && guard->chosen()) guard->accept();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(_set, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     column->addWidget(body);
     refresh();
 }

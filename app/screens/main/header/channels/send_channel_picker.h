@@ -29,7 +29,6 @@ public:
     static constexpr int kWidth = 320;
     static constexpr int kListMaxHeight = 340;
     static constexpr int kRadio = 20;
-    static constexpr int kText = 15;
 
     SendChannelPicker(QList<SendChannelCandidate> candidates, std::optional<QString> chosen, QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan_view_env.h"
 #include "widgets/room_list/room_list_view.h"
@@ -442,7 +443,7 @@ void PlanHosting::offerTell(const QString& name, const QString& room) {
     _deps.messenger->hideCurrent();
     ui::SnackBar bar;
     bar.text = name + QStringLiteral(" is in ") + room;
-    bar.textPixelSize = 15;
+    bar.textPixelSize = ui::textPixels(ui::TextStyle::lead);
     bar.duration = kTellDuration;
     bar.key = QStringLiteral("tell-staff-bar");
     QPointer<PlanHosting> self(this);
