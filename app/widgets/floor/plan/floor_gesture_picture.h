@@ -28,7 +28,7 @@ class FloorGesturePicture {
 public:
     // Draws the floor with its tokens into `area` (view pixels, already the
     // painter's clip) as the view shows them at `at`; a draft leaves out the
-    // rooms' and hallways' labels (the border a zoom uncovers, soon scaled away).
+    // detail (the border a zoom uncovers, soon scaled away).
     using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft)>;
 
     // Makes the two images a gesture draws into for a view the size of `picture` and writes

@@ -10,6 +10,7 @@
 
 #include "widgets/floor/plan/floor_colors.h"
 #include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_frame_border.h"
 #include "widgets/floor/plan/floor_gesture_picture.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
 #include "widgets/floor/plan/floor_token_painter.h"
@@ -87,11 +88,13 @@ private:
     QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
     // The kept or the gesture's picture for this frame.
     const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
+    // Without `detail`, a draft: the border a zoom uncovers.
     void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
-                     const FloorTransform& at, bool labels = true);
+                     const FloorTransform& at, bool detail = true);
     void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame,
-                      const FloorTransform& at);
-    void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at);
+                      const FloorTransform& at, bool detail = true);
+    void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
+                    bool detail = true);
     void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
     void _paintLifted(QPainter& p, const FloorColors& c);
@@ -100,6 +103,7 @@ private:
 
     FloorPlanView& _view;
     GlowPixmaps _glows;
+    FloorFrameBorder _border;
     std::optional<FloorColors> _colorCache;
     QColor _colorKey;
     int _colorPack = -1;
