@@ -1,7 +1,7 @@
 #include "widgets/floor/plan/floor_frame_border.h"
 
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
