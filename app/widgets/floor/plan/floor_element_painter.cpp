@@ -254,6 +254,34 @@ QStringList twoLines(const QString& text, const QFontMetricsF& fm, double width)
     return {first, fm.elidedText(rest, Qt::ElideRight, width)};
 }
 
+// A room's texts as laid out to a width: measured once, they are drawn on every frame
+// that draws the room again (a pan's strips draw the same rooms step after step).
+enum class LabelFit { nameLines, stateLine, hallLine };
+
+struct LabelKey {
+    LabelFit fit;
+    int pixelSize;
+    double width;
+    QString text;
+    friend bool operator==(const LabelKey&, const LabelKey&) = default;
+};
+
+size_t qHash(const LabelKey& k, size_t seed = 0) {
+    return qHashMulti(seed, int(k.fit), k.pixelSize, k.width, k.text);
+}
+
+template <typename Make>
+QStringList keptLabel(LabelFit fit, const QFont& f, double width, const QString& text, Make make) {
+    // Bounded: a plan's texts are a few hundred, their widths as many.
+    constexpr qsizetype kMaxLabels = 4096;
+    static QHash<LabelKey, QStringList> kept;
+    const LabelKey key{fit, f.pixelSize(), width, text};
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd()) return *it;
+    if (kept.size() >= kMaxLabels) kept.clear();
+    return *kept.insert(key, make());
+}
+
 }  // namespace
 
 void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) {
@@ -309,11 +337,13 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
         const QFontMetricsF fm(f);
         p.setFont(f);
         p.setPen(look.muted);
-        const QString text = look.name.toUpper();
+        const double room = std::max(0.0, (w >= h ? w : h) - 24);
+        const QString shown = keptLabel(LabelFit::hallLine, f, room, look.name, [&] {
+                                  return QStringList{fm.elidedText(look.name.toUpper(), Qt::ElideRight, room)};
+                              }).value(0);
         if (w >= h) {
-            p.drawText(QPointF(12, 8 + fm.ascent()), fm.elidedText(text, Qt::ElideRight, std::max(0.0, w - 24)));
+            p.drawText(QPointF(12, 8 + fm.ascent()), shown);
         } else {
-            const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, h - 24));
             p.translate(w / 2, h / 2);
             p.rotate(90);
             const double tw = fm.horizontalAdvance(shown);
@@ -328,7 +358,9 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     p.setFont(nameFont);
     p.setPen(look.ink);
     const double lineHeight = nameFont.pixelSize() * 1.1;
-    const QStringList lines = twoLines(look.name, nameMetrics, std::max(0.0, w - 54));
+    const double nameWidth = std::max(0.0, w - 54);
+    const QStringList lines = keptLabel(LabelFit::nameLines, nameFont, nameWidth, look.name,
+                                        [&] { return twoLines(look.name, nameMetrics, nameWidth); });
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(QPointF(14, 10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2),
                    lines.at(i));
@@ -340,8 +372,11 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     const QFontMetricsF stateMetrics(stateFont);
     p.setFont(stateFont);
     p.setPen(look.tone);
-    p.drawText(QPointF(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2),
-               stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, std::max(0.0, w - 38)));
+    const double stateWidth = std::max(0.0, w - 38);
+    const QString state = keptLabel(LabelFit::stateLine, stateFont, stateWidth, look.stateLabel, [&] {
+                              return QStringList{stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, stateWidth)};
+                          }).value(0);
+    p.drawText(QPointF(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2), state);
     if (!look.age.isEmpty()) {
         const QFont& ageFont = font(11, QFont::Normal);
         p.setFont(ageFont);

@@ -115,7 +115,8 @@ QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
     return shown.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c,
+                                                     const QRect& within) const {
     FloorPlanView& v = _view;
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
@@ -125,14 +126,15 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
         if (live) look = v._elementLook(e, c);
         const double reach = v._elementReach(e, live ? look->cuts : v._cuts.value(e.name()));
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
-        if (bounds.isEmpty()) continue;
+        if (bounds.isEmpty() || (!within.isNull() && !bounds.intersects(within))) continue;
         if (!look) look = v._elementLook(e, c);
         items.append(FloorLayerElement{std::move(*look), pulse, bounds});
     }
     return items;
 }
 
-QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c,
+                                                 const QRect& within) const {
     FloorPlanView& v = _view;
     const FloorTokenContext ctx = v._tokenContext(c);
     const std::optional<Presence> dragged = v._draggedPerson();
@@ -144,12 +146,13 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
     for (const FloorElement& e : shown) {
         const auto drawn = v._drawn.constFind(e.name());
         if (drawn == v._drawn.constEnd() || drawn->isEmpty()) continue;
-        if (_viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach).isEmpty()) continue;
+        const QRect box = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
+        if (box.isEmpty() || (!within.isNull() && !box.intersects(within))) continue;
         for (const FloorSlot& slot : slotsOf(*drawn, e)) {
             if (dragged && dragged->key() == slot.person.key()) continue;
             const bool lit = v._personLit(slot.person);
             const QRect bounds = _viewBox(tokenPaintBounds(slot.top, lit), 0);
-            if (bounds.isEmpty()) continue;
+            if (bounds.isEmpty() || (!within.isNull() && !bounds.intersects(within))) continue;
             const auto remaining = patientRemaining(v._data, slot.person, ctx.now);
             items.append(FloorLayerToken{tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top,
                                          glowValue, bounds});
@@ -172,14 +175,11 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         if (kept == key) _gesture.start(_layers.picture(), *_layers.key());
     }
     if (_gesturing && _gesture.fits(key)) {
-        std::optional<QList<FloorLayerElement>> elements;
-        std::optional<QList<FloorLayerToken>> tokens;
         return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft) {
-            // Worked out only when a step uncovers something.
-            if (!elements) elements = _elementItems(shown, c);
-            if (!tokens) tokens = _tokenItems(shown, c);
-            _paintFloor(painter, area, c, *elements, at, !draft);
-            _paintTokens(painter, area, *tokens, true, at, !draft);
+            // Only what reaches the box a step uncovers is worked out.
+            const QRect box = area.boundingRect();
+            _paintFloor(painter, area, c, _elementItems(shown, c, box), at, !draft);
+            _paintTokens(painter, area, _tokenItems(shown, c, box), true, at, !draft);
         });
     }
     const QImage& picture = _layers.update(

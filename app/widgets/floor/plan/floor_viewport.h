@@ -84,8 +84,11 @@ private:
     QPainterPath _framePath() const;
     // The view pixels a box of the plan grown by `reach` (plan units) may touch; empty when out of view.
     QRect _viewBox(const QRectF& world, double reach) const;
-    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
-    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
+    // The items in view, or only those that reach `within` (view pixels) when it is given.
+    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c,
+                                           const QRect& within = QRect()) const;
+    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c,
+                                       const QRect& within = QRect()) const;
     // The kept or the gesture's picture for this frame.
     const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
     // Without `detail`, a draft: the border a zoom uncovers.
