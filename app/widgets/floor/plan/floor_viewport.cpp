@@ -116,7 +116,7 @@ QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
 }
 
 QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c,
-                                                     const QRect& within) const {
+                                                      const QRect& within) const {
     FloorPlanView& v = _view;
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
@@ -134,7 +134,7 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
 }
 
 QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c,
-                                                 const QRect& within) const {
+                                                  const QRect& within) const {
     FloorPlanView& v = _view;
     const FloorTokenContext ctx = v._tokenContext(c);
     const std::optional<Presence> dragged = v._draggedPerson();
