@@ -266,9 +266,7 @@ struct LabelKey {
     friend bool operator==(const LabelKey&, const LabelKey&) = default;
 };
 
-size_t qHash(const LabelKey& k, size_t seed = 0) {
-    return qHashMulti(seed, int(k.fit), k.pixelSize, k.width, k.text);
-}
+size_t qHash(const LabelKey& k, size_t seed = 0) { return qHashMulti(seed, int(k.fit), k.pixelSize, k.width, k.text); }
 
 template <typename Make>
 QStringList keptLabel(LabelFit fit, const QFont& f, double width, const QString& text, Make make) {
