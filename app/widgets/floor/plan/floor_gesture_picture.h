@@ -52,7 +52,7 @@ public:
 
     // Where the frame's picture stands (a pan's is rounded to whole device pixels).
     const FloorTransform& anchorAt() const { return _anchorAt; }
-    // What the last frame drew fresh, in view pixels.
+    // What the last frame drew fresh, in view pixels (while it draws, what it draws fresh).
     const QRegion& lastRepaint() const { return _lastRepaint; }
 
 private:

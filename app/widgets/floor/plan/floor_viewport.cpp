@@ -116,7 +116,7 @@ QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
 }
 
 QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c,
-                                                      const QRect& within) const {
+                                                      const QRegion& within) const {
     FloorPlanView& v = _view;
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
@@ -126,7 +126,7 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
         if (live) look = v._elementLook(e, c);
         const double reach = v._elementReach(e, live ? look->cuts : v._cuts.value(e.name()));
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
-        if (bounds.isEmpty() || (!within.isNull() && !bounds.intersects(within))) continue;
+        if (bounds.isEmpty() || (!within.isEmpty() && !within.intersects(bounds))) continue;
         if (!look) look = v._elementLook(e, c);
         items.append(FloorLayerElement{std::move(*look), pulse, bounds});
     }
@@ -134,7 +134,7 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
 }
 
 QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c,
-                                                  const QRect& within) const {
+                                                  const QRegion& within) const {
     FloorPlanView& v = _view;
     const FloorTokenContext ctx = v._tokenContext(c);
     const std::optional<Presence> dragged = v._draggedPerson();
@@ -147,12 +147,12 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
         const auto drawn = v._drawn.constFind(e.name());
         if (drawn == v._drawn.constEnd() || drawn->isEmpty()) continue;
         const QRect box = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
-        if (box.isEmpty() || (!within.isNull() && !box.intersects(within))) continue;
+        if (box.isEmpty() || (!within.isEmpty() && !within.intersects(box))) continue;
         for (const FloorSlot& slot : slotsOf(*drawn, e)) {
             if (dragged && dragged->key() == slot.person.key()) continue;
             const bool lit = v._personLit(slot.person);
             const QRect bounds = _viewBox(tokenPaintBounds(slot.top, lit), 0);
-            if (bounds.isEmpty() || (!within.isNull() && !bounds.intersects(within))) continue;
+            if (bounds.isEmpty() || (!within.isEmpty() && !within.intersects(bounds))) continue;
             const auto remaining = patientRemaining(v._data, slot.person, ctx.now);
             items.append(FloorLayerToken{tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top,
                                          glowValue, bounds});
@@ -175,11 +175,14 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         if (kept == key) _gesture.start(_layers.picture(), *_layers.key());
     }
     if (_gesturing && _gesture.fits(key)) {
+        std::optional<QList<FloorLayerElement>> elements;
+        std::optional<QList<FloorLayerToken>> tokens;
         return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft) {
-            // Only what reaches the box a step uncovers is worked out.
-            const QRect box = area.boundingRect();
-            _paintFloor(painter, area, c, _elementItems(shown, c, box), at, !draft);
-            _paintTokens(painter, area, _tokenItems(shown, c, box), true, at, !draft);
+            // Worked out once a step, only for what reaches the boxes it uncovers.
+            if (!elements) elements = _elementItems(shown, c, _gesture.lastRepaint());
+            if (!tokens) tokens = _tokenItems(shown, c, _gesture.lastRepaint());
+            _paintFloor(painter, area, c, *elements, at, !draft);
+            _paintTokens(painter, area, *tokens, true, at, !draft);
         });
     }
     const QImage& picture = _layers.update(

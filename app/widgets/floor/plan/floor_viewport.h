@@ -86,9 +86,9 @@ private:
     QRect _viewBox(const QRectF& world, double reach) const;
     // The items in view, or only those that reach `within` (view pixels) when it is given.
     QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c,
-                                           const QRect& within = QRect()) const;
+                                           const QRegion& within = QRegion()) const;
     QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c,
-                                       const QRect& within = QRect()) const;
+                                       const QRegion& within = QRegion()) const;
     // The kept or the gesture's picture for this frame.
     const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
     // Without `detail`, a draft: the border a zoom uncovers.
