@@ -4,8 +4,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace corvane::widgets::floor {
 
 using models::FloorCut;
@@ -19,11 +17,6 @@ constexpr double kHatchCover = kHatchWidth / (kHatchStep / 1.41421356);
 // A token's name tag in the draft, without its text.
 constexpr double kDraftTagWidth = 40;
 constexpr double kDraftTagHeight = 15;
-
-QColor draftAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
-    return c;
-}
 
 void draftRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
     const double w = look.element.w();
@@ -40,14 +33,10 @@ void draftHallWalls(QPainter& p, const FloorElementLook& look, const QColor& flo
     const double h = look.element.h();
     for (FloorDoorSide side : hallWallSides(look.element)) {
         const bool across = side == FloorDoorSide::north || side == FloorDoorSide::south;
-        QList<FloorCut> onSide;
-        for (const FloorCut& c : look.cuts)
-            if (c.side == side) onSide.append(c);
+        const QList<FloorCut> onSide = cutsOnSide(look.cuts, side);
         for (const FloorCut& c : onSide)
             if (const auto patch = hallGapPatch(c, w, h)) p.fillRect(*patch, floorColour);
-        const double at = side == FloorDoorSide::north || side == FloorDoorSide::west ? 0
-                          : across                                                    ? h - kWallDepth
-                                                                                      : w - kWallDepth;
+        const double at = hallWallOffset(side, w, h);
         for (const WallPiece& piece : wallPieces(onSide, across ? w : h))
             p.fillRect(across ? QRectF(piece.from, at, piece.to - piece.from, kWallDepth)
                               : QRectF(at, piece.from, kWallDepth, piece.to - piece.from),
@@ -69,7 +58,7 @@ void paintFloorElementDraft(QPainter& p, const FloorElementLook& look, double pu
     p.fillRect(e.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset), floorColour);
     if (look.hatch)
         p.fillRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth),
-                   draftAlpha(*look.hatch, kHatchOpacity * kHatchCover));
+                   withAlpha(*look.hatch, kHatchOpacity * kHatchCover));
     const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;
     if (e.isHall())
         draftHallWalls(p, look, floorColour, wall);

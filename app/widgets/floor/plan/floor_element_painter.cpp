@@ -107,6 +107,23 @@ DoorArc doorArc(const FloorDoor& d, double openness) {
     return DoorArc{QRectF(d.x1 - kArcRadius, d.y1 - kArcRadius, 2 * kArcRadius, 2 * kArcRadius), tipDegrees, turned};
 }
 
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
+    return c;
+}
+
+QList<FloorCut> cutsOnSide(const QList<FloorCut>& cuts, FloorDoorSide side) {
+    QList<FloorCut> onSide;
+    for (const FloorCut& c : cuts)
+        if (c.side == side) onSide.append(c);
+    return onSide;
+}
+
+double hallWallOffset(FloorDoorSide side, double w, double h) {
+    if (side == FloorDoorSide::north || side == FloorDoorSide::west) return 0;
+    return side == FloorDoorSide::south ? h - kWallDepth : w - kWallDepth;
+}
+
 QRectF glowHaloRect(double w, double h, double p) {
     const double grow = 10 * p + 12;
     return QRectF(0, 0, w, h).adjusted(-grow, -grow, grow, grow);
@@ -132,11 +149,6 @@ QRectF floorPainterVisible(const QPainter& p) {
     if (engine && !engine->systemClip().isEmpty())
         visible &= toLogical.mapRect(QRectF(engine->systemClip().boundingRect()));
     return visible;
-}
-
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
-    return c;
 }
 
 void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
@@ -190,15 +202,10 @@ void paintHallWalls(QPainter& p, const FloorElementLook& look, const QColor& flo
     for (FloorDoorSide side : hallWallSides(look.element)) {
         const bool across = side == FloorDoorSide::north || side == FloorDoorSide::south;
         const double length = across ? w : h;
-        QList<FloorCut> onSide;
-        for (const FloorCut& c : look.cuts)
-            if (c.side == side) onSide.append(c);
+        const QList<FloorCut> onSide = cutsOnSide(look.cuts, side);
         for (const FloorCut& c : onSide)
             if (const auto patch = hallGapPatch(c, w, h)) p.fillRect(*patch, floorColour);
-        // The strip's offset across the hallway.
-        const double at = side == FloorDoorSide::north || side == FloorDoorSide::west ? 0
-                          : across                                                    ? h - kWallDepth
-                                                                                      : w - kWallDepth;
+        const double at = hallWallOffset(side, w, h);
         p.setPen(QPen(look.ink, 1));
         for (const WallPiece& piece : wallPieces(onSide, length)) {
             const QRectF strip = across ? QRectF(piece.from, at, piece.to - piece.from, kWallDepth)
