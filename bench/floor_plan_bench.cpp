@@ -105,6 +105,8 @@ struct BusyView {
         view->fit();
         view->zoomCenter(0.7 / view->camera().zoom);
         view->setGlowValueForFrame(0.4);
+        // The frame a user sees before touching the plan: a gesture starts from it.
+        paintAll();
     }
     QWidget* viewport() const { return view->viewport(); }
     void paint(const QRegion& region) {

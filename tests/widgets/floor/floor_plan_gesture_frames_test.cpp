@@ -70,6 +70,20 @@ QList<FloorGestureCase> floorGestureCases() {
              QTest::touchEvent(f.viewport(), f.touch).release(0, a).release(1, b);
          },
          0.02, 96, 0.05},
+        {"two fingers closing",
+         [pinchAt](FloorViewFixture& f) {
+             const auto [a, b] = pinchAt(f, 200);
+             QTest::touchEvent(f.viewport(), f.touch).press(0, a).press(1, b);
+         },
+         [pinchAt](FloorViewFixture& f, int i) {
+             const auto [a, b] = pinchAt(f, 200 - 10 * i);
+             QTest::touchEvent(f.viewport(), f.touch).move(0, a).move(1, b);
+         },
+         [pinchAt](FloorViewFixture& f) {
+             const auto [a, b] = pinchAt(f, 200 - 10 * 8);
+             QTest::touchEvent(f.viewport(), f.touch).release(0, a).release(1, b);
+         },
+         0.3, 96, 0.05},
         {"the wheel with Control zooming out", [](FloorViewFixture&) {},
          [](FloorViewFixture& f, int) { floorGestureWheel(f, QPoint(0, -1), Qt::ControlModifier); },
          [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.3, 96, 0.05},

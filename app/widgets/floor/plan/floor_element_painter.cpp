@@ -107,6 +107,23 @@ DoorArc doorArc(const FloorDoor& d, double openness) {
     return DoorArc{QRectF(d.x1 - kArcRadius, d.y1 - kArcRadius, 2 * kArcRadius, 2 * kArcRadius), tipDegrees, turned};
 }
 
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
+    return c;
+}
+
+QList<FloorCut> cutsOnSide(const QList<FloorCut>& cuts, FloorDoorSide side) {
+    QList<FloorCut> onSide;
+    for (const FloorCut& c : cuts)
+        if (c.side == side) onSide.append(c);
+    return onSide;
+}
+
+double hallWallOffset(FloorDoorSide side, double w, double h) {
+    if (side == FloorDoorSide::north || side == FloorDoorSide::west) return 0;
+    return side == FloorDoorSide::south ? h - kWallDepth : w - kWallDepth;
+}
+
 QRectF glowHaloRect(double w, double h, double p) {
     const double grow = 10 * p + 12;
     return QRectF(0, 0, w, h).adjusted(-grow, -grow, grow, grow);
@@ -132,11 +149,6 @@ QRectF floorPainterVisible(const QPainter& p) {
     if (engine && !engine->systemClip().isEmpty())
         visible &= toLogical.mapRect(QRectF(engine->systemClip().boundingRect()));
     return visible;
-}
-
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0) * c.alphaF()));
-    return c;
 }
 
 void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
@@ -190,15 +202,10 @@ void paintHallWalls(QPainter& p, const FloorElementLook& look, const QColor& flo
     for (FloorDoorSide side : hallWallSides(look.element)) {
         const bool across = side == FloorDoorSide::north || side == FloorDoorSide::south;
         const double length = across ? w : h;
-        QList<FloorCut> onSide;
-        for (const FloorCut& c : look.cuts)
-            if (c.side == side) onSide.append(c);
+        const QList<FloorCut> onSide = cutsOnSide(look.cuts, side);
         for (const FloorCut& c : onSide)
             if (const auto patch = hallGapPatch(c, w, h)) p.fillRect(*patch, floorColour);
-        // The strip's offset across the hallway.
-        const double at = side == FloorDoorSide::north || side == FloorDoorSide::west ? 0
-                          : across                                                    ? h - kWallDepth
-                                                                                      : w - kWallDepth;
+        const double at = hallWallOffset(side, w, h);
         p.setPen(QPen(look.ink, 1));
         for (const WallPiece& piece : wallPieces(onSide, length)) {
             const QRectF strip = across ? QRectF(piece.from, at, piece.to - piece.from, kWallDepth)
@@ -252,6 +259,32 @@ QStringList twoLines(const QString& text, const QFontMetricsF& fm, double width)
     const QString rest = words.mid(used).join(u' ');
     if (rest.isEmpty()) return {first};
     return {first, fm.elidedText(rest, Qt::ElideRight, width)};
+}
+
+// A room's texts as laid out to a width: measured once, they are drawn on every frame
+// that draws the room again (a pan's strips draw the same rooms step after step).
+enum class LabelFit { nameLines, stateLine, hallLine };
+
+struct LabelKey {
+    LabelFit fit;
+    int pixelSize;
+    double width;
+    QString text;
+    friend bool operator==(const LabelKey&, const LabelKey&) = default;
+};
+
+size_t qHash(const LabelKey& k, size_t seed = 0) { return qHashMulti(seed, int(k.fit), k.pixelSize, k.width, k.text); }
+
+template <typename Make>
+QStringList keptLabel(LabelFit fit, const QFont& f, double width, const QString& text, Make make) {
+    // Bounded: a plan's texts are a few hundred, their widths as many.
+    constexpr qsizetype kMaxLabels = 4096;
+    static QHash<LabelKey, QStringList> kept;
+    const LabelKey key{fit, f.pixelSize(), width, text};
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd()) return *it;
+    if (kept.size() >= kMaxLabels) kept.clear();
+    return *kept.insert(key, make());
 }
 
 }  // namespace
@@ -309,11 +342,13 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
         const QFontMetricsF fm(f);
         p.setFont(f);
         p.setPen(look.muted);
-        const QString text = look.name.toUpper();
+        const double room = std::max(0.0, (w >= h ? w : h) - 24);
+        const QString shown = keptLabel(LabelFit::hallLine, f, room, look.name, [&] {
+                                  return QStringList{fm.elidedText(look.name.toUpper(), Qt::ElideRight, room)};
+                              }).value(0);
         if (w >= h) {
-            p.drawText(QPointF(12, 8 + fm.ascent()), fm.elidedText(text, Qt::ElideRight, std::max(0.0, w - 24)));
+            p.drawText(QPointF(12, 8 + fm.ascent()), shown);
         } else {
-            const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, h - 24));
             p.translate(w / 2, h / 2);
             p.rotate(90);
             const double tw = fm.horizontalAdvance(shown);
@@ -328,7 +363,9 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     p.setFont(nameFont);
     p.setPen(look.ink);
     const double lineHeight = nameFont.pixelSize() * 1.1;
-    const QStringList lines = twoLines(look.name, nameMetrics, std::max(0.0, w - 54));
+    const double nameWidth = std::max(0.0, w - 54);
+    const QStringList lines = keptLabel(LabelFit::nameLines, nameFont, nameWidth, look.name,
+                                        [&] { return twoLines(look.name, nameMetrics, nameWidth); });
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(QPointF(14, 10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2),
                    lines.at(i));
@@ -340,8 +377,11 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     const QFontMetricsF stateMetrics(stateFont);
     p.setFont(stateFont);
     p.setPen(look.tone);
-    p.drawText(QPointF(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2),
-               stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, std::max(0.0, w - 38)));
+    const double stateWidth = std::max(0.0, w - 38);
+    const QString state = keptLabel(LabelFit::stateLine, stateFont, stateWidth, look.stateLabel, [&] {
+                              return QStringList{stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, stateWidth)};
+                          }).value(0);
+    p.drawText(QPointF(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2), state);
     if (!look.age.isEmpty()) {
         const QFont& ageFont = font(11, QFont::Normal);
         p.setFont(ageFont);

@@ -93,6 +93,12 @@ struct DoorArc {
 };
 DoorArc doorArc(const models::FloorDoor& door, double openness);
 
+// `c` with its alpha scaled by `alpha` (0..1).
+QColor withAlpha(QColor c, double alpha);
+// The cuts on one side of a hallway, and where that side's wall strip lies across the hallway.
+QList<models::FloorCut> cutsOnSide(const QList<models::FloorCut>& cuts, models::FloorDoorSide side);
+double hallWallOffset(models::FloorDoorSide side, double w, double h);
+
 // The glow halo (grown by 10p + 12) and its ring (grown by 3) around a w × h box.
 QRectF glowHaloRect(double w, double h, double pulse);
 double glowHaloWidth(double pulse);

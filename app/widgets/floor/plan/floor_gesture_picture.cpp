@@ -150,12 +150,12 @@ const QImage& FloorGesturePicture::frame(const FloorTransform& now, const Paint&
         p.scale(scale, scale);
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(_key->size)), opaque);
     }
+    _lastRepaint = fresh;
     // Each box on its own: the painters work out what to draw from the box they are handed.
     for (const QRect& r : fresh) {
         const QRegion box(r);
         floorLayerPaint(target, box, whole, dpr, [&](QPainter& p) { paint(p, box, at, !shift); });
     }
-    _lastRepaint = fresh;
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();
     if (_frameIsAnchor) {
         _anchorIndex = 1 - _anchorIndex;

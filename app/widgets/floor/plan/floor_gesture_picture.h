@@ -28,7 +28,7 @@ class FloorGesturePicture {
 public:
     // Draws the floor with its tokens into `area` (view pixels, already the
     // painter's clip) as the view shows them at `at`; a draft leaves out the
-    // rooms' and hallways' labels (the border a zoom uncovers, soon scaled away).
+    // detail (the border a zoom uncovers, soon scaled away).
     using Paint = std::function<void(QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft)>;
 
     // Makes the two images a gesture draws into for a view the size of `picture` and writes
@@ -52,7 +52,7 @@ public:
 
     // Where the frame's picture stands (a pan's is rounded to whole device pixels).
     const FloorTransform& anchorAt() const { return _anchorAt; }
-    // What the last frame drew fresh, in view pixels.
+    // What the last frame drew fresh, in view pixels (while it draws, what it draws fresh).
     const QRegion& lastRepaint() const { return _lastRepaint; }
 
 private:

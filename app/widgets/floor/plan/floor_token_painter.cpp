@@ -126,43 +126,74 @@ QList<RippleRing> rippleRings(double v) {
     return rings;
 }
 
+namespace {
+
+// A sprite is drawn in pieces of at most this many rows: Qt hands a fill of about 96 rows to its threads.
+constexpr int kGlowBand = 64;
+// Past this scale (plan unit to device pixels) a sprite is kept small and drawn scaled.
+constexpr double kGlowSpriteScale = 2.5;
+
+// A blurred circle of radius `r` and its colour, `scale` device pixels a plan unit, centred in its square.
+QImage glowSprite(const QColor& colour, double r, double blur, double scale) {
+    const int side = std::max(1, int(std::ceil(2 * (r + ui::blurExtent(blur)) * scale)));
+    QImage mask(side, side, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::black);
+        mp.drawEllipse(QPointF(side / 2.0, side / 2.0), r * scale, r * scale);
+    }
+    ui::blurAlpha(mask, ui::blurSigma(blur) * scale);
+    QImage tinted(side, side, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter tp(&tinted);
+        tp.drawImage(0, 0, mask);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QColor solid = colour;
+        solid.setAlpha(255);
+        tp.fillRect(tinted.rect(), solid);
+    }
+    return tinted;
+}
+
+}  // namespace
+
 void GlowPixmaps::paintCircle(QPainter& p, QPointF centre, double radius, const QColor& colour, double blur,
                               double spread, double opacity) {
     const double r = radius + spread;
-    const double extent = ui::blurExtent(blur);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(colour.rgba()).arg(r).arg(blur).arg(dpr);
+    // Under a plain scale the sprite is made at the device's scale and copied unscaled to a
+    // whole device pixel: a copy cut into bands puts the same pixels (a scaled draw would not),
+    // so no band is long enough for Qt to hand it to its threads.
+    // Plan units to device pixels (the device's pixel ratio included).
+    const QTransform t = p.combinedTransform();
+    const double scale = t.m11();
+    const bool copy = t.type() <= QTransform::TxScale && !p.viewTransformEnabled() && t.m11() > 0 &&
+                      t.m11() == t.m22() && scale <= kGlowSpriteScale;
+    const double made = copy ? scale : dpr;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(colour.rgba()).arg(r).arg(blur).arg(made);
     auto it = _images.find(key);
     if (it == _images.end()) {
         if (_images.size() >= kMaxEntries) _images.clear();
-        const int side = int(std::ceil((2 * (r + extent)) * dpr));
-        QImage mask(side, side, QImage::Format_Alpha8);
-        mask.fill(0);
-        {
-            QPainter mp(&mask);
-            mp.setRenderHint(QPainter::Antialiasing);
-            mp.setPen(Qt::NoPen);
-            mp.setBrush(Qt::black);
-            mp.drawEllipse(QPointF(side / 2.0, side / 2.0), r * dpr, r * dpr);
-        }
-        ui::blurAlpha(mask, ui::blurSigma(blur) * dpr);
-        QImage tinted(side, side, QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(Qt::transparent);
-        {
-            QPainter tp(&tinted);
-            tp.drawImage(0, 0, mask);
-            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QColor solid = colour;
-            solid.setAlpha(255);
-            tp.fillRect(tinted.rect(), solid);
-        }
-        tinted.setDevicePixelRatio(dpr);
-        it = _images.insert(key, tinted);
+        it = _images.insert(key, glowSprite(colour, r, blur, made));
     }
-    const double half = r + extent;
+    const QImage& sprite = *it;
     p.save();
     p.setOpacity(p.opacity() * opacity * colour.alphaF());
-    p.drawImage(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), *it);
+    if (copy) {
+        const QPointF device = t.map(centre);
+        const int side = sprite.width();
+        const QPoint at(int(std::lround(device.x() - side / 2.0)), int(std::lround(device.y() - side / 2.0)));
+        p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        for (int y = 0; y < side; y += kGlowBand)
+            p.drawImage(QPoint(at.x(), at.y() + y), sprite, QRect(0, y, side, std::min(kGlowBand, side - y)));
+    } else {
+        const double half = r + ui::blurExtent(blur);
+        p.drawImage(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), sprite);
+    }
     p.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "models/people/staff_day.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/floor_clocks.h"
+#include "widgets/floor/plan/floor_draft_painter.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_plan_view.h"
@@ -99,7 +100,7 @@ void FloorViewport::hideEvent(QHideEvent* event) {
 
 QPainterPath FloorViewport::_framePath() const {
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    rounded.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius, kFrameRadius);
     return rounded;
 }
 
@@ -115,7 +116,8 @@ QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
     return shown.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c,
+                                                      const QRegion& within) const {
     FloorPlanView& v = _view;
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
@@ -125,14 +127,15 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
         if (live) look = v.scene().elementLook(e, c);
         const double reach = v.scene().elementReach(e, live ? look->cuts : v.scene().cuts().value(e.name()));
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
-        if (bounds.isEmpty()) continue;
+        if (bounds.isEmpty() || (!within.isEmpty() && !within.intersects(bounds))) continue;
         if (!look) look = v.scene().elementLook(e, c);
         items.append(FloorLayerElement{std::move(*look), pulse, bounds});
     }
     return items;
 }
 
-QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c) const {
+QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c,
+                                                  const QRegion& within) const {
     FloorPlanView& v = _view;
     const FloorTokenContext ctx = v.scene().tokenContext(c);
     const std::optional<Presence> dragged = v.draggedPerson();
@@ -144,12 +147,13 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
     for (const FloorElement& e : shown) {
         const auto drawn = v.scene().drawn().constFind(e.name());
         if (drawn == v.scene().drawn().constEnd() || drawn->isEmpty()) continue;
-        if (_viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach).isEmpty()) continue;
+        const QRect box = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
+        if (box.isEmpty() || (!within.isEmpty() && !within.intersects(box))) continue;
         for (const FloorSlot& slot : slotsOf(*drawn, e)) {
             if (dragged && dragged->key() == slot.person.key()) continue;
             const bool lit = v.scene().personLit(slot.person);
             const QRect bounds = _viewBox(tokenPaintBounds(slot.top, lit), 0);
-            if (bounds.isEmpty()) continue;
+            if (bounds.isEmpty() || (!within.isEmpty() && !within.intersects(bounds))) continue;
             const auto remaining = patientRemaining(v.data(), slot.person, ctx.now);
             items.append(FloorLayerToken{tokenLook(ctx, slot.person, lit, remaining, false, glowing), slot.top,
                                          glowValue, bounds});
@@ -175,11 +179,11 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         std::optional<QList<FloorLayerElement>> elements;
         std::optional<QList<FloorLayerToken>> tokens;
         return _gesture.frame(now, [&](QPainter& painter, const QRegion& area, const FloorTransform& at, bool draft) {
-            // Worked out only when a step uncovers something.
-            if (!elements) elements = _elementItems(shown, c);
-            if (!tokens) tokens = _tokenItems(shown, c);
+            // Worked out once a step, only for what reaches the boxes it uncovers.
+            if (!elements) elements = _elementItems(shown, c, _gesture.lastRepaint());
+            if (!tokens) tokens = _tokenItems(shown, c, _gesture.lastRepaint());
             _paintFloor(painter, area, c, *elements, at, !draft);
-            _paintTokens(painter, area, *tokens, true, at);
+            _paintTokens(painter, area, *tokens, true, at, !draft);
         });
     }
     const QImage& picture = _layers.update(
@@ -219,19 +223,16 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     _paintLifted(p, c);
     if (_view.data().plan.isEmpty()) _paintEmpty(p, c);
     p.setClipping(false);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.border, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    _border.paint(p, size(), c.border);
 }
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
-                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool labels) {
+                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool detail) {
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
     for (const QRect& r : area) p.fillRect(r, c.viewport);
-    _paintGrid(p, area, c, at);
+    _paintGrid(p, area, c, at, detail);
     p.save();
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
@@ -241,26 +242,36 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
         const FloorElement& e = item.look.element;
         p.save();
         p.translate(e.x(), e.y());
-        paintFloorElement(p, item.look, item.pulse);
-        if (labels) paintFloorElementLabels(p, item.look);
+        if (detail) {
+            paintFloorElement(p, item.look, item.pulse);
+            paintFloorElementLabels(p, item.look);
+        } else {
+            paintFloorElementDraft(p, item.look, item.pulse);
+        }
         p.restore();
     }
     p.restore();
 }
 
 void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
-                                 bool clipToFrame, const FloorTransform& at) {
+                                 bool clipToFrame, const FloorTransform& at, bool detail) {
     if (clipToFrame) p.setClipPath(_framePath());
     p.save();
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const FloorLayerToken& item : tokens)
-        if (area.intersects(item.bounds)) paintToken(p, item.look, item.top, item.glowValue, _glows);
+    for (const FloorLayerToken& item : tokens) {
+        if (!area.intersects(item.bounds)) continue;
+        if (detail)
+            paintToken(p, item.look, item.top, item.glowValue, _glows);
+        else
+            paintTokenDraft(p, item.look, item.top);
+    }
     p.restore();
 }
 
-void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at) {
+void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
+                               bool detail) {
     const std::optional<GridLayout> grid = gridLayout(at.pan, at.zoom);
     if (!grid) return;
     // Each dot at origin + n × step, never summed step by step: a part of the view
@@ -285,6 +296,10 @@ void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorC
     dots.reserve(qsizetype(cells.size()));
     for (const auto& [j, i] : cells)
         dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
+    if (!detail) {
+        paintGridDraft(p, dots, 2 * kGridDotRadius, c.grid);
+        return;
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(c.grid, 2 * kGridDotRadius, Qt::SolidLine, Qt::RoundCap));

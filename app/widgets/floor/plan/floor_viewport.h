@@ -10,6 +10,7 @@
 
 #include "widgets/floor/plan/floor_colors.h"
 #include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_frame_border.h"
 #include "widgets/floor/plan/floor_gesture_picture.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
 #include "widgets/floor/plan/floor_token_painter.h"
@@ -83,15 +84,20 @@ private:
     QPainterPath _framePath() const;
     // The view pixels a box of the plan grown by `reach` (plan units) may touch; empty when out of view.
     QRect _viewBox(const QRectF& world, double reach) const;
-    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
-    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c) const;
+    // The items in view, or only those that reach `within` (view pixels) when it is given.
+    QList<FloorLayerElement> _elementItems(const QList<models::FloorElement>& shown, const FloorColors& c,
+                                           const QRegion& within = QRegion()) const;
+    QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c,
+                                       const QRegion& within = QRegion()) const;
     // The kept or the gesture's picture for this frame.
     const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
+    // Without `detail`, a draft: the border a zoom uncovers.
     void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
-                     const FloorTransform& at, bool labels = true);
+                     const FloorTransform& at, bool detail = true);
     void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame,
-                      const FloorTransform& at);
-    void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at);
+                      const FloorTransform& at, bool detail = true);
+    void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
+                    bool detail = true);
     void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
     void _paintLifted(QPainter& p, const FloorColors& c);
@@ -100,6 +106,7 @@ private:
 
     FloorPlanView& _view;
     GlowPixmaps _glows;
+    FloorFrameBorder _border;
     std::optional<FloorColors> _colorCache;
     QColor _colorKey;
     int _colorPack = -1;
