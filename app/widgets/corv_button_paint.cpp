@@ -25,15 +25,15 @@ QColor towardBlack(const QColor& c, double amount) {
 // right under the button in the same parent and takes no input.
 }  // namespace
 
-QFont CorvButton::labelFont(int pixelSize) const {
+QFont CorvButton::_labelFont(int pixelSize) const {
     QFont f = font();
     f.setPixelSize(std::max(1, pixelSize));
     f.setWeight(_fontWeight);
     return f;
 }
 
-QString CorvButton::labelKey() const {
-    const QSizeF box = contentRect().size();
+QString CorvButton::_labelKey() const {
+    const QSizeF box = _contentRect().size();
     return QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8|%9")
         .arg(_label)
         .arg(box.width())
@@ -46,21 +46,21 @@ QString CorvButton::labelKey() const {
         .arg(font().key());
 }
 
-int CorvButton::ownFitSize() const {
+int CorvButton::_ownFitSize() const {
     // Fitting lays the text out at every size; animation ticks reuse the answer.
-    const QString key = labelKey();
+    const QString key = _labelKey();
     if (_memo.key == key && _memo.ownSize > 0) return _memo.ownSize;
     const int max = int(std::lround(_fontSize));
     const int min = std::min(max, int(std::lround(_minFontSize)));
     _memo =
-        LabelMemo{key, fitLabelPixelSize(_label, labelFont(max), max, min, contentRect().size(), _wrapWords), 0, {}};
+        LabelMemo{key, fitLabelPixelSize(_label, _labelFont(max), max, min, _contentRect().size(), _wrapWords), 0, {}};
     return _memo.ownSize;
 }
 
 int CorvButton::labelPixelSize() const {
     const int max = int(std::lround(_fontSize));
     if (!_autoSize) return max;
-    const int own = ownFitSize();
+    const int own = _ownFitSize();
     if (_group) {
         if (const std::optional<int> shared = _group->size()) return std::min(own, *shared);
     }
@@ -69,10 +69,10 @@ int CorvButton::labelPixelSize() const {
 
 QStringList CorvButton::labelLinesShown() const {
     const int pixel = labelPixelSize();
-    const QString key = labelKey();
+    const QString key = _labelKey();
     if (_memo.key == key && _memo.linesPixel == pixel) return _memo.lines;
     const QStringList lines =
-        labelLines(_label, labelFont(pixel), contentRect().width(), _autoSize ? _wrapWords : false);
+        labelLines(_label, _labelFont(pixel), _contentRect().width(), _autoSize ? _wrapWords : false);
     if (_memo.key != key) _memo = LabelMemo{key, 0, 0, {}};
     _memo.linesPixel = pixel;
     _memo.lines = lines;
@@ -80,7 +80,7 @@ QStringList CorvButton::labelLinesShown() const {
 }
 
 QSize CorvButton::sizeHint() const {
-    const QFont font = labelFont(int(std::lround(_fontSize)));
+    const QFont font = _labelFont(int(std::lround(_fontSize)));
     double w = QFontMetricsF(font).horizontalAdvance(_label);
     double h = labelBlockHeight(1, font.pixelSize());
     if (_child) {
@@ -93,7 +93,7 @@ QSize CorvButton::sizeHint() const {
 }
 
 QSize CorvButton::minimumSizeHint() const {
-    const QFont font = labelFont(int(std::lround(_minFontSize)));
+    const QFont font = _labelFont(int(std::lround(_minFontSize)));
     const double w = QFontMetricsF(font).averageCharWidth() * 3;
     const QSizeF face(std::ceil(w) + 2 * kContentMargin, _minHeight);
     return face.toSize();
@@ -160,9 +160,9 @@ void CorvButton::paintAt(QPainter& painter, double t) {
     painter.fillPath(outline, gloss);
 
     if (!_child) {
-        const QFont font = labelFont(labelPixelSize());
+        const QFont font = _labelFont(labelPixelSize());
         const QStringList lines = labelLinesShown();
-        paintLabel(painter, contentRect(), lines, font, look.label,
+        paintLabel(painter, _contentRect(), lines, font, look.label,
                    LabelShadow{finish.labelShadow.color, finish.labelShadow.offset});
     }
     painter.restore();

@@ -156,14 +156,14 @@ QString BoardCard::ackedLine() const {
                                       : QStringLiteral("Acknowledged by ") + _state.ackerName;
 }
 
-int BoardCard::textHeight(int width) const {
+int BoardCard::_textHeight(int width) const {
     const QList<TextPiece> parts = pieces(_content, font(), _metrics);
     const int lines = layoutText(parts, _metrics, std::max(1, width - 2 * kPad), nullptr, {}, {}, {});
     return int(std::ceil(lines * QFontMetricsF(parts.first().font).lineSpacing()));
 }
 
 int BoardCard::heightForWidth(int width) const {
-    return kPad + textHeight(width) + 4 + kMetaHeight + (_state.acked ? kAckedLine : 0) + kPad;
+    return kPad + _textHeight(width) + 4 + kMetaHeight + (_state.acked ? kAckedLine : 0) + kPad;
 }
 
 QSize BoardCard::sizeHint() const {
@@ -173,7 +173,7 @@ QSize BoardCard::sizeHint() const {
 
 void BoardCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (_ack) _ack->move(width() - kPad - 44, kPad + textHeight(width()) + 4);
+    if (_ack) _ack->move(width() - kPad - 44, kPad + _textHeight(width()) + 4);
 }
 
 void BoardCard::paintEvent(QPaintEvent*) {
@@ -186,7 +186,7 @@ void BoardCard::paintEvent(QPaintEvent*) {
     const QColor secondary = widgets::secondaryText(theme);
     const QList<TextPiece> parts = pieces(_content, font(), _metrics);
     layoutText(parts, _metrics, std::max(1, width() - 2 * kPad), &p, QPointF(kPad, kPad), primary, secondary);
-    const int metaTop = kPad + textHeight(width()) + 4;
+    const int metaTop = kPad + _textHeight(width()) + 4;
     QFont meta = font();
     meta.setPixelSize(13);
     meta.setWeight(QFont::Normal);

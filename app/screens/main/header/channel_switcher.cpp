@@ -37,7 +37,7 @@ void ChannelSwitcher::setNames(const QStringList& visibleNames) {
     update();
 }
 
-QFont ChannelSwitcher::textFont() const {
+QFont ChannelSwitcher::_textFont() const {
     QFont f = font();
     f.setPixelSize(kText);
     f.setWeight(QFont::Medium);
@@ -45,7 +45,7 @@ QFont ChannelSwitcher::textFont() const {
 }
 
 QSize ChannelSwitcher::sizeHint() const {
-    const QFontMetrics metrics(textFont());
+    const QFontMetrics metrics(_textFont());
     return {2 * kPadH + kIcon + kSwitcherGap + metrics.horizontalAdvance(_text) + 1,
             2 * kPadV + std::max(kIcon, metrics.height())};
 }
@@ -76,7 +76,7 @@ void ChannelSwitcher::paintEvent(QPaintEvent*) {
         painter.drawEllipse(QPointF(icon.left() + icon.width() * knobs[i], y), 1.8, 1.8);
     }
     painter.setPen(surfaces.text);
-    painter.setFont(textFont());
+    painter.setFont(_textFont());
     const QRect textRect(kPadH + kIcon + kSwitcherGap, 0, std::max(0, width() - 2 * kPadH - kIcon - kSwitcherGap),
                          height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,

@@ -33,7 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QFont textFont() const;
+    QFont _textFont() const;
 
     QString _text;
 };

@@ -42,7 +42,7 @@ void ContextIndicator::setBusy(bool busy) {
     setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QFont ContextIndicator::textFont() const {
+QFont ContextIndicator::_textFont() const {
     QFont f = font();
     f.setPixelSize(kText);
     f.setWeight(QFont::Medium);
@@ -50,7 +50,7 @@ QFont ContextIndicator::textFont() const {
 }
 
 QSize ContextIndicator::sizeHint() const {
-    const QFontMetrics metrics(textFont());
+    const QFontMetrics metrics(_textFont());
     return {kIcon + kContextGap + metrics.horizontalAdvance(_look.text) + 1, std::max(kIcon, metrics.height())};
 }
 
@@ -84,7 +84,7 @@ void ContextIndicator::paintEvent(QPaintEvent*) {
     }
     painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(arrow);
-    painter.setFont(textFont());
+    painter.setFont(_textFont());
     const QRect textRect(kIcon + kContextGap, 0, std::max(0, width() - kIcon - kContextGap), height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(painter.font()).elidedText(_look.text, Qt::ElideRight, textRect.width()));

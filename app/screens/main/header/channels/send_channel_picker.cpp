@@ -112,15 +112,15 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     buttons->addWidget(_set, 1);
     content->addLayout(buttons);
     column->addWidget(body);
-    refresh();
+    _refresh();
 }
 
 void SendChannelPicker::choose(const QString& channelId) {
     _chosen = channelId;
-    refresh();
+    _refresh();
 }
 
-void SendChannelPicker::refresh() {
+void SendChannelPicker::_refresh() {
     _set->setVisible(_chosen.has_value());
     for (auto* row : findChildren<QWidget*>()) {
         if (row->objectName().startsWith(QStringLiteral("send-"))) row->update();
