@@ -20,59 +20,59 @@ RealWindowOps::RealWindowOps(QtWindowControl* control, QtDisplayList* displays, 
     }
 }
 
-QtWindowControl& RealWindowOps::control() const {
+QtWindowControl& RealWindowOps::_windowControl() const {
     if (!_control || !_control->hasWindow()) throw WindowPlatformError("window control is not available");
     return *_control;
 }
 
 QCoro::Task<void> RealWindowOps::showAndFocus() {
-    control().showAndFocus();
+    _windowControl().showAndFocus();
     co_return;
 }
 
-QCoro::Task<bool> RealWindowOps::isFocused() { co_return control().isFocused(); }
+QCoro::Task<bool> RealWindowOps::isFocused() { co_return _windowControl().isFocused(); }
 
-QCoro::Task<bool> RealWindowOps::isMinimized() { co_return control().isMinimized(); }
+QCoro::Task<bool> RealWindowOps::isMinimized() { co_return _windowControl().isMinimized(); }
 
-QCoro::Task<bool> RealWindowOps::isMaximized() { co_return control().isMaximized(); }
+QCoro::Task<bool> RealWindowOps::isMaximized() { co_return _windowControl().isMaximized(); }
 
-QCoro::Task<bool> RealWindowOps::isFullScreen() { co_return control().isFullScreen(); }
+QCoro::Task<bool> RealWindowOps::isFullScreen() { co_return _windowControl().isFullScreen(); }
 
 QCoro::Task<void> RealWindowOps::unmaximize() {
-    control().unmaximize();
+    _windowControl().unmaximize();
     co_return;
 }
 
-QCoro::Task<QRectF> RealWindowOps::getBounds() { co_return control().frameBounds(); }
+QCoro::Task<QRectF> RealWindowOps::getBounds() { co_return _windowControl().frameBounds(); }
 
 QCoro::Task<void> RealWindowOps::setBounds(QRectF bounds) {
-    QtWindowControl& c = control();
+    QtWindowControl& c = _windowControl();
     c.setOuterSize(bounds.size());
     c.setOuterPosition(bounds.topLeft());
     co_return;
 }
 
 QCoro::Task<void> RealWindowOps::setSize(QSizeF size) {
-    control().setOuterSize(size);
+    _windowControl().setOuterSize(size);
     co_return;
 }
 
 QCoro::Task<void> RealWindowOps::setPosition(QPointF topLeft) {
-    control().setOuterPosition(topLeft);
+    _windowControl().setOuterPosition(topLeft);
     co_return;
 }
 
 QCoro::Task<void> RealWindowOps::setMinimumSize(QSizeF size) {
-    control().setMinimumSize(size);
+    _windowControl().setMinimumSize(size);
     co_return;
 }
 
 QCoro::Task<void> RealWindowOps::setFrameless(bool frameless) {
-    control().setFrameless(frameless);
+    _windowControl().setFrameless(frameless);
     co_return;
 }
 
-QCoro::Task<bool> RealWindowOps::isAlwaysOnTop() { co_return control().isAlwaysOnTop(); }
+QCoro::Task<bool> RealWindowOps::isAlwaysOnTop() { co_return _windowControl().isAlwaysOnTop(); }
 
 QCoro::Task<void> RealWindowOps::raiseWithoutFocus(bool onTop) {
     // The client bounds the call and logs any failure itself.
@@ -95,7 +95,7 @@ QCoro::Task<QList<QRectF>> RealWindowOps::visibleDisplayAreas() {
 }
 
 QCoro::Task<void> RealWindowOps::initialize() {
-    control();
+    _windowControl();
     co_return;
 }
 
@@ -109,7 +109,7 @@ QCoro::Task<void> RealWindowOps::waitUntilReadyToShow(FirstShowOptions options) 
     co_await turn;
     // The window (and these operations) may have gone meanwhile.
     if (!self) throw WindowPlatformError("window control is not available");
-    QtWindowControl& c = control();
+    QtWindowControl& c = _windowControl();
     if (c.isFullScreen()) c.leaveFullScreen();
     if (c.isMaximized()) c.unmaximize();
     if (c.isMinimized()) c.restore();
@@ -119,17 +119,17 @@ QCoro::Task<void> RealWindowOps::waitUntilReadyToShow(FirstShowOptions options) 
 }
 
 QCoro::Task<void> RealWindowOps::show() {
-    control().show();
+    _windowControl().show();
     co_return;
 }
 
 QCoro::Task<void> RealWindowOps::focus() {
-    control().focus();
+    _windowControl().focus();
     co_return;
 }
 
 QCoro::Task<void> RealWindowOps::setPreventClose(bool prevent) {
-    control().setPreventClose(prevent);
+    _windowControl().setPreventClose(prevent);
     co_return;
 }
 

@@ -42,7 +42,7 @@ public:
     QCoro::Task<void> setPreventClose(bool prevent) override;
 
 private:
-    QtWindowControl& control() const;
+    QtWindowControl& _windowControl() const;
 
     QPointer<QtWindowControl> _control;
     QPointer<QtDisplayList> _displays;

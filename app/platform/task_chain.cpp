@@ -6,7 +6,7 @@
 namespace corvane::platform {
 
 TaskChain::Turn::~Turn() {
-    if (_chain) _chain->leave();
+    if (_chain) _chain->_leave();
 }
 
 QCoro::Task<TaskChain::Turn> TaskChain::enter(Start start) {
@@ -22,7 +22,7 @@ QCoro::Task<void> TaskChain::drained() {
     while (_serving < target) co_await qCoro(this, &TaskChain::advanced);
 }
 
-void TaskChain::leave() {
+void TaskChain::_leave() {
     ++_serving;
     emit advanced();
 }

@@ -51,7 +51,7 @@ signals:
     void advanced();
 
 private:
-    void leave();
+    void _leave();
 
     quint64 _next = 0;
     quint64 _serving = 0;

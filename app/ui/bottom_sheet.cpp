@@ -69,7 +69,7 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
 
 int BottomSheet::contentWidth() const { return std::max(0, width() - 2 * kMargin); }
 
-void BottomSheet::place() {
+void BottomSheet::_place() {
     const int maxHeight = int(height() * _fraction);
     int wanted = 2 * kMargin;
     if (_content) {
@@ -113,7 +113,7 @@ void BottomSheet::keyPressEvent(QKeyEvent* event) {
 
 void BottomSheet::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
 }  // namespace corvane::ui

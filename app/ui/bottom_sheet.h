@@ -34,7 +34,7 @@ protected:
 
 private:
     BottomSheet(QWidget* window, QWidget* content, double heightFraction);
-    void place();
+    void _place();
 
     double _fraction;
     QPointer<QWidget> _content;

@@ -25,7 +25,7 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
         const double progress = value.toDouble();
         _moving->move(int(appRouteOffset(_slidingOut ? 1.0 - progress : progress, width())), 0);
     });
-    connect(&_animation, &QVariantAnimation::finished, this, &Navigator::finishTransition);
+    connect(&_animation, &QVariantAnimation::finished, this, &Navigator::_finishTransition);
 }
 
 Navigator::~Navigator() {
@@ -51,7 +51,7 @@ QWidget* Navigator::current() const {
     return nullptr;
 }
 
-void Navigator::install(QWidget* screen) {
+void Navigator::_install(QWidget* screen) {
     screen->setParent(this);
     screen->setGeometry(rect());
     screen->show();
@@ -60,24 +60,24 @@ void Navigator::install(QWidget* screen) {
 
 void Navigator::setRoot(QWidget* screen) {
     if (!screen) return;
-    if (isAnimating()) _animation.stop(), finishTransition();
+    if (isAnimating()) _animation.stop(), _finishTransition();
     while (QWidget* top = current()) {
         _stack.removeLast();
-        retire(top, {});
+        _retire(top, {});
     }
     _stack.append(screen);
-    install(screen);
-    finishTransition();
+    _install(screen);
+    _finishTransition();
     emit currentChanged(screen);
 }
 
 void Navigator::push(QWidget* screen) {
     if (!screen) return;
-    if (isAnimating()) _animation.stop(), finishTransition();
+    if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* below = current();
     _stack.append(screen);
-    install(screen);
-    slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
+    _install(screen);
+    _slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
     emit currentChanged(screen);
 }
 
@@ -134,36 +134,36 @@ QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
 
 void Navigator::pushReplacement(QWidget* screen) {
     if (!screen) return;
-    if (isAnimating()) _animation.stop(), finishTransition();
+    if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* old = current();
     if (old) {
         _stack.removeLast();
-        retire(old, {});
+        _retire(old, {});
     }
     _stack.append(screen);
-    install(screen);
-    slideIn(screen, {});
+    _install(screen);
+    _slideIn(screen, {});
     emit currentChanged(screen);
 }
 
 void Navigator::pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep) {
     if (!screen) return;
-    if (isAnimating()) _animation.stop(), finishTransition();
+    if (isAnimating()) _animation.stop(), _finishTransition();
     while (QWidget* top = current()) {
         if (keep && keep(top)) break;
         _stack.removeLast();
-        retire(top, {});
+        _retire(top, {});
     }
     QWidget* below = current();
     _stack.append(screen);
-    install(screen);
-    slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
+    _install(screen);
+    _slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
     emit currentChanged(screen);
 }
 
 bool Navigator::pop(const QVariant& result) {
     if (depth() <= 1) return false;
-    if (isAnimating()) _animation.stop(), finishTransition();
+    if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* outgoing = current();
     _stack.removeLast();
     QWidget* revealed = current();
@@ -173,8 +173,8 @@ bool Navigator::pop(const QVariant& result) {
     }
     if (outgoing) {
         outgoing->raise();
-        retire(outgoing, result);
-        slideOut(outgoing, revealed);
+        _retire(outgoing, result);
+        _slideOut(outgoing, revealed);
     }
     emit currentChanged(revealed);
     return true;
@@ -191,7 +191,7 @@ void Navigator::popUntil(const std::function<bool(QWidget*)>& predicate) {
     // Screens between the kept one and the top leave at once; the top one slides.
     while (_stack.size() - 1 > keepIndex + 1) {
         QWidget* middle = _stack.takeAt(keepIndex + 1);
-        if (middle) retire(middle, {});
+        if (middle) _retire(middle, {});
     }
     if (_stack.size() - 1 > keepIndex) pop();
 }
@@ -277,7 +277,7 @@ void Navigator::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void Navigator::slideIn(QWidget* incoming, QList<QWidget*> leaving) {
+void Navigator::_slideIn(QWidget* incoming, QList<QWidget*> leaving) {
     for (QWidget* w : leaving) _toHide.append(w);
     _moving = incoming;
     _slidingOut = false;
@@ -287,7 +287,7 @@ void Navigator::slideIn(QWidget* incoming, QList<QWidget*> leaving) {
     _animation.start();
 }
 
-void Navigator::slideOut(QWidget* outgoing, QWidget*) {
+void Navigator::_slideOut(QWidget* outgoing, QWidget*) {
     _moving = outgoing;
     _slidingOut = true;
     _animation.setDuration(int(kAppRouteOutDuration.count()));
@@ -295,12 +295,12 @@ void Navigator::slideOut(QWidget* outgoing, QWidget*) {
     _animation.start();
 }
 
-void Navigator::retire(QWidget* screen, const QVariant& result) {
+void Navigator::_retire(QWidget* screen, const QVariant& result) {
     _toDelete.append(screen);
     emit popped(screen, result);
 }
 
-void Navigator::finishTransition() {
+void Navigator::_finishTransition() {
     QWidget* top = current();
     if (top) top->move(0, 0);
     for (const QPointer<QWidget>& w : std::as_const(_toHide))

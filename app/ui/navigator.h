@@ -78,11 +78,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void install(QWidget* screen);
-    void slideIn(QWidget* incoming, QList<QWidget*> leaving);
-    void slideOut(QWidget* outgoing, QWidget* revealed);
-    void finishTransition();
-    void retire(QWidget* screen, const QVariant& result);
+    void _install(QWidget* screen);
+    void _slideIn(QWidget* incoming, QList<QWidget*> leaving);
+    void _slideOut(QWidget* outgoing, QWidget* revealed);
+    void _finishTransition();
+    void _retire(QWidget* screen, const QVariant& result);
 
     QList<QPointer<QWidget>> _stack;
     QVariantAnimation _animation;

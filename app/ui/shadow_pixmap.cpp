@@ -63,7 +63,7 @@ void blurAlpha(QImage& alpha8, double sigma) {
     }
 }
 
-QImage ShadowPixmapCache::mask(QSizeF shapeSize, double radius, double blurRadius, qreal dpr) {
+QImage ShadowPixmapCache::_mask(QSizeF shapeSize, double radius, double blurRadius, qreal dpr) {
     // Quarter pixels are finer than the eye sees and keep the cache small.
     const auto q = [](double v) { return std::round(v * 4.0) / 4.0; };
     const QString key = QStringLiteral("%1x%2 r%3 b%4 d%5")
@@ -100,7 +100,7 @@ void ShadowPixmapCache::paint(QPainter& painter, const QRectF& shape, double rad
         shape.adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
     if (grown.width() <= 0 || grown.height() <= 0) return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage alpha = mask(grown.size(), radius + shadow.spreadRadius, shadow.blurRadius, dpr);
+    const QImage alpha = _mask(grown.size(), radius + shadow.spreadRadius, shadow.blurRadius, dpr);
     // The mask is black; its strength is the shadow's alpha.
     const double extent = blurExtent(shadow.blurRadius);
     const QRectF target(grown.topLeft() + shadow.offset - QPointF(extent, extent), QSizeF(alpha.size()) / dpr);

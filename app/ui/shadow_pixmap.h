@@ -37,7 +37,7 @@ public:
     void clear() { _masks.clear(); }
 
 private:
-    QImage mask(QSizeF shapeSize, double radius, double blurRadius, qreal dpr);
+    QImage _mask(QSizeF shapeSize, double radius, double blurRadius, qreal dpr);
 
     // Blur and size change on every tick of a press; enough entries for one run.
     static constexpr int kMaxEntries = 48;

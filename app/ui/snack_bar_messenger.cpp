@@ -18,7 +18,7 @@ SnackBarMessenger::SnackBarMessenger(QWidget* host, SnackBarTimings timings)
     connect(&_timer, &QTimer::timeout, this, [this] { hideCurrent(SnackBarClosedReason::timeout); });
 }
 
-void SnackBarMessenger::slideFinished(quint64 id) {
+void SnackBarMessenger::_slideFinished(quint64 id) {
     if (!_current || _current->id != id) return;
     if (_phase == Phase::entering) {
         _phase = Phase::shown;
@@ -26,11 +26,11 @@ void SnackBarMessenger::slideFinished(quint64 id) {
         if (!bar.stays()) _timer.start(bar.duration);
         emit shown(id);
     } else if (_phase == Phase::leaving) {
-        finishCurrent(_leavingReason);
+        _finishCurrent(_leavingReason);
     }
 }
 
-double SnackBarMessenger::shownFraction() const {
+double SnackBarMessenger::_shownFraction() const {
     if (!_slide) return 0.0;
     const QVariant value = _slide->currentValue();
     return value.isValid() ? value.toDouble() : 0.0;
@@ -52,7 +52,7 @@ quint64 SnackBarMessenger::show(SnackBar bar) {
     const quint64 id = _nextId++;
     _queue.append(Entry{id, std::move(bar)});
     if (!_current) {
-        showNext();
+        _showNext();
     } else if (_current->bar.yields && _current->bar.stays() && _phase != Phase::leaving) {
         _steppingAside = true;
         hideCurrent(SnackBarClosedReason::hide);
@@ -69,7 +69,7 @@ quint64 SnackBarMessenger::currentId() const { return _current ? _current->id : 
 
 QString SnackBarMessenger::currentText() const { return _current ? _current->bar.text : QString(); }
 
-void SnackBarMessenger::showNext() {
+void SnackBarMessenger::_showNext() {
     if (_current || _queue.isEmpty() || !_host) return;
     _current = std::make_unique<Entry>(_queue.takeFirst());
     _view = new SnackBarView(_current->bar, _host);
@@ -89,9 +89,9 @@ void SnackBarMessenger::showNext() {
     _slide->setEndValue(1.0);
     _slide->setEasingCurve(QEasingCurve::OutCubic);
     _slide->setDuration(std::max(1, int(_timings.enter.count())));
-    connect(_slide, &QVariantAnimation::valueChanged, this, [this] { place(); });
-    connect(_slide, &QVariantAnimation::finished, this, [this, id = _current->id] { slideFinished(id); });
-    place();
+    connect(_slide, &QVariantAnimation::valueChanged, this, [this] { _place(); });
+    connect(_slide, &QVariantAnimation::finished, this, [this, id = _current->id] { _slideFinished(id); });
+    _place();
     _view->show();
     _view->raise();
     _slide->start();
@@ -101,7 +101,7 @@ void SnackBarMessenger::hideCurrent(SnackBarClosedReason reason) {
     if (!_current || _phase == Phase::leaving) return;
     _timer.stop();
     if (!_slide) return removeCurrent(reason);
-    const double at = _phase == Phase::shown ? 1.0 : shownFraction();
+    const double at = _phase == Phase::shown ? 1.0 : _shownFraction();
     _slide->stop();
     _phase = Phase::leaving;
     _leavingReason = reason;
@@ -117,18 +117,18 @@ void SnackBarMessenger::removeCurrent(SnackBarClosedReason reason) {
     if (!_current) return;
     if (_slide) _slide->stop();
     _timer.stop();
-    finishCurrent(reason);
+    _finishCurrent(reason);
 }
 
 void SnackBarMessenger::clear() {
     // A bar stepping aside goes for good with the rest.
     _steppingAside = false;
     const QList<Entry> dropped = std::exchange(_queue, {});
-    for (const Entry& entry : dropped) notifyClosed(entry, SnackBarClosedReason::remove, this);
+    for (const Entry& entry : dropped) _notifyClosed(entry, SnackBarClosedReason::remove, this);
     hideCurrent(SnackBarClosedReason::hide);
 }
 
-void SnackBarMessenger::finishCurrent(SnackBarClosedReason reason) {
+void SnackBarMessenger::_finishCurrent(SnackBarClosedReason reason) {
     std::unique_ptr<Entry> done = std::move(_current);
     if (_view) {
         _view->hide();
@@ -138,31 +138,31 @@ void SnackBarMessenger::finishCurrent(SnackBarClosedReason reason) {
     if (std::exchange(_steppingAside, false) && done && reason == SnackBarClosedReason::hide) {
         // Not closed: it comes back after the bars that made it step aside.
         _queue.append(std::move(*done));
-        showNext();
+        _showNext();
         return;
     }
     const QPointer<SnackBarMessenger> self(this);
     // The next bar is up before anyone hears of this one, so a listener sees
     // the queue as it now is.
-    showNext();
-    if (done) notifyClosed(std::move(*done), reason, self);
+    _showNext();
+    if (done) _notifyClosed(std::move(*done), reason, self);
 }
 
-void SnackBarMessenger::notifyClosed(Entry entry, SnackBarClosedReason reason, SnackBarMessenger* self) {
+void SnackBarMessenger::_notifyClosed(Entry entry, SnackBarClosedReason reason, SnackBarMessenger* self) {
     const QPointer<SnackBarMessenger> guard(self);
     if (entry.bar.onClosed) entry.bar.onClosed(reason);
     if (guard) emit guard->closed(entry.id, reason);
 }
 
-void SnackBarMessenger::place() {
+void SnackBarMessenger::_place() {
     if (!_view || !_host) return;
     const int height = _view->heightForWidth(snackBarWidth(_host->width()));
-    const double shown = _phase == Phase::shown ? 1.0 : shownFraction();
+    const double shown = _phase == Phase::shown ? 1.0 : _shownFraction();
     _view->setGeometry(snackBarRect(_host->size(), height, shown));
 }
 
 bool SnackBarMessenger::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _host && event->type() == QEvent::Resize) place();
+    if (watched == _host && event->type() == QEvent::Resize) _place();
     return QObject::eventFilter(watched, event);
 }
 

@@ -74,12 +74,12 @@ private:
     };
     enum class Phase { entering, shown, leaving };
 
-    void showNext();
-    void slideFinished(quint64 id);
-    double shownFraction() const;
-    void place();
-    void finishCurrent(SnackBarClosedReason reason);
-    static void notifyClosed(Entry entry, SnackBarClosedReason reason, SnackBarMessenger* self);
+    void _showNext();
+    void _slideFinished(quint64 id);
+    double _shownFraction() const;
+    void _place();
+    void _finishCurrent(SnackBarClosedReason reason);
+    static void _notifyClosed(Entry entry, SnackBarClosedReason reason, SnackBarMessenger* self);
 
     QPointer<QWidget> _host;
     SnackBarTimings _timings;

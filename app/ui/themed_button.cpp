@@ -39,10 +39,10 @@ CorvButtonStyle ThemedButton::style() const {
     return _style(theme.buttons());
 }
 
-QRectF ThemedButton::labelBox() const { return QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY); }
+QRectF ThemedButton::_labelBox() const { return QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY); }
 
 int ThemedButton::labelPixelSize() const {
-    return fitPixelSize(text(), labelFont(font(), _maxPixels, _weight), _maxPixels, _minPixels, labelBox().size(),
+    return fitPixelSize(text(), labelFont(font(), _maxPixels, _weight), _maxPixels, _minPixels, _labelBox().size(),
                         kMaxLines);
 }
 
@@ -81,7 +81,7 @@ void ThemedButton::paintEvent(QPaintEvent*) {
     painter.setPen(look.label);
     QTextOption option(Qt::AlignCenter);
     option.setWrapMode(QTextOption::WordWrap);
-    painter.drawText(labelBox(), text(), option);
+    painter.drawText(_labelBox(), text(), option);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(look.highlight, 2));

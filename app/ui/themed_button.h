@@ -43,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRectF labelBox() const;
+    QRectF _labelBox() const;
 
     ButtonStylePick _style;
     int _maxPixels;

@@ -23,7 +23,7 @@ BootSpinner::BootSpinner(QWidget* parent) : QWidget(parent) {
 
 void BootSpinner::setRunning(bool running) {
     _running = running;
-    follow();
+    _follow();
 }
 
 void BootSpinner::setColor(const QColor& color) {
@@ -31,15 +31,15 @@ void BootSpinner::setColor(const QColor& color) {
     update();
 }
 
-void BootSpinner::follow() {
+void BootSpinner::_follow() {
     if (_running && isVisible())
         _timer.start();
     else
         _timer.stop();
 }
 
-void BootSpinner::showEvent(QShowEvent*) { follow(); }
-void BootSpinner::hideEvent(QHideEvent*) { follow(); }
+void BootSpinner::showEvent(QShowEvent*) { _follow(); }
+void BootSpinner::hideEvent(QHideEvent*) { _follow(); }
 
 void BootSpinner::paintEvent(QPaintEvent*) {
     QPainter p(this);

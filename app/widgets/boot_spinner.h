@@ -30,7 +30,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void follow();
+    void _follow();
 
     QTimer _timer;
     bool _running = false;

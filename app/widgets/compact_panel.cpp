@@ -151,12 +151,12 @@ CompactPanel::CompactPanel(QWidget* parent) : QWidget(parent) {
     bar->addWidget(open, 1);
     bottomColumn->addLayout(bar);
     column->addWidget(_bottom);
-    rebuild();
+    _rebuild();
 }
 
 void CompactPanel::setContent(CompactPanelContent content) {
     _content = std::move(content);
-    rebuild();
+    _rebuild();
 }
 
 bool CompactPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -169,7 +169,7 @@ bool CompactPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CompactPanel::rebuild() {
+void CompactPanel::_rebuild() {
     static_cast<Dot*>(_dot)->setColour(_content.status.dot);
     _statusLabel->setFont(
         panelFont(font(), ui::TextStyle::caption, _content.status.emphasised ? QFont::Bold : QFont::Normal));
@@ -209,9 +209,9 @@ void CompactPanel::rebuild() {
             note->setPalette(pal);
             rows->addWidget(note);
         }
-        for (const CompactSignalRow& row : _content.signalRows) rows->addWidget(signalRow(row));
-        for (const CompactSignalRow& row : _content.attempts) rows->addWidget(signalRow(row));
-        for (const CompactSentRow& row : _content.sent) rows->addWidget(sentRow(row));
+        for (const CompactSignalRow& row : _content.signalRows) rows->addWidget(_signalRow(row));
+        for (const CompactSignalRow& row : _content.attempts) rows->addWidget(_signalRow(row));
+        for (const CompactSentRow& row : _content.sent) rows->addWidget(_sentRow(row));
         rows->addStretch();
         scroll->setWidget(list);
         _bodyLayout->addWidget(scroll);
@@ -234,7 +234,7 @@ void CompactPanel::rebuild() {
     }
 }
 
-QWidget* CompactPanel::signalRow(const CompactSignalRow& row) {
+QWidget* CompactPanel::_signalRow(const CompactSignalRow& row) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("compact-row-") + row.id);
     card->setFrameShape(QFrame::StyledPanel);
@@ -283,7 +283,7 @@ QWidget* CompactPanel::signalRow(const CompactSignalRow& row) {
     return card;
 }
 
-QWidget* CompactPanel::sentRow(const CompactSentRow& row) {
+QWidget* CompactPanel::_sentRow(const CompactSentRow& row) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("compact-sent-") + row.id);
     card->setFrameShape(QFrame::StyledPanel);

@@ -75,9 +75,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
-    QWidget* signalRow(const CompactSignalRow& row);
-    QWidget* sentRow(const CompactSentRow& row);
+    void _rebuild();
+    QWidget* _signalRow(const CompactSignalRow& row);
+    QWidget* _sentRow(const CompactSentRow& row);
 
     CompactPanelContent _content;
     QWidget* _header;

@@ -35,19 +35,19 @@ CorvButton::CorvButton(const QString& label, CorvStyleFor style, QWidget* parent
     _c.setEasingCurve(QEasingCurve::Linear);  // the curves apply to the value
     connect(&_c, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _value = value.toDouble();
-        placeChild();
-        refreshLook();
+        _placeChild();
+        _refreshLook();
     });
     connect(&_c, &QVariantAnimation::finished, this, [this] {
         _value = _c.endValue().toDouble();
-        placeChild();
-        refreshLook();
+        _placeChild();
+        _refreshLook();
         emit settled();
     });
     _longPressTimer.setSingleShot(true);
     _longPressTimer.setInterval(kLongPressTimeout);
-    connect(&_longPressTimer, &QTimer::timeout, this, &CorvButton::fireLongPress);
-    syncLayer();
+    connect(&_longPressTimer, &QTimer::timeout, this, &CorvButton::_fireLongPress);
+    _syncLayer();
 }
 
 CorvButton::~CorvButton() {
@@ -61,12 +61,12 @@ void CorvButton::setLabel(const QString& label) {
     if (label == _label) return;
     _label = label;
     setAccessibleName(label);
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setStyleFor(CorvStyleFor style) {
     _style = std::move(style);
-    refreshLook();
+    _refreshLook();
 }
 
 ui::CorvButtonStyle CorvButton::buttonStyle() const {
@@ -83,37 +83,37 @@ void CorvButton::setOnLongPress(std::function<void()> onLongPress) {
 void CorvButton::setHighlighted(bool highlighted) {
     if (highlighted == _highlighted) return;
     _highlighted = highlighted;
-    refreshLook();
+    _refreshLook();
 }
 
 void CorvButton::setFontSize(double size) {
     _fontSize = size;
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setMinFontSize(double size) {
     _minFontSize = size;
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setFontWeight(QFont::Weight weight) {
     _fontWeight = weight;
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setMinHeight(double height) {
     _minHeight = height;
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setWrapWords(bool wrap) {
     _wrapWords = wrap;
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setAutoSize(bool autoSize) {
     _autoSize = autoSize;
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setChild(QWidget* child) {
@@ -126,7 +126,7 @@ void CorvButton::setChild(QWidget* child) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
         child->show();
     }
-    labelChanged();
+    _labelChanged();
 }
 
 void CorvButton::setGroup(ShrinkGroup* group) {
@@ -137,32 +137,32 @@ void CorvButton::setGroup(ShrinkGroup* group) {
     }
     _group = group;
     if (group) {
-        connect(group, &ShrinkGroup::changed, this, &CorvButton::refreshLook);
-        labelChanged();
+        connect(group, &ShrinkGroup::changed, this, &CorvButton::_refreshLook);
+        _labelChanged();
     }
 }
 
-void CorvButton::reportFitSize() {
+void CorvButton::_reportFitSize() {
     // Only shown labels share a size: a hidden button (another step of the
     // board, a page held off screen) must not shrink the others.
-    if (_group && _autoSize && !_child && isVisible() && faceRect().isValid()) _group->report(this, ownFitSize());
+    if (_group && _autoSize && !_child && isVisible() && faceRect().isValid()) _group->report(this, _ownFitSize());
 }
 
-void CorvButton::labelChanged() {
-    reportFitSize();
+void CorvButton::_labelChanged() {
+    _reportFitSize();
     updateGeometry();
-    placeChild();
-    refreshLook();
+    _placeChild();
+    _refreshLook();
 }
 
 QRectF CorvButton::faceRect() const { return QRectF(rect()); }
 
-void CorvButton::refreshLook() {
+void CorvButton::_refreshLook() {
     update();
     if (_layer) _layer->update();
 }
 
-void CorvButton::syncLayer() {
+void CorvButton::_syncLayer() {
     QWidget* parent = parentWidget();
     if (!parent) {
         delete _layer.data();
@@ -182,25 +182,25 @@ bool CorvButton::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
         case QEvent::Show:
-            reportFitSize();
-            syncLayer();
+            _reportFitSize();
+            _syncLayer();
             break;
         case QEvent::Hide:
             if (_group) _group->remove(this);
-            syncLayer();
+            _syncLayer();
             break;
         case QEvent::ParentChange:
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::ZOrderChange: syncLayer(); break;
+        case QEvent::ZOrderChange: _syncLayer(); break;
         case QEvent::FocusIn:
-        case QEvent::FocusOut: refreshLook(); break;
+        case QEvent::FocusOut: _refreshLook(); break;
         default: break;
     }
     return handled;
 }
 
-QRectF CorvButton::contentRect() const {
+QRectF CorvButton::_contentRect() const {
     return faceRect().adjusted(kContentMargin, kContentMargin, -kContentMargin, -kContentMargin);
 }
 
@@ -216,13 +216,13 @@ QRectF CorvButton::pressedFaceRect() const {
 
 void CorvButton::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    reportFitSize();
-    placeChild();
+    _reportFitSize();
+    _placeChild();
 }
 
-void CorvButton::placeChild() {
+void CorvButton::_placeChild() {
     if (!_child) return;
-    const QRectF box = contentRect();
+    const QRectF box = _contentRect();
     const QSize hint = _child->sizeHint().expandedTo(_child->minimumSize()).boundedTo(box.size().toSize());
     QRect geometry(QPoint(0, 0), hint);
     geometry.moveCenter(box.center().toPoint());
@@ -231,7 +231,7 @@ void CorvButton::placeChild() {
     _child->setGeometry(geometry.translated(0, int(std::lround(travel))));
 }
 
-void CorvButton::runTo(double target) {
+void CorvButton::_runTo(double target) {
     _c.stop();
     _releasing = target < 0.5;
     const double distance = std::abs(target - _value);
@@ -239,8 +239,8 @@ void CorvButton::runTo(double target) {
     const int duration = int(std::lround(double(full.count()) * distance));
     if (duration <= 0) {
         _value = target;
-        placeChild();
-        refreshLook();
+        _placeChild();
+        _refreshLook();
         emit settled();
         return;
     }
@@ -250,19 +250,19 @@ void CorvButton::runTo(double target) {
     _c.start();
 }
 
-void CorvButton::_down() { runTo(1.0); }
+void CorvButton::_down() { _runTo(1.0); }
 
 void CorvButton::_up() {
-    runTo(0.0);
+    _runTo(0.0);
     // The callback may close the screen and so delete this button.
     const QPointer<CorvButton> self(this);
     if (_onPressed) _onPressed();
     if (self) emit tapped();
 }
 
-void CorvButton::_cancel() { runTo(0.0); }
+void CorvButton::_cancel() { _runTo(0.0); }
 
-void CorvButton::fireLongPress() {
+void CorvButton::_fireLongPress() {
     if (!_tracking) return;
     // The tap turns into a long press: it is cancelled and never taps.
     _tracking = false;
@@ -334,7 +334,7 @@ void CorvButton::focusOutEvent(QFocusEvent* event) {
 
 void CorvButton::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) labelChanged();
+    if (event->type() == QEvent::FontChange) _labelChanged();
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         // A button disabled mid-press springs back and does not tap later.
         _tracking = false;
@@ -344,15 +344,15 @@ void CorvButton::changeEvent(QEvent* event) {
     }
 }
 
-QFont CorvButton::labelFont(int pixelSize) const {
+QFont CorvButton::_labelFont(int pixelSize) const {
     QFont f = font();
     f.setPixelSize(std::max(1, pixelSize));
     f.setWeight(_fontWeight);
     return f;
 }
 
-QString CorvButton::labelKey() const {
-    const QSizeF box = contentRect().size();
+QString CorvButton::_labelKey() const {
+    const QSizeF box = _contentRect().size();
     return QStringLiteral("%1|%2x%3|%4|%5|%6|%7|%8|%9")
         .arg(_label)
         .arg(box.width())
@@ -365,21 +365,21 @@ QString CorvButton::labelKey() const {
         .arg(font().key());
 }
 
-int CorvButton::ownFitSize() const {
+int CorvButton::_ownFitSize() const {
     // Fitting lays the text out at every size; animation ticks reuse the answer.
-    const QString key = labelKey();
+    const QString key = _labelKey();
     if (_memo.key == key && _memo.ownSize > 0) return _memo.ownSize;
     const int max = int(std::lround(_fontSize));
     const int min = std::min(max, int(std::lround(_minFontSize)));
     _memo =
-        LabelMemo{key, fitLabelPixelSize(_label, labelFont(max), max, min, contentRect().size(), _wrapWords), 0, {}};
+        LabelMemo{key, fitLabelPixelSize(_label, _labelFont(max), max, min, _contentRect().size(), _wrapWords), 0, {}};
     return _memo.ownSize;
 }
 
 int CorvButton::labelPixelSize() const {
     const int max = int(std::lround(_fontSize));
     if (!_autoSize) return max;
-    const int own = ownFitSize();
+    const int own = _ownFitSize();
     if (_group) {
         if (const std::optional<int> shared = _group->size()) return std::min(own, *shared);
     }
@@ -388,10 +388,10 @@ int CorvButton::labelPixelSize() const {
 
 QStringList CorvButton::labelLinesShown() const {
     const int pixel = labelPixelSize();
-    const QString key = labelKey();
+    const QString key = _labelKey();
     if (_memo.key == key && _memo.linesPixel == pixel) return _memo.lines;
     const QStringList lines =
-        labelLines(_label, labelFont(pixel), contentRect().width(), _autoSize ? _wrapWords : false);
+        labelLines(_label, _labelFont(pixel), _contentRect().width(), _autoSize ? _wrapWords : false);
     if (_memo.key != key) _memo = LabelMemo{key, 0, 0, {}};
     _memo.linesPixel = pixel;
     _memo.lines = lines;
@@ -399,7 +399,7 @@ QStringList CorvButton::labelLinesShown() const {
 }
 
 QSize CorvButton::sizeHint() const {
-    const QFont font = labelFont(int(std::lround(_fontSize)));
+    const QFont font = _labelFont(int(std::lround(_fontSize)));
     double w = QFontMetricsF(font).horizontalAdvance(_label);
     double h = labelBlockHeight(1, font.pixelSize());
     if (_child) {
@@ -412,7 +412,7 @@ QSize CorvButton::sizeHint() const {
 }
 
 QSize CorvButton::minimumSizeHint() const {
-    const QFont font = labelFont(int(std::lround(_minFontSize)));
+    const QFont font = _labelFont(int(std::lround(_minFontSize)));
     const double w = QFontMetricsF(font).averageCharWidth() * 3;
     const QSizeF face(std::ceil(w) + 2 * kContentMargin, _minHeight);
     return face.toSize();
@@ -448,9 +448,9 @@ void CorvButton::paintAt(QPainter& painter, double t) {
     paintCorvFace(painter, face, look, t, ring, _shadows);
 
     if (!_child) {
-        const QFont font = labelFont(labelPixelSize());
+        const QFont font = _labelFont(labelPixelSize());
         const QStringList lines = labelLinesShown();
-        paintLabel(painter, contentRect(), lines, font, look.label,
+        paintLabel(painter, _contentRect(), lines, font, look.label,
                    LabelShadow{finish.labelShadow.color, finish.labelShadow.offset});
     }
     painter.restore();

@@ -129,17 +129,17 @@ private:
     void _down();
     void _up();
     void _cancel();
-    void runTo(double target);
-    void fireLongPress();
-    QFont labelFont(int pixelSize) const;
-    QRectF contentRect() const;
-    int ownFitSize() const;
-    void reportFitSize();
-    QString labelKey() const;
-    void labelChanged();
-    void placeChild();
-    void syncLayer();
-    void refreshLook();
+    void _runTo(double target);
+    void _fireLongPress();
+    QFont _labelFont(int pixelSize) const;
+    QRectF _contentRect() const;
+    int _ownFitSize() const;
+    void _reportFitSize();
+    QString _labelKey() const;
+    void _labelChanged();
+    void _placeChild();
+    void _syncLayer();
+    void _refreshLook();
 
     QString _label;
     CorvStyleFor _style;

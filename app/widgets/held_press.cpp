@@ -23,7 +23,7 @@ public:
         button->installEventFilter(this);
     }
     // The button went with the watch: the rebuilds still come.
-    ~HeldPressWatch() override { fire(); }
+    ~HeldPressWatch() override { _fire(); }
 
     // One wait per context: a view that asks again in the same press is already waiting.
     void add(QObject* context, std::function<void()> after) {
@@ -35,14 +35,14 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide) {
-            fire();
+            _fire();
             deleteLater();
         }
         return false;
     }
 
 private:
-    void fire() {
+    void _fire() {
         // Queued: the release reaches the button first, and its tap runs.
         for (auto& [context, after] : std::exchange(_waits, {}))
             if (context) QMetaObject::invokeMethod(context, std::move(after), Qt::QueuedConnection);

@@ -150,14 +150,14 @@ RecentSignalsStrip::RecentSignalsStrip(services::SignalStore* signalStore, Strip
     _sizeAnimation->setEasingCurve(ui::easeInOutCurve());
     connect(_sizeAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setFixedHeight(v.toInt()); });
-    if (_store) connect(_store, &services::SignalStore::changed, this, &RecentSignalsStrip::redraw);
+    if (_store) connect(_store, &services::SignalStore::changed, this, &RecentSignalsStrip::_redraw);
     QPointer<RecentSignalsStrip> self(this);
     _refreshTimer = _timers->start(kRefresh, true, [self] {
         // Ages stay current while the rows show.
-        if (self && self->isVisible() && self->_expanded) self->redraw();
+        if (self && self->isVisible() && self->_expanded) self->_redraw();
     });
-    loadExpanded();
-    redraw();
+    _loadExpanded();
+    _redraw();
     setFixedHeight(wantedHeight());
 }
 
@@ -167,7 +167,7 @@ RecentSignalsStrip::~RecentSignalsStrip() {
 
 void RecentSignalsStrip::setClock(std::function<models::Timestamp()> now) {
     _now = std::move(now);
-    redraw();
+    _redraw();
 }
 
 double RecentSignalsStrip::rowFont(double base) const { return base * models::stripTextSizeScale(_textSize); }
@@ -178,7 +178,7 @@ void RecentSignalsStrip::setTextSize(models::StripTextSize size) {
     _rowsView->update();
 }
 
-void RecentSignalsStrip::loadExpanded() {
+void RecentSignalsStrip::_loadExpanded() {
     if (!_prefs) return;
     const auto read = _prefs->readFlag(QString::fromLatin1(kExpandedKey));
     // Unreadable reads as collapsed.
@@ -186,7 +186,7 @@ void RecentSignalsStrip::loadExpanded() {
     if (value != _expanded) _expanded = value;
 }
 
-void RecentSignalsStrip::persistExpanded(bool expanded) {
+void RecentSignalsStrip::_persistExpanded(bool expanded) {
     if (!_prefs) return;
     // A failed write is ignored: the strip only forgets its state.
     (void)_prefs->writeFlag(QString::fromLatin1(kExpandedKey), expanded);
@@ -194,8 +194,8 @@ void RecentSignalsStrip::persistExpanded(bool expanded) {
 
 void RecentSignalsStrip::toggle() {
     _expanded = !_expanded;
-    persistExpanded(_expanded);
-    redraw();
+    _persistExpanded(_expanded);
+    _redraw();
 }
 
 int RecentSignalsStrip::wantedHeight() const {
@@ -204,7 +204,7 @@ int RecentSignalsStrip::wantedHeight() const {
     return kTopLine + 4 + int(_rows.size()) * kRowHeight + 6;
 }
 
-void RecentSignalsStrip::redraw() {
+void RecentSignalsStrip::_redraw() {
     ++_redraws;
     _rows.clear();
     if (_store) {
@@ -218,7 +218,7 @@ void RecentSignalsStrip::redraw() {
     _showAll->setVisible(any);
     _rowsView->setVisible(any && _expanded);
     _toggle->setText(_expanded ? QStringLiteral("Hide Recent Signals") : QStringLiteral("Recent Signals"));
-    place();
+    _place();
     const int target = wantedHeight();
     if (height() != target) {
         _sizeAnimation->stop();
@@ -230,7 +230,7 @@ void RecentSignalsStrip::redraw() {
     _rowsView->update();
 }
 
-void RecentSignalsStrip::place() {
+void RecentSignalsStrip::_place() {
     const int w = width();
     const QSize pillSize = _toggle->sizeHint();
     const QSize allSize = _showAll->sizeHint();
@@ -244,7 +244,7 @@ void RecentSignalsStrip::place() {
 
 void RecentSignalsStrip::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
 void RecentSignalsStrip::paintEvent(QPaintEvent*) {

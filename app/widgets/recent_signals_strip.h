@@ -85,10 +85,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void loadExpanded();
-    void persistExpanded(bool expanded);
-    void redraw();
-    void place();
+    void _loadExpanded();
+    void _persistExpanded(bool expanded);
+    void _redraw();
+    void _place();
 
     services::SignalStore* _store;
     StripChannels _channels;

@@ -62,11 +62,11 @@ RoleGate::RoleGate(const services::AccountCurrent& account, Capability capabilit
     ui::setTextStyle(_line, ui::TextStyle::meta);
     column->addWidget(_line);
     if (_child) column->addWidget(_child);
-    connect(&account, &services::AccountCurrent::changed, this, &RoleGate::rebuild);
-    rebuild();
+    connect(&account, &services::AccountCurrent::changed, this, &RoleGate::_rebuild);
+    _rebuild();
 }
 
-void RoleGate::blockFocus(bool block) {
+void RoleGate::_blockFocus(bool block) {
     if (block && _savedFocus.isEmpty()) {
         // Nor can the keyboard reach a dimmed section: no part of it takes focus.
         QList<QWidget*> parts = _child->findChildren<QWidget*>();
@@ -84,7 +84,7 @@ void RoleGate::blockFocus(bool block) {
     }
 }
 
-void RoleGate::applyTheme() {
+void RoleGate::_applyTheme() {
     QPalette secondary = _line->palette();
     secondary.setColor(QPalette::WindowText, ui::AppThemeLookup::of(this).surfaces().textSecondary);
     _line->setPalette(secondary);
@@ -92,24 +92,24 @@ void RoleGate::applyTheme() {
 
 void RoleGate::showEvent(QShowEvent* event) {
     // The gate may have been made before it joined the window that holds the theme.
-    applyTheme();
+    _applyTheme();
     if (auto* scope = ui::AppThemeScope::maybeOf(this))
-        connect(scope, &ui::AppThemeScope::changed, this, &RoleGate::applyTheme, Qt::UniqueConnection);
+        connect(scope, &ui::AppThemeScope::changed, this, &RoleGate::_applyTheme, Qt::UniqueConnection);
     QWidget::showEvent(event);
 }
 
 QString RoleGate::lineShown() const { return _line->isHidden() ? QString() : _line->text(); }
 
-void RoleGate::rebuild() {
+void RoleGate::_rebuild() {
     _allows = roleCan(_account, _capability);
     const QString line = _message ? *_message : roleGateDefaultLine(_capability);
-    applyTheme();
+    _applyTheme();
     _line->setText(line);
     const bool dimmed = !_allows && _mode == RoleGateMode::disable;
     _line->setVisible(dimmed && !line.isEmpty());
     if (_child) {
         _child->setAttribute(Qt::WA_TransparentForMouseEvents, dimmed);
-        blockFocus(dimmed);
+        _blockFocus(dimmed);
         if (dimmed) {
             auto* effect = new QGraphicsOpacityEffect(_child);
             effect->setOpacity(0.5);

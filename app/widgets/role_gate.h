@@ -52,9 +52,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild();
-    void applyTheme();
-    void blockFocus(bool block);
+    void _rebuild();
+    void _applyTheme();
+    void _blockFocus(bool block);
 
     const services::AccountCurrent& _account;
     models::Capability _capability;

@@ -32,7 +32,7 @@ void ScaledRow::addControl(QWidget* control, CorvButton* button) {
     }
     _items << item;
     control->show();
-    place();
+    _place();
 }
 
 void ScaledRow::addButton(CorvButton* button) { addControl(button, button); }
@@ -54,44 +54,44 @@ double ScaledRow::naturalWidth() const {
     return width + std::max(0, controls - 1) * _spacing;
 }
 
-double ScaledRow::naturalHeight() const {
+double ScaledRow::_naturalHeight() const {
     double height = 0;
     for (const Item& item : _items) height = std::max(height, item.size.height());
     return height;
 }
 
 QSize ScaledRow::sizeHint() const {
-    return QSize(int(std::ceil(naturalWidth())), int(std::ceil(naturalHeight() * _scale)));
+    return QSize(int(std::ceil(naturalWidth())), int(std::ceil(_naturalHeight() * _scale)));
 }
 
 // Any width will do: the controls scale down to it.
-QSize ScaledRow::minimumSizeHint() const { return QSize(0, int(std::ceil(naturalHeight() * _scale))); }
+QSize ScaledRow::minimumSizeHint() const { return QSize(0, int(std::ceil(_naturalHeight() * _scale))); }
 
 void ScaledRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
-double ScaledRow::keptWidth(const Item& item) {
+double ScaledRow::_keptWidth(const Item& item) {
     // A button's margins around its label stay as they are at any size.
     return item.button ? std::min(item.size.width(), 2 * CorvButton::kContentMargin) : 0.0;
 }
 
-double ScaledRow::widthAt(const Item& item, double scale) {
-    const double kept = keptWidth(item);
+double ScaledRow::_widthAt(const Item& item, double scale) {
+    const double kept = _keptWidth(item);
     return kept + (item.size.width() - kept) * scale;
 }
 
-void ScaledRow::place() {
+void ScaledRow::_place() {
     const double natural = naturalWidth();
     double kept = 0;
     for (const Item& item : _items)
-        if (!item.stretch) kept += keptWidth(item);
+        if (!item.stretch) kept += _keptWidth(item);
     const double scalable = natural - kept;
     const double scale = natural > width() && scalable > 0 ? std::clamp((width() - kept) / scalable, 0.0, 1.0) : 1.0;
     const bool changed = !qFuzzyCompare(scale, _scale);
     _scale = scale;
-    const double height = naturalHeight() * scale;
+    const double height = _naturalHeight() * scale;
     // Controls before the stretch sit at the left, the rest at the right.
     double left = 0;
     double right = width();
@@ -102,7 +102,7 @@ void ScaledRow::place() {
             break;
         }
     const auto put = [&](const Item& item, double x) {
-        const QSize size(int(std::floor(widthAt(item, scale))), int(std::lround(item.size.height() * scale)));
+        const QSize size(int(std::floor(_widthAt(item, scale))), int(std::lround(item.size.height() * scale)));
         if (item.button) {
             // Whole pixels, rounded down, so a label that fits at full size still fits.
             const double font = scale < 1 ? std::floor(item.fontSize * scale) : item.fontSize;
@@ -117,12 +117,12 @@ void ScaledRow::place() {
         const Item& item = _items.at(i);
         if (!item.control) continue;
         put(item, left);
-        left += widthAt(item, scale) + _spacing * scale;
+        left += _widthAt(item, scale) + _spacing * scale;
     }
     for (int i = int(_items.size()) - 1; i > stretchAt; --i) {
         const Item& item = _items.at(i);
         if (!item.control) continue;
-        right -= widthAt(item, scale);
+        right -= _widthAt(item, scale);
         put(item, right);
         right -= _spacing * scale;
     }

@@ -48,10 +48,10 @@ private:
         bool stretch = false;
     };
 
-    static double keptWidth(const Item& item);
-    static double widthAt(const Item& item, double scale);
-    void place();
-    double naturalHeight() const;
+    static double _keptWidth(const Item& item);
+    static double _widthAt(const Item& item, double scale);
+    void _place();
+    double _naturalHeight() const;
 
     int _spacing;
     QList<Item> _items;

@@ -104,7 +104,7 @@ UpdateNotice::UpdateNotice(QString currentVersion, platform::UrlOpener& opener, 
     _close->setMinimumSize(kCloseSide, kCloseSide);
     _close->setCursor(Qt::PointingHandCursor);
     connect(_close, &QToolButton::clicked, this, &UpdateNotice::dismiss);
-    refresh();
+    _refresh();
 }
 
 bool UpdateNotice::_visible(const std::optional<QString>& latest) const {
@@ -115,13 +115,13 @@ bool UpdateNotice::_visible(const std::optional<QString>& latest) const {
 
 void UpdateNotice::setLatest(std::optional<QString> latest) {
     _latest = std::move(latest);
-    refresh();
+    _refresh();
 }
 
 void UpdateNotice::dismiss() {
     if (!_latest) return;
     _dismissed = _latest;
-    refresh();
+    _refresh();
 }
 
 QString UpdateNotice::messageText() const {
@@ -149,7 +149,7 @@ void UpdateNotice::_open() {
     }
 }
 
-void UpdateNotice::refresh() {
+void UpdateNotice::_refresh() {
     const bool shown = _visible(_latest);
     if (shown) {
         // Versions come from the server: escaped before they reach rich text.
@@ -169,7 +169,7 @@ void UpdateNotice::refresh() {
         }
     }
     updateGeometry();
-    place();
+    _place();
     update();
 }
 
@@ -178,19 +178,19 @@ bool UpdateNotice::isWide() const {
     return (w ? w->width() : width()) >= kUpdateNoticeWideFrom;
 }
 
-UpdateNoticeGeometry UpdateNotice::geometryFor(int width) const {
+UpdateNoticeGeometry UpdateNotice::_geometryFor(int width) const {
     return updateNoticeGeometry(width, isWide(), [this](int w) { return _text->heightForWidth(std::max(1, w)); });
 }
 
-int UpdateNotice::heightForWidth(int width) const { return _visible(_latest) ? geometryFor(width).height : 0; }
+int UpdateNotice::heightForWidth(int width) const { return _visible(_latest) ? _geometryFor(width).height : 0; }
 
 QSize UpdateNotice::sizeHint() const {
     const int w = std::max(width(), 320);
     return {w, heightForWidth(w)};
 }
 
-void UpdateNotice::place() {
-    const UpdateNoticeGeometry g = geometryFor(width());
+void UpdateNotice::_place() {
+    const UpdateNoticeGeometry g = _geometryFor(width());
     if (_wide != isWide()) {
         _wide = isWide();
         updateGeometry();
@@ -203,7 +203,7 @@ void UpdateNotice::place() {
 
 void UpdateNotice::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
 void UpdateNotice::showEvent(QShowEvent* event) {
@@ -220,17 +220,17 @@ void UpdateNotice::showEvent(QShowEvent* event) {
     palette.setColor(QPalette::WindowText, theme.surfaces().text);
     _text->setPalette(palette);
     _close->setIcon(closeIcon(theme.surfaces().icon));
-    place();
+    _place();
 }
 
 bool UpdateNotice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize) place();
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) _place();
     return QWidget::eventFilter(watched, event);
 }
 
 void UpdateNotice::paintEvent(QPaintEvent*) {
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
-    const UpdateNoticeGeometry g = geometryFor(width());
+    const UpdateNoticeGeometry g = _geometryFor(width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(g.box).adjusted(0.5, 0.5, -0.5, -0.5);

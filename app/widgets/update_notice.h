@@ -50,9 +50,6 @@ public:
     const std::optional<QString>& latest() const { return _latest; }
     const std::optional<QString>& dismissed() const { return _dismissed; }
 
-    bool _visible(const std::optional<QString>& latest) const;
-    // Opens the update page; a failure shows a note when a messenger is at hand.
-    void _open();
     void dismiss();
 
     QString messageText() const;
@@ -72,9 +69,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
-    void place();
-    UpdateNoticeGeometry geometryFor(int width) const;
+    bool _visible(const std::optional<QString>& latest) const;
+    // Opens the update page; a failure shows a note when a messenger is at hand.
+    void _open();
+    void _refresh();
+    void _place();
+    UpdateNoticeGeometry _geometryFor(int width) const;
 
     QString _currentVersion;
     platform::UrlOpener& _opener;

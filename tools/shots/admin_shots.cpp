@@ -157,7 +157,7 @@ void showActivity(ShotStage& stage, int days, bool empty) {
     o.navigator->push(screen);
     stage.waitUntil([screen] { return screen->result().has_value(); }, 5000);
     if (days != 30) {
-        screen->_setDays(days);
+        screen->setDays(days);
         stage.waitUntil(
             [screen, days] {
                 return screen->result() && screen->result()->data && screen->result()->data->days == days;

@@ -72,8 +72,8 @@ void showPane(ShotStage& stage, PaneState state) {
     pane->start();
     stage.waitUntil([pane] { return pane->areaPage() != QStringLiteral("loading"); });
     if (state == PaneState::failureBar) {
-        pane->_select(0, QStringLiteral("Dr. Baker"), 1);
-        pane->_select(2, QStringLiteral("Room 2"), 1);
+        pane->select(0, QStringLiteral("Dr. Baker"), 1);
+        pane->select(2, QStringLiteral("Room 2"), 1);
         pane->pressSend();
         stage.waitUntil([&stage] { return stage.messenger()->isInPlace(); });
     }

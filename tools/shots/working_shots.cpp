@@ -74,7 +74,7 @@ void emergencyBanner(ShotStage& stage) {
     o.page->waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     auto* screen = showEmergency(stage, o);
     o.backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::forceStatus(500));
-    platform::startUnawaited(screen->_send(QStringLiteral("Medical Emergency")), QStringLiteral("shot"));
+    platform::startUnawaited(screen->send(QStringLiteral("Medical Emergency")), QStringLiteral("shot"));
     stage.waitUntil([screen] { return screen->failed().has_value(); }, 5000);
     stage.settle(200);
 }
@@ -162,7 +162,7 @@ void boardSheet(ShotStage& stage) {
     auto* board = fullBoard(stage, o);
     screens::BoardColumn* column = board->area()->columns().value(0);
     if (!column || column->cards().isEmpty()) return;
-    platform::startUnawaited(board->_onTapCard(column->cards().first()->state().page, column->channel()),
+    platform::startUnawaited(board->onTapCard(column->cards().first()->state().page, column->channel()),
                              QStringLiteral("shot"));
     stage.waitUntil([board] { return board->sheet() != nullptr; }, 5000);
     stage.settle(300);
@@ -178,8 +178,8 @@ void boardReplyFailed(ShotStage& stage) {
     o.backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::forceStatus(500));
     bool done = false;
     QObject::connect(board, &screens::BoardScreen::quickReplyFinished, board, [&done] { done = true; });
-    platform::startUnawaited(board->_sendQuickReply(QStringLiteral("On my way"), column->cards().first()->state().page,
-                                                    true, column->channel().channelId()),
+    platform::startUnawaited(board->sendQuickReply(QStringLiteral("On my way"), column->cards().first()->state().page,
+                                                   true, column->channel().channelId()),
                              QStringLiteral("shot"));
     stage.waitUntil([&done] { return done; }, 5000);
     stage.settle(500);
@@ -252,7 +252,7 @@ const std::vector<ShotState> kShots{
      [](ShotStage& s) {
          Office o = office(s, false);
          auto* screen = showRooms(s, o, false);
-         screen->_openPicker(QStringLiteral("Op 1"));
+         screen->openPicker(QStringLiteral("Op 1"));
          s.settle(300);
      }},
 };

@@ -4,8 +4,8 @@
 
 namespace corvane::models {
 
-bool BoardMemo::sameKey(const std::optional<Layout>& layout, const std::optional<ButtonArrangement>& arrangement,
-                        const std::optional<QString>& roomColumnTitle, bool dynamicFlow) const {
+bool BoardMemo::_sameKey(const std::optional<Layout>& layout, const std::optional<ButtonArrangement>& arrangement,
+                         const std::optional<QString>& roomColumnTitle, bool dynamicFlow) const {
     if (!_boardKey) return false;
     const auto& key = *_boardKey;
     // The layout is compared as a record: the same shared record, not equal contents.
@@ -17,7 +17,7 @@ bool BoardMemo::sameKey(const std::optional<Layout>& layout, const std::optional
 const Board& BoardMemo::boardFor(const std::optional<Layout>& layout,
                                  const std::optional<ButtonArrangement>& arrangement,
                                  const std::optional<QString>& roomColumnTitle, bool dynamicFlow) {
-    if (sameKey(layout, arrangement, roomColumnTitle, dynamicFlow)) return _boardMemo;
+    if (_sameKey(layout, arrangement, roomColumnTitle, dynamicFlow)) return _boardMemo;
     const auto sets = layout ? visibleItemSets(layout->itemSets()) : QList<LayoutItemSet>{};
     const auto purposes = LayoutPurposes::of(sets, roomColumnTitle, false);
     Board board = boardFrom(sets, purposes, arrangement);

@@ -30,8 +30,8 @@ private:
         std::optional<QString> roomColumnTitle;
         bool dynamicFlow = false;
     };
-    bool sameKey(const std::optional<Layout>& layout, const std::optional<ButtonArrangement>& arrangement,
-                 const std::optional<QString>& roomColumnTitle, bool dynamicFlow) const;
+    bool _sameKey(const std::optional<Layout>& layout, const std::optional<ButtonArrangement>& arrangement,
+                  const std::optional<QString>& roomColumnTitle, bool dynamicFlow) const;
 
     std::optional<Key> _boardKey;
     Board _boardMemo;

@@ -114,7 +114,7 @@ void BoardSelection::setBoard(Board board) {
     }
     _selections = next;
     if (anyPick())
-        composeFromPicks();
+        _composeFromPicks();
     else if (hadPicks)
         _composeText.clear();
 }
@@ -142,7 +142,7 @@ BoardSelection::After BoardSelection::select(int column, const QString& label, i
     } else if (!wasPicked) {
         picks = {{label, index}};
     }
-    composeFromPicks();
+    _composeFromPicks();
     return dynamic ? dynamicAdvance(column) : After::nothing;
 }
 
@@ -155,7 +155,7 @@ void BoardSelection::addSelect(int column, const QString& label, int index) {
         picks.erase(at);
     else
         picks.append({label, index});
-    composeFromPicks();
+    _composeFromPicks();
 }
 
 bool BoardSelection::isPicked(int column, int index, const QString& label) const {
@@ -214,6 +214,6 @@ void BoardSelection::setPicks(Selections picks, QString composeText) {
     _composeText = std::move(composeText);
 }
 
-void BoardSelection::composeFromPicks() { _composeText = composedMessage().value_or(QString()); }
+void BoardSelection::_composeFromPicks() { _composeText = composedMessage().value_or(QString()); }
 
 }  // namespace corvane::models

@@ -104,7 +104,7 @@ public:
     void setPicks(Selections picks, QString composeText);
 
 private:
-    void composeFromPicks();
+    void _composeFromPicks();
 
     Board _board;
     LayoutPreset _preset = LayoutPreset::classic;

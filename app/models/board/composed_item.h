@@ -26,8 +26,8 @@ public:
     // "UserId", "DeviceId".
     static Acknowledgement fromJson(const Json& json);
 
-    const QString& userId() const { return d().userId; }
-    const QString& deviceId() const { return d().deviceId; }
+    const QString& userId() const { return _d().userId; }
+    const QString& deviceId() const { return _d().deviceId; }
 };
 
 namespace notifications {
@@ -51,10 +51,10 @@ public:
     // "SortOrder", "Value", "Sound", "Tag".
     static LayoutItem fromJson(const Json& json);
 
-    qint64 sortOrder() const { return d().sortOrder; }
-    const QString& value() const { return d().value; }
-    const QString& sound() const { return d().sound; }
-    const QString& tag() const { return d().tag; }
+    qint64 sortOrder() const { return _d().sortOrder; }
+    const QString& value() const { return _d().value; }
+    const QString& sound() const { return _d().sound; }
+    const QString& tag() const { return _d().tag; }
 };
 
 }  // namespace notifications

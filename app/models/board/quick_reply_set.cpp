@@ -11,14 +11,14 @@ QuickReplySet::QuickReplySet(const QStringList& replies, const QMap<QString, boo
     : SharedRecord(QuickReplySetData{replies, goingOverrides, read, customized, layoutId}) {}
 
 bool QuickReplySet::meansGoing(const QString& reply) const {
-    const auto it = d().goingOverrides.constFind(reply.trimmed());
-    if (it != d().goingOverrides.constEnd()) return it.value();
+    const auto it = _d().goingOverrides.constFind(reply.trimmed());
+    if (it != _d().goingOverrides.constEnd()) return it.value();
     return inferReplyMeansGoing(reply);
 }
 
 bool operator==(const QuickReplySet& a, const QuickReplySet& b) {
-    const auto& x = a.d();
-    const auto& y = b.d();
+    const auto& x = a._d();
+    const auto& y = b._d();
     return x.replies == y.replies && x.goingOverrides == y.goingOverrides && x.read == y.read &&
            x.customized == y.customized && x.layoutId == y.layoutId;
 }

@@ -31,15 +31,15 @@ public:
                   const QSet<QString>& read = {}, bool customized = false,
                   const std::optional<QString>& layoutId = std::nullopt);
 
-    const QStringList& replies() const { return d().replies; }
+    const QStringList& replies() const { return _d().replies; }
     // Keyed by the trimmed label; true = going.
-    const QMap<QString, bool>& goingOverrides() const { return d().goingOverrides; }
-    const QSet<QString>& read() const { return d().read; }
-    bool customized() const { return d().customized; }
-    const std::optional<QString>& layoutId() const { return d().layoutId; }
+    const QMap<QString, bool>& goingOverrides() const { return _d().goingOverrides; }
+    const QSet<QString>& read() const { return _d().read; }
+    bool customized() const { return _d().customized; }
+    const std::optional<QString>& layoutId() const { return _d().layoutId; }
 
     // The account saved an empty list: no reply buttons at all.
-    bool offersNone() const { return d().customized && d().replies.isEmpty(); }
+    bool offersNone() const { return _d().customized && _d().replies.isEmpty(); }
     // The override for the trimmed reply, else what its words say.
     bool meansGoing(const QString& reply) const;
 

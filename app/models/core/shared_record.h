@@ -14,24 +14,24 @@ template <typename Data>
 class SharedRecord {
 public:
     // Payload identity: true for copies of the same record.
-    bool isSameAs(const SharedRecord& other) const { return _d == other._d; }
+    bool isSameAs(const SharedRecord& other) const { return _shared == other._shared; }
 
     // Field-by-field equality, for records whose payload defines it.
     // (No <concepts> here: moc, which reads this through the widgets' headers, cannot parse it.)
     friend bool operator==(const SharedRecord& a, const SharedRecord& b) requires requires(const Data& x) { x == x; }
-    { return a._d == b._d || *a._d == *b._d; }
+    { return a._shared == b._shared || *a._shared == *b._shared; }
 
 protected:
-    SharedRecord() : _d(std::make_shared<const Data>()) {}
-    explicit SharedRecord(Data data) : _d(std::make_shared<const Data>(std::move(data))) {}
+    SharedRecord() : _shared(std::make_shared<const Data>()) {}
+    explicit SharedRecord(Data data) : _shared(std::make_shared<const Data>(std::move(data))) {}
     // A record on the payload another record already holds.
-    explicit SharedRecord(std::shared_ptr<const Data> payload) : _d(std::move(payload)) {}
+    explicit SharedRecord(std::shared_ptr<const Data> payload) : _shared(std::move(payload)) {}
 
-    const Data& d() const { return *_d; }
-    const std::shared_ptr<const Data>& payload() const { return _d; }
+    const Data& _d() const { return *_shared; }
+    const std::shared_ptr<const Data>& _payload() const { return _shared; }
 
 private:
-    std::shared_ptr<const Data> _d;
+    std::shared_ptr<const Data> _shared;
 };
 
 }  // namespace corvane::models

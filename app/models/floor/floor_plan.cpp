@@ -95,7 +95,7 @@ FloorElement::FloorElement(const QString& name, FloorElementKind kind, double x,
     : SharedRecord(FloorElementData{name, kind, x, y, w, h, door, doorAt, extraDoors, waiting}) {}
 
 FloorElement FloorElement::copyWith(const Changes& c) const {
-    const FloorElementData& data = d();
+    const FloorElementData& data = _d();
     FloorElementData n{c.name.value_or(data.name),
                        data.kind,
                        c.x.value_or(data.x),
@@ -116,16 +116,16 @@ FloorElement FloorElement::copyWith(const Changes& c) const {
 
 QList<FloorDoorSpot> FloorElement::doors() const {
     QList<FloorDoorSpot> out;
-    out.reserve(d().extraDoors.size() + 1);
-    out.append(FloorDoorSpot{d().door, d().doorAt});
-    out.append(d().extraDoors);
+    out.reserve(_d().extraDoors.size() + 1);
+    out.append(FloorDoorSpot{_d().door, _d().doorAt});
+    out.append(_d().extraDoors);
     return out;
 }
 
 FloorElement FloorElement::withDoor(int index, FloorDoorSide side, double at) const {
     if (index == 0) return copyWith({.door = side, .doorAt = at});
-    if (index < 0 || index > d().extraDoors.size()) return *this;
-    QList<FloorDoorSpot> extra = d().extraDoors;
+    if (index < 0 || index > _d().extraDoors.size()) return *this;
+    QList<FloorDoorSpot> extra = _d().extraDoors;
     extra[index - 1] = FloorDoorSpot{side, at};
     return copyWith({.extraDoors = extra});
 }
@@ -142,10 +142,10 @@ FloorElement FloorElement::withAddedDoor() const {
             break;
         }
     }
-    QList<FloorDoorSpot> extra = d().extraDoors;
+    QList<FloorDoorSpot> extra = _d().extraDoors;
     extra.append(added);
-    return FloorElement(std::make_shared<const FloorElementData>(
-        FloorElementData{d().name, d().kind, d().x, d().y, d().w, d().h, d().door, d().doorAt, extra, d().waiting}));
+    return FloorElement(std::make_shared<const FloorElementData>(FloorElementData{
+        _d().name, _d().kind, _d().x, _d().y, _d().w, _d().h, _d().door, _d().doorAt, extra, _d().waiting}));
 }
 
 FloorElement FloorElement::withoutDoor(int index) const {
@@ -154,11 +154,11 @@ FloorElement FloorElement::withoutDoor(int index) const {
     all.removeAt(index);
     const FloorDoorSpot main = all.takeFirst();
     return FloorElement(std::make_shared<const FloorElementData>(
-        FloorElementData{d().name, d().kind, d().x, d().y, d().w, d().h, main.side, main.at, all, d().waiting}));
+        FloorElementData{_d().name, _d().kind, _d().x, _d().y, _d().w, _d().h, main.side, main.at, all, _d().waiting}));
 }
 
 QString FloorElement::tag() const {
-    const FloorElementData& data = d();
+    const FloorElementData& data = _d();
     if (data.kind == FloorElementKind::staff) return QStringLiteral("floor;kind=staff;");
     QString t = QStringLiteral("floor;");
     t += QStringLiteral("x=") + wholeText(data.x) + u';';
@@ -178,7 +178,7 @@ QString FloorElement::tag() const {
 }
 
 QString FloorElement::toString() const {
-    const FloorElementData& data = d();
+    const FloorElementData& data = _d();
     QString out = QStringLiteral("FloorElement(") + data.name + u' ' + floorElementKindName(data.kind) + u' ' +
                   floorRealText(data.x) + u',' + floorRealText(data.y) + u' ' + floorRealText(data.w) + u'x' +
                   floorRealText(data.h) + QStringLiteral(" door=") + floorDoorSideCode(data.door);
@@ -187,8 +187,8 @@ QString FloorElement::toString() const {
 }
 
 bool operator==(const FloorElement& a, const FloorElement& b) {
-    const auto& x = a.d();
-    const auto& y = b.d();
+    const auto& x = a._d();
+    const auto& y = b._d();
     if (!(x.name == y.name && x.kind == y.kind && x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h &&
           x.door == y.door && x.doorAt == y.doorAt && x.waiting == y.waiting &&
           x.extraDoors.size() == y.extraDoors.size())) {
@@ -213,26 +213,27 @@ FloorPlan::FloorPlan(const QList<FloorElement>& elements, bool locked, const QSt
 
 bool FloorPlan::sameContentAs(const FloorPlan& other) const {
     if (isSameAs(other)) return true;
-    return d().locked == other.d().locked && d().patientColor == other.d().patientColor &&
-           d().staffColor == other.d().staffColor && d().staff == other.d().staff && d().elements == other.d().elements;
+    return _d().locked == other._d().locked && _d().patientColor == other._d().patientColor &&
+           _d().staffColor == other._d().staffColor && _d().staff == other._d().staff &&
+           _d().elements == other._d().elements;
 }
 
 std::optional<FloorElement> FloorPlan::byName(const QString& name) const {
-    for (const FloorElement& e : d().elements) {
+    for (const FloorElement& e : _d().elements) {
         if (e.name() == name) return e;
     }
     return std::nullopt;
 }
 
 std::optional<FloorElement> FloorPlan::waitingArea() const {
-    for (const FloorElement& e : d().elements) {
+    for (const FloorElement& e : _d().elements) {
         if (e.isRoom() && e.waiting()) return e;
     }
     return std::nullopt;
 }
 
 FloorPlan FloorPlan::withElement(const FloorElement& element) const {
-    QList<FloorElement> out = d().elements;
+    QList<FloorElement> out = _d().elements;
     bool found = false;
     for (FloorElement& e : out) {
         if (e.name() == element.name()) {
@@ -245,15 +246,15 @@ FloorPlan FloorPlan::withElement(const FloorElement& element) const {
 }
 
 FloorPlan FloorPlan::without(const QString& name) const {
-    QList<FloorElement> out = d().elements;
+    QList<FloorElement> out = _d().elements;
     const auto removed = out.removeIf([&name](const FloorElement& e) { return e.name() == name; });
     if (removed == 0) return *this;
     return copyWith({.elements = out});
 }
 
 FloorPlan FloorPlan::withStaff(const QString& name) const {
-    if (!d().staff.contains(name)) return *this;
-    QStringList out = d().staff;
+    if (!_d().staff.contains(name)) return *this;
+    QStringList out = _d().staff;
     out.removeAll(name);
     return copyWith({.staff = out});
 }
@@ -261,7 +262,7 @@ FloorPlan FloorPlan::withStaff(const QString& name) const {
 FloorPlan FloorPlan::renamed(const QString& oldName, const QString& newName) const {
     const QString name = newName.trimmed();
     if (name.isEmpty() || name == oldName || byName(name)) return *this;
-    QList<FloorElement> out = d().elements;
+    QList<FloorElement> out = _d().elements;
     bool any = false;
     for (FloorElement& e : out) {
         if (e.name() == oldName) {
@@ -274,7 +275,7 @@ FloorPlan FloorPlan::renamed(const QString& oldName, const QString& newName) con
 }
 
 FloorPlan FloorPlan::copyWith(const Changes& c) const {
-    const FloorPlanData& data = d();
+    const FloorPlanData& data = _d();
     FloorPlanData n{c.elements.value_or(data.elements), c.locked.value_or(data.locked),
                     c.staff ? uniqueNames(*c.staff) : data.staff, c.patientColor.value_or(data.patientColor),
                     c.staffColor.value_or(data.staffColor)};

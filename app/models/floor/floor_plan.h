@@ -117,19 +117,19 @@ public:
                  FloorDoorSide door = FloorDoorSide::south, double doorAt = 1.0,
                  const QList<FloorDoorSpot>& extraDoors = {}, bool waiting = false);
 
-    const QString& name() const { return d().name; }
-    FloorElementKind kind() const { return d().kind; }
-    double x() const { return d().x; }
-    double y() const { return d().y; }
-    double w() const { return d().w; }
-    double h() const { return d().h; }
-    FloorDoorSide door() const { return d().door; }
-    double doorAt() const { return d().doorAt; }
-    const QList<FloorDoorSpot>& extraDoors() const { return d().extraDoors; }
-    bool waiting() const { return d().waiting; }
+    const QString& name() const { return _d().name; }
+    FloorElementKind kind() const { return _d().kind; }
+    double x() const { return _d().x; }
+    double y() const { return _d().y; }
+    double w() const { return _d().w; }
+    double h() const { return _d().h; }
+    FloorDoorSide door() const { return _d().door; }
+    double doorAt() const { return _d().doorAt; }
+    const QList<FloorDoorSpot>& extraDoors() const { return _d().extraDoors; }
+    bool waiting() const { return _d().waiting; }
 
-    bool isRoom() const { return d().kind == FloorElementKind::room; }
-    bool isHall() const { return d().kind == FloorElementKind::hall; }
+    bool isRoom() const { return _d().kind == FloorElementKind::room; }
+    bool isHall() const { return _d().kind == FloorElementKind::hall; }
 
     FloorElement copyWith(const Changes& changes) const;
 
@@ -192,11 +192,11 @@ public:
     explicit FloorPlan(const QList<FloorElement>& elements, bool locked = false, const QStringList& staff = {},
                        int patientColor = kDefaultPatientColor, int staffColor = kDefaultStaffColor);
 
-    const QList<FloorElement>& elements() const { return d().elements; }
-    bool locked() const { return d().locked; }
-    const QStringList& staff() const { return d().staff; }
-    int patientColor() const { return d().patientColor; }
-    int staffColor() const { return d().staffColor; }
+    const QList<FloorElement>& elements() const { return _d().elements; }
+    bool locked() const { return _d().locked; }
+    const QStringList& staff() const { return _d().staff; }
+    int patientColor() const { return _d().patientColor; }
+    int staffColor() const { return _d().staffColor; }
 
     // Whether two plans hold the same lock, colours, staff names and elements
     // (element by element, in order).
@@ -207,7 +207,7 @@ public:
     // The first room marked waiting.
     std::optional<FloorElement> waitingArea() const;
     // No elements; staff names, lock and colours do not count.
-    bool isEmpty() const { return d().elements.isEmpty(); }
+    bool isEmpty() const { return _d().elements.isEmpty(); }
 
     // Replaces the elements of that name in place, or appends.
     FloorPlan withElement(const FloorElement& element) const;

@@ -46,13 +46,13 @@ std::optional<AccountMe> AccountMe::fromJson(const Json& map) {
 
 Json AccountMe::toJson() const {
     Json out = Json::object();
-    out["accountUid"] = toUtf8(d().accountUid);
-    out["email"] = toUtf8(d().email);
-    if (d().name) out["name"] = toUtf8(*d().name);
-    const auto wire = RoleLabel::wire(d().role);
+    out["accountUid"] = toUtf8(_d().accountUid);
+    out["email"] = toUtf8(_d().email);
+    if (_d().name) out["name"] = toUtf8(*_d().name);
+    const auto wire = RoleLabel::wire(_d().role);
     out["role"] = wire ? Json(toUtf8(*wire)) : Json(nullptr);
-    if (d().ownerEmail) out["ownerEmail"] = toUtf8(*d().ownerEmail);
-    if (d().ownerName) out["ownerName"] = toUtf8(*d().ownerName);
+    if (_d().ownerEmail) out["ownerEmail"] = toUtf8(*_d().ownerEmail);
+    if (_d().ownerName) out["ownerName"] = toUtf8(*_d().ownerName);
     return out;
 }
 
@@ -66,19 +66,19 @@ std::optional<AccountMe> AccountMe::decode(const std::optional<QString>& text) {
 }
 
 bool AccountMe::isOwnerLogin() const {
-    return d().role == Role::owner && (!d().ownerEmail || *d().ownerEmail == d().email.toLower());
+    return _d().role == Role::owner && (!_d().ownerEmail || *_d().ownerEmail == _d().email.toLower());
 }
 
 QString AccountMe::toString() const {
-    QString out = QStringLiteral("AccountMe(") + d().email + QStringLiteral(" on ") + d().accountUid +
-                  QStringLiteral(" as ") + RoleLabel::name(d().role);
-    if (d().ownerEmail) out += QStringLiteral(", owner ") + *d().ownerEmail;
+    QString out = QStringLiteral("AccountMe(") + _d().email + QStringLiteral(" on ") + _d().accountUid +
+                  QStringLiteral(" as ") + RoleLabel::name(_d().role);
+    if (_d().ownerEmail) out += QStringLiteral(", owner ") + *_d().ownerEmail;
     return out + u')';
 }
 
 bool operator==(const AccountMe& a, const AccountMe& b) {
-    const auto& x = a.d();
-    const auto& y = b.d();
+    const auto& x = a._d();
+    const auto& y = b._d();
     return x.accountUid == y.accountUid && x.email == y.email && x.name == y.name && x.role == y.role &&
            x.ownerEmail == y.ownerEmail && x.ownerName == y.ownerName;
 }
@@ -87,13 +87,13 @@ AccountChoice::AccountChoice(const QString& uid, Role role, const QString& statu
     : SharedRecord(AccountChoiceData{uid, role, status, name}) {}
 
 AccountChoice AccountChoice::withName(const std::optional<QString>& name) const {
-    if (name == d().name) return *this;
-    return AccountChoice(d().uid, d().role, d().status, name);
+    if (name == _d().name) return *this;
+    return AccountChoice(_d().uid, _d().role, _d().status, name);
 }
 
 bool operator==(const AccountChoice& a, const AccountChoice& b) {
-    return a.d().uid == b.d().uid && a.d().role == b.d().role && a.d().status == b.d().status &&
-           a.d().name == b.d().name;
+    return a._d().uid == b._d().uid && a._d().role == b._d().role && a._d().status == b._d().status &&
+           a._d().name == b._d().name;
 }
 
 }  // namespace corvane::models

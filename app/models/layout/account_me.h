@@ -28,12 +28,12 @@ public:
               const std::optional<QString>& ownerEmail = std::nullopt,
               const std::optional<QString>& ownerName = std::nullopt);
 
-    const QString& accountUid() const { return d().accountUid; }
-    const QString& email() const { return d().email; }
-    const std::optional<QString>& name() const { return d().name; }
-    Role role() const { return d().role; }
-    const std::optional<QString>& ownerEmail() const { return d().ownerEmail; }
-    const std::optional<QString>& ownerName() const { return d().ownerName; }
+    const QString& accountUid() const { return _d().accountUid; }
+    const QString& email() const { return _d().email; }
+    const std::optional<QString>& name() const { return _d().name; }
+    Role role() const { return _d().role; }
+    const std::optional<QString>& ownerEmail() const { return _d().ownerEmail; }
+    const std::optional<QString>& ownerName() const { return _d().ownerName; }
 
     // The account endpoint's answer ({"accountUid", "me": {...}, "owner": {...}});
     // none without a "me" object or without any account uid.
@@ -68,11 +68,11 @@ public:
     AccountChoice(const QString& uid, Role role, const QString& status = {},
                   const std::optional<QString>& name = std::nullopt);
 
-    const QString& uid() const { return d().uid; }
-    Role role() const { return d().role; }
+    const QString& uid() const { return _d().uid; }
+    Role role() const { return _d().role; }
     // The membership status as reported; "removed" choices are not offered.
-    const QString& status() const { return d().status; }
-    const std::optional<QString>& name() const { return d().name; }
+    const QString& status() const { return _d().status; }
+    const std::optional<QString>& name() const { return _d().name; }
 
     AccountChoice withName(const std::optional<QString>& name) const;
 

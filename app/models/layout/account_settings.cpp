@@ -25,20 +25,20 @@ ChannelSounds::ChannelSounds(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) insert(e.first, e.second);
 }
 
-qsizetype ChannelSounds::indexOf(const QString& channelId) const {
+qsizetype ChannelSounds::_indexOf(const QString& channelId) const {
     for (qsizetype i = 0; i < _entries.size(); ++i)
         if (_entries[i].first == channelId) return i;
     return -1;
 }
 
 std::optional<int> ChannelSounds::value(const QString& channelId) const {
-    const qsizetype i = indexOf(channelId);
+    const qsizetype i = _indexOf(channelId);
     if (i < 0) return std::nullopt;
     return _entries[i].second;
 }
 
 void ChannelSounds::insert(const QString& channelId, int sound) {
-    const qsizetype i = indexOf(channelId);
+    const qsizetype i = _indexOf(channelId);
     if (i >= 0)
         _entries[i].second = sound;
     else
@@ -46,7 +46,7 @@ void ChannelSounds::insert(const QString& channelId, int sound) {
 }
 
 bool ChannelSounds::remove(const QString& channelId) {
-    const qsizetype i = indexOf(channelId);
+    const qsizetype i = _indexOf(channelId);
     if (i < 0) return false;
     _entries.removeAt(i);
     return true;
@@ -61,7 +61,7 @@ bool operator==(const ChannelSounds& a, const ChannelSounds& b) {
 
 bool sameChannelSounds(const ChannelSounds& a, const ChannelSounds& b) { return a == b; }
 
-AccountSettings::AccountSettings() : SharedRecord(empty().payload()) {}
+AccountSettings::AccountSettings() : SharedRecord(empty()._payload()) {}
 
 AccountSettings::AccountSettings(std::optional<bool> lanEnabled, ChannelSounds channelSounds, QList<int> roomTimers,
                                  std::optional<bool> pagesPlacePatients, std::optional<bool> offerReplies,
@@ -78,7 +78,7 @@ AccountSettings AccountSettings::copyWith(const Changes& c) const {
     if (!c.lanEnabled && !c.channelSounds && !c.roomTimers && !c.pagesPlacePatients && !c.offerReplies &&
         !c.multipleRooms)
         return *this;
-    AccountSettingsData next = d();
+    AccountSettingsData next = _d();
     if (c.lanEnabled) next.lanEnabled = c.lanEnabled;
     if (c.channelSounds) next.channelSounds = *c.channelSounds;
     if (c.roomTimers) next.roomTimers = *c.roomTimers;
@@ -94,18 +94,18 @@ const QList<int>& AccountSettings::defaultRoomTimers() {
 }
 
 QList<int> AccountSettings::roomTimersOrDefault() const {
-    return d().roomTimers.isEmpty() ? defaultRoomTimers() : d().roomTimers;
+    return _d().roomTimers.isEmpty() ? defaultRoomTimers() : _d().roomTimers;
 }
 
 QString AccountSettings::toString() const {
     QStringList sounds;
-    for (const auto& [id, sound] : d().channelSounds) sounds << id + QStringLiteral(": ") + QString::number(sound);
-    return QStringLiteral("AccountSettings(lanEnabled: ") + optionalBoolText(d().lanEnabled) +
+    for (const auto& [id, sound] : _d().channelSounds) sounds << id + QStringLiteral(": ") + QString::number(sound);
+    return QStringLiteral("AccountSettings(lanEnabled: ") + optionalBoolText(_d().lanEnabled) +
            QStringLiteral(", channelSounds: {") + sounds.join(QStringLiteral(", ")) +
-           QStringLiteral("}, roomTimers: [") + joinedTimers(d().roomTimers, QStringLiteral(", ")) +
-           QStringLiteral("], pagesPlacePatients: ") + optionalBoolText(d().pagesPlacePatients) +
-           QStringLiteral(", offerReplies: ") + optionalBoolText(d().offerReplies) +
-           QStringLiteral(", multipleRooms: ") + optionalBoolText(d().multipleRooms) + QStringLiteral(")");
+           QStringLiteral("}, roomTimers: [") + joinedTimers(_d().roomTimers, QStringLiteral(", ")) +
+           QStringLiteral("], pagesPlacePatients: ") + optionalBoolText(_d().pagesPlacePatients) +
+           QStringLiteral(", offerReplies: ") + optionalBoolText(_d().offerReplies) +
+           QStringLiteral(", multipleRooms: ") + optionalBoolText(_d().multipleRooms) + QStringLiteral(")");
 }
 
 bool operator==(const AccountSettings& a, const AccountSettings& b) {

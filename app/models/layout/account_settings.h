@@ -27,7 +27,7 @@ public:
     ChannelSounds(std::initializer_list<Entry> entries);
 
     std::optional<int> value(const QString& channelId) const;
-    bool contains(const QString& channelId) const { return indexOf(channelId) >= 0; }
+    bool contains(const QString& channelId) const { return _indexOf(channelId) >= 0; }
     void insert(const QString& channelId, int sound);
     bool remove(const QString& channelId);
 
@@ -41,7 +41,7 @@ public:
     friend bool operator==(const ChannelSounds& a, const ChannelSounds& b);
 
 private:
-    qsizetype indexOf(const QString& channelId) const;
+    qsizetype _indexOf(const QString& channelId) const;
 
     QList<Entry> _entries;
 };
@@ -77,12 +77,12 @@ public:
 
     static const AccountSettings& empty();
 
-    std::optional<bool> lanEnabled() const { return d().lanEnabled; }
-    const ChannelSounds& channelSounds() const { return d().channelSounds; }
-    const QList<int>& roomTimers() const { return d().roomTimers; }
-    std::optional<bool> pagesPlacePatients() const { return d().pagesPlacePatients; }
-    std::optional<bool> offerReplies() const { return d().offerReplies; }
-    std::optional<bool> multipleRooms() const { return d().multipleRooms; }
+    std::optional<bool> lanEnabled() const { return _d().lanEnabled; }
+    const ChannelSounds& channelSounds() const { return _d().channelSounds; }
+    const QList<int>& roomTimers() const { return _d().roomTimers; }
+    std::optional<bool> pagesPlacePatients() const { return _d().pagesPlacePatients; }
+    std::optional<bool> offerReplies() const { return _d().offerReplies; }
+    std::optional<bool> multipleRooms() const { return _d().multipleRooms; }
 
     // A given value replaces its field; a switch cannot be set back to unset.
     AccountSettings copyWith(const Changes& changes) const;

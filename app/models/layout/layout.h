@@ -33,12 +33,12 @@ public:
     // "IsDefault", "HorizontalControlButtons", "ItemSets"; read back by fromJson.
     Json toCacheJson() const;
 
-    const QString& layoutId() const { return d().layoutId; }
-    const QString& accountId() const { return d().accountId; }
-    const QString& name() const { return d().name; }
-    bool isDefault() const { return d().isDefault; }
-    bool horizontalControlButtons() const { return d().horizontalControlButtons; }
-    const QList<LayoutItemSet>& itemSets() const { return d().itemSets; }
+    const QString& layoutId() const { return _d().layoutId; }
+    const QString& accountId() const { return _d().accountId; }
+    const QString& name() const { return _d().name; }
+    bool isDefault() const { return _d().isDefault; }
+    bool horizontalControlButtons() const { return _d().horizontalControlButtons; }
+    const QList<LayoutItemSet>& itemSets() const { return _d().itemSets; }
 
 private:
     explicit Layout(LayoutData data) : SharedRecord(std::move(data)) {}

@@ -50,15 +50,15 @@ LayoutItem LayoutItem::copyWith(const std::optional<QString>& newValue, std::opt
     const bool valueChanges = newValue && *newValue != value();
     const bool orderChanges = newSortOrder && *newSortOrder != sortOrder();
     if (!valueChanges && !orderChanges) return *this;
-    LayoutItemData n = d();
+    LayoutItemData n = _d();
     if (valueChanges) n.value = *newValue;
     if (orderChanges) n.sortOrder = *newSortOrder;
     return LayoutItem(std::move(n));
 }
 
-LayoutItem LayoutItem::withTag(QString newTag) const {
+LayoutItem LayoutItem::_withTag(QString newTag) const {
     if (newTag == tag()) return *this;
-    LayoutItemData n = d();
+    LayoutItemData n = _d();
     n.tag = std::move(newTag);
     return LayoutItem(std::move(n));
 }
@@ -67,18 +67,18 @@ bool LayoutItem::isHidden() const { return tag().toLower().contains(kHidden); }
 bool LayoutItem::isNotARoom() const { return tag().toLower().contains(kNotARoom); }
 bool LayoutItem::isFullWidth() const { return tag().toLower().contains(kFullWidth); }
 
-LayoutItem LayoutItem::withFlag(const QString& flag, bool on) const {
+LayoutItem LayoutItem::_withFlag(const QString& flag, bool on) const {
     if (tag().toLower().contains(flag) == on) return *this;
-    if (on) return withTag(appended(tag(), flag + u';'));
+    if (on) return _withTag(appended(tag(), flag + u';'));
     QString t = tag();
     t.remove(flag + u';', Qt::CaseInsensitive);
     t.remove(flag, Qt::CaseInsensitive);
-    return withTag(std::move(t));
+    return _withTag(std::move(t));
 }
 
-LayoutItem LayoutItem::withHidden(bool hidden) const { return withFlag(kHidden, hidden); }
-LayoutItem LayoutItem::withNotARoom(bool notARoom) const { return withFlag(kNotARoom, notARoom); }
-LayoutItem LayoutItem::withFullWidth(bool fullWidth) const { return withFlag(kFullWidth, fullWidth); }
+LayoutItem LayoutItem::withHidden(bool hidden) const { return _withFlag(kHidden, hidden); }
+LayoutItem LayoutItem::withNotARoom(bool notARoom) const { return _withFlag(kNotARoom, notARoom); }
+LayoutItem LayoutItem::withFullWidth(bool fullWidth) const { return _withFlag(kFullWidth, fullWidth); }
 
 std::optional<bool> LayoutItem::pickupOverride() const {
     const QString lower = tag().toLower();
@@ -93,13 +93,13 @@ LayoutItem LayoutItem::withPickupOverride(std::optional<bool> pickup) const {
     QString t = tag();
     t.remove(token);
     if (pickup) t = appended(t, *pickup ? QStringLiteral("pickup=1;") : QStringLiteral("pickup=0;"));
-    return withTag(std::move(t));
+    return _withTag(std::move(t));
 }
 
 int LayoutItem::extendedSound() const { return buttonSoundId(sound(), tag()); }
 
 LayoutItem LayoutItem::withExtendedSound(int soundId) const {
-    LayoutItemData n = d();
+    LayoutItemData n = _d();
     n.sound = itemSoundValue(soundId);
     n.tag = tagWithExtendedSound(tag(), soundId);
     return LayoutItem(std::move(n));
@@ -109,7 +109,7 @@ std::optional<QString> LayoutItem::buttonId() const { return tagValue(tag(), QSt
 
 LayoutItem LayoutItem::withButtonId(const QString& id) const {
     if (buttonId() == id) return *this;
-    return withTag(tagWithKeyValue(tag(), QStringLiteral("bid"), id));
+    return _withTag(tagWithKeyValue(tag(), QStringLiteral("bid"), id));
 }
 
 LayoutItem LayoutItem::withIdMinted() const {
@@ -123,8 +123,8 @@ std::optional<ButtonPurpose> LayoutItem::purposeTag() const {
 
 LayoutItem LayoutItem::withPurpose(std::optional<ButtonPurpose> purpose) const {
     if (purpose == purposeTag()) return *this;
-    return withTag(tagWithKeyValue(tag(), QStringLiteral("is"),
-                                   purpose ? std::optional<QString>(buttonPurposeName(*purpose)) : std::nullopt));
+    return _withTag(tagWithKeyValue(tag(), QStringLiteral("is"),
+                                    purpose ? std::optional<QString>(buttonPurposeName(*purpose)) : std::nullopt));
 }
 
 }  // namespace corvane::models

@@ -31,10 +31,10 @@ public:
     // "MessageName", "Value", "SortOrder", "Sound", "Tag", "Active", "MessageType".
     Json toJson() const;
 
-    const QString& value() const { return d().value; }
-    qint64 sortOrder() const { return d().sortOrder; }
-    const QString& sound() const { return d().sound; }
-    const QString& tag() const { return d().tag; }
+    const QString& value() const { return _d().value; }
+    qint64 sortOrder() const { return _d().sortOrder; }
+    const QString& sound() const { return _d().sound; }
+    const QString& tag() const { return _d().tag; }
 
     // A copy with the given label and/or sort order; sound and tag kept.
     LayoutItem copyWith(const std::optional<QString>& value = std::nullopt,
@@ -67,8 +67,8 @@ public:
 
 private:
     explicit LayoutItem(LayoutItemData data) : SharedRecord(std::move(data)) {}
-    LayoutItem withTag(QString tag) const;
-    LayoutItem withFlag(const QString& flag, bool on) const;
+    LayoutItem _withTag(QString tag) const;
+    LayoutItem _withFlag(const QString& flag, bool on) const;
 };
 
 }  // namespace corvane::models

@@ -39,7 +39,7 @@ LayoutItemSet LayoutItemSet::fromJson(const Json& json) {
 
 Json LayoutItemSet::toJson() const {
     Json items = Json::array();
-    for (const auto& item : d().items) items.push_back(item.toJson());
+    for (const auto& item : _d().items) items.push_back(item.toJson());
     Json j = Json::object();
     j["MessageName"] = "LayoutItemSet";
     j["Name"] = toUtf8(name());
@@ -54,8 +54,8 @@ Json LayoutItemSet::toJson() const {
 }
 
 LayoutItemSet LayoutItemSet::copyWith(const QList<LayoutItem>& items, const QString& title) const {
-    if (title == name() && sameItems(items, d().items)) return *this;
-    LayoutItemSetData n = d();
+    if (title == name() && sameItems(items, _d().items)) return *this;
+    LayoutItemSetData n = _d();
     n.items = items;
     n.name = title;
     return LayoutItemSet(std::move(n));

@@ -33,13 +33,13 @@ public:
     // "Active", "MessageType"; items in list order, not renumbered.
     Json toJson() const;
 
-    const QString& name() const { return d().name; }
+    const QString& name() const { return _d().name; }
     // The width weight as read, also when below 1.
-    qint64 size() const { return d().size; }
-    const QString& foregroundColor() const { return d().foregroundColor; }
-    const QString& backgroundColor() const { return d().backgroundColor; }
-    const QString& tag() const { return d().tag; }
-    const QList<LayoutItem>& items() const { return d().items; }
+    qint64 size() const { return _d().size; }
+    const QString& foregroundColor() const { return _d().foregroundColor; }
+    const QString& backgroundColor() const { return _d().backgroundColor; }
+    const QString& tag() const { return _d().tag; }
+    const QList<LayoutItem>& items() const { return _d().items; }
 
     // A copy with these items and this title; size, colours and tag kept.
     LayoutItemSet copyWith(const QList<LayoutItem>& items, const QString& title) const;

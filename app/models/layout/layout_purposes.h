@@ -40,10 +40,10 @@ public:
     // Whether a title is "where" or the configured room column title (both trimmed, any case).
     static bool isNamedOrConfigured(const QString& title, const std::optional<QString>& configured);
 
-    const QList<LayoutItemSet>& itemSets() const { return d().itemSets; }
-    int roomColumn() const { return d().roomColumn; }
-    int whoColumn() const { return d().whoColumn; }
-    const QList<QList<ButtonPurpose>>& purposes() const { return d().purposes; }
+    const QList<LayoutItemSet>& itemSets() const { return _d().itemSets; }
+    int roomColumn() const { return _d().roomColumn; }
+    int whoColumn() const { return _d().whoColumn; }
+    const QList<QList<ButtonPurpose>>& purposes() const { return _d().purposes; }
 
     // The purpose of an untagged button in that column.
     ButtonPurpose defaultFor(int columnIndex) const;

@@ -84,17 +84,17 @@ public:
 
     explicit StarterSet(StarterSetData data) : SharedRecord(std::move(data)) {}
 
-    StarterKind kind() const { return d().kind; }
-    const std::array<QStringList, 3>& columns() const { return d().columns; }
-    const QStringList& who() const { return d().columns[0]; }
-    const QStringList& what() const { return d().columns[1]; }
-    const QStringList& where() const { return d().columns[2]; }
-    const QStringList& roomStates() const { return d().roomStates; }
-    const QStringList& quickReplies() const { return d().quickReplies; }
-    const QStringList& peopleStates() const { return d().peopleStates; }
-    const QList<StarterState>& patientStates() const { return d().patientStates; }
-    const QString& patientListName() const { return d().patientListName; }
-    const StarterSetData& data() const { return d(); }
+    StarterKind kind() const { return _d().kind; }
+    const std::array<QStringList, 3>& columns() const { return _d().columns; }
+    const QStringList& who() const { return _d().columns[0]; }
+    const QStringList& what() const { return _d().columns[1]; }
+    const QStringList& where() const { return _d().columns[2]; }
+    const QStringList& roomStates() const { return _d().roomStates; }
+    const QStringList& quickReplies() const { return _d().quickReplies; }
+    const QStringList& peopleStates() const { return _d().peopleStates; }
+    const QList<StarterState>& patientStates() const { return _d().patientStates; }
+    const QString& patientListName() const { return _d().patientListName; }
+    const StarterSetData& data() const { return _d(); }
 };
 
 // The built-in starter of every kind.

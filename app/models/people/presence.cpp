@@ -142,36 +142,36 @@ Presence::Presence(PresenceKind kind, int n, QString name, std::optional<QString
 Presence Presence::reset(Timestamp at) { return Presence(PresenceKind::reset, 0, {}, std::nullopt, at, at, true); }
 
 QString Presence::key() const {
-    switch (d().kind) {
-        case PresenceKind::patient: return QStringLiteral("p") + QString::number(d().n);
+    switch (_d().kind) {
+        case PresenceKind::patient: return QStringLiteral("p") + QString::number(_d().n);
         case PresenceKind::reset: return QStringLiteral("reset");
         case PresenceKind::staff: break;
     }
-    return QStringLiteral("s:") + d().name;
+    return QStringLiteral("s:") + _d().name;
 }
 
 QString Presence::display() const {
-    if (!isPatient() || !d().name.isEmpty()) return d().name;
-    return QStringLiteral("#") + QString::number(d().n);
+    if (!isPatient() || !_d().name.isEmpty()) return _d().name;
+    return QStringLiteral("#") + QString::number(_d().n);
 }
 
 QString Presence::stateWords() const {
-    if (!d().stateLabel.isEmpty()) return d().stateLabel;
-    return d().state.value_or(QString());
+    if (!_d().stateLabel.isEmpty()) return _d().stateLabel;
+    return _d().state.value_or(QString());
 }
 
-Timestamp Presence::stateSince() const { return d().marks.isEmpty() ? d().movedAt : d().marks.last().at(); }
+Timestamp Presence::stateSince() const { return _d().marks.isEmpty() ? _d().movedAt : _d().marks.last().at(); }
 
 QString Presence::toString() const {
-    return QStringLiteral("Presence(") + key() + u' ' + d().room.value_or(QStringLiteral("-")) +
-           (d().gone ? QStringLiteral(" gone") : QString()) + u')';
+    return QStringLiteral("Presence(") + key() + u' ' + _d().room.value_or(QStringLiteral("-")) +
+           (_d().gone ? QStringLiteral(" gone") : QString()) + u')';
 }
 
 Presence Presence::copyWith(const Changes& c) const {
     if (!c.name && !c.room && !c.clearRoom && !c.movedAt && !c.gone && !c.state && !c.stateLabel && !c.trail &&
         !c.marks)
         return *this;
-    PresenceData next = d();
+    PresenceData next = _d();
     if (c.name) next.name = *c.name;
     if (c.clearRoom)
         next.room.reset();
@@ -188,17 +188,17 @@ Presence Presence::copyWith(const Changes& c) const {
 
 Presence Presence::withMark(const QString& label, Timestamp at) const {
     if (label.trimmed().isEmpty()) return *this;
-    QList<PresenceMark> marks = d().marks;
+    QList<PresenceMark> marks = _d().marks;
     marks.append(PresenceMark(label, at));
     return copyWith({.marks = newest(std::move(marks), kMaxMarks)});
 }
 
 Presence Presence::movedTo(const std::optional<QString>& room, Timestamp at) const {
-    PresenceData next = d();
-    const bool sameRoom = room == d().room;
-    if (!sameRoom && !(!d().room && !isPatient())) {
-        QList<PresenceStop> trail = d().trail;
-        trail.append(PresenceStop(d().room, d().movedAt, at));
+    PresenceData next = _d();
+    const bool sameRoom = room == _d().room;
+    if (!sameRoom && !(!_d().room && !isPatient())) {
+        QList<PresenceStop> trail = _d().trail;
+        trail.append(PresenceStop(_d().room, _d().movedAt, at));
         next.trail = newest(std::move(trail), kMaxTrail);
     }
     next.room = room;
@@ -209,23 +209,23 @@ Presence Presence::movedTo(const std::optional<QString>& room, Timestamp at) con
 
 Json Presence::toJson() const {
     Json j = Json::object();
-    j["kind"] = toUtf8(presenceKindCode(d().kind));
-    j["n"] = d().n;
-    j["name"] = toUtf8(d().name);
-    if (d().room) j["room"] = toUtf8(*d().room);
-    j["since"] = toUtf8(d().since.toIsoUtc());
-    j["movedAt"] = toUtf8(d().movedAt.toIsoUtc());
-    if (d().gone) j["gone"] = true;
-    if (d().state) j["state"] = toUtf8(*d().state);
-    if (!d().stateLabel.isEmpty()) j["stateLabel"] = toUtf8(d().stateLabel);
-    if (!d().trail.isEmpty()) {
+    j["kind"] = toUtf8(presenceKindCode(_d().kind));
+    j["n"] = _d().n;
+    j["name"] = toUtf8(_d().name);
+    if (_d().room) j["room"] = toUtf8(*_d().room);
+    j["since"] = toUtf8(_d().since.toIsoUtc());
+    j["movedAt"] = toUtf8(_d().movedAt.toIsoUtc());
+    if (_d().gone) j["gone"] = true;
+    if (_d().state) j["state"] = toUtf8(*_d().state);
+    if (!_d().stateLabel.isEmpty()) j["stateLabel"] = toUtf8(_d().stateLabel);
+    if (!_d().trail.isEmpty()) {
         Json list = Json::array();
-        for (const auto& stop : d().trail) list.push_back(stop.toJson());
+        for (const auto& stop : _d().trail) list.push_back(stop.toJson());
         j["trail"] = std::move(list);
     }
-    if (!d().marks.isEmpty()) {
+    if (!_d().marks.isEmpty()) {
         Json list = Json::array();
-        for (const auto& mark : d().marks) list.push_back(mark.toJson());
+        for (const auto& mark : _d().marks) list.push_back(mark.toJson());
         j["marks"] = std::move(list);
     }
     return j;

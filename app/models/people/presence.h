@@ -115,21 +115,21 @@ public:
     // The numbers-reset marker at the time.
     static Presence reset(Timestamp at);
 
-    PresenceKind kind() const { return d().kind; }
-    int n() const { return d().n; }
-    const QString& name() const { return d().name; }
-    const std::optional<QString>& room() const { return d().room; }
-    Timestamp since() const { return d().since; }
-    Timestamp movedAt() const { return d().movedAt; }
-    bool gone() const { return d().gone; }
-    const std::optional<QString>& state() const { return d().state; }
-    const QString& stateLabel() const { return d().stateLabel; }
-    const QList<PresenceStop>& trail() const { return d().trail; }
-    const QList<PresenceMark>& marks() const { return d().marks; }
+    PresenceKind kind() const { return _d().kind; }
+    int n() const { return _d().n; }
+    const QString& name() const { return _d().name; }
+    const std::optional<QString>& room() const { return _d().room; }
+    Timestamp since() const { return _d().since; }
+    Timestamp movedAt() const { return _d().movedAt; }
+    bool gone() const { return _d().gone; }
+    const std::optional<QString>& state() const { return _d().state; }
+    const QString& stateLabel() const { return _d().stateLabel; }
+    const QList<PresenceStop>& trail() const { return _d().trail; }
+    const QList<PresenceMark>& marks() const { return _d().marks; }
 
-    bool isPatient() const { return d().kind == PresenceKind::patient; }
-    bool isStaff() const { return d().kind == PresenceKind::staff; }
-    bool isReset() const { return d().kind == PresenceKind::reset; }
+    bool isPatient() const { return _d().kind == PresenceKind::patient; }
+    bool isStaff() const { return _d().kind == PresenceKind::staff; }
+    bool isReset() const { return _d().kind == PresenceKind::reset; }
 
     // "p12", "s:Reception" or "reset".
     QString key() const;

@@ -117,7 +117,7 @@ const StaffDays& StaffDays::defaults() {
     return kDefaults;
 }
 
-StaffDays::StaffDays() : SharedRecord(defaults().payload()) {}
+StaffDays::StaffDays() : SharedRecord(defaults()._payload()) {}
 
 StaffDays::StaffDays(bool enabled, bool announce, int lunchMinutes, QStringList reasons,
                      QMap<QString, StaffDayEntry> entries)
@@ -125,7 +125,7 @@ StaffDays::StaffDays(bool enabled, bool announce, int lunchMinutes, QStringList 
 
 StaffDays StaffDays::copyWith(const Changes& c) const {
     if (!c.enabled && !c.announce && !c.lunchMinutes && !c.reasons && !c.entries) return *this;
-    StaffDaysData next = d();
+    StaffDaysData next = _d();
     if (c.enabled) next.enabled = *c.enabled;
     if (c.announce) next.announce = *c.announce;
     if (c.lunchMinutes) next.lunchMinutes = *c.lunchMinutes;
@@ -134,15 +134,15 @@ StaffDays StaffDays::copyWith(const Changes& c) const {
     return StaffDays(std::make_shared<const StaffDaysData>(std::move(next)));
 }
 
-StaffDays StaffDays::withEntries(QMap<QString, StaffDayEntry> entries) const {
-    StaffDaysData next = d();
+StaffDays StaffDays::_withEntries(QMap<QString, StaffDayEntry> entries) const {
+    StaffDaysData next = _d();
     next.entries = std::move(entries);
     return StaffDays(std::make_shared<const StaffDaysData>(std::move(next)));
 }
 
 std::optional<StaffDayEntry> StaffDays::entryOf(const QString& name, Timestamp at) const {
-    const auto it = d().entries.constFind(name);
-    if (it == d().entries.cend() || !validAt(it.value(), at)) return std::nullopt;
+    const auto it = _d().entries.constFind(name);
+    if (it == _d().entries.cend() || !validAt(it.value(), at)) return std::nullopt;
     return it.value();
 }
 
@@ -151,30 +151,30 @@ StaffDayStatus StaffDays::statusOf(const QString& name, Timestamp at) const {
     return e ? e->status() : StaffDayStatus::notIn;
 }
 
-StaffDays StaffDays::with(const QString& name, StaffDayStatus status, Timestamp at, std::optional<Timestamp> until,
-                          const QString& reason) const {
+StaffDays StaffDays::_with(const QString& name, StaffDayStatus status, Timestamp at, std::optional<Timestamp> until,
+                           const QString& reason) const {
     const auto valid = entryOf(name, at);
     const bool continues = valid && sameDay(valid->since(), at);
     QList<StaffDayLogEntry> log = continues ? valid->log() : QList<StaffDayLogEntry>{};
     log.append({status, at});
     std::optional<Timestamp> first = continues ? valid->first() : std::nullopt;
     if (status == StaffDayStatus::here && !first) first = at;
-    QMap<QString, StaffDayEntry> entries = d().entries;
+    QMap<QString, StaffDayEntry> entries = _d().entries;
     entries.insert(name, StaffDayEntry(name, status, at, until, reason, first, std::move(log)));
-    return withEntries(std::move(entries));
+    return _withEntries(std::move(entries));
 }
 
-StaffDays StaffDays::markIn(const QString& name, Timestamp at) const { return with(name, StaffDayStatus::here, at); }
+StaffDays StaffDays::markIn(const QString& name, Timestamp at) const { return _with(name, StaffDayStatus::here, at); }
 
-StaffDays StaffDays::out(const QString& name, Timestamp at) const { return with(name, StaffDayStatus::out, at); }
+StaffDays StaffDays::out(const QString& name, Timestamp at) const { return _with(name, StaffDayStatus::out, at); }
 
 StaffDays StaffDays::lunch(const QString& name, Timestamp at) const {
-    const auto end = timestampPlus(at, std::chrono::minutes(d().lunchMinutes));
-    return with(name, StaffDayStatus::lunch, at, end);
+    const auto end = timestampPlus(at, std::chrono::minutes(_d().lunchMinutes));
+    return _with(name, StaffDayStatus::lunch, at, end);
 }
 
 StaffDays StaffDays::away(const QString& name, Timestamp at, Timestamp lastDay, const QString& reason) const {
-    return with(name, StaffDayStatus::away, at, dateOf(lastDay), cleanStaffReason(reason));
+    return _with(name, StaffDayStatus::away, at, dateOf(lastDay), cleanStaffReason(reason));
 }
 
 bool StaffDays::lunchOver(const QString& name, Timestamp at) const {
@@ -183,25 +183,25 @@ bool StaffDays::lunchOver(const QString& name, Timestamp at) const {
 }
 
 StaffDays StaffDays::clear(const QString& name) const {
-    if (!d().entries.contains(name)) return *this;
-    QMap<QString, StaffDayEntry> entries = d().entries;
+    if (!_d().entries.contains(name)) return *this;
+    QMap<QString, StaffDayEntry> entries = _d().entries;
     entries.remove(name);
-    return withEntries(std::move(entries));
+    return _withEntries(std::move(entries));
 }
 
 StaffDays StaffDays::pruned(Timestamp at) const {
     QMap<QString, StaffDayEntry> entries;
-    for (auto it = d().entries.cbegin(); it != d().entries.cend(); ++it)
+    for (auto it = _d().entries.cbegin(); it != _d().entries.cend(); ++it)
         if (validAt(it.value(), at)) entries.insert(it.key(), it.value());
-    return withEntries(std::move(entries));
+    return _withEntries(std::move(entries));
 }
 
 StaffDays StaffDays::newDay(Timestamp at) const {
     QMap<QString, StaffDayEntry> entries;
-    for (auto it = d().entries.cbegin(); it != d().entries.cend(); ++it)
+    for (auto it = _d().entries.cbegin(); it != _d().entries.cend(); ++it)
         if (it.value().status() == StaffDayStatus::away && validAt(it.value(), at))
             entries.insert(it.key(), it.value());
-    return withEntries(std::move(entries));
+    return _withEntries(std::move(entries));
 }
 
 bool operator==(const StaffDays& a, const StaffDays& b) {
@@ -254,17 +254,17 @@ QString tellName(const QString& label) {
 // per person and a "Reasons" set with the away reasons.
 
 LayoutItem StaffDayEntry::toItem(int position) const {
-    QStringList tokens{QStringLiteral("day=") + StaffDayStatusWire::wire(d().status),
-                       QStringLiteral("since=") + msText(d().since)};
-    if (d().until) tokens << QStringLiteral("until=") + msText(*d().until);
-    if (d().first) tokens << QStringLiteral("first=") + msText(*d().first);
-    if (!d().reason.isEmpty()) tokens << QStringLiteral("reason=") + cleanStaffReason(d().reason);
-    if (!d().log.isEmpty()) {
+    QStringList tokens{QStringLiteral("day=") + StaffDayStatusWire::wire(_d().status),
+                       QStringLiteral("since=") + msText(_d().since)};
+    if (_d().until) tokens << QStringLiteral("until=") + msText(*_d().until);
+    if (_d().first) tokens << QStringLiteral("first=") + msText(*_d().first);
+    if (!_d().reason.isEmpty()) tokens << QStringLiteral("reason=") + cleanStaffReason(_d().reason);
+    if (!_d().log.isEmpty()) {
         QStringList log;
-        for (const auto& e : d().log) log << StaffDayStatusWire::wire(e.status) + u'@' + msText(e.at);
+        for (const auto& e : _d().log) log << StaffDayStatusWire::wire(e.status) + u'@' + msText(e.at);
         tokens << QStringLiteral("log=") + log.join(u',');
     }
-    return LayoutItem(d().name, position, QStringLiteral("none"), tokens.join(u';'));
+    return LayoutItem(_d().name, position, QStringLiteral("none"), tokens.join(u';'));
 }
 
 std::optional<StaffDayEntry> StaffDayEntry::fromItem(const LayoutItem& item) {
@@ -290,11 +290,11 @@ std::optional<StaffDayEntry> StaffDayEntry::fromItem(const LayoutItem& item) {
 QList<LayoutItemSet> StaffDays::toSets() const {
     QList<LayoutItem> staff;
     // QMap keeps its names in plain text order, capitals before small letters.
-    for (const auto& e : d().entries) staff.append(e.toItem(int(staff.size())));
-    const QString tag = QStringLiteral("staffday;on=") + flag(d().enabled) + QStringLiteral(";announce=") +
-                        flag(d().announce) + QStringLiteral(";lunch=") + QString::number(d().lunchMinutes);
+    for (const auto& e : _d().entries) staff.append(e.toItem(int(staff.size())));
+    const QString tag = QStringLiteral("staffday;on=") + flag(_d().enabled) + QStringLiteral(";announce=") +
+                        flag(_d().announce) + QStringLiteral(";lunch=") + QString::number(_d().lunchMinutes);
     QList<LayoutItem> reasons;
-    for (const QString& r : d().reasons)
+    for (const QString& r : _d().reasons)
         reasons.append(LayoutItem(cleanStaffReason(r), reasons.size(), QStringLiteral("none"), QString()));
     return {LayoutItemSet(QStringLiteral("Staff"), staff.size(), QStringLiteral("white"), QStringLiteral("black"), tag,
                           staff),
@@ -304,7 +304,7 @@ QList<LayoutItemSet> StaffDays::toSets() const {
 
 StaffDays StaffDays::fromLayout(const std::optional<Layout>& layout) {
     if (!layout) return defaults();
-    StaffDaysData d = defaults().d();
+    StaffDaysData d = defaults()._d();
     for (const auto& set : layout->itemSets()) {
         const QString lower = set.tag().toLower();
         if (lower.contains(QStringLiteral("staffreasons"))) {

@@ -61,17 +61,17 @@ public:
                   QString reason = {}, std::optional<Timestamp> first = std::nullopt, QList<StaffDayLogEntry> log = {});
 
     // As the board names the person; the key of the entry.
-    const QString& name() const { return d().name; }
-    StaffDayStatus status() const { return d().status; }
+    const QString& name() const { return _d().name; }
+    StaffDayStatus status() const { return _d().status; }
     // When the current status was set.
-    Timestamp since() const { return d().since; }
+    Timestamp since() const { return _d().since; }
     // Lunch: when it ends. Away: local midnight of the last day away.
-    std::optional<Timestamp> until() const { return d().until; }
-    const QString& reason() const { return d().reason; }
+    std::optional<Timestamp> until() const { return _d().until; }
+    const QString& reason() const { return _d().reason; }
     // The first arrival of the day.
-    std::optional<Timestamp> first() const { return d().first; }
+    std::optional<Timestamp> first() const { return _d().first; }
     // The day's changes in order, the current one last.
-    const QList<StaffDayLogEntry>& log() const { return d().log; }
+    const QList<StaffDayLogEntry>& log() const { return _d().log; }
 
     // The entry as a register item at that position; times in whole milliseconds.
     LayoutItem toItem(int position) const;
@@ -106,12 +106,12 @@ public:
     static const QStringList& defaultReasons();
 
     // The register is shown ("Show who's in today").
-    bool enabled() const { return d().enabled; }
+    bool enabled() const { return _d().enabled; }
     // Arrivals are announced to every screen ("Announce arrivals").
-    bool announce() const { return d().announce; }
-    int lunchMinutes() const { return d().lunchMinutes; }
-    const QStringList& reasons() const { return d().reasons; }
-    const QMap<QString, StaffDayEntry>& entries() const { return d().entries; }
+    bool announce() const { return _d().announce; }
+    int lunchMinutes() const { return _d().lunchMinutes; }
+    const QStringList& reasons() const { return _d().reasons; }
+    const QMap<QString, StaffDayEntry>& entries() const { return _d().entries; }
 
     StaffDays copyWith(const Changes& changes) const;
 
@@ -142,9 +142,9 @@ public:
 
 private:
     explicit StaffDays(std::shared_ptr<const StaffDaysData> d) : SharedRecord(std::move(d)) {}
-    StaffDays with(const QString& name, StaffDayStatus status, Timestamp at,
-                   std::optional<Timestamp> until = std::nullopt, const QString& reason = {}) const;
-    StaffDays withEntries(QMap<QString, StaffDayEntry> entries) const;
+    StaffDays _with(const QString& name, StaffDayStatus status, Timestamp at,
+                    std::optional<Timestamp> until = std::nullopt, const QString& reason = {}) const;
+    StaffDays _withEntries(QMap<QString, StaffDayEntry> entries) const;
 };
 
 // Tag and log separators (";", "=", ",", "@") become spaces, white space runs

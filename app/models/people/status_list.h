@@ -35,9 +35,9 @@ public:
     StatusList(QString id, QString name, QList<RoomStateButton> states);
 
     // Empty: the built-in room list; "patients": the patient list; "people": the staff list.
-    const QString& id() const { return d().id; }
-    const QString& name() const { return d().name; }
-    const QList<RoomStateButton>& states() const { return d().states; }
+    const QString& id() const { return _d().id; }
+    const QString& name() const { return _d().name; }
+    const QList<RoomStateButton>& states() const { return _d().states; }
 
     friend bool operator==(const StatusList& a, const StatusList& b);
 };

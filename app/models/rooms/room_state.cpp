@@ -54,15 +54,15 @@ RoomStateEntry::RoomStateEntry(Timestamp at, const QString& stateId, QString lab
     : SharedRecord(entryData(at, stateId, std::move(label), timer)) {}
 
 QString RoomStateEntry::wireId() const {
-    if (!d().timer) return d().stateId;
-    return d().stateId + kTimerMarker + QString::number(d().timer->count());
+    if (!_d().timer) return _d().stateId;
+    return _d().stateId + kTimerMarker + QString::number(_d().timer->count());
 }
 
 Json RoomStateEntry::toJson() const {
     Json j = Json::object();
     j["state"] = toUtf8(wireId());
-    j["label"] = toUtf8(d().label);
-    j["at"] = toUtf8(d().at.toIsoUtc());
+    j["label"] = toUtf8(_d().label);
+    j["at"] = toUtf8(_d().at.toIsoUtc());
     return j;
 }
 
@@ -79,22 +79,22 @@ std::optional<RoomStateEntry> RoomStateEntry::fromJson(const Json& value) {
 
 QString RoomStateEntry::labelIn(const QList<RoomStateButton>& buttons) const {
     for (const auto& b : buttons)
-        if (b.id() == d().stateId) return b.label();
-    return d().label.isEmpty() ? d().stateId : d().label;
+        if (b.id() == _d().stateId) return b.label();
+    return _d().label.isEmpty() ? _d().stateId : _d().label;
 }
 
 std::optional<int> RoomStateEntry::toneIn(const QList<RoomStateButton>& buttons) const {
     for (const auto& b : buttons)
-        if (b.id() == d().stateId) return b.tone();
+        if (b.id() == _d().stateId) return b.tone();
     return std::nullopt;
 }
 
 std::optional<Timestamp> RoomStateEntry::deadlineIn(const QList<RoomStateButton>& buttons) const {
-    if (d().timer) return timestampPlus(d().at, saturatedMicros(*d().timer));
+    if (_d().timer) return timestampPlus(_d().at, saturatedMicros(*_d().timer));
     for (const auto& b : buttons) {
-        if (b.id() != d().stateId) continue;
+        if (b.id() != _d().stateId) continue;
         if (!b.countdown()) return std::nullopt;
-        return timestampPlus(d().at, saturatedMicros(*b.countdown()));
+        return timestampPlus(_d().at, saturatedMicros(*b.countdown()));
     }
     return std::nullopt;
 }

@@ -30,14 +30,14 @@ public:
     RoomStateButton(QString id, QString label, int tone, bool alerts = false,
                     std::optional<std::chrono::seconds> countdown = std::nullopt);
 
-    const QString& id() const { return d().id; }
-    const QString& label() const { return d().label; }
+    const QString& id() const { return _d().id; }
+    const QString& label() const { return _d().label; }
     // Index into the theme's room-state colours (taken modulo their number).
-    int tone() const { return d().tone; }
+    int tone() const { return _d().tone; }
     // Setting this state alerts the other computers like a page.
-    bool alerts() const { return d().alerts; }
+    bool alerts() const { return _d().alerts; }
     // How long the state may last before it is overdue; none: no countdown.
-    std::optional<std::chrono::seconds> countdown() const { return d().countdown; }
+    std::optional<std::chrono::seconds> countdown() const { return _d().countdown; }
 
     friend bool operator==(const RoomStateButton& a, const RoomStateButton& b);
 };
@@ -58,11 +58,11 @@ public:
                    std::optional<std::chrono::seconds> timer = std::nullopt);
 
     // Never carries a timer suffix.
-    const QString& stateId() const { return d().stateId; }
+    const QString& stateId() const { return _d().stateId; }
     // The label the state had when it was set.
-    const QString& label() const { return d().label; }
-    Timestamp at() const { return d().at; }
-    std::optional<std::chrono::seconds> timer() const { return d().timer; }
+    const QString& label() const { return _d().label; }
+    Timestamp at() const { return _d().at; }
+    std::optional<std::chrono::seconds> timer() const { return _d().timer; }
 
     // The state id, plus "~t" and the timer's seconds when there is a timer.
     QString wireId() const;

@@ -43,15 +43,15 @@ public:
     // Keys in any letter case; sounds outside 1 to 5 read 1, expiry clamped into 1 to 5.
     static ChannelItem fromJson(const Json& json);
 
-    const QString& channelId() const { return d().channelId; }
-    const QString& name() const { return d().name; }
-    qint64 type() const { return d().type; }
-    const QString& layoutId() const { return d().layoutId; }
-    bool active() const { return d().active; }
-    int signalSoundReceived() const { return d().signalSoundReceived; }
-    int emergencySound() const { return d().emergencySound; }
-    int signalExpirationInMinutes() const { return d().signalExpirationInMinutes; }
-    bool readOnlySignals() const { return d().readOnlySignals; }
+    const QString& channelId() const { return _d().channelId; }
+    const QString& name() const { return _d().name; }
+    qint64 type() const { return _d().type; }
+    const QString& layoutId() const { return _d().layoutId; }
+    bool active() const { return _d().active; }
+    int signalSoundReceived() const { return _d().signalSoundReceived; }
+    int emergencySound() const { return _d().emergencySound; }
+    int signalExpirationInMinutes() const { return _d().signalExpirationInMinutes; }
+    bool readOnlySignals() const { return _d().readOnlySignals; }
 
     // Every channel but those the account's users created.
     bool isSystem() const { return type() != kUserType; }

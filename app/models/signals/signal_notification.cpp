@@ -11,7 +11,7 @@ using notifications::readObjects;
 using notifications::readText;
 using notifications::readTextList;
 
-SignalFields SignalNotification::fieldsFromJson(const Json& json) {
+SignalFields SignalNotification::_fieldsFromJson(const Json& json) {
     SignalFields f;
     f.messageName = readText(exact(json, "MessageName"));
     f.originAccountId = readText(exact(json, "OriginAccountId"));
@@ -31,11 +31,11 @@ SignalFields SignalNotification::fieldsFromJson(const Json& json) {
 }
 
 NotifySignalBroadcasted NotifySignalBroadcasted::fromJson(const Json& json) {
-    return NotifySignalBroadcasted(fieldsFromJson(json), readText(exact(json, "Id")));
+    return NotifySignalBroadcasted(_fieldsFromJson(json), readText(exact(json, "Id")));
 }
 
 NotifySignalAcknowledged NotifySignalAcknowledged::fromJson(const Json& json) {
-    return NotifySignalAcknowledged(fieldsFromJson(json), readText(exact(json, "AcknowledgedFromDeviceName")));
+    return NotifySignalAcknowledged(_fieldsFromJson(json), readText(exact(json, "AcknowledgedFromDeviceName")));
 }
 
 }  // namespace corvane::models

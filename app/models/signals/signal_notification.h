@@ -38,27 +38,27 @@ struct SignalFields {
 // Protected: the payload's identity and equality leave out what each kind adds.
 class SignalNotification : protected SharedRecord<SignalFields> {
 public:
-    const SignalFields& fields() const { return d(); }
-    const QString& messageName() const { return d().messageName; }
-    const QString& originAccountId() const { return d().originAccountId; }
-    const QString& originTenantId() const { return d().originTenantId; }
-    const QString& originDeviceId() const { return d().originDeviceId; }
-    const std::optional<Timestamp>& created() const { return d().created; }
-    qint64 version() const { return d().version; }
-    const QString& signalId() const { return d().signalId; }
-    const QString& createdByUser() const { return d().createdByUser; }
-    const QString& createdOnDevice() const { return d().createdOnDevice; }
-    const QString& message() const { return d().message; }
-    const QList<notifications::LayoutItem>& composedMessage() const { return d().composedMessage; }
-    const QStringList& channels() const { return d().channels; }
-    const QList<Acknowledgement>& acknowledgments() const { return d().acknowledgments; }
+    const SignalFields& fields() const { return _d(); }
+    const QString& messageName() const { return _d().messageName; }
+    const QString& originAccountId() const { return _d().originAccountId; }
+    const QString& originTenantId() const { return _d().originTenantId; }
+    const QString& originDeviceId() const { return _d().originDeviceId; }
+    const std::optional<Timestamp>& created() const { return _d().created; }
+    qint64 version() const { return _d().version; }
+    const QString& signalId() const { return _d().signalId; }
+    const QString& createdByUser() const { return _d().createdByUser; }
+    const QString& createdOnDevice() const { return _d().createdOnDevice; }
+    const QString& message() const { return _d().message; }
+    const QList<notifications::LayoutItem>& composedMessage() const { return _d().composedMessage; }
+    const QStringList& channels() const { return _d().channels; }
+    const QList<Acknowledgement>& acknowledgments() const { return _d().acknowledgments; }
 
 protected:
     SignalNotification() = default;
     explicit SignalNotification(SignalFields fields) : SharedRecord(std::move(fields)) {}
     // Reads the common fields of a hub message.
-    static SignalFields fieldsFromJson(const Json& json);
-    bool sameFields(const SignalNotification& other) const { return SharedRecord::isSameAs(other); }
+    static SignalFields _fieldsFromJson(const Json& json);
+    bool _sameFields(const SignalNotification& other) const { return SharedRecord::isSameAs(other); }
 };
 
 // One page.
@@ -73,7 +73,7 @@ public:
     // The message's own id ("Id"); equal to signalId in the pages this system makes.
     const QString& id() const { return _id; }
 
-    bool isSameAs(const NotifySignalBroadcasted& other) const { return sameFields(other) && _id == other._id; }
+    bool isSameAs(const NotifySignalBroadcasted& other) const { return _sameFields(other) && _id == other._id; }
     friend bool operator==(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) {
         return a._id == b._id && a.fields() == b.fields();
     }
@@ -96,7 +96,7 @@ public:
     const QString& acknowledgedFromDeviceName() const { return _ackedBy; }
 
     bool isSameAs(const NotifySignalAcknowledged& other) const {
-        return sameFields(other) && _ackedBy == other._ackedBy;
+        return _sameFields(other) && _ackedBy == other._ackedBy;
     }
     friend bool operator==(const NotifySignalAcknowledged& a, const NotifySignalAcknowledged& b) {
         return a._ackedBy == b._ackedBy && a.fields() == b.fields();

@@ -37,17 +37,17 @@ QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
       _output(new QAudioOutput(this)) {
     _player->setAudioOutput(_output);
     connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState) settle({});
+        if (state == QMediaPlayer::PlayingState) _settle({});
     });
     connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         const bool file = error == QMediaPlayer::ResourceError || error == QMediaPlayer::FormatError;
-        settle(
+        _settle(
             (text.isEmpty() ? QStringLiteral("the sound could not be played") : text) + QStringLiteral(": ") + _playing,
             file ? AudioError::Cause::file : AudioError::Cause::other);
     });
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia)
-            settle(QStringLiteral("the sound file could not be decoded: ") + _playing, AudioError::Cause::file);
+            _settle(QStringLiteral("the sound file could not be decoded: ") + _playing, AudioError::Cause::file);
         if (status == QMediaPlayer::EndOfMedia) _loop.reachedEnd();
     });
     connect(&_loop, &SoundLoop::restartDue, this, [this] {
@@ -58,10 +58,10 @@ QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
 
 QtAlertPlayer::~QtAlertPlayer() {
     // A play request still waiting hears that it will never start.
-    settle(QStringLiteral("the player was closed"));
+    _settle(QStringLiteral("the player was closed"));
 }
 
-void QtAlertPlayer::settle(const QString& error, AudioError::Cause cause) {
+void QtAlertPlayer::_settle(const QString& error, AudioError::Cause cause) {
     if (_settledGeneration == _generation) return;
     _settledGeneration = _generation;
     _settledError = error;
@@ -69,30 +69,30 @@ void QtAlertPlayer::settle(const QString& error, AudioError::Cause cause) {
     emit settled(_generation, error, cause == AudioError::Cause::file);
 }
 
-void QtAlertPlayer::fail(const QString& error, AudioError::Cause cause) {
-    settle(error, cause);
+void QtAlertPlayer::_fail(const QString& error, AudioError::Cause cause) {
+    _settle(error, cause);
     throw AudioError(_settledError, _settledCause);
 }
 
 QCoro::Task<void> QtAlertPlayer::play(QString asset) {
     // A request still waiting for its start gives way to this one.
-    settle(QStringLiteral("replaced by a later sound"));
+    _settle(QStringLiteral("replaced by a later sound"));
     const int generation = ++_generation;
-    if (!isSoundAssetName(asset)) fail(QStringLiteral("not a sound asset"), AudioError::Cause::file);
+    if (!isSoundAssetName(asset)) _fail(QStringLiteral("not a sound asset"), AudioError::Cause::file);
     const QString path = locateSoundAsset(_folders, asset);
-    if (path.isEmpty()) fail(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
-    co_await start(path, asset, generation);
+    if (path.isEmpty()) _fail(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
+    co_await _start(path, asset, generation);
 }
 
 QCoro::Task<void> QtAlertPlayer::playAlarmTone() {
-    settle(QStringLiteral("replaced by a later sound"));
+    _settle(QStringLiteral("replaced by a later sound"));
     const int generation = ++_generation;
-    const QString path = alarmTonePath();
-    if (path.isEmpty()) fail(QStringLiteral("the alarm tone could not be written"), AudioError::Cause::other);
-    co_await start(path, kToneName, generation);
+    const QString path = _alarmTonePath();
+    if (path.isEmpty()) _fail(QStringLiteral("the alarm tone could not be written"), AudioError::Cause::other);
+    co_await _start(path, kToneName, generation);
 }
 
-QString QtAlertPlayer::alarmTonePath() {
+QString QtAlertPlayer::_alarmTonePath() {
     // Written once and kept while the player lives: the media backend reads files.
     if (_tone) return _tone->fileName();
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("corvane-alarm-XXXXXX.wav")));
@@ -103,9 +103,9 @@ QString QtAlertPlayer::alarmTonePath() {
     return _tone->fileName();
 }
 
-QCoro::Task<void> QtAlertPlayer::start(QString path, QString name, int generation) {
+QCoro::Task<void> QtAlertPlayer::_start(QString path, QString name, int generation) {
     if (QMediaDevices::audioOutputs().isEmpty())
-        fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
+        _fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
     _player->stop();
     _playing = name;
     _loop.started();
@@ -130,7 +130,7 @@ QCoro::Task<void> QtAlertPlayer::start(QString path, QString name, int generatio
 }
 
 void QtAlertPlayer::stop() {
-    settle(QStringLiteral("stopped before it played"));
+    _settle(QStringLiteral("stopped before it played"));
     _loop.stopped();
     _player->stop();
 }

@@ -43,10 +43,10 @@ signals:
     void settled(int generation, const QString& error, bool fileFault);
 
 private:
-    QCoro::Task<void> start(QString path, QString name, int generation);
-    void settle(const QString& error, AudioError::Cause cause = AudioError::Cause::other);
-    [[noreturn]] void fail(const QString& error, AudioError::Cause cause);
-    QString alarmTonePath();
+    QCoro::Task<void> _start(QString path, QString name, int generation);
+    void _settle(const QString& error, AudioError::Cause cause = AudioError::Cause::other);
+    [[noreturn]] void _fail(const QString& error, AudioError::Cause cause);
+    QString _alarmTonePath();
 
     QStringList _folders;
     QMediaPlayer* _player = nullptr;

@@ -34,22 +34,22 @@ HubConnection::HubConnection(Options options, std::shared_ptr<NetTimeClient> htt
     _handshakeTimer.setSingleShot(true);
     _retryTimer.setSingleShot(true);
     connect(&_handshakeTimer, &QTimer::timeout, this, [this] {
-        attemptFailed(std::make_exception_ptr(NetworkFailureException(
+        _attemptFailed(std::make_exception_ptr(NetworkFailureException(
             HttpFailureKind::timeout,
             "the hub handshake timed out after " + std::to_string(_options.handshakeTimeout.count()) + " ms")));
     });
-    connect(&_livenessTimer, &QTimer::timeout, this, &HubConnection::onLivenessTick);
+    connect(&_livenessTimer, &QTimer::timeout, this, &HubConnection::_onLivenessTick);
     connect(&_retryTimer, &QTimer::timeout, this, [this] {
-        if (_state == State::reconnecting) beginAttempt();
+        if (_state == State::reconnecting) _beginAttempt();
     });
 }
 
 HubConnection::~HubConnection() {
     ++_attemptId;
     _life.end();
-    teardownSocket(false);
-    failPending(QStringLiteral("the hub connection was destroyed"));
-    finishStart(std::make_exception_ptr(HubProtocolException("the hub connection was destroyed while starting")));
+    _teardownSocket(false);
+    _failPending(QStringLiteral("the hub connection was destroyed"));
+    _finishStart(std::make_exception_ptr(HubProtocolException("the hub connection was destroyed while starting")));
 }
 
 void HubConnection::on(const QString& target, Handler handler) { _handlers.insert(target, std::move(handler)); }
@@ -60,8 +60,8 @@ QCoro::Task<void> HubConnection::start() {
     _startFlight = flight;
     _mode = Mode::initial;
     _lastError.clear();
-    setState(State::connecting);
-    beginAttempt();
+    _setState(State::connecting);
+    _beginAttempt();
     co_await flight->callers.wait();
     if (flight->error) std::rethrow_exception(flight->error);
 }
@@ -70,10 +70,10 @@ void HubConnection::stop() {
     const State before = _state;
     ++_attemptId;
     _retryTimer.stop();
-    teardownSocket(true);
-    failPending(QStringLiteral("the hub connection was stopped"));
-    finishStart(std::make_exception_ptr(HubProtocolException("the hub connection was stopped while starting")));
-    setState(State::disconnected);
+    _teardownSocket(true);
+    _failPending(QStringLiteral("the hub connection was stopped"));
+    _finishStart(std::make_exception_ptr(HubProtocolException("the hub connection was stopped while starting")));
+    _setState(State::disconnected);
     if (before == State::connected || before == State::reconnecting) {
         qCInfo(lcHub) << "hub connection stopped";
         emit closed(QString());
@@ -82,7 +82,7 @@ void HubConnection::stop() {
 
 bool HubConnection::send(const QString& target, const Json& arguments) {
     if (_state != State::connected) return false;
-    sendRecord(hub_records::invocation(target, arguments));
+    _sendRecord(hub_records::invocation(target, arguments));
     return true;
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<Json> HubConnection::invoke(QString target, Json arguments) {
     const QString id = QString::number(++_nextInvocationId);
     auto flight = std::make_shared<Flight>();
     _pending.insert(id, flight);
-    sendRecord(hub_records::invocation(target, arguments, id));
+    _sendRecord(hub_records::invocation(target, arguments, id));
     co_await flight->callers.wait();
     if (flight->error) std::rethrow_exception(flight->error);
     // Copied first: co_return of a non-local moves it out of its owner.
@@ -99,7 +99,7 @@ QCoro::Task<Json> HubConnection::invoke(QString target, Json arguments) {
     co_return result;
 }
 
-void HubConnection::beginAttempt() {
+void HubConnection::_beginAttempt() {
     const int attempt = ++_attemptId;
     ++_attempts;
     // Every attempt asks for the token anew: a session outlives its first token.
@@ -110,16 +110,16 @@ void HubConnection::beginAttempt() {
         const std::string why = std::string("the access token could not be had: ") + e.what();
         // Reported on a later turn, like every other failed attempt.
         QTimer::singleShot(0, this, [this, attempt, why] {
-            if (attempt == _attemptId) attemptFailed(std::make_exception_ptr(HubProtocolException(why)));
+            if (attempt == _attemptId) _attemptFailed(std::make_exception_ptr(HubProtocolException(why)));
         });
         return;
     }
     _attemptToken = token;
     qCInfo(lcHub).noquote() << "negotiating with" << loggableHubAddress(_options.url);
-    negotiateAndOpen(attempt, _options.url, token);
+    _negotiateAndOpen(attempt, _options.url, token);
 }
 
-QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString token) {
+QCoro::Task<void> HubConnection::_negotiateAndOpen(int attempt, QUrl url, QString token) {
     const platform::LifeWatch life = _life.watch();
     std::shared_ptr<NetTimeClient> http = _http;
     std::exception_ptr failure;
@@ -134,14 +134,14 @@ QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString
         if (!life.alive() || attempt != _attemptId) co_return;
         if (!result.ok()) {
             failure = std::make_exception_ptr(NetworkFailureException(
-                result.failure, ("hub negotiate failed: " + redacted(result.error)).toStdString()));
+                result.failure, ("hub negotiate failed: " + _redacted(result.error)).toStdString()));
         } else if (result.status() != 200) {
             failure = std::make_exception_ptr(
                 HttpStatusException(result.status(), "hub negotiate answered HTTP " + std::to_string(result.status())));
         } else {
             HubNegotiateAnswer parsed = HubNegotiateAnswer::parse(result.response->body);
             if (!parsed.ok()) {
-                failure = std::make_exception_ptr(HubProtocolException(redacted(parsed.error).toStdString()));
+                failure = std::make_exception_ptr(HubProtocolException(_redacted(parsed.error).toStdString()));
             } else if (parsed.redirectUrl) {
                 url = *parsed.redirectUrl;
                 if (parsed.redirectToken) token = *parsed.redirectToken;
@@ -154,31 +154,31 @@ QCoro::Task<void> HubConnection::negotiateAndOpen(int attempt, QUrl url, QString
     if (!answer && !failure)
         failure = std::make_exception_ptr(HubProtocolException("hub negotiate redirected too often"));
     if (failure) {
-        attemptFailed(failure);
+        _attemptFailed(failure);
         co_return;
     }
-    openSocket(url, token, answer->connectionId, answer->connectionToken);
+    _openSocket(url, token, answer->connectionId, answer->connectionToken);
 }
 
-void HubConnection::openSocket(const QUrl& hub, const QString& token, const QString& connectionId,
-                               const QString& connectionToken) {
-    teardownSocket(false);
+void HubConnection::_openSocket(const QUrl& hub, const QString& token, const QString& connectionId,
+                                const QString& connectionToken) {
+    _teardownSocket(false);
     _connectionId = connectionId;
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // One message may carry a few records; each record is bounded by the frame reader.
     socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(_options.maxMessageBytes) * 4);
     _socket = socket;
     connect(socket, &QWebSocket::connected, this, [this, socket] {
-        if (socket == _socket) onSocketConnected();
+        if (socket == _socket) _onSocketConnected();
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
-        if (socket == _socket) onBytes(text.toUtf8());
+        if (socket == _socket) _onBytes(text.toUtf8());
     });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
-        if (socket == _socket) onBytes(bytes);
+        if (socket == _socket) _onBytes(bytes);
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        if (socket == _socket) onSocketGone();
+        if (socket == _socket) _onSocketGone();
     });
     QNetworkRequest request(hubWebSocketUrl(hub, connectionToken, token));
     for (const auto& [name, value] : bearerHeader(token)) request.setRawHeader(name, value);
@@ -186,41 +186,41 @@ void HubConnection::openSocket(const QUrl& hub, const QString& token, const QStr
     socket->open(request);
 }
 
-void HubConnection::onSocketConnected() {
+void HubConnection::_onSocketConnected() {
     if (!_socket) return;
-    sendRecord(hub_records::handshakeRequest());
+    _sendRecord(hub_records::handshakeRequest());
 }
 
-void HubConnection::onBytes(const QByteArray& bytes) {
+void HubConnection::_onBytes(const QByteArray& bytes) {
     QPointer<QWebSocket> socket = _socket;
     _lastReceived = _options.clock();
     const auto read = _reader.feed(bytes);
     const int attempt = _attemptId;
     for (const QByteArray& record : read.records) {
-        handleRecord(record);
+        _handleRecord(record);
         // A handler may have stopped or lost the connection.
         if (attempt != _attemptId || _socket != socket) return;
     }
     if (read.overflow) {
         const QString why = QStringLiteral("a hub message exceeded %1 bytes").arg(_options.maxMessageBytes);
         if (_handshaken)
-            connectionLost(why);
+            _connectionLost(why);
         else
-            attemptFailed(std::make_exception_ptr(HubProtocolException(why.toStdString())));
+            _attemptFailed(std::make_exception_ptr(HubProtocolException(why.toStdString())));
     }
 }
 
-void HubConnection::handleRecord(const QByteArray& record) {
+void HubConnection::_handleRecord(const QByteArray& record) {
     if (!_handshaken) {
         const auto answer = HubHandshakeAnswer::parse(record);
         if (!answer.ok) {
-            attemptFailed(std::make_exception_ptr(
-                HubProtocolException(("the hub refused the handshake: " + redacted(answer.error)).toStdString())));
+            _attemptFailed(std::make_exception_ptr(
+                HubProtocolException(("the hub refused the handshake: " + _redacted(answer.error)).toStdString())));
             return;
         }
         _handshaken = true;
         _handshakeTimer.stop();
-        attemptSucceeded();
+        _attemptSucceeded();
         return;
     }
     const auto message = HubMessage::parse(record);
@@ -230,7 +230,7 @@ void HubConnection::handleRecord(const QByteArray& record) {
     }
     switch (static_cast<HubMessageType>(message->type)) {
         case HubMessageType::invocation:
-            dispatchInvocation(message->target, message->invocationId, message->arguments);
+            _dispatchInvocation(message->target, message->invocationId, message->arguments);
             return;
         case HubMessageType::completion: {
             const auto flight = _pending.take(message->invocationId);
@@ -239,7 +239,7 @@ void HubConnection::handleRecord(const QByteArray& record) {
                 flight->error = std::make_exception_ptr(HubProtocolException(message->error.toStdString()));
             else
                 flight->result = message->result.value_or(Json());
-            land(flight);
+            _land(flight);
             return;
         }
         case HubMessageType::ping: return;
@@ -248,16 +248,16 @@ void HubConnection::handleRecord(const QByteArray& record) {
                 message->hasError ? QStringLiteral("Server returned an error on close: ") + message->error : QString();
             qCInfo(lcHub) << "server closed the connection, allowReconnect" << message->allowReconnect;
             if (message->allowReconnect || _options.reconnectAfterServerClose)
-                connectionLost(error.isEmpty() ? QStringLiteral("the server closed the connection") : error);
+                _connectionLost(error.isEmpty() ? QStringLiteral("the server closed the connection") : error);
             else
-                closedByServer(error);
+                _closedByServer(error);
             return;
         }
         default: return;  // streams are not used by this client
     }
 }
 
-void HubConnection::dispatchInvocation(const QString& target, const QString& invocationId, const Json& arguments) {
+void HubConnection::_dispatchInvocation(const QString& target, const QString& invocationId, const Json& arguments) {
     const auto handler = _handlers.find(target);
     if (handler == _handlers.end()) {
         qCInfo(lcHub).noquote() << "no handler for hub method" << target;
@@ -273,44 +273,44 @@ void HubConnection::dispatchInvocation(const QString& target, const QString& inv
     }
     // The server waits for a result we never give; tell it so instead of leaving it hanging.
     if (!invocationId.isEmpty() && _state == State::connected)
-        sendRecord(hub_records::completionError(invocationId, QStringLiteral("Client didn't provide a result.")));
+        _sendRecord(hub_records::completionError(invocationId, QStringLiteral("Client didn't provide a result.")));
 }
 
-void HubConnection::attemptSucceeded() {
+void HubConnection::_attemptSucceeded() {
     _retries = 0;
     _lastError.clear();
     _lastSent = _lastReceived = _options.clock();
     _livenessTimer.start(_options.livenessTick);
-    setState(State::connected);
+    _setState(State::connected);
     qCInfo(lcHub).noquote() << "hub connected to" << loggableHubAddress(_options.url);
     if (_mode == Mode::initial)
-        finishStart(nullptr);
+        _finishStart(nullptr);
     else
         emit reconnected(_connectionId);
 }
 
-void HubConnection::attemptFailed(std::exception_ptr error) {
-    teardownSocket(false);
+void HubConnection::_attemptFailed(std::exception_ptr error) {
+    _teardownSocket(false);
     const QString why = platform::exceptionText(error);
-    qCInfo(lcHub).noquote() << "hub connect attempt failed:" << redacted(why);
+    qCInfo(lcHub).noquote() << "hub connect attempt failed:" << _redacted(why);
     if (_state == State::connecting) {
-        setState(State::disconnected);
-        finishStart(error);
+        _setState(State::disconnected);
+        _finishStart(error);
         return;
     }
     if (_state != State::reconnecting) return;
     ++_retries;
     _lastError = why;
-    scheduleRetry();
+    _scheduleRetry();
 }
 
-void HubConnection::connectionLost(const QString& error) {
+void HubConnection::_connectionLost(const QString& error) {
     if (_state != State::connected) return;
-    teardownSocket(false);
-    failPending(QStringLiteral("the hub connection was lost"));
-    qCInfo(lcHub).noquote() << "hub connection lost:" << redacted(error);
+    _teardownSocket(false);
+    _failPending(QStringLiteral("the hub connection was lost"));
+    qCInfo(lcHub).noquote() << "hub connection lost:" << _redacted(error);
     if (!_options.retryPolicy) {
-        setState(State::disconnected);
+        _setState(State::disconnected);
         emit closed(error);
         return;
     }
@@ -318,20 +318,20 @@ void HubConnection::connectionLost(const QString& error) {
     _retries = 0;
     _lastError = error;
     _episodeStart = _options.clock();
-    setState(State::reconnecting);
+    _setState(State::reconnecting);
     const int attempt = _attemptId;
     emit reconnecting(error);
-    if (_state == State::reconnecting && attempt == _attemptId) scheduleRetry();
+    if (_state == State::reconnecting && attempt == _attemptId) _scheduleRetry();
 }
 
-void HubConnection::closedByServer(const QString& error) {
-    teardownSocket(false);
-    failPending(QStringLiteral("the server closed the hub connection"));
-    setState(State::disconnected);
+void HubConnection::_closedByServer(const QString& error) {
+    _teardownSocket(false);
+    _failPending(QStringLiteral("the server closed the hub connection"));
+    _setState(State::disconnected);
     emit closed(error);
 }
 
-void HubConnection::scheduleRetry() {
+void HubConnection::_scheduleRetry() {
     HubRetryContext context;
     context.previousRetryCount = _retries;
     context.elapsed = std::chrono::milliseconds(_options.clock() - _episodeStart);
@@ -339,7 +339,7 @@ void HubConnection::scheduleRetry() {
     const auto wait = _options.retryPolicy->nextRetryDelay(context);
     if (!wait) {
         qCInfo(lcHub) << "the retry policy gave up";
-        setState(State::disconnected);
+        _setState(State::disconnected);
         emit closed(_lastError);
         return;
     }
@@ -347,17 +347,17 @@ void HubConnection::scheduleRetry() {
     _retryTimer.start(*wait);
 }
 
-void HubConnection::onLivenessTick() {
+void HubConnection::_onLivenessTick() {
     if (_state != State::connected) return;
     const qint64 now = _options.clock();
     if (now - _lastReceived >= _options.serverTimeout.count()) {
-        connectionLost(QStringLiteral("Server timeout elapsed without receiving a message from the server."));
+        _connectionLost(QStringLiteral("Server timeout elapsed without receiving a message from the server."));
         return;
     }
-    if (now - _lastSent >= _options.keepAliveInterval.count()) sendRecord(hub_records::ping());
+    if (now - _lastSent >= _options.keepAliveInterval.count()) _sendRecord(hub_records::ping());
 }
 
-void HubConnection::sendRecord(const QByteArray& record) {
+void HubConnection::_sendRecord(const QByteArray& record) {
     if (!_socket) return;
     QByteArray framed = record;
     framed.append(HubFrameReader::kRecordSeparator);
@@ -365,7 +365,7 @@ void HubConnection::sendRecord(const QByteArray& record) {
     _lastSent = _options.clock();
 }
 
-void HubConnection::onSocketGone() {
+void HubConnection::_onSocketGone() {
     if (!_socket) return;
     QString why = _socket->errorString();
     if (_socket->error() == QAbstractSocket::UnknownSocketError || why.isEmpty())
@@ -373,13 +373,13 @@ void HubConnection::onSocketGone() {
                   .arg(static_cast<int>(_socket->closeCode()))
                   .arg(_socket->closeReason().isEmpty() ? QString() : QStringLiteral(": ") + _socket->closeReason());
     if (_handshaken)
-        connectionLost(why);
+        _connectionLost(why);
     else
-        attemptFailed(
-            std::make_exception_ptr(NetworkFailureException(HttpFailureKind::socket, redacted(why).toStdString())));
+        _attemptFailed(
+            std::make_exception_ptr(NetworkFailureException(HttpFailureKind::socket, _redacted(why).toStdString())));
 }
 
-void HubConnection::teardownSocket(bool sendClose) {
+void HubConnection::_teardownSocket(bool sendClose) {
     _handshakeTimer.stop();
     _livenessTimer.stop();
     if (_socket) {
@@ -402,28 +402,28 @@ void HubConnection::teardownSocket(bool sendClose) {
     _handshaken = false;
 }
 
-void HubConnection::failPending(const QString& why) {
+void HubConnection::_failPending(const QString& why) {
     const auto pending = std::exchange(_pending, {});
     for (const auto& flight : pending) {
         flight->error = std::make_exception_ptr(HubProtocolException(why.toStdString()));
-        land(flight);
+        _land(flight);
     }
 }
 
-void HubConnection::setState(State state) {
+void HubConnection::_setState(State state) {
     if (_state == state) return;
     _state = state;
     emit stateChanged(state);
 }
 
-void HubConnection::finishStart(std::exception_ptr error) {
+void HubConnection::_finishStart(std::exception_ptr error) {
     auto flight = std::exchange(_startFlight, nullptr);
     if (!flight) return;
     flight->error = error;
-    land(flight);
+    _land(flight);
 }
 
-void HubConnection::land(const std::shared_ptr<Flight>& flight) {
+void HubConnection::_land(const std::shared_ptr<Flight>& flight) {
     if (flight->done) return;
     flight->done = true;
     // Resumed on a later turn, never inside our own signal handling or destructor. The lambda
@@ -431,7 +431,7 @@ void HubConnection::land(const std::shared_ptr<Flight>& flight) {
     QTimer::singleShot(0, [flight] { flight->callers.release(); });
 }
 
-QString HubConnection::redacted(QString text) const {
+QString HubConnection::_redacted(QString text) const {
     static const QRegularExpression kSecretQuery(QStringLiteral("(access_token|identity|id)=[^&\\s\"]*"));
     text.replace(kSecretQuery, QStringLiteral("\\1=<redacted>"));
     if (_attemptToken.size() >= 8) text.replace(_attemptToken, QStringLiteral("<token>"));

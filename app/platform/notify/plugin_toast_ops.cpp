@@ -21,7 +21,7 @@ void requireBus(const QDBusConnection& bus) {
 PluginToastOps::PluginToastOps(QDBusConnection bus, QString service, QString appName, QObject* parent)
     : QObject(parent), _bus(std::move(bus)), _service(std::move(service)), _appName(std::move(appName)) {}
 
-QDBusMessage PluginToastOps::call(const QString& method) const {
+QDBusMessage PluginToastOps::_call(const QString& method) const {
     return QDBusMessage::createMethodCall(_service, kPath, kInterface, method);
 }
 
@@ -29,7 +29,7 @@ QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
     requireBus(_bus);
     QPointer<PluginToastOps> self(this);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    const QDBusPendingCall pending = _bus.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs);
+    const QDBusPendingCall pending = _bus.asyncCall(_call(QStringLiteral("GetCapabilities")), kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (!self) co_return false;
     if (reply.type() != QDBusMessage::ReplyMessage)
@@ -40,9 +40,9 @@ QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
     if (!_subscribed) {
         // Signals are matched on the bus name, so only our service's taps arrive.
         _bus.connect(_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                     SLOT(onActionInvoked(uint, QString)));
+                     SLOT(_onActionInvoked(uint, QString)));
         _bus.connect(_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                     SLOT(onNotificationClosed(uint, uint)));
+                     SLOT(_onNotificationClosed(uint, uint)));
         _subscribed = true;
     }
     co_return true;
@@ -51,7 +51,7 @@ QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
 QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     requireBus(_bus);
     QPointer<PluginToastOps> self(this);
-    QDBusMessage message = call(QStringLiteral("Notify"));
+    QDBusMessage message = _call(QStringLiteral("Notify"));
     QVariantMap hints;
     // Toasts are silent: the alert sound is the app's own.
     hints.insert(QStringLiteral("suppress-sound"), true);
@@ -74,21 +74,21 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     // Two shows sent within one round trip both replaced what was known then, so the
     // server may hold two toasts: the newer stays, the other is closed.
     if (epoch != _clearEpoch) {
-        closeQuietly(serverId);
+        _closeQuietly(serverId);
         co_return;
     }
     const uint recorded = _shown.value(id, 0u);
     if (recorded != 0 && seq < _shownSeq.value(id, 0)) {
-        if (recorded != serverId) closeQuietly(serverId);
+        if (recorded != serverId) _closeQuietly(serverId);
         co_return;
     }
-    if (recorded != 0 && recorded != serverId && recorded != replaces) closeQuietly(recorded);
+    if (recorded != 0 && recorded != serverId && recorded != replaces) _closeQuietly(recorded);
     _shown.insert(id, serverId);
     _shownSeq.insert(id, seq);
 }
 
-void PluginToastOps::closeQuietly(uint serverId) {
-    QDBusMessage message = call(QStringLiteral("CloseNotification"));
+void PluginToastOps::_closeQuietly(uint serverId) {
+    QDBusMessage message = _call(QStringLiteral("CloseNotification"));
     message << serverId;
     _bus.asyncCall(message, kCallTimeoutMs);
 }
@@ -102,7 +102,7 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
     ++_clearEpoch;
     QString failure;
     for (const uint serverId : ids) {
-        QDBusMessage message = call(QStringLiteral("CloseNotification"));
+        QDBusMessage message = _call(QStringLiteral("CloseNotification"));
         message << serverId;
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
@@ -113,7 +113,7 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
     if (!failure.isEmpty()) throw NotificationError(QStringLiteral("notification not closed: ") + failure);
 }
 
-void PluginToastOps::onActionInvoked(uint serverId, const QString&) {
+void PluginToastOps::_onActionInvoked(uint serverId, const QString&) {
     // Other applications' notifications share the service; only ours count.
     bool ours = false;
     for (auto it = _shown.cbegin(); it != _shown.cend(); ++it)
@@ -121,7 +121,7 @@ void PluginToastOps::onActionInvoked(uint serverId, const QString&) {
     if (ours && _onTap) _onTap();
 }
 
-void PluginToastOps::onNotificationClosed(uint serverId, uint) {
+void PluginToastOps::_onNotificationClosed(uint serverId, uint) {
     for (auto it = _shown.begin(); it != _shown.end();) {
         if (it.value() == serverId) {
             _shownSeq.remove(it.key());

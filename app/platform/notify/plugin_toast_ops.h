@@ -40,13 +40,13 @@ public:
     uint serverIdOf(int id) const { return _shown.value(id, 0); }
 
 private slots:
-    void onActionInvoked(uint serverId, const QString& actionKey);
-    void onNotificationClosed(uint serverId, uint reason);
+    void _onActionInvoked(uint serverId, const QString& actionKey);
+    void _onNotificationClosed(uint serverId, uint reason);
 
 private:
-    QDBusMessage call(const QString& method) const;
+    QDBusMessage _call(const QString& method) const;
     // Closes a notification we no longer track; a failure only leaves it on screen.
-    void closeQuietly(uint serverId);
+    void _closeQuietly(uint serverId);
 
     QDBusConnection _bus;
     QString _service;

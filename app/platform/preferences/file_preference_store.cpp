@@ -103,12 +103,12 @@ QString FilePreferenceStore::defaultFilePath() {
 
 FilePreferenceStore::FilePreferenceStore(QString filePath, QObject* parent)
     : PreferenceStore(parent), _filePath(std::move(filePath)) {
-    load();
+    _load();
 }
 
 FilePreferenceStore::~FilePreferenceStore() = default;
 
-void FilePreferenceStore::load() {
+void FilePreferenceStore::_load() {
     QFile file(_filePath);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -166,7 +166,7 @@ PrefStatus FilePreferenceStore::write(const QString& key, const PreferenceValue&
     values.insert(key, value);
     Json foreign = _foreign;
     foreign.erase(toUtf8(key));
-    PrefStatus status = persist(values, foreign);
+    PrefStatus status = _persist(values, foreign);
     if (!status) return status;
     _values = std::move(values);
     _foreign = std::move(foreign);
@@ -181,7 +181,7 @@ PrefStatus FilePreferenceStore::remove(const QString& key) {
     values.remove(key);
     Json foreign = _foreign;
     foreign.erase(utf8);
-    PrefStatus status = persist(values, foreign);
+    PrefStatus status = _persist(values, foreign);
     if (!status) return status;
     _values = std::move(values);
     _foreign = std::move(foreign);
@@ -198,11 +198,11 @@ PrefResult<QStringList> FilePreferenceStore::keys() const {
     return all;
 }
 
-bool FilePreferenceStore::writeContent(QIODevice& out, const QByteArray& content) {
+bool FilePreferenceStore::_writeContent(QIODevice& out, const QByteArray& content) {
     return out.write(content) == content.size();
 }
 
-PrefStatus FilePreferenceStore::persist(const Entries& values, const Json& foreign) {
+PrefStatus FilePreferenceStore::_persist(const Entries& values, const Json& foreign) {
     Json all = foreign;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) all[toUtf8(it.key())] = encode(it.value());
     Json doc = Json::object();
@@ -219,7 +219,7 @@ PrefStatus FilePreferenceStore::persist(const Entries& values, const Json& forei
     if (!out.open(QIODevice::WriteOnly)) {
         return PreferenceError{QStringLiteral("cannot write %1: %2").arg(_filePath, out.errorString())};
     }
-    if (!writeContent(out, content)) {
+    if (!_writeContent(out, content)) {
         out.cancelWriting();
         return PreferenceError{QStringLiteral("cannot write %1: %2").arg(_filePath, out.errorString())};
     }

@@ -40,13 +40,13 @@ public:
 protected:
     // Writes the whole new content to the temporary file; false on failure.
     // Overridden by tests to simulate a crash part-way through.
-    virtual bool writeContent(QIODevice& out, const QByteArray& content);
+    virtual bool _writeContent(QIODevice& out, const QByteArray& content);
 
 private:
     using Entries = QMap<QString, PreferenceValue>;
 
-    void load();
-    PrefStatus persist(const Entries& values, const nlohmann::ordered_json& foreign);
+    void _load();
+    PrefStatus _persist(const Entries& values, const nlohmann::ordered_json& foreign);
 
     QString _filePath;
     Entries _values;

@@ -11,21 +11,21 @@ PreferenceError failure(const char* what, const QString& key) {
 MemoryPreferenceStore::MemoryPreferenceStore(QObject* parent) : PreferenceStore(parent) {}
 
 PrefResult<std::optional<PreferenceValue>> MemoryPreferenceStore::read(const QString& key) const {
-    if (readFails(key)) return failure("read", key);
+    if (_readFails(key)) return failure("read", key);
     auto it = _values.constFind(key);
     if (it == _values.constEnd()) return std::optional<PreferenceValue>();
     return std::optional<PreferenceValue>(*it);
 }
 
 PrefStatus MemoryPreferenceStore::write(const QString& key, const PreferenceValue& value) {
-    if (writeFails(key)) return failure("write", key);
+    if (_writeFails(key)) return failure("write", key);
     _values.insert(key, value);
     _writeLog.append(QStringLiteral("set ") + key);
     return {};
 }
 
 PrefStatus MemoryPreferenceStore::remove(const QString& key) {
-    if (writeFails(key)) return failure("write", key);
+    if (_writeFails(key)) return failure("write", key);
     _values.remove(key);
     _writeLog.append(QStringLiteral("remove ") + key);
     return {};

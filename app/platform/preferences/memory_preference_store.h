@@ -31,8 +31,8 @@ public:
     void clearWriteLog() { _writeLog.clear(); }
 
 private:
-    bool readFails(const QString& key) const { return _failReads || _failingReads.contains(key); }
-    bool writeFails(const QString& key) const { return _failWrites || _failingWrites.contains(key); }
+    bool _readFails(const QString& key) const { return _failReads || _failingReads.contains(key); }
+    bool _writeFails(const QString& key) const { return _failWrites || _failingWrites.contains(key); }
 
     QMap<QString, PreferenceValue> _values;
     bool _failReads = false;

@@ -5,14 +5,15 @@
 namespace corvane::platform {
 
 void TimerHandle::startOnce(TimerSource& source, std::chrono::milliseconds delay, std::function<void()> fire) {
-    start(source, delay, false, std::move(fire));
+    _start(source, delay, false, std::move(fire));
 }
 
 void TimerHandle::startRepeating(TimerSource& source, std::chrono::milliseconds period, std::function<void()> fire) {
-    start(source, period, true, std::move(fire));
+    _start(source, period, true, std::move(fire));
 }
 
-void TimerHandle::start(TimerSource& source, std::chrono::milliseconds delay, bool repeat, std::function<void()> fire) {
+void TimerHandle::_start(TimerSource& source, std::chrono::milliseconds delay, bool repeat,
+                         std::function<void()> fire) {
     cancel();
     auto pending = std::make_shared<bool>(true);
     _pending = pending;

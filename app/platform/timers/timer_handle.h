@@ -25,7 +25,7 @@ public:
     bool isActive() const { return _pending && *_pending; }
 
 private:
-    void start(TimerSource& source, std::chrono::milliseconds delay, bool repeat, std::function<void()> fire);
+    void _start(TimerSource& source, std::chrono::milliseconds delay, bool repeat, std::function<void()> fire);
 
     TimerSource::Cancel _cancel;
     std::shared_ptr<bool> _pending;

@@ -44,8 +44,6 @@ public:
     QString versionText() const;
     QString websiteLabel() const;
 
-    void _openWebsite();
-
 signals:
     void versionLoaded();
 
@@ -54,6 +52,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _openWebsite();
     QCoro::Task<void> _load();
     void _syncWebsiteLabel();
 

@@ -150,11 +150,11 @@ QWidget* AccountScreen::_deviceSection(QWidget* parent) {
     _nameField->setMaximumWidth(420);
     _nameField->setStyleSheet(ui::textFieldSheet(ui::AppThemeLookup::of(parent)));
     connect(_nameField, &QLineEdit::returnPressed, this,
-            [this] { platform::startUnawaited(_save(), QStringLiteral("Device name")); });
+            [this] { platform::startUnawaited(save(), QStringLiteral("Device name")); });
     c->addWidget(_nameField);
     c->addWidget(line(QStringLiteral("Other devices update to the new name automatically."), card));
     _saveButton = button(QStringLiteral("Save"), QStringLiteral("account-device-save"), card, 140);
-    _saveButton->setOnPressed([this] { platform::startUnawaited(_save(), QStringLiteral("Device name")); });
+    _saveButton->setOnPressed([this] { platform::startUnawaited(save(), QStringLiteral("Device name")); });
     c->addWidget(_saveButton, 0, Qt::AlignLeft);
     _lanDeviceRow = checkRow(QStringLiteral("Use local network delivery"), QStringLiteral("account-lan-device"),
                              &_lanDeviceBox, &_lanDeviceLine, card);
@@ -195,7 +195,7 @@ QWidget* AccountScreen::_accountSection(QWidget* parent) {
     connect(_lanAccountBox, &QCheckBox::clicked, this, [this](bool on) {
         // The row keeps the old value until the save succeeds.
         _redrawLan();
-        platform::startUnawaited(_setLanAccount(on), QStringLiteral("Local network (account)"));
+        platform::startUnawaited(setLanAccount(on), QStringLiteral("Local network (account)"));
     });
     c->addWidget(_lanAccountRow);
     auto* notLoaded = new QWidget(card);
@@ -358,7 +358,7 @@ QCoro::Task<void> AccountScreen::_loadActivity() {
     emit activityLoaded();
 }
 
-QCoro::Task<void> AccountScreen::_save() {
+QCoro::Task<void> AccountScreen::save() {
     if (_saving || _loading) co_return;
     const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> page(&_service);
@@ -398,7 +398,7 @@ QCoro::Task<void> AccountScreen::_setLanDevice(bool on) {
     if (_shown()) _note(QStringLiteral("Saved. It takes effect the next time the app starts on a device."), {});
 }
 
-QCoro::Task<void> AccountScreen::_setLanAccount(bool on) {
+QCoro::Task<void> AccountScreen::setLanAccount(bool on) {
     const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> page(&_service);
     _savingLanAccount = true;

@@ -62,12 +62,8 @@ public:
 
     services::SignalRPageService& pageService() const { return _service; }
 
-    QCoro::Task<void> _save();
-    QCoro::Task<void> _setLanDevice(bool on);
-    QCoro::Task<void> _setLanAccount(bool on);
-    QCoro::Task<void> _loadLan();
-    QCoro::Task<void> _signOut();
-    void _openWeb(const QUrl& url);
+    QCoro::Task<void> save();
+    QCoro::Task<void> setLanAccount(bool on);
 
     LanRowsView lanView() const;
     bool saving() const { return _saving; }
@@ -83,6 +79,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QCoro::Task<void> _setLanDevice(bool on);
+    QCoro::Task<void> _loadLan();
+    QCoro::Task<void> _signOut();
+    void _openWeb(const QUrl& url);
     QCoro::Task<void> _load();
     QCoro::Task<void> _loadActivity();
     void _build();

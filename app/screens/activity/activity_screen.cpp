@@ -26,7 +26,7 @@ ActivityScreen::ActivityScreen(ActivityServiceFactory makeService, QWidget* pare
     const widgets::AdminPage page =
         widgets::adminPage(this, widgets::adminHeader(QStringLiteral("Activity"), ui::TextStyle::hero, QFont::ExtraBold,
                                                       {widgets::backButton(this, 90)}, this));
-    _body_ = page.body;
+    _bodyWidget = page.body;
     _list = page.list;
     _body();
     platform::startUnawaited(_load(), QStringLiteral("Activity"));
@@ -42,7 +42,7 @@ services::ActivityService& ActivityScreen::_client() {
     return *_service;
 }
 
-void ActivityScreen::_setDays(int days) {
+void ActivityScreen::setDays(int days) {
     if (days == _days) return;
     _days = days;
     _body();
@@ -80,7 +80,7 @@ QCoro::Task<void> ActivityScreen::_load() {
 void ActivityScreen::_body() {
     ui::clearLayout(_list);
     _sideBySide = nullptr;
-    QWidget* parent = _body_;
+    QWidget* parent = _bodyWidget;
     if (!_result) {
         auto* progress = new QProgressBar(parent);
         progress->setObjectName(QStringLiteral("activity-progress"));
@@ -136,7 +136,7 @@ void ActivityScreen::_body() {
                 .arg(on.name(), theme.surfaces().text.name(), on.name(), theme.surfaces().base.name()));
         connect(segment, &QPushButton::clicked, this, [this, value] {
             // Re-checks the selected one: choosing it again does nothing.
-            _setDays(value);
+            setDays(value);
             _body();
         });
         segmentRow->addWidget(segment);
@@ -190,8 +190,8 @@ void ActivityScreen::_body() {
 void ActivityScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_sideBySide)
-        _sideBySide->setDirection(panelsSideBySide(_body_->width()) ? QBoxLayout::LeftToRight
-                                                                    : QBoxLayout::TopToBottom);
+        _sideBySide->setDirection(panelsSideBySide(_bodyWidget->width()) ? QBoxLayout::LeftToRight
+                                                                         : QBoxLayout::TopToBottom);
 }
 
 void ActivityScreen::paintEvent(QPaintEvent*) {

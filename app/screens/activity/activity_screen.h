@@ -32,7 +32,7 @@ public:
     const std::optional<services::ActivityResult>& result() const { return _result; }
     bool summarising() const { return _summarising; }
 
-    void _setDays(int days);
+    void setDays(int days);
 
 signals:
     void resultApplied();
@@ -57,7 +57,7 @@ private:
     // Only the newest period's answer is shown.
     int _generation = 0;
 
-    QWidget* _body_ = nullptr;
+    QWidget* _bodyWidget = nullptr;
     QVBoxLayout* _list = nullptr;
     QBoxLayout* _sideBySide = nullptr;
     platform::LifeToken _life;

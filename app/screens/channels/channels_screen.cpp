@@ -301,10 +301,10 @@ QCoro::Task<void> ChannelsScreen::_openSoundDialog(models::ChannelItem channel) 
     player.reset();
     if (!chosen || !self.alive() || !widgets::isRouteShown(this)) co_return;
     if (*chosen == effectiveSound(channel, _channelSounds)) co_return;
-    co_await _setSound(channel, *chosen);
+    co_await setSound(channel, *chosen);
 }
 
-QCoro::Task<void> ChannelsScreen::_setSound(models::ChannelItem channel, int sound) {
+QCoro::Task<void> ChannelsScreen::setSound(models::ChannelItem channel, int sound) {
     const platform::LifeWatch self = _life.watch();
     _savingSound = true;
     _redraw();
@@ -362,10 +362,10 @@ QCoro::Task<void> ChannelsScreen::_openAddDialog() {
     const platform::LifeWatch self = _life.watch();
     const std::optional<QString> name = co_await askChannelName(this, QString(), false);
     if (!name || !self.alive() || !widgets::isRouteShown(this)) co_return;
-    co_await _create(*name);
+    co_await create(*name);
 }
 
-QCoro::Task<void> ChannelsScreen::_create(QString name) {
+QCoro::Task<void> ChannelsScreen::create(QString name) {
     const platform::LifeWatch self = _life.watch();
     const QString trimmed = name.trimmed();
     _creating = true;
@@ -387,10 +387,10 @@ QCoro::Task<void> ChannelsScreen::_openRenameDialog(models::ChannelItem channel)
     const platform::LifeWatch self = _life.watch();
     const std::optional<QString> name = co_await askChannelName(this, channel.name(), true);
     if (!name || !self.alive() || !widgets::isRouteShown(this)) co_return;
-    co_await _rename(channel, *name);
+    co_await rename(channel, *name);
 }
 
-QCoro::Task<void> ChannelsScreen::_rename(models::ChannelItem channel, QString name) {
+QCoro::Task<void> ChannelsScreen::rename(models::ChannelItem channel, QString name) {
     const platform::LifeWatch self = _life.watch();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == channel.name().trimmed()) co_return;
@@ -420,10 +420,10 @@ QCoro::Task<void> ChannelsScreen::_openDeleteDialog(models::ChannelItem channel)
     text.key = QStringLiteral("delete-channel-dialog");
     const bool confirmed = co_await widgets::askConfirm(this, text);
     if (!confirmed || !self.alive() || !widgets::isRouteShown(this)) co_return;
-    co_await _delete(channel);
+    co_await remove(channel);
 }
 
-QCoro::Task<void> ChannelsScreen::_delete(models::ChannelItem channel) {
+QCoro::Task<void> ChannelsScreen::remove(models::ChannelItem channel) {
     const platform::LifeWatch self = _life.watch();
     _deleting = true;
     _redraw();

@@ -57,18 +57,10 @@ public:
     const models::ChannelSounds& channelSounds() const { return _channelSounds; }
     QList<ChannelCard*> cards() const;
 
-    void _refresh();
-    QCoro::Task<void> _toggleMute(models::ChannelItem channel);
-    QCoro::Task<void> _openSoundDialog(models::ChannelItem channel);
-    QCoro::Task<void> _setSound(models::ChannelItem channel, int sound);
-    QCoro::Task<void> _openExpiryDialog(models::ChannelItem channel);
-    QCoro::Task<void> _setExpiry(models::ChannelItem channel, int minutes);
-    QCoro::Task<void> _openAddDialog();
-    QCoro::Task<void> _create(QString name);
-    QCoro::Task<void> _openRenameDialog(models::ChannelItem channel);
-    QCoro::Task<void> _rename(models::ChannelItem channel, QString name);
-    QCoro::Task<void> _openDeleteDialog(models::ChannelItem channel);
-    QCoro::Task<void> _delete(models::ChannelItem channel);
+    QCoro::Task<void> setSound(models::ChannelItem channel, int sound);
+    QCoro::Task<void> create(QString name);
+    QCoro::Task<void> rename(models::ChannelItem channel, QString name);
+    QCoro::Task<void> remove(models::ChannelItem channel);
 
 signals:
     void listLoaded();
@@ -79,6 +71,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _refresh();
+    QCoro::Task<void> _toggleMute(models::ChannelItem channel);
+    QCoro::Task<void> _openSoundDialog(models::ChannelItem channel);
+    QCoro::Task<void> _openExpiryDialog(models::ChannelItem channel);
+    QCoro::Task<void> _setExpiry(models::ChannelItem channel, int minutes);
+    QCoro::Task<void> _openAddDialog();
+    QCoro::Task<void> _openRenameDialog(models::ChannelItem channel);
+    QCoro::Task<void> _openDeleteDialog(models::ChannelItem channel);
     QCoro::Task<void> _load();
     QCoro::Task<void> _loadMutedChannels();
     QCoro::Task<void> _loadSoundPack();

@@ -66,7 +66,7 @@ void EmergencyGrid::setLabels(const QStringList& labels, const std::function<voi
         button->show();
         _buttons << button;
     }
-    place();
+    _place();
 }
 
 void EmergencyGrid::setSending(bool sending) {
@@ -76,10 +76,10 @@ void EmergencyGrid::setSending(bool sending) {
 
 void EmergencyGrid::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    place();
+    _place();
 }
 
-void EmergencyGrid::place() {
+void EmergencyGrid::_place() {
     const QSize area = viewport()->size();
     const EmergencyGridGeometry g = emergencyGrid(int(_buttons.size()), area.width(), area.height());
     double bottom = 0;

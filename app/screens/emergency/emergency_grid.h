@@ -51,7 +51,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void place();
+    void _place();
 
     QWidget* _content;
     QStringList _labels;

@@ -28,7 +28,7 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
 
     _banner = new widgets::EmergencyBanner(this);
     _banner->setOnTap([this] {
-        if (_failed) platform::startUnawaited(_send(*_failed), QStringLiteral("Emergency retry"));
+        if (_failed) platform::startUnawaited(send(*_failed), QStringLiteral("Emergency retry"));
     });
     column->addWidget(_banner);
     _notice = widgets::adminLabel(QString(), ui::TextStyle::body, QFont::Normal, this, true, widgets::mutedText);
@@ -40,7 +40,7 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
     _body = new QStackedWidget(this);
     _spinner = widgets::addSpinnerPage(_body);
     _spinner->setColor(ui::sharedMarks().emergencyCross);
-    const auto reload = [this] { platform::startUnawaited(_load(false), QStringLiteral("Emergency load")); };
+    const auto reload = [this] { platform::startUnawaited(load(false), QStringLiteral("Emergency load")); };
     _failure = new widgets::EmergencyMessage(
         {QStringLiteral("Could not load the emergency buttons."),
          QStringLiteral("They come from the shared account layout. Check your connection.")},
@@ -59,9 +59,9 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
     // A change to the shown layout refreshes it silently; other layouts are not ours.
     connect(&pageService.events(), &services::PageEvents::layoutUpdates, this, [this](const QString& layoutId) {
         if (!widgets::isRouteShown(this) || !_layout || _layout->layoutId() != layoutId) return;
-        platform::startUnawaited(_load(true), QStringLiteral("Emergency refresh"));
+        platform::startUnawaited(load(true), QStringLiteral("Emergency refresh"));
     });
-    refresh();
+    _refresh();
     platform::startUnawaited(_restoreThenLoad(), QStringLiteral("Emergency restore"));
 }
 
@@ -92,20 +92,20 @@ QCoro::Task<void> EmergencyScreen::_restoreThenLoad() {
         _confirmedAt = record->confirmedAt;
         _showingCached = true;
         _loading = false;
-        refresh();
+        _refresh();
     }
     // With saved buttons on screen the first load is silent.
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<void> loading = _load(_layout.has_value());
+    QCoro::Task<void> loading = load(_layout.has_value());
     co_await std::move(loading);
 }
 
-QCoro::Task<void> EmergencyScreen::_load(bool isRefresh) {
+QCoro::Task<void> EmergencyScreen::load(bool isRefresh) {
     QPointer<EmergencyScreen> self(this);
     const int generation = ++_loadGeneration;
     if (!isRefresh) {
         _loading = true;
-        refresh();
+        _refresh();
     }
     QPointer<services::SignalRPageService> page = _pageService;
     std::optional<models::Layout> layout;
@@ -130,19 +130,19 @@ QCoro::Task<void> EmergencyScreen::_load(bool isRefresh) {
         _showingCached = false;
     }
     _loading = false;
-    refresh();
+    _refresh();
     emit loadApplied();
     emit loadFinished(true);
 }
 
-QCoro::Task<void> EmergencyScreen::_send(QString label) {
+QCoro::Task<void> EmergencyScreen::send(QString label) {
     if (_sending) co_return;
     QPointer<EmergencyScreen> self(this);
     QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
     QPointer<ui::Navigator> navigator(ui::Navigator::of(this));
     QPointer<services::SignalRPageService> page = _pageService;
     _sending = true;
-    refresh();
+    _refresh();
     // The same emergency again after a failed post: the same page, which peers already have.
     const QString resend = _failed && *_failed == label ? _failedSignalId : QString();
     services::PageSendResult result;
@@ -156,7 +156,7 @@ QCoro::Task<void> EmergencyScreen::_send(QString label) {
         _failed = label;
         _failedSignalId = result.signalId.isEmpty() ? resend : result.signalId;
     }
-    refresh();
+    _refresh();
     emit sendFinished(result.posted);
     if (!result.posted) co_return;
     if (messenger) {
@@ -169,7 +169,7 @@ QCoro::Task<void> EmergencyScreen::_send(QString label) {
     if (navigator && navigator->isCurrent(this)) navigator->pop();
 }
 
-QList<models::LayoutItem> EmergencyScreen::buttons() const {
+QList<models::LayoutItem> EmergencyScreen::_buttons() const {
     // Only the first item set is shown; further sets are ignored.
     if (!_layout || _layout->itemSets().isEmpty()) return {};
     return _layout->itemSets().first().items();
@@ -178,13 +178,13 @@ QList<models::LayoutItem> EmergencyScreen::buttons() const {
 QString EmergencyScreen::bodyName() const {
     if (_loading) return QStringLiteral("spinner");
     if (!_layout) return QStringLiteral("failure");
-    if (buttons().isEmpty()) return QStringLiteral("empty");
+    if (_buttons().isEmpty()) return QStringLiteral("empty");
     return QStringLiteral("grid");
 }
 
 QString EmergencyScreen::noticeText() const { return _notice->isVisibleTo(this) ? _notice->text() : QString(); }
 
-void EmergencyScreen::refresh() {
+void EmergencyScreen::_refresh() {
     _banner->setVisible(_failed.has_value());
     _banner->setEnabled(!_sending);
     _notice->setVisible(_showingCached);
@@ -199,10 +199,10 @@ void EmergencyScreen::refresh() {
         _body->setCurrentWidget(_empty);
     } else {
         QStringList labels;
-        for (const models::LayoutItem& item : buttons()) labels << item.value();
+        for (const models::LayoutItem& item : _buttons()) labels << item.value();
         QPointer<EmergencyScreen> self(this);
         _grid->setLabels(labels, [self](const QString& label) {
-            if (self) platform::startUnawaited(self->_send(label), QStringLiteral("Emergency send"));
+            if (self) platform::startUnawaited(self->send(label), QStringLiteral("Emergency send"));
         });
         _body->setCurrentWidget(_grid);
     }

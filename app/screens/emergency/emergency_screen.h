@@ -45,10 +45,8 @@ public:
 
     services::SignalRPageService* pageService() const;
 
-    QCoro::Task<void> _restoreThenLoad();
-    QCoro::Task<void> _load(bool isRefresh = false);
-    QCoro::Task<void> _send(QString label);
-    static QString _hhmm(const QDateTime& time);
+    QCoro::Task<void> load(bool isRefresh = false);
+    QCoro::Task<void> send(QString label);
     // The saved notice's text for a confirmation time (none: unknown).
     static QString savedNotice(const std::optional<models::Timestamp>& confirmedAt);
 
@@ -73,8 +71,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<models::LayoutItem> buttons() const;
-    void refresh();
+    QCoro::Task<void> _restoreThenLoad();
+    static QString _hhmm(const QDateTime& time);
+    QList<models::LayoutItem> _buttons() const;
+    void _refresh();
 
     QPointer<services::SignalRPageService> _pageService;
     bool _loading = true;

@@ -61,17 +61,11 @@ public:
         QString title;
         QString body;
     };
-    static ErrorCopy _errorCopy(std::optional<platform::ConnectFailure> failure);
 
     // The views as the sequences set them; public for the screenshot tool.
     void showFailure(platform::ConnectFailure failure, std::optional<QString> errorText);
     void showGate(QString email);
     void showProgress(int attempt);
-
-    QCoro::Task<void> _bootstrap();
-    QCoro::Task<void> _onRetry();
-    void _onSignInInstead();
-    void _onGateSignIn();
 
 signals:
     // A start, a connect or a retry came to its end (login opened, view changed or handed over).
@@ -82,10 +76,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildViews();
-    void refresh();
-    void applyTheme();
-    bool stillShown() const;
+    static ErrorCopy _errorCopy(std::optional<platform::ConnectFailure> failure);
+    QCoro::Task<void> _bootstrap();
+    QCoro::Task<void> _onRetry();
+    void _onSignInInstead();
+    void _onGateSignIn();
+    void _buildViews();
+    void _refresh();
+    void _applyTheme();
+    bool _stillShown() const;
     void _goLogin(std::optional<QString> message, std::optional<QString> initialEmail = std::nullopt);
     QCoro::Task<void> _connect(QString token, int attempt);
     QCoro::Task<bool> _resumeFromCache(QString token);

@@ -2,10 +2,12 @@
 
 #include "platform/connect_failure.h"
 #include "platform/url/url_opener.h"
+#include "screens/entry/login_sign_in.h"
 #include "screens/entry/login_theme_chooser.h"
 #include "screens/entry_log.h"
 #include "services/app/web_addresses.h"
 #include "services/auth/account_service.h"
+#include "services/auth/account_state.h"
 #include "services/device/device_store.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -86,7 +88,7 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
     // The screen paints the theme's background; the scroll area stays see-through.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(buildForm());
+    scroll->setWidget(_buildForm());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -97,8 +99,8 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
         _email->setText(email);
         _startOnPassword = true;
     }
-    setError(_error);
-    setObscured(true);
+    _setError(_error);
+    _setObscured(true);
     // First focus: the password when an e-mail was given, else the e-mail.
     setFocusProxy(_startOnPassword ? _password : _email);
     _loadDeviceName();
@@ -106,7 +108,7 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
 
 LoginScreen::~LoginScreen() = default;
 
-QWidget* LoginScreen::buildForm() {
+QWidget* LoginScreen::_buildForm() {
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(page);
@@ -135,7 +137,7 @@ QWidget* LoginScreen::buildForm() {
     _signup->setAlignment(Qt::AlignCenter);
     _signup->setTextFormat(Qt::RichText);
     _signup->setCursor(Qt::PointingHandCursor);
-    _signup->installEventFilter(new ClickFilter(_signup, [this] { _openSignupWeb(); }));
+    _signup->installEventFilter(new ClickFilter(_signup, [this] { openSignupWeb(); }));
     column->addWidget(_signup);
 
     _email = _field(QStringLiteral("Email"), form, column, QStringLiteral("login-email"));
@@ -145,7 +147,7 @@ QWidget* LoginScreen::buildForm() {
     _password = _field(QStringLiteral("Password"), form, column, QStringLiteral("login-password"));
     _eye = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
     _eye->setObjectName(QStringLiteral("login-password-eye"));
-    connect(_eye, &QAction::triggered, this, [this] { setObscured(!_obscurePassword); });
+    connect(_eye, &QAction::triggered, this, [this] { _setObscured(!_obscurePassword); });
     connect(_password, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
 
     _deviceName = _field(QStringLiteral("Device name"), form, column, QStringLiteral("login-device-name"));
@@ -199,13 +201,13 @@ void LoginScreen::showEvent(QShowEvent* event) {
         QTimer::singleShot(0, this, [] { qCInfo(lcStartup).noquote() << "[Startup] login screen shown"; });
     }
     if (auto* scope = ui::AppThemeScope::maybeOf(this))
-        connect(scope, &ui::AppThemeScope::changed, this, &LoginScreen::applyTheme, Qt::UniqueConnection);
-    applyTheme();
+        connect(scope, &ui::AppThemeScope::changed, this, &LoginScreen::_applyTheme, Qt::UniqueConnection);
+    _applyTheme();
     QWidget* first = _startOnPassword ? _password : _email;
     QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
 }
 
-void LoginScreen::applyTheme() {
+void LoginScreen::_applyTheme() {
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
     const ui::AppSurfaces& s = theme.surfaces();
     const QString host = QUrl(services::signupWebUrlFor(theme.pack())).host();
@@ -232,7 +234,7 @@ void LoginScreen::applyTheme() {
     const QString sheet = ui::textFieldSheet(theme);
     for (QLineEdit* field : {_email, _password, _deviceName}) field->setStyleSheet(sheet);
     for (QLabel* caption : findChildren<QLabel*>(QStringLiteral("login-caption"))) colour(caption, s.text);
-    setObscured(_obscurePassword);
+    _setObscured(_obscurePassword);
 }
 
 void LoginScreen::paintEvent(QPaintEvent*) {
@@ -249,12 +251,12 @@ QCoro::Task<void> LoginScreen::_loadDeviceName() {
     self->_deviceName->setText(name.valueOr(kDefaultDeviceName));
 }
 
-bool LoginScreen::stillShown() const {
+bool LoginScreen::_stillShown() const {
     const ui::Navigator* nav = ui::Navigator::of(this);
     return !nav || nav->isCurrent(this);
 }
 
-void LoginScreen::setObscured(bool obscured) {
+void LoginScreen::_setObscured(bool obscured) {
     _obscurePassword = obscured;
     _password->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     // No smart punctuation or prediction while the text is hidden.
@@ -264,7 +266,7 @@ void LoginScreen::setObscured(bool obscured) {
     _eye->setIcon(eyeIcon(ui::AppThemeLookup::of(this).surfaces().icon, obscured));
 }
 
-void LoginScreen::setBusy(bool busy) {
+void LoginScreen::_setBusy(bool busy) {
     _busy = busy;
     for (QLineEdit* field : {_email, _password, _deviceName}) field->setEnabled(!busy);
     _eye->setEnabled(!busy);
@@ -272,7 +274,7 @@ void LoginScreen::setBusy(bool busy) {
     _connectButton->setLabel(busy ? QStringLiteral("Connecting…") : QStringLiteral("Connect"));
 }
 
-void LoginScreen::setError(std::optional<QString> error) {
+void LoginScreen::_setError(std::optional<QString> error) {
     _error = std::move(error);
     _errorLabel->setText(_error.value_or(QString()));
     _errorLabel->setVisible(_error.has_value() && !_error->isEmpty());
@@ -288,7 +290,7 @@ void LoginScreen::_advanceToPassword() {
     _password->setFocus(Qt::TabFocusReason);
 }
 
-void LoginScreen::_openSignupWeb() {
+void LoginScreen::openSignupWeb() {
     const QUrl url(services::signupWebUrlFor(ui::AppThemeLookup::of(this).pack()));
     bool opened = false;
     try {
@@ -296,7 +298,7 @@ void LoginScreen::_openSignupWeb() {
     } catch (const std::exception& e) {
         qCWarning(lcLogin) << "sign-up page did not open:" << e.what();
     }
-    if (opened || !stillShown()) return;
+    if (opened || !_stillShown()) return;
     if (auto* messenger = ui::SnackBarMessenger::of(this)) {
         ui::SnackBar note;
         note.text = QStringLiteral("Couldn't open the link");
@@ -306,7 +308,7 @@ void LoginScreen::_openSignupWeb() {
     }
 }
 
-QString LoginScreen::_friendlyError(const std::exception_ptr& failure) {
+QString LoginScreen::friendlyError(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const services::AuthException&) {
@@ -318,6 +320,142 @@ QString LoginScreen::_friendlyError(const std::exception_ptr& failure) {
     if (platform::classifyConnectFailure(failure) == platform::ConnectFailure::unreachable)
         return QStringLiteral("Couldn’t reach Corvane. Check your internet connection and try again.");
     return QStringLiteral("Sign-in failed. Please try again.");
+}
+
+QCoro::Task<void> LoginScreen::_connect() {
+    if (_busy) co_return;
+    const QPointer<LoginScreen> self(this);
+    _setBusy(true);
+    _setError(std::nullopt);
+    // Everything used after a wait is copied now: the screen may go meanwhile.
+    const LoginScreenDeps deps = _deps;
+    const QString email = _email->text().trimmed();
+    const QString password = _password->text();
+    QString deviceName = _deviceName->text().trimmed();
+    if (deviceName.isEmpty()) deviceName = kDefaultDeviceName;
+    if (!_auth) _auth = std::make_shared<services::AuthService>(deps.netTime, deps.brokerUrl, deps.accountUrl);
+    const std::shared_ptr<services::AuthService> auth = _auth;
+
+    // A fresh set of session services for this attempt.
+    std::unique_ptr<LoginSession> session = deps.makeSession ? deps.makeSession() : nullptr;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    bool handedOver = false;
+    try {
+        if (!deps.prefs || !deps.credentials || !deps.account || !deps.lanRing) {
+            throw std::runtime_error("sign-in services missing");
+        }
+        services::DeviceStore store(*deps.prefs);
+        const platform::PrefStatus named = co_await store.setDeviceName(deviceName);
+        requireSignIn(named, "device name not stored");
+        const platform::PrefResult<QString> id = co_await store.deviceId();
+        requireSignIn(id, "device id unreadable");
+        const QString deviceId = id.value();
+        const services::SignInResult result = co_await auth->signIn(email, password, deviceId);
+        services::AuthService::logTokenLifetime(result.jwt);
+
+        QString accountId = result.accountUid.value_or(QString());
+        std::optional<QString> chosen;
+        if (accountId.isEmpty() && result.path == services::SignInPath::worker) {
+            if (!self) throw SignInCancelledException();
+            const std::optional<QString> choice = co_await self->_chooseAccount(result.jwt);
+            if (!choice) throw SignInCancelledException();
+            accountId = *choice;
+            chosen = choice;
+        }
+        const platform::PrefStatus storedChoice = co_await store.setChosenAccount(chosen);
+        requireSignIn(storedChoice, "chosen account not stored");
+
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+        const services::AccountStateStores stores{*deps.prefs, *deps.credentials, *deps.lanRing, *deps.account};
+        const std::optional<QString> reconcileId =
+            accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
+        const platform::PrefResult<bool> reconciled =
+            co_await services::reconcileAccountOnLogin(stores, result.legacyAccount, reconcileId);
+        requireSignIn(reconciled, "account data not reconciled");
+
+        LoginSignedIn signedIn{result, deviceId, email, password, accountId, QPointer<QWidget>(self.data())};
+        // The connect has no time-out of its own.
+        if (session) co_await session->connect(signedIn);
+        co_await storeSignedInSession(deps, signedIn, chosen);
+        if (session && self && self->_stillShown()) {
+            const bool handed = co_await session->handOver(QPointer<QWidget>(self.data()));
+            handedOver = handed;
+        }
+    } catch (const SignInCancelledException&) {
+        cancelled = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (session && !handedOver) co_await session->dispose();
+
+    if (failure) {
+        const QString line =
+            QStringLiteral("sign-in failed (%1): %2").arg(signInFailureType(failure), signInFailureText(failure));
+        qCWarning(lcLogin).noquote() << line;
+        qInfo().noquote() << "[Login]" << line;
+        if (self && self->_stillShown()) self->_setError(friendlyError(failure));
+    } else if (cancelled && self && self->_stillShown()) {
+        self->_setError(std::nullopt);
+    }
+    if (self) {
+        self->_setBusy(false);
+        emit self->signInEnded();
+    }
+}
+
+QCoro::Task<std::optional<QString>> LoginScreen::_chooseAccount(QString accessToken) {
+    const QPointer<LoginScreen> self(this);
+    const LoginScreenDeps deps = _deps;
+    if (!deps.account || !deps.prefs) throw std::runtime_error("no account service");
+
+    std::optional<QList<models::AccountChoice>> listed;
+    {
+        auto lister =
+            std::make_unique<services::AccountService>(*deps.account, *deps.prefs, deps.netTime, deps.accountUrl);
+        std::exception_ptr failure;
+        try {
+            listed = co_await lister->listAccounts(accessToken);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lister->dispose();
+        if (failure) std::rethrow_exception(failure);
+    }
+    if (!listed) throw platform::NetworkFailureException(platform::HttpFailureKind::timeout, "accounts unavailable");
+
+    QList<models::AccountChoice> kept;
+    for (const models::AccountChoice& choice : *listed)
+        if (choice.status() != QLatin1String("removed")) kept.append(choice);
+    if (kept.isEmpty()) throw NoAccountException();
+    if (kept.size() == 1) co_return kept.first().uid();
+
+    QList<models::AccountChoice> named;
+    {
+        auto names =
+            std::make_unique<services::AccountService>(*deps.account, *deps.prefs, deps.netTime, deps.accountUrl);
+        std::exception_ptr failure;
+        try {
+            // One request after the other, as the service expects.
+            for (const models::AccountChoice& choice : kept) {
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+                const QString uid = choice.uid();
+                const std::optional<QString> name = co_await names->nameOf(uid, accessToken);
+                named.append(choice.withName(name));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        names->dispose();
+        if (failure) std::rethrow_exception(failure);
+    }
+    if (!self || !self->_stillShown()) co_return std::nullopt;
+    if (deps.chooseAmong) {
+        const std::optional<QString> picked = co_await deps.chooseAmong(self, named);
+        co_return picked;
+    }
+    const std::optional<QString> picked = co_await widgets::showAccountChooser(self, named);
+    co_return picked;
 }
 
 }  // namespace corvane::screens

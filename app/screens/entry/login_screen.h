@@ -108,14 +108,9 @@ public:
                 std::optional<QString> initialEmail = std::nullopt, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
-    void _submit();
-    void _advanceToPassword();
-    void _openSignupWeb();
-    QCoro::Task<void> _connect();
-    // The uid of the account this device is for; none when the user cancels.
-    QCoro::Task<std::optional<QString>> _chooseAccount(QString accessToken);
+    void openSignupWeb();
     // The error line for a failed sign-in.
-    static QString _friendlyError(const std::exception_ptr& failure);
+    static QString friendlyError(const std::exception_ptr& failure);
 
     bool isBusy() const { return _busy; }
     bool obscurePassword() const { return _obscurePassword; }
@@ -137,14 +132,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildForm();
+    void _submit();
+    void _advanceToPassword();
+    QCoro::Task<void> _connect();
+    // The uid of the account this device is for; none when the user cancels.
+    QCoro::Task<std::optional<QString>> _chooseAccount(QString accessToken);
+    QWidget* _buildForm();
     QLineEdit* _field(const QString& label, QWidget* form, QLayout* column, const QString& key);
     QCoro::Task<void> _loadDeviceName();
-    void setBusy(bool busy);
-    void setError(std::optional<QString> error);
-    void setObscured(bool obscured);
-    bool stillShown() const;
-    void applyTheme();
+    void _setBusy(bool busy);
+    void _setError(std::optional<QString> error);
+    void _setObscured(bool obscured);
+    bool _stillShown() const;
+    void _applyTheme();
 
     LoginScreenDeps _deps;
     std::shared_ptr<services::AuthService> _auth;

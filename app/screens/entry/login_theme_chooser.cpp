@@ -74,17 +74,17 @@ LoginThemeChooser::LoginThemeChooser(QWidget* parent) : QWidget(parent) {
     ui::setTextStyle(note, ui::TextStyle::small);
     note->setObjectName(QStringLiteral("login-theme-note"));
     column->addWidget(note);
-    sync();
+    _sync();
 }
 
 void LoginThemeChooser::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (auto* scope = ui::AppThemeScope::maybeOf(this))
-        connect(scope, &ui::AppThemeScope::changed, this, &LoginThemeChooser::sync, Qt::UniqueConnection);
-    sync();
+        connect(scope, &ui::AppThemeScope::changed, this, &LoginThemeChooser::_sync, Qt::UniqueConnection);
+    _sync();
 }
 
-void LoginThemeChooser::sync() {
+void LoginThemeChooser::_sync() {
     const auto* scope = ui::AppThemeScope::maybeOf(this);
     const models::ThemePack current = scope ? scope->theme().pack() : ui::classicDimTheme().pack();
     _dropDown->setCurrentIndex(int(loginThemePacks().indexOf(current)));

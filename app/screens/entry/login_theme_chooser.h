@@ -31,7 +31,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void sync();
+    void _sync();
 
     QComboBox* _dropDown;
 };

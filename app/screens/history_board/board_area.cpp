@@ -40,15 +40,15 @@ void BoardArea::setChannels(const QList<models::ChannelItem>& channels) {
     }
     qDeleteAll(_columns);
     _columns = kept;
-    place();
+    _place();
 }
 
 void BoardArea::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    place();
+    _place();
 }
 
-void BoardArea::place() {
+void BoardArea::_place() {
     const QSize area = viewport()->size();
     _grid = boardGrid(int(_columns.size()), area.width(), _metrics.minColumnWidth);
     setHorizontalScrollBarPolicy(_grid.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

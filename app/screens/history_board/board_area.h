@@ -25,7 +25,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void place();
+    void _place();
 
     BoardMetrics _metrics;
     BoardColumnActions _actions;

@@ -157,14 +157,14 @@ QString BoardCard::ackedLine() const {
                                       : QStringLiteral("Acknowledged by ") + _state.ackerName;
 }
 
-int BoardCard::textHeight(int width) const {
+int BoardCard::_textHeight(int width) const {
     const QList<TextPiece> parts = pieces(_content, font(), _metrics);
     const int lines = layoutText(parts, _metrics, std::max(1, width - 2 * kPad), nullptr, {}, {}, {});
     return int(std::ceil(lines * QFontMetricsF(parts.first().font).lineSpacing()));
 }
 
 int BoardCard::heightForWidth(int width) const {
-    return kPad + textHeight(width) + 4 + kMetaHeight + (_state.acked ? kAckedLine : 0) + kPad;
+    return kPad + _textHeight(width) + 4 + kMetaHeight + (_state.acked ? kAckedLine : 0) + kPad;
 }
 
 QSize BoardCard::sizeHint() const {
@@ -174,7 +174,7 @@ QSize BoardCard::sizeHint() const {
 
 void BoardCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (_ack) _ack->move(width() - kPad - 44, kPad + textHeight(width()) + 4);
+    if (_ack) _ack->move(width() - kPad - 44, kPad + _textHeight(width()) + 4);
 }
 
 void BoardCard::paintEvent(QPaintEvent*) {
@@ -187,7 +187,7 @@ void BoardCard::paintEvent(QPaintEvent*) {
     const QColor secondary = widgets::secondaryText(theme);
     const QList<TextPiece> parts = pieces(_content, font(), _metrics);
     layoutText(parts, _metrics, std::max(1, width() - 2 * kPad), &p, QPointF(kPad, kPad), primary, secondary);
-    const int metaTop = kPad + textHeight(width()) + 4;
+    const int metaTop = kPad + _textHeight(width()) + 4;
     const QFont meta = ui::textFont(ui::TextStyle::meta, font());
     p.setFont(meta);
     p.setPen(secondary);

@@ -57,7 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int textHeight(int width) const;
+    int _textHeight(int width) const;
 
     BoardCardState _state;
     BoardMetrics _metrics;

@@ -50,7 +50,7 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     else
         column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(_options.embedded ? 8 : 12);
-    column->addWidget(buildHeader());
+    column->addWidget(_buildHeader());
 
     _body = new QStackedWidget(this);
     widgets::addSpinnerPage(_body);
@@ -65,17 +65,17 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
         if (self) platform::startUnawaited(self->_ack(page), QStringLiteral("Board acknowledge"));
     };
     actions.tapIn = [self](const BoardPage& page, const models::ChannelItem& channel) {
-        if (self) platform::startUnawaited(self->_onTapCard(page, channel), QStringLiteral("Board card"));
+        if (self) platform::startUnawaited(self->onTapCard(page, channel), QStringLiteral("Board card"));
     };
     _area = new BoardArea(boardMetrics(_options.pane), actions);
     _body->addWidget(_area);
     column->addWidget(_body, 1);
 
     // Every change of the store rebuilds the columns whose cards changed.
-    connect(&signalStore, &services::SignalStore::changed, this, &BoardScreen::refreshColumns);
+    connect(&signalStore, &services::SignalStore::changed, this, &BoardScreen::_refreshColumns);
     connect(&pageService.events(), &services::PageEvents::channelUpdates, this,
             [this] { platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns")); });
-    refresh();
+    _refresh();
     platform::startUnawaited(_loadColumns(), QStringLiteral("Board columns"));
     platform::startUnawaited(
         // The store is a copy: the screen's own may be gone when the read answers.
@@ -84,8 +84,8 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
             const services::MainScreenStore::Result<bool> hide = co_await prefs.boardHideAcked();
             if (!self) co_return;
             self->_hideAcked = hide.valueOr(false);
-            self->refreshHideButton();
-            self->refreshColumns();
+            self->_refreshHideButton();
+            self->_refreshColumns();
         }(self, _prefs),
         QStringLiteral("Board preference"));
     if (!_options.replyLabels && !_options.currentReplyLabels)
@@ -99,14 +99,14 @@ BoardScreen::~BoardScreen() {
     if (_sheet) _sheet->close();
 }
 
-QWidget* BoardScreen::buildHeader() {
+QWidget* BoardScreen::_buildHeader() {
     _hideButton = new widgets::CorvButton(
         QString(), [](const ui::AppButtons& b) { return b.neutral; }, this);
     _hideButton->setObjectName(QStringLiteral("board-hide-acked"));
     _hideButton->setMinHeight(_options.embedded ? 40 : 56);
     _hideButton->setFontSize(_options.embedded ? 15 : 17);
     _hideButton->setOnPressed([this] { _toggleHideAcked(); });
-    refreshHideButton();
+    _refreshHideButton();
     if (_options.embedded) {
         auto* row = new QWidget(this);
         auto* layout = new QHBoxLayout(row);
@@ -125,7 +125,7 @@ QWidget* BoardScreen::buildHeader() {
     top->setObjectName(QStringLiteral("board-top-row"));
     if (_options.makeRoomsSurface) {
         _tabs = new widgets::SurfaceTabs(
-            widgets::SurfaceTabs::kBoardSurface, [this](int index) { _switchSurface(index); }, top);
+            widgets::SurfaceTabs::kBoardSurface, [this](int index) { switchSurface(index); }, top);
         top->addControl(_tabs, _tabs->button());
     }
     top->addStretch();
@@ -134,7 +134,7 @@ QWidget* BoardScreen::buildHeader() {
     return top;
 }
 
-void BoardScreen::refreshHideButton() {
+void BoardScreen::_refreshHideButton() {
     // An open eye while acknowledged pages show, a crossed one while they are hidden.
     const QString eye = _hideAcked ? QStringLiteral("\u25CC  ") : QStringLiteral("\u25C9  ");
     _hideButton->setLabel(eye + QStringLiteral("Hide Acknowledged"));
@@ -167,7 +167,7 @@ QCoro::Task<void> BoardScreen::_loadColumns() {
     _columns = boardColumns(channels, filter);
     _loading = false;
     _area->setChannels(_columns);
-    refresh();
+    _refresh();
     emit columnsLoaded();
 }
 
@@ -183,17 +183,17 @@ QCoro::Task<void> BoardScreen::_loadQuickReplies() {
     _offerReplies = settings.offerReplies() != std::optional<bool>(false);
 }
 
-void BoardScreen::refresh() {
+void BoardScreen::_refresh() {
     if (_loading)
         _body->setCurrentIndex(0);
     else if (_columns.isEmpty())
         _body->setCurrentWidget(_none);
     else
         _body->setCurrentWidget(_area);
-    refreshColumns();
+    _refreshColumns();
 }
 
-void BoardScreen::refreshColumns() {
+void BoardScreen::_refreshColumns() {
     if (!_signalStore || _loading) return;
     services::SignalStore* store = _signalStore;
     const auto isAcked = [store](const QString& id) { return store->isAcked(id); };
@@ -215,7 +215,7 @@ void BoardScreen::refreshColumns() {
     }
 }
 
-QCoro::Task<void> BoardScreen::_onTapCard(BoardPage page, models::ChannelItem channel) {
+QCoro::Task<void> BoardScreen::onTapCard(BoardPage page, models::ChannelItem channel) {
     QPointer<BoardScreen> self(this);
     QPointer<services::SignalRPageService> service = _pageService;
     if (!service) co_return;
@@ -223,10 +223,10 @@ QCoro::Task<void> BoardScreen::_onTapCard(BoardPage page, models::ChannelItem ch
     const bool switched = co_await service->setActiveChannel(channel.channelId());
     (void)switched;
     if (!self || !widgets::isRouteShown(this)) co_return;
-    _openResponseSheet(page, channel);
+    openResponseSheet(page, channel);
 }
 
-void BoardScreen::_openResponseSheet(const BoardPage& page, const models::ChannelItem& channel) {
+void BoardScreen::openResponseSheet(const BoardPage& page, const models::ChannelItem& channel) {
     if (_sheet) _sheet->close();
     QWidget* window = this->window();
     auto* content = new BoardSheet(channel.name(), boardCardText(boardCardContent(page)), _quickReplyLabels(),
@@ -240,7 +240,7 @@ void BoardScreen::_openResponseSheet(const BoardPage& page, const models::Channe
         if (sheet) sheet->close();
         if (!self) return;
         if (self->_options.followPage) self->_options.followPage(page, label);
-        platform::startUnawaited(self->_sendQuickReply(label, page, true, channelId), QStringLiteral("Quick reply"));
+        platform::startUnawaited(self->sendQuickReply(label, page, true, channelId), QStringLiteral("Quick reply"));
     });
     connect(content, &BoardSheet::acknowledgeChosen, this, [self, sheet, page] {
         if (sheet) sheet->close();
@@ -265,11 +265,11 @@ QCoro::Task<bool> BoardScreen::_ackPost(BoardPage page) {
     QPointer<services::SignalRPageService> service = _pageService;
     if (!service) co_return false;
     _acknowledging.insert(id);
-    refreshColumns();
+    _refreshColumns();
     const bool ok = co_await service->acknowledge(service->ackChannelFor(page), id, page.version());
     if (self) {
         _acknowledging.remove(id);
-        refreshColumns();
+        _refreshColumns();
     }
     co_return ok;
 }
@@ -308,8 +308,8 @@ QCoro::Task<services::PageSendResult> BoardScreen::_sendReplyOn(QString text, QS
     co_return sent;
 }
 
-QCoro::Task<void> BoardScreen::_sendQuickReply(QString text, std::optional<BoardPage> page, bool send,
-                                               QString channelId, QString resendId) {
+QCoro::Task<void> BoardScreen::sendQuickReply(QString text, std::optional<BoardPage> page, bool send, QString channelId,
+                                              QString resendId) {
     QPointer<BoardScreen> self(this);
     QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
     QPointer<services::SignalRPageService> service = _pageService;
@@ -350,7 +350,7 @@ QCoro::Task<void> BoardScreen::_sendQuickReply(QString text, std::optional<Board
                 qInfo().noquote() << kGoneLine;
                 return;
             }
-            platform::startUnawaited(self->_sendQuickReply(text, retryPage, retrySend, channelId, replyId),
+            platform::startUnawaited(self->sendQuickReply(text, retryPage, retrySend, channelId, replyId),
                                      QStringLiteral("Quick reply retry"));
         }};
     messenger->show(bar);
@@ -358,8 +358,8 @@ QCoro::Task<void> BoardScreen::_sendQuickReply(QString text, std::optional<Board
 
 void BoardScreen::_toggleHideAcked() {
     _hideAcked = !_hideAcked;
-    refreshHideButton();
-    refreshColumns();
+    _refreshHideButton();
+    _refreshColumns();
     platform::startUnawaited(
         // No captures: a coroutine lambda's captures die at its first suspension.
         [](services::MainScreenStore prefs, bool hide) -> QCoro::Task<void> {
@@ -369,7 +369,7 @@ void BoardScreen::_toggleHideAcked() {
         QStringLiteral("Board preference"));
 }
 
-void BoardScreen::_switchSurface(int index) {
+void BoardScreen::switchSurface(int index) {
     if (index == widgets::SurfaceTabs::kBoardSurface || !_options.makeRoomsSurface) return;
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!navigator || !navigator->isCurrent(this)) return;

@@ -78,20 +78,14 @@ public:
     const QSet<QString>& acknowledging() const { return _acknowledging; }
     BoardArea* area() const { return _area; }
     BoardSheet* sheet() const;
-    QStringList _quickReplyLabels() const;
 
-    QCoro::Task<void> _loadColumns();
-    QCoro::Task<void> _loadQuickReplies();
-    QCoro::Task<void> _onTapCard(BoardPage page, models::ChannelItem channel);
-    void _openResponseSheet(const BoardPage& page, const models::ChannelItem& channel);
-    QCoro::Task<bool> _ackPost(BoardPage page);
-    QCoro::Task<void> _ack(BoardPage page);
+    QCoro::Task<void> onTapCard(BoardPage page, models::ChannelItem channel);
+    void openResponseSheet(const BoardPage& page, const models::ChannelItem& channel);
     // One attempt at a quick reply: the acknowledgement (when a page is given) and
     // the reply on `channelId` (when `send`). `resendId` is the failed reply's id.
-    QCoro::Task<void> _sendQuickReply(QString text, std::optional<BoardPage> page, bool send, QString channelId,
-                                      QString resendId = {});
-    void _toggleHideAcked();
-    void _switchSurface(int index);
+    QCoro::Task<void> sendQuickReply(QString text, std::optional<BoardPage> page, bool send, QString channelId,
+                                     QString resendId = {});
+    void switchSurface(int index);
 
 signals:
     void columnsLoaded();
@@ -103,11 +97,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QStringList _quickReplyLabels() const;
+    QCoro::Task<void> _loadColumns();
+    QCoro::Task<void> _loadQuickReplies();
+    QCoro::Task<bool> _ackPost(BoardPage page);
+    QCoro::Task<void> _ack(BoardPage page);
+    void _toggleHideAcked();
     QCoro::Task<services::PageSendResult> _sendReplyOn(QString text, QString channelId, QString resendId);
-    QWidget* buildHeader();
-    void refresh();
-    void refreshColumns();
-    void refreshHideButton();
+    QWidget* _buildHeader();
+    void _refresh();
+    void _refreshColumns();
+    void _refreshHideButton();
 
     QPointer<services::SignalRPageService> _pageService;
     QPointer<services::SignalStore> _signalStore;

@@ -217,9 +217,9 @@ void placeBoard(MainScreen& screen, BoardPane* pane) {
 // The board follows the screen's events, the incoming page's replies and the options.
 void followScreen(MainScreen& screen, BoardPane* pane) {
     MainLayoutController* layout = &pane->layoutController();
-    QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] { layout->_loadMainLayout(); });
+    QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] { layout->loadMainLayout(); });
     QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout,
-                     [layout] { layout->_prefetchEmergencyLayout(); });
+                     [layout] { layout->prefetchEmergencyLayout(); });
     QObject::connect(&screen.shell(), &MainShell::disposing, layout, [layout] { layout->stop(); });
 
     if (screen.incoming()) {

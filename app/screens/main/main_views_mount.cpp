@@ -211,12 +211,12 @@ void pushBoardScreen(QPointer<MainScreen> screen) {
 
 MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(screen) {
     setObjectName(QStringLiteral("main-views-mount"));
-    mountHosting();
-    mountArea();
-    mountHeaderItems();
-    mountStrip();
-    mountDesktop();
-    follow();
+    _mountHosting();
+    _mountArea();
+    _mountHeaderItems();
+    _mountStrip();
+    _mountDesktop();
+    _follow();
     screen.installEventFilter(this);
     // The saved mini window comes back now, before any choice the user makes here.
     _desktop->applyMiniWindow();
@@ -224,7 +224,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
 }
 
 // The plan and list hosting: people and room states change through the rooms part.
-PlanHostingDeps MainViewsMount::hostingDeps() {
+PlanHostingDeps MainViewsMount::_hostingDeps() {
     MainScreen& screen = _screen;
     QPointer<MainScreen> self(&_screen);
     QPointer<services::SignalRPageService> page(&_screen.pageService());
@@ -293,7 +293,7 @@ PlanHostingDeps MainViewsMount::hostingDeps() {
 }
 
 // The view modes: the window, the board screen of simple mode, the floor's reload.
-ViewModesDeps MainViewsMount::modesDeps() {
+ViewModesDeps MainViewsMount::_modesDeps() {
     MainScreen& screen = _screen;
     QPointer<MainScreen> self(&_screen);
     PlanHosting* plan = _hosting;
@@ -306,7 +306,7 @@ ViewModesDeps MainViewsMount::modesDeps() {
 }
 
 // What the central area shows in the plan, list and cards views.
-ViewAreaParts MainViewsMount::areaParts() {
+ViewAreaParts MainViewsMount::_areaParts() {
     MainScreen& screen = _screen;
     QPointer<MainScreen> self(&_screen);
     PlanHosting* plan = _hosting;
@@ -325,7 +325,7 @@ ViewAreaParts MainViewsMount::areaParts() {
 }
 
 // The desktop window's intents.
-DesktopIntentsDeps MainViewsMount::desktopDeps() {
+DesktopIntentsDeps MainViewsMount::_desktopDeps() {
     MainScreen& screen = _screen;
     DesktopIntentsDeps desktop;
     desktop.window = screen.windowService();
@@ -337,7 +337,7 @@ DesktopIntentsDeps MainViewsMount::desktopDeps() {
 }
 
 // The compact panel: its rows, status and actions.
-CompactPanelHostDeps MainViewsMount::panelDeps() {
+CompactPanelHostDeps MainViewsMount::_panelDeps() {
     MainScreen& screen = _screen;
     QPointer<MainScreen> self(&_screen);
     QPointer<services::SignalRPageService> page(&_screen.pageService());
@@ -388,9 +388,9 @@ CompactPanelHostDeps MainViewsMount::panelDeps() {
 }
 
 // The plan and list hosting.
-void MainViewsMount::mountHosting() {
+void MainViewsMount::_mountHosting() {
     QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
-    _hosting = new PlanHosting(hostingDeps(), this);
+    _hosting = new PlanHosting(_hostingDeps(), this);
     PlanHosting* plan = _hosting;
     // The rooms part keeps its own copy of the plan for its people rules.
     connect(_hosting, &PlanHosting::floorChanged, this, [plan, actions] {
@@ -399,44 +399,44 @@ void MainViewsMount::mountHosting() {
 }
 
 // The view modes, the central area and the history pane.
-void MainViewsMount::mountArea() {
+void MainViewsMount::_mountArea() {
     MainScreen& screen = _screen;
-    _modes = new ViewModes(modesDeps(), this);
+    _modes = new ViewModes(_modesDeps(), this);
 
     // The central area and the pane.
-    _area = new ViewArea(*_modes, areaParts());
+    _area = new ViewArea(*_modes, _areaParts());
     // The rooms part's picker, hosted over the views; it follows the picked room itself.
     if (MainRooms* rooms = screen.rooms()) _area->hostPicker(rooms->hostPicker(_area));
     screen.frame()->viewSlot()->mount(_area);
-    forgetWhenGone(_area);
+    _forgetWhenGone(_area);
     _paneColumn = new HistoryPaneColumn(*_modes, historyBoards(QPointer<MainScreen>(&screen)), {});
     screen.frame()->historyPaneSlot()->mount(_paneColumn);
-    forgetWhenGone(_paneColumn);
+    _forgetWhenGone(_paneColumn);
 }
 
 // The view toggle, the history pane button, the mini chip and the header swipe.
-void MainViewsMount::mountHeaderItems() {
+void MainViewsMount::_mountHeaderItems() {
     MainScreen& screen = _screen;
     // The header's parts.
     _toggle = new ModeToggle;
     screen.frame()->viewToggleSlot()->mount(_toggle);
-    forgetWhenGone(_toggle);
+    _forgetWhenGone(_toggle);
     connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) { _modes->setMainView(view); });
     _paneButton = new HistoryPaneButton;
     screen.frame()->historyButtonSlot()->mount(_paneButton);
-    forgetWhenGone(_paneButton);
+    _forgetWhenGone(_paneButton);
     connect(_paneButton, &HistoryPaneButton::clicked, _modes,
             [this] { _modes->setHistoryPane(!_modes->historyPaneShown()); });
     _miniButton = new MiniButton;
     screen.frame()->miniButtonSlot()->mount(_miniButton);
-    forgetWhenGone(_miniButton);
+    _forgetWhenGone(_miniButton);
     _swipe = new HeaderSwipe(screen.frame()->headerBar(), _toggle, this);
     connect(_swipe, &HeaderSwipe::swipeStarted, _modes, &ViewModes::onBandSwipeStart);
     connect(_swipe, &HeaderSwipe::swipeEnded, _modes, &ViewModes::onBandSwipe);
 }
 
 // The recent signals strip.
-void MainViewsMount::mountStrip() {
+void MainViewsMount::_mountStrip() {
     MainScreen& screen = _screen;
     MainScreenState& state = _screen.state();
     // The strip between the banner and the board.
@@ -444,11 +444,11 @@ void MainViewsMount::mountStrip() {
         &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
         [this] { _modes->setHistoryPane(true); }, state.options().stripTextSize, &screen.prefs());
     screen.frame()->stripSlot()->mount(_strip);
-    forgetWhenGone(_strip);
+    _forgetWhenGone(_strip);
 }
 
 // The desktop intents and the compact panel over everything.
-void MainViewsMount::mountDesktop() {
+void MainViewsMount::_mountDesktop() {
     MainScreen& screen = _screen;
     QPointer<MainScreen> self(&_screen);
     // The desktop window: intents, the chip and the compact panel over everything.
@@ -460,30 +460,30 @@ void MainViewsMount::mountDesktop() {
         if (!incoming || !controller.isEmergency(*incoming)) return std::nullopt;
         return incoming;
     };
-    _desktop = new DesktopIntents(desktopDeps(), this);
+    _desktop = new DesktopIntents(_desktopDeps(), this);
     _miniButton->setVisible(_desktop->isDesktop());
     connect(_miniButton, &MiniButton::clicked, _desktop, [this] { _desktop->toggleMiniWindow(); });
 
-    _compact = new CompactPanelHost(panelDeps(), &screen);
+    _compact = new CompactPanelHost(_panelDeps(), &screen);
     _compact->setObjectName(QStringLiteral("compact-panel-host"));
-    forgetWhenGone(_compact);
+    _forgetWhenGone(_compact);
 }
 
 // The parts follow the screen's state, the rooms' pick, the incoming page and the floor.
-void MainViewsMount::follow() {
+void MainViewsMount::_follow() {
     MainScreen& screen = _screen;
     QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
     MainScreenState& state = _screen.state();
     // The screen's state drives the parts.
-    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainViewsMount::applyDeviceOptions);
+    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainViewsMount::_applyDeviceOptions);
     connect(_modes, &ViewModes::mainViewChanged, this, [this](MainView view) {
         _screen.state().setMainView(view);
-        refreshHeader();
+        _refreshHeader();
     });
     connect(_modes, &ViewModes::historyPaneChanged, this, [this] {
         // The frame shows the pane's region by the pane's state here.
         _screen.refreshFrame();
-        refreshHeader();
+        _refreshHeader();
     });
     // The rooms part picks a room; a view switch that closes the picker closes it there.
     if (actions)
@@ -501,25 +501,25 @@ void MainViewsMount::follow() {
         connect(account, &services::AccountCurrent::changed, _hosting, &PlanHosting::refreshViews);
     if (MainIncoming* incoming = screen.incoming()) {
         IncomingController* controller = &incoming->controller();
-        connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::refreshPanel);
+        connect(controller, &IncomingController::incomingChanged, this, &MainViewsMount::_refreshPanel);
         // The plan and the list mark what the incoming page names and offer its quick replies.
         connect(controller, &IncomingController::incomingChanged, _hosting, &PlanHosting::refreshViews);
     }
-    connect(&screen.shell(), &MainShell::primerChanged, this, &MainViewsMount::refreshPanel);
-    connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::refreshPanel);
-    connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::refreshPanel);
-    connect(&state, &MainScreenState::longOutageChanged, this, &MainViewsMount::refreshPanel);
-    connect(_desktop, &DesktopIntents::changed, this, &MainViewsMount::refreshPanel);
+    connect(&screen.shell(), &MainShell::primerChanged, this, &MainViewsMount::_refreshPanel);
+    connect(&state, &MainScreenState::connectionStateChanged, this, &MainViewsMount::_refreshPanel);
+    connect(&state, &MainScreenState::reconnectLevelChanged, this, &MainViewsMount::_refreshPanel);
+    connect(&state, &MainScreenState::longOutageChanged, this, &MainViewsMount::_refreshPanel);
+    connect(_desktop, &DesktopIntents::changed, this, &MainViewsMount::_refreshPanel);
     connect(&state, &MainScreenState::warmingUpChanged, this, [this](bool warming) {
         if (warming && _area) _area->warmUp();
     });
     // An emergency leaves the panel and its acknowledgement returns to it through the
     // incoming part's hooks; its attempts' states show in the panel's rows.
     if (MainIncoming* incoming = screen.incoming())
-        connect(&incoming->controller(), &IncomingController::ackStateChanged, this, &MainViewsMount::refreshPanel);
+        connect(&incoming->controller(), &IncomingController::ackStateChanged, this, &MainViewsMount::_refreshPanel);
     // A changed layout may carry a changed plan or register; the classic board does not show them.
     connect(&screen.shell(), &MainShell::layoutChanged, this, [this] {
-        if (_modes->mainView() != MainView::classic) reloadFloor();
+        if (_modes->mainView() != MainView::classic) _reloadFloor();
     });
     // The views follow the recorder's rooms, people and states.
     connect(&screen.roomStateRecorder(), &services::RoomStateRecorder::changed, _hosting, &PlanHosting::refreshViews);
@@ -534,7 +534,7 @@ bool MainViewsMount::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void MainViewsMount::applyDeviceOptions() {
+void MainViewsMount::_applyDeviceOptions() {
     const MainScreenState& state = _screen.state();
     const MainDeviceOptions& options = state.options();
     _modes->setSimpleMode(options.simpleMode);
@@ -546,20 +546,20 @@ void MainViewsMount::applyDeviceOptions() {
     // options several times at start-up and each load reads the account.
     if (!_floorLoaded) {
         _floorLoaded = true;
-        reloadFloor();
+        _reloadFloor();
     }
-    refreshHeader();
+    _refreshHeader();
 }
 
-void MainViewsMount::reloadFloor() { reloadPlanAndDays(QPointer<PlanHosting>(_hosting)); }
+void MainViewsMount::_reloadFloor() { reloadPlanAndDays(QPointer<PlanHosting>(_hosting)); }
 
 void MainViewsMount::relayout() {
     if (_compact) _compact->setGeometry(_screen.rect());
-    refreshHeader();
-    refreshPanel();
+    _refreshHeader();
+    _refreshPanel();
 }
 
-void MainViewsMount::refreshHeader() {
+void MainViewsMount::_refreshHeader() {
     const QSizeF window(_screen.size());
     const MainView view = _modes->mainView();
     if (_toggle) {
@@ -576,7 +576,7 @@ void MainViewsMount::refreshHeader() {
     if (_strip) _strip->setVisible(!_modes->historyPaneOn() && view != MainView::history && !isShortWindow(window));
 }
 
-void MainViewsMount::refreshPanel() {
+void MainViewsMount::_refreshPanel() {
     if (!_compact) return;
     // The emergency takeover wins over the panel.
     const bool emergency = _emergencyNow().has_value();

@@ -68,27 +68,27 @@ protected:
 
 private:
     // The parts' deps, one builder each.
-    PlanHostingDeps hostingDeps();
-    ViewModesDeps modesDeps();
-    ViewAreaParts areaParts();
-    DesktopIntentsDeps desktopDeps();
-    CompactPanelHostDeps panelDeps();
+    PlanHostingDeps _hostingDeps();
+    ViewModesDeps _modesDeps();
+    ViewAreaParts _areaParts();
+    DesktopIntentsDeps _desktopDeps();
+    CompactPanelHostDeps _panelDeps();
     // The constructor's steps, in order.
-    void mountHosting();
-    void mountArea();
-    void mountHeaderItems();
-    void mountStrip();
-    void mountDesktop();
-    void follow();
+    void _mountHosting();
+    void _mountArea();
+    void _mountHeaderItems();
+    void _mountStrip();
+    void _mountDesktop();
+    void _follow();
 
-    void applyDeviceOptions();
+    void _applyDeviceOptions();
     // The floor plan, then the staff register, from the account.
-    void reloadFloor();
-    void refreshHeader();
-    void refreshPanel();
+    void _reloadFloor();
+    void _refreshHeader();
+    void _refreshPanel();
     // Slots delete what is mounted over a part: the pointer goes with it.
     template <typename Part>
-    void forgetWhenGone(Part*& part) {
+    void _forgetWhenGone(Part*& part) {
         connect(part, &QObject::destroyed, this, [&part] { part = nullptr; });
     }
 

@@ -87,12 +87,12 @@ NetworkHealthScreen::NetworkHealthScreen(services::SignalRPageService& pageServi
 NetworkHealthScreen::~NetworkHealthScreen() { _life.end(); }
 
 void NetworkHealthScreen::_buildLayout() {
-    auto* refresh = greenButton(QStringLiteral("Refresh"), 120, this);
-    refresh->setObjectName(QStringLiteral("refresh"));
-    refresh->setOnPressed([this] { _refresh(); });
+    auto* refreshButton = greenButton(QStringLiteral("Refresh"), 120, this);
+    refreshButton->setObjectName(QStringLiteral("refresh"));
+    refreshButton->setOnPressed([this] { refresh(); });
     const widgets::AdminPage page = widgets::adminPage(
         this, widgets::adminHeader(QStringLiteral("Network Health"), ui::TextStyle::hero, QFont::ExtraBold,
-                                   {refresh, widgets::backButton(this, 90)}, this));
+                                   {refreshButton, widgets::backButton(this, 90)}, this));
     page.scroll->setObjectName(QStringLiteral("healthList"));
     // The verdict stays in place while the list scrolls.
     _verdict = new VerdictBlock(this);
@@ -175,10 +175,10 @@ void NetworkHealthScreen::_buildLayout() {
     _logCard->content()->addWidget(_logEmpty);
     list->addWidget(_logCard);
 
-    auto* copy = greenButton(QStringLiteral("Copy report"), 0, body);
-    copy->setObjectName(QStringLiteral("copyReport"));
-    copy->setOnPressed([this] { platform::startUnawaited(_copy(), QStringLiteral("Copy report")); });
-    list->addWidget(copy);
+    auto* copyButton = greenButton(QStringLiteral("Copy report"), 0, body);
+    copyButton->setObjectName(QStringLiteral("copyReport"));
+    copyButton->setOnPressed([this] { platform::startUnawaited(copy(), QStringLiteral("Copy report")); });
+    list->addWidget(copyButton);
     list->addStretch(1);
 }
 
@@ -251,7 +251,7 @@ QCoro::Task<void> NetworkHealthScreen::_loadRefusals() {
     emit refusalsLoaded();
 }
 
-void NetworkHealthScreen::_refresh() {
+void NetworkHealthScreen::refresh() {
     _heldEntries = _service.diagnostics().entries();
     _redraw();
     _redrawLog();
@@ -275,7 +275,7 @@ QCoro::Task<void> NetworkHealthScreen::_scanForPeers() {
     emit scanFinished();
 }
 
-QCoro::Task<void> NetworkHealthScreen::_copy() {
+QCoro::Task<void> NetworkHealthScreen::copy() {
     const platform::LifeWatch self = _life.watch();
     ui::SnackBarMessenger* messenger = ui::SnackBarMessenger::of(this);
     QPointer<ui::SnackBarMessenger> weakMessenger(messenger);

@@ -75,9 +75,8 @@ public:
     QString buildReport() const { return screens::buildReport(snapshot()); }
     bool scanning() const { return _scanning; }
 
-    void _refresh();
-    QCoro::Task<void> _copy();
-    QCoro::Task<void> _scanForPeers();
+    void refresh();
+    QCoro::Task<void> copy();
 
 signals:
     // A step that waited has finished (tests wait on these).
@@ -90,6 +89,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QCoro::Task<void> _scanForPeers();
     void _buildLayout();
     void _subscribe();
     void _readPeers();

@@ -59,8 +59,8 @@ void RoomsCards::setCards(const QList<widgets::RoomStateCardInputs>& cards, cons
                            why);
         _notShown->show();
     }
-    follow(isVisible());
-    place();
+    _follow(isVisible());
+    _place();
 }
 
 QString RoomsCards::notShownText() const { return _notShown->isVisibleTo(this) ? _notShown->text() : QString(); }
@@ -83,25 +83,25 @@ bool RoomsCards::eventFilter(QObject* watched, QEvent* event) {
 
 void RoomsCards::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    place();
+    _place();
 }
 
 // The cards tick once a second only while they are on screen.
 void RoomsCards::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
-    follow(true);
+    _follow(true);
 }
 
 void RoomsCards::hideEvent(QHideEvent* event) {
     QScrollArea::hideEvent(event);
-    follow(false);
+    _follow(false);
 }
 
-void RoomsCards::follow(bool shown) {
+void RoomsCards::_follow(bool shown) {
     for (auto* card : _cards) card->setMayAnimate(shown);
 }
 
-void RoomsCards::place() {
+void RoomsCards::_place() {
     const int width = viewport()->width();
     const RoomsRow row = roomCardRow(width);
     double y = 0;

@@ -39,8 +39,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void place();
-    void follow(bool shown);
+    void _place();
+    void _follow(bool shown);
 
     std::function<void(const QString&)> _onTap;
     std::shared_ptr<widgets::SecondTicker> _ticker;

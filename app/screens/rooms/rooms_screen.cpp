@@ -2,15 +2,20 @@
 #include "screens/rooms/rooms_screen_step.h"
 
 #include "models/board/button_purpose.h"
+#include "models/core/role.h"
+#include "models/layout/layout_purposes.h"
 #include "models/people/presence_page.h"
 #include "models/rooms/room_signals.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/unawaited_task.h"
+#include "screens/rooms/room_layout_edits.h"
 #include "screens/rooms/rooms_cards.h"
 #include "screens/rooms/rooms_picker.h"
 #include "services/auth/account_service.h"
+#include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/main_screen_store.h"
+#include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/people/page_floor_people.h"
 #include "ui/bottom_sheet.h"
@@ -35,6 +40,11 @@
 #include <QVBoxLayout>
 
 namespace corvane::screens {
+namespace {
+
+QCoro::Task<bool> falseAnswer() { co_return false; }
+
+}  // namespace
 
 namespace {
 
@@ -75,7 +85,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     top->setObjectName(QStringLiteral("rooms-top-row"));
     if (_makeBoard) {
         auto* tabs = new widgets::SurfaceTabs(
-            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { _switchSurface(index); }, top);
+            widgets::SurfaceTabs::kRoomsSurface, [this](int index) { switchSurface(index); }, top);
         top->addControl(tabs, tabs->button());
     }
     _viewSwitch = new widgets::CorvButton(
@@ -83,7 +93,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     _viewSwitch->setObjectName(QStringLiteral("rooms-view-switch"));
     _viewSwitch->setFixedWidth(116);
     _viewSwitch->setMinHeight(56);
-    _viewSwitch->setOnPressed([this] { platform::startUnawaited(_togglePlanView(), QStringLiteral("Rooms view")); });
+    _viewSwitch->setOnPressed([this] { platform::startUnawaited(togglePlanView(), QStringLiteral("Rooms view")); });
     top->addButton(_viewSwitch);
     top->addStretch();
     top->addButton(widgets::backButton(this, 90));
@@ -95,12 +105,12 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     _message->setObjectName(QStringLiteral("rooms-message"));
     _message->setAlignment(Qt::AlignCenter);
     _body->addWidget(_message);
-    _cards = new RoomsCards([this](const QString& room) { _openPicker(room); });
+    _cards = new RoomsCards([this](const QString& room) { openPicker(room); });
     _body->addWidget(_cards);
     _planFailure =
         new widgets::EmergencyMessage({QStringLiteral("Could not load the floor plan."),
                                        QStringLiteral("It comes from the shared account. Check your connection.")},
-                                      [this] { platform::startUnawaited(_loadPlan(), QStringLiteral("Rooms plan")); });
+                                      [this] { platform::startUnawaited(loadPlan(), QStringLiteral("Rooms plan")); });
     _planFailure->setObjectName(QStringLiteral("rooms-plan-failure"));
     _body->addWidget(_planFailure);
     _planHost = new QWidget;
@@ -109,27 +119,27 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
     _body->addWidget(_planHost);
     column->addWidget(_body, 1);
 
-    if (_account) connect(_account, &services::AccountCurrent::changed, this, [this] { refresh(); });
+    if (_account) connect(_account, &services::AccountCurrent::changed, this, [this] { _refresh(); });
     connect(&signalStore, &services::SignalStore::changed, this, [this] {
-        if (!_planView) refresh();
+        if (!_planView) _refresh();
     });
     connect(&pageService.events(), &services::PageEvents::channelUpdates, this, [this] {
         _heldPages.forgetUnknown();
-        platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+        platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     });
     // A board edited on another computer (a room added or renamed) is read again.
     connect(&pageService.events(), &services::PageEvents::layoutUpdates, this, [this](const QString&) {
         _heldPages.forgetUnknown();
-        platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+        platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     });
     connect(&pageService.events(), &services::PageEvents::roomStates, this,
             [this](const models::NotifySignalBroadcasted& page) {
                 platform::startUnawaited(_onRoomState(page), QStringLiteral("Rooms page"));
             });
-    refreshViewSwitch();
-    refresh();
+    _refreshViewSwitch();
+    _refresh();
     platform::startUnawaited(_loadCardPrefs(), QStringLiteral("Rooms preferences"));
-    platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+    platform::startUnawaited(load(), QStringLiteral("Rooms load"));
 }
 
 widgets::FloorPlanView* RoomsScreen::planViewWidget() const { return _planWidget.data(); }
@@ -138,7 +148,7 @@ RoomsScreen::~RoomsScreen() {
     if (_sheet) _sheet->close();
 }
 
-bool RoomsScreen::roleCan(int capability) const {
+bool RoomsScreen::_roleCan(int capability) const {
     return _account && widgets::roleCan(*_account, models::Capability(capability));
 }
 
@@ -199,10 +209,10 @@ services::FloorPeopleContext RoomsScreen::_peopleContext() {
     context.onLocalPresence = [self](const models::Presence& presence) {
         if (!self) return;
         self->_people = models::withPresence(self->_people, presence);
-        self->refresh();
+        self->_refresh();
     };
     context.setRoomState = [self](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
-        return whenRoomsScreenAlive(self, [room, state](RoomsScreen& s) { return s._setState(room, state); });
+        return whenRoomsScreenAlive(self, [room, state](RoomsScreen& s) { return s.setState(room, state); });
     };
     context.patientButtons = _patientButtons();
     return context;
@@ -216,12 +226,12 @@ QCoro::Task<void> RoomsScreen::_loadCardPrefs() {
     if (!self) co_return;
     _showLastPage = showLast;
     _planView = planView;
-    refreshViewSwitch();
-    refresh();
-    if (_planView) co_await _loadPlan();
+    _refreshViewSwitch();
+    _refresh();
+    if (_planView) co_await loadPlan();
 }
 
-QCoro::Task<void> RoomsScreen::_load() {
+QCoro::Task<void> RoomsScreen::load() {
     QPointer<RoomsScreen> self(this);
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
@@ -235,7 +245,7 @@ QCoro::Task<void> RoomsScreen::_load() {
     const QList<models::RoomStateButton> cached = _roomStateStore.cachedList();
     if (!cached.isEmpty()) _stateButtons = cached;
     _loading = false;
-    refresh();
+    _refresh();
     const models::RoomStateConfig config = co_await page->settingsLayouts().roomStateConfig();
     if (!self || !page || generation != _loadGeneration) co_return;
     _roomStateChannel = config.channel();
@@ -246,28 +256,28 @@ QCoro::Task<void> RoomsScreen::_load() {
     if (linked) {
         const QList<models::StatusList> lists = co_await page->settingsLayouts().statusLists();
         if (!self || generation != _loadGeneration) co_return;
-        adoptStatusLists(lists);
+        _adoptStatusLists(lists);
     }
-    if (_planView) co_await _loadPlan();
+    if (_planView) co_await loadPlan();
     if (!self || generation != _loadGeneration) co_return;
     if (!config.buttons().isEmpty()) {
         const platform::PrefStatus cachedNow = _roomStateStore.setCachedList(config.buttons());
         (void)cachedNow;
         _stateButtons = config.buttons();
     }
-    refresh();
-    replayHeldPages();
+    _refresh();
+    _replayHeldPages();
     emit loaded();
 }
 
-void RoomsScreen::adoptStatusLists(const QList<models::StatusList>& lists) {
+void RoomsScreen::_adoptStatusLists(const QList<models::StatusList>& lists) {
     _statusLists = lists;
     // The account's word for a patient (Client, Guest, …) is its patient list's
     // name; the cards and the plan say it wherever they would say "Patient".
     models::setPersonNounOverride(models::personNounFromListName(models::patientListNameFrom(lists)));
 }
 
-QCoro::Task<void> RoomsScreen::_loadPlan() {
+QCoro::Task<void> RoomsScreen::loadPlan() {
     QPointer<RoomsScreen> self(this);
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
@@ -279,7 +289,7 @@ QCoro::Task<void> RoomsScreen::_loadPlan() {
     _planReadable = plan.has_value();
     // A save that ended after the read began holds a newer plan than the answer.
     if (plan && !_planSaver.savedSince(mark)) _plan = *plan;
-    refresh();
+    _refresh();
 }
 
 QString RoomsScreen::bodyName() const {
@@ -293,11 +303,11 @@ QString RoomsScreen::bodyName() const {
 
 QString RoomsScreen::messageText() const { return _message->text(); }
 
-void RoomsScreen::refreshViewSwitch() {
+void RoomsScreen::_refreshViewSwitch() {
     _viewSwitch->setLabel(_planView ? QStringLiteral("Cards") : QStringLiteral("Floor Plan"));
 }
 
-void RoomsScreen::refresh() {
+void RoomsScreen::_refresh() {
     if (_loading) {
         _body->setCurrentIndex(0);
         return;
@@ -328,10 +338,10 @@ void RoomsScreen::refresh() {
             return;
         }
         if (!_planWidget) {
-            _planWidget = new widgets::FloorPlanView(planInputs(), planEnv(), _planHost);
+            _planWidget = new widgets::FloorPlanView(_planInputs(), _planEnv(), _planHost);
             _planHost->layout()->addWidget(_planWidget);
         } else {
-            _planWidget->setData(planInputs());
+            _planWidget->setData(_planInputs());
         }
         _body->setCurrentWidget(_planHost);
         return;
@@ -358,7 +368,7 @@ void RoomsScreen::refresh() {
     _body->setCurrentWidget(_cards);
 }
 
-widgets::FloorPlanViewEnv RoomsScreen::planEnv() {
+widgets::FloorPlanViewEnv RoomsScreen::_planEnv() {
     widgets::PlanViewEnvDeps env;
     env.prefs = &_prefs;
     env.photoDraft = _photoDraft;
@@ -369,7 +379,7 @@ widgets::FloorPlanViewEnv RoomsScreen::planEnv() {
     return widgets::planViewEnv(std::move(env));
 }
 
-void RoomsScreen::_openPicker(const QString& room) {
+void RoomsScreen::openPicker(const QString& room) {
     if (_sheet) _sheet->close();
     const QList<models::RoomStateButton> states = _buttonsFor(room);
     QWidget* window = this->window();
@@ -381,11 +391,11 @@ void RoomsScreen::_openPicker(const QString& room) {
     connect(picker, &RoomsPicker::chosen, this, [self, sheet, room](const models::RoomStateButton& state) {
         if (sheet) sheet->close();
         if (self && widgets::isRouteShown(self))
-            platform::startUnawaited(self->_setState(room, state), QStringLiteral("Room state"));
+            platform::startUnawaited(self->setState(room, state), QStringLiteral("Room state"));
     });
 }
 
-QCoro::Task<void> RoomsScreen::_setState(QString name, models::RoomStateButton state) {
+QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton state) {
     QPointer<RoomsScreen> self(this);
     QPointer<services::SignalRPageService> page = _pageService;
     // Stored here before it is shown or announced.
@@ -393,7 +403,7 @@ QCoro::Task<void> RoomsScreen::_setState(QString name, models::RoomStateButton s
     (void)stored;
     const models::Timestamp now = models::Timestamp::now();
     _roomStates.insert(name, models::RoomStateEntry(now, state.id(), state.label()));
-    refresh();
+    _refresh();
     bool announced = false;
     if (page)
         announced =
@@ -422,16 +432,16 @@ QCoro::Task<void> RoomsScreen::_onRoomState(models::NotifySignalBroadcasted page
             *presence, shown == _people.cend() ? std::nullopt : std::optional<models::Presence>(*shown));
         if (!taken || !taken.value()) co_return;
         _people = models::withPresence(_people, *presence);
-        refresh();
+        _refresh();
         co_return;
     }
-    if (!models::stateOfStatusSignal(page) || applyStatusPage(page)) co_return;
+    if (!models::stateOfStatusSignal(page) || _applyStatusPage(page)) co_return;
     // A room this computer does not know yet, as when it was just renamed
     // elsewhere: held, and the rooms are read again to place it.
-    if (_heldPages.hold(page)) platform::startUnawaited(_load(), QStringLiteral("Rooms load"));
+    if (_heldPages.hold(page)) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
 }
 
-bool RoomsScreen::applyStatusPage(const models::NotifySignalBroadcasted& page) {
+bool RoomsScreen::_applyStatusPage(const models::NotifySignalBroadcasted& page) {
     const std::optional<QString> room = models::roomOfStatusSignal(page, _shownRooms + _staffNames());
     const auto state = models::stateOfStatusSignal(page);
     if (!room || !state) return false;
@@ -439,26 +449,26 @@ bool RoomsScreen::applyStatusPage(const models::NotifySignalBroadcasted& page) {
     const platform::PrefStatus stored = _roomStateStore.setRoomState(*room, state->first, state->second, at);
     (void)stored;
     _roomStates.insert(*room, models::RoomStateEntry(at, state->first, state->second));
-    refresh();
+    _refresh();
     return true;
 }
 
-void RoomsScreen::replayHeldPages() {
-    _heldPages.replay([this](const models::NotifySignalBroadcasted& page) { return applyStatusPage(page); });
+void RoomsScreen::_replayHeldPages() {
+    _heldPages.replay([this](const models::NotifySignalBroadcasted& page) { return _applyStatusPage(page); });
 }
 
-QCoro::Task<void> RoomsScreen::_togglePlanView() {
+QCoro::Task<void> RoomsScreen::togglePlanView() {
     QPointer<RoomsScreen> self(this);
     _planView = !_planView;
-    refreshViewSwitch();
-    refresh();
+    _refreshViewSwitch();
+    _refresh();
     services::MainScreenStore store(_prefs);
     const services::MainScreenStore::Status written = co_await store.setRoomsFloorPlanView(_planView);
     (void)written;
-    if (self && _planView) co_await _loadPlan();
+    if (self && _planView) co_await loadPlan();
 }
 
-void RoomsScreen::_switchSurface(int index) {
+void RoomsScreen::switchSurface(int index) {
     if (index == widgets::SurfaceTabs::kRoomsSurface || !_makeBoard) return;
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!navigator || !navigator->isCurrent(this)) return;
@@ -489,6 +499,276 @@ void RoomsScreen::_say(const QString& text) {
 void RoomsScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
+}
+
+// Room management: the operations the floor plan is given behind the role gates. They
+// run one at a time, each writing from the layout the account holds when its turn comes,
+// so none overwrites another.
+
+QCoro::Task<std::optional<models::Layout>> RoomsScreen::_freshLayout() {
+    QPointer<services::SignalRPageService> page = _pageService;
+    std::optional<models::Layout> layout;
+    if (page) layout = co_await page->layouts().mainLayout();
+    co_return layout;
+}
+
+QCoro::Task<bool> RoomsScreen::_writeSets(QString layoutId, QList<models::LayoutItemSet> sets) {
+    QPointer<services::SignalRPageService> page = _pageService;
+    if (!page) co_return false;
+    const bool written = co_await page->layouts().replaceLayoutItemSets(layoutId, std::move(sets));
+    if (written && page) page->layouts().announceLayoutChanged(layoutId);
+    co_return written;
+}
+
+QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
+    QPointer<RoomsScreen> self(this);
+    _plan = plan;
+    _refresh();
+    // Through the saver: whole plans in order, never an older one over a newer one.
+    const bool saved = co_await _planSaver.save(std::move(plan));
+    if (!saved && self && widgets::isRouteShown(this))
+        _say(QStringLiteral(
+            "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
+}
+
+QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
+    QPointer<RoomsScreen> self(this);
+    name = name.trimmed();
+    if (name.isEmpty()) co_return false;
+    const platform::TaskChain::Turn turn = co_await _operations.enter();
+    if (!self) co_return false;
+    std::optional<models::Layout> layout = co_await _freshLayout();
+    if (!self) co_return false;
+    if (!layout) layout = _layout;
+    if (!layout) co_return false;
+    const models::LayoutPurposes purposes = models::LayoutPurposes::infer(layout->itemSets(), _roomColumnIndex());
+    const int column = purposes.mainColumnOf(models::ButtonPurpose::where);
+    if (column < 0 || column >= layout->itemSets().size()) co_return false;
+    if (allButtonValues(*layout).contains(name)) {
+        _say(QStringLiteral("There is already a button called ") + name + QStringLiteral("."));
+        co_return false;
+    }
+    QList<models::LayoutItemSet> sets = layout->itemSets();
+    const models::LayoutItemSet old = sets.at(column);
+    models::LayoutItem added(name, old.items().size(), QStringLiteral("none"), QString());
+    if (purposes.defaultFor(column) != models::ButtonPurpose::where)
+        added = added.withPurpose(models::ButtonPurpose::where);
+    QList<models::LayoutItem> items = old.items();
+    items << added;
+    sets[column] =
+        models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
+    const bool written = co_await _writeSets(layout->layoutId(), sets);
+    if (!self) co_return false;
+    if (!written) {
+        _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
+        co_return false;
+    }
+    _layout = layoutWithSets(*layout, sets);
+    platform::startUnawaited(load(), QStringLiteral("Rooms load"));
+    emit operationFinished();
+    co_return true;
+}
+
+QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
+    QPointer<RoomsScreen> self(this);
+    newName = newName.trimmed();
+    if (newName.isEmpty() || newName == oldName.trimmed()) co_return;
+    const platform::TaskChain::Turn turn = co_await _operations.enter();
+    if (!self) co_return;
+    std::optional<models::Layout> layout = co_await _freshLayout();
+    if (!self) co_return;
+    if (!layout) layout = _layout;
+    if (!layout) co_return;
+    if (allButtonValues(*layout).contains(newName)) {
+        _say(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
+        co_return;
+    }
+    // The plan cannot take a name one of its elements has: the buttons would be
+    // renamed and the plan not, leaving the room off it for good.
+    if (const std::optional<models::FloorElement> taken = _plan.byName(newName)) {
+        _say(QStringLiteral("There is already ") +
+             (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) + QStringLiteral(" called ") +
+             newName + QStringLiteral(" on the floor plan."));
+        co_return;
+    }
+    const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
+        *layout, _roomColumnIndex(), models::ButtonPurpose::where, oldName, [&newName](const models::LayoutItem& was) {
+            return models::LayoutItem(newName, was.sortOrder(), was.sound(), was.tag());
+        });
+    if (!renamed) co_return;
+    const QList<models::LayoutItemSet> sets = *renamed;
+    QPointer<services::SignalRPageService> page = _pageService;
+    const bool written = co_await _writeSets(layout->layoutId(), sets);
+    if (!self) co_return;
+    if (!written) {
+        _say(QStringLiteral("Could not rename ") + oldName + QStringLiteral(" on the account."));
+        co_return;
+    }
+    _layout = layoutWithSets(*layout, sets);
+    // The room's state goes with it, with its time and its timer, here and to the others.
+    if (_roomStates.contains(oldName)) {
+        const models::RoomStateEntry entry = *_roomStates.find(oldName);
+        const QString stateId = entry.wireId();
+        const platform::PrefStatus stored = _roomStateStore.setRoomState(newName, stateId, entry.label(), entry.at());
+        (void)stored;
+        _roomStates.insert(newName, models::RoomStateEntry(entry.at(), stateId, entry.label()));
+        const QList<models::RoomStateButton> buttons = _buttonsFor(newName);
+        bool alerts = false;
+        for (const models::RoomStateButton& button : buttons)
+            if (button.id() == entry.stateId()) alerts = button.alerts();
+        if (page) {
+            // The others date the page by its sending, so they are given what is
+            // left of a running timer: it ends there when it ends here.
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            const QString sentId = renamedRoomWireId(entry, buttons, page->netNow());
+            const bool told =
+                co_await page->broadcastRoomState(_roomStateChannel, newName, sentId, entry.label(), alerts);
+            (void)told;
+        }
+        if (!self) co_return;
+    }
+    // Everybody in it moves too, announced like any move.
+    const QList<models::Presence> people = _people.values();
+    for (const models::Presence& person : people) {
+        if (person.gone() || person.room() != std::optional<QString>(oldName)) continue;
+        // Held here: the move goes on if the screen goes meanwhile.
+        const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
+        const bool moved = co_await floor->move(_peopleContext(), person, newName);
+        if (!self) co_return;
+        if (!moved)
+            _say(QStringLiteral("Saved here, but other screens were not told where ") + person.display() +
+                 QStringLiteral(" is."));
+    }
+    co_await _savePlan(_plan.renamed(oldName, newName));
+    if (!self) co_return;
+    co_await load();
+    if (self) emit operationFinished();
+}
+
+QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listId) {
+    QPointer<RoomsScreen> self(this);
+    const platform::TaskChain::Turn turn = co_await _operations.enter();
+    if (!self) co_return;
+    std::optional<models::Layout> layout = co_await _freshLayout();
+    if (!self) co_return;
+    if (!layout) layout = _layout;
+    if (!layout) co_return;
+    // Written even when every such button was linked already.
+    const std::optional<QList<models::LayoutItemSet>> sets = withButtonsOf(
+        *layout, _roomColumnIndex(), models::ButtonPurpose::who, staffName, [&listId](const models::LayoutItem& was) {
+            if (models::statusListIdOf(was) == listId) return was;
+            return models::LayoutItem(was.value(), was.sortOrder(), was.sound(),
+                                      models::tagWithStatusListId(was.tag(), listId));
+        });
+    if (!sets) co_return;
+    const bool written = co_await _writeSets(layout->layoutId(), *sets);
+    if (!self) co_return;
+    if (!written) {
+        _say(QStringLiteral("Could not save the status words for ") + staffName + QStringLiteral("."));
+        co_return;
+    }
+    co_await load();
+}
+
+QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) {
+    QPointer<RoomsScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    if (!page) co_return false;
+    const platform::TaskChain::Turn turn = co_await _operations.enter();
+    if (!self || !page) co_return false;
+    const bool set = co_await services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
+    if (set && self) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
+    co_return set;
+}
+
+QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
+    QPointer<RoomsScreen> self(this);
+    QPointer<services::SignalRPageService> page = _pageService;
+    QList<models::RoomStateButton> states = _stateButtons;
+    if (states.isEmpty()) states = models::defaultRoomStatesFor(ui::AppThemeLookup::of(this).pack());
+    QList<models::StatusList> lists;
+    if (page) lists = co_await page->settingsLayouts().statusLists();
+    if (self) _adoptStatusLists(lists);
+    QList<models::StatusList> all = models::allStatusLists(states, lists);
+    co_return all;
+}
+
+widgets::FloorViewInputs RoomsScreen::_planInputs() {
+    QPointer<RoomsScreen> self(this);
+    widgets::FloorViewInputs in;
+    in.plan = _plan;
+    in.roomNames = _shownRooms;
+    in.staffNames = _staffNames();
+    in.roomStates = _roomStates;
+    in.stateButtonsFor = [self](const QString& name) {
+        return self ? self->_buttonsFor(name) : QList<models::RoomStateButton>{};
+    };
+    in.people = _people;
+    in.onSavePlan = [self](models::FloorPlan plan) {
+        return whenRoomsScreenAlive(self, [plan](RoomsScreen& s) { return s._savePlan(plan); });
+    };
+    in.onMovePerson = [self](models::Presence person, std::optional<QString> room) {
+        return whenRoomsScreenAlive(self, [person, room](RoomsScreen& s) {
+            return s._afterSend(s._floorPeople->move(s._peopleContext(), person, room), person, s._floorPeople);
+        });
+    };
+    in.onCheckout = [self](models::Presence person) {
+        return whenRoomsScreenAlive(self, [person](RoomsScreen& s) {
+            return s._afterSend(s._floorPeople->checkout(s._peopleContext(), person), person, s._floorPeople);
+        });
+    };
+    in.onLabel = [self](models::Presence person, QString text) {
+        return whenRoomsScreenAlive(self, [person, text](RoomsScreen& s) {
+            return s._afterSend(s._floorPeople->label(s._peopleContext(), person, text), person, s._floorPeople);
+        });
+    };
+    in.onNextNumber = [self] {
+        return whenRoomsScreenAlive(self, [](RoomsScreen& s) {
+            return s._afterSend(s._floorPeople->nextNumber(s._peopleContext()), std::nullopt, s._floorPeople);
+        });
+    };
+    if (_roleCan(int(models::Capability::resetNumbers)))
+        in.onNewDay = [self] {
+            return whenRoomsScreenAlive(self, [](RoomsScreen& s) {
+                return s._afterSend(s._floorPeople->resetNumbers(s._peopleContext()), std::nullopt, s._floorPeople);
+            });
+        };
+    in.patientButtons = _patientButtons();
+    in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
+        return whenRoomsScreenAlive(self, [person, state](RoomsScreen& s) {
+            return s._afterSend(s._floorPeople->setPersonState(s._peopleContext(), person, state), person,
+                                s._floorPeople);
+        });
+    };
+    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
+    in.loadStatusLists = [self]() -> QCoro::Task<QList<models::StatusList>> {
+        if (!self) return []() -> QCoro::Task<QList<models::StatusList>> { co_return {}; }();
+        return self->_allStatusLists();
+    };
+    in.onAssignStaffList = [self](QString staff, QString list) {
+        return whenRoomsScreenAlive(self, [staff, list](RoomsScreen& s) { return s._assignStaffList(staff, list); });
+    };
+    in.staffListOf = [self](const QString& name) { return self ? self->_listByRoom().value(name) : QString(); };
+    in.onSetRoomState = [self](QString name, models::RoomStateButton state) {
+        return whenRoomsScreenAlive(self, [name, state](RoomsScreen& s) { return s.setState(name, state); });
+    };
+    if (_roleCan(int(models::Capability::editRooms))) {
+        in.onRenameRoom = [self](QString oldName, QString newName) {
+            return whenRoomsScreenAlive(self,
+                                        [oldName, newName](RoomsScreen& s) { return s.renameRoom(oldName, newName); });
+        };
+        in.onCreateRoom = [self](QString name) -> QCoro::Task<bool> {
+            if (!self) return falseAnswer();
+            return self->createRoom(std::move(name));
+        };
+        in.setRoomButtons = [self](QStringList rooms, bool replace) -> QCoro::Task<bool> {
+            if (!self) return falseAnswer();
+            return self->_setRoomButtons(std::move(rooms), replace);
+        };
+    }
+    // No design edits over a plan that could not be read.
+    in.canDesign = _planReadable && _roleCan(int(models::Capability::designFloor));
+    return in;
 }
 
 }  // namespace corvane::screens

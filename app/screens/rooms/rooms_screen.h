@@ -80,26 +80,15 @@ public:
     QString bodyName() const;
     QString messageText() const;
 
-    QCoro::Task<void> _load();
-    QCoro::Task<void> _loadCardPrefs();
-    QCoro::Task<void> _loadPlan();
-    void _openPicker(const QString& room);
-    QCoro::Task<void> _setState(QString name, models::RoomStateButton state);
-    QCoro::Task<void> _onRoomState(models::NotifySignalBroadcasted page);
-    QCoro::Task<void> _togglePlanView();
-    void _switchSurface(int index);
-    QList<models::RoomStateButton> _buttonsFor(const QString& name) const;
-    QStringList _staffNames() const;
-    QMap<QString, QString> _listByRoom() const;
-    services::FloorPeopleContext _peopleContext();
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadPlan();
+    void openPicker(const QString& room);
+    QCoro::Task<void> setState(QString name, models::RoomStateButton state);
+    QCoro::Task<void> togglePlanView();
+    void switchSurface(int index);
 
-    // Room management, handed to the plan behind the role gates.
-    QCoro::Task<void> _savePlan(models::FloorPlan plan);
-    QCoro::Task<bool> _createRoom(QString name);
-    QCoro::Task<void> _renameRoom(QString oldName, QString newName);
-    QCoro::Task<void> _assignStaffList(QString staffName, QString listId);
-    QCoro::Task<bool> _setRoomButtons(QStringList rooms, bool replace);
-    QCoro::Task<QList<models::StatusList>> _allStatusLists();
+    QCoro::Task<bool> createRoom(QString name);
+    QCoro::Task<void> renameRoom(QString oldName, QString newName);
 
 signals:
     // A load applied its result (older loads that finish later apply nothing).
@@ -111,27 +100,38 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QCoro::Task<void> _loadCardPrefs();
+    QCoro::Task<void> _onRoomState(models::NotifySignalBroadcasted page);
+    QList<models::RoomStateButton> _buttonsFor(const QString& name) const;
+    QStringList _staffNames() const;
+    QMap<QString, QString> _listByRoom() const;
+    services::FloorPeopleContext _peopleContext();
+    // Room management, handed to the plan behind the role gates.
+    QCoro::Task<void> _savePlan(models::FloorPlan plan);
+    QCoro::Task<void> _assignStaffList(QString staffName, QString listId);
+    QCoro::Task<bool> _setRoomButtons(QStringList rooms, bool replace);
+    QCoro::Task<QList<models::StatusList>> _allStatusLists();
     int _roomColumnIndex() const;
     QStringList _columnNames() const;
     QList<models::RoomStateButton> _patientButtons() const;
-    widgets::FloorViewInputs planInputs();
-    widgets::FloorPlanViewEnv planEnv();
-    bool roleCan(int capability) const;
-    void refresh();
-    void refreshViewSwitch();
+    widgets::FloorViewInputs _planInputs();
+    widgets::FloorPlanViewEnv _planEnv();
+    bool _roleCan(int capability) const;
+    void _refresh();
+    void _refreshViewSwitch();
     void _say(const QString& text);
     // Keeps the account's status lists and takes its word for a patient from them.
-    void adoptStatusLists(const QList<models::StatusList>& lists);
+    void _adoptStatusLists(const QList<models::StatusList>& lists);
     // Stores and shows a room-state page; false when it names no room shown here.
-    bool applyStatusPage(const models::NotifySignalBroadcasted& page);
+    bool _applyStatusPage(const models::NotifySignalBroadcasted& page);
     // Matches the held pages against the rooms just read; the rest are dropped.
-    void replayHeldPages();
+    void _replayHeldPages();
     QCoro::Task<void> _afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
                                  std::shared_ptr<services::FloorPeople> keep);
     // The layout as the account holds it now, for an operation about to write it.
-    QCoro::Task<std::optional<models::Layout>> freshLayout();
+    QCoro::Task<std::optional<models::Layout>> _freshLayout();
     // Replaces the layout's columns and announces the change; whether it was written.
-    QCoro::Task<bool> writeSets(QString layoutId, QList<models::LayoutItemSet> sets);
+    QCoro::Task<bool> _writeSets(QString layoutId, QList<models::LayoutItemSet> sets);
 
     QPointer<services::SignalRPageService> _pageService;
     QPointer<services::SignalStore> _signalStore;

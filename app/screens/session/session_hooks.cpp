@@ -9,58 +9,58 @@
 
 namespace corvane::screens {
 
-void SessionHookState::_sendToPeers(const models::NotifySignalBroadcasted& signal) const {
-    if (_transport) _transport->sendToPeers(signal);
+void SessionHookState::sendToPeers(const models::NotifySignalBroadcasted& signal) const {
+    if (transport) transport->sendToPeers(signal);
 }
 
-void SessionHookState::_sendAckToPeers(const models::NotifySignalAcknowledged& ack) const {
-    if (_transport) _transport->sendAckToPeers(ack);
+void SessionHookState::sendAckToPeers(const models::NotifySignalAcknowledged& ack) const {
+    if (transport) transport->sendAckToPeers(ack);
 }
 
-void SessionHookState::_deliverFromLan(const models::NotifySignalBroadcasted& signal) const {
-    if (!_coordinator) {
+void SessionHookState::deliverFromLan(const models::NotifySignalBroadcasted& signal) const {
+    if (!coordinator) {
         qCInfo(lcSession).noquote() << _tag + QStringLiteral(" LAN signal dropped: no coordinator yet signalId=") +
                                            signal.signalId();
         return;
     }
-    _coordinator->deliverSignal(signal);
+    coordinator->deliverSignal(signal);
 }
 
-void SessionHookState::_deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const {
-    if (!_coordinator) {
+void SessionHookState::deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const {
+    if (!coordinator) {
         qCInfo(lcSession).noquote() << _tag + QStringLiteral(" LAN ack dropped: no coordinator yet signalId=") +
                                            ack.signalId();
         return;
     }
-    _coordinator->deliverAck(ack);
+    coordinator->deliverAck(ack);
 }
 
-QString SessionHookState::_accountIdNow() const {
-    if (!_pageService) return QString();
-    const services::Session& session = _pageService->session();
+QString SessionHookState::accountIdNow() const {
+    if (!pageService) return QString();
+    const services::Session& session = pageService->session();
     if (session.serverAccountId && !session.serverAccountId->isEmpty()) return *session.serverAccountId;
     return session.accountId.value_or(QString());
 }
 
-QSet<QString> SessionHookState::_selectionNow() const {
-    if (!_pageService) return {};
-    return _pageService->session().selectionSet();
+QSet<QString> SessionHookState::selectionNow() const {
+    if (!pageService) return {};
+    return pageService->session().selectionSet();
 }
 
-std::optional<QString> SessionHookState::_emergencyChannelIdNow() const {
-    if (!_pageService) return std::nullopt;
-    return _pageService->session().emergencyChannelId;
+std::optional<QString> SessionHookState::emergencyChannelIdNow() const {
+    if (!pageService) return std::nullopt;
+    return pageService->session().emergencyChannelId;
 }
 
 SessionHooks SessionHooks::bind(const std::shared_ptr<SessionHookState>& state) {
     SessionHooks hooks;
-    hooks.sendToPeers = [state](const models::NotifySignalBroadcasted& s) { state->_sendToPeers(s); };
-    hooks.sendAckToPeers = [state](const models::NotifySignalAcknowledged& a) { state->_sendAckToPeers(a); };
-    hooks.deliverFromLan = [state](const models::NotifySignalBroadcasted& s) { state->_deliverFromLan(s); };
-    hooks.deliverAckFromLan = [state](const models::NotifySignalAcknowledged& a) { state->_deliverAckFromLan(a); };
-    hooks.accountIdNow = [state] { return state->_accountIdNow(); };
-    hooks.selectionNow = [state] { return state->_selectionNow(); };
-    hooks.emergencyChannelIdNow = [state] { return state->_emergencyChannelIdNow(); };
+    hooks.sendToPeers = [state](const models::NotifySignalBroadcasted& s) { state->sendToPeers(s); };
+    hooks.sendAckToPeers = [state](const models::NotifySignalAcknowledged& a) { state->sendAckToPeers(a); };
+    hooks.deliverFromLan = [state](const models::NotifySignalBroadcasted& s) { state->deliverFromLan(s); };
+    hooks.deliverAckFromLan = [state](const models::NotifySignalAcknowledged& a) { state->deliverAckFromLan(a); };
+    hooks.accountIdNow = [state] { return state->accountIdNow(); };
+    hooks.selectionNow = [state] { return state->selectionNow(); };
+    hooks.emergencyChannelIdNow = [state] { return state->emergencyChannelIdNow(); };
     return hooks;
 }
 

@@ -32,17 +32,17 @@ public:
 
     // The coordinator and page service of the newest set, and the started transport.
     // Weak: the set's owner (the screen, then the main screen) decides their lifetime.
-    QPointer<services::DeliveryCoordinator> _coordinator;
-    QPointer<services::SignalRPageService> _pageService;
-    QPointer<services::LanTransport> _transport;
+    QPointer<services::DeliveryCoordinator> coordinator;
+    QPointer<services::SignalRPageService> pageService;
+    QPointer<services::LanTransport> transport;
 
-    void _sendToPeers(const models::NotifySignalBroadcasted& signal) const;
-    void _sendAckToPeers(const models::NotifySignalAcknowledged& ack) const;
-    void _deliverFromLan(const models::NotifySignalBroadcasted& signal) const;
-    void _deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const;
-    QString _accountIdNow() const;
-    QSet<QString> _selectionNow() const;
-    std::optional<QString> _emergencyChannelIdNow() const;
+    void sendToPeers(const models::NotifySignalBroadcasted& signal) const;
+    void sendAckToPeers(const models::NotifySignalAcknowledged& ack) const;
+    void deliverFromLan(const models::NotifySignalBroadcasted& signal) const;
+    void deliverAckFromLan(const models::NotifySignalAcknowledged& ack) const;
+    QString accountIdNow() const;
+    QSet<QString> selectionNow() const;
+    std::optional<QString> emergencyChannelIdNow() const;
 
 private:
     QString _tag;

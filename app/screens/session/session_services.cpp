@@ -97,8 +97,8 @@ std::unique_ptr<SessionServices> buildSessionServices(const SessionEnvironment& 
     const SessionHooks hooks = SessionHooks::bind(state);
     coordinatorPtr->onSendToPeers = hooks.sendToPeers;
     coordinatorPtr->onSendAckToPeers = hooks.sendAckToPeers;
-    state->_coordinator = coordinatorPtr;
-    state->_pageService = set->pageService.get();
+    state->coordinator = coordinatorPtr;
+    state->pageService = set->pageService.get();
 
     const QPointer<services::SignalRPageService> pageService = set->pageService.get();
     set->signalStore = std::make_unique<services::SignalStore>(coordinatorPtr, [pageService] {
@@ -158,13 +158,13 @@ QCoro::Task<std::unique_ptr<services::LanTransport>> startSessionTransport(
     services::DeviceStore devices(*env.prefs);
     services::LanStartContext context;
     context.deviceStore = &devices;
-    context.keyStore.emplace(*env.credentials, env.prefs, *env.lanRing, state->_accountIdNow());
+    context.keyStore.emplace(*env.credentials, env.prefs, *env.lanRing, state->accountIdNow());
     if (env.lanOptions) context.options = *env.lanOptions;
     const SessionHooks hooks = SessionHooks::bind(state);
     std::unique_ptr<services::LanTransport> transport = co_await services::startLanTransport(
         hooks.accountIdNow, settings, hooks.deliverFromLan, hooks.deliverAckFromLan, hooks.emergencyChannelIdNow,
         hooks.selectionNow, std::move(context));
-    state->_transport = transport.get();
+    state->transport = transport.get();
     co_return std::move(transport);
 }
 

@@ -102,7 +102,7 @@ QList<ActivityRecorder::Event> ActivityRecorder::queued() const {
 
 void ActivityRecorder::start() {
     if (_disposed) return;
-    load();
+    _load();
     if (_cancelFirst || _cancelPeriodic) return;
     // Both armed now, so uploads fall at 60 s, 300 s, 600 s... after this moment.
     _cancelFirst = _timers->start(kFirstFlush, false, [this] {
@@ -119,9 +119,9 @@ void ActivityRecorder::onPage(const models::NotifySignalBroadcasted& signal) {
     const QString id = idOf(*event);
     // The same page by both paths, or again after its upload.
     if (_queue.contains(id) || _sent.contains(id)) return;
-    append(id, std::move(*event));
-    trim();
-    save();
+    _append(id, std::move(*event));
+    _trim();
+    _save();
 }
 
 void ActivityRecorder::onAck(const models::NotifySignalAcknowledged& ack) {
@@ -131,19 +131,19 @@ void ActivityRecorder::onAck(const models::NotifySignalAcknowledged& ack) {
     const qint64 now = _clock();
     if (auto it = _queue.find(id); it != _queue.end()) {
         if (!hasAck(*it)) (*it)["ack"] = now;  // the first acknowledgement wins
-        save();
+        _save();
         return;
     }
     // Too old to take an acknowledgement, even when no upload pruned it yet.
-    pruneSent(now);
+    _pruneSent(now);
     const auto sent = _sent.find(id);
     if (sent == _sent.end()) return;
     Event copy = *sent;
     _sent.erase(sent);
     _sentOrder.removeOne(id);
     copy["ack"] = now;
-    append(id, std::move(copy));
-    save();
+    _append(id, std::move(copy));
+    _save();
 }
 
 QCoro::Task<void> ActivityRecorder::flush() {
@@ -181,7 +181,7 @@ QCoro::Task<void> ActivityRecorder::flush() {
                 _queue.insert(id, std::move(kept));
                 continue;
             }
-            removeQueued(id);
+            _removeQueued(id);
             if (!hasAck(sentCopy)) {
                 Event copy = sentCopy;
                 copy["sentAt"] = now;
@@ -191,9 +191,9 @@ QCoro::Task<void> ActivityRecorder::flush() {
                 while (_sentOrder.size() > kSentCap) _sent.remove(_sentOrder.takeFirst());
             }
         }
-        pruneSent(now);
+        _pruneSent(now);
     }
-    save();
+    _save();
     _flushing = false;
 }
 
@@ -213,20 +213,20 @@ void ActivityRecorder::dispose() {
     _subscriptions.clear();
 }
 
-void ActivityRecorder::append(const QString& id, Event event) {
+void ActivityRecorder::_append(const QString& id, Event event) {
     if (!_queue.contains(id)) _order << id;
     _queue.insert(id, std::move(event));
 }
 
-void ActivityRecorder::removeQueued(const QString& id) {
+void ActivityRecorder::_removeQueued(const QString& id) {
     if (_queue.remove(id) > 0) _order.removeOne(id);
 }
 
-void ActivityRecorder::trim() {
+void ActivityRecorder::_trim() {
     while (_order.size() > kQueueCap) _queue.remove(_order.takeFirst());
 }
 
-void ActivityRecorder::pruneSent(qint64 nowMs) {
+void ActivityRecorder::_pruneSent(qint64 nowMs) {
     const qint64 oldest = nowMs - std::chrono::duration_cast<std::chrono::milliseconds>(kSentKeep).count();
     for (auto it = _sentOrder.begin(); it != _sentOrder.end();) {
         if (sentAtOf(_sent.value(*it)) < oldest) {
@@ -238,7 +238,7 @@ void ActivityRecorder::pruneSent(qint64 nowMs) {
     }
 }
 
-void ActivityRecorder::load() {
+void ActivityRecorder::_load() {
     if (_loaded) return;
     _loaded = true;
     const auto read = _prefs.readText(QString::fromLatin1(kQueueKey));
@@ -272,13 +272,13 @@ void ActivityRecorder::load() {
     if (skipped > 0)
         qCWarning(lcActivity).noquote()
             << QStringLiteral("[Activity] skipped %1 unreadable stored events").arg(skipped);
-    trim();
+    _trim();
 }
 
-void ActivityRecorder::save() {
+void ActivityRecorder::_save() {
     if (_disposed) return;
     // A save before start would replace the stored queue with the few events since construction.
-    load();
+    _load();
     const QString key = QString::fromLatin1(kQueueKey);
     if (_order.isEmpty()) {
         if (const auto removed = _prefs.remove(key); !removed.ok())

@@ -83,12 +83,12 @@ public slots:
     void onAck(const corvane::models::NotifySignalAcknowledged& ack);
 
 private:
-    void load();
-    void save();
-    void trim();
-    void append(const QString& id, Event event);
-    void removeQueued(const QString& id);
-    void pruneSent(qint64 nowMs);
+    void _load();
+    void _save();
+    void _trim();
+    void _append(const QString& id, Event event);
+    void _removeQueued(const QString& id);
+    void _pruneSent(qint64 nowMs);
 
     platform::PreferenceStore& _prefs;
     Post _post;

@@ -14,7 +14,7 @@ void AlertRepeat::start(const QString& signalId) {
     if (signalId.isEmpty()) return;
     _signalId = signalId;
     _left = kRepeats;
-    _stop = _timers->start(kInterval, true, [this] { tick(); });
+    _stop = _timers->start(kInterval, true, [this] { _tick(); });
 }
 
 void AlertRepeat::cancel() {
@@ -23,7 +23,7 @@ void AlertRepeat::cancel() {
     _signalId.clear();
 }
 
-void AlertRepeat::tick() {
+void AlertRepeat::_tick() {
     const QString id = _signalId;
     if (id.isEmpty() || _left <= 0 || !_stillSounds || !_stillSounds(id)) {
         cancel();

@@ -42,7 +42,7 @@ signals:
     void repeatDue(const QString& signalId);
 
 private:
-    void tick();
+    void _tick();
 
     StillSounds _stillSounds;
     std::shared_ptr<platform::TimerSource> _timers;

@@ -40,7 +40,7 @@ AudioPrimer::AudioPrimer(platform::AlertPlayer& player, std::chrono::millisecond
 
 AudioPrimer::~AudioPrimer() { dispose(); }
 
-QCoro::Task<void> AudioPrimer::probe() {
+QCoro::Task<void> AudioPrimer::_probe() {
     _player.setLooping(false);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> playing = _player.play(kProbeAsset);
@@ -49,7 +49,7 @@ QCoro::Task<void> AudioPrimer::probe() {
 
 QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chrono::milliseconds> timeout) {
     if (_disposed || _state == AudioPrimerState::unlocked || _state == AudioPrimerState::priming) co_return;
-    setState(AudioPrimerState::priming);
+    _setState(AudioPrimerState::priming);
 
     const auto race = std::make_shared<ProbeRace>();
     _race = race;
@@ -63,7 +63,7 @@ QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chro
         race->deadline().start(_deadline);
     }
     const QPointer<AudioPrimer> self(this);
-    runProbe(probe(), race);
+    runProbe(_probe(), race);
     if (race->open()) co_await qCoro(race.get(), &ProbeRace::closed);
 
     // The race is over whatever its outcome. Disposal closes it, also from the
@@ -73,19 +73,19 @@ QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chro
     if (_race == race) _race.reset();
     const std::exception_ptr failure = race->failure();
     if (!failure) {
-        if (_state == AudioPrimerState::priming) setState(AudioPrimerState::unlocked);
+        if (_state == AudioPrimerState::priming) _setState(AudioPrimerState::unlocked);
         co_return;
     }
     const AlertErrorText e = describeAlertError(failure);
     qCWarning(lcPrimer).noquote() << QStringLiteral("Corvane: audio primer failed (fromGesture=%1, %2): %3")
                                          .arg(fromGesture ? QStringLiteral("true") : QStringLiteral("false"), e.type,
                                               e.message);
-    if (_state == AudioPrimerState::priming) setState(AudioPrimerState::locked);
+    if (_state == AudioPrimerState::priming) _setState(AudioPrimerState::locked);
 }
 
-void AudioPrimer::noteAlertSucceeded() { setState(AudioPrimerState::unlocked); }
+void AudioPrimer::noteAlertSucceeded() { _setState(AudioPrimerState::unlocked); }
 
-void AudioPrimer::noteAlertFailed() { setState(AudioPrimerState::locked); }
+void AudioPrimer::noteAlertFailed() { _setState(AudioPrimerState::locked); }
 
 void AudioPrimer::dispose() {
     if (_disposed) return;
@@ -96,7 +96,7 @@ void AudioPrimer::dispose() {
     }
 }
 
-void AudioPrimer::setState(AudioPrimerState state) {
+void AudioPrimer::_setState(AudioPrimerState state) {
     if (_disposed || _state == state) return;
     _state = state;
     emit changed();

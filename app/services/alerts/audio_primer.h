@@ -67,8 +67,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> probe();
-    void setState(AudioPrimerState state);
+    QCoro::Task<void> _probe();
+    void _setState(AudioPrimerState state);
 
     platform::AlertPlayer& _player;
     std::chrono::milliseconds _deadline;

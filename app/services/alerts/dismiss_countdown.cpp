@@ -20,26 +20,26 @@ void DismissCountdown::start(std::chrono::milliseconds length) {
     cancel();
     _length = length.count() > 0 ? length : kDefaultLength;
     _startedAtMs = _nowMs();
-    setProgress(0.0);
-    _stop = _timers->start(kTick, true, [this] { tick(); });
+    _setProgress(0.0);
+    _stop = _timers->start(kTick, true, [this] { _tick(); });
 }
 
 void DismissCountdown::cancel() {
     if (_stop) std::exchange(_stop, {})();
     _startedAtMs.reset();
-    setProgress(0.0);
+    _setProgress(0.0);
 }
 
-void DismissCountdown::tick() {
+void DismissCountdown::_tick() {
     if (!_startedAtMs) return;
     const double elapsed = double(_nowMs() - *_startedAtMs);
-    setProgress(std::clamp(elapsed / double(_length.count()), 0.0, 1.0));
+    _setProgress(std::clamp(elapsed / double(_length.count()), 0.0, 1.0));
     if (_progress < 1.0) return;
     cancel();
     emit finished();
 }
 
-void DismissCountdown::setProgress(double progress) {
+void DismissCountdown::_setProgress(double progress) {
     if (progress == _progress) return;
     _progress = progress;
     emit progressChanged(progress);

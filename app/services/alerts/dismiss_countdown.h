@@ -42,8 +42,8 @@ signals:
     void finished();
 
 private:
-    void tick();
-    void setProgress(double progress);
+    void _tick();
+    void _setProgress(double progress);
 
     std::shared_ptr<platform::TimerSource> _timers;
     std::function<qint64()> _nowMs;

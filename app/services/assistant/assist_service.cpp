@@ -49,7 +49,7 @@ QStringList AssistService::strings(const Json* value) {
     return out;
 }
 
-QCoro::Task<AssistResult<Json>> AssistService::post(QString path, Json body, std::chrono::milliseconds timeout) {
+QCoro::Task<AssistResult<Json>> AssistService::_post(QString path, Json body, std::chrono::milliseconds timeout) {
     using Result = AssistResult<Json>;
     const platform::HttpClientPtr client = _client;
     const QString base = _baseUrl;
@@ -85,7 +85,7 @@ QCoro::Task<AssistResult<HelpAnswer>> AssistService::help(QString question) {
     body["question"] = models::toUtf8(trimmed);
     const QString path = QStringLiteral("/v1/account/help");
     const std::chrono::milliseconds timeout = kHelpTimeout;
-    const AssistResult<Json> answer = co_await post(path, body, timeout);
+    const AssistResult<Json> answer = co_await _post(path, body, timeout);
     if (!answer.value) co_return Result::failFrom(answer);
     const Json* a = models::exact(*answer.value, "answer");
     if (!a || !a->is_object()) co_return Result::fail(unavailable());
@@ -120,7 +120,7 @@ QCoro::Task<AssistResult<SetupDraft>> AssistService::setupDraft(QString text, st
     }
     const QString path = QStringLiteral("/v1/account/setup-draft");
     const std::chrono::milliseconds timeout = kDraftTimeout;
-    const AssistResult<Json> answer = co_await post(path, body, timeout);
+    const AssistResult<Json> answer = co_await _post(path, body, timeout);
     if (!answer.value) co_return Result::failFrom(answer);
     const Json* draft = models::exact(*answer.value, "draft");
     if (!draft || !draft->is_object()) co_return Result::fail(QString::fromUtf8(assist_text::kNoSetup));
@@ -141,7 +141,7 @@ QCoro::Task<AssistResult<PlanDraft>> AssistService::floorPlanDraft(QByteArray pn
     // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     const QString path = QStringLiteral("/v1/account/floor-plan-draft");
     const std::chrono::milliseconds timeout = kPlanTimeout;
-    const AssistResult<Json> answer = co_await post(path, body, timeout);
+    const AssistResult<Json> answer = co_await _post(path, body, timeout);
     if (!answer.value) co_return Result::failFrom(answer);
     PlanDraft out;
     if (const Json* rooms = models::exact(*answer.value, "rooms"); rooms && rooms->is_array()) {

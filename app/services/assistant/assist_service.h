@@ -96,7 +96,7 @@ public:
     static QStringList strings(const models::Json* value);
 
 private:
-    QCoro::Task<AssistResult<models::Json>> post(QString path, models::Json body, std::chrono::milliseconds timeout);
+    QCoro::Task<AssistResult<models::Json>> _post(QString path, models::Json body, std::chrono::milliseconds timeout);
 
     platform::HttpClientPtr _client;
     SessionLookup _session;

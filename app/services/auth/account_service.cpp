@@ -51,13 +51,13 @@ void AccountService::dispose() {
     _client->close();
 }
 
-QUrl AccountService::endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
+QUrl AccountService::_endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
 
 QCoro::Task<bool> AccountService::fetch(std::optional<QString> accountId, QString accessToken) {
     if (_disposed || accessToken.isEmpty()) co_return false;
     const platform::LifeWatch life = _life.watch();
     const platform::JsonAnswer result =
-        co_await platform::getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
+        co_await platform::getJson(*_client, _endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
     if (!life.alive() || _disposed || !_currentAlive || !_prefsAlive) co_return false;
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] failed (%1): %2")
@@ -90,7 +90,7 @@ QCoro::Task<std::optional<QList<models::AccountChoice>>> AccountService::listAcc
     if (_disposed || accessToken.isEmpty()) co_return Answer();
     const platform::LifeWatch life = _life.watch();
     const platform::JsonAnswer result =
-        co_await platform::getJson(*_client, endpoint("/v1/me/accounts"), accessToken, _timeout);
+        co_await platform::getJson(*_client, _endpoint("/v1/me/accounts"), accessToken, _timeout);
     if (!life.alive() || _disposed) co_return Answer();
     if (!result.reached()) {
         qCWarning(lcAccount).noquote() << QStringLiteral("[Account] accounts failed (%1): %2")
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QString>> AccountService::nameOf(QString accountId, QS
     if (_disposed || accessToken.isEmpty()) co_return std::optional<QString>();
     const platform::LifeWatch life = _life.watch();
     const platform::JsonAnswer result =
-        co_await platform::getJson(*_client, endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
+        co_await platform::getJson(*_client, _endpoint("/v1/account"), accessToken, _timeout, accountHeader(accountId));
     if (!life.alive() || _disposed || result.status() != 200 || !isObject(result.json))
         co_return std::optional<QString>();
     const QString name = models::textOf(models::exact(*result.json, "name")).trimmed();

@@ -67,7 +67,7 @@ public:
     static QCoro::Task<void> clear(AccountCurrent& current, platform::PreferenceStore& prefs);
 
 private:
-    QUrl endpoint(const char* path) const;
+    QUrl _endpoint(const char* path) const;
 
     AccountCurrent& _current;
     platform::PreferenceStore& _prefs;

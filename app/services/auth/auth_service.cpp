@@ -65,21 +65,21 @@ QString AuthService::echoSafe(const QByteArray& body) {
 }
 
 QCoro::Task<SignInResult> AuthService::signIn(QString email, QString password, QString deviceId) {
-    std::optional<SignInResult> worker = co_await signInViaWorker(email, password, deviceId);
+    std::optional<SignInResult> worker = co_await _signInViaWorker(email, password, deviceId);
     if (worker) {
         qCInfo(lcSignIn).noquote() << QStringLiteral("[SignIn] path=worker role=%1 account=%2")
                                           .arg(models::RoleLabel::name(worker->role),
                                                worker->accountUid.value_or(QStringLiteral("-")));
         co_return std::move(*worker);
     }
-    SignInResult broker = co_await signInViaBroker(email, password);
+    SignInResult broker = co_await _signInViaBroker(email, password);
     qCInfo(lcSignIn).noquote()
         << QStringLiteral("[SignIn] path=broker account=%1").arg(broker.accountUid.value_or(QStringLiteral("-")));
     co_return broker;
 }
 
-QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString email, QString password,
-                                                                      QString deviceId) {
+QCoro::Task<std::optional<SignInResult>> AuthService::_signInViaWorker(QString email, QString password,
+                                                                       QString deviceId) {
     const QString typedEmail = email.trimmed();
     Json body = Json::object();
     body["email"] = models::toUtf8(typedEmail);
@@ -135,7 +135,7 @@ QCoro::Task<std::optional<SignInResult>> AuthService::signInViaWorker(QString em
     co_return out;
 }
 
-QCoro::Task<SignInResult> AuthService::signInViaBroker(QString email, QString password) {
+QCoro::Task<SignInResult> AuthService::_signInViaBroker(QString email, QString password) {
     const QString typedEmail = email.trimmed();
     Json body = Json::object();
     body["Email"] = models::toUtf8(typedEmail);

@@ -85,8 +85,8 @@ public:
     static QString echoSafe(const QByteArray& body);
 
 private:
-    QCoro::Task<std::optional<SignInResult>> signInViaWorker(QString email, QString password, QString deviceId);
-    QCoro::Task<SignInResult> signInViaBroker(QString email, QString password);
+    QCoro::Task<std::optional<SignInResult>> _signInViaWorker(QString email, QString password, QString deviceId);
+    QCoro::Task<SignInResult> _signInViaBroker(QString email, QString password);
 
     QString _brokerUrl;
     QString _workerUrl;

@@ -48,12 +48,12 @@ TokenRefresher::TokenRefresher(platform::CredentialStore& credentials, platform:
 
 TokenRefresher::~TokenRefresher() { _life.end(); }
 
-platform::HttpClientPtr TokenRefresher::makeClient() const {
+platform::HttpClientPtr TokenRefresher::_makeClient() const {
     if (_clientFactory) return _clientFactory();
     return std::make_shared<platform::NetTimeClient>(_netTime);
 }
 
-QUrl TokenRefresher::endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
+QUrl TokenRefresher::_endpoint(const char* path) const { return QUrl(_baseUrl + QString::fromLatin1(path)); }
 
 bool TokenRefresher::isDue(const QString& token, const QDateTime& now) {
     const auto exp = models::JwtClaims::read(token).expSeconds();
@@ -66,7 +66,7 @@ bool TokenRefresher::isDue(const QString& token, const QDateTime& now) {
     return left < std::chrono::seconds(kRefreshWindow).count();
 }
 
-bool TokenRefresher::inBackOff() const {
+bool TokenRefresher::_inBackOff() const {
     if (!_lastFailure) return false;
     // A clock set back since the failure ends the back-off instead of
     // stretching it until the clock catches up (the token may expire by then).
@@ -74,7 +74,7 @@ bool TokenRefresher::inBackOff() const {
     return since >= 0 && since < std::chrono::milliseconds(kBackOff).count();
 }
 
-void TokenRefresher::setCurrent(const QString& token) {
+void TokenRefresher::_setCurrent(const QString& token) {
     _current = token;
     emit currentChanged(token);
 }
@@ -99,27 +99,27 @@ QCoro::Task<void> TokenRefresher::load() {
 // ---- refresh ----
 
 QCoro::Task<std::optional<QString>> TokenRefresher::ensureFresh(bool force) {
-    return _refreshFlight.join([this, force] { return refreshRun(force); });
+    return _refreshFlight.join([this, force] { return _refreshRun(force); });
 }
 
-QCoro::Task<std::optional<QString>> TokenRefresher::refreshRun(bool force) {
+QCoro::Task<std::optional<QString>> TokenRefresher::_refreshRun(bool force) {
     const platform::LifeWatch life = _life.watch();
-    const std::optional<StoredSession> session = co_await readSession();
+    const std::optional<StoredSession> session = co_await _readSession();
     if (!life.alive() || !session) co_return std::nullopt;
     _canRefresh = session->refresh.has_value();
     if (!session->jwt || !session->refresh) co_return session->jwt;
     const QString jwt = *session->jwt;
     const QString refresh = *session->refresh;
     if (!force && !isDue(jwt, _clock())) co_return jwt;
-    if (inBackOff()) co_return jwt;
+    if (_inBackOff()) co_return jwt;
 
-    platform::JsonAnswer answer = co_await sendRefresh(refresh);
+    platform::JsonAnswer answer = co_await _sendRefresh(refresh);
     if (!life.alive()) co_return jwt;
-    std::optional<QString> current = co_await applyRefresh(std::move(answer), jwt, refresh);
+    std::optional<QString> current = co_await _applyRefresh(std::move(answer), jwt, refresh);
     co_return current;
 }
 
-QCoro::Task<std::optional<TokenRefresher::StoredSession>> TokenRefresher::readSession() {
+QCoro::Task<std::optional<TokenRefresher::StoredSession>> TokenRefresher::_readSession() {
     const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     const auto jwtRead = co_await store.jwt();
@@ -138,18 +138,18 @@ QCoro::Task<std::optional<TokenRefresher::StoredSession>> TokenRefresher::readSe
     co_return StoredSession{jwtRead.value(), refreshRead.value()};
 }
 
-QCoro::Task<platform::JsonAnswer> TokenRefresher::sendRefresh(QString refreshToken) {
+QCoro::Task<platform::JsonAnswer> TokenRefresher::_sendRefresh(QString refreshToken) {
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(refreshToken);
-    platform::HttpClientPtr client = makeClient();
-    platform::JsonAnswer answer = co_await platform::postJson(*client, endpoint("/v1/token/refresh"),
+    platform::HttpClientPtr client = _makeClient();
+    platform::JsonAnswer answer = co_await platform::postJson(*client, _endpoint("/v1/token/refresh"),
                                                               platform::jsonBytes(body), QString(), kRefreshTimeout);
     client->close();
     co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonAnswer answer, QString jwt,
-                                                                 QString refresh) {
+QCoro::Task<std::optional<QString>> TokenRefresher::_applyRefresh(platform::JsonAnswer answer, QString jwt,
+                                                                  QString refresh) {
     const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     // The session changed while we waited: a newer one must not be overwritten.
@@ -200,7 +200,7 @@ QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonA
         _lastFailure.reset();
     }
     _canRefresh = true;
-    setCurrent(pair->access);
+    _setCurrent(pair->access);
     qCInfo(lcToken).noquote() << QStringLiteral("[Token] refreshed (expires %1)").arg(expText(pair->access));
     co_return pair->access;
 }
@@ -208,20 +208,20 @@ QCoro::Task<std::optional<QString>> TokenRefresher::applyRefresh(platform::JsonA
 // ---- exchange ----
 
 QCoro::Task<void> TokenRefresher::exchangeIfNeeded(QString deviceId) {
-    return _exchangeFlight.join([this, deviceId] { return exchangeRun(deviceId); });
+    return _exchangeFlight.join([this, deviceId] { return _exchangeRun(deviceId); });
 }
 
-QCoro::Task<void> TokenRefresher::exchangeRun(QString deviceId) {
+QCoro::Task<void> TokenRefresher::_exchangeRun(QString deviceId) {
     const platform::LifeWatch life = _life.watch();
-    const std::optional<QString> due = co_await readExchangeToken();
+    const std::optional<QString> due = co_await _readExchangeToken();
     if (!life.alive() || !due) co_return;
     const QString jwt = *due;
-    platform::JsonAnswer answer = co_await sendExchange(jwt, deviceId);
+    platform::JsonAnswer answer = co_await _sendExchange(jwt, deviceId);
     if (!life.alive()) co_return;
-    co_await applyExchange(std::move(answer), jwt);
+    co_await _applyExchange(std::move(answer), jwt);
 }
 
-QCoro::Task<std::optional<QString>> TokenRefresher::readExchangeToken() {
+QCoro::Task<std::optional<QString>> TokenRefresher::_readExchangeToken() {
     const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     const auto jwtRead = co_await store.jwt();
@@ -235,21 +235,21 @@ QCoro::Task<std::optional<QString>> TokenRefresher::readExchangeToken() {
     const models::JwtClaims claims = models::JwtClaims::read(jwt);
     if (claims.text("iss").value_or(QString()) == _baseUrl && !claims.isTrue("corv:legacy")) co_return std::nullopt;
     if (claims.isExpired(_clock().toSecsSinceEpoch())) co_return std::nullopt;
-    if (inBackOff()) co_return std::nullopt;
+    if (_inBackOff()) co_return std::nullopt;
     co_return jwt;
 }
 
-QCoro::Task<platform::JsonAnswer> TokenRefresher::sendExchange(QString jwt, QString deviceId) {
+QCoro::Task<platform::JsonAnswer> TokenRefresher::_sendExchange(QString jwt, QString deviceId) {
     Json body = Json::object();
     if (!deviceId.isEmpty()) body["deviceId"] = models::toUtf8(deviceId);
-    platform::HttpClientPtr client = makeClient();
-    platform::JsonAnswer answer = co_await platform::postJson(*client, endpoint("/v1/token/exchange"),
+    platform::HttpClientPtr client = _makeClient();
+    platform::JsonAnswer answer = co_await platform::postJson(*client, _endpoint("/v1/token/exchange"),
                                                               platform::jsonBytes(body), jwt, kRefreshTimeout);
     client->close();
     co_return answer;
 }
 
-QCoro::Task<void> TokenRefresher::applyExchange(platform::JsonAnswer answer, QString jwt) {
+QCoro::Task<void> TokenRefresher::_applyExchange(platform::JsonAnswer answer, QString jwt) {
     const platform::LifeWatch life = _life.watch();
     TokenStore store(_credentials, _prefs);
     const auto nowJwt = co_await store.jwt();
@@ -290,7 +290,7 @@ QCoro::Task<void> TokenRefresher::applyExchange(platform::JsonAnswer answer, QSt
     }
     _canRefresh = true;
     _lastFailure.reset();
-    setCurrent(pair->access);
+    _setCurrent(pair->access);
     qCInfo(lcToken).noquote() << QStringLiteral(
                                      "[Token] exchanged the provider token for a Worker session (expires %1)")
                                      .arg(expText(pair->access));
@@ -302,9 +302,9 @@ QCoro::Task<void> TokenRefresher::revoke(std::optional<QString> refreshToken) {
     if (!refreshToken || refreshToken->isEmpty()) co_return;
     Json body = Json::object();
     body["refreshToken"] = models::toUtf8(*refreshToken);
-    platform::HttpClientPtr client = makeClient();
+    platform::HttpClientPtr client = _makeClient();
     const platform::JsonAnswer result =
-        co_await platform::postJson(*client, endpoint("/v1/token/revoke"), platform::jsonBytes(body), QString(),
+        co_await platform::postJson(*client, _endpoint("/v1/token/revoke"), platform::jsonBytes(body), QString(),
                                     kRevokeTimeout, platform::JsonHeaderSet::contentTypeOnly);
     client->close();
     if (!result.reached()) {

@@ -75,19 +75,19 @@ private:
     };
 
     // Each run reads the store, sends one request, and applies the answer.
-    QCoro::Task<std::optional<QString>> refreshRun(bool force);
-    QCoro::Task<std::optional<StoredSession>> readSession();
-    QCoro::Task<platform::JsonAnswer> sendRefresh(QString refreshToken);
-    QCoro::Task<std::optional<QString>> applyRefresh(platform::JsonAnswer answer, QString jwt, QString refresh);
-    QCoro::Task<void> exchangeRun(QString deviceId);
+    QCoro::Task<std::optional<QString>> _refreshRun(bool force);
+    QCoro::Task<std::optional<StoredSession>> _readSession();
+    QCoro::Task<platform::JsonAnswer> _sendRefresh(QString refreshToken);
+    QCoro::Task<std::optional<QString>> _applyRefresh(platform::JsonAnswer answer, QString jwt, QString refresh);
+    QCoro::Task<void> _exchangeRun(QString deviceId);
     // The token to trade when an exchange is due.
-    QCoro::Task<std::optional<QString>> readExchangeToken();
-    QCoro::Task<platform::JsonAnswer> sendExchange(QString jwt, QString deviceId);
-    QCoro::Task<void> applyExchange(platform::JsonAnswer answer, QString jwt);
-    bool inBackOff() const;
-    void setCurrent(const QString& token);
-    platform::HttpClientPtr makeClient() const;
-    QUrl endpoint(const char* path) const;
+    QCoro::Task<std::optional<QString>> _readExchangeToken();
+    QCoro::Task<platform::JsonAnswer> _sendExchange(QString jwt, QString deviceId);
+    QCoro::Task<void> _applyExchange(platform::JsonAnswer answer, QString jwt);
+    bool _inBackOff() const;
+    void _setCurrent(const QString& token);
+    platform::HttpClientPtr _makeClient() const;
+    QUrl _endpoint(const char* path) const;
 
     platform::CredentialStore& _credentials;
     platform::PreferenceStore& _prefs;

@@ -16,7 +16,7 @@ platform::PreferenceError failure(const QString& what) { return platform::Prefer
 TokenStore::TokenStore(platform::CredentialStore& credentials, platform::PreferenceStore& prefs)
     : _credentials(credentials), _prefs(prefs) {}
 
-QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::readToken(QString key) {
+QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::_readToken(QString key) {
     const platform::CredentialRead read = co_await _credentials.read(key);
     if (!read.ok()) co_return failure(QStringLiteral("CredentialStoreUnreadable: ") + read.errorKind);
 
@@ -50,7 +50,7 @@ QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::readToken(QString k
     co_return std::optional<QString>(token);
 }
 
-QCoro::Task<TokenStatus> TokenStore::removeToken(QString key) {
+QCoro::Task<TokenStatus> TokenStore::_removeToken(QString key) {
     if (!co_await _credentials.remove(key)) co_return failure(QStringLiteral("CredentialStoreWriteFailed"));
     // A stale copy in the preference store would come back through the move on the next read.
     const auto removed = _prefs.remove(key);
@@ -59,12 +59,12 @@ QCoro::Task<TokenStatus> TokenStore::removeToken(QString key) {
 }
 
 QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::jwt() {
-    auto result = co_await readToken(QString::fromLatin1(kJwtKey));
+    auto result = co_await _readToken(QString::fromLatin1(kJwtKey));
     co_return result;
 }
 
 QCoro::Task<TokenResult<std::optional<QString>>> TokenStore::refreshToken() {
-    auto result = co_await readToken(QString::fromLatin1(kRefreshKey));
+    auto result = co_await _readToken(QString::fromLatin1(kRefreshKey));
     co_return result;
 }
 
@@ -83,12 +83,12 @@ QCoro::Task<TokenStatus> TokenStore::setSession(QString jwt, std::optional<QStri
         if (!removed) co_return failure(QStringLiteral("PreferenceStoreError: ") + removed.error().message);
         co_return TokenStatus();
     }
-    auto status = co_await removeToken(refreshKey);
+    auto status = co_await _removeToken(refreshKey);
     co_return status;
 }
 
 QCoro::Task<TokenStatus> TokenStore::dropRefreshToken() {
-    auto status = co_await removeToken(QString::fromLatin1(kRefreshKey));
+    auto status = co_await _removeToken(QString::fromLatin1(kRefreshKey));
     co_return status;
 }
 
@@ -105,9 +105,9 @@ QCoro::Task<TokenStatus> TokenStore::markExchangeSettled() {
 }
 
 QCoro::Task<TokenStatus> TokenStore::clear() {
-    auto jwtStatus = co_await removeToken(QString::fromLatin1(kJwtKey));
+    auto jwtStatus = co_await _removeToken(QString::fromLatin1(kJwtKey));
     if (!jwtStatus) co_return jwtStatus;
-    auto refreshStatus = co_await removeToken(QString::fromLatin1(kRefreshKey));
+    auto refreshStatus = co_await _removeToken(QString::fromLatin1(kRefreshKey));
     if (!refreshStatus) co_return refreshStatus;
     const auto settled = _prefs.remove(QString::fromLatin1(kExchangeSettledKey));
     if (!settled) co_return failure(QStringLiteral("PreferenceStoreError: ") + settled.error().message);

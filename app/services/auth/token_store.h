@@ -41,8 +41,8 @@ public:
     QCoro::Task<TokenStatus> clear();
 
 private:
-    QCoro::Task<TokenResult<std::optional<QString>>> readToken(QString key);
-    QCoro::Task<TokenStatus> removeToken(QString key);
+    QCoro::Task<TokenResult<std::optional<QString>>> _readToken(QString key);
+    QCoro::Task<TokenStatus> _removeToken(QString key);
 
     platform::CredentialStore& _credentials;
     platform::PreferenceStore& _prefs;

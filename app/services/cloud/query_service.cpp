@@ -15,8 +15,8 @@ using models::toUtf8;
 QueryService::QueryService(const QUrl& apiBase, platform::HttpClientPtr client, BackendRefusal* refusal)
     : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/query")))), _client(std::move(client)), _refusal(refusal) {}
 
-QCoro::Task<QueryService::Reply> QueryService::exchange(const char* operation, Json message, QString accessToken,
-                                                        int expected) {
+QCoro::Task<QueryService::Reply> QueryService::_exchange(const char* operation, Json message, QString accessToken,
+                                                         int expected) {
     const platform::JsonAnswer result =
         co_await platform::postJson(*_client, _endpoint, platform::jsonBytes(message), accessToken, kTimeout);
     const bool layouts = qstrcmp(operation, "queryLayouts") == 0;
@@ -49,8 +49,8 @@ QCoro::Task<QueryService::Reply> QueryService::exchange(const char* operation, J
     co_return reply;
 }
 
-QCoro::Task<std::optional<Json>> QueryService::post(const char* operation, Json message, QString accessToken) {
-    const Reply reply = co_await exchange(operation, std::move(message), accessToken);
+QCoro::Task<std::optional<Json>> QueryService::_post(const char* operation, Json message, QString accessToken) {
+    const Reply reply = co_await _exchange(operation, std::move(message), accessToken);
     std::optional<Json> decoded = reply.json;
     co_return decoded;
 }
@@ -65,7 +65,7 @@ QCoro::Task<LayoutRead> QueryService::queryLayoutChecked(QString accessToken, QS
     Json message = Json::object();
     message["MessageName"] = "QueryLayout";
     message["AggregateId"] = toUtf8(layoutId);
-    const Reply reply = co_await exchange("queryLayout", std::move(message), accessToken, kLayoutNotFound);
+    const Reply reply = co_await _exchange("queryLayout", std::move(message), accessToken, kLayoutNotFound);
     if (reply.status == kLayoutNotFound) co_return LayoutRead::none();
     if (!reply.json || !reply.json->is_object()) co_return LayoutRead::unreached();
     models::Layout layout = models::Layout::fromJson(*reply.json);
@@ -77,7 +77,7 @@ QCoro::Task<QList<models::Layout>> QueryService::queryLayouts(QString accountId,
     Json message = Json::object();
     message["MessageName"] = "QueryLayouts";
     message["AccountId"] = toUtf8(accountId);
-    const auto answer = co_await post("queryLayouts", std::move(message), accessToken);
+    const auto answer = co_await _post("queryLayouts", std::move(message), accessToken);
     QList<models::Layout> layouts;
     const Json* items = answer ? ci(*answer, "Items") : nullptr;
     if (!items || !items->is_array()) co_return layouts;
@@ -94,7 +94,7 @@ QCoro::Task<QList<models::ChannelItem>> QueryService::channelItems(QString accou
     Json message = Json::object();
     message["MessageName"] = "QueryChannelList";
     message["AccountId"] = toUtf8(accountId);
-    const auto answer = co_await post("channelItems", std::move(message), accessToken);
+    const auto answer = co_await _post("channelItems", std::move(message), accessToken);
     QList<models::ChannelItem> channels;
     if (!answer || !answer->is_object()) co_return channels;
     if (const Json* items = ci(*answer, "Items"); items && items->is_array()) {
@@ -118,7 +118,7 @@ QCoro::Task<QList<models::SeededSignal>> QueryService::querySignalList(QString a
     message["ChannelId"] = toUtf8(channelId);
     message["NumberOfLastSignals"] = numberOfSignals;
     message["SinceCurrentTimeInSeconds"] = 0;
-    const auto answer = co_await post("querySignalList", std::move(message), accessToken);
+    const auto answer = co_await _post("querySignalList", std::move(message), accessToken);
     if (!answer) co_return QList<models::SeededSignal>{};
     QList<models::SeededSignal> items = models::parseSignalListItems(*answer);
     qCInfo(lcQuery).noquote() << QStringLiteral("[QueryService] querySignalList -> %1 items").arg(items.size());
@@ -132,7 +132,7 @@ QCoro::Task<QString> QueryService::deviceName(QString accountId, QString deviceI
     message["DeviceId"] = toUtf8(deviceId);
     message["AccountId"] = toUtf8(accountId);
     message["TenantId"] = toUtf8(tenant);
-    const auto answer = co_await post("deviceName", std::move(message), accessToken);
+    const auto answer = co_await _post("deviceName", std::move(message), accessToken);
     if (!answer || !answer->is_object()) co_return QString();
     co_return textOf(ci(*answer, "Name"));
 }
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<DevicePreferences>> QueryService::device(QString accou
     message["DeviceId"] = toUtf8(deviceId);
     message["AccountId"] = toUtf8(accountId);
     message["TenantId"] = toUtf8(tenant);
-    const auto answer = co_await post("device", std::move(message), accessToken);
+    const auto answer = co_await _post("device", std::move(message), accessToken);
     if (!answer || !answer->is_object()) co_return std::nullopt;
     if (textOf(ci(*answer, "DeviceId")).isEmpty()) {
         qCInfo(lcQuery).noquote() << "[QueryService] device -> no row for that identity";

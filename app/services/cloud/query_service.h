@@ -63,9 +63,9 @@ private:
         int status = 0;
         std::optional<models::Json> json;
     };
-    QCoro::Task<Reply> exchange(const char* operation, models::Json message, QString accessToken, int expected = 0);
+    QCoro::Task<Reply> _exchange(const char* operation, models::Json message, QString accessToken, int expected = 0);
     // The decoded answer of a 200, or nothing (with the console line written).
-    QCoro::Task<std::optional<models::Json>> post(const char* operation, models::Json message, QString accessToken);
+    QCoro::Task<std::optional<models::Json>> _post(const char* operation, models::Json message, QString accessToken);
 
     QUrl _endpoint;
     platform::HttpClientPtr _client;

@@ -32,7 +32,7 @@ ReconnectHealth::ReconnectHealth(Clock clock, Random random, TimerFactory timers
     }
 }
 
-ReconnectHealth::~ReconnectHealth() { cancelOutageTimer(); }
+ReconnectHealth::~ReconnectHealth() { _stopOutageTimer(); }
 
 int ReconnectHealth::episodeStarted() {
     const QDateTime now = _clock();
@@ -50,16 +50,16 @@ int ReconnectHealth::episodeStarted() {
     _episodes.append(now);
     while (_episodes.size() > kEpisodeMemory) _episodes.removeFirst();
 
-    cancelOutageTimer();
+    _stopOutageTimer();
     if (!_disposed) {
         _cancelOutageTimer =
-            _timers(std::chrono::duration_cast<std::chrono::milliseconds>(kLongOutage), [this] { markLongOutage(); });
+            _timers(std::chrono::duration_cast<std::chrono::milliseconds>(kLongOutage), [this] { _markLongOutage(); });
     }
     if (_level != before) emit levelChanged(_level);
     return _level;
 }
 
-void ReconnectHealth::markLongOutage() {
+void ReconnectHealth::_markLongOutage() {
     _cancelOutageTimer = nullptr;
     if (_longOutage) return;
     _longOutage = true;
@@ -68,7 +68,7 @@ void ReconnectHealth::markLongOutage() {
 
 void ReconnectHealth::connectSucceeded() {
     _lastConnectAt = _clock();
-    cancelOutageTimer();
+    _stopOutageTimer();
     if (_longOutage) {
         _longOutage = false;
         emit longOutageChanged(false);
@@ -97,7 +97,7 @@ std::optional<qint64> ReconnectHealth::currentUptimeMs() const {
     return _lastConnectAt->msecsTo(_clock());
 }
 
-void ReconnectHealth::cancelOutageTimer() {
+void ReconnectHealth::_stopOutageTimer() {
     if (_cancelOutageTimer) {
         auto cancel = std::move(_cancelOutageTimer);
         _cancelOutageTimer = nullptr;
@@ -106,7 +106,7 @@ void ReconnectHealth::cancelOutageTimer() {
 }
 
 void ReconnectHealth::dispose() {
-    cancelOutageTimer();
+    _stopOutageTimer();
     _disposed = true;
     disconnect(this, &ReconnectHealth::levelChanged, nullptr, nullptr);
     disconnect(this, &ReconnectHealth::longOutageChanged, nullptr, nullptr);

@@ -51,8 +51,8 @@ signals:
     void longOutageChanged(bool longOutage);
 
 private:
-    void markLongOutage();
-    void cancelOutageTimer();
+    void _markLongOutage();
+    void _stopOutageTimer();
 
     Clock _clock;
     Random _random;

@@ -19,13 +19,13 @@ using models::NotifySignalBroadcasted;
 RecentIdWindow::RecentIdWindow(int capacity, std::chrono::milliseconds keepFor, int cap, Clock clock)
     : _capacity(capacity), _keepFor(keepFor), _cap(std::max(cap, capacity)), _clock(std::move(clock)) {}
 
-std::chrono::steady_clock::time_point RecentIdWindow::now() const {
+std::chrono::steady_clock::time_point RecentIdWindow::_now() const {
     return _clock ? _clock() : std::chrono::steady_clock::now();
 }
 
 bool RecentIdWindow::seenBefore(const QString& id) {
     if (id.isEmpty()) return false;
-    const auto at = now();
+    const auto at = _now();
     // The newest ids always stay; older ones go when past their time or over the cap.
     while (static_cast<int>(_order.size()) > _capacity &&
            (static_cast<int>(_order.size()) >= _cap || at - _order.front().at > _keepFor)) {
@@ -46,7 +46,7 @@ DeliveryCoordinator::DeliveryCoordinator(QObject* parent, RecentIdWindow::Clock 
     : QObject(parent), _recentSignalIds(kWindowSize, kPageIdKeep, kPageIdCap, std::move(clock)) {}
 
 template <typename Emit>
-void DeliveryCoordinator::publishLater(Emit emitNow) {
+void DeliveryCoordinator::_publishLater(Emit emitNow) {
     ++_pending;
     QTimer::singleShot(0, this, [this, emitNow = std::move(emitNow)] {
         emitNow();
@@ -57,7 +57,7 @@ void DeliveryCoordinator::publishLater(Emit emitNow) {
 void DeliveryCoordinator::deliverSignal(const NotifySignalBroadcasted& signal) {
     if (_closed) {
         ++_droppedSignals;
-        reportDrop("signal", signal.signalId());
+        _reportDrop("signal", signal.signalId());
         return;
     }
     if (_recentSignalIds.seenBefore(signal.signalId()) && _duplicateCheck) {
@@ -71,16 +71,16 @@ void DeliveryCoordinator::deliverSignal(const NotifySignalBroadcasted& signal) {
     }
     emit signalOffered(signal.signalId(), true);
     if (models::isStatusSignal(signal)) {
-        publishLater([this, signal] { emit roomStates(signal); });
+        _publishLater([this, signal] { emit roomStates(signal); });
         if (!models::isAlertingStatusSignal(signal)) return;
     }
-    publishLater([this, signal] { emit pages(signal); });
+    _publishLater([this, signal] { emit pages(signal); });
 }
 
 void DeliveryCoordinator::deliverAck(const NotifySignalAcknowledged& ack) {
     if (_closed) {
         ++_droppedAcks;
-        reportDrop("ack", ack.signalId());
+        _reportDrop("ack", ack.signalId());
         return;
     }
     if (_recentAckIds.seenBefore(ack.signalId())) {
@@ -91,10 +91,10 @@ void DeliveryCoordinator::deliverAck(const NotifySignalAcknowledged& ack) {
                                             .arg(_duplicateAcks);
         return;
     }
-    publishLater([this, ack] { emit acks(ack); });
+    _publishLater([this, ack] { emit acks(ack); });
 }
 
-void DeliveryCoordinator::reportDrop(const char* kind, const QString& signalId) {
+void DeliveryCoordinator::_reportDrop(const char* kind, const QString& signalId) {
     qCInfo(lcDelivery).noquote()
         << QStringLiteral(
                "[DeliveryCoordinator] DROPPED %1 after dispose: signalId=%2 droppedSignals=%3 droppedAcks=%4")

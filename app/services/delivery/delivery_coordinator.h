@@ -32,7 +32,7 @@ private:
         QString id;
         std::chrono::steady_clock::time_point at;
     };
-    std::chrono::steady_clock::time_point now() const;
+    std::chrono::steady_clock::time_point _now() const;
 
     int _capacity;
     std::chrono::milliseconds _keepFor{0};
@@ -94,8 +94,8 @@ signals:
 
 private:
     template <typename Emit>
-    void publishLater(Emit emitNow);
-    void reportDrop(const char* kind, const QString& signalId);
+    void _publishLater(Emit emitNow);
+    void _reportDrop(const char* kind, const QString& signalId);
 
     bool _closed = false;
     int _pending = 0;

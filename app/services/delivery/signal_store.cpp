@@ -15,11 +15,11 @@ using models::NotifySignalBroadcasted;
 SignalStore::SignalStore(DeliveryCoordinator* coordinator, EmergencyChannelId emergencyChannelId, QObject* parent)
     : QObject(parent), _emergencyChannelId(std::move(emergencyChannelId)) {
     if (!coordinator) return;
-    _pagesSubscription = connect(coordinator, &DeliveryCoordinator::pages, this, &SignalStore::onSignal);
-    _acksSubscription = connect(coordinator, &DeliveryCoordinator::acks, this, &SignalStore::onAck);
+    _pagesSubscription = connect(coordinator, &DeliveryCoordinator::pages, this, &SignalStore::_onSignal);
+    _acksSubscription = connect(coordinator, &DeliveryCoordinator::acks, this, &SignalStore::_onAck);
 }
 
-QStringList SignalStore::file(const NotifySignalBroadcasted& signal, const QString& emergency) {
+QStringList SignalStore::_file(const NotifySignalBroadcasted& signal, const QString& emergency) {
     QStringList taken;
     if (models::isStatusSignal(signal) && !models::isAlertingStatusSignal(signal)) return taken;
     for (const QString& channelId : signal.channels()) {
@@ -38,14 +38,14 @@ QStringList SignalStore::file(const NotifySignalBroadcasted& signal, const QStri
     return taken;
 }
 
-void SignalStore::capChannel(const QString& channelId) {
+void SignalStore::_capChannel(const QString& channelId) {
     auto it = _byChannel.find(channelId);
     if (it == _byChannel.end() || it->size() <= kCapPerChannel) return;
-    for (qsizetype i = kCapPerChannel; i < it->size(); ++i) release(it->at(i).signalId());
+    for (qsizetype i = kCapPerChannel; i < it->size(); ++i) _release(it->at(i).signalId());
     it->resize(kCapPerChannel);
 }
 
-void SignalStore::release(const QString& signalId) {
+void SignalStore::_release(const QString& signalId) {
     auto held = _heldIn.find(signalId);
     if (held == _heldIn.end()) return;
     if (--*held > 0) return;
@@ -55,13 +55,13 @@ void SignalStore::release(const QString& signalId) {
     _arrivalOrder.remove(signalId);
 }
 
-void SignalStore::rememberAck(const QString& signalId, const QString& name) {
+void SignalStore::_rememberAck(const QString& signalId, const QString& name) {
     _ackedBy.insert(signalId, name);
     _ackOrder.append(signalId);
-    if (_ackedBy.size() > 2 * kAckMemory) pruneAcks();
+    if (_ackedBy.size() > 2 * kAckMemory) _pruneAcks();
 }
 
-void SignalStore::pruneAcks() {
+void SignalStore::_pruneAcks() {
     // The oldest acknowledgements of pages no longer (or never) held go first.
     QStringList kept;
     qsizetype excess = _ackedBy.size() - kAckMemory;
@@ -76,7 +76,7 @@ void SignalStore::pruneAcks() {
     _ackOrder = std::move(kept);
 }
 
-bool SignalStore::createdDescLess(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) const {
+bool SignalStore::_createdDescLess(const NotifySignalBroadcasted& a, const NotifySignalBroadcasted& b) const {
     const auto& ca = a.created();
     const auto& cb = b.created();
     if (ca && cb && *ca != *cb) return *cb < *ca;
@@ -84,17 +84,17 @@ bool SignalStore::createdDescLess(const NotifySignalBroadcasted& a, const Notify
     return _arrivalOrder.value(a.signalId(), -1) > _arrivalOrder.value(b.signalId(), -1);
 }
 
-void SignalStore::sortChannel(const QString& channelId) {
+void SignalStore::_sortChannel(const QString& channelId) {
     auto it = _byChannel.find(channelId);
     if (it == _byChannel.end()) return;
-    std::stable_sort(it->begin(), it->end(), [this](const auto& a, const auto& b) { return createdDescLess(a, b); });
+    std::stable_sort(it->begin(), it->end(), [this](const auto& a, const auto& b) { return _createdDescLess(a, b); });
 }
 
-void SignalStore::onSignal(const NotifySignalBroadcasted& signal) {
+void SignalStore::_onSignal(const NotifySignalBroadcasted& signal) {
     if (_disposed) return;
-    const QStringList taken = file(signal, _emergencyChannelId ? _emergencyChannelId() : QString());
+    const QStringList taken = _file(signal, _emergencyChannelId ? _emergencyChannelId() : QString());
     if (taken.isEmpty()) return;
-    for (const QString& channelId : taken) capChannel(channelId);
+    for (const QString& channelId : taken) _capChannel(channelId);
     emit changed();
 }
 
@@ -107,24 +107,24 @@ void SignalStore::seed(const QList<models::SeededSignal>& entries) {
         const NotifySignalBroadcasted& signal = entry.signal();
         if (signal.channels().isEmpty()) continue;
         if (!emergency.isEmpty() && signal.channels().contains(emergency)) continue;
-        const QStringList taken = file(signal, emergency);
+        const QStringList taken = _file(signal, emergency);
         for (const QString& channelId : taken) touched.insert(channelId);
         if (!taken.isEmpty()) didChange = true;
         if (entry.acknowledged() && !signal.signalId().isEmpty() && !_ackedBy.contains(signal.signalId())) {
-            rememberAck(signal.signalId(), entry.ackedBy());
+            _rememberAck(signal.signalId(), entry.ackedBy());
             didChange = true;
         }
     }
     for (const QString& channelId : std::as_const(touched)) {
-        sortChannel(channelId);
-        capChannel(channelId);
+        _sortChannel(channelId);
+        _capChannel(channelId);
     }
     if (didChange) emit changed();
 }
 
-void SignalStore::onAck(const NotifySignalAcknowledged& ack) {
+void SignalStore::_onAck(const NotifySignalAcknowledged& ack) {
     if (_disposed || ack.signalId().isEmpty() || _ackedBy.contains(ack.signalId())) return;
-    rememberAck(ack.signalId(), ack.acknowledgedFromDeviceName());
+    _rememberAck(ack.signalId(), ack.acknowledgedFromDeviceName());
     emit changed();
 }
 
@@ -139,7 +139,7 @@ QList<NotifySignalBroadcasted> SignalStore::recent(std::optional<int> limit) con
         }
     }
     std::stable_sort(result.begin(), result.end(),
-                     [this](const auto& a, const auto& b) { return createdDescLess(a, b); });
+                     [this](const auto& a, const auto& b) { return _createdDescLess(a, b); });
     if (limit && result.size() > *limit) result.resize(std::max(0, *limit));
     return result;
 }

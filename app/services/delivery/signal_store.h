@@ -52,18 +52,18 @@ signals:
     void changed();
 
 private:
-    void onSignal(const models::NotifySignalBroadcasted& signal);
-    void onAck(const models::NotifySignalAcknowledged& ack);
+    void _onSignal(const models::NotifySignalBroadcasted& signal);
+    void _onAck(const models::NotifySignalAcknowledged& ack);
     // Files a page under its channels; gives the channels that took it.
-    QStringList file(const models::NotifySignalBroadcasted& signal, const QString& emergency);
-    void capChannel(const QString& channelId);
+    QStringList _file(const models::NotifySignalBroadcasted& signal, const QString& emergency);
+    void _capChannel(const QString& channelId);
     // One channel list no longer holds the signal; forgets its arrival number
     // when none does.
-    void release(const QString& signalId);
-    void rememberAck(const QString& signalId, const QString& name);
-    void pruneAcks();
-    void sortChannel(const QString& channelId);
-    bool createdDescLess(const models::NotifySignalBroadcasted& a, const models::NotifySignalBroadcasted& b) const;
+    void _release(const QString& signalId);
+    void _rememberAck(const QString& signalId, const QString& name);
+    void _pruneAcks();
+    void _sortChannel(const QString& channelId);
+    bool _createdDescLess(const models::NotifySignalBroadcasted& a, const models::NotifySignalBroadcasted& b) const;
 
     EmergencyChannelId _emergencyChannelId;
     QHash<QString, QList<models::NotifySignalBroadcasted>> _byChannel;

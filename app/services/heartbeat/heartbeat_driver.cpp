@@ -32,14 +32,14 @@ HeartbeatDriver::~HeartbeatDriver() {
 
 void HeartbeatDriver::dispose() {
     _disposed = true;
-    stopInterval();
+    _stopInterval();
 }
 
-void HeartbeatDriver::stopInterval() {
+void HeartbeatDriver::_stopInterval() {
     if (_cancelInterval) std::exchange(_cancelInterval, nullptr)();
 }
 
-void HeartbeatDriver::log(const QString& line) const {
+void HeartbeatDriver::_log(const QString& line) const {
     if (_hooks.log)
         _hooks.log(line);
     else
@@ -48,7 +48,7 @@ void HeartbeatDriver::log(const QString& line) const {
 
 void HeartbeatDriver::onConnected() {
     if (_disposed) return;
-    stopInterval();
+    _stopInterval();
     _cancelInterval = _timers->start(kInterval, true, [this] { auto report = sendHeartbeat(); });
     auto report = sendHeartbeat();
 }
@@ -58,7 +58,7 @@ void HeartbeatDriver::onReconnected() {
     auto report = sendHeartbeat();
 }
 
-void HeartbeatDriver::onDisconnected() { stopInterval(); }
+void HeartbeatDriver::onDisconnected() { _stopInterval(); }
 
 QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     if (_disposed) co_return;
@@ -76,13 +76,13 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
     }
     const std::optional<QString> hash = hooks.selfHash ? hooks.selfHash() : std::nullopt;
     if (!token || token->isEmpty() || !hash || hash->isEmpty()) {
-        log(QStringLiteral("heartbeat skipped: identity incomplete."));
+        _log(QStringLiteral("heartbeat skipped: identity incomplete."));
         co_return;
     }
     const qint64 now = _clock();
     const qint64 spacing = std::chrono::duration_cast<std::chrono::milliseconds>(kMinSpacing).count();
     if (_lastHeartbeatAt && now - *_lastHeartbeatAt < spacing) {
-        log(QStringLiteral("heartbeat skipped: within 60s of the last."));
+        _log(QStringLiteral("heartbeat skipped: within 60s of the last."));
         co_return;
     }
     // Also when the attempt then fails: the next heartbeat is the retry.
@@ -101,7 +101,7 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         const QString name = storedName.ok() ? storedName.value().trimmed() : QString();
         const std::optional<QString> account = chosen.ok() ? chosen.value() : std::nullopt;
 
-        log(QStringLiteral("heartbeat POST (platform=%1, appVersion=%2)").arg(platformWord, version));
+        _log(QStringLiteral("heartbeat POST (platform=%1, appVersion=%2)").arg(platformWord, version));
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QString sentVersion = version.isEmpty() ? QStringLiteral("unknown") : version;
         const QString sentName = name.isEmpty() ? platformWord : name;
@@ -113,7 +113,7 @@ QCoro::Task<void> HeartbeatDriver::sendHeartbeat() {
         if (hooks.refreshAccount) hooks.refreshAccount(account, jwt);
         if (hooks.needsIssuedKey && hooks.provisionKey && hooks.needsIssuedKey()) hooks.provisionKey(account, jwt);
     } catch (const std::exception& e) {
-        log(QStringLiteral("heartbeat skipped (error): %1").arg(QString::fromUtf8(e.what())));
+        _log(QStringLiteral("heartbeat skipped (error): %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

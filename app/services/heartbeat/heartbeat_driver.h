@@ -69,8 +69,8 @@ public slots:
     void onDisconnected();
 
 private:
-    void log(const QString& line) const;
-    void stopInterval();
+    void _log(const QString& line) const;
+    void _stopInterval();
 
     HeartbeatService& _service;
     platform::PreferenceStore& _prefs;

@@ -60,10 +60,10 @@ QCoro::Task<void> HeartbeatService::send(std::optional<QString> accountId, QStri
         if (answer.status() == 401 && _onUnauthorized) _onUnauthorized();
         co_return;
     }
-    if (answer.json && answer.json->is_object()) setUpdate(AppUpdate::tryParse(*answer.json));
+    if (answer.json && answer.json->is_object()) _setUpdate(AppUpdate::tryParse(*answer.json));
 }
 
-void HeartbeatService::setUpdate(std::optional<AppUpdate> update) {
+void HeartbeatService::_setUpdate(std::optional<AppUpdate> update) {
     if (update == _update) return;
     _update = std::move(update);
     emit updateChanged();

@@ -51,7 +51,7 @@ signals:
     void updateChanged();
 
 private:
-    void setUpdate(std::optional<AppUpdate> update);
+    void _setUpdate(std::optional<AppUpdate> update);
 
     platform::HttpClientPtr _client;
     QString _baseUrl;

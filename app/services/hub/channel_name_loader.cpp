@@ -24,12 +24,12 @@ ChannelNameLoader::ChannelNameLoader(Fetch fetch, Ready ready, Invalidate invali
     : QObject(parent), _fetch(std::move(fetch)), _ready(std::move(ready)), _invalidate(std::move(invalidate)) {
     _retryTimer.setSingleShot(true);
     connect(&_retryTimer, &QTimer::timeout, this, &ChannelNameLoader::retryWaitEnded);
-    _retryDelay = [this](int attempt) { return defaultDelay(attempt); };
+    _retryDelay = [this](int attempt) { return _defaultDelay(attempt); };
 }
 
 ChannelNameLoader::~ChannelNameLoader() { _life.end(); }
 
-QCoro::Task<void> ChannelNameLoader::defaultDelay(int attempt) {
+QCoro::Task<void> ChannelNameLoader::_defaultDelay(int attempt) {
     _retryTimer.start(kWaits[static_cast<std::size_t>(std::clamp(attempt, 0, 2))]);
     co_await qCoro(this, &ChannelNameLoader::retryWaitEnded);
 }

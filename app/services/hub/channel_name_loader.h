@@ -67,7 +67,7 @@ signals:
     void retryWaitEnded();
 
 private:
-    QCoro::Task<void> defaultDelay(int attempt);
+    QCoro::Task<void> _defaultDelay(int attempt);
 
     Fetch _fetch;
     Ready _ready;

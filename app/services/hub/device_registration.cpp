@@ -45,14 +45,14 @@ QCoro::Task<void> DeviceRegistration::registerDevice() {
     const platform::LifeWatch life = _life.watch();
     do {
         _again = false;
-        co_await runRegistration();
+        co_await _runRegistration();
         if (!life.alive()) co_return;
     } while (_again);
     _running = false;
     emit finished();
 }
 
-QCoro::Task<void> DeviceRegistration::runRegistration() {
+QCoro::Task<void> DeviceRegistration::_runRegistration() {
     const platform::LifeWatch life = _life.watch();
     const QString token = _token ? _token() : QString();
     const QString device = _session.read(_session.deviceId);

@@ -56,7 +56,7 @@ signals:
     void finished();
 
 private:
-    QCoro::Task<void> runRegistration();
+    QCoro::Task<void> _runRegistration();
 
     HubSessionPort _session;
     DeviceStore& _store;

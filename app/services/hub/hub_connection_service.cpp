@@ -51,9 +51,9 @@ HubConnectionService::~HubConnectionService() {
     }
 }
 
-QDateTime HubConnectionService::now() const { return _clock(); }
+QDateTime HubConnectionService::_now() const { return _clock(); }
 
-void HubConnectionService::report(HubLinkState state) { emit stateReported(state); }
+void HubConnectionService::_report(HubLinkState state) { emit stateReported(state); }
 
 QString HubConnectionService::prepareSession(const QString& deviceId, const QString& fallbackAccount,
                                              const QString& token) {
@@ -84,7 +84,7 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
     identity.connectionId = newGuid();
     _hubAddress = hubAddressWithIdentity(_hubUrl, identity);
 
-    report(HubLinkState::connecting);
+    _report(HubLinkState::connecting);
     // The address without its query: the token and the identity stay out of every log.
     _log(QStringLiteral("Connecting to %1 (account=%2, tenant=%3, device=%4)…")
              .arg(platform::loggableHubAddress(_hubUrl), account, QString::fromLatin1(HubIdentity::kTenant), deviceId));
@@ -119,11 +119,11 @@ QCoro::Task<void> HubConnectionService::connect(QString deviceId, QString email,
         co_return;
     }
     if (failure) {
-        report(HubLinkState::failed);
+        _report(HubLinkState::failed);
         _log(QStringLiteral("CONNECT FAILED: ") + platform::exceptionText(failure));
         std::rethrow_exception(failure);
     }
-    report(HubLinkState::connected);
+    _report(HubLinkState::connected);
     _health.connectSucceeded();
     _log(QStringLiteral("CONNECTED (state=Connected). Waiting for NotifyConnectionCreated…"));
     _connectedOnce = true;
@@ -138,32 +138,32 @@ QCoro::Task<void> HubConnectionService::disconnect() {
         _hub->stop();
         _hub.reset();
     }
-    report(HubLinkState::disconnected);
+    _report(HubLinkState::disconnected);
     _log(QStringLiteral("Disconnected."));
     co_return;
 }
 
 void HubConnectionService::handleReconnecting(const QString& error) {
-    report(HubLinkState::reconnecting);
-    noteEpisode(QStringLiteral("onreconnecting: ") + (error.isEmpty() ? QStringLiteral("(no error)") : error));
+    _report(HubLinkState::reconnecting);
+    _noteEpisode(QStringLiteral("onreconnecting: ") + (error.isEmpty() ? QStringLiteral("(no error)") : error));
     checkExpiry();
 }
 
 void HubConnectionService::handleClosed(const QString& error) {
-    report(HubLinkState::disconnected);
-    noteEpisode(QStringLiteral("onclose: ") + (error.isEmpty() ? QStringLiteral("(no error)") : error));
+    _report(HubLinkState::disconnected);
+    _noteEpisode(QStringLiteral("onclose: ") + (error.isEmpty() ? QStringLiteral("(no error)") : error));
     checkExpiry();
 }
 
 void HubConnectionService::handleReconnected(const QString& connectionId) {
-    report(HubLinkState::connected);
+    _report(HubLinkState::connected);
     _health.connectSucceeded();
     _log(QStringLiteral("onreconnected: ") + connectionId);
-    reseedOnReconnect();
+    _reseedOnReconnect();
     emit reconnected(connectionId);
 }
 
-void HubConnectionService::noteEpisode(QString line) {
+void HubConnectionService::_noteEpisode(QString line) {
     const int before = _health.level();
     const int after = _health.episodeStarted();
     if (before != after)
@@ -175,7 +175,7 @@ void HubConnectionService::noteEpisode(QString line) {
 void HubConnectionService::checkExpiry() {
     if (_expiryReported) return;
     if (!_jwt || !_connectedOnce) return;
-    if (!AuthService::isExpired(*_jwt, now().toSecsSinceEpoch())) return;
+    if (!AuthService::isExpired(*_jwt, _now().toSecsSinceEpoch())) return;
     if (_refresher && _refresher->canRefresh()) {
         // The fresh token comes back through onTokenRefreshed.
         _refresher->ensureFresh(true);
@@ -192,23 +192,23 @@ void HubConnectionService::onTokenRefreshed(const QString& token) {
 }
 
 void HubConnectionService::seedFinished(bool ran) {
-    if (ran) _lastHistorySeedAt = now();
+    if (ran) _lastHistorySeedAt = _now();
     _seedInFlight = false;
 }
 
-void HubConnectionService::reseedOnReconnect() {
+void HubConnectionService::_reseedOnReconnect() {
     if (!_seedPass) return;
     if (_seedInFlight) {
         _log(QStringLiteral("reconnect re-seed skipped: a seed is already in flight."));
         return;
     }
     const qint64 cooldownMs = std::chrono::milliseconds(kReseedCooldown).count();
-    const qint64 sinceSeedMs = _lastHistorySeedAt ? _lastHistorySeedAt->msecsTo(now()) : cooldownMs;
+    const qint64 sinceSeedMs = _lastHistorySeedAt ? _lastHistorySeedAt->msecsTo(_now()) : cooldownMs;
     if (sinceSeedMs < cooldownMs) {
         // The last seed was read before the link dropped: the pages sent meanwhile are in no
         // seed yet, so one runs when the cooldown ends. Reconnects within it share that one.
         _log(QStringLiteral("reconnect re-seed deferred: within 30s cooldown."));
-        const QDateTime asked = now();
+        const QDateTime asked = _now();
         const qint64 leftMs = std::clamp<qint64>(cooldownMs - sinceSeedMs, 0, cooldownMs);
         QTimer::singleShot(std::chrono::milliseconds(leftMs), this, [this, asked] {
             if (!_hub || !_seedPass) return;
@@ -218,16 +218,16 @@ void HubConnectionService::reseedOnReconnect() {
             }
             _log(QStringLiteral("reconnect re-seed: backfilling missed history …"));
             seedStarted();
-            runReseed();
+            _runReseed();
         });
         return;
     }
     _log(QStringLiteral("reconnect re-seed: backfilling missed history …"));
     seedStarted();
-    runReseed();
+    _runReseed();
 }
 
-QCoro::Task<void> HubConnectionService::runReseed() {
+QCoro::Task<void> HubConnectionService::_runReseed() {
     const platform::LifeWatch life = _life.watch();
     const std::chrono::milliseconds jitter(_random(kReseedJitterMaxMs + 1));
     Wait wait = _wait;

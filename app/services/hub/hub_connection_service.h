@@ -104,11 +104,11 @@ signals:
     void sessionExpired();
 
 private:
-    void report(HubLinkState state);
-    void noteEpisode(QString line);
-    void reseedOnReconnect();
-    QCoro::Task<void> runReseed();
-    QDateTime now() const;
+    void _report(HubLinkState state);
+    void _noteEpisode(QString line);
+    void _reseedOnReconnect();
+    QCoro::Task<void> _runReseed();
+    QDateTime _now() const;
 
     ReconnectHealth& _health;
     std::shared_ptr<platform::NetTimeClient> _http;

@@ -76,7 +76,7 @@ void HubMessageHandler::onReceiveMessage(const Json& arguments) {
             _log(QStringLiteral("Payload is not a JSON object — skipped."));
             return;
         }
-        dispatch(textOrEmpty(*message, "MessageName"), *message);
+        _dispatch(textOrEmpty(*message, "MessageName"), *message);
     } catch (const std::exception& e) {
         _log(QStringLiteral("ERROR handling ReceiveMessage (skipped): ") + QString::fromUtf8(e.what()));
     } catch (...) {
@@ -84,7 +84,7 @@ void HubMessageHandler::onReceiveMessage(const Json& arguments) {
     }
 }
 
-void HubMessageHandler::dispatch(const QString& name, const Json& message) {
+void HubMessageHandler::_dispatch(const QString& name, const Json& message) {
     if (name == u"NotifyConnectionCreated") return handleConnectionCreated(message);
     if (name == u"NotifySignalBroadcasted") return handleBroadcast(message);
     if (name == u"NotifySignalAcknowledged") return handleAcknowledged(message);
@@ -141,10 +141,10 @@ void HubMessageHandler::handleConnectionCreated(const Json& message) {
                 "⚠️⚠️⚠️ ACCOUNT MISMATCH: we asserted Account=\"%1\" but the server says AccountId=\"%2\". "
                 "Group hashes will NOT line up — we will receive NOTHING. Fix the Account claim.")
                 .arg(asserted, ids.account));
-        setAccountMismatch(true);
+        _setAccountMismatch(true);
     } else if (!asserted.isEmpty() && asserted == ids.account) {
         _log(QStringLiteral("Account match OK (\"%1\") — group hash will line up. ✅").arg(ids.account));
-        setAccountMismatch(false);
+        _setAccountMismatch(false);
     }
     if (_registration) _registration->registerDevice();
     emit connectionCreated(ids);
@@ -220,7 +220,7 @@ std::optional<QString> HubMessageHandler::selfHash() {
     return _selfHashValue;
 }
 
-void HubMessageHandler::setAccountMismatch(bool mismatch) {
+void HubMessageHandler::_setAccountMismatch(bool mismatch) {
     if (_accountMismatch == mismatch) return;
     _accountMismatch = mismatch;
     emit accountMismatchChanged(mismatch);

@@ -89,8 +89,8 @@ signals:
     void channelCreated(const QString& channelId);
 
 private:
-    void dispatch(const QString& name, const models::Json& message);
-    void setAccountMismatch(bool mismatch);
+    void _dispatch(const QString& name, const models::Json& message);
+    void _setAccountMismatch(bool mismatch);
 
     HubSessionPort _session;
     DeliveryCoordinator& _coordinator;

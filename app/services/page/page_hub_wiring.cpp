@@ -112,25 +112,25 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
                if (!_quiet) _service.events().note(line);
            }),
       _registration(
-          sessionPort(), _store, service.telemetry(),
+          _sessionPort(), _store, service.telemetry(),
           [s = &service](Json own, int type, int application) {
               return postDeviceCommand(s, std::move(own), type, application);
           },
-          [this] { return token(); }, [s = &service](const QString& line) { s->events().note(line); }),
-      _handler(sessionPort(), service.coordinator(), &_registration,
+          [this] { return _token(); }, [s = &service](const QString& line) { s->events().note(line); }),
+      _handler(_sessionPort(), service.coordinator(), &_registration,
                [s = &service](const QString& line) { s->events().note(line); }),
       _names([this] { return _fetchChannels(); },
-             [this] { return !token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); },
+             [this] { return !_token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); },
              [this] {
                  if (_invalidateChannels) _invalidateChannels();
              }),
       _deviceNames([s = &service,
                     life = _life.watch()](QString deviceId) { return lookUpDeviceName(s, life, std::move(deviceId)); },
-                   [this] { return !token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); }) {
+                   [this] { return !_token().isEmpty() && !_service.session().envelopeAccountId().isEmpty(); }) {
     _fetchChannels = [s = &service] { return queryChannelList(s); };
     if (_env.hubTuning) _hub.setHubTuning(_env.hubTuning);
 
-    QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::forwardState);
+    QObject::connect(&_hub, &HubConnectionService::stateReported, this, &PageHubWiring::_forwardState);
     QObject::connect(&_hub, &HubConnectionService::receiveMessage, &_handler, &HubMessageHandler::onReceiveMessage);
     QObject::connect(&_hub, &HubConnectionService::sessionExpired, this,
                      [this] { _service.events().publishSessionExpired(); });
@@ -184,7 +184,7 @@ PageHubWiring::~PageHubWiring() {
     if (_activity) _activity->dispose();
 }
 
-HubSessionPort PageHubWiring::sessionPort() {
+HubSessionPort PageHubWiring::_sessionPort() {
     SignalRPageService* s = &_service;
     HubSessionPort port;
     port.deviceId = [s] { return s->session().deviceId.value_or(QString()); };
@@ -206,9 +206,9 @@ void PageHubWiring::setChannelList(ChannelFetch fetch, std::function<void()> inv
     _invalidateChannels = std::move(invalidate);
 }
 
-QString PageHubWiring::token() const { return _service.jwt().value_or(QString()); }
+QString PageHubWiring::_token() const { return _service.jwt().value_or(QString()); }
 
-void PageHubWiring::forwardState(HubLinkState state) {
+void PageHubWiring::_forwardState(HubLinkState state) {
     if (!_quiet) _service.events().publishConnectionState(pageStateOf(state));
 }
 
@@ -261,10 +261,10 @@ QCoro::Task<void> PageHubWiring::connect(QString deviceId, QString email, QStrin
     }
     _service.attachHub(std::make_unique<WiredHubLink>(this));
     if (_heartbeat) _heartbeat->onConnected();
-    armActivity();
+    _armActivity();
 }
 
-void PageHubWiring::armActivity() {
+void PageHubWiring::_armActivity() {
     if (_activity) return;
     const platform::LifeWatch life = _life.watch();
     _activityClient = std::make_shared<platform::NetTimeClient>(_netTime);
@@ -312,7 +312,7 @@ void PageHubWiring::onTokenRefreshed(const QString& fresh) {
     _hub.onTokenRefreshed(fresh);
 }
 
-void PageHubWiring::storeSelection() {
+void PageHubWiring::_storeSelection() {
     auto storing = _store.setSelectedChannels(_service.session().selectedChannels());
 }
 
@@ -325,7 +325,7 @@ void PageHubWiring::maybeStripAccountOnce() {
     Session& session = _service.session();
     if (_accountUnpinMigrated || !session.accountChannelId || session.accountChannelId->isEmpty()) return;
     const bool removed = session.removeAccountFromSelection();
-    storeSelection();
+    _storeSelection();
     _accountUnpinMigrated = true;
     auto storing = _store.setAccountUnpinMigrated();
     _service.events().note(QStringLiteral("Account-unpin migration: %1 (selected=%2).")
@@ -344,7 +344,7 @@ void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
     maybeStripAccountOnce();
     if (echo.isSelf) {
         session.applyDeviceLocalChannels(echo.activeChannelId, echo.selected);
-        storeSelection();
+        _storeSelection();
     }
     _service.events().note(
         QStringLiteral("%1 self=%2 dev=%3 selected=%4 assigned=%5 pinned=%6")
@@ -419,7 +419,7 @@ QCoro::Task<void> PageHubWiring::ensureSystemChannelIds() {
     session.setSystemChannelIds(account, emergency, master);
     rememberEmergencyId();
     maybeStripAccountOnce();
-    storeSelection();
+    _storeSelection();
     _service.events().publishChannelUpdates();
 }
 

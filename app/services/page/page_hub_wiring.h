@@ -116,11 +116,11 @@ public:
     bool lastUploadRunning() const { return *_lastUploads > 0; }
 
 private:
-    void forwardState(HubLinkState state);
-    void armActivity();
-    void storeSelection();
-    QString token() const;
-    HubSessionPort sessionPort();
+    void _forwardState(HubLinkState state);
+    void _armActivity();
+    void _storeSelection();
+    QString _token() const;
+    HubSessionPort _sessionPort();
 
     // First, so the collaborators made below can hold watches of it.
     platform::LifeToken _life;

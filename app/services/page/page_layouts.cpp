@@ -69,7 +69,7 @@ QString PageLayouts::emergencyLayoutIdOf(const QList<ChannelItem>& channels, con
     return {};
 }
 
-QString PageLayouts::_applyLayoutOverride(const QString& channelId, const QString& listedLayoutId) {
+QString PageLayouts::applyLayoutOverride(const QString& channelId, const QString& listedLayoutId) {
     const auto found = _layoutOverrides.constFind(channelId);
     if (found == _layoutOverrides.cend()) return listedLayoutId;
     if (*found == listedLayoutId) {
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<Layout>> PageLayouts::mainLayout() {
                 break;
             }
         }
-        candidate = _applyLayoutOverride(sendChannel, candidate);
+        candidate = applyLayoutOverride(sendChannel, candidate);
     }
     if (candidate.isEmpty()) candidate = firstLayoutId(channels, ChannelItem::kMasterType);
     if (candidate.isEmpty()) candidate = firstLayoutId(channels);
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<Layout>> PageLayouts::layoutForChannel(QString channel
     const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
     if (!life.alive()) co_return std::nullopt;
-    const QString candidate = _applyLayoutOverride(channelId, listedLayoutIdOf(channels, channelId));
+    const QString candidate = applyLayoutOverride(channelId, listedLayoutIdOf(channels, channelId));
     if (candidate.isEmpty()) {
         _link.log(QStringLiteral("layoutForChannel: channel %1 has no layout.").arg(channelId));
         co_return std::nullopt;
@@ -229,7 +229,7 @@ QCoro::Task<LayoutRead> PageLayouts::layoutForChannelChecked(QString channelId) 
     const platform::LifeWatch life = _link.life;
     const QList<ChannelItem> channels = co_await channelItems();
     if (!life.alive() || channels.isEmpty()) co_return LayoutRead::unreached();
-    const QString candidate = _applyLayoutOverride(channelId, listedLayoutIdOf(channels, channelId));
+    const QString candidate = applyLayoutOverride(channelId, listedLayoutIdOf(channels, channelId));
     if (candidate.isEmpty()) {
         _link.log(QStringLiteral("layoutForChannel: channel %1 has no layout.").arg(channelId));
         co_return LayoutRead::none();

@@ -58,7 +58,7 @@ public:
         _layoutOverrides.insert(channelId, layoutId);
     }
     // The layout to use for the channel: the override, unless the list now names it.
-    QString _applyLayoutOverride(const QString& channelId, const QString& listedLayoutId);
+    QString applyLayoutOverride(const QString& channelId, const QString& listedLayoutId);
     QString layoutOverride(const QString& channelId) const { return _layoutOverrides.value(channelId); }
     void clearLayoutOverride(const QString& channelId) { _layoutOverrides.remove(channelId); }
     const QHash<QString, QString>& layoutOverrides() const { return _layoutOverrides; }

@@ -43,7 +43,7 @@ std::optional<Layout> SettingsLayouts::pickSettingsLayout(const QList<Layout>& l
     return std::nullopt;
 }
 
-QCoro::Task<SettingsLookup> SettingsLayouts::_lookupSettingsLayout(QString name, QString tagWord) {
+QCoro::Task<SettingsLookup> SettingsLayouts::lookupSettingsLayout(QString name, QString tagWord) {
     SettingsLookup lookup;
     const QString token = _link.accessToken();
     const QString account = _link.session.envelopeAccountId();
@@ -57,12 +57,12 @@ QCoro::Task<SettingsLookup> SettingsLayouts::_lookupSettingsLayout(QString name,
 }
 
 QCoro::Task<std::optional<Layout>> SettingsLayouts::_findSettingsLayout(QString name, QString tagWord) {
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(std::move(name), std::move(tagWord));
+    const SettingsLookup lookup = co_await lookupSettingsLayout(std::move(name), std::move(tagWord));
     std::optional<Layout> layout = lookup.layout;
     co_return layout;
 }
 
-QCoro::Task<std::optional<Layout>> SettingsLayouts::_findStaffDayLayout() {
+QCoro::Task<std::optional<Layout>> SettingsLayouts::findStaffDayLayout() {
     const SettingsKind kind = SettingsKind::staffDays();
     return _findSettingsLayout(kind.name, kind.tagWord);
 }
@@ -92,7 +92,7 @@ void SettingsLayouts::_adoptChannelSounds(const models::AccountSettings& setting
 
 QCoro::Task<models::AccountSettings> SettingsLayouts::accountSettingsChecked() {
     const SettingsKind kind = SettingsKind::accountSettings();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) throw models::AccountSettingsUnreachable();
     models::AccountSettings settings = models::accountSettingsFromLayout(lookup.layout);
     _adoptChannelSounds(settings);
@@ -101,7 +101,7 @@ QCoro::Task<models::AccountSettings> SettingsLayouts::accountSettingsChecked() {
 
 QCoro::Task<models::AccountSettings> SettingsLayouts::accountSettings() {
     const SettingsKind kind = SettingsKind::accountSettings();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return models::AccountSettings();
     models::AccountSettings settings = models::accountSettingsFromLayout(lookup.layout);
     _adoptChannelSounds(settings);
@@ -110,7 +110,7 @@ QCoro::Task<models::AccountSettings> SettingsLayouts::accountSettings() {
 
 QCoro::Task<std::optional<models::StaffDays>> SettingsLayouts::staffDaysChecked() {
     const SettingsKind kind = SettingsKind::staffDays();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return std::nullopt;
     std::optional<models::StaffDays> days = models::StaffDays::fromLayout(lookup.layout);
     co_return days;
@@ -118,7 +118,7 @@ QCoro::Task<std::optional<models::StaffDays>> SettingsLayouts::staffDaysChecked(
 
 QCoro::Task<std::optional<models::FloorPlan>> SettingsLayouts::floorPlanChecked() {
     const SettingsKind kind = SettingsKind::floorPlan();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return std::nullopt;
     std::optional<models::FloorPlan> plan = models::floorPlanFromLayout(lookup.layout ? &*lookup.layout : nullptr);
     co_return plan;
@@ -126,7 +126,7 @@ QCoro::Task<std::optional<models::FloorPlan>> SettingsLayouts::floorPlanChecked(
 
 QCoro::Task<std::optional<QList<models::StatusList>>> SettingsLayouts::statusListsChecked() {
     const SettingsKind kind = SettingsKind::statusLists();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return std::nullopt;
     std::optional<QList<models::StatusList>> lists = models::statusListsFromLayout(lookup.layout);
     co_return lists;
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<QList<models::StatusList>>> SettingsLayouts::statusLis
 
 QCoro::Task<std::optional<models::RoomStateConfig>> SettingsLayouts::roomStateConfigChecked() {
     const SettingsKind kind = SettingsKind::roomStates();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return std::nullopt;
     std::optional<models::RoomStateConfig> config = models::roomStateConfigFromLayout(lookup.layout);
     co_return config;
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<models::RoomStateConfig>> SettingsLayouts::roomStateCo
 
 QCoro::Task<std::optional<models::QuickReplySet>> SettingsLayouts::quickReplySetChecked() {
     const SettingsKind kind = SettingsKind::quickReplies();
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!lookup.reached) co_return std::nullopt;
     models::QuickReplySet set = models::quickReplySetFromLayout(lookup.layout ? &*lookup.layout : nullptr);
     const QString account = _link.session.envelopeAccountId();
@@ -201,7 +201,7 @@ QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_write(SettingsKind kind, s
 QCoro::Task<SettingsLayouts::Saved> SettingsLayouts::_save(SettingsKind kind, QList<models::LayoutItemSet> sets,
                                                            bool nothingToKeep) {
     const platform::LifeWatch life = _link.life;
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     Saved nothing;
     if (!life.alive()) co_return nothing;
     if (!lookup.reached) {
@@ -221,7 +221,7 @@ QCoro::Task<bool> SettingsLayouts::saveAccountSettings(models::AccountSettings s
     _adoptChannelSounds(settings);
     const SettingsKind kind = SettingsKind::accountSettings();
     const platform::LifeWatch life = _link.life;
-    const SettingsLookup lookup = co_await _lookupSettingsLayout(kind.name, kind.tagWord);
+    const SettingsLookup lookup = co_await lookupSettingsLayout(kind.name, kind.tagWord);
     if (!life.alive() || !lookup.reached) co_return false;
     const QList<models::LayoutItemSet> sets{
         models::accountSettingsItemSet(settings, models::unknownSettingItems(lookup.layout))};

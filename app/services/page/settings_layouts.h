@@ -61,14 +61,9 @@ public:
     static std::optional<models::Layout> pickSettingsLayout(const QList<models::Layout>& layouts,
                                                             const SettingsKind& kind);
 
-    QCoro::Task<SettingsLookup> _lookupSettingsLayout(QString name, QString tagWord);
-    // Only the layout: none also when the backend did not answer.
-    QCoro::Task<std::optional<models::Layout>> _findSettingsLayout(QString name, QString tagWord);
+    QCoro::Task<SettingsLookup> lookupSettingsLayout(QString name, QString tagWord);
 
-    QCoro::Task<std::optional<models::Layout>> _findStaffDayLayout();
-    QCoro::Task<std::optional<models::Layout>> _findFloorPlanLayout();
-    QCoro::Task<std::optional<models::Layout>> _findRoomStateLayout();
-    QCoro::Task<std::optional<models::Layout>> _findStatusListLayout();
+    QCoro::Task<std::optional<models::Layout>> findStaffDayLayout();
 
     // Throws AccountSettingsUnreachable when the backend did not answer.
     QCoro::Task<models::AccountSettings> accountSettingsChecked();
@@ -104,6 +99,11 @@ public:
     std::function<models::Timestamp()> localNow;
 
 private:
+    // Only the layout: none also when the backend did not answer.
+    QCoro::Task<std::optional<models::Layout>> _findSettingsLayout(QString name, QString tagWord);
+    QCoro::Task<std::optional<models::Layout>> _findFloorPlanLayout();
+    QCoro::Task<std::optional<models::Layout>> _findRoomStateLayout();
+    QCoro::Task<std::optional<models::Layout>> _findStatusListLayout();
     struct Saved {
         bool ok = false;
         QString layoutId;

@@ -67,7 +67,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
         if (!life.alive()) co_return;
         if (!quickReplies.isEmpty()) {
             const SettingsKind kind = SettingsKind::quickReplies();
-            const SettingsLookup lookup = co_await _settings._lookupSettingsLayout(kind.name, kind.tagWord);
+            const SettingsLookup lookup = co_await _settings.lookupSettingsLayout(kind.name, kind.tagWord);
             if (!life.alive()) co_return;
             if (!lookup.reached) throw SeedingError(kUnreadable);
             if (!lookup.layout) {
@@ -84,7 +84,7 @@ QCoro::Task<void> SettingsSeeding::_seedPass(QString key, QString patientListNam
         if (!life.alive()) co_return;
         if (!roomStates.isEmpty()) {
             const SettingsKind kind = SettingsKind::roomStates();
-            const SettingsLookup lookup = co_await _settings._lookupSettingsLayout(kind.name, kind.tagWord);
+            const SettingsLookup lookup = co_await _settings.lookupSettingsLayout(kind.name, kind.tagWord);
             if (!life.alive()) co_return;
             if (!lookup.reached) throw SeedingError(kUnreadable);
             if (!lookup.layout) {

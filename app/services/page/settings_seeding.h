@@ -34,11 +34,6 @@ public:
     QCoro::Task<void> seedSettingsDefaults(QString patientListName, QList<models::RoomStateButton> patientStates,
                                            QList<models::RoomStateButton> peopleStates, QStringList quickReplies,
                                            QList<models::RoomStateButton> roomStates);
-    // Throws when the account's status lists could not be read.
-    QCoro::Task<void> _seedNamedLists(QList<models::RoomStateButton> peopleStates,
-                                      QList<models::RoomStateButton> patientStates, QString patientListName);
-    QCoro::Task<void> _seedNamedListsOnce(QString key, QList<models::RoomStateButton> peopleStates,
-                                          QList<models::RoomStateButton> patientStates, QString patientListName);
 
     bool seedingDefaults() const { return _seedingDefaults; }
     bool seedingLists() const { return _seedingLists; }
@@ -47,6 +42,11 @@ public:
     Wait wait;
 
 private:
+    // Throws when the account's status lists could not be read.
+    QCoro::Task<void> _seedNamedLists(QList<models::RoomStateButton> peopleStates,
+                                      QList<models::RoomStateButton> patientStates, QString patientListName);
+    QCoro::Task<void> _seedNamedListsOnce(QString key, QList<models::RoomStateButton> peopleStates,
+                                          QList<models::RoomStateButton> patientStates, QString patientListName);
     QCoro::Task<void> _seedPass(QString key, QString patientListName, QList<models::RoomStateButton> patientStates,
                                 QList<models::RoomStateButton> peopleStates, QStringList quickReplies,
                                 QList<models::RoomStateButton> roomStates);

@@ -58,7 +58,7 @@ FloorPeople::FloorPeople(Broadcast broadcastPresence, PresenceStore& store, Cloc
 QCoro::Task<bool> FloorPeople::move(FloorPeopleContext context, Presence person, std::optional<QString> room) {
     const Presence next = storedCopy(context, person).movedTo(room, _netNow());
     const auto previous = entryOf(context, person.key());
-    const Sent sent = co_await sendStored(context, next, previous, std::nullopt);
+    const Sent sent = co_await _sendStored(context, next, previous, std::nullopt);
     const bool ok = sent.ok;
     co_return ok;
 }
@@ -68,7 +68,7 @@ QCoro::Task<bool> FloorPeople::checkout(FloorPeopleContext context, Presence per
     gone.gone = true;
     const Presence next = storedCopy(context, person).movedTo(std::nullopt, _netNow()).copyWith(gone);
     const auto previous = entryOf(context, person.key());
-    const Sent sent = co_await sendStored(context, next, previous, roomBack);
+    const Sent sent = co_await _sendStored(context, next, previous, roomBack);
     const bool ok = sent.ok;
     co_return ok;
 }
@@ -85,7 +85,7 @@ QCoro::Task<FloorPeople::Added> FloorPeople::addPatient(FloorPeopleContext conte
     const Presence patient(models::PresenceKind::patient, number, QString(), room, now, now, false,
                            arrived ? std::optional<QString>(arrived->id()) : std::nullopt,
                            arrived ? arrived->label() : QString());
-    const Sent sent = co_await sendStored(context, patient, std::nullopt, std::nullopt);
+    const Sent sent = co_await _sendStored(context, patient, std::nullopt, std::nullopt);
     Added added{sent.ok, sent.stored};
     co_return added;
 }
@@ -104,7 +104,7 @@ QCoro::Task<bool> FloorPeople::label(FloorPeopleContext context, Presence person
     changes.movedAt = _netNow();
     const Presence next = stored.copyWith(changes);
     const auto previous = entryOf(context, person.key());
-    const Sent sent = co_await sendStored(context, next, previous, std::nullopt);
+    const Sent sent = co_await _sendStored(context, next, previous, std::nullopt);
     const bool ok = sent.ok;
     co_return ok;
 }
@@ -118,7 +118,7 @@ QCoro::Task<bool> FloorPeople::setPersonState(FloorPeopleContext context, Presen
     changes.movedAt = _netNow();
     const Presence next = stored.copyWith(changes);
     const auto previous = entryOf(context, person.key());
-    const Sent sent = co_await sendStored(context, next, previous, std::nullopt);
+    const Sent sent = co_await _sendStored(context, next, previous, std::nullopt);
     const bool ok = sent.ok;
     co_return ok;
 }
@@ -134,7 +134,7 @@ QCoro::Task<bool> FloorPeople::markStaff(FloorPeopleContext context, QString nam
         moved.movedAt = now;
         next = existing->withMark(mark, now).copyWith(moved);
     }
-    const Sent sent = co_await sendStored(context, next, existing, std::nullopt);
+    const Sent sent = co_await _sendStored(context, next, existing, std::nullopt);
     const bool ok = sent.ok;
     co_return ok;
 }
@@ -149,27 +149,27 @@ QCoro::Task<bool> FloorPeople::markStaffState(FloorPeopleContext context, QStrin
 QCoro::Task<bool> FloorPeople::resetNumbers(FloorPeopleContext context) {
     const Presence marker = Presence::reset(_netNow());
     const auto previous = entryOf(context, marker.key());
-    const Sent sent = co_await sendStored(context, marker, previous, std::nullopt);
+    const Sent sent = co_await _sendStored(context, marker, previous, std::nullopt);
     const bool ok = sent.ok;
     co_return ok;
 }
 
 QCoro::Task<bool> FloorPeople::send(FloorPeopleContext context, Presence person, std::optional<Presence> previous) {
-    const Sent sent = co_await sendStored(context, person, previous, std::nullopt);
+    const Sent sent = co_await _sendStored(context, person, previous, std::nullopt);
     const bool ok = sent.ok;
     co_return ok;
 }
 
-QCoro::Task<FloorPeople::Sent> FloorPeople::sendStored(const FloorPeopleContext& context, Presence presence,
-                                                       std::optional<Presence> previous,
-                                                       std::optional<QString> roomBack) {
-    if (!storeAlive()) {
+QCoro::Task<FloorPeople::Sent> FloorPeople::_sendStored(const FloorPeopleContext& context, Presence presence,
+                                                        std::optional<Presence> previous,
+                                                        std::optional<QString> roomBack) {
+    if (!_isStoreAlive()) {
         // The store's owner is gone (the screen closed during earlier work): nothing more is written or sent.
         Sent stopped{false, std::nullopt};
         co_return stopped;
     }
     if (presence.isPatient()) {
-        presence = autoState(context, presence, previous);
+        presence = _autoState(context, presence, previous);
         const std::optional<QString> before = previous ? previous->state() : std::nullopt;
         if (presence.state() && presence.state() != before)
             presence = presence.withMark(presence.stateWords(), presence.movedAt());
@@ -198,7 +198,7 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::sendStored(const FloorPeopleContext&
                 // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
                 const Presence joined = patient.copyWith(changes);
                 const std::optional<Presence> was = patient;
-                co_await sendStored(context, joined, was, std::nullopt);
+                co_await _sendStored(context, joined, was, std::nullopt);
             }
         }
     }
@@ -210,16 +210,16 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::sendStored(const FloorPeopleContext&
         if (oldRoom != newRoom) {
             PresenceMap after = context.people;
             after.insert(presence.key(), presence);
-            if (newRoom) co_await arrived(context, *newRoom);
-            if (oldRoom) co_await left(context, *oldRoom, after, roomBack);
+            if (newRoom) co_await _arrived(context, *newRoom);
+            if (oldRoom) co_await _left(context, *oldRoom, after, roomBack);
         }
     }
     Sent sent{ok, presence};
     co_return sent;
 }
 
-Presence FloorPeople::autoState(const FloorPeopleContext& context, const Presence& presence,
-                                const std::optional<Presence>& previous) const {
+Presence FloorPeople::_autoState(const FloorPeopleContext& context, const Presence& presence,
+                                 const std::optional<Presence>& previous) const {
     if (presence.gone() || presence.state() == kLeaving || !presence.room()) return presence;
     if (previous && !previous->gone() && previous->room() == presence.room()) return presence;
     const auto element = context.plan.byName(*presence.room());
@@ -240,34 +240,34 @@ Presence FloorPeople::autoState(const FloorPeopleContext& context, const Presenc
     return presence.copyWith(changes);
 }
 
-QCoro::Task<void> FloorPeople::arrived(const FloorPeopleContext& context, QString room) {
+QCoro::Task<void> FloorPeople::_arrived(const FloorPeopleContext& context, QString room) {
     const auto element = context.plan.byName(room);
     if (!element || !element->isRoom()) co_return;
     const std::optional<QString> current = currentStateOf(context, room);
     if (element->waiting()) {
-        if (!current || *current == kReady) co_await setRoomTo(context, room, kWaiting);
+        if (!current || *current == kReady) co_await _setRoomTo(context, room, kWaiting);
     } else if (!current || *current == kReady || *current == kWaiting || *current == kTurning) {
-        co_await setRoomTo(context, room, kInUse);
+        co_await _setRoomTo(context, room, kInUse);
     }
 }
 
-QCoro::Task<void> FloorPeople::left(const FloorPeopleContext& context, QString room, PresenceMap after,
-                                    std::optional<QString> roomBack) {
+QCoro::Task<void> FloorPeople::_left(const FloorPeopleContext& context, QString room, PresenceMap after,
+                                     std::optional<QString> roomBack) {
     const auto element = context.plan.byName(room);
     if (!element || !element->isRoom()) co_return;
     for (const Presence& p : models::presentIn(after.values(), room))
         if (p.isPatient()) co_return;
     const std::optional<QString> current = currentStateOf(context, room);
     if (element->waiting()) {
-        if (current == kWaiting) co_await setRoomTo(context, room, kReady);
+        if (current == kWaiting) co_await _setRoomTo(context, room, kReady);
     } else if (roomBack) {
-        if (current == kInUse && *roomBack != kInUse) co_await setRoomTo(context, room, *roomBack);
+        if (current == kInUse && *roomBack != kInUse) co_await _setRoomTo(context, room, *roomBack);
     } else if (current == kInUse) {
-        co_await setRoomTo(context, room, kTurning);
+        co_await _setRoomTo(context, room, kTurning);
     }
 }
 
-QCoro::Task<void> FloorPeople::setRoomTo(const FloorPeopleContext& context, QString room, QString stateId) {
+QCoro::Task<void> FloorPeople::_setRoomTo(const FloorPeopleContext& context, QString room, QString stateId) {
     const QList<RoomStateButton> offered =
         context.stateButtonsFor ? context.stateButtonsFor(room) : QList<RoomStateButton>();
     const auto button = buttonWithId(offered, stateId);

@@ -66,16 +66,16 @@ private:
         std::optional<models::Presence> stored;
     };
 
-    QCoro::Task<Sent> sendStored(const FloorPeopleContext& context, models::Presence presence,
-                                 std::optional<models::Presence> previous, std::optional<QString> roomBack);
-    models::Presence autoState(const FloorPeopleContext& context, const models::Presence& presence,
-                               const std::optional<models::Presence>& previous) const;
-    QCoro::Task<void> arrived(const FloorPeopleContext& context, QString room);
-    QCoro::Task<void> left(const FloorPeopleContext& context, QString room, models::PresenceMap after,
-                           std::optional<QString> roomBack);
-    QCoro::Task<void> setRoomTo(const FloorPeopleContext& context, QString room, QString stateId);
+    QCoro::Task<Sent> _sendStored(const FloorPeopleContext& context, models::Presence presence,
+                                  std::optional<models::Presence> previous, std::optional<QString> roomBack);
+    models::Presence _autoState(const FloorPeopleContext& context, const models::Presence& presence,
+                                const std::optional<models::Presence>& previous) const;
+    QCoro::Task<void> _arrived(const FloorPeopleContext& context, QString room);
+    QCoro::Task<void> _left(const FloorPeopleContext& context, QString room, models::PresenceMap after,
+                            std::optional<QString> roomBack);
+    QCoro::Task<void> _setRoomTo(const FloorPeopleContext& context, QString room, QString stateId);
 
-    bool storeAlive() const { return !_storeAlive || _storeAlive(); }
+    bool _isStoreAlive() const { return !_storeAlive || _storeAlive(); }
 
     Broadcast _broadcast;
     PresenceStore& _store;

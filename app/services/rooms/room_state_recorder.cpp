@@ -40,32 +40,32 @@ RoomStateRecorder::~RoomStateRecorder() {
 
 QCoro::Task<void> RoomStateRecorder::start() {
     if (_disposed) co_return;
-    _subscriptions.append(connect(&_source, &RoomStateSource::roomStates, this, &RoomStateRecorder::onSignal));
+    _subscriptions.append(connect(&_source, &RoomStateSource::roomStates, this, &RoomStateRecorder::_onSignal));
     _subscriptions.append(
-        connect(&_source, &RoomStateSource::channelUpdates, this, [this] { resolveFromStream(false); }));
+        connect(&_source, &RoomStateSource::channelUpdates, this, [this] { _resolveFromStream(false); }));
     _subscriptions.append(connect(&_source, &RoomStateSource::layoutUpdates, this, [this] {
         _held.forgetUnknown();
-        resolveFromStream(true);
+        _resolveFromStream(true);
     }));
     _roomStates = _roomStateStore.all();
     _presence = _presenceStore.all();
-    co_await resolveRooms(false);
+    co_await _resolveRooms(false);
 }
 
-QCoro::Task<void> RoomStateRecorder::refresh() { co_await resolveRooms(true); }
+QCoro::Task<void> RoomStateRecorder::refresh() { co_await _resolveRooms(true); }
 
-QCoro::Task<void> RoomStateRecorder::resolveFromStream(bool refreshConfig) {
+QCoro::Task<void> RoomStateRecorder::_resolveFromStream(bool refreshConfig) {
     // Nobody awaits a stream's resolution: its failure is said here.
     std::exception_ptr failure;
     try {
-        co_await resolveRooms(refreshConfig);
+        co_await _resolveRooms(refreshConfig);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) qCWarning(lcRooms).noquote() << "[RoomStateRecorder] resolution failed:" << whatFailed(failure);
 }
 
-QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
+QCoro::Task<void> RoomStateRecorder::_resolveRooms(bool refreshConfig) {
     if (_disposed) co_return;
     if (_resolving) {
         _rerunRequested = true;
@@ -112,18 +112,18 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
             if ((!life.alive() || _disposed)) co_return;
             // An unread board keeps the rooms known so far: live pages for them still count.
             if (layout)
-                _rooms = roomNamesOf(layout);
+                _rooms = _roomNamesOf(layout);
             else
                 qCInfo(lcRooms).noquote()
                     << QStringLiteral("[RoomStateRecorder] main layout unread; keeping %1 rooms").arg(_rooms.size());
-            co_await refreshStatusLists(readConfig);
+            co_await _refreshStatusLists(readConfig);
             if ((!life.alive() || _disposed)) co_return;
             _ready = true;
-            drain();
-            replayHeld();
+            _drain();
+            _replayHeld();
             // The catch-up counts only once it could match pages to rooms and read the history.
             if (!_caughtUp && !_rooms.isEmpty()) {
-                const bool caughtUp = co_await catchUp();
+                const bool caughtUp = co_await _catchUp();
                 if ((!life.alive() || _disposed)) co_return;
                 _caughtUp = caughtUp;
             }
@@ -139,7 +139,7 @@ QCoro::Task<void> RoomStateRecorder::resolveRooms(bool refreshConfig) {
     if (failure) std::rethrow_exception(failure);
 }
 
-QStringList RoomStateRecorder::roomNamesOf(const std::optional<models::Layout>& layout) {
+QStringList RoomStateRecorder::_roomNamesOf(const std::optional<models::Layout>& layout) {
     if (!layout) return {};
     QStringList titles;
     for (const auto& set : layout->itemSets()) titles.append(set.name());
@@ -157,7 +157,7 @@ QStringList RoomStateRecorder::roomNamesOf(const std::optional<models::Layout>& 
     return names.rooms;
 }
 
-QCoro::Task<void> RoomStateRecorder::refreshStatusLists(bool force) {
+QCoro::Task<void> RoomStateRecorder::_refreshStatusLists(bool force) {
     bool anyLinked = false;
     for (const QString& id : std::as_const(_listOfRoom))
         if (!id.isEmpty()) anyLinked = true;
@@ -183,23 +183,23 @@ QCoro::Task<void> RoomStateRecorder::refreshStatusLists(bool force) {
     models::setPersonNounOverride(models::personNounFromListName(models::patientListNameFrom(_statusLists)));
 }
 
-void RoomStateRecorder::onSignal(const NotifySignalBroadcasted& signal) {
+void RoomStateRecorder::_onSignal(const NotifySignalBroadcasted& signal) {
     if (_disposed) return;
     if (_ready)
-        file(signal);
+        _file(signal);
     else
         _pending.append(signal);
 }
 
-void RoomStateRecorder::drain() {
+void RoomStateRecorder::_drain() {
     const QList<NotifySignalBroadcasted> queued = std::exchange(_pending, {});
     for (const auto& signal : queued) {
         if (_disposed) return;
-        file(signal);
+        _file(signal);
     }
 }
 
-void RoomStateRecorder::file(const NotifySignalBroadcasted& signal) {
+void RoomStateRecorder::_file(const NotifySignalBroadcasted& signal) {
     if (models::isPresenceSignal(signal)) {
         const std::optional<Presence> move = models::presenceOfSignal(signal, _source.netNow());
         if (!move) return;
@@ -211,32 +211,32 @@ void RoomStateRecorder::file(const NotifySignalBroadcasted& signal) {
             qCWarning(lcRooms).noquote() << "[RoomStateRecorder] presence not stored:" << taken.error().message;
             return;
         }
-        if (taken.value() && !_disposed) setPresence(*move);
+        if (taken.value() && !_disposed) _setPresence(*move);
         return;
     }
-    if (!models::stateOfStatusSignal(signal) || fileStatus(signal)) return;
+    if (!models::stateOfStatusSignal(signal) || _fileStatus(signal)) return;
     // A room not known here yet, as when it was just renamed on another
     // computer: held, and the rooms are read again to place it.
-    if (_held.hold(signal)) resolveFromStream(false);
+    if (_held.hold(signal)) _resolveFromStream(false);
 }
 
-bool RoomStateRecorder::fileStatus(const NotifySignalBroadcasted& signal) {
+bool RoomStateRecorder::_fileStatus(const NotifySignalBroadcasted& signal) {
     const auto room = models::roomOfStatusSignal(signal, _rooms + _staffNames);
     const auto state = models::stateOfStatusSignal(signal);
     if (!room || !state) return false;
     const models::Timestamp at = signal.created() ? *signal.created() : _source.netNow();
     const auto status = _roomStateStore.setRoomState(*room, state->first, state->second, at);
     if (!status) qCWarning(lcRooms).noquote() << "[RoomStateRecorder] room state not stored:" << status.error().message;
-    if (!_disposed) setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
+    if (!_disposed) _setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
     return true;
 }
 
-void RoomStateRecorder::replayHeld() {
+void RoomStateRecorder::_replayHeld() {
     // Once disposed, the rest are dropped as placed.
-    _held.replay([this](const NotifySignalBroadcasted& signal) { return _disposed || fileStatus(signal); });
+    _held.replay([this](const NotifySignalBroadcasted& signal) { return _disposed || _fileStatus(signal); });
 }
 
-QCoro::Task<bool> RoomStateRecorder::catchUp() {
+QCoro::Task<bool> RoomStateRecorder::_catchUp() {
     if (_rooms.isEmpty()) co_return false;
     const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
@@ -260,7 +260,7 @@ QCoro::Task<bool> RoomStateRecorder::catchUp() {
                 const auto applied = _presenceStore.apply(*move);
                 if (!applied || !applied.value()) continue;
                 if (_disposed) co_return false;
-                setPresence(*move);
+                _setPresence(*move);
                 ++changes;
                 continue;
             }
@@ -281,7 +281,7 @@ QCoro::Task<bool> RoomStateRecorder::catchUp() {
             if (!status)
                 qCWarning(lcRooms).noquote() << "[RoomStateRecorder] room state not stored:" << status.error().message;
             if (_disposed) co_return false;
-            setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
+            _setRoomEntry(*room, RoomStateEntry(at, state->first, state->second));
             ++changes;
         }
         if (changes > 0) emit changed();
@@ -297,12 +297,12 @@ QCoro::Task<void> RoomStateRecorder::applyLocal(QString room, QString stateId, Q
     const auto status = _roomStateStore.setRoomState(room, stateId, label, now);
     if (!status) qCWarning(lcRooms).noquote() << "[RoomStateRecorder] room state not stored:" << status.error().message;
     if (_disposed || room.trimmed().isEmpty() || stateId.trimmed().isEmpty()) co_return;
-    setRoomEntry(room, RoomStateEntry(now, stateId, label));
+    _setRoomEntry(room, RoomStateEntry(now, stateId, label));
 }
 
 void RoomStateRecorder::applyLocalPresence(const Presence& presence) {
     if (_disposed) return;
-    setPresence(presence);
+    _setPresence(presence);
 }
 
 QList<models::RoomStateButton> RoomStateRecorder::buttonsFor(const QString& room) const {
@@ -317,14 +317,14 @@ void RoomStateRecorder::dispose() {
     _pending.clear();
 }
 
-void RoomStateRecorder::setRoomEntry(const QString& room, const RoomStateEntry& entry) {
+void RoomStateRecorder::_setRoomEntry(const QString& room, const RoomStateEntry& entry) {
     QMap<QString, RoomStateEntry> next = _roomStates;
     next.insert(room, entry);
     _roomStates = next;
     emit changed();
 }
 
-void RoomStateRecorder::setPresence(const Presence& presence) {
+void RoomStateRecorder::_setPresence(const Presence& presence) {
     _presence = models::withPresence(_presence, presence);
     emit changed();
 }

@@ -77,21 +77,21 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> resolveRooms(bool refreshConfig);
-    QCoro::Task<void> resolveFromStream(bool refreshConfig);
-    QStringList roomNamesOf(const std::optional<models::Layout>& layout);
-    QCoro::Task<void> refreshStatusLists(bool force);
-    void onSignal(const models::NotifySignalBroadcasted& signal);
-    void drain();
-    void file(const models::NotifySignalBroadcasted& signal);
+    QCoro::Task<void> _resolveRooms(bool refreshConfig);
+    QCoro::Task<void> _resolveFromStream(bool refreshConfig);
+    QStringList _roomNamesOf(const std::optional<models::Layout>& layout);
+    QCoro::Task<void> _refreshStatusLists(bool force);
+    void _onSignal(const models::NotifySignalBroadcasted& signal);
+    void _drain();
+    void _file(const models::NotifySignalBroadcasted& signal);
     // Files a status page; false when it names no room or staff name known here.
-    bool fileStatus(const models::NotifySignalBroadcasted& signal);
+    bool _fileStatus(const models::NotifySignalBroadcasted& signal);
     // Files the held pages against the rooms just read; the rest are dropped.
-    void replayHeld();
+    void _replayHeld();
     // False when it must run again at the next resolution.
-    QCoro::Task<bool> catchUp();
-    void setRoomEntry(const QString& room, const models::RoomStateEntry& entry);
-    void setPresence(const models::Presence& presence);
+    QCoro::Task<bool> _catchUp();
+    void _setRoomEntry(const QString& room, const models::RoomStateEntry& entry);
+    void _setPresence(const models::Presence& presence);
 
     RoomStateSource& _source;
     Clock _wallNow;

@@ -116,19 +116,19 @@ QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString chan
     const std::optional<models::Layout> emergency = co_await std::move(emergencyRead);
 
     DemoSeedReport report;
-    DemoSeedStep step = co_await buttonsStep(seed, board, emergency);
+    DemoSeedStep step = co_await _buttonsStep(seed, board, emergency);
     report.steps.append(step);
-    step = co_await roomStatesStep(seed);
+    step = co_await _roomStatesStep(seed);
     report.steps.append(step);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> repliesSaving = _settings.saveQuickReplies(seed.quickReplies);
     const bool repliesSaved = co_await std::move(repliesSaving);
     report.steps.append(outcome(QStringLiteral("Quick replies"), repliesSaved));
-    step = co_await listsStep(seed);
+    step = co_await _listsStep(seed);
     report.steps.append(step);
-    step = co_await emergencyStep(seed, emergency);
+    step = co_await _emergencyStep(seed, emergency);
     report.steps.append(step);
-    step = co_await channelStep(seed);
+    step = co_await _channelStep(seed);
     report.steps.append(step);
     const models::FloorPlan plan = models::demoFloorLayout(seed);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -138,8 +138,8 @@ QCoro::Task<DemoSeedReport> DemoSeeder::applyAccount(DemoSeed seed, QString chan
     co_return report;
 }
 
-QCoro::Task<DemoSeedStep> DemoSeeder::buttonsStep(const DemoSeed& seed, std::optional<models::Layout> board,
-                                                  std::optional<models::Layout> emergency) {
+QCoro::Task<DemoSeedStep> DemoSeeder::_buttonsStep(const DemoSeed& seed, std::optional<models::Layout> board,
+                                                   std::optional<models::Layout> emergency) {
     DemoSeedStep result{QStringLiteral("Buttons"), false, {}};
     if (!board) {
         result.detail = QStringLiteral("Could not read your buttons.");
@@ -160,7 +160,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::buttonsStep(const DemoSeed& seed, std::opt
     co_return result;
 }
 
-QCoro::Task<DemoSeedStep> DemoSeeder::roomStatesStep(const DemoSeed& seed) {
+QCoro::Task<DemoSeedStep> DemoSeeder::_roomStatesStep(const DemoSeed& seed) {
     const QString title = QStringLiteral("Room states");
     std::exception_ptr failure;
     bool written = false;
@@ -182,7 +182,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::roomStatesStep(const DemoSeed& seed) {
     co_return result;
 }
 
-QCoro::Task<DemoSeedStep> DemoSeeder::listsStep(const DemoSeed& seed) {
+QCoro::Task<DemoSeedStep> DemoSeeder::_listsStep(const DemoSeed& seed) {
     const QString title = QStringLiteral("People and ") + seed.patientListName + QStringLiteral(" lists");
     std::exception_ptr failure;
     bool written = false;
@@ -204,7 +204,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::listsStep(const DemoSeed& seed) {
     co_return result;
 }
 
-QCoro::Task<DemoSeedStep> DemoSeeder::emergencyStep(const DemoSeed& seed, std::optional<models::Layout> emergency) {
+QCoro::Task<DemoSeedStep> DemoSeeder::_emergencyStep(const DemoSeed& seed, std::optional<models::Layout> emergency) {
     DemoSeedStep result{QStringLiteral("Emergency buttons"), false,
                         QStringLiteral("Could not read the emergency buttons.")};
     if (emergency && !emergency->layoutId().isEmpty()) {
@@ -217,7 +217,7 @@ QCoro::Task<DemoSeedStep> DemoSeeder::emergencyStep(const DemoSeed& seed, std::o
     co_return result;
 }
 
-QCoro::Task<DemoSeedStep> DemoSeeder::channelStep(const DemoSeed& seed) {
+QCoro::Task<DemoSeedStep> DemoSeeder::_channelStep(const DemoSeed& seed) {
     DemoSeedStep result{seed.channelName + QStringLiteral(" channel"), true, {}};
     std::exception_ptr failure;
     try {

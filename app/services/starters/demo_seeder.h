@@ -65,12 +65,12 @@ public:
     QCoro::Task<void> applyDevice(models::DemoDeviceSettings settings, QString channelId);
 
 private:
-    QCoro::Task<DemoSeedStep> buttonsStep(const models::DemoSeed& seed, std::optional<models::Layout> board,
-                                          std::optional<models::Layout> emergency);
-    QCoro::Task<DemoSeedStep> roomStatesStep(const models::DemoSeed& seed);
-    QCoro::Task<DemoSeedStep> listsStep(const models::DemoSeed& seed);
-    QCoro::Task<DemoSeedStep> emergencyStep(const models::DemoSeed& seed, std::optional<models::Layout> emergency);
-    QCoro::Task<DemoSeedStep> channelStep(const models::DemoSeed& seed);
+    QCoro::Task<DemoSeedStep> _buttonsStep(const models::DemoSeed& seed, std::optional<models::Layout> board,
+                                           std::optional<models::Layout> emergency);
+    QCoro::Task<DemoSeedStep> _roomStatesStep(const models::DemoSeed& seed);
+    QCoro::Task<DemoSeedStep> _listsStep(const models::DemoSeed& seed);
+    QCoro::Task<DemoSeedStep> _emergencyStep(const models::DemoSeed& seed, std::optional<models::Layout> emergency);
+    QCoro::Task<DemoSeedStep> _channelStep(const models::DemoSeed& seed);
 
     DemoBoardOps _boards;
     SettingsOps _settings;

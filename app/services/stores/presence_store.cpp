@@ -22,14 +22,14 @@ PresenceMap PresenceStore::all() const {
     return models::prunePresence(map, _now());
 }
 
-platform::PrefStatus PresenceStore::write(const PresenceMap& map) {
+platform::PrefStatus PresenceStore::_write(const PresenceMap& map) {
     Json json = Json::object();
     for (auto it = map.cbegin(); it != map.cend(); ++it) json[models::toUtf8(it.key())] = it.value().toJson();
     return writeStoredJson(_prefs, QString::fromLatin1(kKey), json);
 }
 
 platform::PrefStatus PresenceStore::put(const Presence& presence) {
-    return write(models::withPresence(all(), presence));
+    return _write(models::withPresence(all(), presence));
 }
 
 platform::PrefResult<bool> PresenceStore::apply(const Presence& presence) {
@@ -41,7 +41,7 @@ platform::PrefResult<bool> PresenceStore::apply(const Presence& presence) {
         const auto resetAt = models::presenceResetAt(map);
         if (resetAt && !(*resetAt < presence.movedAt())) return false;
     }
-    const platform::PrefStatus status = write(models::withPresence(map, presence));
+    const platform::PrefStatus status = _write(models::withPresence(map, presence));
     if (!status) return status.error();
     return true;
 }

@@ -35,7 +35,7 @@ public:
     platform::PrefStatus clear();
 
 private:
-    platform::PrefStatus write(const models::PresenceMap& map);
+    platform::PrefStatus _write(const models::PresenceMap& map);
 
     platform::PreferenceStore& _prefs;
     Clock _now;

@@ -15,7 +15,7 @@ WindowBoundsListener::WindowBoundsListener(WindowService& service, WindowStore s
     _checkTimer.setInterval(_service->timings().checkInterval);
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(_service->timings().saveDebounce);
-    connect(&_checkTimer, &QTimer::timeout, this, &WindowBoundsListener::tick);
+    connect(&_checkTimer, &QTimer::timeout, this, &WindowBoundsListener::_tick);
     connect(&_saveTimer, &QTimer::timeout, this, [this] { saveIfChanged(false); });
 }
 
@@ -23,16 +23,16 @@ WindowBoundsListener::~WindowBoundsListener() { _life.end(); }
 
 void WindowBoundsListener::start() { _checkTimer.start(); }
 
-void WindowBoundsListener::tick() {
+void WindowBoundsListener::_tick() {
     saveIfChanged(true);
     reassertAlwaysOnTop();
 }
 
-void WindowBoundsListener::onWindowMoved() { scheduleSave(); }
+void WindowBoundsListener::onWindowMoved() { _scheduleSave(); }
 
-void WindowBoundsListener::onWindowResized() { scheduleSave(); }
+void WindowBoundsListener::onWindowResized() { _scheduleSave(); }
 
-void WindowBoundsListener::scheduleSave() {
+void WindowBoundsListener::_scheduleSave() {
     _saveTimer.stop();
     // Moves and resizes made by a mode change are not saved this way.
     if (_service->windowState().isSettled()) _saveTimer.start();
@@ -75,7 +75,7 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
             _lastSeen = bounds;
             if (requireSettled && (!previousSeen || !rectsClose(*previousSeen, bounds))) break;
             if (_lastSaved && rectsClose(*_lastSaved, bounds)) break;
-            co_await write(generation, mode, bounds);
+            co_await _write(generation, mode, bounds);
         } while (false);
     } catch (...) {
         failure = std::current_exception();
@@ -85,7 +85,7 @@ QCoro::Task<void> WindowBoundsListener::saveIfChanged(bool requireSettled) {
     _saving = false;
 }
 
-QCoro::Task<void> WindowBoundsListener::write(int generation, WindowMode mode, QRectF bounds) {
+QCoro::Task<void> WindowBoundsListener::_write(int generation, WindowMode mode, QRectF bounds) {
     const platform::LifeWatch life = _life.watch();
     WindowService* service = _service;
     // Writes run strictly one after another; a mode change waits for them.

@@ -52,9 +52,9 @@ signals:
     void boundsSaved(corvane::services::WindowMode mode, QRectF bounds);
 
 private:
-    void scheduleSave();
-    void tick();
-    QCoro::Task<void> write(int generation, WindowMode mode, QRectF bounds);
+    void _scheduleSave();
+    void _tick();
+    QCoro::Task<void> _write(int generation, WindowMode mode, QRectF bounds);
 
     WindowService* _service;
     WindowStore _store;

@@ -57,7 +57,7 @@ void WindowService::setBoundsListener(std::unique_ptr<WindowBoundsListener> list
     _boundsListener = std::move(listener);
 }
 
-void WindowService::setState(const DesktopWindowState& state) {
+void WindowService::_setState(const DesktopWindowState& state) {
     if (state == _windowState) return;
     _windowState = state;
     emit windowStateChanged(_windowState);
@@ -96,31 +96,31 @@ QCoro::Task<bool> WindowService::setWindowMode(WindowMode mode) {
     _requestedMode = mode;
     auto turn = co_await _modeQueue.enter(platform::TaskChain::Start::nextTurn);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    const bool changed = co_await changeWindowMode(mode);
+    const bool changed = co_await _changeWindowMode(mode);
     co_return changed;
 }
 
-QCoro::Task<bool> WindowService::changeWindowMode(WindowMode target) {
+QCoro::Task<bool> WindowService::_changeWindowMode(WindowMode target) {
     const DesktopWindowState previous = _windowState;
     if (_requestedMode != target) co_return false;
     if (previous.isSettledIn(target)) co_return true;
 
     const int g = ++_geometryGeneration;
     if (_boundsListener) _boundsListener->pauseGeometry();
-    setState(ChangingWindow{previous.mode(), target});
+    _setState(ChangingWindow{previous.mode(), target});
 
     Change change{target, previous, g, newWindowStore(), std::nullopt, false};
     bool result = false;
     std::exception_ptr failure;
     try {
-        result = co_await runChange(change);
+        result = co_await _runChange(change);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const ErrorDescription e = describeError(failure);
-        result = co_await recover(change, e.message);
+        result = co_await _recover(change, e.message);
     }
     if (_geometryGeneration == g) {
         ++_geometryGeneration;
@@ -129,10 +129,10 @@ QCoro::Task<bool> WindowService::changeWindowMode(WindowMode target) {
     co_return result;
 }
 
-QCoro::Task<bool> WindowService::runChange(Change& c) {
+QCoro::Task<bool> WindowService::_runChange(Change& c) {
     const WindowMode target = c.target;
     auto refuse = [this, &c] {
-        if (_geometryGeneration == c.generation) setState(c.previous);
+        if (_geometryGeneration == c.generation) _setState(c.previous);
         return false;
     };
 
@@ -158,24 +158,24 @@ QCoro::Task<bool> WindowService::runChange(Change& c) {
     c.touched = true;
     co_await bounded(_ops->setFrameless(target == WindowMode::mini), "setFrameless");
     co_await bounded(_ops->setMinimumSize(minimumSizeOf(target)), "setMinimumSize");
-    const QRectF applied = co_await applyWindowBounds(fitted);
+    const QRectF applied = co_await _applyWindowBounds(fitted);
     if (_requestedMode != target) throw WindowStateError(QStringLiteral("Window request was superseded"));
-    co_await pinWindow(target == WindowMode::mini);
+    co_await _pinWindow(target == WindowMode::mini);
     if (_requestedMode != target) throw WindowStateError(QStringLiteral("Window request was superseded"));
     orThrow(c.store.storeBounds(target, applied));
 
     if (_geometryGeneration != c.generation) co_return false;
-    setState(SettledWindow{target});
+    _setState(SettledWindow{target});
     qCInfo(lcWindow).noquote()
         << QStringLiteral("window mode: %1 applied=%2").arg(windowModeName(target), describe(applied));
     co_return true;
 }
 
-QCoro::Task<bool> WindowService::recover(Change& c, const QString& failure) {
+QCoro::Task<bool> WindowService::_recover(Change& c, const QString& failure) {
     if (_geometryGeneration != c.generation) co_return false;
     qCWarning(lcWindow).noquote() << QStringLiteral("window mode failed: %1").arg(failure);
     if (!c.touched) {
-        setState(c.previous);
+        _setState(c.previous);
         co_return false;
     }
     const WindowMode back = c.previous.mode();
@@ -184,23 +184,23 @@ QCoro::Task<bool> WindowService::recover(Change& c, const QString& failure) {
         if (!c.restoreBounds) throw WindowStateError(QStringLiteral("No verified geometry to restore"));
         co_await bounded(_ops->setFrameless(back == WindowMode::mini), "setFrameless");
         co_await bounded(_ops->setMinimumSize(minimumSizeOf(back)), "setMinimumSize");
-        co_await applyWindowBounds(*c.restoreBounds);
-        co_await pinWindow(back == WindowMode::mini);
+        co_await _applyWindowBounds(*c.restoreBounds);
+        co_await _pinWindow(back == WindowMode::mini);
     } catch (...) {
         recoveryFailure = std::current_exception();
     }
     if (_geometryGeneration != c.generation) co_return false;
     if (!recoveryFailure) {
-        setState(SettledWindow{back});
+        _setState(SettledWindow{back});
         co_return false;
     }
     qCWarning(lcWindow).noquote()
         << QStringLiteral("window recovery failed: %1").arg(describeError(recoveryFailure).message);
-    setState(RecoveringWindow{back});
+    _setState(RecoveringWindow{back});
     co_return false;
 }
 
-QCoro::Task<QRectF> WindowService::applyWindowBounds(QRectF wanted) {
+QCoro::Task<QRectF> WindowService::_applyWindowBounds(QRectF wanted) {
     std::optional<QRectF> last;
     for (int attempt = 0; attempt < kApplyAttempts; ++attempt) {
         co_await bounded(_ops->setSize(wanted.size()), "setSize");
@@ -231,7 +231,7 @@ QCoro::Task<QRectF> WindowService::applyWindowBounds(QRectF wanted) {
                                .arg(describe(wanted), describe(last)));
 }
 
-QCoro::Task<void> WindowService::pinWindow(bool pin) {
+QCoro::Task<void> WindowService::_pinWindow(bool pin) {
     // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     if (pin) {
         const bool minimized = co_await bounded(_ops->isMinimized(), "isMinimized");

@@ -82,12 +82,12 @@ signals:
 private:
     struct Change;
 
-    QCoro::Task<bool> changeWindowMode(WindowMode target);
-    QCoro::Task<bool> runChange(Change& change);
-    QCoro::Task<bool> recover(Change& change, const QString& failure);
-    QCoro::Task<QRectF> applyWindowBounds(QRectF wanted);
-    QCoro::Task<void> pinWindow(bool pin);
-    void setState(const DesktopWindowState& state);
+    QCoro::Task<bool> _changeWindowMode(WindowMode target);
+    QCoro::Task<bool> _runChange(Change& change);
+    QCoro::Task<bool> _recover(Change& change, const QString& failure);
+    QCoro::Task<QRectF> _applyWindowBounds(QRectF wanted);
+    QCoro::Task<void> _pinWindow(bool pin);
+    void _setState(const DesktopWindowState& state);
 
     platform::WindowOps* _ops;
     platform::PreferenceStore* _preferences;

@@ -41,22 +41,22 @@ QString WindowStore::encode(const QRectF& rect) {
     return models::toQString(json.dump());
 }
 
-PrefResult<std::optional<QRectF>> WindowStore::read(const char* key) const {
+PrefResult<std::optional<QRectF>> WindowStore::_read(const char* key) const {
     auto text = _preferences->readText(QString::fromLatin1(key));
     if (!text) return text.error();
     if (!text.value()) return std::optional<QRectF>();
     return decode(*text.value());
 }
 
-PrefStatus WindowStore::write(const char* key, const QRectF& rect) {
+PrefStatus WindowStore::_write(const char* key, const QRectF& rect) {
     if (!storable(rect)) return {};
     return _preferences->writeText(QString::fromLatin1(key), encode(rect));
 }
 
-PrefResult<std::optional<QRectF>> WindowStore::bounds() const { return read(kBoundsKey); }
-PrefResult<std::optional<QRectF>> WindowStore::miniBounds() const { return read(kMiniBoundsKey); }
-PrefStatus WindowStore::setBounds(const QRectF& rect) { return write(kBoundsKey, rect); }
-PrefStatus WindowStore::setMiniBounds(const QRectF& rect) { return write(kMiniBoundsKey, rect); }
+PrefResult<std::optional<QRectF>> WindowStore::bounds() const { return _read(kBoundsKey); }
+PrefResult<std::optional<QRectF>> WindowStore::miniBounds() const { return _read(kMiniBoundsKey); }
+PrefStatus WindowStore::setBounds(const QRectF& rect) { return _write(kBoundsKey, rect); }
+PrefStatus WindowStore::setMiniBounds(const QRectF& rect) { return _write(kMiniBoundsKey, rect); }
 
 PrefResult<std::optional<QRectF>> WindowStore::boundsOf(WindowMode mode) const {
     return mode == WindowMode::mini ? miniBounds() : bounds();

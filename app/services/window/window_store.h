@@ -39,8 +39,8 @@ public:
     static bool storable(const QRectF& rect);
 
 private:
-    platform::PrefResult<std::optional<QRectF>> read(const char* key) const;
-    platform::PrefStatus write(const char* key, const QRectF& rect);
+    platform::PrefResult<std::optional<QRectF>> _read(const char* key) const;
+    platform::PrefStatus _write(const char* key, const QRectF& rect);
 
     platform::PreferenceStore* _preferences;
 };

@@ -34,7 +34,7 @@ QBrush AppBackground::brush(const QRectF& rect) const {
 QColor AppRoomState::toneAt(qint64 n) const { return tones.at(wrapIndex(n, tones.size())); }
 
 bool AppTheme::isDim() const {
-    return d().pack == models::ThemePack::classicDim || d().pack == models::ThemePack::spaDim;
+    return _d().pack == models::ThemePack::classicDim || _d().pack == models::ThemePack::spaDim;
 }
 
 }  // namespace corvane::ui

@@ -177,13 +177,13 @@ public:
 
     explicit AppTheme(Data data) : SharedRecord(std::move(data)) {}
 
-    models::ThemePack pack() const { return d().pack; }
-    const AppButtons& buttons() const { return d().buttons; }
-    const AppSurfaces& surfaces() const { return d().surfaces; }
-    const AppCard& card() const { return d().card; }
-    const AppStatus& status() const { return d().status; }
-    const AppRoomState& roomState() const { return d().roomState; }
-    const AppMarks& marks() const { return d().marks; }
+    models::ThemePack pack() const { return _d().pack; }
+    const AppButtons& buttons() const { return _d().buttons; }
+    const AppSurfaces& surfaces() const { return _d().surfaces; }
+    const AppCard& card() const { return _d().card; }
+    const AppStatus& status() const { return _d().status; }
+    const AppRoomState& roomState() const { return _d().roomState; }
+    const AppMarks& marks() const { return _d().marks; }
 
     bool isDim() const;
 };

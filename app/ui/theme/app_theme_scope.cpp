@@ -9,7 +9,7 @@ AppThemeScope::AppThemeScope(QWidget* root, AppTheme theme, PackSetter setPack)
     if (root) root->setPalette(appThemeData(_theme).palette());
 }
 
-QWidget* AppThemeScope::root() const { return qobject_cast<QWidget*>(parent()); }
+QWidget* AppThemeScope::_root() const { return qobject_cast<QWidget*>(parent()); }
 
 bool AppThemeScope::updateShouldNotify(const AppTheme& previousTheme, const PackSetter& previousSetPack) const {
     if (!_theme.isSameAs(previousTheme)) return true;
@@ -23,7 +23,7 @@ void AppThemeScope::rebuild(AppTheme theme, PackSetter setPack) {
     _setPack = std::move(setPack);
     if (!updateShouldNotify(previousTheme, previousSetPack)) return;
     if (!_theme.isSameAs(previousTheme)) {
-        if (QWidget* r = root()) r->setPalette(appThemeData(_theme).palette());
+        if (QWidget* r = _root()) r->setPalette(appThemeData(_theme).palette());
     }
     Q_EMIT changed();
 }

@@ -58,7 +58,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QWidget* root() const;
+    QWidget* _root() const;
 
     AppTheme _theme;
     PackSetter _setPack;

@@ -37,25 +37,25 @@ BannerComposeField::BannerComposeField(QWidget* parent)
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     connect(this, &QTextEdit::textChanged, this, [this] {
-        refit();
+        _refit();
         _hint->setVisible(toPlainText().isEmpty());
         emit composeChanged(toPlainText());
     });
     // The document lays itself out late (after a resize, on paint): centre again then.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { centreVertically(); });
-    refit();
+            [this] { _centreVertically(); });
+    _refit();
 }
 
 void BannerComposeField::setScreen(ScreenClass screen, bool classicView) {
     _screen = screen;
     _classicView = classicView;
-    refit();
+    _refit();
 }
 
 void BannerComposeField::setTextScale(double scale) {
     _textScale = scale > 0 ? scale : 1.0;
-    refit();
+    _refit();
 }
 
 void BannerComposeField::setText(const QString& text) {
@@ -88,7 +88,7 @@ void BannerComposeField::insertFromMimeData(const QMimeData* source) {
 void BannerComposeField::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     _hint->setGeometry(rect());
-    refit();
+    _refit();
 }
 
 void BannerComposeField::paintEvent(QPaintEvent* event) {
@@ -107,7 +107,7 @@ void BannerComposeField::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
 }
 
-void BannerComposeField::refit() {
+void BannerComposeField::_refit() {
     _fit = bannerFit(toPlainText(), _screen, _classicView, viewport()->width(), font(), _textScale);
     QFont f = font();
     f.setPixelSize(std::max(1, int(std::lround(_fit.fontSize * _textScale))));
@@ -129,10 +129,10 @@ void BannerComposeField::refit() {
     const QSignalBlocker quiet(this);
     all.mergeBlockFormat(format);
     document()->setModified(modified);
-    centreVertically();
+    _centreVertically();
 }
 
-void BannerComposeField::centreVertically() {
+void BannerComposeField::_centreVertically() {
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     // The laid-out height less the margin this puts on top.
     const double contentHeight = document()->documentLayout()->documentSize().height() - frame.topMargin();

@@ -40,8 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refit();
-    void centreVertically();
+    void _refit();
+    void _centreVertically();
 
     QLabel* _hint;
     ScreenClass _screen;

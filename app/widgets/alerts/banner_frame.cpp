@@ -18,12 +18,12 @@ BannerFrame::BannerFrame(int barHeight, QWidget* parent)
 void BannerFrame::setState(const IncomingBannerState& state) {
     if (state == _state) return;
     _state = state;
-    applyState();
+    _applyState();
 }
 
 void BannerFrame::setProgress(double progress) { _bar->setProgress(progress); }
 
-void BannerFrame::setTextColor(QWidget* widget, const QColor& color) {
+void BannerFrame::_setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
@@ -40,7 +40,7 @@ void BannerFrame::paintEvent(QPaintEvent*) {
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
     if (!_appliedTheme || !_appliedTheme->isSameAs(theme)) {
         _appliedTheme = theme;
-        applyTheme(theme);
+        _applyTheme(theme);
     }
     const ui::AppSurfaces& s = theme.surfaces();
     QPainter painter(this);

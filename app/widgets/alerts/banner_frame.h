@@ -38,10 +38,10 @@ signals:
 
 protected:
     // Updates the children for a new state.
-    virtual void applyState() = 0;
+    virtual void _applyState() = 0;
     // Gives the children the theme's colours.
-    virtual void applyTheme(const ui::AppTheme& theme) = 0;
-    static void setTextColor(QWidget* widget, const QColor& color);
+    virtual void _applyTheme(const ui::AppTheme& theme) = 0;
+    static void _setTextColor(QWidget* widget, const QColor& color);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

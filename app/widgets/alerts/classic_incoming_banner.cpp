@@ -73,17 +73,17 @@ ClassicIncomingBanner::ClassicIncomingBanner(QWidget* parent)
     column->setSpacing(2);
     column->addLayout(headerRow);
     column->addLayout(content, 1);
-    applyState();
+    _applyState();
 }
 
-void ClassicIncomingBanner::applyState() {
+void ClassicIncomingBanner::_applyState() {
     _body->setText(state().text);
     _ack->setVisible(state().offerAcknowledge);
     _ack->setEnabled(!state().ackBlocked);
-    fitToHeight();
+    _fitToHeight();
 }
 
-void ClassicIncomingBanner::fitToHeight() {
+void ClassicIncomingBanner::_fitToHeight() {
     // A short window's banner is too low for every line: the header goes
     // first, then the note, and the button gives up height before the text.
     const bool header = height() >= kHeaderMinBannerHeight;
@@ -98,14 +98,14 @@ void ClassicIncomingBanner::fitToHeight() {
 
 void ClassicIncomingBanner::resizeEvent(QResizeEvent* event) {
     BannerFrame::resizeEvent(event);
-    fitToHeight();
+    _fitToHeight();
 }
 
-void ClassicIncomingBanner::applyTheme(const ui::AppTheme& theme) {
+void ClassicIncomingBanner::_applyTheme(const ui::AppTheme& theme) {
     const ui::AppSurfaces& s = theme.surfaces();
     _icon->setColor(s.bannerIcon);
-    setTextColor(_header, s.text);
-    setTextColor(_note, s.textSecondary);
+    _setTextColor(_header, s.text);
+    _setTextColor(_note, s.textSecondary);
     _body->setColor(s.text);
 }
 

@@ -29,12 +29,12 @@ public:
     QLabel* note() const { return _note; }
 
 protected:
-    void applyState() override;
-    void applyTheme(const ui::AppTheme& theme) override;
+    void _applyState() override;
+    void _applyTheme(const ui::AppTheme& theme) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitToHeight();
+    void _fitToHeight();
 
     AlertIcon* _icon;
     QLabel* _header;

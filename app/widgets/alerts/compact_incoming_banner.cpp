@@ -62,7 +62,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     wide->addWidget(_wideBody, 1);
     wide->addWidget(_wideLast);
     connect(_wideAck, &QPushButton::clicked, this, &BannerFrame::acknowledgeRequested);
-    connect(_wideLast, &QPushButton::clicked, this, &CompactIncomingBanner::lastPressed);
+    connect(_wideLast, &QPushButton::clicked, this, &CompactIncomingBanner::_lastPressed);
 
     _narrowRow->setObjectName(QStringLiteral("incoming-banner-narrow-row"));
     _narrowBody->setObjectName(QStringLiteral("incoming-compact-body"));
@@ -73,56 +73,56 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     narrow->setSpacing(8);
     narrow->addWidget(_narrowBody, 1);
     narrow->addWidget(_narrowButton);
-    connect(_narrowButton, &QPushButton::clicked, this, &CompactIncomingBanner::narrowPressed);
+    connect(_narrowButton, &QPushButton::clicked, this, &CompactIncomingBanner::_narrowPressed);
 
-    applyState();
-    placeRows();
+    _applyState();
+    _placeRows();
 }
 
 FittedText* CompactIncomingBanner::body() const { return _wide ? _wideBody : _narrowBody; }
 
-bool CompactIncomingBanner::lastAcknowledges() const { return state().emergency; }
+bool CompactIncomingBanner::_lastAcknowledges() const { return state().emergency; }
 
-bool CompactIncomingBanner::narrowAcknowledges() const { return state().offerAcknowledge; }
+bool CompactIncomingBanner::_narrowAcknowledges() const { return state().offerAcknowledge; }
 
-void CompactIncomingBanner::lastPressed() {
-    if (lastAcknowledges())
+void CompactIncomingBanner::_lastPressed() {
+    if (_lastAcknowledges())
         emit acknowledgeRequested();
     else
         emit dismissRequested();
 }
 
-void CompactIncomingBanner::narrowPressed() {
-    if (narrowAcknowledges())
+void CompactIncomingBanner::_narrowPressed() {
+    if (_narrowAcknowledges())
         emit acknowledgeRequested();
     else
         emit dismissRequested();
 }
 
-void CompactIncomingBanner::applyState() {
+void CompactIncomingBanner::_applyState() {
     const IncomingBannerState& s = state();
     _wideBody->setText(s.text);
     _narrowBody->setText(s.text);
     _wideAck->setVisible(s.offerAcknowledge && !s.emergency);
     _wideAck->setEnabled(!s.ackBlocked);
-    _wideLast->setText(lastAcknowledges() ? QStringLiteral("Acknowledge") : QStringLiteral("Dismiss"));
-    _wideLast->setStylePick(lastAcknowledges() ? ui::goStyle : ui::neutralStyle);
-    _wideLast->setEnabled(!(lastAcknowledges() && s.ackBlocked));
-    _narrowButton->setText(narrowAcknowledges() ? QStringLiteral("Acknowledge") : QStringLiteral("Dismiss"));
-    _narrowButton->setStylePick(narrowAcknowledges() ? ui::goStyle : ui::neutralStyle);
-    _narrowButton->setEnabled(!(narrowAcknowledges() && s.ackBlocked));
+    _wideLast->setText(_lastAcknowledges() ? QStringLiteral("Acknowledge") : QStringLiteral("Dismiss"));
+    _wideLast->setStylePick(_lastAcknowledges() ? ui::goStyle : ui::neutralStyle);
+    _wideLast->setEnabled(!(_lastAcknowledges() && s.ackBlocked));
+    _narrowButton->setText(_narrowAcknowledges() ? QStringLiteral("Acknowledge") : QStringLiteral("Dismiss"));
+    _narrowButton->setStylePick(_narrowAcknowledges() ? ui::goStyle : ui::neutralStyle);
+    _narrowButton->setEnabled(!(_narrowAcknowledges() && s.ackBlocked));
 }
 
-void CompactIncomingBanner::applyTheme(const ui::AppTheme& theme) {
+void CompactIncomingBanner::_applyTheme(const ui::AppTheme& theme) {
     const ui::AppSurfaces& s = theme.surfaces();
     _wideIcon->setColor(s.bannerIcon);
-    setTextColor(_wideHeader, s.text);
-    setTextColor(_close, s.textSecondary);
+    _setTextColor(_wideHeader, s.text);
+    _setTextColor(_close, s.textSecondary);
     _wideBody->setColor(s.text);
     _narrowBody->setColor(s.text);
 }
 
-void CompactIncomingBanner::placeRows() {
+void CompactIncomingBanner::_placeRows() {
     _wide = width() >= kCompactBannerWideWidth;
     _wideRow->setVisible(_wide);
     _narrowRow->setVisible(!_wide);
@@ -133,7 +133,7 @@ void CompactIncomingBanner::placeRows() {
 
 void CompactIncomingBanner::resizeEvent(QResizeEvent* event) {
     BannerFrame::resizeEvent(event);
-    placeRows();
+    _placeRows();
 }
 
 }  // namespace corvane::widgets

@@ -35,17 +35,17 @@ public:
     ui::ThemedButton* narrowButton() const { return _narrowButton; }
 
 protected:
-    void applyState() override;
-    void applyTheme(const ui::AppTheme& theme) override;
+    void _applyState() override;
+    void _applyTheme(const ui::AppTheme& theme) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeRows();
+    void _placeRows();
     // The last wide button and the narrow button acknowledge rather than dismiss.
-    bool lastAcknowledges() const;
-    bool narrowAcknowledges() const;
-    void lastPressed();
-    void narrowPressed();
+    bool _lastAcknowledges() const;
+    bool _narrowAcknowledges() const;
+    void _lastPressed();
+    void _narrowPressed();
 
     QToolButton* _close;
     QWidget* _wideRow;

@@ -53,7 +53,7 @@ void FittedText::setColor(const QColor& color) {
     update();
 }
 
-QFont FittedText::fontAt(int pixels) const {
+QFont FittedText::_fontAt(int pixels) const {
     QFont f = font();
     f.setPixelSize(std::max(1, pixels));
     f.setWeight(_style.weight);
@@ -61,31 +61,31 @@ QFont FittedText::fontAt(int pixels) const {
     return f;
 }
 
-const FittedText::Fit& FittedText::fit() const {
+const FittedText::Fit& FittedText::_currentFit() const {
     if (_fit.size == size() && _fit.text == _text && _fit.pixels > 0) return _fit;
     _fit.size = size();
     _fit.text = _text;
     const QSizeF box(width(), height());
-    _fit.pixels = ui::fitPixelSize(_text, fontAt(_style.maxPixels), _style.maxPixels, _style.minPixels, box,
+    _fit.pixels = ui::fitPixelSize(_text, _fontAt(_style.maxPixels), _style.maxPixels, _style.minPixels, box,
                                    _style.maxLines, _style.lineHeight);
-    const QFont f = fontAt(_fit.pixels);
+    const QFont f = _fontAt(_fit.pixels);
     // Never more lines than the height holds (at least one).
     const int room = std::max(1, int(box.height() / ui::lineAdvance(f, _style.lineHeight)));
     _fit.lines = wrapLines(_text, f, box.width(), std::min(_style.maxLines, room));
     return _fit;
 }
 
-int FittedText::pixelSize() const { return fit().pixels; }
+int FittedText::pixelSize() const { return _currentFit().pixels; }
 
-QStringList FittedText::linesShown() const { return fit().lines; }
+QStringList FittedText::linesShown() const { return _currentFit().lines; }
 
 QSize FittedText::sizeHint() const {
-    const QFont f = fontAt(_style.maxPixels);
+    const QFont f = _fontAt(_style.maxPixels);
     return {200, int(std::ceil(ui::lineAdvance(f, _style.lineHeight) * std::min(2, _style.maxLines)))};
 }
 
 QSize FittedText::minimumSizeHint() const {
-    const QFont f = fontAt(_style.minPixels);
+    const QFont f = _fontAt(_style.minPixels);
     return {40, int(std::ceil(ui::lineAdvance(f, _style.lineHeight)))};
 }
 
@@ -99,11 +99,11 @@ void FittedText::changeEvent(QEvent* event) {
 }
 
 void FittedText::paintEvent(QPaintEvent*) {
-    const Fit& shown = fit();
+    const Fit& shown = _currentFit();
     if (shown.lines.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont f = fontAt(shown.pixels);
+    const QFont f = _fontAt(shown.pixels);
     painter.setFont(f);
     const double advance = ui::lineAdvance(f, _style.lineHeight);
     double y = (height() - advance * shown.lines.size()) / 2.0;

@@ -57,8 +57,8 @@ private:
         int pixels = 0;
         QStringList lines;
     };
-    const Fit& fit() const;
-    QFont fontAt(int pixels) const;
+    const Fit& _currentFit() const;
+    QFont _fontAt(int pixels) const;
 
     FittedTextStyle _style;
     QString _text;

@@ -70,7 +70,7 @@ void QuickReplyGrid::setLabels(const QStringList& labels) {
         button->show();
         _buttons.append(button);
     }
-    placeButtons();
+    _placeButtons();
 }
 
 void QuickReplyGrid::setCompactWindow(bool compact) {
@@ -81,7 +81,7 @@ void QuickReplyGrid::setCompactWindow(bool compact) {
 QFont::Weight QuickReplyGrid::labelWeight() const { return _compact ? QFont::Normal : QFont::DemiBold; }
 
 bool QuickReplyGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _scroll->viewport() && event->type() == QEvent::Resize) placeButtons();
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _placeButtons();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -89,7 +89,7 @@ QuickReplyGridGeometry QuickReplyGrid::geometryNow() const {
     return quickReplyGridGeometry(_scroll->viewport()->width(), int(_labels.size()));
 }
 
-void QuickReplyGrid::placeButtons() {
+void QuickReplyGrid::_placeButtons() {
     const QuickReplyGridGeometry g = geometryNow();
     const int rows = _buttons.isEmpty() ? 0 : int((_buttons.size() + g.columns - 1) / g.columns);
     for (qsizetype i = 0; i < _buttons.size(); ++i) {
@@ -108,7 +108,7 @@ void QuickReplyGrid::placeButtons() {
 
 void QuickReplyGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeButtons();
+    _placeButtons();
 }
 
 }  // namespace corvane::widgets

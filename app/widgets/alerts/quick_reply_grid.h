@@ -56,7 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeButtons();
+    void _placeButtons();
 
     QLabel* _header;
     QScrollArea* _scroll;

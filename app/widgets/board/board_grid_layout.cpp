@@ -75,11 +75,11 @@ void BoardGridLayout::setGeometry(const QRect& rect) {
     const QRect area = contentsRect();
     // Held: the content keeps the size it last had, even when the board changes.
     const QSizeF size = _hold && _computed ? _computedFor : QSizeF(area.size());
-    if (_dirty || !_computed || size != _computedFor) compute(size);
-    apply(QRect(area.topLeft(), size.toSize()));
+    if (_dirty || !_computed || size != _computedFor) _compute(size);
+    _apply(QRect(area.topLeft(), size.toSize()));
 }
 
-void BoardGridLayout::compute(QSizeF size) {
+void BoardGridLayout::_compute(QSizeF size) {
     _geometry = layoutBoardGrid(_input, size, _source);
     _computedFor = size;
     _dirty = false;
@@ -90,7 +90,7 @@ void BoardGridLayout::compute(QSizeF size) {
         qCWarning(lcBoard) << "Board too large:" << _geometry.droppedButtons << "buttons not laid out";
 }
 
-void BoardGridLayout::apply(const QRect& rect) {
+void BoardGridLayout::_apply(const QRect& rect) {
     QWidget* host = parentWidget();
     if (!host) return;
     const auto& regions = _geometry.regions;

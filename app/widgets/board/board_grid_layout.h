@@ -55,8 +55,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
-    void compute(QSizeF size);
-    void apply(const QRect& rect);
+    void _compute(QSizeF size);
+    void _apply(const QRect& rect);
 
     SetMetricsSource& _source;
     BoardGridInput _input;

@@ -35,7 +35,7 @@ BoardScrollPane::BoardScrollPane(QWidget* parent) : QWidget(parent), _bar(new QS
         " min-height: 32px; margin: 2px 1px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    connect(_bar, &QScrollBar::valueChanged, this, [this] { place(); });
+    connect(_bar, &QScrollBar::valueChanged, this, [this] { _place(); });
     QScroller::grabGesture(this, QScroller::TouchGesture);
 }
 
@@ -46,8 +46,8 @@ void BoardScrollPane::setContent(QList<Placed> buttons, double contentHeight) {
         if (!placed.button) continue;
         if (placed.button->parentWidget() != this) placed.button->setParent(this);
     }
-    updateRange();
-    place();
+    _updateRange();
+    _place();
     for (const auto& placed : _buttons)
         if (placed.button) placed.button->show();
     _bar->raise();
@@ -92,11 +92,11 @@ void BoardScrollPane::wheelEvent(QWheelEvent* event) {
 
 void BoardScrollPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateRange();
-    place();
+    _updateRange();
+    _place();
 }
 
-void BoardScrollPane::updateRange() {
+void BoardScrollPane::_updateRange() {
     const int overflow = std::max(0, static_cast<int>(std::ceil(_contentHeight)) - height());
     _bar->setRange(0, overflow);
     _bar->setPageStep(std::max(1, height()));
@@ -105,7 +105,7 @@ void BoardScrollPane::updateRange() {
     _bar->setVisible(overflow > 0);
 }
 
-void BoardScrollPane::place() {
+void BoardScrollPane::_place() {
     const int dy = _bar->value();
     for (const auto& placed : _buttons) {
         if (placed.button) placed.button->setGeometry(snappedRect(placed.rect).translated(0, -dy));

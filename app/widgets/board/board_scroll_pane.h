@@ -43,8 +43,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateRange();
-    void place();
+    void _updateRange();
+    void _place();
 
     QScrollBar* _bar;
     QList<Placed> _buttons;

@@ -39,8 +39,8 @@ void ButtonSetFitter::clear() {
     _preferredMetrics.clear();
 }
 
-GridMetrics ButtonSetFitter::cachedMetrics(QHash<int, CachedMetrics>& cache, int setIndex, const QStringList& labels,
-                                           int fontSize) {
+GridMetrics ButtonSetFitter::_cachedMetrics(QHash<int, CachedMetrics>& cache, int setIndex, const QStringList& labels,
+                                            int fontSize) {
     const size_t hash = labelsHashOf(labels);
     auto it = cache.find(setIndex);
     if (it != cache.end() && it->metrics.labelsHash == hash && it->metrics.scaler == _scaler && it->labels == labels)
@@ -52,7 +52,7 @@ GridMetrics ButtonSetFitter::cachedMetrics(QHash<int, CachedMetrics>& cache, int
 }
 
 GridMetrics ButtonSetFitter::metricsFor(int setIndex, const QStringList& labels) {
-    return cachedMetrics(_gridMetricsCache, setIndex, labels, _measureFontSize(_touchLook));
+    return _cachedMetrics(_gridMetricsCache, setIndex, labels, _measureFontSize(_touchLook));
 }
 
 GridMetrics ButtonSetFitter::metricsAt(int setIndex, const QStringList& labels, int fontSize) {
@@ -68,8 +68,8 @@ GridMetrics ButtonSetFitter::metricsAt(int setIndex, const QStringList& labels, 
     return entry.metrics;
 }
 
-double ButtonSetFitter::widthBound(QHash<int, FloorMetric>& cache, int setIndex, const QStringList& labels,
-                                   int fontSize, bool widest) {
+double ButtonSetFitter::_widthBound(QHash<int, FloorMetric>& cache, int setIndex, const QStringList& labels,
+                                    int fontSize, bool widest) {
     if (labels.isEmpty()) return 0;
     const size_t hash = labelsHashOf(labels);
     auto it = cache.find(setIndex);
@@ -87,11 +87,11 @@ double ButtonSetFitter::widthBound(QHash<int, FloorMetric>& cache, int setIndex,
 }
 
 double ButtonSetFitter::floorFor(int setIndex, const QStringList& labels) {
-    return widthBound(_floorMetrics, setIndex, labels, 16, false);
+    return _widthBound(_floorMetrics, setIndex, labels, 16, false);
 }
 
 double ButtonSetFitter::preferredFor(int setIndex, const QStringList& labels) {
-    return widthBound(_preferredMetrics, setIndex, labels, 22, true);
+    return _widthBound(_preferredMetrics, setIndex, labels, 22, true);
 }
 
 }  // namespace corvane::widgets

@@ -49,9 +49,9 @@ private:
         GridMetrics metrics;
     };
 
-    GridMetrics cachedMetrics(QHash<int, CachedMetrics>& cache, int setIndex, const QStringList& labels, int fontSize);
-    double widthBound(QHash<int, FloorMetric>& cache, int setIndex, const QStringList& labels, int fontSize,
-                      bool widest);
+    GridMetrics _cachedMetrics(QHash<int, CachedMetrics>& cache, int setIndex, const QStringList& labels, int fontSize);
+    double _widthBound(QHash<int, FloorMetric>& cache, int setIndex, const QStringList& labels, int fontSize,
+                       bool widest);
 
     QFont _base;
     double _scaler;

@@ -96,7 +96,7 @@ QColor RoomStateCardPainter::backgroundBottom() const {
     return blendColor(_theme.card().bottom, timerAlertColor(_theme), 0.6 * _pulse);
 }
 
-void RoomStateCardPainter::drawLine3(QPainter& p, const QRectF& box, const QFont& base) const {
+void RoomStateCardPainter::_drawLine3(QPainter& p, const QRectF& box, const QFont& base) const {
     const auto& card = _theme.card();
     if (_content.timer && _content.fillStyle) {
         const QFont timeFont = font(base, ui::TextStyle::body, QFont::ExtraBold);
@@ -167,7 +167,7 @@ void RoomStateCardPainter::paint(QPainter& p, QSizeF size, const QRegion& expose
     if (shows(g.stateLabel))
         drawLine(p, g.stateLabel, _content.stateLabel, font(base, ui::TextStyle::body, QFont::Bold), tone);
 
-    if (shows(g.line3)) drawLine3(p, g.line3, base);
+    if (shows(g.line3)) _drawLine3(p, g.line3, base);
 
     QColor countColor = card.textSecondary;
     if (_content.patients == 0) countColor.setAlphaF(countColor.alphaF() * 0.45f);

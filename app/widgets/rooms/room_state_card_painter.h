@@ -37,7 +37,7 @@ public:
     QColor toneColor() const;
 
 private:
-    void drawLine3(QPainter& p, const QRectF& box, const QFont& base) const;
+    void _drawLine3(QPainter& p, const QRectF& box, const QFont& base) const;
 
     const ui::AppTheme& _theme;
     const RoomStateCardContent& _content;

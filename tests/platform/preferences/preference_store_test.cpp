@@ -146,8 +146,8 @@ public:
     bool crash = false;
 
 protected:
-    bool writeContent(QIODevice& out, const QByteArray& content) override {
-        if (!crash) return FilePreferenceStore::writeContent(out, content);
+    bool _writeContent(QIODevice& out, const QByteArray& content) override {
+        if (!crash) return FilePreferenceStore::_writeContent(out, content);
         out.write(content.left(content.size() / 2));
         return false;
     }

@@ -73,7 +73,7 @@ TEST_F(AccountScreenTest, TurningTheAccountOffForcesThisDeviceOff) {
     EXPECT_TRUE(device->isEnabled());
 
     ASSERT_TRUE(
-        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(false); }));
+        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->setLanAccount(false); }));
     EXPECT_FALSE(device->isChecked());
     EXPECT_FALSE(device->isEnabled());
     EXPECT_EQ(corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked()).lanEnabled(),
@@ -81,7 +81,7 @@ TEST_F(AccountScreenTest, TurningTheAccountOffForcesThisDeviceOff) {
 
     // Back on: the device shows its own stored value again.
     ASSERT_TRUE(
-        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(true); }));
+        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->setLanAccount(true); }));
     EXPECT_TRUE(device->isChecked());
     EXPECT_TRUE(device->isEnabled());
 }
@@ -91,7 +91,7 @@ TEST_F(AccountScreenTest, AFailedAccountSaveKeepsTheOldValue) {
     ASSERT_TRUE(waitUntil([&] { return screen->lanView().visible; }));
     backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
     ASSERT_TRUE(
-        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->_setLanAccount(false); }));
+        runUntil(screen, &screens::AccountScreen::lanAccountSaved, [screen] { return screen->setLanAccount(false); }));
     EXPECT_TRUE(screen->findChild<QCheckBox*>(QStringLiteral("account-lan-account"))->isChecked());
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("Could not save that for the account. Check the connection and try again."));
@@ -106,13 +106,13 @@ TEST_F(AccountScreenTest, OfflineNameSaveKeepsTheNameOnThisDevice) {
     auto* field = screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"));
 
     field->setText(QStringLiteral("   "));
-    platform::startUnawaited(screen->_save(), QStringLiteral("test"));
+    platform::startUnawaited(screen->save(), QStringLiteral("test"));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Device name cannot be empty"));
     EXPECT_FALSE(prefs.read(QStringLiteral("device_name_v1")).value().has_value());
 
     backend->setRouteRule(QStringLiteral("/command"), RouteRule::forceStatus(500));
     field->setText(QStringLiteral("  Op 2 Wall "));
-    ASSERT_TRUE(runUntil(screen, &screens::AccountScreen::nameSaved, [screen] { return screen->_save(); }));
+    ASSERT_TRUE(runUntil(screen, &screens::AccountScreen::nameSaved, [screen] { return screen->save(); }));
     const auto stored = prefs.read(QStringLiteral("device_name_v1"));
     ASSERT_TRUE(stored.ok() && stored.value());
     EXPECT_EQ(std::get<QString>(*stored.value()), QStringLiteral("Op 2 Wall"));

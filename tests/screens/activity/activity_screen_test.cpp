@@ -44,9 +44,9 @@ TEST_F(ActivityScreenTest, SevenThenNinetyWithTheSevenDayAnswerLastShowsNinety) 
     RouteRule parked = RouteRule::parkAnswer();
     parked.times = 1;
     backend->setRouteRule(QStringLiteral("/v1/account/activity"), parked);
-    screen->_setDays(7);
+    screen->setDays(7);
     ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
-    screen->_setDays(90);
+    screen->setDays(90);
     ASSERT_TRUE(corvane::testing::waitForCount(answers, 1));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);
     ASSERT_TRUE(corvane::testing::waitForCount(answers, 2));

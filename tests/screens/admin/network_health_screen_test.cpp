@@ -72,7 +72,7 @@ TEST_F(NetworkHealthScreenTest, LogAndRefusalsChangeOnlyOnRefresh) {
                                                services::RefusalKind::mismatch, QStringLiteral("sig-1"));
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (1 lines, newest first)"));
     QSignalSpy loaded(screen, &screens::NetworkHealthScreen::refusalsLoaded);
-    screen->_refresh();
+    screen->refresh();
     ASSERT_TRUE(corvane::testing::waitForCount(loaded, 1));
     EXPECT_EQ(log->titleLabel()->text(), QStringLiteral("Log (2 lines, newest first)"));
     EXPECT_EQ(rowValue(screen, "refusalCard", "Total"), QStringLiteral("1"));
@@ -97,7 +97,7 @@ TEST_F(NetworkHealthScreenTest, AFailedClipboardWriteShowsNoNote) {
     clipboard.fails = true;
     auto* screen = open(State::connected);
     QSignalSpy copied(screen, &screens::NetworkHealthScreen::reportCopied);
-    corvane::platform::startUnawaited(screen->_copy(), QStringLiteral("test"));
+    corvane::platform::startUnawaited(screen->copy(), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(copied, 1));
     EXPECT_FALSE(copied.first().first().toBool());
     corvane::testing::settle();

@@ -68,13 +68,13 @@ TEST_F(ChannelsScreenTest, AFailedChannelCommandKeepsTheOverriddenSound) {
     ASSERT_FALSE(hygiene.channelId().isEmpty());
 
     backend->setRouteRule(QStringLiteral("/command#SetChannelPreferences"), RouteRule::forceStatus(500));
-    EXPECT_FALSE(change(screen, [&] { return screen->_setSound(hygiene, 3); }));
+    EXPECT_FALSE(change(screen, [&] { return screen->setSound(hygiene, 3); }));
     // The channel did not take sound 3, so the override (the sound heard) must still be there.
     EXPECT_EQ(storedOverrides(), (models::ChannelSounds{{QString::fromLatin1(TestOffice::userChannelA), 7}}));
 
     backend->clearRouteRules();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
-    EXPECT_TRUE(change(screen, [&] { return screen->_setSound(hygiene, 3); }));
+    EXPECT_TRUE(change(screen, [&] { return screen->setSound(hygiene, 3); }));
     ASSERT_TRUE(corvane::testing::waitForCount(reloaded, 1));
     EXPECT_TRUE(storedOverrides().isEmpty());
     EXPECT_EQ(find(screen, TestOffice::userChannelA).signalSoundReceived(), 3);
@@ -85,7 +85,7 @@ TEST_F(ChannelsScreenTest, HighSoundsGoToTheOverrideOnlyAndLowOnesToTheChannel) 
     const models::ChannelItem hygiene = find(screen, TestOffice::userChannelA);
     const int before = hygiene.signalSoundReceived();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
-    EXPECT_TRUE(change(screen, [&] { return screen->_setSound(hygiene, 7); }));
+    EXPECT_TRUE(change(screen, [&] { return screen->setSound(hygiene, 7); }));
     ASSERT_TRUE(corvane::testing::waitForCount(reloaded, 1));
     EXPECT_EQ(find(screen, TestOffice::userChannelA).signalSoundReceived(), before);
     screens::ChannelCard* card = nullptr;
@@ -97,7 +97,7 @@ TEST_F(ChannelsScreenTest, HighSoundsGoToTheOverrideOnlyAndLowOnesToTheChannel) 
     // A low sound on a channel without an override saves no settings.
     backend->clearRequests();
     const models::ChannelItem main = find(screen, TestOffice::masterA);
-    EXPECT_TRUE(change(screen, [&] { return screen->_setSound(main, 4); }));
+    EXPECT_TRUE(change(screen, [&] { return screen->setSound(main, 4); }));
     for (const auto& request : backend->requests()) {
         EXPECT_NE(request.messageName(), QStringLiteral("ReplaceLayoutItemSets"));
         EXPECT_NE(request.messageName(), QStringLiteral("CreateLayout"));
@@ -126,19 +126,19 @@ TEST_F(ChannelsScreenTest, RowsByRole) {
 TEST_F(ChannelsScreenTest, CreateRenameAndDeleteReloadTheList) {
     auto* screen = open();
     QSignalSpy reloaded(screen, &screens::ChannelsScreen::listLoaded);
-    EXPECT_TRUE(change(screen, [&] { return screen->_create(QStringLiteral("  Lab  ")); }));
+    EXPECT_TRUE(change(screen, [&] { return screen->create(QStringLiteral("  Lab  ")); }));
     ASSERT_TRUE(corvane::testing::waitForCount(reloaded, 1));
     models::ChannelItem lab;
     for (const auto& c : screen->channels())
         if (c.name() == QStringLiteral("Lab")) lab = c;
     ASSERT_FALSE(lab.channelId().isEmpty());
-    EXPECT_TRUE(change(screen, [&] { return screen->_rename(lab, QStringLiteral("Lab 2")); }));
+    EXPECT_TRUE(change(screen, [&] { return screen->rename(lab, QStringLiteral("Lab 2")); }));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& c : screen->channels())
             if (c.name() == QStringLiteral("Lab 2")) return true;
         return false;
     }));
-    EXPECT_TRUE(change(screen, [&] { return screen->_delete(lab); }));
+    EXPECT_TRUE(change(screen, [&] { return screen->remove(lab); }));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& c : screen->channels())
             if (c.channelId() == lab.channelId()) return false;

@@ -145,7 +145,7 @@ TEST_F(EmergencyScreenTest, NoSavedCopyAndNoBackendShowsTheFailureThenRetryLoads
     applied.clear();
     ASSERT_TRUE(screen->findChild<QWidget*>(QStringLiteral("emergency-load-failure"))
                     ->findChild<widgets::CorvButton*>(QStringLiteral("emergency-retry")));
-    platform::startUnawaited(screen->_load(false), QStringLiteral("test"));
+    platform::startUnawaited(screen->load(false), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(applied, 1));
     EXPECT_EQ(screen->bodyName(), QStringLiteral("grid"));
     EXPECT_FALSE(screen->showingCached());
@@ -193,11 +193,11 @@ TEST_F(EmergencyScreenTest, AnOlderAnswerArrivingLastIsDropped) {
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), parked);
     QSignalSpy finished(screen, &screens::EmergencyScreen::loadFinished);
     QSignalSpy parkedAnswers(backend.get(), &backend::LocalBackend::answerParked);
-    platform::startUnawaited(screen->_load(true), QStringLiteral("slow"));
+    platform::startUnawaited(screen->load(true), QStringLiteral("slow"));
     ASSERT_TRUE(corvane::testing::waitForCount(parkedAnswers, 1));
     ASSERT_TRUE(corvane::testing::awaitTask(
         service->layouts().replaceLayoutItemSets(kEmergencyLayout, {emergencySet({"New"})})));
-    platform::startUnawaited(screen->_load(true), QStringLiteral("fast"));
+    platform::startUnawaited(screen->load(true), QStringLiteral("fast"));
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(backend->releaseParkedAnswers(), 1);
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }));
@@ -213,8 +213,8 @@ TEST_F(EmergencyScreenTest, ADoubleTapSendsOnceAndClosesWithTheNote) {
     ASSERT_TRUE(waitUntil([&] { return screen->bodyName() == QStringLiteral("grid") && !screen->showingCached(); }));
     backend->clearRequests();
     QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
-    platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
-    platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
+    platform::startUnawaited(screen->send(QStringLiteral("Fire")), QStringLiteral("test"));
+    platform::startUnawaited(screen->send(QStringLiteral("Fire")), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     // The note shows for two seconds of real time from the send's end: read it first.
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == QStringLiteral("Emergency sent: Fire"); }));
@@ -230,7 +230,7 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     backend->clearRequests();
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
-    platform::startUnawaited(screen->_send(QStringLiteral("Fire")), QStringLiteral("test"));
+    platform::startUnawaited(screen->send(QStringLiteral("Fire")), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(screen->failed(), std::optional<QString>(QStringLiteral("Fire")));
@@ -242,7 +242,7 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     backend->clearRouteRules();
     finished.clear();
     QPointer<screens::EmergencyScreen> alive(screen);
-    platform::startUnawaited(screen->_send(*screen->failed()), QStringLiteral("test"));
+    platform::startUnawaited(screen->send(*screen->failed()), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     const QStringList ids = emergencyIds();
     ASSERT_GT(ids.size(), failedIds.size());

@@ -146,7 +146,7 @@ TEST(LoginScreen, FriendlyErrors) {
         {std::make_exception_ptr(platform::HttpStatusException(401)), "Sign-in failed. Please try again."},
         {std::make_exception_ptr(std::runtime_error("disk full")), "Sign-in failed. Please try again."},
     };
-    for (const Row& row : rows) EXPECT_EQ(LoginScreen::_friendlyError(row.failure), QString::fromUtf8(row.line));
+    for (const Row& row : rows) EXPECT_EQ(LoginScreen::friendlyError(row.failure), QString::fromUtf8(row.line));
 }
 
 TEST(LoginScreen, OpensWithTheMessageTheEmailAndTheStoredDeviceName) {
@@ -303,7 +303,7 @@ TEST(LoginScreen, ThemeChooserNeedsAPackSetterAndSignupLinkFailureIsShown) {
     emit drop->activated(1);
     EXPECT_EQ(chosen, models::ThemePack::classicDaylight);
 
-    screen->_openSignupWeb();
+    screen->openSignupWeb();
     ASSERT_EQ(f.opener.opened.size(), 1);
     EXPECT_TRUE(f.opener.opened.first().toString().endsWith(QStringLiteral("/signup")));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Couldn't open the link"));

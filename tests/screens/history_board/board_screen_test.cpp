@@ -186,8 +186,8 @@ TEST_F(BoardScreenTest, QuickReplyOutcomesAndRetryRepeatsOnlyTheFailedHalf) {
         QSignalSpy finished(screen, &screens::BoardScreen::quickReplyFinished);
         const models::NotifySignalBroadcasted page =
             store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
-        platform::startUnawaited(screen->_sendQuickReply(QStringLiteral("On my way"), page, true,
-                                                         QString::fromLatin1(TestOffice::userChannelA)),
+        platform::startUnawaited(screen->sendQuickReply(QStringLiteral("On my way"), page, true,
+                                                        QString::fromLatin1(TestOffice::userChannelA)),
                                  QStringLiteral("test"));
         ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
         EXPECT_EQ(finished.first().at(0).toBool(), c.sent);
@@ -226,7 +226,7 @@ TEST_F(BoardScreenTest, AFailedSwitchToTheSheetsChannelSendsNothing) {
     const models::NotifySignalBroadcasted page =
         store->signalsFor(QString::fromLatin1(TestOffice::userChannelA)).first();
     platform::startUnawaited(
-        screen->_sendQuickReply(QStringLiteral("On my way"), page, true, QString::fromLatin1(TestOffice::userChannelA)),
+        screen->sendQuickReply(QStringLiteral("On my way"), page, true, QString::fromLatin1(TestOffice::userChannelA)),
         QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
     EXPECT_FALSE(finished.first().at(0).toBool());
@@ -240,7 +240,7 @@ TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
     screens::BoardColumn* hygiene = screen->area()->column(QString::fromLatin1(TestOffice::userChannelA));
     ASSERT_TRUE(hygiene && !hygiene->cards().isEmpty());
     const models::NotifySignalBroadcasted page = hygiene->cards().first()->state().page;
-    platform::startUnawaited(screen->_onTapCard(page, hygiene->channel()), QStringLiteral("test"));
+    platform::startUnawaited(screen->onTapCard(page, hygiene->channel()), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return screen->sheet() != nullptr; }));
     EXPECT_EQ(service->sendChannelId(), std::optional<QString>(QString::fromLatin1(TestOffice::userChannelA)));
     EXPECT_EQ(screen->sheet()->replies(), QStringList{QStringLiteral("On my way")});

@@ -129,7 +129,7 @@ struct LeaveMidWorkTest : corvane::testing::AdminScreenFixture, ::testing::WithP
 
 QCoro::Task<void> addRoom(QPointer<screens::RoomsScreen> screen) {
     if (!screen) co_return;
-    const bool added = co_await screen->_createRoom(QStringLiteral("Op 9"));
+    const bool added = co_await screen->createRoom(QStringLiteral("Op 9"));
     (void)added;
 }
 
@@ -188,7 +188,7 @@ const LeaveCase kCases[] = {
          screen->findChild<QLineEdit*>(QStringLiteral("account-device-name"))->setText(QStringLiteral("Op 2 Wall"));
          // The rename reads the device's preferences first.
          t.park("/query");
-         platform::startUnawaited(screen->_save(), QStringLiteral("test"));
+         platform::startUnawaited(screen->save(), QStringLiteral("test"));
          return screen;
      },
      [](LeaveMidWorkTest& t) { return t.parked(); },
@@ -200,7 +200,7 @@ const LeaveCase kCases[] = {
      [](LeaveMidWorkTest& t) -> QWidget* {
          auto* screen = t.openAccount(true);
          t.park("/query");
-         platform::startUnawaited(screen->_setLanAccount(false), QStringLiteral("test"));
+         platform::startUnawaited(screen->setLanAccount(false), QStringLiteral("test"));
          return screen;
      },
      [](LeaveMidWorkTest& t) { return t.parked(); },
@@ -225,7 +225,7 @@ const LeaveCase kCases[] = {
          t.push(screen);
          EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
          t.park("/query");
-         platform::startUnawaited(screen->_create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
+         platform::startUnawaited(screen->create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
          return screen;
      },
      [](LeaveMidWorkTest& t) { return t.parked(); },

@@ -128,8 +128,8 @@ TEST_F(MainBoardMountTest, TheBoardFillsItsSlotsLoadsAndSendsFromTheScreen) {
     emit made->shell().mainLayoutWanted();
     ASSERT_TRUE(waitUntil([&] { return board->boardButton(1, 0) != nullptr; }));
 
-    board->_select(0, QStringLiteral("Dr. Lee"), 0);
-    board->_select(1, QStringLiteral("Room 4"), 0);
+    board->select(0, QStringLiteral("Dr. Lee"), 0);
+    board->select(1, QStringLiteral("Room 4"), 0);
     EXPECT_EQ(board->composeField()->text(), "Dr. Lee Room 4");
     const auto sentBefore = backend->requestsTo(QStringLiteral("/command")).size();
     board->pressSend();
@@ -154,7 +154,7 @@ TEST_F(MainBoardMountTest, ARoomPickReplacesTheBoardAndClearCancelsIt) {
     EXPECT_TRUE(board->actions()->sendButton()->isHidden());
     EXPECT_EQ(board->actions()->clearButton()->label(), "Cancel");
 
-    board->_clear();
+    board->clear();
     EXPECT_FALSE(roomActions.pickedRoom());
     EXPECT_TRUE(made->rooms()->picker()->isHidden());
     EXPECT_EQ(board->actions()->clearButton()->label(), "Clear");
@@ -230,7 +230,7 @@ TEST_F(MainBoardMountTest, TheFailureBarIsTheScreensSoUndoBarsWaitBehindIt) {
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
     made->pageService().waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     screens::BoardPane* board = made->board();
-    board->_select(0, QStringLiteral("Dr. Lee"), 0);
+    board->select(0, QStringLiteral("Dr. Lee"), 0);
     board->pressSend();
     ASSERT_TRUE(waitUntil([&] { return !board->sendController().sending(); }));
     ui::BottomBars& bars = made->bottomBars();
@@ -265,7 +265,7 @@ TEST_F(MainBoardMountTest, APageSentAfterOpenToSendReturnsToThePanel) {
     ASSERT_TRUE(window.service.windowState().isSettledIn(services::WindowMode::normal));
 
     screens::BoardPane* board = made->board();
-    board->_select(0, QStringLiteral("Nurse"), 1);
+    board->select(0, QStringLiteral("Nurse"), 1);
     board->pressSend();
     EXPECT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(services::WindowMode::mini); }));
     EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(desktop.intent()));
@@ -309,8 +309,8 @@ TEST_F(MainBoardMountTest, ASentPageTellsTheRoomsPartWhichPlacesAPatient) {
                            FloorElement(QStringLiteral("Room 4"), models::FloorElementKind::room, 300, 0, 288, 192)}));
     made->rooms()->patients().setPagesPlacePatients(true);
 
-    board->_select(1, QStringLiteral("Ready"), 0);
-    board->_select(2, waiting, 0);
+    board->select(1, QStringLiteral("Ready"), 0);
+    board->select(2, waiting, 0);
     const qsizetype before = broadcasts().size();
     board->pressSend();
     // The rooms part adds a patient to the waiting area, tells the other computers

@@ -64,11 +64,11 @@ TEST_F(MainHistoryBoardsTest, TheFullBoardAndTheRoomsSurfaceReplaceEachOther) {
     auto* board = shown<screens::BoardScreen>(navigator);
     ASSERT_TRUE(board);
     const int depth = navigator->depth();
-    board->_switchSurface(1);
+    board->switchSurface(1);
     auto* rooms = shown<screens::RoomsScreen>(navigator);
     ASSERT_TRUE(rooms);
     EXPECT_EQ(navigator->depth(), depth) << "replaced, not pushed";
-    rooms->_switchSurface(0);
+    rooms->switchSurface(0);
     auto* again = shown<screens::BoardScreen>(navigator);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->embedded());

@@ -460,8 +460,7 @@ TEST_F(MainEmergencyTest, AnEmergencyClosesTheHistoryBoardsSheetAndItsAcknowledg
             return board && board->isVisible() && !board->columns().isEmpty() && !navigator->isAnimating();
         }));
         const models::ChannelItem channel = board->columns().first();
-        board->_openResponseSheet(pageOn(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")),
-                                  channel);
+        board->openResponseSheet(pageOn(QStringLiteral("p-1"), channel.channelId(), QStringLiteral("Room 2")), channel);
         QPointer<ui::BottomSheet> sheet = window->findChild<ui::BottomSheet*>();
         ASSERT_TRUE(sheet && sheet->isVisible());
 

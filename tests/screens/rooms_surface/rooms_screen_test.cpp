@@ -134,7 +134,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2, true);
     backend->clearRequests();
     QSignalSpy set(screen, &screens::RoomsScreen::stateSet);
-    platform::startUnawaited(screen->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
+    platform::startUnawaited(screen->setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(set, 1));
     EXPECT_TRUE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 1"), QStringLiteral("Ready"));
@@ -143,7 +143,7 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
 
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
     set.clear();
-    platform::startUnawaited(screen->_setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
+    platform::startUnawaited(screen->setState(QStringLiteral("Op 2"), ready), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(set, 1));
     EXPECT_FALSE(set.first().first().toBool());
     EXPECT_EQ(stateOf("Op 2"), QStringLiteral("Ready")) << "kept here";
@@ -160,13 +160,13 @@ TEST_F(RoomsScreenTest, TwoQuickAddsBothLand) {
     QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
     platform::startUnawaited(
         [](screens::RoomsScreen* s) -> QCoro::Task<void> {
-            const bool added = co_await s->_createRoom(QStringLiteral(" Op 3 "));
+            const bool added = co_await s->createRoom(QStringLiteral(" Op 3 "));
             (void)added;
         }(screen),
         QStringLiteral("test"));
     platform::startUnawaited(
         [](screens::RoomsScreen* s) -> QCoro::Task<void> {
-            const bool added = co_await s->_createRoom(QStringLiteral("Op 4"));
+            const bool added = co_await s->createRoom(QStringLiteral("Op 4"));
             (void)added;
         }(screen),
         QStringLiteral("test"));
@@ -175,7 +175,7 @@ TEST_F(RoomsScreenTest, TwoQuickAddsBothLand) {
 
     // A name any button carries is refused and nothing is written.
     backend->clearRequests();
-    EXPECT_FALSE(corvane::testing::awaitTask(screen->_createRoom(QStringLiteral("Come please"))));
+    EXPECT_FALSE(corvane::testing::awaitTask(screen->createRoom(QStringLiteral("Come please"))));
     EXPECT_TRUE(commands("ReplaceLayoutItemSets").isEmpty());
 }
 
@@ -188,7 +188,7 @@ TEST_F(RoomsScreenTest, ARenameCarriesTheStateWithItsTimeAndTimer) {
     auto* screen = open();
     backend->clearRequests();
     QSignalSpy done(screen, &screens::RoomsScreen::operationFinished);
-    platform::startUnawaited(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
+    platform::startUnawaited(screen->renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")),
                              QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(done, 1));
     EXPECT_EQ(whereButtons(), (QStringList{"Surgery", "Op 2"}));
@@ -214,7 +214,7 @@ TEST_F(RoomsScreenTest, ARenameToAHallwaysNameIsRefused) {
     auto* screen = open(true);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->plan().byName("Hallway").has_value(); }));
     backend->clearRequests();
-    corvane::testing::awaitTask(screen->_renameRoom(QStringLiteral("Op 1"), QStringLiteral("Hallway")));
+    corvane::testing::awaitTask(screen->renameRoom(QStringLiteral("Op 1"), QStringLiteral("Hallway")));
     EXPECT_TRUE(commands("ReplaceLayoutItemSets").isEmpty()) << "no button renamed";
     EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2"}));
     EXPECT_TRUE(screen->plan().byName("Op 1"));
@@ -254,7 +254,7 @@ TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
 TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {
     auto* screen = open();
     backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(503));
-    corvane::testing::awaitTask(screen->_togglePlanView());
+    corvane::testing::awaitTask(screen->togglePlanView());
     EXPECT_TRUE(screen->planView());
     EXPECT_FALSE(screen->planReadable());
     EXPECT_EQ(screen->bodyName(), QStringLiteral("plan-failure"));
@@ -262,7 +262,7 @@ TEST_F(RoomsScreenTest, AnUnreadablePlanShowsRetryAndAllowsNoDesign) {
     EXPECT_EQ(screen->planViewWidget(), nullptr) << "no plan to edit, so none to save over the account's";
 
     backend->clearRouteRules();
-    corvane::testing::awaitTask(screen->_loadPlan());
+    corvane::testing::awaitTask(screen->loadPlan());
     EXPECT_TRUE(screen->planReadable());
     EXPECT_EQ(screen->bodyName(), QStringLiteral("plan"));
 }

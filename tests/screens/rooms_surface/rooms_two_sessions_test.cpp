@@ -52,7 +52,7 @@ TEST(RoomsTwoSessionsTest, AStateSetHereReachesTheOtherComputer) {
 
     const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2);
     QSignalSpy set(here, &screens::RoomsScreen::stateSet);
-    platform::startUnawaited(here->_setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
+    platform::startUnawaited(here->setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(set, 1));
     EXPECT_TRUE(set.first().first().toBool());
 
@@ -97,7 +97,7 @@ TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer)
         const models::Timestamp deadline = *here->roomStates().find(oldName)->deadlineIn({});
 
         QSignalSpy done(here, &screens::RoomsScreen::operationFinished);
-        platform::startUnawaited(here->_renameRoom(oldName, newName), QStringLiteral("test"));
+        platform::startUnawaited(here->renameRoom(oldName, newName), QStringLiteral("test"));
         ASSERT_TRUE(corvane::testing::waitForCount(done, 1));
 
         // No reload by hand: the other computer follows the rename on its own.

@@ -77,13 +77,13 @@ TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
         env.apiBase = env.accountBase = QStringLiteral("http://127.0.0.1:9");
         std::unique_ptr<screens::SessionServices> set = screens::buildSessionServices(env, state, order);
         ASSERT_TRUE(set->pageService && set->heartbeat && set->signalStore);
-        EXPECT_EQ(state->_coordinator, set->coordinator());
-        EXPECT_EQ(state->_pageService, set->pageService.get());
+        EXPECT_EQ(state->coordinator, set->coordinator());
+        EXPECT_EQ(state->pageService, set->pageService.get());
         EXPECT_TRUE(set->coordinator()->onSendToPeers) << "the peer-send hooks are set";
         EXPECT_TRUE(set->coordinator()->onSendAckToPeers);
         // A page from the local network reaches the newest set's coordinator.
         QSignalSpy pages(set->coordinator(), &services::DeliveryCoordinator::pages);
-        state->_deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
+        state->deliverFromLan(ct::page(QStringLiteral("s1"), {QStringLiteral("c1")}));
         EXPECT_TRUE(ct::waitForCount(pages, 1));
 
         const QPointer<services::HeartbeatService> heartbeat = set->heartbeat.get();
@@ -91,8 +91,8 @@ TEST(SessionHooks, ASetNotesItselfInTheStateAndIsDisposedInOrder) {
         corvane::testing::awaitTask(screens::disposeSessionServices(std::move(set)));
         EXPECT_EQ(heartbeat, nullptr);
         EXPECT_EQ(store, nullptr);
-        EXPECT_EQ(state->_pageService, nullptr) << "the state forgets a disposed set";
-        EXPECT_EQ(state->_coordinator, nullptr);
+        EXPECT_EQ(state->pageService, nullptr) << "the state forgets a disposed set";
+        EXPECT_EQ(state->coordinator, nullptr);
     }
 }
 
@@ -119,17 +119,17 @@ TEST(SessionHooks, AfterTheHandOverTheHooksReachTheMainScreensSet) {
     ASSERT_TRUE(ct::waitUntil([&] { return main->pageService().session().emergencyChannelId.has_value(); }));
 
     // The boot screen is gone; its state still serves the handed-over set.
-    EXPECT_EQ(state->_pageService, &main->pageService());
-    EXPECT_EQ(state->_coordinator, &main->pageService().coordinator());
-    EXPECT_EQ(state->_transport, main->lan());
-    EXPECT_EQ(state->_accountIdNow(), QString::fromLatin1(TestOffice::accountA));
-    EXPECT_EQ(state->_emergencyChannelIdNow(), QString::fromLatin1(TestOffice::emergencyA));
-    EXPECT_TRUE(state->_selectionNow().contains(QString::fromLatin1(TestOffice::masterA)));
+    EXPECT_EQ(state->pageService, &main->pageService());
+    EXPECT_EQ(state->coordinator, &main->pageService().coordinator());
+    EXPECT_EQ(state->transport, main->lan());
+    EXPECT_EQ(state->accountIdNow(), QString::fromLatin1(TestOffice::accountA));
+    EXPECT_EQ(state->emergencyChannelIdNow(), QString::fromLatin1(TestOffice::emergencyA));
+    EXPECT_TRUE(state->selectionNow().contains(QString::fromLatin1(TestOffice::masterA)));
     QSignalSpy pages(&main->pageService().coordinator(), &services::DeliveryCoordinator::pages);
-    state->_deliverFromLan(ct::page(QStringLiteral("lan-1"), {QString::fromLatin1(TestOffice::masterA)}));
+    state->deliverFromLan(ct::page(QStringLiteral("lan-1"), {QString::fromLatin1(TestOffice::masterA)}));
     EXPECT_TRUE(ct::waitForCount(pages, 1)) << "a page from the local network reaches the main screen's coordinator";
     c.close();
-    EXPECT_EQ(state->_transport, nullptr) << "the main screen disposed the transport";
+    EXPECT_EQ(state->transport, nullptr) << "the main screen disposed the transport";
     ct::settle();
 }
 
@@ -153,7 +153,7 @@ TEST(SessionHooks, WithTheLocalNetworkSwitchedOffNoTransportIsHandedOver) {
     auto* main = c.waitForScreen<screens::MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->lan(), nullptr);
-    EXPECT_EQ(state->_transport, nullptr);
+    EXPECT_EQ(state->transport, nullptr);
     // The peer-send hooks run and do nothing.
     main->pageService().coordinator().onSendToPeers(ct::page(QStringLiteral("p"), {QStringLiteral("c1")}));
     main->pageService().coordinator().onSendAckToPeers(ct::ack(QStringLiteral("p"), QStringLiteral("Desk")));

@@ -303,7 +303,7 @@ TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
     ASSERT_TRUE(ct::waitUntil([&] { return boot->view() == BootScreen::View::gate; }));
     EXPECT_EQ(boot->gateEmail(), kOwner);
     EXPECT_FALSE(c.hasSession()) << "the gate leads to a fresh sign-in";
-    EXPECT_EQ(boot->hookState()->_pageService, nullptr) << "the connected set was disposed";
+    EXPECT_EQ(boot->hookState()->pageService, nullptr) << "the connected set was disposed";
 
     click(boot->gateSignInButton());
     auto* login = c.waitForScreen<LoginScreen>();
@@ -500,14 +500,14 @@ TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothing
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
     const std::shared_ptr<screens::SessionHookState> state = boot->hookState();
-    ASSERT_TRUE(ct::waitUntil([&] { return state->_pageService != nullptr; })) << "an attempt is under way";
+    ASSERT_TRUE(ct::waitUntil([&] { return state->pageService != nullptr; })) << "an attempt is under way";
     auto* cover = new QWidget;
     c.nav()->push(cover);
-    ASSERT_TRUE(ct::waitUntil([&] { return state->_pageService == nullptr; })) << "the set is disposed";
+    ASSERT_TRUE(ct::waitUntil([&] { return state->pageService == nullptr; })) << "the set is disposed";
     ct::settle();
     EXPECT_EQ(c.current(), cover);
     EXPECT_EQ(c.app->findChild<MainScreen*>(), nullptr) << "nothing was handed over";
-    EXPECT_EQ(state->_transport, nullptr);
+    EXPECT_EQ(state->transport, nullptr);
     EXPECT_TRUE(c.hasSession());
     c.close();
     ct::settle();

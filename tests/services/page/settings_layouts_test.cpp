@@ -161,12 +161,12 @@ TEST_F(SettingsLayoutsTest, TheBackendsLayoutsAreFoundByTagOrByExactName) {
     const auto set = corvane::testing::awaitTask(service->settingsLayouts().quickReplySet());
     EXPECT_EQ(set.layoutId(), board);
     EXPECT_EQ(set.replies(), QStringList{"From the board"});
-    const auto lookup = corvane::testing::awaitTask(service->settingsLayouts()._lookupSettingsLayout(
+    const auto lookup = corvane::testing::awaitTask(service->settingsLayouts().lookupSettingsLayout(
         QStringLiteral("Corvane Floor Plan"), QStringLiteral("floorplan")));
     EXPECT_TRUE(lookup.reached);
     ASSERT_TRUE(lookup.layout);
     EXPECT_EQ(lookup.layout->layoutId(), plan);
-    const auto none = corvane::testing::awaitTask(service->settingsLayouts()._findStaffDayLayout());
+    const auto none = corvane::testing::awaitTask(service->settingsLayouts().findStaffDayLayout());
     EXPECT_FALSE(none);
 
     // A save of the floor plan now replaces that layout's sets.

@@ -45,73 +45,73 @@ protected:
         PageFixture::SetUp();
         if (HasFatalFailure()) return;
         // This computer takes part in the room-state channel, so its status pages go there.
-        service->session().setSelectedChannels({*roomStateChannel});
+        service->session().setSelectedChannels({*_roomStateChannel});
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
             {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1", "Room 2"})})));
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-            defaultRoomStatesFor(std::nullopt), roomStateChannel, QStringLiteral("Where"))));
+            defaultRoomStatesFor(std::nullopt), _roomStateChannel, QStringLiteral("Where"))));
     }
 
     // Sends a status page as this computer's page service does, then dates it as
     // if another computer had sent it then.
-    void sentAt(int seconds, const std::function<QCoro::Task<bool>()>& send) {
-        const qsizetype before = account()->pages.size();
+    void _sentAt(int seconds, const std::function<QCoro::Task<bool>()>& send) {
+        const qsizetype before = _account()->pages.size();
         ASSERT_TRUE(corvane::testing::awaitTask(send()));
-        ASSERT_EQ(account()->pages.size(), before + 1);
-        corvane::backend::Signal& page = account()->pages.last();
+        ASSERT_EQ(_account()->pages.size(), before + 1);
+        corvane::backend::Signal& page = _account()->pages.last();
         page.createdAt = kBase.addSecs(seconds);
         page.created = page.createdAt.toString(Qt::ISODateWithMs);
     }
-    void stateAt(int seconds, const QString& room, const QString& id, const QString& label,
-                 std::optional<QString> channel) {
-        sentAt(seconds, [=, this] { return service->broadcastRoomState(channel, room, id, label); });
+    void _stateAt(int seconds, const QString& room, const QString& id, const QString& label,
+                  std::optional<QString> channel) {
+        _sentAt(seconds, [=, this] { return service->broadcastRoomState(channel, room, id, label); });
     }
-    void patientAt(int seconds, int number, const QString& room) {
+    void _patientAt(int seconds, int number, const QString& room) {
         const Presence move(PresenceKind::patient, number, {}, room, at(seconds), at(seconds));
-        sentAt(seconds, [=, this] { return service->broadcastPresence(roomStateChannel, move); });
+        _sentAt(seconds, [=, this] { return service->broadcastPresence(_roomStateChannel, move); });
     }
 
-    corvane::backend::Account* account() { return backend->state().account(TestOffice::accountA); }
+    corvane::backend::Account* _account() { return backend->state().account(TestOffice::accountA); }
 
-    static QString stateOf(const RoomStateRecorder& r, const QString& room) {
+    static QString _stateOf(const RoomStateRecorder& r, const QString& room) {
         const auto it = r.roomStates().constFind(room);
         if (it == r.roomStates().cend()) return {};
         return it->wireId() + "@" + QString::number((it->at().msecs() - kBase.toMSecsSinceEpoch()) / 1000);
     }
 
-    const std::optional<QString> roomStateChannel = QString::fromLatin1(TestOffice::userChannelA);
-    MemoryPreferenceStore recorderPrefs;
+    const std::optional<QString> _roomStateChannel = QString::fromLatin1(TestOffice::userChannelA);
+    MemoryPreferenceStore _recorderPrefs;
 };
 
 TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
-    patientAt(50, 2, QStringLiteral("Room 1"));
-    patientAt(60, 2, QStringLiteral("Room 2"));
-    stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), roomStateChannel);
-    stateAt(85, QStringLiteral("Ann"), QStringLiteral("away"), QStringLiteral("Away"), roomStateChannel);
-    stateAt(90, QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), roomStateChannel);
-    stateAt(100, QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), roomStateChannel);
+    _patientAt(50, 2, QStringLiteral("Room 1"));
+    _patientAt(60, 2, QStringLiteral("Room 2"));
+    _stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), _roomStateChannel);
+    _stateAt(85, QStringLiteral("Ann"), QStringLiteral("away"), QStringLiteral("Away"), _roomStateChannel);
+    _stateAt(90, QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), _roomStateChannel);
+    _stateAt(100, QStringLiteral("Room 1"), QStringLiteral("inUse"), QStringLiteral("In use"), _roomStateChannel);
     // Another channel's page is not the room states' history.
-    stateAt(200, QStringLiteral("Room 1"), QStringLiteral("blocked"), QStringLiteral("Blocked"),
-            QString::fromLatin1(TestOffice::masterA));
+    _stateAt(200, QStringLiteral("Room 1"), QStringLiteral("blocked"), QStringLiteral("Blocked"),
+             QString::fromLatin1(TestOffice::masterA));
     // This computer already knows a newer state of Room 2.
-    EXPECT_TRUE(RoomStateStore(recorderPrefs)
+    EXPECT_TRUE(RoomStateStore(_recorderPrefs)
                     .setRoomState(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(95)));
 
     PageRoomStateSource source(*service);
-    RoomStateRecorder recorder(source, recorderPrefs);
+    RoomStateRecorder recorder(source, _recorderPrefs);
     corvane::testing::awaitTask(recorder.start());
 
-    EXPECT_EQ(recorder.roomStateChannelId(), roomStateChannel);
+    EXPECT_EQ(recorder.roomStateChannelId(), _roomStateChannel);
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
     EXPECT_EQ(recorder.staffNames(), QStringList{"Ann"});
-    EXPECT_EQ(stateOf(recorder, "Room 1"), QStringLiteral("inUse@100"));
-    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("ready@95"));
-    EXPECT_EQ(stateOf(recorder, "Ann"), QStringLiteral("away@85"));
+    EXPECT_EQ(_stateOf(recorder, "Room 1"), QStringLiteral("inUse@100"));
+    EXPECT_EQ(_stateOf(recorder, "Room 2"), QStringLiteral("ready@95"));
+    EXPECT_EQ(_stateOf(recorder, "Ann"), QStringLiteral("away@85"));
     ASSERT_TRUE(recorder.presence().contains("p2"));
     EXPECT_EQ(recorder.presence().value("p2").room(), QStringLiteral("Room 2"));
     // Stored: the next start shows it at once.
-    const auto stored = RoomStateStore(recorderPrefs).all();
+    const auto stored = RoomStateStore(_recorderPrefs).all();
     ASSERT_TRUE(stored.contains("Room 1"));
     EXPECT_EQ(stored.constFind("Room 1")->stateId(), QStringLiteral("inUse"));
 
@@ -120,19 +120,19 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     SignalFields f;
     f.signalId = QStringLiteral("live-1");
     f.created = at(300);
-    f.channels = {*roomStateChannel};
+    f.channels = {*_roomStateChannel};
     f.composedMessage = {
         notifications::LayoutItem(0, QStringLiteral("Room 2"), QStringLiteral("none"), {}),
         notifications::LayoutItem(1, QStringLiteral("Blocked"), QStringLiteral("none"), "status;id=blocked;")};
     service->events().publishRoomStates(NotifySignalBroadcasted(f, f.signalId));
-    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("blocked@300"));
+    EXPECT_EQ(_stateOf(recorder, "Room 2"), QStringLiteral("blocked@300"));
     EXPECT_EQ(changed.size(), 1);
     recorder.dispose();
 }
 
 TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
     PageRoomStateSource source(*service);
-    RoomStateRecorder recorder(source, recorderPrefs);
+    RoomStateRecorder recorder(source, _recorderPrefs);
     corvane::testing::awaitTask(recorder.start());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
 
@@ -145,19 +145,19 @@ TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
 }
 
 TEST_F(RecorderOnBackendTest, AHistoryTheBackendDoesNotAnswerChangesNothing) {
-    stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), roomStateChannel);
+    _stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), _roomStateChannel);
     EXPECT_TRUE(
-        RoomStateStore(recorderPrefs)
+        RoomStateStore(_recorderPrefs)
             .setRoomState(QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), at(40)));
     backend->setRouteRule(QStringLiteral("/query#QuerySignalList"), RouteRule::forceStatus(500, 1));
 
     PageRoomStateSource source(*service);
-    RoomStateRecorder recorder(source, recorderPrefs);
+    RoomStateRecorder recorder(source, _recorderPrefs);
     corvane::testing::awaitTask(recorder.start());
     EXPECT_TRUE(recorder.isReady());
     EXPECT_EQ(recorder.rooms(), (QStringList{"Room 1", "Room 2"}));
-    EXPECT_EQ(stateOf(recorder, "Room 1"), QString());
-    EXPECT_EQ(stateOf(recorder, "Room 2"), QStringLiteral("turning@40"));
+    EXPECT_EQ(_stateOf(recorder, "Room 1"), QString());
+    EXPECT_EQ(_stateOf(recorder, "Room 2"), QStringLiteral("turning@40"));
     recorder.dispose();
 }
 

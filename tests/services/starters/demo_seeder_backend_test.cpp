@@ -63,19 +63,19 @@ protected:
             {StatusList("l1", "Doctors", {}), StatusList("l2", "Guests", {})})));
     }
 
-    DemoSeedReport run() {
-        DemoSeeder seeder = demoSeederOf(*service, themes, sounds, presets, device);
-        return corvane::testing::awaitTask(seeder.applyAccount(seed, QString::fromLatin1(TestOffice::masterA)));
+    DemoSeedReport _run() {
+        DemoSeeder seeder = demoSeederOf(*service, _themes, _sounds, _presets, _device);
+        return corvane::testing::awaitTask(seeder.applyAccount(_seed, QString::fromLatin1(TestOffice::masterA)));
     }
 
-    QList<StatusList> lists() {
+    QList<StatusList> _lists() {
         backend->clearRouteRules();
         const auto read = corvane::testing::awaitTask(service->settingsLayouts().statusListsChecked());
         EXPECT_TRUE(read);
         return read.value_or(QList<StatusList>{});
     }
 
-    qsizetype channelsNamed(const QString& name) {
+    qsizetype _channelsNamed(const QString& name) {
         service->layouts().invalidateChannelCache();
         qsizetype n = 0;
         for (const auto& c : corvane::testing::awaitTask(service->layouts().channelItems()))
@@ -83,51 +83,51 @@ protected:
         return n;
     }
 
-    const DemoSeed& seed = demoSeedFor(DemoIndustry::dentalOffice);
-    corvane::platform::MemoryPreferenceStore devicePrefs;
-    ThemeStore themes{devicePrefs};
-    SoundStore sounds{devicePrefs};
-    LayoutPresetStore presets{devicePrefs};
-    DeviceStore device{devicePrefs};
+    const DemoSeed& _seed = demoSeedFor(DemoIndustry::dentalOffice);
+    corvane::platform::MemoryPreferenceStore _devicePrefs;
+    ThemeStore _themes{_devicePrefs};
+    SoundStore _sounds{_devicePrefs};
+    LayoutPresetStore _presets{_devicePrefs};
+    DeviceStore _device{_devicePrefs};
 };
 
 TEST_F(DemoSeederOnBackendTest, SevenStepsLandInTheAccountAndASecondRunFindsTheChannel) {
     backend->state().account(TestOffice::accountA)->channel(TestOffice::userChannelA)->name = QStringLiteral("Ops");
-    const DemoSeedReport report = run();
-    const QString listsTitle = "People and " + seed.patientListName + " lists";
+    const DemoSeedReport report = _run();
+    const QString listsTitle = "People and " + _seed.patientListName + " lists";
     EXPECT_EQ(summary(report),
               (QStringList{"Buttons|ok|", "Room states|ok|", "Quick replies|ok|", listsTitle + "|ok|",
-                           "Emergency buttons|ok|", seed.channelName + " channel|ok|", "Floor plan|ok|"}));
+                           "Emergency buttons|ok|", _seed.channelName + " channel|ok|", "Floor plan|ok|"}));
 
     const auto board =
         corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
     ASSERT_TRUE(board);
     ASSERT_GE(board->itemSets().size(), 3);
-    EXPECT_TRUE(labelsOf(board->itemSets().at(2)).contains(seed.where.first()));
+    EXPECT_TRUE(labelsOf(board->itemSets().at(2)).contains(_seed.where.first()));
     const auto emergency = corvane::testing::awaitTask(service->layouts().queryLayoutById(kEmergencyBoard));
     ASSERT_TRUE(emergency);
     ASSERT_EQ(emergency->itemSets().size(), 2);
-    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), seed.emergencyButtons);
+    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), _seed.emergencyButtons);
     EXPECT_EQ(labelsOf(emergency->itemSets().at(1)), QStringList{"Flood"});
     const auto config = corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
     ASSERT_TRUE(config);
     ASSERT_FALSE(config->buttons().isEmpty());
     EXPECT_EQ(config->buttons().first().id(), QStringLiteral("ready"));
-    EXPECT_EQ(config->buttons().first().label(), seed.roomStates.first());
+    EXPECT_EQ(config->buttons().first().label(), _seed.roomStates.first());
     // Guests is one of the names the seed's lists replace.
-    EXPECT_EQ(listNames(lists()), (QStringList{"l1:Doctors", "people:People", "patients:" + seed.patientListName}));
+    EXPECT_EQ(listNames(_lists()), (QStringList{"l1:Doctors", "people:People", "patients:" + _seed.patientListName}));
     const auto replies = corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
     ASSERT_TRUE(replies);
-    EXPECT_EQ(replies->replies(), seed.quickReplies);
+    EXPECT_EQ(replies->replies(), _seed.quickReplies);
     const auto plan = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->locked());
-    EXPECT_EQ(plan->elements().size(), demoFloorLayout(seed).elements().size());
-    EXPECT_EQ(channelsNamed(seed.channelName), 1);
+    EXPECT_EQ(plan->elements().size(), demoFloorLayout(_seed).elements().size());
+    EXPECT_EQ(_channelsNamed(_seed.channelName), 1);
 
-    const DemoSeedReport again = run();
-    EXPECT_EQ(summary(again).at(5), seed.channelName + " channel|ok|Already there.");
-    EXPECT_EQ(channelsNamed(seed.channelName), 1);
+    const DemoSeedReport again = _run();
+    EXPECT_EQ(summary(again).at(5), _seed.channelName + " channel|ok|Already there.");
+    EXPECT_EQ(_channelsNamed(_seed.channelName), 1);
 }
 
 TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFromAFailedRead) {
@@ -137,27 +137,27 @@ TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFrom
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), RouteRule::forceStatus(500, 1));
     failQueryAfterWrite("quickreplies");
     failCommand("CreateChannel", 1);
-    const DemoSeedReport report = run();
+    const DemoSeedReport report = _run();
 
     QStringList failed;
     for (const auto& s : report.failed()) failed.append(s.title + "|" + s.detail);
     EXPECT_EQ(failed, (QStringList{"Buttons|Could not read your buttons.",
-                                   "People and " + seed.patientListName + " lists|The status lists could not be read.",
-                                   seed.channelName + " channel|The channel was not created."}));
+                                   "People and " + _seed.patientListName + " lists|The status lists could not be read.",
+                                   _seed.channelName + " channel|The channel was not created."}));
     EXPECT_FALSE(report.ok());
     // The lists stay as they were; the steps after the failed ones still landed.
-    EXPECT_EQ(listNames(lists()), (QStringList{"l1:Doctors", "l2:Guests"}));
+    EXPECT_EQ(listNames(_lists()), (QStringList{"l1:Doctors", "l2:Guests"}));
     const auto board =
         corvane::testing::awaitTask(service->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
     ASSERT_TRUE(board);
     EXPECT_EQ(labelsOf(board->itemSets().at(2)), QStringList{"Room 1"});
     const auto emergency = corvane::testing::awaitTask(service->layouts().queryLayoutById(kEmergencyBoard));
     ASSERT_TRUE(emergency);
-    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), seed.emergencyButtons);
+    EXPECT_EQ(labelsOf(emergency->itemSets().at(0)), _seed.emergencyButtons);
     const auto plan = corvane::testing::awaitTask(service->settingsLayouts().floorPlanChecked());
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->locked());
-    EXPECT_EQ(channelsNamed(seed.channelName), 0);
+    EXPECT_EQ(_channelsNamed(_seed.channelName), 0);
 }
 
 TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCannotBeRead) {
@@ -166,7 +166,7 @@ TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCanno
         QStringLiteral("Rooms"))));
     // The first settings read of the run is the room-state configuration.
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500, 1));
-    const DemoSeedReport report = run();
+    const DemoSeedReport report = _run();
     ASSERT_EQ(report.failed().size(), 1);
     EXPECT_EQ(report.failed().first().title + "|" + report.failed().first().detail,
               QStringLiteral("Room states|The room-state settings could not be read."));

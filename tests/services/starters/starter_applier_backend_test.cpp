@@ -63,7 +63,7 @@ protected:
             corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies({QStringLiteral("Old reply")})));
     }
 
-    Settings read() {
+    Settings _read() {
         backend->clearRouteRules();
         const auto ops = settingsOpsOf(*service);
         Settings s;
@@ -80,7 +80,7 @@ protected:
     }
 
     // The parts of the account that the starter writes, each either as before or as the starter's.
-    static void expectStarterRoomStates(const Settings& s) {
+    static void _expectStarterRoomStates(const Settings& s) {
         ASSERT_EQ(s.config.buttons().size(), 5);
         const RoomStateButton& waiting = s.config.buttons().at(3);
         EXPECT_EQ(waiting.id(), QStringLiteral("waiting"));
@@ -91,16 +91,16 @@ protected:
         EXPECT_EQ(s.config.channel(), QString::fromLatin1(TestOffice::userChannelA));
         EXPECT_EQ(s.config.roomColumnTitle(), QStringLiteral("Rooms"));
     }
-    static void expectOldRoomStates(const Settings& s) {
+    static void _expectOldRoomStates(const Settings& s) {
         ASSERT_EQ(s.config.buttons().size(), 1);
         EXPECT_EQ(s.config.buttons().at(0).label(), QStringLiteral("Waiting"));
         EXPECT_EQ(s.config.channel(), QString::fromLatin1(TestOffice::userChannelA));
         EXPECT_EQ(s.config.roomColumnTitle(), QStringLiteral("Rooms"));
     }
-    static bool hasStarterLists(const Settings& s) {
+    static bool _hasStarterLists(const Settings& s) {
         return listNames(s.lists) == QStringList{"l1:Doctors", "people:People", "patients:Guests"};
     }
-    static bool hasStarterPlan(const Settings& s) {
+    static bool _hasStarterPlan(const Settings& s) {
         return s.plan.byName(QStringLiteral("Room 2")) && !s.plan.byName(QStringLiteral("Old room")) &&
                s.plan.patientColor() == 2 && s.plan.staffColor() == 3;
     }
@@ -108,12 +108,12 @@ protected:
 
 TEST_F(StarterOnBackendTest, EveryPartLandsInTheAccount) {
     EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), starter())));
-    const Settings s = read();
-    expectStarterRoomStates(s);
-    EXPECT_TRUE(hasStarterLists(s)) << listNames(s.lists).join(", ").toStdString();
+    const Settings s = _read();
+    _expectStarterRoomStates(s);
+    EXPECT_TRUE(_hasStarterLists(s)) << listNames(s.lists).join(", ").toStdString();
     ASSERT_EQ(s.lists.size(), 3);
     EXPECT_EQ(s.lists.at(2).states().at(1).countdown(), 900s);
-    EXPECT_TRUE(hasStarterPlan(s));
+    EXPECT_TRUE(_hasStarterPlan(s));
     EXPECT_EQ(s.replies, QStringList{"On my way"});
 }
 
@@ -132,19 +132,19 @@ TEST_P(StarterReadFailureTest, AReadThatFailsMidwayRebuildsNothingFromIt) {
     }
     // The failure report; every other part is still written.
     EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), starter())));
-    const Settings s = read();
+    const Settings s = _read();
     if (failing == Failing::roomStates)
-        expectOldRoomStates(s);
+        _expectOldRoomStates(s);
     else
-        expectStarterRoomStates(s);
+        _expectStarterRoomStates(s);
     if (failing == Failing::statusLists)
         EXPECT_EQ(listNames(s.lists), QStringList{"l1:Doctors"});
     else
-        EXPECT_TRUE(hasStarterLists(s));
+        EXPECT_TRUE(_hasStarterLists(s));
     if (failing == Failing::floorPlan)
         EXPECT_TRUE(s.plan.byName(QStringLiteral("Old room")));
     else
-        EXPECT_TRUE(hasStarterPlan(s));
+        EXPECT_TRUE(_hasStarterPlan(s));
     EXPECT_EQ(s.replies, QStringList{"On my way"});
 }
 

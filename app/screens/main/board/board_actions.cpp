@@ -60,13 +60,13 @@ void BoardActions::setForm(widgets::ActionsPlacement form) {
     if (_form == form) return;
     _form = form;
     setVisible(form != widgets::ActionsPlacement::none);
-    place();
+    _place();
 }
 
 void BoardActions::setShowSend(bool show) {
     if (_showSend == show) return;
     _showSend = show;
-    place();
+    _place();
 }
 
 void BoardActions::setSendLabel(const QString& label) {
@@ -80,7 +80,7 @@ void BoardActions::setClearLabel(const QString& label) {
 void BoardActions::setEmergencyHidden(bool hidden) {
     if (_emergencyHidden == hidden) return;
     _emergencyHidden = hidden;
-    place();
+    _place();
 }
 
 void BoardActions::setCompact(bool compact) {
@@ -95,25 +95,25 @@ QSize BoardActions::sizeHint() const {
 
 void BoardActions::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
 void BoardActions::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    recolourCross();
+    _recolourCross();
 }
 
 void BoardActions::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) recolourCross();
+    if (event->type() == QEvent::PaletteChange) _recolourCross();
 }
 
-void BoardActions::recolourCross() {
+void BoardActions::_recolourCross() {
     if (auto* cross = qobject_cast<widgets::MedicalCross*>(_emergency->child()))
         cross->setColor(_emergency->buttonStyle().label);
 }
 
-void BoardActions::place() {
+void BoardActions::_place() {
     const bool emergency = !_emergencyHidden;
     const widgets::ActionsGeometry g = _form == widgets::ActionsPlacement::bar
                                            ? widgets::actionsBarLayout(width(), height(), _showSend, emergency)

@@ -52,8 +52,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void place();
-    void recolourCross();
+    void _place();
+    void _recolourCross();
 
     widgets::CorvButton* _send;
     widgets::CorvButton* _clear;

@@ -51,7 +51,7 @@ void applyButtonSpec(widgets::CorvButton* button, const widgets::BoardButtonSpec
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> loadAgain(QPointer<MainLayoutController> controller) {
-    if (controller) co_await controller->_loadMainLayout();
+    if (controller) co_await controller->loadMainLayout();
 }
 
 }  // namespace
@@ -88,12 +88,12 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
         }
         _firstRun = std::make_unique<FirstRunOffer>(std::move(offer));
         connect(_layout.get(), &MainLayoutController::freshLayout, this,
-                [this](const models::Layout& layout) { _firstRun->_maybeOfferFirstRun(layout); });
+                [this](const models::Layout& layout) { _firstRun->maybeOfferFirstRun(layout); });
     }
 
     _errorCard = new LayoutErrorCard(
         [self] {
-            if (self) self->_layout->_loadMainLayout();
+            if (self) self->_layout->loadMainLayout();
         },
         [self] {
             if (self && self->_deps.onSignOut) self->_deps.onSignOut();
@@ -104,7 +104,7 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
     _stale->setAlignment(Qt::AlignCenter);
     ui::setTextStyle(_stale, ui::TextStyle::small);
     _grid = new widgets::BoardGridView([this](int set, int item, const models::LayoutItem& value,
-                                              QWidget* parent) { return makeButton(set, item, value, parent); },
+                                              QWidget* parent) { return _makeButton(set, item, value, parent); },
                                        _boardPage);
     _grid->setTouchLook(_touchLook);
     auto* boardColumn = new QVBoxLayout(_boardPage);
@@ -119,29 +119,29 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
     _area->addWidget(_boardPage);
     _area->setCurrentWidget(_spinner);
 
-    connect(_compose, &widgets::BannerComposeField::composeChanged, this, &BoardPane::onComposeChanged);
-    connect(_compose, &widgets::BannerComposeField::submitted, this, [this] { _sender->_send(); });
+    connect(_compose, &widgets::BannerComposeField::composeChanged, this, &BoardPane::_onComposeChanged);
+    connect(_compose, &widgets::BannerComposeField::submitted, this, [this] { _sender->send(); });
 
     _actions->setOnSend([self] {
         if (self) self->pressSend();
     });
     _actions->setOnClear([self] {
-        if (self) self->_clear();
+        if (self) self->clear();
     });
     _actions->setOnEmergency([self] {
         if (self && self->_deps.onEmergency) self->_deps.onEmergency();
     });
 
-    connect(_layout.get(), &MainLayoutController::applied, this, &BoardPane::onApplied);
-    connect(_layout.get(), &MainLayoutController::refusalChanged, this, [this] { refreshArea(); });
+    connect(_layout.get(), &MainLayoutController::applied, this, &BoardPane::_onApplied);
+    connect(_layout.get(), &MainLayoutController::refusalChanged, this, [this] { _refreshArea(); });
     connect(_sender.get(), &BoardSendController::composeReset, this, [this] {
-        setComposeText(_selection.composeText());
-        refreshPicks();
-        refreshBoard();
-        refreshActions();
+        _setComposeText(_selection.composeText());
+        _refreshPicks();
+        _refreshBoard();
+        _refreshActions();
     });
-    refreshWindowClass();
-    refreshActions();
+    _refreshWindowClass();
+    _refreshActions();
 }
 
 BoardPane::~BoardPane() {
@@ -162,7 +162,7 @@ widgets::CorvButton* BoardPane::boardButton(int set, int item) const {
     return qobject_cast<widgets::CorvButton*>(_grid->button(set, item));
 }
 
-QWidget* BoardPane::makeButton(int set, int item, const models::LayoutItem& value, QWidget* parent) {
+QWidget* BoardPane::_makeButton(int set, int item, const models::LayoutItem& value, QWidget* parent) {
     auto* button = new widgets::CorvButton(
         value.value(), [set](const ui::AppButtons& b) { return b.paletteAt(set); }, parent);
     button->setObjectName(QStringLiteral("board-button-%1-%2").arg(set).arg(item));
@@ -171,25 +171,25 @@ QWidget* BoardPane::makeButton(int set, int item, const models::LayoutItem& valu
     const QPointer<BoardPane> self(this);
     const QString label = value.value();
     button->setOnPressed([self, set, item, label] {
-        if (self) self->_select(set, label, item);
+        if (self) self->select(set, label, item);
     });
     return button;
 }
 
-void BoardPane::onApplied() {
+void BoardPane::_onApplied() {
     const auto preset = _layout->preset();
     _board = _memo.boardFor(_layout->layout(), _layout->arrangement(), _layout->roomColumnTitle(),
                             preset == models::LayoutPreset::dynamicFlow);
     _selection.setPreset(preset);
     _selection.setBoard(_board);
-    setComposeText(_selection.composeText());
-    refreshBoard();
-    refreshArea();
-    refreshPicks();
-    refreshActions();
+    _setComposeText(_selection.composeText());
+    _refreshBoard();
+    _refreshArea();
+    _refreshPicks();
+    _refreshActions();
 }
 
-void BoardPane::refreshArea() {
+void BoardPane::_refreshArea() {
     switch (_layout->area()) {
         case BoardAreaKind::loading: _area->setCurrentWidget(_spinner); break;
         case BoardAreaKind::failed:
@@ -205,11 +205,11 @@ void BoardPane::refreshArea() {
     }
 }
 
-void BoardPane::refreshBoard() {
+void BoardPane::_refreshBoard() {
     _grid->setBoard(_board, _layout->preset(), _selection.dynamicStep(), _window.compact);
 }
 
-void BoardPane::refreshPicks() {
+void BoardPane::_refreshPicks() {
     const QPointer<BoardPane> self(this);
     const auto& sets = _board.itemSets();
     for (int s = 0; s < sets.size(); ++s) {
@@ -221,7 +221,7 @@ void BoardPane::refreshPicks() {
             button->setHighlighted(_selection.isPicked(s, i, label));
             if (models::allowsMultiPick(_board, s, i, _multipleRooms)) {
                 button->setOnLongPress([self, s, i, label] {
-                    if (self) self->_addSelect(s, label, i);
+                    if (self) self->addSelect(s, label, i);
                 });
             } else {
                 button->setOnLongPress(nullptr);
@@ -230,7 +230,7 @@ void BoardPane::refreshPicks() {
     }
 }
 
-void BoardPane::refreshActions() {
+void BoardPane::_refreshActions() {
     if (!_actions) return;
     const bool dynamic = _layout->preset() == models::LayoutPreset::dynamicFlow;
     const bool showSend =
@@ -240,7 +240,7 @@ void BoardPane::refreshActions() {
     _actions->setClearLabel(_roomPick ? QStringLiteral("Cancel") : QStringLiteral("Clear"));
 }
 
-void BoardPane::refreshWindowClass() {
+void BoardPane::_refreshWindowClass() {
     const QSizeF windowSize = QSizeF(window()->size());
     const widgets::WindowClass next = widgets::windowClassOf(windowSize);
     if (_compose) _compose->setScreen(widgets::ScreenClass::of(windowSize), true);
@@ -253,16 +253,16 @@ void BoardPane::refreshWindowClass() {
     for (int s = 0; s < sets.size(); ++s)
         for (int i = 0; i < sets[s].items().size(); ++i)
             if (auto* button = boardButton(s, i)) applyButtonSpec(button, spec);
-    refreshBoard();
+    _refreshBoard();
 }
 
 void BoardPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    refreshWindowClass();
-    placeBody();
+    _refreshWindowClass();
+    _placeBody();
 }
 
-void BoardPane::placeBody() {
+void BoardPane::_placeBody() {
     const QSizeF windowSize = QSizeF(window()->size());
     QRectF rest(0, 0, width(), height());
     if (_deps.embedComposeField && _compose) {
@@ -293,7 +293,7 @@ void BoardPane::placeBody() {
 void BoardPane::setMultipleRooms(bool on) {
     _multipleRooms = on;
     _selection.setMultipleRooms(on);
-    refreshPicks();
+    _refreshPicks();
 }
 
 void BoardPane::setEmergencyHidden(bool hidden) {
@@ -303,22 +303,22 @@ void BoardPane::setEmergencyHidden(bool hidden) {
 void BoardPane::setRoomPick(bool open, std::function<void()> onCancel) {
     _roomPick = open;
     _cancelRoomPick = std::move(onCancel);
-    refreshActions();
+    _refreshActions();
 }
 
 void BoardPane::setQuickReplyMode(bool on) {
     _quickReplyMode = on;
-    refreshActions();
+    _refreshActions();
 }
 
-void BoardPane::setComposeText(const QString& text) {
+void BoardPane::_setComposeText(const QString& text) {
     if (!_compose) return;
     _settingCompose = true;
     _compose->setText(text);
     _settingCompose = false;
 }
 
-void BoardPane::onComposeChanged(const QString& text) {
+void BoardPane::_onComposeChanged(const QString& text) {
     // The field also reports restyling (a refit on resize) with the same text.
     if (_settingCompose || text == _selection.composeText()) return;
     _selection.setComposeText(text);
@@ -327,51 +327,51 @@ void BoardPane::onComposeChanged(const QString& text) {
     // Typing and picking never make one page together.
     if (_selection.anyPick()) {
         _selection.clearSelections();
-        refreshPicks();
-        if (dynamic) refreshBoard();
+        _refreshPicks();
+        if (dynamic) _refreshBoard();
     }
-    refreshActions();
+    _refreshActions();
 }
 
-void BoardPane::_select(int column, const QString& label, int index) {
+void BoardPane::select(int column, const QString& label, int index) {
     const auto after = _selection.select(column, label, index);
-    setComposeText(_selection.composeText());
-    refreshPicks();
-    if (_layout->preset() == models::LayoutPreset::dynamicFlow) refreshBoard();
-    refreshActions();
-    if (after == models::BoardSelection::After::send) _sender->_send();
+    _setComposeText(_selection.composeText());
+    _refreshPicks();
+    if (_layout->preset() == models::LayoutPreset::dynamicFlow) _refreshBoard();
+    _refreshActions();
+    if (after == models::BoardSelection::After::send) _sender->send();
 }
 
-void BoardPane::_addSelect(int column, const QString& label, int index) {
+void BoardPane::addSelect(int column, const QString& label, int index) {
     _selection.addSelect(column, label, index);
-    setComposeText(_selection.composeText());
-    refreshPicks();
-    refreshActions();
+    _setComposeText(_selection.composeText());
+    _refreshPicks();
+    _refreshActions();
 }
 
 void BoardPane::pressSend() {
     if (_selection.dynamicShowsNext()) {
         const auto after = _selection.dynamicAdvance(_selection.dynamicCurrentSet());
-        refreshBoard();
-        refreshActions();
-        if (after == models::BoardSelection::After::send) _sender->_send();
+        _refreshBoard();
+        _refreshActions();
+        if (after == models::BoardSelection::After::send) _sender->send();
         return;
     }
-    _sender->_send();
+    _sender->send();
 }
 
 QCoro::Task<void> BoardPane::sendPicks(models::Selections picks, QString composeText) {
     _selection.setPicks(std::move(picks), std::move(composeText));
-    setComposeText(_selection.composeText());
-    refreshPicks();
-    if (_layout->preset() == models::LayoutPreset::dynamicFlow) refreshBoard();
-    refreshActions();
+    _setComposeText(_selection.composeText());
+    _refreshPicks();
+    if (_layout->preset() == models::LayoutPreset::dynamicFlow) _refreshBoard();
+    _refreshActions();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<void> sending = _sender->_send();
+    QCoro::Task<void> sending = _sender->send();
     co_await std::move(sending);
 }
 
-void BoardPane::_clear() {
+void BoardPane::clear() {
     if (_roomPick) {
         if (_cancelRoomPick) _cancelRoomPick();
         return;
@@ -384,10 +384,10 @@ void BoardPane::_clear() {
     }
     _selection.clearSelections();
     _selection.setComposeText(QString());
-    setComposeText(QString());
-    refreshPicks();
-    refreshBoard();
-    refreshActions();
+    _setComposeText(QString());
+    _refreshPicks();
+    _refreshBoard();
+    _refreshActions();
 }
 
 }  // namespace corvane::screens

@@ -89,28 +89,28 @@ public:
     void setQuickReplyMode(bool on);
 
     // A tap and a long press on a board button.
-    void _select(int column, const QString& label, int index);
-    void _addSelect(int column, const QString& label, int index);
+    void select(int column, const QString& label, int index);
+    void addSelect(int column, const QString& label, int index);
     // The Send (or Next) button.
     void pressSend();
     // A page composed on another view: its picks and text replace the board's, then it is sent.
     QCoro::Task<void> sendPicks(models::Selections picks, QString composeText);
-    void _clear();
+    void clear();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* makeButton(int set, int item, const models::LayoutItem& value, QWidget* parent);
-    void onApplied();
-    void refreshArea();
-    void refreshBoard();
-    void refreshPicks();
-    void refreshActions();
-    void refreshWindowClass();
-    void placeBody();
-    void setComposeText(const QString& text);
-    void onComposeChanged(const QString& text);
+    QWidget* _makeButton(int set, int item, const models::LayoutItem& value, QWidget* parent);
+    void _onApplied();
+    void _refreshArea();
+    void _refreshBoard();
+    void _refreshPicks();
+    void _refreshActions();
+    void _refreshWindowClass();
+    void _placeBody();
+    void _setComposeText(const QString& text);
+    void _onComposeChanged(const QString& text);
 
     BoardPaneDeps _deps;
     std::unique_ptr<MainLayoutController> _layout;

@@ -23,48 +23,48 @@ BoardSendController::~BoardSendController() = default;
 
 bool BoardSendController::failureBarShowing() const { return _bars->failureBarShowing(); }
 
-bool BoardSendController::alive() const { return !_deps.shown || _deps.shown(); }
+bool BoardSendController::_alive() const { return !_deps.shown || _deps.shown(); }
 
-bool BoardSendController::live() const { return !_deps.live || _deps.live(); }
+bool BoardSendController::_live() const { return !_deps.live || _deps.live(); }
 
-bool BoardSendController::compactPanel() const { return _deps.compactPanelShows && _deps.compactPanelShows(); }
+bool BoardSendController::_compactPanel() const { return _deps.compactPanelShows && _deps.compactPanelShows(); }
 
-void BoardSendController::hideNote() {
+void BoardSendController::_hideNote() {
     if (_deps.messenger) _deps.messenger->hideCurrent();
 }
 
-void BoardSendController::note(const QString& text, std::chrono::milliseconds duration,
-                               std::optional<QColor> background) {
+void BoardSendController::_note(const QString& text, std::chrono::milliseconds duration,
+                                std::optional<QColor> background) {
     if (!_deps.messenger) return;
     ui::SnackBar bar;
     bar.text = text;
     bar.duration = duration;
     bar.background = background;
-    if (compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
+    if (_compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
     _deps.messenger->show(std::move(bar));
 }
 
 void BoardSendController::retry(QPointer<BoardSendController> controller) {
-    if (!controller || !controller->alive()) {
+    if (!controller || !controller->_alive()) {
         qDebug().noquote() << "[MainScreen] _send ignored: this screen is gone. A failure bar outlived its session "
                               "and its RETRY was pressed.";
         return;
     }
-    controller->_send();
+    controller->send();
 }
 
-QCoro::Task<void> BoardSendController::_send() {
-    if (!alive()) {
+QCoro::Task<void> BoardSendController::send() {
+    if (!_alive()) {
         qDebug().noquote() << "[MainScreen] _send ignored: this screen is gone. A failure bar outlived its session "
                               "and its RETRY was pressed.";
         co_return;
     }
     if (_sending) co_return;
     const QPointer<BoardSendController> self(this);
-    hideNote();
+    _hideNote();
     const QString message = _selection.composeText().trimmed();
     if (message.isEmpty()) {
-        note(kEmptyNote, 2s);
+        _note(kEmptyNote, 2s);
         co_return;
     }
     QStringList values;
@@ -97,16 +97,16 @@ QCoro::Task<void> BoardSendController::_send() {
     emit sendingChanged(false);
     // What the answer changes applies also while another screen covers this one; its
     // notes and bars only show while this one is shown.
-    if (!live()) co_return;
+    if (!_live()) co_return;
 
     if (!result.posted) {
         // A page that was built keeps its id for the next try; one never built has none yet.
         if (!result.signalId.isEmpty())
             _failedPage = FailedPage{values, message, sounds, result.signalId, result.channelId};
-        if (!alive()) co_return;
+        if (!_alive()) co_return;
         ui::SnackBar bar;
-        bar.text = compactPanel() ? kFailedCompactText : kFailedText;
-        if (compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
+        bar.text = _compactPanel() ? kFailedCompactText : kFailedText;
+        if (_compactPanel()) bar.textPixelSize = ui::textPixels(ui::TextStyle::small);
         bar.background = ui::sharedMarks().failure;
         bar.duration = ui::kSnackBarPersistentDuration;
         bar.key = kFailureBarKey;
@@ -120,30 +120,30 @@ QCoro::Task<void> BoardSendController::_send() {
     emit composeReset();
     emit sent(result.signalId);
     if (!answer) {
-        if (!compactPanel() && alive()) note(QStringLiteral("Sent"), 1s);
+        if (!_compactPanel() && _alive()) _note(QStringLiteral("Sent"), 1s);
         if (_deps.afterSent) _deps.afterSent(message, values);
         // The compact panel comes back only over a shown main screen.
-        if (_deps.afterAnySend && alive()) _deps.afterAnySend();
+        if (_deps.afterAnySend && _alive()) _deps.afterAnySend();
         co_return;
     }
 
-    if (!alive()) co_return;
+    if (!_alive()) co_return;
     bool acknowledged = false;
     if (_deps.completeAnswer) {
         const std::function<QCoro::Task<bool>(QString)> complete = _deps.completeAnswer;
         acknowledged = co_await complete(message);
-        if (!self || !alive()) co_return;
+        if (!self || !_alive()) co_return;
     }
     if (_deps.afterAnySend) _deps.afterAnySend();
     const bool undoLive = _deps.undoBarLive && _deps.undoBarLive();
-    if (acknowledged && (undoLive || compactPanel())) co_return;
-    hideNote();
-    if (compactPanel()) {
-        note(QStringLiteral("Not recorded"), 6s, ui::sharedMarks().failure);
+    if (acknowledged && (undoLive || _compactPanel())) co_return;
+    _hideNote();
+    if (_compactPanel()) {
+        _note(QStringLiteral("Not recorded"), 6s, ui::sharedMarks().failure);
     } else if (acknowledged) {
-        note(QStringLiteral("Sent: \"%1\"").arg(message), 2s);
+        _note(QStringLiteral("Sent: \"%1\"").arg(message), 2s);
     } else {
-        note(QStringLiteral("Sent, but not acknowledged: \"%1\"").arg(message), 6s, ui::sharedMarks().failure);
+        _note(QStringLiteral("Sent, but not acknowledged: \"%1\"").arg(message), 6s, ui::sharedMarks().failure);
     }
 }
 

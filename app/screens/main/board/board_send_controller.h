@@ -73,9 +73,7 @@ public:
     BoardSendController(BoardSendDeps deps, models::BoardSelection& selection, QObject* parent = nullptr);
     ~BoardSendController() override;
 
-    QCoro::Task<void> _send();
-    // Shows a failure bar; the acknowledgement and quick-reply paths use it too.
-    void _showFailureBar(ui::SnackBar bar);
+    QCoro::Task<void> send();
 
     bool sending() const { return _sending; }
     bool failureBarShowing() const;
@@ -91,11 +89,13 @@ signals:
     void sent(const QString& signalId);
 
 private:
-    bool alive() const;
-    bool live() const;
-    bool compactPanel() const;
-    void note(const QString& text, std::chrono::milliseconds duration, std::optional<QColor> background = {});
-    void hideNote();
+    // Shows a failure bar; the acknowledgement and quick-reply paths use it too.
+    void _showFailureBar(ui::SnackBar bar);
+    bool _alive() const;
+    bool _live() const;
+    bool _compactPanel() const;
+    void _note(const QString& text, std::chrono::milliseconds duration, std::optional<QColor> background = {});
+    void _hideNote();
 
     BoardSendDeps _deps;
     models::BoardSelection& _selection;

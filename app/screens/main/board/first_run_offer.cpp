@@ -15,9 +15,9 @@ FirstRunOffer::FirstRunOffer(FirstRunDeps deps, QObject* parent) : QObject(paren
     Q_ASSERT(_deps.page && _deps.prefs);
 }
 
-bool FirstRunOffer::alive() const { return !_deps.shown || _deps.shown(); }
+bool FirstRunOffer::_alive() const { return !_deps.shown || _deps.shown(); }
 
-void FirstRunOffer::note(const QString& text) {
+void FirstRunOffer::_note(const QString& text) {
     emit noted(text);
     if (!_deps.messenger) return;
     ui::SnackBar bar;
@@ -27,7 +27,7 @@ void FirstRunOffer::note(const QString& text) {
     _deps.messenger->show(std::move(bar));
 }
 
-QCoro::Task<void> FirstRunOffer::_maybeOfferFirstRun(models::Layout layout) {
+QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     if (_firstRunOffered || !models::isUntouchedDefaultBoard(layout)) co_return;
     if (!_deps.canApplyStarter || !_deps.canApplyStarter()) co_return;
     _firstRunOffered = true;
@@ -38,7 +38,7 @@ QCoro::Task<void> FirstRunOffer::_maybeOfferFirstRun(models::Layout layout) {
 
     services::SignalRPageService* page = _deps.page;
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
-    if (!self || !alive() || !plan || !plan->elements().isEmpty()) co_return;
+    if (!self || !_alive() || !plan || !plan->elements().isEmpty()) co_return;
 
     const platform::PrefStatus marked = co_await device.setFirstRunOffered();
     (void)marked;
@@ -46,18 +46,18 @@ QCoro::Task<void> FirstRunOffer::_maybeOfferFirstRun(models::Layout layout) {
     const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
     const auto ask = _deps.ask;
     const std::optional<models::FirstRunChoice> choice = co_await ask(models::themePackFamily(pack));
-    if (!self || !choice || !alive()) co_return;
-    co_await _applyFirstRun(*choice);
+    if (!self || !choice || !_alive()) co_return;
+    co_await applyFirstRun(*choice);
 }
 
-QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
+QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     const QPointer<FirstRunOffer> self(this);
     const models::StarterSet starter = choice.set();
     services::SignalRPageService* page = _deps.page;
     const std::optional<models::Layout> board = co_await page->layouts().mainLayout();
-    if (!self || !alive()) co_return;
+    if (!self || !_alive()) co_return;
     if (!board || !models::isUntouchedDefaultBoard(*board)) {
-        note(kChangedElsewhere);
+        _note(kChangedElsewhere);
         co_return;
     }
     const models::StarterMerge merge = models::mergeStarter(models::StarterMode::replace, starter, *board);
@@ -70,12 +70,12 @@ QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
         if (!self) co_return;
     }
     if (!replaced) {
-        note(kSetupFailed);
+        _note(kSetupFailed);
         co_return;
     }
     services::SettingsOps ops = services::settingsOpsOf(*page);
     const bool extrasFailed = co_await services::applyStarterExtras(std::move(ops), starter);
-    if (!self || !alive()) co_return;
+    if (!self || !_alive()) co_return;
 
     const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
     const models::SoundPack family = models::StarterKindInfo::family(choice.kind);
@@ -83,20 +83,20 @@ QCoro::Task<void> FirstRunOffer::_applyFirstRun(models::FirstRunChoice choice) {
     if (_deps.reloadSettings) {
         const auto reload = _deps.reloadSettings;
         co_await reload();
-        if (!self || !alive()) co_return;
+        if (!self || !_alive()) co_return;
     }
     if (_deps.reloadLayout) {
         const auto reload = _deps.reloadLayout;
         co_await reload();
-        if (!self || !alive()) co_return;
+        if (!self || !_alive()) co_return;
     }
     const QString kind = models::StarterKindInfo::label(choice.kind);
-    note(extrasFailed ? QStringLiteral("Your buttons are set up as a %1, but the room states, lists or floor plan did "
-                                       "not all save. Setup, Get started can redo it.")
-                            .arg(kind)
-                      : QStringLiteral("You are set up as a %1: buttons, rooms, states and a floor plan. Change "
-                                       "anything in Setup.")
-                            .arg(kind));
+    _note(extrasFailed ? QStringLiteral("Your buttons are set up as a %1, but the room states, lists or floor plan did "
+                                        "not all save. Setup, Get started can redo it.")
+                             .arg(kind)
+                       : QStringLiteral("You are set up as a %1: buttons, rooms, states and a floor plan. Change "
+                                        "anything in Setup.")
+                             .arg(kind));
 }
 
 }  // namespace corvane::screens

@@ -60,8 +60,8 @@ public:
 
     explicit FirstRunOffer(FirstRunDeps deps, QObject* parent = nullptr);
 
-    QCoro::Task<void> _maybeOfferFirstRun(models::Layout layout);
-    QCoro::Task<void> _applyFirstRun(models::FirstRunChoice choice);
+    QCoro::Task<void> maybeOfferFirstRun(models::Layout layout);
+    QCoro::Task<void> applyFirstRun(models::FirstRunChoice choice);
 
     bool firstRunOffered() const { return _firstRunOffered; }
 
@@ -70,8 +70,8 @@ signals:
     void noted(const QString& text);
 
 private:
-    bool alive() const;
-    void note(const QString& text);
+    bool _alive() const;
+    void _note(const QString& text);
 
     FirstRunDeps _deps;
     bool _firstRunOffered = false;

@@ -41,43 +41,43 @@ MainLayoutController::MainLayoutController(MainLayoutDeps deps, QObject* parent)
                 [this](bool refuses) { emit refusalChanged(refuses); });
 }
 
-MainLayoutController::~MainLayoutController() { cancelRetry(); }
+MainLayoutController::~MainLayoutController() { _cancelRetry(); }
 
 void MainLayoutController::stop() {
     _stopped = true;
-    cancelRetry();
+    _cancelRetry();
 }
 
 void MainLayoutController::start() {
     _restoreCachedLayout();
-    _loadMainLayout();
-    _prefetchEmergencyLayout();
+    loadMainLayout();
+    prefetchEmergencyLayout();
     if (!_deps.listenToPageService) return;
     services::SignalRPageService* page = _deps.page;
     connect(&page->events(), &corvane::services::PageEvents::sendChannelRebound, this, [this] {
-        if (alive()) _loadMainLayout();
+        if (_alive()) loadMainLayout();
     });
     connect(&page->events(), &corvane::services::PageEvents::layoutUpdates, this, [this](const QString& layoutId) {
-        if (alive() && _layout && _layout->layoutId() == layoutId) _loadMainLayout();
+        if (_alive() && _layout && _layout->layoutId() == layoutId) loadMainLayout();
     });
     connect(&page->events(), &corvane::services::PageEvents::channelUpdates, this, [this] {
-        if (!alive()) return;
-        _prefetchEmergencyLayout();
-        if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId) _loadMainLayout();
+        if (!_alive()) return;
+        prefetchEmergencyLayout();
+        if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId) loadMainLayout();
     });
 }
 
-bool MainLayoutController::alive() const { return !_stopped && (!_deps.shown || _deps.shown()); }
+bool MainLayoutController::_alive() const { return !_stopped && (!_deps.shown || _deps.shown()); }
 
 bool MainLayoutController::refused() const { return _deps.refusal && _deps.refusal->backendRefusesThisLogin(); }
 
-models::Timestamp MainLayoutController::now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
+models::Timestamp MainLayoutController::_now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
 
-std::optional<QString> MainLayoutController::currentRoomColumnTitle() const {
+std::optional<QString> MainLayoutController::_currentRoomColumnTitle() const {
     return _deps.roomColumnTitle ? _deps.roomColumnTitle() : std::nullopt;
 }
 
-QCoro::Task<void> MainLayoutController::_loadMainLayout() {
+QCoro::Task<void> MainLayoutController::loadMainLayout() {
     if (_stopped) co_return;
     const QPointer<MainLayoutController> self(this);
     const int gen = ++_layoutLoadGen;
@@ -88,7 +88,7 @@ QCoro::Task<void> MainLayoutController::_loadMainLayout() {
 
     std::optional<models::Layout> loaded = co_await _deps.page->layouts().mainLayout();
     if (!self) co_return;
-    const models::Timestamp confirmed = now();
+    const models::Timestamp confirmed = _now();
     std::optional<PresetLookup> lookup;
     if (requested) lookup = lookUpPreset(*_deps.prefs, *requested);
 
@@ -101,7 +101,7 @@ QCoro::Task<void> MainLayoutController::_loadMainLayout() {
     if (!self) co_return;
 
     _layout = decided.layout;
-    _roomColumnTitle = currentRoomColumnTitle();
+    _roomColumnTitle = _currentRoomColumnTitle();
     if (_deps.useLayout) _deps.useLayout(_layout, _roomColumnTitle);
     if (lookup) {
         _preset = lookup->preset;
@@ -121,13 +121,13 @@ QCoro::Task<void> MainLayoutController::_loadMainLayout() {
             _lastGood = ShownLayout{loaded, requested, confirmed, false};
             services::LayoutCacheStore(*_deps.prefs).recordSuccess(confirmed, *loaded, *requested);
         }
-        cancelRetry();
+        _cancelRetry();
         _layoutRetryDelay = kLayoutRetryDelay;
     }
     emit applied();
 }
 
-void MainLayoutController::cancelRetry() {
+void MainLayoutController::_cancelRetry() {
     if (!_layoutRetryTimer) return;
     const auto cancel = std::move(_layoutRetryTimer);
     _layoutRetryTimer = nullptr;
@@ -141,27 +141,27 @@ void MainLayoutController::_armMainLayoutRetry() {
         const std::chrono::seconds delay = _layoutRetryDelay;
         _layoutRetryDelay = nextLayoutRetryDelay(delay);
         _layoutRetryTimer = _timers->start(delay, false, [self] {
-            if (self) self->onRetryFired(false);
+            if (self) self->_onRetryFired(false);
         });
     } else {
         _layoutRetryTimer = _timers->start(kLayoutRetryDelay, true, [self] {
-            if (self) self->onRetryFired(true);
+            if (self) self->_onRetryFired(true);
         });
     }
 }
 
-void MainLayoutController::onRetryFired(bool periodic) {
+void MainLayoutController::_onRetryFired(bool periodic) {
     if (!periodic) {
         _layoutRetryTimer = nullptr;
-        if (alive() && !refused()) _loadMainLayout();
+        if (_alive() && !refused()) loadMainLayout();
         return;
     }
-    if (!alive()) return;
+    if (!_alive()) return;
     if (refused()) {
-        cancelRetry();
+        _cancelRetry();
         return;
     }
-    _loadMainLayout();
+    loadMainLayout();
 }
 
 QCoro::Task<std::optional<services::CachedLayout>> MainLayoutController::_readValidatedCache() {
@@ -188,7 +188,7 @@ QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
     if (!_lastGood.layout) _lastGood = ShownLayout{cached->layout, cached->sendChannelId, cached->confirmedAt, false};
     if (_layout) co_return;
     _layout = cached->layout;
-    _roomColumnTitle = currentRoomColumnTitle();
+    _roomColumnTitle = _currentRoomColumnTitle();
     if (_deps.useLayout) _deps.useLayout(_layout, _roomColumnTitle);
     _preset = lookup.preset;
     _arrangement = lookup.arrangement;
@@ -198,7 +198,7 @@ QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
     emit applied();
 }
 
-QCoro::Task<void> MainLayoutController::_prefetchEmergencyLayout() {
+QCoro::Task<void> MainLayoutController::prefetchEmergencyLayout() {
     if (_emergencyPrefetched || _stopped) co_return;
     const QPointer<MainLayoutController> self(this);
     platform::PreferenceStore* prefs = _deps.prefs;

@@ -67,11 +67,8 @@ public:
     // The screen is going: the retry stops and nothing applies any more.
     void stop();
 
-    QCoro::Task<void> _loadMainLayout();
-    void _armMainLayoutRetry();
-    QCoro::Task<void> _restoreCachedLayout();
-    QCoro::Task<std::optional<services::CachedLayout>> _readValidatedCache();
-    QCoro::Task<void> _prefetchEmergencyLayout();
+    QCoro::Task<void> loadMainLayout();
+    QCoro::Task<void> prefetchEmergencyLayout();
 
     const std::optional<models::Layout>& layout() const { return _layout; }
     bool layoutMissing() const { return _layoutMissing; }
@@ -104,11 +101,14 @@ signals:
     void refusalChanged(bool refused);
 
 private:
-    bool alive() const;
-    models::Timestamp now() const;
-    std::optional<QString> currentRoomColumnTitle() const;
-    void cancelRetry();
-    void onRetryFired(bool periodic);
+    void _armMainLayoutRetry();
+    QCoro::Task<void> _restoreCachedLayout();
+    QCoro::Task<std::optional<services::CachedLayout>> _readValidatedCache();
+    bool _alive() const;
+    models::Timestamp _now() const;
+    std::optional<QString> _currentRoomColumnTitle() const;
+    void _cancelRetry();
+    void _onRetryFired(bool periodic);
 
     MainLayoutDeps _deps;
     std::shared_ptr<platform::TimerSource> _timers;

@@ -25,7 +25,7 @@ DesktopIntents::DesktopIntents(DesktopIntentsDeps deps, QObject* parent)
     if (_deps.window) {
         _panelWasShowing = showsPanel();
         connect(_deps.window, &services::WindowService::windowStateChanged, this,
-                &DesktopIntents::onWindowStateChanged);
+                &DesktopIntents::_onWindowStateChanged);
     }
 }
 
@@ -38,17 +38,17 @@ bool DesktopIntents::showsPanel() const {
     return _deps.window->windowState().showsPanel();
 }
 
-void DesktopIntents::setIntent(DesktopIntent intent) {
+void DesktopIntents::_setIntent(DesktopIntent intent) {
     _desktopIntent = std::move(intent);
     emit changed();
 }
 
-void DesktopIntents::setNote(std::optional<QString> note) {
+void DesktopIntents::_setNote(std::optional<QString> note) {
     _panelNote = std::move(note);
     emit changed();
 }
 
-void DesktopIntents::showBar(const QString& text) {
+void DesktopIntents::_showBar(const QString& text) {
     if (!_deps.messenger) return;
     ui::SnackBar bar;
     bar.text = text;
@@ -75,15 +75,15 @@ QCoro::Task<bool> DesktopIntents::chooseDesktopMode(WindowMode mode, std::option
     const platform::LifeWatch life = _life.watch();
     const int gen = ++_desktopGen;
     _panelNote.reset();
-    setIntent(intent ? *intent : (mode == WindowMode::mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{}));
+    _setIntent(intent ? *intent : (mode == WindowMode::mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{}));
     const bool ok = co_await _deps.window->setWindowMode(mode);
     if (!life.alive() || gen != _desktopGen) co_return false;
     if (ok) {
         co_await persistDesktopIntent(gen);
     } else {
         // The intent stays: the note tells the user to retry.
-        setNote(kChangeFailedNote);
-        if (!showsPanel()) showBar(kChangeFailedBar);
+        _setNote(kChangeFailedNote);
+        if (!showsPanel()) _showBar(kChangeFailedBar);
     }
     co_return ok&& life.alive() && gen == _desktopGen;
 }
@@ -98,8 +98,8 @@ QCoro::Task<void> DesktopIntents::persistDesktopIntent(int generation) {
     if (status) co_return;
     qCWarning(lcDesktop).noquote() << "Window preference was not saved:" << status.error().message;
     if (!life.alive() || generation != _desktopGen) co_return;
-    setNote(kSaveFailed);
-    if (!showsPanel()) showBar(kSaveFailed);
+    _setNote(kSaveFailed);
+    if (!showsPanel()) _showBar(kSaveFailed);
 }
 
 QCoro::Task<void> DesktopIntents::applyMiniWindow() {
@@ -112,7 +112,7 @@ QCoro::Task<void> DesktopIntents::applyMiniWindow() {
         mini = co_await store.miniWindow();
     }
     if (!life.alive() || gen != _desktopGen) co_return;
-    setIntent(mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{});
+    _setIntent(mini ? DesktopIntent(PanelDesktop{}) : FullDesktop{});
     if (!mini) co_return;
     if (auto page = _deps.incomingEmergency ? _deps.incomingEmergency() : std::nullopt) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -121,7 +121,7 @@ QCoro::Task<void> DesktopIntents::applyMiniWindow() {
         co_return;
     }
     const bool ok = co_await _deps.window->setWindowMode(WindowMode::mini);
-    if (!ok && life.alive() && gen == _desktopGen) setNote(kChangeFailedNote);
+    if (!ok && life.alive() && gen == _desktopGen) _setNote(kChangeFailedNote);
 }
 
 QCoro::Task<void> DesktopIntents::suspendMiniForEmergency(models::NotifySignalBroadcasted page) {
@@ -131,7 +131,7 @@ QCoro::Task<void> DesktopIntents::suspendMiniForEmergency(models::NotifySignalBr
     const int gen = ++_desktopGen;
     _panelNote.reset();
     if (!std::holds_alternative<FullDesktop>(_desktopIntent))
-        setIntent(EmergencyReturningToPanel{page.signalId()});
+        _setIntent(EmergencyReturningToPanel{page.signalId()});
     else
         emit changed();
     services::WindowService* window = _deps.window;
@@ -149,7 +149,7 @@ QCoro::Task<void> DesktopIntents::suspendMiniForEmergency(models::NotifySignalBr
     if (ok)
         co_await persistDesktopIntent(gen);
     else
-        setNote(kChangeFailedNote);
+        _setNote(kChangeFailedNote);
 }
 
 QCoro::Task<void> DesktopIntents::resumeMiniAfterEmergency(models::NotifySignalBroadcasted page) {
@@ -158,10 +158,10 @@ QCoro::Task<void> DesktopIntents::resumeMiniAfterEmergency(models::NotifySignalB
     if (!waiting || waiting->signalId != page.signalId()) co_return;
     const platform::LifeWatch life = _life.watch();
     const int gen = ++_desktopGen;
-    setIntent(PanelDesktop{});
+    _setIntent(PanelDesktop{});
     // Nothing is saved: the stored choice already says mini.
     const bool ok = co_await _deps.window->setWindowMode(WindowMode::mini);
-    if (!ok && life.alive() && gen == _desktopGen) setNote(kChangeFailedNote);
+    if (!ok && life.alive() && gen == _desktopGen) _setNote(kChangeFailedNote);
 }
 
 QCoro::Task<void> DesktopIntents::resumeMiniAfterSend() {
@@ -176,7 +176,7 @@ QCoro::Task<void> DesktopIntents::resumeMiniAfterSend() {
     co_await chooseDesktopMode(WindowMode::mini);
 }
 
-void DesktopIntents::onWindowStateChanged(const services::DesktopWindowState&) {
+void DesktopIntents::_onWindowStateChanged(const services::DesktopWindowState&) {
     const bool shows = showsPanel();
     if (shows && !_panelWasShowing) {
         if (_deps.messenger) {

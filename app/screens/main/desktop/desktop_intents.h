@@ -99,10 +99,10 @@ signals:
     void panelEntered();
 
 private:
-    void onWindowStateChanged(const services::DesktopWindowState& state);
-    void setIntent(DesktopIntent intent);
-    void setNote(std::optional<QString> note);
-    void showBar(const QString& text);
+    void _onWindowStateChanged(const services::DesktopWindowState& state);
+    void _setIntent(DesktopIntent intent);
+    void _setNote(std::optional<QString> note);
+    void _showBar(const QString& text);
 
     DesktopIntentsDeps _deps;
     DesktopIntent _desktopIntent = FullDesktop{};

@@ -38,10 +38,10 @@ void ChannelSwitcher::setNames(const QStringList& visibleNames) {
     update();
 }
 
-QFont ChannelSwitcher::textFont() const { return ui::textFont(ui::TextStyle::small, font(), QFont::Medium); }
+QFont ChannelSwitcher::_textFont() const { return ui::textFont(ui::TextStyle::small, font(), QFont::Medium); }
 
 QSize ChannelSwitcher::sizeHint() const {
-    const QFontMetrics metrics(textFont());
+    const QFontMetrics metrics(_textFont());
     return {2 * kPadH + kIcon + kSwitcherGap + metrics.horizontalAdvance(_text) + 1,
             2 * kPadV + std::max(kIcon, metrics.height())};
 }
@@ -72,7 +72,7 @@ void ChannelSwitcher::paintEvent(QPaintEvent*) {
         painter.drawEllipse(QPointF(icon.left() + icon.width() * knobs[i], y), 1.8, 1.8);
     }
     painter.setPen(surfaces.text);
-    painter.setFont(textFont());
+    painter.setFont(_textFont());
     const QRect textRect(kPadH + kIcon + kSwitcherGap, 0, std::max(0, width() - 2 * kPadH - kIcon - kSwitcherGap),
                          height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,

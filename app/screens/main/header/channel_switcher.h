@@ -32,7 +32,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QFont textFont() const;
+    QFont _textFont() const;
 
     QString _text;
 };

@@ -61,29 +61,29 @@ QColor ConnectionIndicator::dotColor() const {
     return status.idle;
 }
 
-QFont ConnectionIndicator::textFont() const {
+QFont ConnectionIndicator::_textFont() const {
     if (_look.loud) return ui::textFont(ui::TextStyle::lead, font(), QFont::Bold);
     return ui::textFont(ui::TextStyle::caption, font(), QFont::Medium);
 }
 
 QSize ConnectionIndicator::sizeHint() const {
-    const QFontMetrics metrics(textFont());
-    return {dotSize() + kIndicatorGap + metrics.horizontalAdvance(_look.text) + 1,
-            std::max(dotSize(), metrics.height())};
+    const QFontMetrics metrics(_textFont());
+    return {_dotSize() + kIndicatorGap + metrics.horizontalAdvance(_look.text) + 1,
+            std::max(_dotSize(), metrics.height())};
 }
 
-QSize ConnectionIndicator::minimumSizeHint() const { return {dotSize() + kIndicatorGap, sizeHint().height()}; }
+QSize ConnectionIndicator::minimumSizeHint() const { return {_dotSize() + kIndicatorGap, sizeHint().height()}; }
 
 void ConnectionIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const auto theme = ui::AppThemeLookup::of(this);
-    const int dot = dotSize();
+    const int dot = _dotSize();
     const QRectF dotRect(0, (height() - dot) / 2.0, dot, dot);
     painter.setPen(Qt::NoPen);
     painter.setBrush(dotColor());
     painter.drawEllipse(dotRect);
-    painter.setFont(textFont());
+    painter.setFont(_textFont());
     painter.setPen(_look.loud ? theme.surfaces().text : theme.surfaces().textMuted);
     const QRect textRect(dot + kIndicatorGap, 0, std::max(0, width() - dot - kIndicatorGap), height());
     const QString shown = QFontMetrics(painter.font()).elidedText(_look.text, Qt::ElideRight, textRect.width());

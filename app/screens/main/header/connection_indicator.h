@@ -42,8 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont textFont() const;
-    int dotSize() const { return _look.loud ? kLoudDot : kQuietDot; }
+    QFont _textFont() const;
+    int _dotSize() const { return _look.loud ? kLoudDot : kQuietDot; }
 
     ConnectionLook _look;
 };

@@ -43,10 +43,10 @@ void ContextIndicator::setBusy(bool busy) {
     setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QFont ContextIndicator::textFont() const { return ui::textFont(ui::TextStyle::caption, font(), QFont::Medium); }
+QFont ContextIndicator::_textFont() const { return ui::textFont(ui::TextStyle::caption, font(), QFont::Medium); }
 
 QSize ContextIndicator::sizeHint() const {
-    const QFontMetrics metrics(textFont());
+    const QFontMetrics metrics(_textFont());
     return {kIcon + kContextGap + metrics.horizontalAdvance(_look.text) + 1, std::max(kIcon, metrics.height())};
 }
 
@@ -80,7 +80,7 @@ void ContextIndicator::paintEvent(QPaintEvent*) {
     }
     painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(arrow);
-    painter.setFont(textFont());
+    painter.setFont(_textFont());
     const QRect textRect(kIcon + kContextGap, 0, std::max(0, width() - kIcon - kContextGap), height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(painter.font()).elidedText(_look.text, Qt::ElideRight, textRect.width()));

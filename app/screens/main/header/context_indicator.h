@@ -49,7 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QFont textFont() const;
+    QFont _textFont() const;
 
     ContextLook _look;
     bool _busy = false;

@@ -187,10 +187,10 @@ QCoro::Task<void> MainHeader::openSendChannelPicker() {
     const std::optional<QString> chosen = co_await askSendChannel(&screen->widget(), candidates, current);
     if (!chosen || !screen || !screen->isShown()) co_return;
     if (chosen == screen->pageService().sendChannelId()) co_return;
-    co_await setSendChannel(*chosen);
+    co_await _setSendChannel(*chosen);
 }
 
-QCoro::Task<void> MainHeader::setSendChannel(QString channelId) {
+QCoro::Task<void> MainHeader::_setSendChannel(QString channelId) {
     const QPointer<MainShell> screen(&_screen);
     setSendChannelBusy(true);
     const bool done = co_await screen->pageService().setActiveChannel(channelId);

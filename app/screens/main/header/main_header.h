@@ -68,7 +68,7 @@ private:
     static void _openNetworkHealth(MainShell& screen);
     static void _openAbout(MainShell& screen);
 
-    QCoro::Task<void> setSendChannel(QString channelId);
+    QCoro::Task<void> _setSendChannel(QString channelId);
 
     // The items live in the frame's slots, which go with the screen.
     MainShell& _screen;

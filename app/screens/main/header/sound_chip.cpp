@@ -35,10 +35,10 @@ QString SoundChip::hint() {
         "not make a noise. Check the audio output, and\nthat media playback works on this computer.");
 }
 
-QFont SoundChip::textFont() const { return ui::textFont(ui::TextStyle::small, font(), QFont::Bold); }
+QFont SoundChip::_textFont() const { return ui::textFont(ui::TextStyle::small, font(), QFont::Bold); }
 
 QSize SoundChip::sizeHint() const {
-    const QFontMetrics metrics(textFont());
+    const QFontMetrics metrics(_textFont());
     return {2 * kChipPadH + kIcon + kChipGap + metrics.horizontalAdvance(text()) + 1,
             2 * kChipPadV + std::max(kIcon, metrics.height())};
 }
@@ -67,7 +67,7 @@ void SoundChip::paintEvent(QPaintEvent*) {
     painter.drawPath(speaker);
     painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(icon.left() + 1, icon.top() + 1), QPointF(icon.right() - 1, icon.bottom() - 1));
-    painter.setFont(textFont());
+    painter.setFont(_textFont());
     const QRect textRect(kChipPadH + kIcon + kChipGap, 0, std::max(0, width() - 2 * kChipPadH - kIcon - kChipGap),
                          height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,

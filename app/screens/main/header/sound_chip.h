@@ -24,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont textFont() const;
+    QFont _textFont() const;
 };
 
 }  // namespace corvane::screens

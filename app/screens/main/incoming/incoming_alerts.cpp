@@ -55,7 +55,7 @@ void IncomingAlerts::dispose() {
 
 // ---- Sound -----------------------------------------------------------------
 
-QString IncomingAlerts::alertAssetFor(const NotifySignalBroadcasted& page, bool buttonSoundsOnly) const {
+QString IncomingAlerts::_alertAssetFor(const NotifySignalBroadcasted& page, bool buttonSoundsOnly) const {
     QList<QPair<QString, QString>> soundsAndTags;
     for (const auto& item : page.composedMessage()) soundsAndTags.append({item.sound(), item.tag()});
     int soundId = models::firstExtendedSoundId(soundsAndTags);
@@ -92,7 +92,7 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
             services::AlertStore alerts(*_d.prefs);
             const bool buttonOnly = co_await alerts.buttonSoundsOnly();
             if (!self) co_return;
-            asset = alertAssetFor(page, buttonOnly);
+            asset = _alertAssetFor(page, buttonOnly);
             if (!isRepeat) {
                 const bool repeat = co_await alerts.alertRepeat();
                 if (!self) co_return;
@@ -119,7 +119,7 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
     if (!failure || !self) co_return;
     logIncomingFailure("alert sound", failure);
     if (fileFailed) {
-        const bool fellBack = co_await playFallback(page, emergency, asset);
+        const bool fellBack = co_await _playFallback(page, emergency, asset);
         if (!self) co_return;
         if (fellBack) {
             if (!_d.touchLook && _d.primer) _d.primer->noteAlertSucceeded();
@@ -129,7 +129,7 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
     if (!_d.touchLook && _d.primer) _d.primer->noteAlertFailed();
 }
 
-QCoro::Task<bool> IncomingAlerts::playFallback(NotifySignalBroadcasted page, bool emergency, QString failedAsset) {
+QCoro::Task<bool> IncomingAlerts::_playFallback(NotifySignalBroadcasted page, bool emergency, QString failedAsset) {
     platform::AlertPlayer* player = _d.player;
     if (!player || !_pages.mounted() || !_pages.incoming() || _pages.incoming()->signalId() != page.signalId())
         co_return false;

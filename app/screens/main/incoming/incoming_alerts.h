@@ -72,8 +72,8 @@ public:
 private:
     // A sound file that is missing or does not decode: an emergency plays the program's own
     // alarm tone, any other page its family's default sound. True when that plays.
-    QCoro::Task<bool> playFallback(models::NotifySignalBroadcasted page, bool emergency, QString failedAsset);
-    QString alertAssetFor(const models::NotifySignalBroadcasted& page, bool buttonSoundsOnly) const;
+    QCoro::Task<bool> _playFallback(models::NotifySignalBroadcasted page, bool emergency, QString failedAsset);
+    QString _alertAssetFor(const models::NotifySignalBroadcasted& page, bool buttonSoundsOnly) const;
 
     const IncomingPageSource& _pages;
     IncomingAlertDeps _d;

@@ -26,10 +26,10 @@ using models::NotifySignalBroadcasted;
 IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, QObject* parent)
     : QObject(parent), _d(std::move(deps)), _hooks(std::move(hooks)) {
     _d.timers = platform::timerSourceOr(_d.timers);
-    _countdown = std::make_unique<services::DismissCountdown>(_d.timers, [this] { return nowMs(); });
+    _countdown = std::make_unique<services::DismissCountdown>(_d.timers, [this] { return _nowMs(); });
     connect(_countdown.get(), &services::DismissCountdown::progressChanged, this,
             &IncomingController::dismissProgressChanged);
-    connect(_countdown.get(), &services::DismissCountdown::finished, this, &IncomingController::onDismissFinished);
+    connect(_countdown.get(), &services::DismissCountdown::finished, this, &IncomingController::_onDismissFinished);
 
     IncomingAlertDeps alertDeps;
     alertDeps.pageService = _d.pageService;
@@ -50,7 +50,7 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
     replyHooks.undoBarLive = _hooks.undoBarLive;
     replyHooks.hasPagedTarget = _hooks.hasPagedTarget;
     replyHooks.followTarget = _hooks.followTarget;
-    replyHooks.nowMs = [this] { return nowMs(); };
+    replyHooks.nowMs = [this] { return _nowMs(); };
     _replies = std::make_unique<IncomingQuickReplies>(*this, *_acks, _d.pageService, bars, std::move(replyHooks));
     connect(_replies.get(), &IncomingQuickReplies::quickRepliesChanged, this, &IncomingController::quickRepliesChanged);
 
@@ -112,11 +112,11 @@ void IncomingController::dispose() {
     _backBlocked = false;
 }
 
-qint64 IncomingController::nowMs() const { return _d.nowMs ? _d.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
+qint64 IncomingController::_nowMs() const { return _d.nowMs ? _d.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
 
 // ---- Arrival ---------------------------------------------------------------
 
-void IncomingController::setIncoming(std::optional<NotifySignalBroadcasted> page) {
+void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> page) {
     std::optional<NotifySignalBroadcasted> previous = std::exchange(_incoming, std::move(page));
     const bool replaced = previous && (!_incoming || _incoming->signalId() != previous->signalId());
     if (replaced && isEmergency(*previous)) {
@@ -127,13 +127,13 @@ void IncomingController::setIncoming(std::optional<NotifySignalBroadcasted> page
         if ((!_incoming || !isEmergency(*_incoming)) && _hooks.resumeMiniAfterEmergency)
             _hooks.resumeMiniAfterEmergency(*previous);
     }
-    updateBackBlock();
+    _updateBackBlock();
     emit incomingChanged();
 }
 
 void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     if (!_mounted) return;
-    setIncoming(page);
+    _setIncoming(page);
     const bool emergency = isEmergency(page);
     _replies->noteArrival(page, !emergency && !models::isOwnSignal(page, _myDeviceId));
     runIncomingStep(_alerts->playAlert(page));
@@ -148,11 +148,11 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     };
     runIncomingStep(toastThenRaise(QPointer<IncomingAlerts>(_alerts.get()), page, suppress));
     if (emergency) {
-        revealTakeover();
+        _revealTakeover();
         _countdown->cancel();
         if (_hooks.suspendMiniForEmergency) _hooks.suspendMiniForEmergency(page);
     } else {
-        startDismissCountdown(page);
+        _startDismissCountdown(page);
     }
 }
 
@@ -168,7 +168,7 @@ std::optional<QString> IncomingController::incomingRoomName(const QStringList& r
 
 // ---- Countdown and taking down ----------------------------------------------
 
-void IncomingController::startDismissCountdown(const NotifySignalBroadcasted& page) {
+void IncomingController::_startDismissCountdown(const NotifySignalBroadcasted& page) {
     std::chrono::milliseconds length = services::DismissCountdown::kDefaultLength;
     if (_d.pageService)
         length = models::dismissDurationFor(_d.pageService->channels().channelExpiryMinutes(),
@@ -180,7 +180,7 @@ double IncomingController::dismissProgress() const { return _countdown->progress
 
 std::chrono::milliseconds IncomingController::dismissAfter() const { return _countdown->length(); }
 
-void IncomingController::onDismissFinished() {
+void IncomingController::_onDismissFinished() {
     if (!_mounted) return;
     if (_incoming && !isEmergency(*_incoming)) dismissIncoming();
 }
@@ -188,7 +188,7 @@ void IncomingController::onDismissFinished() {
 void IncomingController::dismissIncoming() {
     _countdown->cancel();
     _alerts->cancelAlertRepeat();
-    if (_incoming) setIncoming(std::nullopt);
+    if (_incoming) _setIncoming(std::nullopt);
 }
 
 void IncomingController::takeDown(const NotifySignalBroadcasted& page) {
@@ -196,7 +196,7 @@ void IncomingController::takeDown(const NotifySignalBroadcasted& page) {
     _alerts->stopAlert();
     _countdown->cancel();
     _alerts->cancelAlertRepeat();
-    setIncoming(std::nullopt);
+    _setIncoming(std::nullopt);
 }
 
 // ---- Acknowledgements --------------------------------------------------------
@@ -243,17 +243,17 @@ QCoro::Task<void> IncomingController::loadKnownEmergencyIds() {
     if (!_mounted) co_return;
     if (read == _knownEmergencyIds) co_return;
     _knownEmergencyIds = read;
-    updateBackBlock();
+    _updateBackBlock();
     emit emergencyIdsChanged();
 }
 
-void IncomingController::revealTakeover() {
+void IncomingController::_revealTakeover() {
     if (!_d.navigator || !_d.screen || !_d.navigator->contains(_d.screen)) return;
     // Also closes the popups, dialogs and sheets above the screen, which are no routes of the navigator.
     _d.navigator->revealScreen(_d.screen);
 }
 
-void IncomingController::updateBackBlock() {
+void IncomingController::_updateBackBlock() {
     const bool block = _mounted && takeoverShowing();
     if (block == _backBlocked) return;
     _backBlocked = block;

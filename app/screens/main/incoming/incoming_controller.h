@@ -163,12 +163,12 @@ signals:
     void emergencyIdsChanged();
 
 private:
-    void setIncoming(std::optional<models::NotifySignalBroadcasted> page);
-    void startDismissCountdown(const models::NotifySignalBroadcasted& page);
-    void onDismissFinished();
-    void revealTakeover();
-    void updateBackBlock();
-    qint64 nowMs() const;
+    void _setIncoming(std::optional<models::NotifySignalBroadcasted> page);
+    void _startDismissCountdown(const models::NotifySignalBroadcasted& page);
+    void _onDismissFinished();
+    void _revealTakeover();
+    void _updateBackBlock();
+    qint64 _nowMs() const;
 
     IncomingDeps _d;
     IncomingHooks _hooks;

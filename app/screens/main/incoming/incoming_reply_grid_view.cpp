@@ -34,7 +34,7 @@ void IncomingReplyGridView::refresh() {
         _grid->setLabels(_controller.replies().quickReplyLabels());
         const QWidget* top = window();
         _grid->setCompactWindow(widgets::ScreenClass::of(QSizeF(top ? top->size() : size())).compact());
-        setGeometry(coveredRect());
+        setGeometry(_coveredRect());
         raise();
     }
     setVisible(showing);
@@ -45,10 +45,10 @@ void IncomingReplyGridView::coverPlace(QWidget* place, QWidget* above) {
         if (watched) watched->installEventFilter(this);
     _place = place;
     _above = above;
-    follow();
+    _follow();
 }
 
-QRect IncomingReplyGridView::coveredRect() const {
+QRect IncomingReplyGridView::_coveredRect() const {
     if (_place && _place->isVisible() && !_place->size().isEmpty())
         return QRect(_place->mapTo(_host, QPoint(0, 0)), _place->size());
     if (_above && _above->isVisible()) {
@@ -59,8 +59,8 @@ QRect IncomingReplyGridView::coveredRect() const {
     return _host->rect();
 }
 
-void IncomingReplyGridView::follow() {
-    if (isVisible()) setGeometry(coveredRect());
+void IncomingReplyGridView::_follow() {
+    if (isVisible()) setGeometry(_coveredRect());
 }
 
 bool IncomingReplyGridView::eventFilter(QObject* watched, QEvent* event) {
@@ -68,7 +68,7 @@ bool IncomingReplyGridView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
         case QEvent::Move:
         case QEvent::Show:
-        case QEvent::Hide: follow(); break;
+        case QEvent::Hide: _follow(); break;
         default: break;
     }
     return QWidget::eventFilter(watched, event);

@@ -32,8 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QRect coveredRect() const;
-    void follow();
+    QRect _coveredRect() const;
+    void _follow();
 
     IncomingController& _controller;
     QWidget* _host;

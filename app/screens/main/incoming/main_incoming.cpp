@@ -98,9 +98,9 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
         services::DesktopToastService* toasts = controller->alerts().toasts();
         if (toasts && toasts->ready()) platform::startUnawaited(toasts->clearAll(), QStringLiteral("Clear toasts"));
     });
-    connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::coverForTakeover);
-    connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::coverForTakeover);
-    connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::applyDeviceOptions);
+    connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::_coverForTakeover);
+    connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::_coverForTakeover);
+    connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::_applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
             [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
@@ -115,7 +115,7 @@ MainIncoming::~MainIncoming() = default;
 
 // While the takeover shows nothing under it takes input: the frame is disabled
 // (the compose field loses the keyboard) and the takeover holds the focus.
-void MainIncoming::coverForTakeover() {
+void MainIncoming::_coverForTakeover() {
     const bool cover = _controller->takeoverShowing();
     MainFrame* frame = _screen.frame();
     if (frame->isEnabled() == !cover) return;
@@ -123,7 +123,7 @@ void MainIncoming::coverForTakeover() {
     if (cover) _takeover->setFocus(Qt::OtherFocusReason);
 }
 
-void MainIncoming::applyDeviceOptions() {
+void MainIncoming::_applyDeviceOptions() {
     const MainDeviceOptions& options = _screen.state().options();
     _controller->alerts().setSoundPack(options.soundPack);
     _controller->replies().setQuickRepliesShown(options.quickRepliesShown);

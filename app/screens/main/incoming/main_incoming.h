@@ -33,8 +33,8 @@ public:
     IncomingReplyGridView* replyGridView() const { return _grid; }
 
 private:
-    void applyDeviceOptions();
-    void coverForTakeover();
+    void _applyDeviceOptions();
+    void _coverForTakeover();
 
     MainShell& _screen;
     IncomingController* _controller;

@@ -91,18 +91,18 @@ MainFrame::MainFrame(QWidget* parent) : QWidget(parent) {
 
     _bottomBars = new MainSlot(QStringLiteral("bottomBarsSlot"), this);
     outer->addWidget(_bottomBars);
-    place();
+    _place();
 }
 
 void MainFrame::setTouchLook(bool touchLook) {
     if (_touchLook == touchLook) return;
     _touchLook = touchLook;
-    place();
+    _place();
 }
 
 void MainFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
 void MainFrame::paintEvent(QPaintEvent*) {
@@ -110,7 +110,7 @@ void MainFrame::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
 }
 
-void MainFrame::place() {
+void MainFrame::_place() {
     const QSize window = size();
     // Under 640 wide the column may shrink to the space left; otherwise it keeps its width.
     _indicators->setSizePolicy(window.width() < kIndicatorShrinkWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed,

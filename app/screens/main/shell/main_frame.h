@@ -70,7 +70,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void place();
+    void _place();
 
     QWidget* _header;
     MainSlot* _viewToggle;

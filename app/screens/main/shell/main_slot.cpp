@@ -29,21 +29,21 @@ void MainSlot::mount(QWidget* content) {
         // A content deleted by its owner leaves the slot empty.
         connect(content, &QObject::destroyed, this, [this] { hide(); });
     }
-    follow();
+    _follow();
 }
 
 bool MainSlot::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _content && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        follow();
+        _follow();
     return QWidget::eventFilter(watched, event);
 }
 
 void MainSlot::setAllowed(bool allowed) {
     if (_allowed == allowed) return;
     _allowed = allowed;
-    follow();
+    _follow();
 }
 
-void MainSlot::follow() { setVisible(_allowed && _content && !_content->isHidden()); }
+void MainSlot::_follow() { setVisible(_allowed && _content && !_content->isHidden()); }
 
 }  // namespace corvane::screens

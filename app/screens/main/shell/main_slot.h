@@ -28,7 +28,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void follow();
+    void _follow();
 
     QBoxLayout* _layout;
     QPointer<QWidget> _content;

@@ -35,7 +35,7 @@ MainCloudProbe::~MainCloudProbe() { stop(); }
 void MainCloudProbe::stop() { _timer.cancel(); }
 
 // The probe's own work, so `_probing` clears on every way out.
-QCoro::Task<void> MainCloudProbe::probeOnce() {
+QCoro::Task<void> MainCloudProbe::_probeOnce() {
     const QPointer<MainShell> screen = _screen;
     qCDebug(lcMain).noquote() << "[CloudProbe] attempt: is the cloud reachable?";
     QElapsedTimer elapsed;
@@ -66,12 +66,12 @@ QCoro::Task<void> MainCloudProbe::probeOnce() {
     gate.lastRouteBackAt = screen->now();
     qCDebug(lcMain).noquote() << "[CloudProbe] routing back through BootScreen for a real connect; this screen and "
                                  "its LAN transport are going away.";
-    co_await routeBackThroughBoot();
+    co_await _routeBackThroughBoot();
 }
 
 void MainCloudProbe::resumeRouteBack() {
     if (!std::exchange(_routeBackPending, false) || !_screen) return;
-    platform::startUnawaited(routeBackThroughBoot(), QStringLiteral("Route back"));
+    platform::startUnawaited(_routeBackThroughBoot(), QStringLiteral("Route back"));
 }
 
 void MainCloudProbe::armIfResumed() {
@@ -87,7 +87,7 @@ QCoro::Task<void> MainCloudProbe::probe() {
     _probing = true;
     std::exception_ptr failure;
     try {
-        co_await probeOnce();
+        co_await _probeOnce();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -101,7 +101,7 @@ QCoro::Task<bool> MainCloudProbe::defaultCloudProbe(std::shared_ptr<platform::Ne
     co_return result.ok() && result.status() < kFirstServerError;
 }
 
-QCoro::Task<void> MainCloudProbe::routeBackThroughBoot() {
+QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot() {
     const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();

@@ -54,8 +54,8 @@ public:
     static QCoro::Task<bool> defaultCloudProbe(std::shared_ptr<platform::NetTimeClient> http, QUrl hubUrl);
 
 private:
-    QCoro::Task<void> probeOnce();
-    QCoro::Task<void> routeBackThroughBoot();
+    QCoro::Task<void> _probeOnce();
+    QCoro::Task<void> _routeBackThroughBoot();
 
     QPointer<MainShell> _screen;
     platform::TimerHandle _timer;

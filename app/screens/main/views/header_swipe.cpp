@@ -11,26 +11,26 @@ namespace corvane::screens {
 HeaderSwipe::HeaderSwipe(QWidget* header, QWidget* toggle, QObject* parent)
     : QObject(parent), _header(header), _toggle(toggle) {
     _elapsed.start();
-    if (header) watch(header);
+    if (header) _watch(header);
 }
 
-void HeaderSwipe::watch(QWidget* widget) {
+void HeaderSwipe::_watch(QWidget* widget) {
     widget->installEventFilter(this);
     for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-qint64 HeaderSwipe::now() const { return _clock ? _clock() : _elapsed.elapsed(); }
+qint64 HeaderSwipe::_now() const { return _clock ? _clock() : _elapsed.elapsed(); }
 
 bool HeaderSwipe::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ChildAdded:
-            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) watch(child);
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) _watch(child);
             break;
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton) break;
             _pressAt = e->globalPosition();
-            _pressTime = now();
+            _pressTime = _now();
             _lastPos = *_pressAt;
             _lastTime = _pressTime;
             _dragging = false;
@@ -50,7 +50,7 @@ bool HeaderSwipe::eventFilter(QObject* watched, QEvent* event) {
                 }
                 emit swipeStarted(inside);
             }
-            const qint64 t = now();
+            const qint64 t = _now();
             if (t > _lastTime) _velocity = (pos.x() - _lastPos.x()) * 1000.0 / double(t - _lastTime);
             _lastPos = pos;
             _lastTime = t;

@@ -34,8 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    qint64 now() const;
-    void watch(QWidget* widget);
+    qint64 _now() const;
+    void _watch(QWidget* widget);
 
     QPointer<QWidget> _header;
     QPointer<QWidget> _toggle;

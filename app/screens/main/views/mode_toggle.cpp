@@ -36,31 +36,31 @@ ModeToggle::ModeToggle(QWidget* parent) : QWidget(parent) {
         segment->setFocusPolicy(Qt::TabFocus);
         // Acts on press; the click that follows changes nothing more.
         connect(segment, &QToolButton::pressed, this, [this, view] { emit chosen(view); });
-        connect(segment, &QToolButton::clicked, this, [this] { restyle(); });
+        connect(segment, &QToolButton::clicked, this, [this] { _restyle(); });
         row->addWidget(segment);
         _segments << segment;
     }
-    restyle();
+    _restyle();
 }
 
 QToolButton* ModeToggle::segment(MainView view) const { return _segments.value(viewIndex(view)); }
 
 void ModeToggle::setView(MainView view) {
     _view = view;
-    restyle();
+    _restyle();
 }
 
 void ModeToggle::setWindowSize(QSizeF window) {
     _window = window;
-    restyle();
+    _restyle();
 }
 
 void ModeToggle::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    restyle();
+    _restyle();
 }
 
-void ModeToggle::restyle() {
+void ModeToggle::_restyle() {
     // The chosen segment is drawn selected, in the theme's colours.
     const ui::AppTheme theme = ui::AppThemeLookup::of(this);
     const QString text = theme.surfaces().text.name();

@@ -32,7 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void restyle();
+    void _restyle();
 
     QList<QToolButton*> _segments;
     models::MainView _view = models::MainView::classic;

@@ -34,7 +34,7 @@ ViewArea::ViewArea(ViewModes& modes, ViewAreaParts parts, QWidget* parent)
     _pager = new ViewPager(viewIndex(_modes.mainView()), this);
     _stack->addWidget(_pager);
     for (MainView view : kMainViews) {
-        auto* page = new ViewPage(view, builderFor(view), view == _modes.mainView() && !pickerShown(),
+        auto* page = new ViewPage(view, _builderFor(view), view == _modes.mainView() && !_pickerShown(),
                                   prebuildDelay(view), _parts.timers);
         if (_parts.inputsOf) page->setInputs(_parts.inputsOf(view));
         _pager->addPage(page);
@@ -45,7 +45,7 @@ ViewArea::ViewArea(ViewModes& modes, ViewAreaParts parts, QWidget* parent)
     refresh();
 }
 
-ViewPage::Builder ViewArea::builderFor(MainView view) {
+ViewPage::Builder ViewArea::_builderFor(MainView view) {
     ViewPage::Builder given;
     switch (view) {
         case MainView::classic: given = _parts.classic; break;
@@ -71,12 +71,12 @@ ViewPage::Builder ViewArea::builderFor(MainView view) {
     return [view](QWidget* previous) -> QWidget* { return previous ? previous : standIn(viewWord(view)); };
 }
 
-bool ViewArea::pickerShown() const {
+bool ViewArea::_pickerShown() const {
     return _modes.pickedRoom().has_value() && !(_parts.quickReplyMode && _parts.quickReplyMode());
 }
 
 void ViewArea::refresh() {
-    const bool shown = pickerShown();
+    const bool shown = _pickerShown();
     for (int i = 0; i < _pager->count(); ++i) {
         ViewPage* page = _pager->page(i);
         if (_parts.inputsOf) page->setInputs(_parts.inputsOf(page->view()));

@@ -65,8 +65,8 @@ public:
     void warmUp();
 
 private:
-    ViewPage::Builder builderFor(models::MainView view);
-    bool pickerShown() const;
+    ViewPage::Builder _builderFor(models::MainView view);
+    bool _pickerShown() const;
 
     ViewModes& _modes;
     ViewAreaParts _parts;

@@ -19,7 +19,7 @@ ViewModes::ViewModes(ViewModesDeps deps, QObject* parent) : QObject(parent), _de
 
 ViewModes::~ViewModes() = default;
 
-QSizeF ViewModes::window() const { return _deps.windowSize ? _deps.windowSize() : QSizeF(); }
+QSizeF ViewModes::_window() const { return _deps.windowSize ? _deps.windowSize() : QSizeF(); }
 
 void ViewModes::setSimpleMode(bool on) {
     if (_simpleMode == on) return;
@@ -101,11 +101,11 @@ void ViewModes::onBandSwipe(double velocityX) {
     if (const auto target = swipeTarget(_mainView, velocityX, _swipeFromToggle, _simpleMode)) setMainView(*target);
 }
 
-bool ViewModes::historyPaneFits() const { return screens::historyPaneFits(window()); }
+bool ViewModes::historyPaneFits() const { return screens::historyPaneFits(_window()); }
 
-bool ViewModes::historyPaneOn() const { return screens::historyPaneOn(_historyPaneShown, window(), _mainView); }
+bool ViewModes::historyPaneOn() const { return screens::historyPaneOn(_historyPaneShown, _window(), _mainView); }
 
-double ViewModes::historyPaneSpan() const { return screens::historyPaneSpan(_historyPaneWidth, window()); }
+double ViewModes::historyPaneSpan() const { return screens::historyPaneSpan(_historyPaneWidth, _window()); }
 
 QCoro::Task<void> ViewModes::setHistoryPane(bool on) {
     if (on && !historyPaneFits()) {
@@ -122,7 +122,7 @@ QCoro::Task<void> ViewModes::setHistoryPane(bool on) {
 }
 
 void ViewModes::dragHistoryPane(double deltaX) {
-    _historyPaneWidth = draggedPaneWidth(historyPaneSpan(), deltaX, window());
+    _historyPaneWidth = draggedPaneWidth(historyPaneSpan(), deltaX, _window());
     emit historyPaneChanged();
 }
 

@@ -88,7 +88,7 @@ signals:
     void simpleModeChanged(bool on);
 
 private:
-    QSizeF window() const;
+    QSizeF _window() const;
 
     ViewModesDeps _deps;
     models::MainView _mainView = models::MainView::classic;

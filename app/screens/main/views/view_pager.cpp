@@ -26,7 +26,7 @@ ViewPage::ViewPage(models::MainView view, Builder builder, bool active, std::chr
         _cancelTimer = _timers->start(delay, false, [self] {
             if (!self) return;
             self->_cancelTimer = nullptr;
-            if (!self->built()) self->build();
+            if (!self->built()) self->_build();
         });
     }
 }
@@ -44,13 +44,13 @@ void ViewPage::setActive(bool active) {
 void ViewPage::refresh() {
     if (!built()) {
         // An inactive page stays an empty box until its delay has passed.
-        if (_active) build();
+        if (_active) _build();
         return;
     }
-    if (_inputs ? _inputs != _builtInputs : _active) build();
+    if (_inputs ? _inputs != _builtInputs : _active) _build();
 }
 
-void ViewPage::build() {
+void ViewPage::_build() {
     QWidget* previous = _content;
     QWidget* next = _builder ? _builder(previous) : nullptr;
     ++_builds;
@@ -77,7 +77,7 @@ ViewPager::ViewPager(int initialPage, QWidget* parent) : QWidget(parent), _curre
 void ViewPager::addPage(ViewPage* page) {
     page->setParent(this);
     _pages << page;
-    place();
+    _place();
 }
 
 void ViewPager::jumpTo(int index) {
@@ -85,7 +85,7 @@ void ViewPager::jumpTo(int index) {
     if (index == _current) return;
     _current = index;
     _offset = 0;
-    place();
+    _place();
 }
 
 void ViewPager::setScrollable(bool scrollable) {
@@ -94,21 +94,21 @@ void ViewPager::setScrollable(bool scrollable) {
         _dragging = false;
         _pressAt.reset();
         _offset = 0;
-        place();
+        _place();
     }
 }
 
 void ViewPager::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    place();
+    _place();
 }
 
 void ViewPager::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    place();
+    _place();
 }
 
-void ViewPager::place() {
+void ViewPager::_place() {
     const int w = width();
     for (int i = 0; i < count(); ++i) {
         ViewPage* p = _pages[i];
@@ -140,7 +140,7 @@ void ViewPager::mouseMoveEvent(QMouseEvent* event) {
     if (_current == 0) offset = std::min(offset, 0.0);
     if (_current == count() - 1) offset = std::max(offset, 0.0);
     _offset = offset;
-    place();
+    _place();
 }
 
 void ViewPager::mouseReleaseEvent(QMouseEvent* event) {
@@ -150,12 +150,12 @@ void ViewPager::mouseReleaseEvent(QMouseEvent* event) {
     _pressAt.reset();
     _dragging = false;
     _offset = 0;
-    if (!dragged) return place();
+    if (!dragged) return _place();
     const double seconds = std::max(0.001, _dragClock.elapsed() / 1000.0);
     const int target = settledPage(_current, count(), delta.x(), delta.x() / seconds, width());
     const bool changed = target != _current;
     _current = target;
-    place();
+    _place();
     if (changed) emit pageChanged(target);
 }
 

@@ -49,9 +49,9 @@ public:
     }
     // Builds the content now when nothing is built yet (the warm-up).
     void buildNow() {
-        if (!built()) build();
+        if (!built()) _build();
     }
-    void rebuild() { build(); }
+    void rebuild() { _build(); }
 
     QWidget* content() const { return _content; }
     bool built() const { return _content != nullptr; }
@@ -59,7 +59,7 @@ public:
     bool timerPending() const { return static_cast<bool>(_cancelTimer); }
 
 private:
-    void build();
+    void _build();
 
     models::MainView _view;
     Builder _builder;
@@ -103,7 +103,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void place();
+    void _place();
 
     QList<ViewPage*> _pages;
     int _current = 0;

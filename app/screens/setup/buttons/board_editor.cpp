@@ -276,7 +276,7 @@ QCoro::Task<void> BoardEditor::_checkCarrier() {
     const QList<models::ChannelItem> channels = co_await layouts.channelItems();
     if (!self || channels.isEmpty() || !_mainLayout || _selectedChannelId != channelId) co_return;
     const QString carried =
-        layouts._applyLayoutOverride(channelId, services::PageLayouts::listedLayoutIdOf(channels, channelId));
+        layouts.applyLayoutOverride(channelId, services::PageLayouts::listedLayoutIdOf(channels, channelId));
     if (carried == _mainLayout->layoutId()) co_return;
     // A refresh: it waits for edits under way, whose pass finds the change itself.
     _context.parking().park(_reload);

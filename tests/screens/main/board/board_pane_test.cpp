@@ -101,8 +101,8 @@ TEST_F(BoardPaneTest, TypingClearsPicksAndClearDismissesAnIncomingPageFirst) {
         deps.dismissIncoming = [&] { ++dismissed; };
     });
     ASSERT_EQ(pane->areaPage(), "board");
-    pane->_select(0, QStringLiteral("Dr. Lee"), 0);
-    pane->_select(2, QStringLiteral("Room 2"), 1);
+    pane->select(0, QStringLiteral("Dr. Lee"), 0);
+    pane->select(2, QStringLiteral("Room 2"), 1);
     EXPECT_EQ(pane->composeField()->text(), "Dr. Lee Room 2");
     EXPECT_TRUE(pane->boardButton(0, 0)->highlighted());
     // A resize refits the field's text; that is no typing and keeps the picks.
@@ -113,7 +113,7 @@ TEST_F(BoardPaneTest, TypingClearsPicksAndClearDismissesAnIncomingPageFirst) {
 
     // Clear with a page in the banner takes the page down and keeps the picks.
     incoming = true;
-    pane->_clear();
+    pane->clear();
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(pane->selection().anyPick());
     incoming = false;
@@ -125,7 +125,7 @@ TEST_F(BoardPaneTest, TypingClearsPicksAndClearDismissesAnIncomingPageFirst) {
     EXPECT_FALSE(pane->boardButton(0, 0)->highlighted());
     EXPECT_EQ(pane->selection().composeText(), "Dr. Lee Room 2!");
 
-    pane->_clear();
+    pane->clear();
     EXPECT_TRUE(pane->composeField()->text().isEmpty());
     EXPECT_TRUE(pane->selection().composeText().isEmpty());
 }
@@ -145,6 +145,6 @@ TEST_F(BoardPaneTest, ActionsFollowTheWindowAndTheRoomPick) {
     pane->setRoomPick(true, [&] { cancelled = true; });
     EXPECT_FALSE(actions->sendButton()->isVisible());
     EXPECT_EQ(actions->clearButton()->label(), "Cancel");
-    pane->_clear();
+    pane->clear();
     EXPECT_TRUE(cancelled);
 }

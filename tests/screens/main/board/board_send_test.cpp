@@ -113,9 +113,9 @@ TEST_F(BoardSendTest, PicksBecomeThePageTheBackendRecords) {
         for (const Tap& tap : row.taps) {
             const QString label = sets[tap.set].items()[tap.item].value();
             if (tap.longPress)
-                pane->_addSelect(tap.set, label, tap.item);
+                pane->addSelect(tap.set, label, tap.item);
             else
-                pane->_select(tap.set, label, tap.item);
+                pane->select(tap.set, label, tap.item);
         }
         EXPECT_EQ(pane->selection().composeText(), row.message);
         const qsizetype before = commands(QStringLiteral("BroadcastSignal")).size();
@@ -145,7 +145,7 @@ TEST_F(BoardSendTest, RetryAfterAFailedSendSendsTheSamePageUnderOneSignalId) {
     openPane();
     // Every post of the first send answers 500 (a page is posted up to three times).
     failCommand("BroadcastSignal", 3);
-    pane->_select(0, QStringLiteral("Dr. Lee"), 0);
+    pane->select(0, QStringLiteral("Dr. Lee"), 0);
     pane->pressSend();
     ASSERT_TRUE(waitSent(pane->sendController()));
 
@@ -180,7 +180,7 @@ TEST_F(BoardSendTest, RetryAfterAFailedSendSendsTheSamePageUnderOneSignalId) {
     EXPECT_TRUE(waitForText("Sent"));
 
     // The next page is a new one.
-    pane->_select(0, QStringLiteral("Nurse"), 1);
+    pane->select(0, QStringLiteral("Nurse"), 1);
     pane->pressSend();
     ASSERT_TRUE(waitSent(pane->sendController()));
     EXPECT_NE(bodyOf(commands(QStringLiteral("BroadcastSignal")).last())["SignalId"], *ids.begin());
@@ -189,7 +189,7 @@ TEST_F(BoardSendTest, RetryAfterAFailedSendSendsTheSamePageUnderOneSignalId) {
 TEST_F(BoardSendTest, ARetryPressedAfterTheBoardIsGoneIsIgnored) {
     openPane();
     failCommand("BroadcastSignal");
-    pane->_select(0, QStringLiteral("Dr. Lee"), 0);
+    pane->select(0, QStringLiteral("Dr. Lee"), 0);
     pane->pressSend();
     ASSERT_TRUE(waitSent(pane->sendController()));
     ASSERT_TRUE(messenger->currentView());
@@ -215,12 +215,12 @@ TEST_F(BoardSendTest, TheDynamicFlowShowsNextOnAMultiplePickAndSendsOnTheLastSte
     EXPECT_FALSE(pane->actions()->sendButton()->isVisibleTo(pane.get()));
     // A tap picks and moves on.
     const int first = stepSet();
-    pane->_select(first, labelAt(first, 0), 0);
+    pane->select(first, labelAt(first, 0), 0);
     EXPECT_EQ(selection.dynamicStep(), 1);
     // Two picks on a step by long press: "Next" until it is pressed.
     const int second = stepSet();
-    pane->_addSelect(second, labelAt(second, 0), 0);
-    pane->_addSelect(second, labelAt(second, 1), 1);
+    pane->addSelect(second, labelAt(second, 0), 0);
+    pane->addSelect(second, labelAt(second, 1), 1);
     EXPECT_EQ(selection.dynamicStep(), 1);
     EXPECT_TRUE(pane->actions()->sendButton()->isVisibleTo(pane.get()));
     EXPECT_EQ(pane->actions()->sendButton()->label(), "Next");
@@ -229,7 +229,7 @@ TEST_F(BoardSendTest, TheDynamicFlowShowsNextOnAMultiplePickAndSendsOnTheLastSte
     // A tap on the last step sends at once.
     const qsizetype before = commands(QStringLiteral("BroadcastSignal")).size();
     const int last = stepSet();
-    pane->_select(last, labelAt(last, 0), 0);
+    pane->select(last, labelAt(last, 0), 0);
     ASSERT_TRUE(waitSent(pane->sendController()));
     EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), before + 1);
     EXPECT_EQ(selection.dynamicStep(), 0);
@@ -275,8 +275,8 @@ TEST_F(BoardSendTest, AnotherComputerOfTheOfficeReceivesThePage) {
     QString why;
     ASSERT_TRUE(other.connectToHub(&why)) << why.toStdString();
 
-    pane->_select(0, QStringLiteral("Nurse"), 1);
-    pane->_select(2, QStringLiteral("Room 1"), 0);
+    pane->select(0, QStringLiteral("Nurse"), 1);
+    pane->select(2, QStringLiteral("Room 1"), 0);
     pane->pressSend();
     ASSERT_TRUE(waitSent(pane->sendController()));
 
@@ -294,7 +294,7 @@ TEST_F(BoardSendTest, ASendAnsweredWhileCoveredClearsThePicksWithoutANote) {
     bool shown = true;
     openPane([&shown](screens::BoardPaneDeps& deps) { deps.send.shown = [&shown] { return shown; }; });
     backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), backend::RouteRule::parkAnswer());
-    pane->_select(0, QStringLiteral("Dr. Lee"), 0);
+    pane->select(0, QStringLiteral("Dr. Lee"), 0);
     pane->pressSend();
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return backend->parkedAnswers() > 0; }));
     shown = false;

@@ -64,7 +64,7 @@ TEST_F(FirstRunTest, OfferedOncePerDeviceOnlyForAStockBoardAndARoleThatMayApplyS
         asked = 0;
         giveLayoutButtons(row.stock ? stockSets() : officeSets());
         FirstRunOffer offer(deps(row.canApply));
-        corvane::testing::awaitTask(offer._maybeOfferFirstRun(currentLayout()));
+        corvane::testing::awaitTask(offer.maybeOfferFirstRun(currentLayout()));
         EXPECT_EQ(asked, row.wantAsked);
     }
     // Applied: the board became the dental starter and the note says so.
@@ -76,7 +76,7 @@ TEST_F(FirstRunTest, OfferedOncePerDeviceOnlyForAStockBoardAndARoleThatMayApplyS
     asked = 0;
     giveLayoutButtons(stockSets());
     FirstRunOffer again(deps(true));
-    corvane::testing::awaitTask(again._maybeOfferFirstRun(currentLayout()));
+    corvane::testing::awaitTask(again.maybeOfferFirstRun(currentLayout()));
     EXPECT_EQ(asked, 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(FirstRunTest, ABoardChangedElsewhereIsNotReplaced) {
     QSignalSpy noted(&offer, &FirstRunOffer::noted);
     models::FirstRunChoice choice;
     choice.kind = models::StarterKind::daySpa;
-    corvane::testing::awaitTask(offer._applyFirstRun(choice));
+    corvane::testing::awaitTask(offer.applyFirstRun(choice));
     ASSERT_EQ(noted.size(), 1);
     EXPECT_EQ(noted[0][0].toString(), FirstRunOffer::kChangedElsewhere);
 }
@@ -97,7 +97,7 @@ TEST_F(FirstRunTest, AnAppliedStarterIsNoted) {
     QSignalSpy noted(&offer, &FirstRunOffer::noted);
     models::FirstRunChoice choice;
     choice.kind = models::StarterKind::dentalOffice;
-    corvane::testing::awaitTask(offer._applyFirstRun(choice));
+    corvane::testing::awaitTask(offer.applyFirstRun(choice));
     ASSERT_EQ(noted.size(), 1);
     EXPECT_TRUE(noted[0][0].toString().contains("as a Dental office")) << noted[0][0].toString().toStdString();
     const models::Layout after = currentLayout();

@@ -109,15 +109,15 @@ SendChannelPicker::SendChannelPicker(QList<SendChannelCandidate> candidates, std
     });
     content->addLayout(buttons.row);
     column->addWidget(body);
-    refresh();
+    _refresh();
 }
 
 void SendChannelPicker::choose(const QString& channelId) {
     _chosen = channelId;
-    refresh();
+    _refresh();
 }
 
-void SendChannelPicker::refresh() {
+void SendChannelPicker::_refresh() {
     _set->setVisible(_chosen.has_value());
     for (auto* row : findChildren<QWidget*>()) {
         if (row->objectName().startsWith(QStringLiteral("send-"))) row->update();

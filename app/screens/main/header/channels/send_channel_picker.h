@@ -37,7 +37,7 @@ public:
     widgets::CorvButton* setButton() const { return _set; }
 
 private:
-    void refresh();
+    void _refresh();
 
     QList<SendChannelCandidate> _candidates;
     std::optional<QString> _chosen;

@@ -72,7 +72,7 @@ PlanHosting::~PlanHosting() {
         if (button && !button->parentWidget()) delete button.data();
 }
 
-models::Timestamp PlanHosting::now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
+models::Timestamp PlanHosting::_now() const { return _deps.now ? _deps.now() : models::Timestamp::now(); }
 
 bool PlanHosting::samePlan(const models::FloorPlan& a, const models::FloorPlan& b) {
     if (a.isSameAs(b)) return true;
@@ -82,7 +82,7 @@ bool PlanHosting::samePlan(const models::FloorPlan& a, const models::FloorPlan& 
            QSet<QString>(sa.begin(), sa.end()) == QSet<QString>(sb.begin(), sb.end()) && a.elements() == b.elements();
 }
 
-void PlanHosting::redNote(const QString& text) {
+void PlanHosting::_redNote(const QString& text) {
     if (!_deps.messenger) return;
     ui::SnackBar bar;
     bar.text = text;
@@ -90,7 +90,7 @@ void PlanHosting::redNote(const QString& text) {
     _deps.messenger->show(std::move(bar));
 }
 
-widgets::FloorViewInputs PlanHosting::commonInputs() {
+widgets::FloorViewInputs PlanHosting::_commonInputs() {
     widgets::FloorViewInputs in;
     const FloorSnapshot floor = _deps.floor ? _deps.floor() : FloorSnapshot{};
     in.roomNames = floor.rooms;
@@ -104,16 +104,16 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
         return self ? self->movePersonOnMain(std::move(person), std::move(room)) : nothing();
     };
     in.onCheckout = [self](models::Presence person) {
-        return self ? self->checkoutPerson(std::move(person)) : nothing();
+        return self ? self->_checkoutPerson(std::move(person)) : nothing();
     };
     in.onLabel = [self](models::Presence person, QString text) {
-        return self ? self->labelPerson(std::move(person), std::move(text)) : nothing();
+        return self ? self->_labelPerson(std::move(person), std::move(text)) : nothing();
     };
-    in.onNextNumber = [self]() { return self ? self->nextNumber() : nothing(); };
+    in.onNextNumber = [self]() { return self ? self->_nextNumber() : nothing(); };
     if (_deps.roleCan && _deps.roleCan(models::Capability::resetNumbers))
         in.onNewDay = [self]() { return self ? self->newDayOnMain() : nothing(); };
     in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
-        return self ? self->setPersonState(std::move(person), std::move(state)) : nothing();
+        return self ? self->_setPersonState(std::move(person), std::move(state)) : nothing();
     };
     in.onSetRoomState = _deps.setRoomState;
     if (const auto page = _deps.incoming ? _deps.incoming() : std::nullopt) {
@@ -145,7 +145,7 @@ widgets::FloorViewInputs PlanHosting::commonInputs() {
     return in;
 }
 
-QWidget* PlanHosting::keptEmergencyButton(QPointer<QWidget>& kept) {
+QWidget* PlanHosting::_keptEmergencyButton(QPointer<QWidget>& kept) {
     // Hidden, the views hand the kept button back; it returns when shown again.
     if (_emergencyHidden) return nullptr;
     // One button per view, made once: each rebuild of the inputs hands the same.
@@ -160,9 +160,9 @@ void PlanHosting::setEmergencyHidden(bool hidden) {
 }
 
 widgets::FloorViewInputs PlanHosting::planInputs() {
-    widgets::FloorViewInputs in = commonInputs();
+    widgets::FloorViewInputs in = _commonInputs();
     in.plan = _floorPlan;
-    in.emergencyButton = keptEmergencyButton(_planEmergency);
+    in.emergencyButton = _keptEmergencyButton(_planEmergency);
     QPointer<PlanHosting> self(this);
     in.onSavePlan = [self](models::FloorPlan plan) {
         return self ? self->savePlanFromMain(std::move(plan)) : nothing();
@@ -173,9 +173,9 @@ widgets::FloorViewInputs PlanHosting::planInputs() {
 }
 
 widgets::FloorViewInputs PlanHosting::listInputs() {
-    widgets::FloorViewInputs in = commonInputs();
+    widgets::FloorViewInputs in = _commonInputs();
     in.plan = _deps.bookkeepingPlan ? _deps.bookkeepingPlan() : _floorPlan;
-    in.emergencyButton = keptEmergencyButton(_listEmergency);
+    in.emergencyButton = _keptEmergencyButton(_listEmergency);
     return in;
 }
 
@@ -190,7 +190,7 @@ QWidget* PlanHosting::buildFloorPlanMain(QWidget* previous) {
     env.photoDraft = _deps.photoDraft;
     QPointer<PlanHosting> self(this);
     env.note = [self](QString text) {
-        if (self) self->redNote(text);
+        if (self) self->_redNote(text);
     };
     _planView = new widgets::FloorPlanView(planInputs(), widgets::planViewEnv(std::move(env)));
     _planView->setObjectName(QStringLiteral("floor-plan-main"));
@@ -239,7 +239,7 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
         QCoro::Task<bool> saving = _planSaver->save(saved);
         ok = co_await std::move(saving);
     }
-    if (life.alive() && !ok) redNote(kPlanNotSaved);
+    if (life.alive() && !ok) _redNote(kPlanNotSaved);
 }
 
 QCoro::Task<void> PlanHosting::loadStaffDays() {
@@ -264,7 +264,7 @@ QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
         _staffDays = change(_staffDays);
         refreshViews();
         emit floorChanged();
-        redNote(kDaysNotSaved);
+        _redNote(kDaysNotSaved);
         co_return;
     }
     const StaffDays days = change(*fresh);
@@ -278,7 +278,7 @@ QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
     }
     if (!life.alive()) co_return;
     if (!ok) {
-        redNote(kDaysNotSaved);
+        _redNote(kDaysNotSaved);
         co_return;
     }
     if (arrived && days.enabled() && days.announce() && _deps.account.broadcast) {
@@ -291,7 +291,7 @@ QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const Staf
 
 QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction action, bool announce) {
     const platform::LifeWatch life = _life.watch();
-    const models::Timestamp at = now();
+    const models::Timestamp at = _now();
     const StaffDayStatus status = _staffDays.statusOf(name, at);
     std::function<StaffDays(const StaffDays&)> change;
     std::optional<QString> arrived;
@@ -320,19 +320,19 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
     }
     co_await changeStaffDay(change, arrived);
     if (!life.alive()) co_return;
-    co_await markDay(name, mark);
+    co_await _markDay(name, mark);
     if (!life.alive() || !leaves) co_return;
-    co_await leaveRoom(name);
+    co_await _leaveRoom(name);
 }
 
 QCoro::Task<void> PlanHosting::markInIfAbsent(QString name) {
-    if (!_staffDays.enabled() || _staffDays.statusOf(name, now()) == StaffDayStatus::here) co_return;
+    if (!_staffDays.enabled() || _staffDays.statusOf(name, _now()) == StaffDayStatus::here) co_return;
     co_await staffDayAction(std::move(name), StaffDayAction::markIn, false);
 }
 
 QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString reason) {
     const platform::LifeWatch life = _life.watch();
-    const models::Timestamp at = now();
+    const models::Timestamp at = _now();
     const models::Timestamp until = models::Timestamp::fromDateTime(QDateTime(lastDay, QTime(12, 0)));
     std::function<StaffDays(const StaffDays&)> change = [name, at, until, reason](const StaffDays& d) {
         return d.away(name, at, until, reason);
@@ -342,48 +342,48 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     if (!life.alive()) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QString caption = models::staffDayCaption(_staffDays, name, at);
-    co_await markDay(name, caption);
+    co_await _markDay(name, caption);
     if (!life.alive()) co_return;
-    co_await leaveRoom(name);
+    co_await _leaveRoom(name);
 }
 
-QCoro::Task<void> PlanHosting::checkoutPerson(models::Presence person) {
+QCoro::Task<void> PlanHosting::_checkoutPerson(models::Presence person) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->checkout(context, person);
-    co_await afterPeople(std::move(work));
+    co_await _afterPeople(std::move(work));
 }
 
-QCoro::Task<void> PlanHosting::labelPerson(models::Presence person, QString text) {
+QCoro::Task<void> PlanHosting::_labelPerson(models::Presence person, QString text) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->label(context, person, text);
-    co_await afterPeople(std::move(work));
+    co_await _afterPeople(std::move(work));
 }
 
-QCoro::Task<void> PlanHosting::nextNumber() {
+QCoro::Task<void> PlanHosting::_nextNumber() {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->nextNumber(context);
-    co_await afterPeople(std::move(work));
+    co_await _afterPeople(std::move(work));
 }
 
-QCoro::Task<void> PlanHosting::setPersonState(models::Presence person, models::RoomStateButton state) {
+QCoro::Task<void> PlanHosting::_setPersonState(models::Presence person, models::RoomStateButton state) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->setPersonState(context, person, state);
-    co_await afterPeople(std::move(work));
+    co_await _afterPeople(std::move(work));
 }
 
-QCoro::Task<void> PlanHosting::afterPeople(QCoro::Task<bool> work) {
+QCoro::Task<void> PlanHosting::_afterPeople(QCoro::Task<bool> work) {
     if (_deps.afterPeopleWork) {
         auto after = _deps.afterPeopleWork;
         co_await after(std::move(work));
@@ -400,16 +400,16 @@ QCoro::Task<void> PlanHosting::afterPeople(QCoro::Task<bool> work) {
     if (self && _deps.afterPeople) _deps.afterPeople(ok);
 }
 
-QCoro::Task<void> PlanHosting::markDay(QString name, QString mark) {
+QCoro::Task<void> PlanHosting::_markDay(QString name, QString mark) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->markStaff(context, name, mark);
-    co_await afterPeople(std::move(work));
+    co_await _afterPeople(std::move(work));
 }
 
-QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
+QCoro::Task<void> PlanHosting::_leaveRoom(QString name) {
     if (!_deps.people || !_deps.peopleContext || !_deps.floor) co_return;
     const models::PresenceMap people = _deps.floor().presence;
     const auto it = people.constFind(QStringLiteral("s:") + name);
@@ -419,7 +419,7 @@ QCoro::Task<void> PlanHosting::leaveRoom(QString name) {
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->move(context, person, std::nullopt);
-    co_await afterPeople(std::move(work));
+    co_await _afterPeople(std::move(work));
 }
 
 QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::optional<QString> room) {
@@ -428,13 +428,13 @@ QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::op
         services::FloorPeopleContext context = _deps.peopleContext();
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> work = _deps.people->move(context, person, room);
-        co_await afterPeople(std::move(work));
+        co_await _afterPeople(std::move(work));
         if (!life.alive()) co_return;
     }
     if (!room || !person.isStaff()) co_return;
     const QString name = person.name();
     offerTell(name, *room);
-    if (_staffDays.enabled() && _staffDays.statusOf(name, now()) != StaffDayStatus::here)
+    if (_staffDays.enabled() && _staffDays.statusOf(name, _now()) != StaffDayStatus::here)
         co_await staffDayAction(name, StaffDayAction::markIn, true);
 }
 
@@ -459,11 +459,11 @@ QCoro::Task<void> PlanHosting::newDayOnMain() {
         services::FloorPeopleContext context = _deps.peopleContext();
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> work = _deps.people->resetNumbers(context);
-        co_await afterPeople(std::move(work));
+        co_await _afterPeople(std::move(work));
         if (!life.alive()) co_return;
     }
     if (!_staffDays.enabled()) co_return;
-    const models::Timestamp at = now();
+    const models::Timestamp at = _now();
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
     std::optional<QString> arrived;
     co_await changeStaffDay(change, arrived);

@@ -150,18 +150,18 @@ signals:
     void floorChanged();
 
 private:
-    QCoro::Task<void> checkoutPerson(models::Presence person);
-    QCoro::Task<void> labelPerson(models::Presence person, QString text);
-    QCoro::Task<void> nextNumber();
-    QCoro::Task<void> setPersonState(models::Presence person, models::RoomStateButton state);
+    QCoro::Task<void> _checkoutPerson(models::Presence person);
+    QCoro::Task<void> _labelPerson(models::Presence person, QString text);
+    QCoro::Task<void> _nextNumber();
+    QCoro::Task<void> _setPersonState(models::Presence person, models::RoomStateButton state);
     // Waits for a people change and reports its outcome.
-    QCoro::Task<void> afterPeople(QCoro::Task<bool> work);
-    QCoro::Task<void> markDay(QString name, QString mark);
-    QCoro::Task<void> leaveRoom(QString name);
-    void redNote(const QString& text);
-    QWidget* keptEmergencyButton(QPointer<QWidget>& kept);
-    widgets::FloorViewInputs commonInputs();
-    models::Timestamp now() const;
+    QCoro::Task<void> _afterPeople(QCoro::Task<bool> work);
+    QCoro::Task<void> _markDay(QString name, QString mark);
+    QCoro::Task<void> _leaveRoom(QString name);
+    void _redNote(const QString& text);
+    QWidget* _keptEmergencyButton(QPointer<QWidget>& kept);
+    widgets::FloorViewInputs _commonInputs();
+    models::Timestamp _now() const;
 
     PlanHostingDeps _deps;
     models::FloorPlan _floorPlan;
