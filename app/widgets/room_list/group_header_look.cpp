@@ -1,5 +1,6 @@
 #include "widgets/room_list/group_header_look.h"
 
+#include "ui/theme/text_styles.h"
 #include "widgets/floor/floor_clocks.h"
 
 #include <QFontMetrics>
@@ -50,7 +51,7 @@ void paintHeaderState(QPainter& p, const HeaderLook& look, const ListColors& c, 
     const int top = kHeaderPad;
     p.fillRect(QRectF(x, top + (kHeaderMainLine - 15) / 2.0, 4, 15), look.bar);
     x += 10;
-    const QFont wordsFont = sizedFont(base, 13, QFont::DemiBold);
+    const QFont wordsFont = ui::textFont(ui::TextStyle::meta, base, QFont::DemiBold);
     const QFontMetrics wm(wordsFont);
     const int wordsRoom = std::max(0, mainRight - x - 60);
     const QString words = wm.elidedText(look.words, Qt::ElideRight, std::max(0, wordsRoom - 16));
@@ -69,7 +70,7 @@ void paintHeaderState(QPainter& p, const HeaderLook& look, const ListColors& c, 
         x += wm.horizontalAdvance(words) + 8;
     }
     if (!look.age.isEmpty()) {
-        p.setFont(sizedFont(base, 12, QFont::Normal));
+        p.setFont(ui::textFont(ui::TextStyle::small, base, QFont::Normal));
         p.setPen(c.muted);
         p.drawText(QRect(x, top, std::max(0, mainRight - x), kHeaderMainLine), Qt::AlignVCenter | Qt::AlignLeft,
                    look.age);
@@ -90,11 +91,11 @@ void paintGroupHeader(QPainter& p, const HeaderLook& look, const ListColors& c, 
     const int top = kHeaderPad;
     int x = 12;
     p.setPen(c.muted);
-    p.setFont(sizedFont(base, 14, QFont::Normal));
+    p.setFont(ui::textFont(ui::TextStyle::body, base, QFont::Normal));
     p.drawText(QRect(x, top, 16, kHeaderMainLine), Qt::AlignCenter,
                look.expanded ? QStringLiteral("▾") : QStringLiteral("▸"));
     x += 22;
-    const QFont titleFont = sizedFont(base, 15, QFont::Bold);
+    const QFont titleFont = ui::textFont(ui::TextStyle::lead, base, QFont::Bold);
     const QFontMetrics tm(titleFont);
     const int titleRoom = std::max(40, (mainRight - x) / 2);
     const QString title = tm.elidedText(look.title, Qt::ElideRight, titleRoom);
@@ -105,7 +106,7 @@ void paintGroupHeader(QPainter& p, const HeaderLook& look, const ListColors& c, 
     if (look.room) paintHeaderState(p, look, c, base, x, mainRight);
     // The head count.
     const QString figure = QString::number(look.count);
-    const QFont badgeFont = sizedFont(base, 12, QFont::Bold);
+    const QFont badgeFont = ui::textFont(ui::TextStyle::small, base, QFont::Bold);
     const int badgeWidth = std::max(kBadge, QFontMetrics(badgeFont).horizontalAdvance(figure) + 12);
     const QRectF badge(frame.badgeRight - badgeWidth, top + (kHeaderMainLine - kBadge) / 2.0, badgeWidth, kBadge);
     p.setPen(Qt::NoPen);

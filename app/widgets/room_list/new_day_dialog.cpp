@@ -1,6 +1,7 @@
 #include "widgets/room_list/new_day_dialog.h"
 
 #include "ui/app_dialog.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QHBoxLayout>
@@ -40,9 +41,7 @@ QCoro::Task<bool> askNewDay(QWidget* context, QString body, ListColors colors) {
     text->setText(
         QStringLiteral("<p style=\"line-height:%1%\">%2</p>").arg(int(kLineHeight * 100)).arg(body.toHtmlEscaped()));
     text->setProperty("plainText", body);
-    QFont font = text->font();
-    font.setPixelSize(14);
-    text->setFont(font);
+    ui::setTextStyle(text, ui::TextStyle::body);
     QPalette textPalette = text->palette();
     textPalette.setColor(QPalette::WindowText, colors.muted);
     text->setPalette(textPalette);

@@ -2,6 +2,7 @@
 
 #include "models/people/presence_map.h"
 #include "models/people/staff_day.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/token_palette.h"
 
@@ -87,7 +88,7 @@ RowLook personRowLook(const models::Presence& person, const QList<models::RoomSt
 }
 
 QFont rowClockFont(const QFont& base) {
-    QFont f = sizedFont(base, 14, QFont::Bold);
+    QFont f = ui::textFont(ui::TextStyle::body, base, QFont::Bold);
     f.setStyleHint(QFont::Monospace, QFont::PreferDefault);
     return f;
 }
@@ -122,14 +123,14 @@ void paintRowToken(QPainter& p, const RowLook& look, const ListColors& c, const 
     p.setBrush(look.token);
     p.drawEllipse(token.adjusted(1, 1, -1, -1));
     p.setPen(c.cardFace);
-    p.setFont(sizedFont(base, look.monogram.size() > 2 ? 10 : 12, QFont::Bold));
+    p.setFont(ui::textFont(look.monogram.size() > 2 ? ui::TextStyle::badge : ui::TextStyle::small, base, QFont::Bold));
     p.drawText(token, Qt::AlignCenter, look.monogram);
     p.restore();
 }
 
 // The name, and under it the staff-day caption when there is one.
 void paintRowName(QPainter& p, const RowLook& look, const QFont& base, const QRect& nameBox) {
-    const QFont nameFont = sizedFont(base, 14, look.nameBold ? QFont::Bold : QFont::Normal);
+    const QFont nameFont = ui::textFont(ui::TextStyle::body, base, look.nameBold ? QFont::Bold : QFont::Normal);
     p.setFont(nameFont);
     p.setPen(look.nameColour);
     if (look.caption.isEmpty()) {
@@ -141,7 +142,7 @@ void paintRowName(QPainter& p, const RowLook& look, const QFont& base, const QRe
     const QRect under(nameBox.left(), top.bottom() + 1, nameBox.width(), nameBox.height() / 2);
     p.drawText(top, Qt::AlignBottom | Qt::AlignLeft,
                QFontMetrics(nameFont).elidedText(look.name, Qt::ElideRight, top.width()));
-    const QFont captionFont = sizedFont(base, 11, QFont::Normal);
+    const QFont captionFont = ui::textFont(ui::TextStyle::caption, base, QFont::Normal);
     p.setFont(captionFont);
     p.setPen(look.captionColour);
     p.drawText(under, Qt::AlignTop | Qt::AlignLeft,
@@ -151,7 +152,7 @@ void paintRowName(QPainter& p, const RowLook& look, const QFont& base, const QRe
 // The state words, in a pill of the card face when they name a state button.
 void paintRowWords(QPainter& p, const RowLook& look, const ListColors& c, const QFont& base, const QRect& stateBox) {
     if (look.words.isEmpty()) return;
-    const QFont wordsFont = sizedFont(base, 13, QFont::DemiBold);
+    const QFont wordsFont = ui::textFont(ui::TextStyle::meta, base, QFont::DemiBold);
     const QFontMetrics fm(wordsFont);
     p.setFont(wordsFont);
     if (look.pill) {

@@ -57,7 +57,7 @@ RoomListBar::RoomListBar(const ListContext& context, QWidget* parent) : QWidget(
     _locate = barButton(
         QStringLiteral("Locate"), ListStyle::normal, 96, [actions] { actions->toggleLocating(); },
         QStringLiteral("room-list-locate"));
-    _locatedLine = textLabel(QString(), _ctx.colors.ink, 14, QFont::Bold, _controls);
+    _locatedLine = textLabel(QString(), _ctx.colors.ink, ui::TextStyle::body, QFont::Bold, _controls);
     _locatedLine->setObjectName(QStringLiteral("room-list-located-line"));
     _locatedLine->setFixedHeight(kBarHeight);
     _locatedClear = barButton(

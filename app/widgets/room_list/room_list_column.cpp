@@ -41,7 +41,7 @@ RoomListColumn::RoomListColumn(const ListContext& context, QWidget* parent)
     _list->setAutoFillBackground(false);
     _hint = textLabel(QStringLiteral("Every room, in the order of the Where buttons. Tap a room to open it; tap a "
                                      "person for their actions."),
-                      _ctx.colors.faint, 12, QFont::Normal, _list);
+                      _ctx.colors.faint, ui::TextStyle::small, QFont::Normal, _list);
     _hint->setWordWrap(true);
     _hint->setContentsMargins(12, 10, 4, 6);
 
@@ -205,7 +205,7 @@ void RoomListColumn::_placeRows(const QString& key, const QList<Presence>& peopl
 QLabel* RoomListColumn::_nobodyLabel(const QString& key) {
     QLabel* nobody = _nobody.value(key);
     if (!nobody) {
-        nobody = textLabel(QStringLiteral("Nobody here"), _ctx.colors.faint, 13, QFont::Normal, _list);
+        nobody = textLabel(QStringLiteral("Nobody here"), _ctx.colors.faint, ui::TextStyle::meta, QFont::Normal, _list);
         QFont f = nobody->font();
         f.setItalic(true);
         nobody->setFont(f);

@@ -2,6 +2,7 @@
 
 #include "models/people/presence_map.h"
 #include "ui/flow_layout.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/room_list/room_list_rules.h"
@@ -36,18 +37,18 @@ void section(QWidget* content, const QString& title, const ListColors& colors) {
 }
 
 void faintLine(QWidget* content, const QString& text, const ListColors& colors) {
-    QLabel* label = textLabel(text, colors.faint, 13, QFont::Normal, content);
+    QLabel* label = textLabel(text, colors.faint, ui::TextStyle::meta, QFont::Normal, content);
     label->setWordWrap(true);
     columnOf(content)->addWidget(label);
 }
 
 void title(QWidget* content, const QString& name, const QString& subtitle, const ListColors& colors,
            QLabel** subtitleLabel = nullptr) {
-    QLabel* big = textLabel(name, colors.ink, 20, QFont::Bold, content);
+    QLabel* big = textLabel(name, colors.ink, ui::TextStyle::title, QFont::Bold, content);
     big->setObjectName(QStringLiteral("room-list-pane-title"));
     big->setWordWrap(true);
     columnOf(content)->addWidget(big);
-    QLabel* small = textLabel(subtitle, colors.muted, 13, QFont::Normal, content);
+    QLabel* small = textLabel(subtitle, colors.muted, ui::TextStyle::meta, QFont::Normal, content);
     small->setObjectName(QStringLiteral("room-list-pane-subtitle"));
     small->setWordWrap(true);
     columnOf(content)->addWidget(small);
@@ -179,11 +180,11 @@ QWidget* entryRow(QWidget* content, const QString& label, bool live, bool mark, 
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 3, 0, 3);
     h->setSpacing(8);
-    QLabel* name =
-        textLabel(label, mark ? colors.attention : colors.ink, 13, live || mark ? QFont::Bold : QFont::Normal, row);
+    QLabel* name = textLabel(label, mark ? colors.attention : colors.ink, ui::TextStyle::meta,
+                             live || mark ? QFont::Bold : QFont::Normal, row);
     name->setWordWrap(true);
-    QLabel* line = live ? textLabel(QString(), colors.ink, 13, QFont::Bold, row)
-                        : textLabel(QString(), colors.muted, 12, QFont::Normal, row);
+    QLabel* line = live ? textLabel(QString(), colors.ink, ui::TextStyle::meta, QFont::Bold, row)
+                        : textLabel(QString(), colors.muted, ui::TextStyle::small, QFont::Normal, row);
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(name, 1);
     h->addWidget(line);
@@ -270,7 +271,8 @@ void RoomListPane::_person(QWidget* content, const Presence& person) {
     if (person.isPatient()) _labelSection(content, person);
     section(content, QStringLiteral("Status"), colors);
     const bool overdue = isOverdue(person, _ctx.in, _ctx.build.clock);
-    QLabel* status = textLabel(QString(), overdue ? colors.emergency : colors.ink, 15, QFont::Bold, content);
+    QLabel* status =
+        textLabel(QString(), overdue ? colors.emergency : colors.ink, ui::TextStyle::lead, QFont::Bold, content);
     status->setObjectName(QStringLiteral("room-list-pane-status"));
     status->setWordWrap(true);
     columnOf(content)->addWidget(status);
@@ -287,17 +289,14 @@ void RoomListPane::_labelSection(QWidget* content, const Presence& person) {
     field->setObjectName(QStringLiteral("room-list-label-field"));
     field->setPlaceholderText(QStringLiteral("e.g. THJ"));
     field->setMaxLength(kLabelMax);
-    QFont f = field->font();
-    f.setPixelSize(15);
-    f.setWeight(QFont::Bold);
-    field->setFont(f);
+    ui::setTextStyle(field, ui::TextStyle::lead, QFont::Bold);
     QPalette p = field->palette();
     p.setColor(QPalette::Text, colors.ink);
     p.setColor(QPalette::Base, colors.row);
     p.setColor(QPalette::PlaceholderText, colors.faint);
     field->setPalette(p);
-    QLabel* counter = textLabel(QStringLiteral("%1/%2").arg(_labelText.size()).arg(kLabelMax), colors.faint, 11,
-                                QFont::Normal, content);
+    QLabel* counter = textLabel(QStringLiteral("%1/%2").arg(_labelText.size()).arg(kLabelMax), colors.faint,
+                                ui::TextStyle::caption, QFont::Normal, content);
     counter->setObjectName(QStringLiteral("room-list-label-counter"));
     counter->setAlignment(Qt::AlignRight);
     QObject::connect(field, &QLineEdit::textEdited, this, [self, counter](const QString& text) {

@@ -20,7 +20,6 @@ constexpr int kActHeight = 32;
 constexpr int kActLabel = 13;
 constexpr int kChipGap = 6;
 constexpr int kChipsIndent = 52;
-constexpr int kSmallCaps = 11;
 
 void palette(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -97,30 +96,19 @@ CorvButton* makeAct(const QString& label, std::function<void()> action, ListStyl
 
 QLabel* smallCapsLabel(const QString& text, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
-    QFont font = label->font();
-    font.setPixelSize(kSmallCaps);
-    font.setWeight(QFont::Bold);
+    QFont font = ui::textFont(ui::TextStyle::caption, label->font(), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
     palette(label, colour);
     return label;
 }
 
-QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, QFont::Weight weight, QWidget* parent) {
+QLabel* textLabel(const QString& text, const QColor& colour, ui::TextStyle style, QFont::Weight weight,
+                  QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
+    ui::setTextStyle(label, style, weight);
     palette(label, colour);
     return label;
-}
-
-QFont sizedFont(const QFont& base, int pixelSize, QFont::Weight weight) {
-    QFont f = base;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
 }
 
 QString listNoun(QWidget* w) { return models::personNoun(ui::AppThemeLookup::of(w).pack()); }

@@ -5,6 +5,7 @@
 // small-capitals titles.
 
 #include "ui/theme/app_theme.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
 
 #include <QColor>
@@ -58,11 +59,9 @@ QWidget* makeChips(const QString& title, const QList<QWidget*>& chips, const Lis
                    QWidget* parent = nullptr);
 // Small bold capitals in `colour`.
 QLabel* smallCapsLabel(const QString& text, const QColor& colour, QWidget* parent = nullptr);
-// A label in `colour` at `pixelSize`.
-QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, QFont::Weight weight = QFont::Normal,
+// A label in `colour` in a text style, at `weight`.
+QLabel* textLabel(const QString& text, const QColor& colour, ui::TextStyle style, QFont::Weight weight = QFont::Normal,
                   QWidget* parent = nullptr);
-// `base` at a pixel size and weight.
-QFont sizedFont(const QFont& base, int pixelSize, QFont::Weight weight);
 // What a patient is called under the theme `w` shows, one and many.
 QString listNoun(QWidget* w);
 QString listNounPlural(QWidget* w);

@@ -1,6 +1,7 @@
 #include "widgets/setup/describe_office_panel.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/setup/setup_cards.h"
 
@@ -44,22 +45,20 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        themedLabel(QStringLiteral("Or describe your office in your own words"), 15, TextRole::ink, this, QFont::Bold));
+    column->addWidget(themedLabel(QStringLiteral("Or describe your office in your own words"), ui::TextStyle::lead,
+                                  TextRole::ink, this, QFont::Bold));
     column->addSpacing(4);
     column->addWidget(
-        themedLabel(QStringLiteral("Your rooms, who gets paged and what you page for. No patient names, please."), 13,
-                    TextRole::muted, this));
+        themedLabel(QStringLiteral("Your rooms, who gets paged and what you page for. No patient names, please."),
+                    ui::TextStyle::meta, TextRole::muted, this));
     column->addSpacing(6);
     _description = new QPlainTextEdit(this);
     _description->setObjectName(QStringLiteral("describe-office-text"));
     _description->setPlaceholderText(
         QStringLiteral("We are a dental office with four operatories and two hygiene rooms, Dr. Okafor and Dr. "
                        "Brandt, and two hygienists. We page when a patient is ready, for x-rays and for the lab."));
-    QFont f = _description->font();
-    f.setPixelSize(15);
-    _description->setFont(f);
-    const int line = QFontMetrics(f).lineSpacing();
+    ui::setTextStyle(_description, ui::TextStyle::lead, QFont::Normal);
+    const int line = QFontMetrics(_description->font()).lineSpacing();
     _description->setMinimumHeight(line * (compact ? 2 : 3) + 12);
     _description->setMaximumHeight(line * 5 + 12);
     // The field takes at most the assistant's limit.
@@ -70,7 +69,7 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
         _description->moveCursor(QTextCursor::End);
     });
     column->addWidget(_description);
-    _problemLine = themedLabel(QString(), 13, TextRole::ink, this);
+    _problemLine = themedLabel(QString(), ui::TextStyle::meta, TextRole::ink, this);
     _problemLine->setObjectName(QStringLiteral("describe-office-problem"));
     setTextColor(_problemLine, ui::sharedMarks().failure);
     column->addSpacing(6);

@@ -1,7 +1,9 @@
 #include "widgets/setup/first_run_dialog.h"
 
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/setup/setup_dialog_body.h"
@@ -33,9 +35,7 @@ public:
     KindChip(const QString& text, bool chosen, QWidget* parent) : QAbstractButton(parent), _chosen(chosen) {
         setText(text);
         setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setPixelSize(14);
-        setFont(f);
+        ui::setTextStyle(this, ui::TextStyle::body);
     }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 28, 34}; }
 
@@ -61,10 +61,7 @@ QPushButton* roundButton(const QString& text, const QString& key, QWidget* paren
     auto* button = new QPushButton(text, parent);
     button->setObjectName(key);
     button->setFixedSize(44, 44);
-    QFont f = button->font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    button->setFont(f);
+    ui::setTextStyle(button, ui::TextStyle::heading);
     return button;
 }
 
@@ -142,13 +139,7 @@ void FirstRunDialog::_render() {
         }
         delete item;
     }
-    while (QLayoutItem* item = _actions->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(_actions);
     switch (_state.step()) {
         case FirstRunDialogState::kind: _renderKinds(); break;
         case FirstRunDialogState::rooms: _renderRooms(); break;
@@ -162,7 +153,7 @@ void FirstRunDialog::_renderKinds() {
     _title->setText(QStringLiteral("Welcome. What kind of office is this?"));
     _contentColumn->addWidget(themedLabel(QStringLiteral("We will set up buttons, rooms and a floor plan to match. You "
                                                          "can change all of it later in Setup."),
-                                          14, TextRole::muted, _content));
+                                          ui::TextStyle::body, TextRole::muted, _content));
     auto* chips = new QWidget(_content);
     auto* flow = new ui::FlowLayout(chips, 8, 8);
     const QPointer<FirstRunDialog> self(this);
@@ -201,13 +192,14 @@ void FirstRunDialog::_renderRooms() {
     _title->setText(QStringLiteral("How many ") + word.toLower() + QStringLiteral(" rooms?"));
     _contentColumn->addWidget(themedLabel(QStringLiteral("They will be named ") + word + QStringLiteral(" 1, ") + word +
                                               QStringLiteral(" 2 and so on. Rename them any time."),
-                                          14, TextRole::muted, _content));
+                                          ui::TextStyle::body, TextRole::muted, _content));
     auto* row = new QWidget(_content);
     auto* line = new QHBoxLayout(row);
     QPushButton* minus = roundButton(QStringLiteral("\u2212"), QStringLiteral("first-run-rooms-minus"), row);
     minus->setEnabled(_state.canLower());
     _connectMove(minus, &FirstRunDialogState::lower);
-    QLabel* count = themedLabel(QString::number(_state.roomCount()), 34, TextRole::ink, row, QFont::Bold);
+    QLabel* count =
+        themedLabel(QString::number(_state.roomCount()), ui::TextStyle::hero, TextRole::ink, row, QFont::Bold);
     count->setObjectName(QStringLiteral("first-run-rooms"));
     count->setAlignment(Qt::AlignCenter);
     count->setMinimumWidth(72);
@@ -220,8 +212,8 @@ void FirstRunDialog::_renderRooms() {
     line->addWidget(plus);
     line->addStretch(1);
     _contentColumn->addWidget(row);
-    _contentColumn->addWidget(themedLabel(QStringLiteral("Plus ") + _state.otherRooms() + QStringLiteral("."), 14,
-                                          TextRole::muted, _content));
+    _contentColumn->addWidget(themedLabel(QStringLiteral("Plus ") + _state.otherRooms() + QStringLiteral("."),
+                                          ui::TextStyle::body, TextRole::muted, _content));
 
     QPushButton* back =
         _move(QStringLiteral("Back"), QStringLiteral("first-run-back"), false, &FirstRunDialogState::back);
@@ -234,8 +226,9 @@ void FirstRunDialog::_renderRooms() {
 
 void FirstRunDialog::_renderNames() {
     _title->setText(QStringLiteral("Who gets paged?"));
-    _contentColumn->addWidget(themedLabel(
-        QStringLiteral("Names or roles, up to 6 for now. Add more any time in Setup."), 14, TextRole::muted, _content));
+    _contentColumn->addWidget(
+        themedLabel(QStringLiteral("Names or roles, up to 6 for now. Add more any time in Setup."), ui::TextStyle::body,
+                    TextRole::muted, _content));
     const QPointer<FirstRunDialog> self(this);
     for (int i = 0; i < _state.nameFields().size(); ++i) {
         auto* field = new QLineEdit(_state.nameFields()[i], _content);

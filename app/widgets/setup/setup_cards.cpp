@@ -86,16 +86,6 @@ QLabel* themedLabel(const QString& text, ui::TextStyle style, TextRole role, QWi
     return label;
 }
 
-QLabel* themedLabel(const QString& text, int pixels, TextRole role, QWidget* parent, QFont::Weight weight) {
-    auto* label = new RoleLabel(text, role, parent);
-    QFont f = label->font();
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    label->setFont(f);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* tabScope(const QString& text, QWidget* parent) {
     QLabel* label = themedLabel(text, ui::TextStyle::meta, TextRole::muted, parent);
     label->setObjectName(QStringLiteral("setup-tab-scope"));

@@ -44,9 +44,6 @@ QLabel* tabScope(const QString& text, QWidget* parent = nullptr);
 enum class TextRole { ink, muted, faint };
 QLabel* themedLabel(const QString& text, ui::TextStyle style, TextRole role, QWidget* parent = nullptr,
                     QFont::Weight weight = QFont::Normal);
-// The same at a size in pixels.
-QLabel* themedLabel(const QString& text, int pixels, TextRole role, QWidget* parent = nullptr,
-                    QFont::Weight weight = QFont::Normal);
 void setTextColor(QWidget* widget, const QColor& color);
 
 // The shared checkbox row: the box at the leading edge, the title in ink, the

@@ -2,6 +2,7 @@
 
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/setup/setup_cards.h"
 
 #include <QLabel>
@@ -15,10 +16,7 @@ QString lowerLabel(const models::StarterSet& set) { return models::StarterKindIn
 
 QLabel* chip(const QString& text, const ui::AppTheme& theme, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    ui::setTextStyle(label, ui::TextStyle::body, QFont::DemiBold);
     label->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; "
                        "padding: 6px 10px; color: %3; }")
@@ -32,7 +30,7 @@ QWidget* block(const QString& title, const QStringList& labels, const ui::AppThe
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(4);
     // 12.5 points rounds to 13 px here; bold and muted like the other small titles.
-    column->addWidget(themedLabel(title, 13, TextRole::muted, box, QFont::Bold));
+    column->addWidget(themedLabel(title, ui::TextStyle::meta, TextRole::muted, box, QFont::Bold));
     auto* chips = new QWidget(box);
     auto* flow = new ui::FlowLayout(chips, 6, 6);
     for (const QString& label : labels) flow->addWidget(chip(label, theme, chips));
@@ -57,14 +55,14 @@ StarterPreview::StarterPreview(models::StarterSet set, QWidget* parent) : QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel* intro = themedLabel(introText(_set), 13, TextRole::muted, this);
+    QLabel* intro = themedLabel(introText(_set), ui::TextStyle::meta, TextRole::muted, this);
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(10);
     column->addWidget(block(QStringLiteral("WHO GETS PAGED"), _set.who(), theme, this));
     column->addWidget(block(QStringLiteral("WHAT YOU PAGE FOR"), _set.what(), theme, this));
     column->addWidget(block(QStringLiteral("ROOMS (a floor plan is drawn from these)"), _set.where(), theme, this));
-    QLabel* extras = themedLabel(extrasText(_set), 12, TextRole::muted, this);
+    QLabel* extras = themedLabel(extrasText(_set), ui::TextStyle::small, TextRole::muted, this);
     extras->setWordWrap(true);
     column->addWidget(extras);
 }

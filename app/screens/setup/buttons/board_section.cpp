@@ -199,7 +199,7 @@ QWidget* BoardSection::_purposeBadge(int c, int r) {
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    auto* badge = widgets::themedLabel(models::buttonPurposeLabel(purpose), 11,
+    auto* badge = widgets::themedLabel(models::buttonPurposeLabel(purpose), ui::TextStyle::caption,
                                        named ? widgets::TextRole::ink : widgets::TextRole::faint, box,
                                        named ? QFont::Bold : QFont::Normal);
     badge->setObjectName(QStringLiteral("purpose-badge-%1-%2").arg(c).arg(r));

@@ -186,8 +186,9 @@ void ButtonsTab::_buildSections() {
     auto* offer = new QWidget;
     auto* offerColumn = new QVBoxLayout(offer);
     offerColumn->setContentsMargins(0, 0, 0, 0);
-    offerColumn->addWidget(widgets::themedLabel(kSharedLine, 12, widgets::TextRole::muted, offer));
-    _offerLoading = widgets::themedLabel(QStringLiteral("Loading…"), 14, widgets::TextRole::faint, offer);
+    offerColumn->addWidget(widgets::themedLabel(kSharedLine, ui::TextStyle::small, widgets::TextRole::muted, offer));
+    _offerLoading =
+        widgets::themedLabel(QStringLiteral("Loading…"), ui::TextStyle::body, widgets::TextRole::faint, offer);
     offerColumn->addWidget(_offerLoading);
     _offerError = widgets::sectionError(
         kReadError, ui::AppThemeLookup::of(this).status().accent,
@@ -298,7 +299,7 @@ EditableSectionSpec ButtonsTab::_repliesSpec() {
         auto* text =
             widgets::themedLabel(QStringLiteral("Means \"on my way\": answering a page with it moves that person to "
                                                 "the room on the floor plan."),
-                                 12, widgets::TextRole::faint, row);
+                                 ui::TextStyle::small, widgets::TextRole::faint, row);
         line->addWidget(text, 1);
         return row;
     };

@@ -3,6 +3,7 @@
 #include "screens/setup/shell/setup_dialogs.h"
 #include "screens/setup/shell/setup_task.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
@@ -64,10 +65,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const auto theme = ui::AppThemeLookup::of(this);
         if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setBold(_selected);
-        painter.setFont(f);
+        painter.setFont(ui::textFont(ui::TextStyle::lead, font(), _selected ? QFont::Bold : QFont::Normal));
         painter.setPen(theme.surfaces().text);
         painter.drawText(rect().adjusted(12, 0, -40, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 52));
@@ -116,9 +114,7 @@ void ChannelSelector::refresh() {
 }
 
 QSize ChannelSelector::sizeHint() const {
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setBold(true);
+    const QFont f = ui::textFont(ui::TextStyle::body, font(), QFont::Bold);
     const int textWidth = QFontMetrics(f).horizontalAdvance(chipText());
     return {kChipPadding * 2 + kChipGlyph + kChipGap + textWidth + kChipGap + 10, kChipHeight};
 }
@@ -136,10 +132,7 @@ void ChannelSelector::paintEvent(QPaintEvent*) {
     double x = kChipPadding;
     paintTuning(painter, QRectF(x, (height() - kChipGlyph) / 2.0, kChipGlyph, kChipGlyph), ink);
     x += kChipGlyph + kChipGap;
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    painter.setFont(f);
+    painter.setFont(ui::textFont(ui::TextStyle::body, font(), QFont::Bold));
     painter.setPen(ink);
     const double textRight = width() - kChipPadding - 10 - kChipGap;
     painter.drawText(QRectF(x, 0, textRight - x, height()), Qt::AlignLeft | Qt::AlignVCenter,

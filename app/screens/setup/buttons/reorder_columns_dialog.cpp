@@ -5,10 +5,10 @@
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -21,12 +21,11 @@ ReorderColumnsDialog::ReorderColumnsDialog(QList<EditSet> columns, QWidget* pare
     QVBoxLayout* content = widgets::setupDialogBody(this, title, nullptr, widgets::kDialogWidth);
     _list = new EditableSection({}, this);
     content->addWidget(_list);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
-    cancel->setObjectName(QStringLiteral("setup-reorder-cancel"));
-    auto* apply = new widgets::CorvButton(
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(
         QStringLiteral("Apply"), [](const ui::AppButtons& b) -> const ui::CorvButtonStyle& { return b.send; }, this);
+    widgets::CorvButton* cancel = buttons.cancel;
+    cancel->setObjectName(QStringLiteral("setup-reorder-cancel"));
+    widgets::CorvButton* apply = buttons.confirm;
     apply->setObjectName(QStringLiteral("setup-reorder-apply"));
     QPointer<ReorderColumnsDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -37,9 +36,7 @@ ReorderColumnsDialog::ReorderColumnsDialog(QList<EditSet> columns, QWidget* pare
         guard->_applied = guard->_order;
         guard->accept();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(apply, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     _refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
@@ -37,16 +38,12 @@ protected:
         QPainter painter(this);
         const auto theme = ui::AppThemeLookup::of(this);
         if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
-        QFont title = font();
-        title.setPixelSize(15);
-        painter.setFont(title);
+        painter.setFont(ui::textFont(ui::TextStyle::lead, font(), QFont::Normal));
         painter.setPen(theme.surfaces().text);
         const QRect top = rect().adjusted(10, 4, -10, -rect().height() / 2);
         painter.drawText(top, Qt::AlignLeft | Qt::AlignBottom,
                          painter.fontMetrics().elidedText(text(), Qt::ElideRight, top.width()));
-        QFont small = font();
-        small.setPixelSize(12);
-        painter.setFont(small);
+        painter.setFont(ui::textFont(ui::TextStyle::small, font()));
         painter.setPen(theme.surfaces().textMuted);
         const QRect bottom = rect().adjusted(10, rect().height() / 2 + 2, -10, -4);
         painter.drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
@@ -78,15 +75,15 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
     rows->setSpacing(0);
     QPointer<SharePickerDialog> guard(this);
     if (_candidates.isEmpty()) {
-        auto* none = widgets::themedLabel(QStringLiteral("No other channel has a button to share yet."), 14,
-                                          widgets::TextRole::muted, list);
+        auto* none = widgets::themedLabel(QStringLiteral("No other channel has a button to share yet."),
+                                          ui::TextStyle::body, widgets::TextRole::muted, list);
         none->setObjectName(QStringLiteral("share-pick-none"));
         rows->addWidget(none);
     } else {
         auto* line =
             widgets::themedLabel(QStringLiteral("The button stays the same on both channels: a rename or a new sound "
                                                 "on one changes the other."),
-                                 13, widgets::TextRole::muted, list);
+                                 ui::TextStyle::meta, widgets::TextRole::muted, list);
         rows->addWidget(line);
         rows->addSpacing(kIntroGap);
         for (int i = 0; i < _candidates.size(); ++i) {

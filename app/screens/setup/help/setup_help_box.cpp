@@ -55,7 +55,8 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
-    auto* icon = widgets::themedLabel(QStringLiteral("?"), 16, widgets::TextRole::muted, this, QFont::Bold);
+    auto* icon =
+        widgets::themedLabel(QStringLiteral("?"), ui::TextStyle::subtitle, widgets::TextRole::muted, this, QFont::Bold);
     icon->setWordWrap(false);
     row->addWidget(icon);
     _question = new QLineEdit(this);
@@ -158,14 +159,15 @@ void SetupHelpBox::_redraw() {
         return button;
     };
     if (_error) {
-        QLabel* text = widgets::themedLabel(*_error, 14, widgets::TextRole::ink, content);
+        QLabel* text = widgets::themedLabel(*_error, ui::TextStyle::body, widgets::TextRole::ink, content);
         text->setObjectName(QStringLiteral("setup-help-error"));
         _panelColumn->addWidget(text);
         return;
     }
     if (!_answer->answered) {
-        _panelColumn->addWidget(widgets::themedLabel(QStringLiteral("The guides do not cover that yet."), 14,
-                                                     widgets::TextRole::ink, content, QFont::Bold));
+        _panelColumn->addWidget(widgets::themedLabel(QStringLiteral("The guides do not cover that yet."),
+                                                     ui::TextStyle::body, widgets::TextRole::ink, content,
+                                                     QFont::Bold));
         _panelColumn->addWidget(link(QStringLiteral("Ask support"), QStringLiteral("setup-help-support"),
                                      [self] { self->openLink(services::supportWebUrl()); }),
                                 0, Qt::AlignLeft);
@@ -174,7 +176,8 @@ void SetupHelpBox::_redraw() {
     QStringList lines;
     for (int i = 0; i < _answer->steps.size(); ++i)
         lines << QString::number(i + 1) + QStringLiteral(". ") + _answer->steps[i];
-    QLabel* steps = widgets::themedLabel(lines.join(QLatin1Char('\n')), 14, widgets::TextRole::ink, content);
+    QLabel* steps =
+        widgets::themedLabel(lines.join(QLatin1Char('\n')), ui::TextStyle::body, widgets::TextRole::ink, content);
     steps->setObjectName(QStringLiteral("setup-help-steps"));
     _panelColumn->addWidget(steps);
     // One widget for the row, so the next redraw takes its buttons away with it.

@@ -4,9 +4,9 @@
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/setup/setup_cards.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,18 +24,17 @@ AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     _field->setPlaceholderText(QStringLiteral("e.g. Jury duty"));
     _field->setMaxLength(kAwayReasonMaxLength);
     content->addWidget(_field);
-    _counter = widgets::themedLabel(QString(), 12, widgets::TextRole::muted, this);
+    _counter = widgets::themedLabel(QString(), ui::TextStyle::small, widgets::TextRole::muted, this);
     _counter->setObjectName(QStringLiteral("setup-reason-counter"));
     _counter->setAlignment(Qt::AlignRight);
     content->addWidget(_counter);
     connect(_field, &QLineEdit::textChanged, this, &AddReasonDialog::_count);
     connect(_field, &QLineEdit::returnPressed, this, &AddReasonDialog::submit);
     content->addSpacing(16);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QStringLiteral("Add reason"), sendButtonStyle, this);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("setup-reason-cancel"));
-    auto* add = new widgets::CorvButton(QStringLiteral("Add reason"), sendButtonStyle, this);
+    widgets::CorvButton* add = buttons.confirm;
     add->setObjectName(QStringLiteral("setup-reason-add"));
     QPointer<AddReasonDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -44,9 +43,7 @@ AddReasonDialog::AddReasonDialog(QWidget* parent) : ui::AppDialog(parent) {
     add->setOnPressed([guard] {
         if (guard) guard->submit();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(add, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     _count();
     _field->setFocus();
 }

@@ -70,11 +70,11 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
         flow->addWidget(chip);
     }
     column->addWidget(_chips);
-    _people = widgets::themedLabel(QString(), 14, widgets::TextRole::ink, inner);
+    _people = widgets::themedLabel(QString(), ui::TextStyle::body, widgets::TextRole::ink, inner);
     _people->setObjectName(QStringLiteral("reset-people"));
     _people->setWordWrap(true);
     column->addWidget(_people);
-    _patients = widgets::themedLabel(QString(), 14, widgets::TextRole::ink, inner);
+    _patients = widgets::themedLabel(QString(), ui::TextStyle::body, widgets::TextRole::ink, inner);
     _patients->setObjectName(QStringLiteral("reset-patients"));
     _patients->setWordWrap(true);
     column->addWidget(_patients);

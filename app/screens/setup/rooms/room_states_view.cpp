@@ -63,11 +63,11 @@ void paintRoomIcon(QPainter& painter, const QRectF& box, const QColor& color) {
 }
 
 QLabel* smallHeading(const QString& text, QWidget* parent) {
-    return widgets::themedLabel(text, 13, widgets::TextRole::ink, parent, QFont::Bold);
+    return widgets::themedLabel(text, ui::TextStyle::meta, widgets::TextRole::ink, parent, QFont::Bold);
 }
 
 QLabel* smallLine(const QString& text, QWidget* parent) {
-    QLabel* label = widgets::themedLabel(text, 12, widgets::TextRole::muted, parent);
+    QLabel* label = widgets::themedLabel(text, ui::TextStyle::small, widgets::TextRole::muted, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -240,7 +240,8 @@ QWidget* RoomStatesView::_buildDestination() {
     QPointer<RoomStatesView> self(this);
 
     auto* roomsRow = new QHBoxLayout;
-    roomsRow->addWidget(widgets::themedLabel(QStringLiteral("Rooms are in"), 14, widgets::TextRole::ink, box));
+    roomsRow->addWidget(
+        widgets::themedLabel(QStringLiteral("Rooms are in"), ui::TextStyle::body, widgets::TextRole::ink, box));
     QComboBox* rooms = choiceBox(roomColumnChoices(titles, _context.roomColumn()), _context.roomColumn(), warn, box);
     rooms->setObjectName(QStringLiteral("room-column-choice"));
     rooms->setEnabled(!saving);
@@ -251,7 +252,8 @@ QWidget* RoomStatesView::_buildDestination() {
     column->addLayout(roomsRow);
 
     auto* sendsRow = new QHBoxLayout;
-    sendsRow->addWidget(widgets::themedLabel(QStringLiteral("Sends on"), 14, widgets::TextRole::ink, box));
+    sendsRow->addWidget(
+        widgets::themedLabel(QStringLiteral("Sends on"), ui::TextStyle::body, widgets::TextRole::ink, box));
     QComboBox* sends = choiceBox(roomStateChannelChoices(_states.channels(), _states.roomStateChannelId()),
                                  _states.roomStateChannelId(), warn, box);
     sends->setObjectName(QStringLiteral("room-state-channel-choice"));

@@ -4,10 +4,10 @@
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -55,13 +55,12 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     note->setWordWrap(true);
     content->addWidget(note);
     content->addSpacing(16);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    const widgets::CorvButtonRow buttons =
+        widgets::corvButtonRow(existing ? QStringLiteral("Save") : QStringLiteral("Create"), sendButtonStyle, this);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("setup-list-cancel"));
     cancel->setFixedHeight(56);
-    auto* save =
-        new widgets::CorvButton(existing ? QStringLiteral("Save") : QStringLiteral("Create"), sendButtonStyle, this);
+    widgets::CorvButton* save = buttons.confirm;
     save->setObjectName(QStringLiteral("setup-list-save"));
     save->setFixedHeight(56);
     QPointer<StatusListDialog> guard(this);
@@ -71,9 +70,7 @@ StatusListDialog::StatusListDialog(std::optional<QString> initialName, bool canD
     save->setOnPressed([guard] {
         if (guard) guard->submit();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(save, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     if (canDelete) {
         content->addSpacing(12);
         auto* remove = new widgets::CorvButton(QStringLiteral("Delete this list"), removeStyle, this);

@@ -69,8 +69,8 @@ QWidget* WhosInSection::_buildWhosIn() {
         QStringLiteral("When someone comes in, every screen gets a signal: \"Maria is in.\""),
         QStringLiteral("Announce arrivals"), days.announce(), QStringLiteral("whos-in-announce")));
 
-    column->addWidget(
-        widgets::themedLabel(QStringLiteral("Lunch length"), 14, widgets::TextRole::ink, box, QFont::Bold));
+    column->addWidget(widgets::themedLabel(QStringLiteral("Lunch length"), ui::TextStyle::body, widgets::TextRole::ink,
+                                           box, QFont::Bold));
     // Wraps on a narrow window rather than widening the tab.
     auto* lunchRow = new QWidget(box);
     auto* lunch = new ui::FlowLayout(lunchRow, 10, 10);
@@ -88,8 +88,8 @@ QWidget* WhosInSection::_buildWhosIn() {
     }
     column->addWidget(lunchRow);
 
-    column->addWidget(
-        widgets::themedLabel(QStringLiteral("Reasons for being away"), 14, widgets::TextRole::ink, box, QFont::Bold));
+    column->addWidget(widgets::themedLabel(QStringLiteral("Reasons for being away"), ui::TextStyle::body,
+                                           widgets::TextRole::ink, box, QFont::Bold));
     auto* chips = new QWidget(box);
     auto* flow = new ui::FlowLayout(chips, 6, 6);
     for (const QString& reason : days.reasons()) {

@@ -20,8 +20,6 @@ namespace {
 constexpr int kRowPadding = 14;
 constexpr double kRowRadius = 8.0;
 constexpr int kRowGap = 6;
-constexpr int kTitlePixels = 18;
-constexpr int kSmallPixels = 12;
 constexpr int kBusySpinner = 14;
 constexpr int kLoadingSpinner = 28;
 constexpr int kIconSize = 22;
@@ -81,7 +79,8 @@ EditableRow::EditableRow(const models::LayoutItem& item, int index, const Editab
         mark->setEnabled(false);
         line->addWidget(mark);
     }
-    auto* label = widgets::themedLabel(_label, 15, _hidden ? widgets::TextRole::faint : widgets::TextRole::ink, this);
+    auto* label = widgets::themedLabel(_label, ui::TextStyle::lead,
+                                       _hidden ? widgets::TextRole::faint : widgets::TextRole::ink, this);
     label->setObjectName(QStringLiteral("setup-row-label"));
     label->setWordWrap(false);
     line->addWidget(label, 1);
@@ -164,7 +163,8 @@ void EditableSection::_addHeaderLine(QVBoxLayout* column) {
     auto* headerLine = new QHBoxLayout;
     headerLine->setSpacing(8);
     if (_spec.icon) headerLine->addWidget(new SectionIcon(_spec.icon, _spec.accent, _content));
-    auto* title = widgets::themedLabel(_spec.title, kTitlePixels, widgets::TextRole::ink, _content, QFont::Bold);
+    auto* title =
+        widgets::themedLabel(_spec.title, ui::TextStyle::message, widgets::TextRole::ink, _content, QFont::Bold);
     title->setObjectName(QStringLiteral("setup-section-title"));
     title->setWordWrap(false);
     headerLine->addWidget(title);
@@ -209,7 +209,7 @@ void EditableSection::_rebuild() {
     // rather than an empty band above its note.
     if (!_spec.title.isEmpty() || _spec.icon || _spec.busy || _spec.showColumnActions) _addHeaderLine(column);
     column->addWidget(widgets::themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."),
-                                           kSmallPixels, widgets::TextRole::muted, _content));
+                                           ui::TextStyle::small, widgets::TextRole::muted, _content));
     if (_spec.header)
         if (QWidget* header = _spec.header()) column->addWidget(header);
 
@@ -230,7 +230,8 @@ void EditableSection::_rebuild() {
             break;
         case SectionState::ready: {
             if (_spec.items.isEmpty()) {
-                auto* empty = widgets::themedLabel(_spec.emptyText, 14, widgets::TextRole::faint, _content);
+                auto* empty =
+                    widgets::themedLabel(_spec.emptyText, ui::TextStyle::body, widgets::TextRole::faint, _content);
                 empty->setObjectName(QStringLiteral("setup-section-empty"));
                 column->addWidget(empty);
             } else {
@@ -248,7 +249,7 @@ void EditableSection::_rebuild() {
             }
             if (!_spec.footerNote.isEmpty())
                 column->addWidget(
-                    widgets::themedLabel(_spec.footerNote, kSmallPixels, widgets::TextRole::muted, _content));
+                    widgets::themedLabel(_spec.footerNote, ui::TextStyle::small, widgets::TextRole::muted, _content));
             QPushButton* add = widgets::textButton(
                 _spec.onAdd ? QStringLiteral("Add button") : QStringLiteral("Add button (full)"), _content);
             add->setObjectName(QStringLiteral("setup-section-add"));

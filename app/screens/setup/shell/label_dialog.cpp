@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
@@ -23,7 +24,6 @@ namespace {
 constexpr int kSwatch = 36;
 constexpr int kSwatchGap = 10;
 constexpr int kMinutesWidth = 74;
-constexpr int kButtonSpacing = 8;
 constexpr int kButtonsGap = 20;
 
 using models::ButtonPurpose;
@@ -63,7 +63,7 @@ const QList<std::pair<ButtonPurpose, QString>>& purposeEntries() {
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    QLabel* label = widgets::themedLabel(text, 13, widgets::TextRole::muted, parent, QFont::DemiBold);
+    QLabel* label = widgets::themedLabel(text, ui::TextStyle::meta, widgets::TextRole::muted, parent, QFont::DemiBold);
     label->setWordWrap(false);
     return label;
 }
@@ -151,7 +151,8 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
         _minutes->setAlignment(Qt::AlignCenter);
         _minutes->setPlaceholderText(QStringLiteral("--"));
         _minutes->setInputMethodHints(Qt::ImhDigitsOnly);
-        _minutesHint = widgets::themedLabel(countdownHint(_values.minutes), 13, widgets::TextRole::muted, body);
+        _minutesHint =
+            widgets::themedLabel(countdownHint(_values.minutes), ui::TextStyle::meta, widgets::TextRole::muted, body);
         _minutesHint->setObjectName(QStringLiteral("label-dialog-countdown-hint"));
         connect(_minutes, &QLineEdit::textChanged, this, [this](const QString& text) {
             _values.minutes = text;
@@ -183,11 +184,10 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
 
     // Cancel and confirm.
     column->addSpacing(kButtonsGap - 8);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kButtonSpacing);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, body);
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QString(), sendButtonStyle, body);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("label-dialog-cancel"));
-    _confirm = new widgets::CorvButton(QString(), sendButtonStyle, body);
+    _confirm = buttons.confirm;
     _confirm->setObjectName(QStringLiteral("label-dialog-save"));
     QPointer<LabelDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -196,9 +196,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     _confirm->setOnPressed([guard] {
         if (guard) guard->submit();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(_confirm, 1);
-    column->addLayout(buttons);
+    column->addLayout(buttons.row);
     outer->addWidget(body);
     _sync();
     _field->setFocus();

@@ -2,6 +2,7 @@
 
 #include "screens/setup/shell/setup_icons.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,13 +14,9 @@ constexpr int kSetupChipPadX = 12;
 constexpr int kSetupChipPadY = 7;
 constexpr int kSetupChipControl = 15;
 constexpr int kSetupChipControlGap = 6;
-constexpr int kSetupChipLabelPixels = 13;
 
 QFont setupChipFont(const QFont& base, bool bold) {
-    QFont f = base;
-    f.setPixelSize(kSetupChipLabelPixels);
-    f.setWeight(bold ? QFont::Bold : QFont::Medium);
-    return f;
+    return ui::textFont(ui::TextStyle::meta, base, bold ? QFont::Bold : QFont::Medium);
 }
 
 int setupChipHeight(const QFont& base) {

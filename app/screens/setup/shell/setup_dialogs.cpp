@@ -1,13 +1,14 @@
 #include "screens/setup/shell/setup_dialogs.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/dialog_button_row.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,7 +22,6 @@ const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { retu
 
 namespace {
 constexpr int kButtonsGap = 20;
-constexpr int kButtonSpacing = 8;
 
 // One column of the move dialog: its name and its button count; a tap picks it.
 class ColumnRow final : public QAbstractButton {
@@ -39,14 +39,10 @@ protected:
         QPainter painter(this);
         const auto theme = ui::AppThemeLookup::of(this);
         if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
-        QFont title = font();
-        title.setPixelSize(15);
-        painter.setFont(title);
+        painter.setFont(ui::textFont(ui::TextStyle::lead, font(), QFont::Normal));
         painter.setPen(theme.surfaces().text);
         painter.drawText(rect().adjusted(12, 6, -12, -rect().height() / 2), Qt::AlignLeft | Qt::AlignBottom, text());
-        QFont small = font();
-        small.setPixelSize(12);
-        painter.setFont(small);
+        painter.setFont(ui::textFont(ui::TextStyle::small, font()));
         painter.setPen(theme.surfaces().textMuted);
         painter.drawText(rect().adjusted(12, rect().height() / 2 + 2, -12, -6), Qt::AlignLeft | Qt::AlignTop,
                          _subtitle);
@@ -63,16 +59,15 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     : ui::AppDialog(parent) {
     setObjectName(QStringLiteral("setup-confirm-dialog"));
     QVBoxLayout* content = widgets::setupDialogBody(this, title);
-    auto* text = widgets::themedLabel(message, 14, widgets::TextRole::muted);
+    auto* text = widgets::themedLabel(message, ui::TextStyle::body, widgets::TextRole::muted);
     text->setObjectName(QStringLiteral("setup-confirm-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->addWidget(widgets::dialogScrollArea(text, this));
     widgets::addDialogGap(content, kButtonsGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kButtonSpacing);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    const widgets::CorvButtonRow buttons = widgets::corvButtonRow(confirmLabel, sendButtonStyle, this);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("setup-confirm-cancel"));
-    auto* confirm = new widgets::CorvButton(confirmLabel, sendButtonStyle, this);
+    widgets::CorvButton* confirm = buttons.confirm;
     confirm->setObjectName(QStringLiteral("setup-confirm-ok"));
     QPointer<ConfirmDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -85,9 +80,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
         guard->_answer = true;
         guard->accept();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(confirm, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
 }
 
 QString buttonCountText(qsizetype count) {
@@ -148,12 +141,11 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
     });
     connect(_field, &QLineEdit::returnPressed, this, &ColumnNameDialog::submit);
     widgets::addDialogGap(content, kButtonsGap);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kButtonSpacing);
-    auto* cancel = new widgets::CorvButton(QStringLiteral("Cancel"), ui::neutralStyle, this);
+    const widgets::CorvButtonRow buttons =
+        widgets::corvButtonRow(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendButtonStyle, this);
+    widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("setup-column-cancel"));
-    auto* save =
-        new widgets::CorvButton(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendButtonStyle, this);
+    widgets::CorvButton* save = buttons.confirm;
     save->setObjectName(QStringLiteral("setup-column-save"));
     QPointer<ColumnNameDialog> guard(this);
     cancel->setOnPressed([guard] {
@@ -162,9 +154,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
     save->setOnPressed([guard] {
         if (guard) guard->submit();
     });
-    buttons->addWidget(cancel, 1);
-    buttons->addWidget(save, 1);
-    content->addLayout(buttons);
+    content->addLayout(buttons.row);
     _field->setFocus();
 }
 

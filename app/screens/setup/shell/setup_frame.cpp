@@ -3,6 +3,7 @@
 #include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
@@ -22,20 +23,14 @@ namespace {
 constexpr int kHeaderGap = 12;
 constexpr int kHelpGap = 10;
 constexpr int kBarGap = 12;
-constexpr int kNotePixels = 13;
 constexpr int kChipGap = 8;
-constexpr int kChipPixels = 14;
 constexpr int kChipHeight = 36;
 constexpr int kChipPadding = 16;
 constexpr double kChipRadius = 18.0;
 const QString kMemberNote =
     QStringLiteral("Buttons, rooms and channels are set up by an admin. These settings are for this screen.");
 
-QFont chipFont(QFont f) {
-    f.setPixelSize(kChipPixels);
-    f.setWeight(QFont::Bold);
-    return f;
-}
+QFont chipFont(QFont f) { return ui::textFont(ui::TextStyle::body, std::move(f), QFont::Bold); }
 }  // namespace
 
 SetupTabChip::SetupTabChip(SetupTab tab, bool current, QWidget* parent)
@@ -73,8 +68,8 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    auto* title =
-        widgets::themedLabel(QStringLiteral("Setup"), kTitlePixels, widgets::TextRole::ink, this, QFont::ExtraBold);
+    auto* title = widgets::themedLabel(QStringLiteral("Setup"), ui::TextStyle::hero, widgets::TextRole::ink, this,
+                                       QFont::ExtraBold);
     title->setObjectName(QStringLiteral("setup-title"));
     title->setWordWrap(false);
     if (const auto shadow = ui::AppThemeLookup::of(parent ? parent : this).surfaces().titleShadow) {
@@ -107,7 +102,7 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
     flow->setContentsMargins(0, 0, 0, kBarGap);
     column->addWidget(_tabBar);
 
-    _memberNote = widgets::themedLabel(kMemberNote, kNotePixels, widgets::TextRole::muted, this);
+    _memberNote = widgets::themedLabel(kMemberNote, ui::TextStyle::meta, widgets::TextRole::muted, this);
     _memberNote->setObjectName(QStringLiteral("setup-member-note"));
     _memberNote->setContentsMargins(0, 0, 0, kBarGap);
     column->addWidget(_memberNote);

@@ -46,7 +46,6 @@ class SetupFrame final : public QWidget {
 
 public:
     static constexpr int kInset = 16;
-    static constexpr int kTitlePixels = 34;
     static constexpr int kBackWidth = 90;
 
     explicit SetupFrame(QWidget* parent = nullptr);

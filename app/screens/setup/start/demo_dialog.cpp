@@ -26,8 +26,9 @@ namespace {
 
 constexpr int kDemoContentMaxHeight = 480;
 
-QLabel* demoLine(const QString& text, int pixels, widgets::TextRole role, QWidget* parent, const QString& key = {}) {
-    QLabel* label = widgets::themedLabel(text, pixels, role, parent);
+QLabel* demoLine(const QString& text, ui::TextStyle style, widgets::TextRole role, QWidget* parent,
+                 const QString& key = {}) {
+    QLabel* label = widgets::themedLabel(text, style, role, parent);
     label->setWordWrap(true);
     if (!key.isEmpty()) label->setObjectName(key);
     return label;
@@ -62,19 +63,20 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     QLabel* intro = demoLine(QStringLiteral("Every device on this account gets these buttons, states, replies, "
                                             "emergency buttons and floor plan. Your current buttons are deleted and "
                                             "cannot be brought back."),
-                             14, widgets::TextRole::ink, content);
+                             ui::TextStyle::body, widgets::TextRole::ink, content);
     intro->setText(QStringLiteral("<div style=\"line-height: 135%\">%1</div>").arg(intro->text().toHtmlEscaped()));
     lines->addWidget(intro);
     lines->addSpacing(12);
     for (const QString& text :
          {demoWhoLine(_seed), demoWhatLine(_seed), demoWhereLine(_seed), demoPatientLine(_seed)}) {
-        lines->addWidget(demoLine(text, 13, widgets::TextRole::ink, content));
+        lines->addWidget(demoLine(text, ui::TextStyle::meta, widgets::TextRole::ink, content));
         lines->addSpacing(4);
     }
-    lines->addWidget(demoLine(demoEmergencyLine(_seed), 13, widgets::TextRole::ink, content,
+    lines->addWidget(demoLine(demoEmergencyLine(_seed), ui::TextStyle::meta, widgets::TextRole::ink, content,
                               QStringLiteral("setup-demo-emergency")));
     lines->addSpacing(14);
-    QLabel* deviceHeading = demoLine(QStringLiteral("This device is the"), 12, widgets::TextRole::ink, content);
+    QLabel* deviceHeading =
+        demoLine(QStringLiteral("This device is the"), ui::TextStyle::small, widgets::TextRole::ink, content);
     QFont spaced = deviceHeading->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     deviceHeading->setFont(spaced);
@@ -106,7 +108,8 @@ DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
     _chips << leave;
     lines->addWidget(chips);
     lines->addSpacing(8);
-    _device = demoLine(QString(), 12, widgets::TextRole::muted, content, QStringLiteral("setup-demo-device"));
+    _device = demoLine(QString(), ui::TextStyle::small, widgets::TextRole::muted, content,
+                       QStringLiteral("setup-demo-device"));
     lines->addWidget(_device);
     _scroll = widgets::dialogScrollArea(content, this, kDemoContentMaxHeight);
     column->addWidget(_scroll, 1);

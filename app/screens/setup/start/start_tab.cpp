@@ -6,6 +6,7 @@
 #include "screens/setup/shell/setup_task.h"
 #include "ui/flow_layout.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
@@ -31,10 +32,7 @@ QPushButton* segment(const QString& text, const QString& key, bool chosen, const
     button->setObjectName(key);
     button->setCheckable(true);
     button->setChecked(chosen);
-    QFont f = button->font();
-    f.setPixelSize(13);
-    f.setBold(true);
-    button->setFont(f);
+    ui::setTextStyle(button, ui::TextStyle::meta, QFont::Bold);
     button->setMinimumWidth(96);
     button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
                                                   "padding: 6px 14px; }")
@@ -75,8 +73,8 @@ StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
         body->setObjectName(QStringLiteral("setup-describe"));
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(widgets::themedLabel(QStringLiteral("Describe your office"), 18, widgets::TextRole::ink, body,
-                                               QFont::Bold));
+        column->addWidget(widgets::themedLabel(QStringLiteral("Describe your office"), ui::TextStyle::message,
+                                               widgets::TextRole::ink, body, QFont::Bold));
         column->addSpacing(8);
         column->addWidget(new widgets::DescribeOfficePanel(
             _host.describe,
@@ -164,20 +162,21 @@ QWidget* StartTab::_buildStarterSection() {
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QLabel* icon = widgets::themedLabel(QStringLiteral("\u2630+"), 22, widgets::TextRole::ink, body);
+    QLabel* icon =
+        widgets::themedLabel(QStringLiteral("\u2630+"), ui::TextStyle::heading, widgets::TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
-    QLabel* title =
-        widgets::themedLabel(QStringLiteral("Starter buttons"), 20, widgets::TextRole::ink, body, QFont::Bold);
+    QLabel* title = widgets::themedLabel(QStringLiteral("Starter buttons"), ui::TextStyle::title,
+                                         widgets::TextRole::ink, body, QFont::Bold);
     heading->addWidget(title, 1);
     column->addLayout(heading);
     column->addSpacing(6);
-    column->addWidget(widgets::themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."), 12,
-                                           widgets::TextRole::muted, body));
+    column->addWidget(widgets::themedLabel(QStringLiteral("Shared. Changes apply to all devices on this account."),
+                                           ui::TextStyle::small, widgets::TextRole::muted, body));
     column->addSpacing(12);
 
     if (!_host.mainColumnCount || _host.mainColumnCount() != 3) {
-        QLabel* line = widgets::themedLabel(kDifferentShape, 13, widgets::TextRole::ink, body);
+        QLabel* line = widgets::themedLabel(kDifferentShape, ui::TextStyle::meta, widgets::TextRole::ink, body);
         line->setObjectName(QStringLiteral("setup-starter-shape"));
         column->addWidget(line);
         return body;
@@ -188,7 +187,7 @@ QWidget* StartTab::_buildStarterSection() {
                                                   "removed, and buttons you already have are left alone.")
                                  : QStringLiteral("Swaps your buttons for a set built for your kind of business. "
                                                   "Your current buttons are deleted and cannot be brought back."),
-                             13, widgets::TextRole::ink, body));
+                             ui::TextStyle::meta, widgets::TextRole::ink, body));
     column->addSpacing(12);
     const bool isIdle = idle();
     const QPointer<StartTab> self(this);
@@ -258,23 +257,24 @@ QWidget* StartTab::_buildDemoSection() {
     column->setSpacing(0);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    QLabel* icon = widgets::themedLabel(QStringLiteral("\u2726"), 22, widgets::TextRole::ink, body);
+    QLabel* icon = widgets::themedLabel(QStringLiteral("\u2726"), ui::TextStyle::heading, widgets::TextRole::ink, body);
     icon->setWordWrap(false);
     heading->addWidget(icon);
-    heading->addWidget(
-        widgets::themedLabel(QStringLiteral("Demo setups"), 20, widgets::TextRole::ink, body, QFont::Bold), 1);
+    heading->addWidget(widgets::themedLabel(QStringLiteral("Demo setups"), ui::TextStyle::title, widgets::TextRole::ink,
+                                            body, QFont::Bold),
+                       1);
     column->addLayout(heading);
     column->addSpacing(6);
     column->addWidget(widgets::themedLabel(
-        QStringLiteral("Shared, plus this device. A complete sample office in one press, to try Corvane with."), 12,
-        widgets::TextRole::muted, body));
+        QStringLiteral("Shared, plus this device. A complete sample office in one press, to try Corvane with."),
+        ui::TextStyle::small, widgets::TextRole::muted, body));
     column->addSpacing(12);
     column->addWidget(widgets::themedLabel(
         QStringLiteral("Replaces your buttons, emergency buttons, room states, People and Patients lists and quick "
                        "replies with a realistic office for the industry, adds its channel, draws its floor plan, and "
                        "sets this device up as one of its screens. For trying Corvane out or showing it; your current "
                        "buttons are deleted and cannot be brought back."),
-        13, widgets::TextRole::ink, body));
+        ui::TextStyle::meta, widgets::TextRole::ink, body));
     column->addSpacing(12);
     // idle() already counts a sample office being applied.
     const bool isIdle = idle();

@@ -43,18 +43,19 @@ QWidget* AlertSoundsCard::build() {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new DeviceGlyphView(DeviceGlyph::musicNote, 22, inner));
-    head->addWidget(
-        widgets::themedLabel(QStringLiteral("Alert sounds"), 20, widgets::TextRole::ink, inner, QFont::Bold), 1);
+    head->addWidget(widgets::themedLabel(QStringLiteral("Alert sounds"), ui::TextStyle::title, widgets::TextRole::ink,
+                                         inner, QFont::Bold),
+                    1);
     column->addLayout(head);
     column->addSpacing(4);
-    column->addWidget(widgets::themedLabel(QStringLiteral("This device only. Each device can use its own sounds."), 12,
-                                           widgets::TextRole::ink, inner));
+    column->addWidget(widgets::themedLabel(QStringLiteral("This device only. Each device can use its own sounds."),
+                                           ui::TextStyle::small, widgets::TextRole::ink, inner));
     column->addSpacing(4);
     column->addWidget(
         widgets::themedLabel(QStringLiteral("Which channel plays which tone is set for the whole account; a pack "
                                             "only changes what those five tones sound like. The emergency alarm "
                                             "never changes."),
-                             12, widgets::TextRole::faint, inner));
+                             ui::TextStyle::small, widgets::TextRole::faint, inner));
     column->addSpacing(12);
     _alertSoundMuted = new widgets::RoomCardCheck(
         [this](bool on) { _settings.toggleAlertSoundMuted(on); },
@@ -67,9 +68,10 @@ QWidget* AlertSoundsCard::build() {
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setSpacing(8);
     volumeRow->addWidget(new DeviceGlyphView(DeviceGlyph::speaker, 20, inner));
-    volumeRow->addWidget(
-        widgets::themedLabel(QStringLiteral("Alert volume"), 14, widgets::TextRole::ink, inner, QFont::DemiBold), 1);
-    _volumeValue = widgets::themedLabel(QString(), 13, widgets::TextRole::ink, inner);
+    volumeRow->addWidget(widgets::themedLabel(QStringLiteral("Alert volume"), ui::TextStyle::body,
+                                              widgets::TextRole::ink, inner, QFont::DemiBold),
+                         1);
+    _volumeValue = widgets::themedLabel(QString(), ui::TextStyle::meta, widgets::TextRole::ink, inner);
     _volumeValue->setObjectName(QStringLiteral("alert-volume-value"));
     _volumeValue->setWordWrap(false);
     volumeRow->addWidget(_volumeValue);
@@ -100,7 +102,7 @@ QWidget* AlertSoundsCard::build() {
         QStringLiteral("Raise this if signals are hard to hear over noise in the office. Letting go of the slider "
                        "plays a sample, so you can judge it from where the tablet actually sits. The emergency alarm "
                        "always plays at full volume and this does not change it."),
-        12, widgets::TextRole::muted, inner));
+        ui::TextStyle::small, widgets::TextRole::muted, inner));
     column->addSpacing(4);
     _alertRepeat = new widgets::RoomCardCheck(
         [this](bool on) { _settings.toggleAlertRepeat(on); },

@@ -1,6 +1,8 @@
 #include "screens/setup/this_screen/device_sections.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
+#include "ui/two_line_row.h"
 #include "widgets/corv_button.h"
 #include "widgets/rooms/room_state_card.h"
 #include "widgets/setup/setup_cards.h"
@@ -60,10 +62,10 @@ DeviceSection deviceSection(DeviceGlyph glyph, const QString& title, const QStri
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new DeviceGlyphView(glyph, 22, inner));
-    head->addWidget(widgets::themedLabel(title, 20, widgets::TextRole::ink, inner, QFont::Bold), 1);
+    head->addWidget(widgets::themedLabel(title, ui::TextStyle::title, widgets::TextRole::ink, inner, QFont::Bold), 1);
     column->addLayout(head);
     column->addSpacing(4);
-    column->addWidget(widgets::themedLabel(scope, 12, widgets::TextRole::faint, inner));
+    column->addWidget(widgets::themedLabel(scope, ui::TextStyle::small, widgets::TextRole::faint, inner));
     column->addSpacing(12);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -124,9 +126,9 @@ TimerStyleSample::TimerStyleSample(bool fill, const QString& title, const QStrin
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setContentsMargins(kSectionRadio + 8, 0, 0, 0);
-    head->addWidget(widgets::themedLabel(title, 15, widgets::TextRole::ink, this, QFont::Bold), 1);
+    head->addWidget(widgets::themedLabel(title, ui::TextStyle::lead, widgets::TextRole::ink, this, QFont::Bold), 1);
     column->addLayout(head);
-    QLabel* line = widgets::themedLabel(explanation, 12, widgets::TextRole::muted, this);
+    QLabel* line = widgets::themedLabel(explanation, ui::TextStyle::small, widgets::TextRole::muted, this);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(line);
     column->addSpacing(10);
@@ -167,16 +169,13 @@ SoundPackRow::SoundPackRow(models::SoundPack pack, QWidget* parent) : QAbstractB
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + kSectionPackRadio + 10, 10, 12, 10);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    _name = widgets::themedLabel(models::soundPackDisplayName(pack), 16, widgets::TextRole::ink, this, QFont::Medium);
-    texts->addWidget(_name);
-    QLabel* names = widgets::themedLabel(models::soundNames(pack).join(QStringLiteral(" \u00B7 ")), 12,
-                                         widgets::TextRole::faint, this);
+    _name = widgets::themedLabel(models::soundPackDisplayName(pack), ui::TextStyle::subtitle, widgets::TextRole::ink,
+                                 this, QFont::Medium);
+    QLabel* names = widgets::themedLabel(models::soundNames(pack).join(QStringLiteral(" \u00B7 ")),
+                                         ui::TextStyle::small, widgets::TextRole::faint, this);
     // At most two lines, cut with an ellipsis.
     names->setMaximumHeight(QFontMetrics(names->font()).lineSpacing() * 2);
-    texts->addWidget(names);
-    row->addLayout(texts, 1);
+    row->addLayout(new ui::TwoLineRow(_name, names), 1);
     for (QLabel* label : findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -249,9 +248,7 @@ void ThemeTile::paintEvent(QPaintEvent*) {
     const auto current = ui::AppThemeLookup::of(this);
     const ui::AppTheme& preview = ui::themeFor(_pack);
     const bool isChosen = current.pack() == _pack;
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(isChosen);
+    const QFont f = ui::textFont(ui::TextStyle::caption, font(), isChosen ? QFont::Bold : QFont::Normal);
     if (_name->font() != f) _name->setFont(f);
     const double border = isChosen ? 2 : 1;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);

@@ -64,7 +64,7 @@ PresetTile::PresetTile(models::LayoutPreset preset, QWidget* parent) : QWidget(p
     column->addSpacing(kPresetTileInset);
     column->addWidget(_schematic, 0, Qt::AlignHCenter);
     column->addSpacing(kPresetTileInset);
-    _name = widgets::themedLabel(presetDisplayName(preset), 12, widgets::TextRole::ink, this);
+    _name = widgets::themedLabel(presetDisplayName(preset), ui::TextStyle::small, widgets::TextRole::ink, this);
     _name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _name->setMaximumHeight(QFontMetrics(_name->font()).lineSpacing() * 2 + 2);
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -110,7 +110,7 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
         QStringLiteral("Hold a button to add a second name to the same column. Where accepts this only when the "
                        "account turns on More than one room in a signal, on the Rooms tab. In the Dynamic layout a "
                        "Next button appears once you have picked two, to move on to the next column."),
-        12, widgets::TextRole::muted));
+        ui::TextStyle::small, widgets::TextRole::muted));
     section.body->addSpacing(12);
     _selectorSlot = new QVBoxLayout;
     _selectorSlot->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +225,7 @@ void LayoutCard::_sync() {
             _selector =
                 _hooks.makeChannelSelector(QStringLiteral("Channel"), QStringLiteral("Choose a layout for channel"));
         } else {
-            _selector = widgets::themedLabel(QString(), 14, widgets::TextRole::ink);
+            _selector = widgets::themedLabel(QString(), ui::TextStyle::body, widgets::TextRole::ink);
             _selector->setObjectName(QStringLiteral("layout-channel"));
         }
         if (_selector) _selectorSlot->addWidget(_selector);

@@ -1,6 +1,7 @@
 #include "screens/setup/this_screen/preset_schematic.h"
 
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 
 #include <QPainter>
 
@@ -136,9 +137,7 @@ void SchematicView::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(place(swatch.box).adjusted(1, 1, -1, -1), 1.5, 1.5);
     }
     p.setOpacity(1);
-    QFont f = font();
-    f.setPixelSize(7);
-    f.setBold(true);
+    const QFont f = ui::textFont(ui::TextStyle::tiny, font());
     p.setFont(f);
     for (const SchematicTag& tag : std::as_const(_schematic.tags)) {
         const QRectF over = place(tag.over);

@@ -195,7 +195,7 @@ QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& tit
                                            widgets::RoomCardCheck* check, const QString& extraLine) {
     const DeviceSection section = deviceSection(glyph, title, scope, this);
     if (!extraLine.isEmpty()) {
-        section.body->addWidget(widgets::themedLabel(extraLine, 12, widgets::TextRole::muted));
+        section.body->addWidget(widgets::themedLabel(extraLine, ui::TextStyle::small, widgets::TextRole::muted));
         section.body->addSpacing(kDeviceCheckGap);
     }
     section.body->addWidget(check);
@@ -241,7 +241,7 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
     auto* column = new QVBoxLayout(chooser);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(widgets::themedLabel(QStringLiteral("How a card shows a running timer"), 15,
+    column->addWidget(widgets::themedLabel(QStringLiteral("How a card shows a running timer"), ui::TextStyle::lead,
                                            widgets::TextRole::ink, chooser, QFont::DemiBold));
     column->addSpacing(8);
     auto* samples = new QWidget(chooser);

@@ -2,6 +2,7 @@
 
 #include "platform/exception_text.h"
 #include "ui/app_dialog.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
 
 #include <QBuffer>
@@ -36,9 +37,7 @@ ui::AppDialog* readingDialog(QWidget* context) {
     row->addWidget(spinner);
     row->addSpacing(16);
     auto* text = new QLabel(QStringLiteral("Reading your floor plan…"), dialog);
-    QFont font = text->font();
-    font.setPixelSize(16);
-    text->setFont(font);
+    ui::setTextStyle(text, ui::TextStyle::subtitle, QFont::Normal);
     row->addWidget(text);
     return dialog;
 }

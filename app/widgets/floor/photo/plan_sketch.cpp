@@ -1,5 +1,7 @@
 #include "widgets/floor/photo/plan_sketch.h"
 
+#include "ui/theme/text_styles.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -78,9 +80,7 @@ void PlanSketch::paintEvent(QPaintEvent*) {
     hall.setAlphaF(0.35);
     for (const auto& [name, rect] : placed)
         if (kinds.value(name).first) p.fillRect(rect, hall);
-    QFont font = this->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = ui::textFont(ui::TextStyle::small, this->font(), QFont::DemiBold);
     for (const auto& [name, rect] : placed) {
         const auto [isHall, waiting] = kinds.value(name);
         if (isHall) continue;

@@ -65,7 +65,8 @@ QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
             }));
         });
         add << field
-            << kit.text(QStringLiteral("Enter adds a Where button and places it"), 12, 400, kit.colors.faintText);
+            << kit.text(QStringLiteral("Enter adds a Where button and places it"), ui::TextStyle::small, 400,
+                        kit.colors.faintText);
     }
     QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [&view] { view.designer().addHall(); }),
                           kit.chip(QStringLiteral("Auto layout"), false, [&view] { view.designer().autoLayout(); })};

@@ -70,8 +70,8 @@ QWidget* FloorDesignRoomPane::_name() {
         launchFloorAction(rename(name, next));
     });
     return kit.section(QStringLiteral("NAME"),
-                       kit.column({field, kit.text(QStringLiteral("Renames the Where button everywhere"), 12, 400,
-                                                   kit.colors.faintText)},
+                       kit.column({field, kit.text(QStringLiteral("Renames the Where button everywhere"),
+                                                   ui::TextStyle::small, 400, kit.colors.faintText)},
                                   4));
 }
 
@@ -101,7 +101,7 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
     auto* head = new QWidget;
     auto* line = new QHBoxLayout(head);
     line->setContentsMargins(0, 0, 0, 0);
-    QLabel* number = kit.text(QStringLiteral("Door ") + QString::number(i + 1), 13, 800,
+    QLabel* number = kit.text(QStringLiteral("Door ") + QString::number(i + 1), ui::TextStyle::meta, 800,
                               armed ? kit.colors.selection : kit.colors.ink);
     number->setObjectName(armed ? QStringLiteral("floor-door-armed") : QStringLiteral("floor-door-number"));
     line->addWidget(number, 1);

@@ -17,7 +17,7 @@ FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) 
     auto* head = new QWidget;
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = kit.text(QStringLiteral("LOCATE"), 11.5, 700, kit.colors.mutedText);
+    QLabel* title = kit.text(QStringLiteral("LOCATE"), ui::TextStyle::small, 700, kit.colors.mutedText);
     QFont font = title->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     title->setFont(font);
@@ -34,7 +34,7 @@ FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) 
     QList<models::Presence> patients;
     for (const models::Presence& p : people) (p.isStaff() ? staff : patients).append(p);
     if (people.isEmpty()) {
-        QLabel* none = kit.text(QStringLiteral("Nobody to find yet."), 12, 400, kit.colors.faintText);
+        QLabel* none = kit.text(QStringLiteral("Nobody to find yet."), ui::TextStyle::small, 400, kit.colors.faintText);
         none->setObjectName(QStringLiteral("floor-locate-empty"));
         parts << none;
     }

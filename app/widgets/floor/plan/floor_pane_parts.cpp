@@ -1,6 +1,7 @@
 #include "widgets/floor/plan/floor_pane_parts.h"
 
 #include "ui/flow_layout.h"
+#include "ui/two_line_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,14 +63,11 @@ CorvStyleFor paneStyleFor(PaneStyle style) {
     return [](const ui::AppButtons& b) { return b.neutral; };
 }
 
-QLabel* PaneKit::text(const QString& text, double pixelSize, int weight, const QColor& colour, bool tabular) const {
+QLabel* PaneKit::text(const QString& text, ui::TextStyle style, int weight, const QColor& colour, bool tabular) const {
     auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPixelSize(int(std::lround(pixelSize)));
-    font.setWeight(QFont::Weight(weight));
+    ui::setTextStyle(label, style, QFont::Weight(weight));
     // The interface fonts draw figures of equal width already: a clock does not jitter.
     Q_UNUSED(tabular);
-    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -84,17 +82,13 @@ QWidget* PaneKit::title(const QString& title, const QString& subtitle, std::func
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* heading = text(title, 18, 800, colors.ink);
+    QLabel* heading = text(title, ui::TextStyle::message, 800, colors.ink);
     heading->setObjectName(QStringLiteral("floor-pane-title-text"));
     // Two lines at most: the rest is cut off.
     heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 2);
-    QLabel* sub = text(subtitle, 12.5, 400, colors.mutedText);
+    QLabel* sub = text(subtitle, ui::TextStyle::meta, 400, colors.mutedText);
     sub->setObjectName(QStringLiteral("floor-pane-subtitle"));
-    texts->addWidget(heading);
-    texts->addWidget(sub);
-    row->addLayout(texts, 1);
+    row->addLayout(new ui::TwoLineRow(heading, sub), 1);
     if (onClose) {
         auto* close = new CorvButton(QStringLiteral("×"), paneStyleFor(PaneStyle::normal), box);
         close->setObjectName(QStringLiteral("floor-pane-close"));
@@ -113,7 +107,7 @@ QWidget* PaneKit::section(const QString& heading, QWidget* content) const {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(6);
-    QLabel* head = text(heading, 11.5, 700, colors.mutedText);
+    QLabel* head = text(heading, ui::TextStyle::small, 700, colors.mutedText);
     QFont font = head->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     head->setFont(font);
@@ -123,7 +117,7 @@ QWidget* PaneKit::section(const QString& heading, QWidget* content) const {
 }
 
 QLabel* PaneKit::hint(const QString& line) const {
-    QLabel* label = text(line, 12, 400, colors.mutedText);
+    QLabel* label = text(line, ui::TextStyle::small, 400, colors.mutedText);
     label->setObjectName(QStringLiteral("floor-pane-hint"));
     label->setContentsMargins(0, 12, 0, 0);
     return label;
@@ -160,7 +154,7 @@ CorvButton* PaneKit::stateChip(const models::RoomStateButton& state, bool select
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     row->addStretch(1);
-    QLabel* label = text(state.label(), 13, 700, look.label);
+    QLabel* label = text(state.label(), ui::TextStyle::meta, 700, look.label);
     label->setWordWrap(false);
     label->setObjectName(QStringLiteral("floor-state-chip-label"));
     const int room = int(chipWidth(paneWidth)) - 2 * int(CorvButton::kContentMargin) - 20;

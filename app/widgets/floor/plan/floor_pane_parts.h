@@ -5,6 +5,7 @@
 // buttons in a wrap, as many across as fit the pane).
 
 #include "models/rooms/room_state.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_colors.h"
 
@@ -33,13 +34,14 @@ struct PaneKit {
     FloorColors colors;
     double paneWidth = 264;
 
-    // Title (18 px, two lines at most) over its subtitle; closable adds a "×" that runs onClose.
+    // Title (message size, two lines at most) over its subtitle; closable adds a "×" that runs onClose.
     QWidget* title(const QString& title, const QString& subtitle, std::function<void()> onClose = {}) const;
-    // A heading (11.5 px, weight 700, spaced) with 6 px under it, then the content.
+    // A heading (small size, weight 700, spaced) with 6 px under it, then the content.
     QWidget* section(const QString& heading, QWidget* content) const;
     QLabel* hint(const QString& text) const;
-    // A plain line of text in a size, weight and colour.
-    QLabel* text(const QString& text, double pixelSize, int weight, const QColor& colour, bool tabular = false) const;
+    // A plain line of text in a style, weight and colour.
+    QLabel* text(const QString& text, ui::TextStyle style, int weight, const QColor& colour,
+                 bool tabular = false) const;
     // One chip: the given style, else selected or normal; no tap: disabled. Width: the given, else a grid chip.
     CorvButton* chip(const QString& label, bool selected, std::function<void()> onTap,
                      std::optional<PaneStyle> style = std::nullopt, std::optional<double> width = std::nullopt) const;

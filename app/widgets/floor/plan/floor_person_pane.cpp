@@ -2,6 +2,7 @@
 
 #include "models/people/presence_map.h"
 #include "models/people/staff_day.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
@@ -87,11 +88,8 @@ QWidget* FloorPersonPane::_labelField() {
     auto* field = new QLineEdit(drafts.labelText);
     field->setObjectName(QStringLiteral("floor-label-field"));
     field->setPlaceholderText(QStringLiteral("e.g. THJ"));
-    QFont font = field->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Bold);
-    field->setFont(font);
-    QLabel* counter = kit.text(QString(), 11, 400, kit.colors.faintText);
+    ui::setTextStyle(field, ui::TextStyle::subtitle, QFont::Bold);
+    QLabel* counter = kit.text(QString(), ui::TextStyle::caption, 400, kit.colors.faintText);
     counter->setObjectName(QStringLiteral("floor-label-counter"));
     counter->setAlignment(Qt::AlignRight);
     const auto count = [counter](const QString& text) {
@@ -130,7 +128,7 @@ QWidget* FloorPersonPane::_staffDay() {
     const auto colour = [days, name, kit](models::Timestamp at) {
         return days.lunchOver(name, at) ? kit.colors.emergency : kit.colors.ink;
     };
-    QLabel* line = kit.text(caption(now), 14, 800, colour(now));
+    QLabel* line = kit.text(caption(now), ui::TextStyle::body, 800, colour(now));
     line->setObjectName(QStringLiteral("staff-day-pane-caption"));
     QPointer<QLabel> live(line);
     _c.live.push_back([&view, live, caption, colour] {
@@ -191,7 +189,7 @@ QWidget* FloorPersonPane::_patientStatus() {
             return patientRemaining(view.data(), p, view.now());
         };
         const auto remaining = *countdown();
-        QLabel* line = kit.text(countdownLine(p, remaining), 14, 800,
+        QLabel* line = kit.text(countdownLine(p, remaining), ui::TextStyle::body, 800,
                                 isOverdue(remaining) ? kit.colors.emergency : kit.colors.ink, true);
         line->setObjectName(QStringLiteral("floor-countdown"));
         QPointer<QLabel> live(line);
@@ -207,7 +205,7 @@ QWidget* FloorPersonPane::_patientStatus() {
         });
         QLabel* note = kit.text(QStringLiteral("These words are the ") + view.nounPlural() +
                                     QStringLiteral(" list in Setup, under Status buttons."),
-                                11, 400, kit.colors.faintText);
+                                ui::TextStyle::caption, 400, kit.colors.faintText);
         body << line << note;
     }
     return kit.section(QStringLiteral("STATUS"), kit.column(body, 8));
@@ -218,7 +216,7 @@ QWidget* FloorPersonPane::_statusWords() {
     const FloorViewInputs& data = _c.view.data();
     QWidget* body = nullptr;
     if (!_c.statusLists || _c.statusLists->isEmpty()) {
-        body = kit.text(QStringLiteral("Loading…"), 12, 400, kit.colors.faintText);
+        body = kit.text(QStringLiteral("Loading…"), ui::TextStyle::small, 400, kit.colors.faintText);
     } else {
         const QList<models::StatusList>& lists = *_c.statusLists;
         const bool hasPeople =
@@ -307,9 +305,9 @@ QWidget* FloorPersonPane::_history() {
     const QList<PersonLine> lines = personHistory(_p, view.now());
     for (int i = 0; i < lines.size(); ++i) {
         const PersonLine& line = lines[i];
-        QLabel* title = kit.text(line.title, 12.5, line.live ? 600 : 400, kit.colors.ink);
-        QLabel* detail = line.live ? kit.text(line.detail, 12.5, 700, kit.colors.ink, true)
-                                   : kit.text(line.detail, 12, 400, kit.colors.mutedText);
+        QLabel* title = kit.text(line.title, ui::TextStyle::meta, line.live ? 600 : 400, kit.colors.ink);
+        QLabel* detail = line.live ? kit.text(line.detail, ui::TextStyle::meta, 700, kit.colors.ink, true)
+                                   : kit.text(line.detail, ui::TextStyle::small, 400, kit.colors.mutedText);
         if (line.live) {
             QPointer<QLabel> live(detail);
             const int index = i;

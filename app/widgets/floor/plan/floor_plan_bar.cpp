@@ -1,6 +1,7 @@
 #include "widgets/floor/plan/floor_plan_bar.h"
 
 #include "models/people/presence_map.h"
+#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
@@ -99,13 +100,7 @@ void FloorPlanBar::rebuild() {
     if (_fitButton && deferWhilePressed(_wrap, this, _rebuildView)) return;
     _key = key;
     QLayout* flow = _wrap->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(flow);
     _addButtons(flow, next);
     if (located) addShown(flow, _whereIs(sentence));
 }
@@ -158,7 +153,7 @@ QWidget* FloorPlanBar::_whereIs(const QString& sentence) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const PaneKit kit = view.paneKit();
-    QLabel* text = kit.text(sentence, 14, 700, kit.colors.ink);
+    QLabel* text = kit.text(sentence, ui::TextStyle::body, 700, kit.colors.ink);
     text->setWordWrap(false);
     text->setObjectName(QStringLiteral("floor-where-is-text"));
     row->addWidget(text);

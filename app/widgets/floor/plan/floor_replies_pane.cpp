@@ -32,7 +32,7 @@ FloorRepliesPane::FloorRepliesPane(const FloorPlanView& view, const PaneKit& kit
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 14);
     column->setSpacing(6);
-    QLabel* head = kit.text(QStringLiteral("QUICK REPLY"), 11.5, 700, kit.colors.mutedText);
+    QLabel* head = kit.text(QStringLiteral("QUICK REPLY"), ui::TextStyle::small, 700, kit.colors.mutedText);
     QFont font = head->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     head->setFont(font);

@@ -120,7 +120,8 @@ QWidget* FloorRoomPane::_history() {
     for (int i = 0; i < std::min(int(stays.size()), kRoomHistoryRows); ++i) {
         const RoomStay& stay = stays[i];
         const bool current = !stay.to;
-        QLabel* name = kit.text(models::personLabel(stay.person, noun), 12.5, current ? 600 : 400, kit.colors.ink);
+        QLabel* name =
+            kit.text(models::personLabel(stay.person, noun), ui::TextStyle::meta, current ? 600 : 400, kit.colors.ink);
         QLabel* detail = nullptr;
         if (current) {
             const models::Timestamp from = stay.from;
@@ -128,7 +129,7 @@ QWidget* FloorRoomPane::_history() {
                 return QStringLiteral("since ") + clockTime(from) + QStringLiteral(" · ") +
                        elapsedClock(from, view.now());
             };
-            detail = kit.text(line(), 12.5, 700, kit.colors.ink, true);
+            detail = kit.text(line(), ui::TextStyle::meta, 700, kit.colors.ink, true);
             QPointer<QLabel> live(detail);
             _c.live.push_back([live, line] {
                 if (live) live->setText(line());
@@ -137,7 +138,7 @@ QWidget* FloorRoomPane::_history() {
             const qint64 ms = std::max<qint64>(0, stay.to->msecs() - stay.from.msecs());
             detail = kit.text(clockTime(stay.from) + QStringLiteral(" to ") + clockTime(*stay.to) +
                                   QStringLiteral(" · ") + shortSpan(std::chrono::microseconds(ms * 1000)),
-                              12, 400, kit.colors.mutedText);
+                              ui::TextStyle::small, 400, kit.colors.mutedText);
         }
         QWidget* row = kit.column({name, detail}, 0);
         row->setObjectName(QStringLiteral("floor-history-row"));
@@ -145,13 +146,14 @@ QWidget* FloorRoomPane::_history() {
     }
     if (stays.size() > kRoomHistoryRows) {
         QLabel* more = kit.text(
-            QStringLiteral("and ") + QString::number(stays.size() - kRoomHistoryRows) + QStringLiteral(" more"), 12,
-            400, kit.colors.mutedText);
+            QStringLiteral("and ") + QString::number(stays.size() - kRoomHistoryRows) + QStringLiteral(" more"),
+            ui::TextStyle::small, 400, kit.colors.mutedText);
         more->setObjectName(QStringLiteral("floor-history-more"));
         rows << more;
     }
     if (stays.isEmpty()) {
-        QLabel* none = kit.text(QStringLiteral("Nobody has been here yet."), 12, 400, kit.colors.faintText);
+        QLabel* none =
+            kit.text(QStringLiteral("Nobody has been here yet."), ui::TextStyle::small, 400, kit.colors.faintText);
         none->setObjectName(QStringLiteral("floor-history-empty"));
         rows << none;
     }

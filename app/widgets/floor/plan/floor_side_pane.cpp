@@ -1,5 +1,6 @@
 #include "widgets/floor/plan/floor_side_pane.h"
 
+#include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/plan/floor_design_floor_pane.h"
 #include "widgets/floor/plan/floor_design_hall_pane.h"
@@ -99,13 +100,7 @@ void FloorSidePane::rebuild(bool shown) {
     const QString typingIn = wasTyping ? typing->objectName() : QString();
     _live.clear();
     auto* column = static_cast<QVBoxLayout*>(_body->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ui::clearLayout(column);
     const PaneKit kit = _view.paneKit();
     column->setSpacing(0);
     QWidget* replies = _view.data().quickReplyLabels.isEmpty() ? nullptr : new FloorRepliesPane(_view, kit);

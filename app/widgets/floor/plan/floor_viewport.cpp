@@ -2,6 +2,7 @@
 
 #include "models/people/staff_day.h"
 #include "ui/theme/app_theme_scope.h"
+#include "ui/theme/text_styles.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_draft_painter.h"
 #include "widgets/floor/plan/floor_people_layer.h"
@@ -339,14 +340,9 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
     const QList<Presence>& strip = v.scene().stripPeople();
     // The label block, scaled down to fit 160 × 64.
     const StripTitle title = stripTitle(v.data(), v.scene().staff(), now);
-    QFont titleFont;
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::Bold);
-    QFont subFont;
-    subFont.setPixelSize(11);
-    QFont nobodyFont;
-    nobodyFont.setPixelSize(12);
-    nobodyFont.setWeight(QFont::DemiBold);
+    const QFont titleFont = ui::textFont(ui::TextStyle::body, QFont(), QFont::Bold);
+    const QFont subFont = ui::textFont(ui::TextStyle::caption, QFont());
+    const QFont nobodyFont = ui::textFont(ui::TextStyle::small, QFont(), QFont::DemiBold);
     const QFontMetricsF tm(titleFont), sm(subFont), nm(nobodyFont);
     const double blockW = std::max({tm.horizontalAdvance(title.title), sm.horizontalAdvance(title.subtitle),
                                     strip.isEmpty() ? nm.horizontalAdvance(QStringLiteral("Nobody here")) : 0.0});
@@ -371,9 +367,7 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
     const std::optional<Presence> dragged = v.draggedPerson();
     const bool glowing = v.glowRunning();
     const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
-    QFont captionFont;
-    captionFont.setPixelSize(10);
-    captionFont.setWeight(QFont::Bold);
+    const QFont captionFont = ui::textFont(ui::TextStyle::badge, QFont());
     // Captions are 9.5 px: a 10 px font drawn at 0.95, as pixel sizes are whole.
     constexpr double kCaptionScale = 0.95;
     const QFontMetricsF cm(captionFont);
@@ -415,8 +409,7 @@ void FloorViewport::_paintLifted(QPainter& p, const FloorColors& c) {
 }
 
 void FloorViewport::_paintEmpty(QPainter& p, const FloorColors& c) {
-    QFont f;
-    f.setPixelSize(16);
+    const QFont f = ui::textFont(ui::TextStyle::subtitle, QFont(), QFont::Normal);
     p.setFont(f);
     p.setPen(c.faintText);
     const QString text = emptyPlanText(_view.design());
