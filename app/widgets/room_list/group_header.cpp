@@ -85,6 +85,6 @@ void GroupHeader::paintEvent(QPaintEvent*) {
     paintGroupHeader(p, _look, _ctx.colors, font(), frame);
 }
 
-void GroupHeader::tapped() { _ctx.actions.tapGroup(_key, _look.room); }
+void GroupHeader::_tapped() { _ctx.actions.tapGroup(_key, _look.room); }
 
 }  // namespace corvane::widgets::room_list

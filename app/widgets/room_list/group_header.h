@@ -33,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void tapped() override;
+    void _tapped() override;
 
 private:
     void _makeActions();

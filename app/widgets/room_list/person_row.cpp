@@ -134,6 +134,6 @@ void PersonRow::paintEvent(QPaintEvent*) {
     paintPersonRow(p, _look, _ctx.colors, font(), RowFrame{size(), clockRect(), clockText()});
 }
 
-void PersonRow::tapped() { _ctx.actions.selectPerson(_key); }
+void PersonRow::_tapped() { _ctx.actions.selectPerson(_key); }
 
 }  // namespace corvane::widgets::room_list

@@ -15,7 +15,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    virtual void tapped() = 0;
+    virtual void _tapped() = 0;
 
     void mousePressEvent(QMouseEvent* event) override {
         _pressed = event->button() == Qt::LeftButton;
@@ -24,7 +24,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         const bool tap = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
         _pressed = false;
-        if (tap) tapped();
+        if (tap) _tapped();
     }
 
 private:

@@ -21,10 +21,10 @@
 namespace corvane::screens::setup {
 
 namespace {
-constexpr int kSwatch = 36;
-constexpr int kSwatchGap = 10;
+constexpr int kLabelSwatch = 36;
+constexpr int kLabelSwatchGap = 10;
 constexpr int kMinutesWidth = 74;
-constexpr int kButtonsGap = 20;
+constexpr int kLabelButtonsGap = 20;
 
 using models::ButtonPurpose;
 
@@ -32,7 +32,7 @@ using models::ButtonPurpose;
 class Swatch final : public QPushButton {
 public:
     Swatch(QColor color, QWidget* parent) : QPushButton(parent), _color(std::move(color)) {
-        setFixedSize(kSwatch, kSwatch);
+        setFixedSize(kLabelSwatch, kLabelSwatch);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
     }
@@ -116,10 +116,10 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     if (_inputs.tones) {
         auto* row = new QWidget(body);
         // Wrapping rows at the dialog's fixed width.
-        const int perRow = std::max(1, (bodyWidth + kSwatchGap) / (kSwatch + kSwatchGap));
+        const int perRow = std::max(1, (bodyWidth + kLabelSwatchGap) / (kLabelSwatch + kLabelSwatchGap));
         auto* grid = new QGridLayout(row);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(kSwatchGap);
+        grid->setSpacing(kLabelSwatchGap);
         grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         for (int i = 0; i < _inputs.tones->size(); ++i) {
             auto* swatch = new Swatch(_inputs.tones->at(i), row);
@@ -183,7 +183,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     column->addWidget(_options);
 
     // Cancel and confirm.
-    column->addSpacing(kButtonsGap - 8);
+    column->addSpacing(kLabelButtonsGap - 8);
     const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QString(), sendButtonStyle, body);
     widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("label-dialog-cancel"));

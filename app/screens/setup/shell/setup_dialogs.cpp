@@ -21,7 +21,7 @@ namespace corvane::screens::setup {
 const ui::CorvButtonStyle& sendButtonStyle(const ui::AppButtons& buttons) { return buttons.send; }
 
 namespace {
-constexpr int kButtonsGap = 20;
+constexpr int kSetupDialogButtonsGap = 20;
 
 // One column of the move dialog: its name and its button count; a tap picks it.
 class ColumnRow final : public QAbstractButton {
@@ -63,7 +63,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     text->setObjectName(QStringLiteral("setup-confirm-message"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     content->addWidget(widgets::dialogScrollArea(text, this));
-    widgets::addDialogGap(content, kButtonsGap);
+    widgets::addDialogGap(content, kSetupDialogButtonsGap);
     const widgets::CorvButtonRow buttons = widgets::corvButtonRow(confirmLabel, sendButtonStyle, this);
     widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("setup-confirm-cancel"));
@@ -140,7 +140,7 @@ ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator valid
         _error->hide();
     });
     connect(_field, &QLineEdit::returnPressed, this, &ColumnNameDialog::submit);
-    widgets::addDialogGap(content, kButtonsGap);
+    widgets::addDialogGap(content, kSetupDialogButtonsGap);
     const widgets::CorvButtonRow buttons =
         widgets::corvButtonRow(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendButtonStyle, this);
     widgets::CorvButton* cancel = buttons.cancel;

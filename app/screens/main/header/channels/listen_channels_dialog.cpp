@@ -23,7 +23,7 @@ namespace {
 constexpr qint64 kAccountType = 2;
 constexpr qint64 kMasterType = 3;
 constexpr int kLockIcon = 18;
-constexpr int kButtonsGap = 20;
+constexpr int kListenButtonsGap = 20;
 
 QString titleOf(const models::ChannelItem& channel) {
     return channel.name().isEmpty() ? channel.channelId() : channel.name();
@@ -127,7 +127,7 @@ ListenChannelsDialog::ListenChannelsDialog(QList<models::ChannelItem> channels, 
         content->addWidget(scroll);
     }
 
-    content->addSpacing(kButtonsGap);
+    content->addSpacing(kListenButtonsGap);
     const widgets::CorvButtonRow buttons = widgets::corvButtonRow(QStringLiteral("Apply"), ui::goStyle, body);
     widgets::CorvButton* cancel = buttons.cancel;
     cancel->setObjectName(QStringLiteral("listen-cancel"));
