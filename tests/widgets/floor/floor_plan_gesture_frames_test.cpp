@@ -90,6 +90,15 @@ QList<FloorGestureCase> floorGestureCases() {
         {"the wheel panning", [](FloorViewFixture&) {},
          [](FloorViewFixture& f, int) { floorGestureWheel(f, QPoint(1, 1), {}); },
          [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.15, 0, 0.002},
+        // Two pans move the picture's origin; the zoom after them scales it from there.
+        {"the wheel panning, then zooming", [](FloorViewFixture&) {},
+         [](FloorViewFixture& f, int i) {
+             if (i % 3 == 0)
+                 floorGestureWheel(f, QPoint(0, -1), Qt::ControlModifier);
+             else
+                 floorGestureWheel(f, QPoint(1, 1), {});
+         },
+         [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.3, 96, 0.05},
     };
 }
 

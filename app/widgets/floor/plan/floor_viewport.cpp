@@ -162,7 +162,7 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
     return items;
 }
 
-const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
+FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
     const FloorCamera& s = _view.camera();
     // A selection in design draws the picture whole: a tap is rare, and a repaint of
     // the selected room alone was seen to differ from a whole frame by a colour step.
@@ -198,7 +198,7 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         _gesture.start(picture, key);
     else
         _gesture.prepare(picture);
-    return picture;
+    return {picture, QPoint()};
 }
 
 void FloorViewport::paintEvent(QPaintEvent* event) {
@@ -206,7 +206,7 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     const FloorColors& c = _colors();
     const QList<FloorElement> shown = _view.scene().shownElements();
     if (_cached) {
-        floorLayerCopy(p, _picture(c, shown), event->region());
+        floorRingCopy(p, _picture(c, shown), event->region());
     } else {
         const FloorTransform now{_view.camera().zoom, _view.camera().pan};
         _paintFloor(p, event->region(), c, _elementItems(shown, c), now);
