@@ -12,6 +12,7 @@
 
 using corvane::widgets::floor::FloorGesturePicture;
 using corvane::widgets::floor::FloorLayerKey;
+using corvane::widgets::floor::FloorPlanLayers;
 using corvane::widgets::floor::FloorRingFrame;
 using corvane::widgets::floor::FloorTransform;
 
@@ -39,29 +40,41 @@ QImage ringCopied(const FloorRingFrame& frame) {
     return out;
 }
 
+// With the view's kept picture's owner at hand, the first pan takes the picture over
+// (the owner draws whole next) instead of copying it; without, it copies.
 TEST(FloorGesturePicture, PansMoveTheRingAndAZoomReadsItWhereItLies) {
-    const FloorTransform rest{1, QPointF(5, 7)};
-    const QImage picture = ringPlan(rest);
-    FloorGesturePicture gesture;
-    gesture.prepare(picture);
-    const FloorLayerKey key{kRingView, 1, rest.zoom, rest.pan, 1, QString()};
-    gesture.start(picture, key);
-    const FloorGesturePicture::Paint paint = [](QPainter& p, const QRegion&, const FloorTransform& at, bool) {
-        p.drawImage(0, 0, ringPlan(at));
-    };
-    // Pans that wrap the ring both ways, a zoom from the wrapped ring, then pans at that zoom.
-    const QList<FloorTransform> steps{
-        {1, QPointF(18, 13)}, {1, QPointF(-22, 38)}, {1, QPointF(128, -52)}, {1, QPointF(61, 100)},
-        {2, QPointF(40, 90)}, {2, QPointF(10, 60)},  {2, QPointF(-150, 5)},
-    };
-    bool wrapped = false;
-    for (const FloorTransform& at : steps) {
-        SCOPED_TRACE(::testing::Message() << "zoom " << at.zoom << " pan " << at.pan.x() << "," << at.pan.y());
-        const FloorRingFrame frame = gesture.frame(at, paint);
-        wrapped = wrapped || !frame.origin.isNull();
-        EXPECT_EQ(ringCopied(frame), ringPlan(at));
+    for (const bool owned : {false, true}) {
+        SCOPED_TRACE(owned ? "taken from its owner" : "copied");
+        const FloorTransform rest{1, QPointF(5, 7)};
+        const FloorLayerKey key{kRingView, 1, rest.zoom, rest.pan, 1, QString()};
+        FloorPlanLayers layers;
+        const auto paintRest = [&](QPainter& p, const QRegion&) { p.drawImage(0, 0, ringPlan(rest)); };
+        const QImage& picture = layers.update(key, {}, {}, paintRest, [](QPainter&, const QRegion&) {});
+        const qint64 restSerial = picture.cacheKey() >> 32;
+        FloorGesturePicture gesture;
+        gesture.prepare(picture);
+        gesture.start(picture, key, owned ? &layers : nullptr);
+        const FloorGesturePicture::Paint paint = [](QPainter& p, const QRegion&, const FloorTransform& at, bool) {
+            p.drawImage(0, 0, ringPlan(at));
+        };
+        // Pans that wrap the ring both ways, a zoom from the wrapped ring, then pans at that zoom.
+        const QList<FloorTransform> steps{
+            {1, QPointF(18, 13)}, {1, QPointF(-22, 38)}, {1, QPointF(128, -52)}, {1, QPointF(61, 100)},
+            {2, QPointF(40, 90)}, {2, QPointF(10, 60)},  {2, QPointF(-150, 5)},
+        };
+        bool wrapped = false;
+        for (const FloorTransform& at : steps) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << at.zoom << " pan " << at.pan.x() << "," << at.pan.y());
+            const FloorRingFrame frame = gesture.frame(at, paint);
+            wrapped = wrapped || !frame.origin.isNull();
+            EXPECT_EQ(ringCopied(frame), ringPlan(at));
+            if (at.pan == steps.first().pan) {
+                EXPECT_EQ(frame.image.cacheKey() >> 32 == restSerial, owned) << "the kept picture itself";
+                EXPECT_EQ(layers.key().has_value(), !owned) << "the owner draws whole next";
+            }
+        }
+        EXPECT_TRUE(wrapped) << "a pan moved the ring's origin";
     }
-    EXPECT_TRUE(wrapped) << "a pan moved the ring's origin";
 }
 
 }  // namespace

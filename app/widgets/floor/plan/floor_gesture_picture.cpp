@@ -129,8 +129,9 @@ void FloorGesturePicture::prepare(const QImage& picture) {
     }
 }
 
-void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key) {
+void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key, FloorPlanLayers* owner) {
     _source = picture;
+    _owner = owner;
     _frameIsAnchor = true;
     _key = key;
     _anchorAt = FloorTransform{key.zoom, key.pan};
@@ -146,12 +147,14 @@ bool FloorGesturePicture::fits(const FloorLayerKey& key) const {
 void FloorGesturePicture::stop() {
     // The kept picture is drawn again at rest: it must not be shared then.
     _source = QImage();
+    _owner = nullptr;
     _key.reset();
     _asked.reset();
 }
 
 void FloorGesturePicture::clear() {
     _source = QImage();
+    _owner = nullptr;
     _images[0] = QImage();
     _images[1] = QImage();
     _origins[0] = _origins[1] = QPoint();
@@ -188,8 +191,7 @@ void FloorGesturePicture::_scale(QImage& target, const QRect& covered, QPointF o
 FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint& paint) {
     if (_asked && *_asked == now) return _frame();
     _asked = now;
-    const QImage& anchor = _anchor();
-    const double dpr = anchor.devicePixelRatio();
+    const double dpr = _anchor().devicePixelRatio();
     const QRect whole(QPoint(0, 0), _key->size);
     // Where the anchor lands: a view point v of it moves to v × scale + offset.
     double scale = now.zoom / _anchorAt.zoom;
@@ -217,6 +219,15 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
     fresh += gestureCorners(QRectF(whole), kGestureCorner);
     fresh += gestureCorners(landed, kGestureCorner * scale) & whole;
 
+    // A first pan takes the kept picture over from its owner, which gets the spare: a copy of
+    // the whole view would cost the step a millisecond or more.
+    if (shift && !_source.isNull() && _owner && _owner->picture().cacheKey() == _source.cacheKey() &&
+        _spare().size() == _source.size() && _spare().format() == _source.format()) {
+        _source = QImage();
+        _spare() = _owner->takePicture(std::move(_spare()));
+        _anchorIndex = 1 - _anchorIndex;
+        _origins[_anchorIndex] = QPoint();
+    }
     // A pan of a picture of our own moves the ring's origin: nothing is copied.
     const bool inPlace = shift && _source.isNull();
     QImage& target = inPlace ? _images[_anchorIndex] : _spare();
@@ -226,6 +237,7 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
         origin =
             QPoint(gestureWrap(origin.x() - by.x(), target.width()), gestureWrap(origin.y() - by.y(), target.height()));
     } else {
+        const QImage& anchor = _anchor();
         // A spare shared with the kept picture is replaced, not copied on the first write.
         if (target.size() != anchor.size() || target.format() != anchor.format() || !target.isDetached())
             target = QImage(anchor.size(), anchor.format());

@@ -50,8 +50,9 @@ public:
     std::pair<qint64, qint64> imageSerials() const {
         return {_images[0].cacheKey() >> 32, _images[1].cacheKey() >> 32};
     }
-    // Starts over from a kept picture drawn whole under `key`.
-    void start(const QImage& picture, const FloorLayerKey& key);
+    // Starts over from a kept picture drawn whole under `key`. When `owner` holds it, a pan
+    // takes it over (the owner gets a spare image and draws whole next) instead of copying it.
+    void start(const QImage& picture, const FloorLayerKey& key, FloorPlanLayers* owner = nullptr);
     // Whether a frame under `key` can come from the anchor: all but its zoom and pan are the anchor's.
     bool fits(const FloorLayerKey& key) const;
     // The frame for `now` (drawn again only when `now` moved).
@@ -76,6 +77,7 @@ private:
     // Until the first step draws into one of the two images, the anchor is the kept
     // picture itself, shared: a copy of the whole view would cost the first step its budget.
     QImage _source;
+    FloorPlanLayers* _owner = nullptr;
     QImage _images[2];
     // Each image's ring origin in device pixels (a scaled frame is drawn at 0).
     QPoint _origins[2];

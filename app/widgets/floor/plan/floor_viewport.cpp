@@ -173,7 +173,7 @@ FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorEl
         FloorLayerKey kept = *_layers.key();
         kept.zoom = key.zoom;
         kept.pan = key.pan;
-        if (kept == key) _gesture.start(_layers.picture(), *_layers.key());
+        if (kept == key) _gesture.start(_layers.picture(), *_layers.key(), &_layers);
     }
     if (_gesturing && _gesture.fits(key)) {
         std::optional<QList<FloorLayerElement>> elements;
@@ -195,7 +195,7 @@ FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorEl
             _paintTokens(painter, area, _layers.tokens(), true, now);
         });
     if (_gesturing)
-        _gesture.start(picture, key);
+        _gesture.start(picture, key, &_layers);
     else
         _gesture.prepare(picture);
     return {picture, QPoint()};
