@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <set>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -90,6 +91,15 @@ QList<FloorGestureCase> floorGestureCases() {
         {"the wheel panning", [](FloorViewFixture&) {},
          [](FloorViewFixture& f, int) { floorGestureWheel(f, QPoint(1, 1), {}); },
          [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.15, 0, 0.002},
+        // Two pans move the picture's origin; the zoom after them scales it from there.
+        {"the wheel panning, then zooming", [](FloorViewFixture&) {},
+         [](FloorViewFixture& f, int i) {
+             if (i % 3 == 0)
+                 floorGestureWheel(f, QPoint(0, -1), Qt::ControlModifier);
+             else
+                 floorGestureWheel(f, QPoint(1, 1), {});
+         },
+         [](FloorViewFixture& f) { f.timers->advance(widgets::kGestureRestMs); }, 0.3, 96, 0.05},
     };
 }
 
@@ -131,6 +141,13 @@ TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsThe
     }
 }
 
+// The gesture's two images and the kept picture (a pan takes that over and leaves one of
+// the two in its place).
+std::set<qint64> floorGestureImages(const FloorViewport* viewport) {
+    const auto [first, second] = viewport->gesturePicture().imageSerials();
+    return {first, second, viewport->layers().picture().cacheKey() >> 32};
+}
+
 // A new image's pages are faulted in as it is first written: a gesture's first steps
 // draw into images made and written at rest, the same ones every step.
 TEST(FloorPlanGestureFrames, AGestureDrawsIntoImagesMadeAtRest) {
@@ -140,15 +157,17 @@ TEST(FloorPlanGestureFrames, AGestureDrawsIntoImagesMadeAtRest) {
         ASSERT_TRUE(floorGestureShown(f));
         FloorViewport* viewport = f.view->viewport();
         floorLayersFrame(viewport, true);
-        const auto atRest = viewport->gesturePicture().imageSerials();
-        EXPECT_NE(atRest.first, 0) << "made at rest";
-        EXPECT_NE(atRest.second, 0) << "made at rest";
+        const auto serials = viewport->gesturePicture().imageSerials();
+        EXPECT_NE(serials.first, 0) << "made at rest";
+        EXPECT_NE(serials.second, 0) << "made at rest";
+        const std::set<qint64> atRest = floorGestureImages(viewport);
+        EXPECT_EQ(atRest.size(), 3u);
         c.begin(f);
         for (int i = 1; i <= 4; ++i) {
             c.step(f, i);
             floorLayersFrame(viewport, true);
             ASSERT_TRUE(viewport->gesturing());
-            EXPECT_EQ(viewport->gesturePicture().imageSerials(), atRest) << "step " << i;
+            EXPECT_EQ(floorGestureImages(viewport), atRest) << "step " << i;
         }
         c.end(f);
     }

@@ -1,5 +1,6 @@
 #include "widgets/floor/plan/floor_gesture_picture.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -59,9 +60,68 @@ void gestureShift(const QImage& from, QImage& to, QPoint by) {
     }
 }
 
+// The device pixels of view box `box`.
+QRect gestureDevice(const QRect& box, double dpr) {
+    return QRectF(QPointF(box.topLeft()) * dpr, QSizeF(box.size()) * dpr).toAlignedRect();
+}
+
+// The pieces of `device` (view device pixels) as they lie in a ring of `ring`'s size with
+// `origin`: each piece in ring pixels with the shift that takes view pixels there.
+template <typename Piece>
+void gestureRingPieces(const QRect& device, const QRect& ring, QPoint origin, const Piece& piece) {
+    const QRect at = device.translated(origin);
+    for (const int wy : {0, -ring.height()})
+        for (const int wx : {0, -ring.width()}) {
+            const QRect part = at.translated(wx, wy) & ring;
+            if (!part.isEmpty()) piece(part, origin + QPoint(wx, wy));
+        }
+}
+
+// Paints view box `box` into a ring with `origin`, as floorLayerPaint paints it into a plain image.
+void gestureRingPaint(QImage& image, QPoint origin, const QRect& box, const QRect& whole, double dpr,
+                      const std::function<void(QPainter&)>& body) {
+    if (origin.isNull()) {
+        floorLayerPaint(image, QRegion(box), whole, dpr, body);
+        return;
+    }
+    QPaintEngine* engine = image.paintEngine();
+    gestureRingPieces(gestureDevice(box, dpr), image.rect(), origin, [&](const QRect& part, QPoint by) {
+        engine->setSystemClip(QRegion(part));
+        {
+            // A shift by whole device pixels: what it draws lands as it would in a plain image.
+            QPainter p(&image);
+            p.translate(QPointF(by) / dpr);
+            body(p);
+        }
+        engine->setSystemClip(QRegion());
+    });
+}
+
+int gestureWrap(int value, int size) { return size > 0 ? ((value % size) + size) % size : 0; }
+
 }  // namespace
 
+void floorRingCopy(QPainter& p, const FloorRingFrame& frame, const QRegion& area) {
+    if (frame.origin.isNull()) {
+        floorLayerCopy(p, frame.image, area);
+        return;
+    }
+    const double dpr = frame.image.devicePixelRatio();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : area) {
+        // One plain rectangle clip a piece, as floorLayerCopy copies: whole rows, on this thread.
+        p.setClipRect(r);
+        gestureRingPieces(gestureDevice(r, dpr), frame.image.rect(), frame.origin, [&](const QRect& part, QPoint by) {
+            const QRectF target(QPointF(part.topLeft() - by) / dpr, QSizeF(part.size()) / dpr);
+            p.drawImage(target, frame.image, QRectF(part));
+        });
+    }
+    p.restore();
+}
+
 void FloorGesturePicture::prepare(const QImage& picture) {
+    _origins[0] = _origins[1] = QPoint();
     for (QImage& image : _images) {
         if (image.size() == picture.size() && image.format() == picture.format() && image.isDetached()) continue;
         image = QImage(picture.size(), picture.format());
@@ -69,8 +129,9 @@ void FloorGesturePicture::prepare(const QImage& picture) {
     }
 }
 
-void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key) {
+void FloorGesturePicture::start(const QImage& picture, const FloorLayerKey& key, FloorPlanLayers* owner) {
     _source = picture;
+    _owner = owner;
     _frameIsAnchor = true;
     _key = key;
     _anchorAt = FloorTransform{key.zoom, key.pan};
@@ -86,24 +147,51 @@ bool FloorGesturePicture::fits(const FloorLayerKey& key) const {
 void FloorGesturePicture::stop() {
     // The kept picture is drawn again at rest: it must not be shared then.
     _source = QImage();
+    _owner = nullptr;
     _key.reset();
     _asked.reset();
 }
 
 void FloorGesturePicture::clear() {
     _source = QImage();
+    _owner = nullptr;
     _images[0] = QImage();
     _images[1] = QImage();
+    _origins[0] = _origins[1] = QPoint();
     _key.reset();
     _asked.reset();
     _lastRepaint = QRegion();
 }
 
-const QImage& FloorGesturePicture::frame(const FloorTransform& now, const Paint& paint) {
-    if (_asked && *_asked == now) return _frameIsAnchor ? _anchor() : _spare();
-    _asked = now;
+FloorRingFrame FloorGesturePicture::_frame() const {
+    if (_frameIsAnchor) return {_anchor(), _anchorOrigin()};
+    return {_images[1 - _anchorIndex], QPoint()};
+}
+
+void FloorGesturePicture::_scale(QImage& target, const QRect& covered, QPointF offset, double scale) const {
     const QImage& anchor = _anchor();
     const double dpr = anchor.devicePixelRatio();
+    // The picture is opaque: seen as RGB32 it is drawn by Qt's plain scaler on this thread
+    // (a smooth scale goes through the general span code and Qt's worker threads).
+    const QImage opaque(anchor.constBits(), anchor.width(), anchor.height(), anchor.bytesPerLine(),
+                        QImage::Format_RGB32);
+    QPainter p(&target);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRect(covered);
+    p.translate(offset);
+    p.scale(scale, scale);
+    // A ring is drawn piece by piece, each where it lies in the view.
+    const QRect ring = anchor.rect();
+    gestureRingPieces(ring, ring, _anchorOrigin(), [&](const QRect& part, QPoint by) {
+        const QRectF to(QPointF(part.topLeft() - by) / dpr, QSizeF(part.size()) / dpr);
+        p.drawImage(to, opaque, QRectF(part));
+    });
+}
+
+FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint& paint) {
+    if (_asked && *_asked == now) return _frame();
+    _asked = now;
+    const double dpr = _anchor().devicePixelRatio();
     const QRect whole(QPoint(0, 0), _key->size);
     // Where the anchor lands: a view point v of it moves to v × scale + offset.
     double scale = now.zoom / _anchorAt.zoom;
@@ -119,7 +207,7 @@ const QImage& FloorGesturePicture::frame(const FloorTransform& now, const Paint&
         if (offset.isNull()) {
             _frameIsAnchor = true;
             _lastRepaint = QRegion();
-            return _anchor();
+            return _frame();
         }
     }
     const QRectF landed(offset, QSizeF(_key->size) * scale);
@@ -131,38 +219,46 @@ const QImage& FloorGesturePicture::frame(const FloorTransform& now, const Paint&
     fresh += gestureCorners(QRectF(whole), kGestureCorner);
     fresh += gestureCorners(landed, kGestureCorner * scale) & whole;
 
-    QImage& target = _spare();
-    // A spare shared with the kept picture is replaced, not copied on the first write.
-    if (target.size() != anchor.size() || target.format() != anchor.format() || !target.isDetached())
-        target = QImage(anchor.size(), anchor.format());
-    target.setDevicePixelRatio(dpr);
-    if (shift) {
-        gestureShift(anchor, target, (offset * dpr).toPoint());
-    } else if (!covered.isEmpty()) {
-        // The picture is opaque: seen as RGB32 it is drawn by Qt's plain scaler on this thread
-        // (a smooth scale goes through the general span code and Qt's worker threads).
-        const QImage opaque(anchor.constBits(), anchor.width(), anchor.height(), anchor.bytesPerLine(),
-                            QImage::Format_RGB32);
-        QPainter p(&target);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setClipRect(covered);
-        p.translate(offset);
-        p.scale(scale, scale);
-        p.drawImage(QRectF(QPointF(0, 0), QSizeF(_key->size)), opaque);
+    // A first pan takes the kept picture over from its owner, which gets the spare: a copy of
+    // the whole view would cost the step a millisecond or more.
+    if (shift && !_source.isNull() && _owner && _owner->picture().cacheKey() == _source.cacheKey() &&
+        _spare().size() == _source.size() && _spare().format() == _source.format()) {
+        _source = QImage();
+        _spare() = _owner->takePicture(std::move(_spare()));
+        _anchorIndex = 1 - _anchorIndex;
+        _origins[_anchorIndex] = QPoint();
+    }
+    // A pan of a picture of our own moves the ring's origin: nothing is copied.
+    const bool inPlace = shift && _source.isNull();
+    QImage& target = inPlace ? _images[_anchorIndex] : _spare();
+    QPoint& origin = _origins[inPlace ? _anchorIndex : 1 - _anchorIndex];
+    if (inPlace) {
+        const QPoint by = (offset * dpr).toPoint();
+        origin =
+            QPoint(gestureWrap(origin.x() - by.x(), target.width()), gestureWrap(origin.y() - by.y(), target.height()));
+    } else {
+        const QImage& anchor = _anchor();
+        // A spare shared with the kept picture is replaced, not copied on the first write.
+        if (target.size() != anchor.size() || target.format() != anchor.format() || !target.isDetached())
+            target = QImage(anchor.size(), anchor.format());
+        target.setDevicePixelRatio(dpr);
+        origin = QPoint();
+        if (shift)
+            gestureShift(anchor, target, (offset * dpr).toPoint());
+        else if (!covered.isEmpty())
+            _scale(target, covered, offset, scale);
     }
     _lastRepaint = fresh;
     // Each box on its own: the painters work out what to draw from the box they are handed.
-    for (const QRect& r : fresh) {
-        const QRegion box(r);
-        floorLayerPaint(target, box, whole, dpr, [&](QPainter& p) { paint(p, box, at, !shift); });
-    }
+    for (const QRect& r : fresh)
+        gestureRingPaint(target, origin, r, whole, dpr, [&](QPainter& p) { paint(p, QRegion(r), at, !shift); });
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();
     if (_frameIsAnchor) {
-        _anchorIndex = 1 - _anchorIndex;
+        if (!inPlace) _anchorIndex = 1 - _anchorIndex;
         _anchorAt = at;
         _source = QImage();
     }
-    return _frameIsAnchor ? _anchor() : _spare();
+    return _frame();
 }
 
 }  // namespace corvane::widgets::floor

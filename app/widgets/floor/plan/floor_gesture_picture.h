@@ -5,7 +5,8 @@
 // reuses the last picture (the anchor): a pan shifts it by whole device pixels
 // and draws only the strips it uncovers; a zoom scales it (nearest pixel, which
 // Qt does on this thread and fast) and draws crisp only what it leaves uncovered.
-// A shifted frame is as good as the anchor and becomes the next one; a scaled
+// A shifted frame is as good as the anchor and becomes the next one (the anchor
+// is a ring: a pan moves its origin and draws the strips, copying nothing); a scaled
 // frame does once its fresh border grows past a share of the view. Frames are
 // close, not exact (a scaled picture is coarse, a pan lands within half a device
 // pixel), so the view draws whole once the gesture rests.
@@ -24,6 +25,16 @@ class QPainter;
 
 namespace corvane::widgets::floor {
 
+// A frame of the view: view device pixel (x, y) lies at ((x + origin.x) mod width,
+// (y + origin.y) mod height) of the image.
+struct FloorRingFrame {
+    const QImage& image;
+    QPoint origin;
+};
+
+// Copies the frame's pixels in `area` (view pixels) into the painter's device, as they are.
+void floorRingCopy(QPainter& painter, const FloorRingFrame& frame, const QRegion& area);
+
 class FloorGesturePicture {
 public:
     // Draws the floor with its tokens into `area` (view pixels, already the
@@ -39,12 +50,13 @@ public:
     std::pair<qint64, qint64> imageSerials() const {
         return {_images[0].cacheKey() >> 32, _images[1].cacheKey() >> 32};
     }
-    // Starts over from a kept picture drawn whole under `key`.
-    void start(const QImage& picture, const FloorLayerKey& key);
+    // Starts over from a kept picture drawn whole under `key`. When `owner` holds it, a pan
+    // takes it over (the owner gets a spare image and draws whole next) instead of copying it.
+    void start(const QImage& picture, const FloorLayerKey& key, FloorPlanLayers* owner = nullptr);
     // Whether a frame under `key` can come from the anchor: all but its zoom and pan are the anchor's.
     bool fits(const FloorLayerKey& key) const;
     // The frame for `now` (drawn again only when `now` moved).
-    const QImage& frame(const FloorTransform& now, const Paint& paint);
+    FloorRingFrame frame(const FloorTransform& now, const Paint& paint);
     // Ends the gesture: the next one starts from a new picture (the images are kept for it).
     void stop();
     // Forgets the pictures.
@@ -57,12 +69,18 @@ public:
 
 private:
     const QImage& _anchor() const { return _source.isNull() ? _images[_anchorIndex] : _source; }
+    QPoint _anchorOrigin() const { return _source.isNull() ? _origins[_anchorIndex] : QPoint(); }
     QImage& _spare() { return _images[1 - _anchorIndex]; }
+    FloorRingFrame _frame() const;
+    void _scale(QImage& target, const QRect& covered, QPointF offset, double scale) const;
 
     // Until the first step draws into one of the two images, the anchor is the kept
     // picture itself, shared: a copy of the whole view would cost the first step its budget.
     QImage _source;
+    FloorPlanLayers* _owner = nullptr;
     QImage _images[2];
+    // Each image's ring origin in device pixels (a scaled frame is drawn at 0).
+    QPoint _origins[2];
     int _anchorIndex = 0;
     // The last frame is the anchor itself (a shift, or a scale that became it), or the spare.
     bool _frameIsAnchor = true;

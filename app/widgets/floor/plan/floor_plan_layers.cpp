@@ -4,6 +4,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <utility>
+
 namespace corvane::widgets::floor {
 
 namespace {
@@ -131,6 +133,13 @@ const QImage& FloorPlanLayers::update(const FloorLayerKey& key, QList<FloorLayer
             paintTokens(p, pictureChanged);
         });
     return _picture;
+}
+
+QImage FloorPlanLayers::takePicture(QImage spare) {
+    QImage taken = std::exchange(_picture, std::move(spare));
+    _key.reset();
+    _lastRepaint = QRegion();
+    return taken;
 }
 
 void FloorPlanLayers::clear() {

@@ -72,6 +72,9 @@ public:
                          const PaintFloor& paintFloor, const PaintTokens& paintTokens);
     // Forgets the images (a hidden view keeps no pictures).
     void clear();
+    // Hands the picture over to a pan that draws into it in place, and takes `spare` (an image
+    // made ahead, of the same size) instead: the next update draws whole into it.
+    QImage takePicture(QImage spare);
 
     // The key and the picture of the last update; none before one.
     const std::optional<FloorLayerKey>& key() const { return _key; }

@@ -163,7 +163,7 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
     return items;
 }
 
-const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
+FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
     const FloorCamera& s = _view.camera();
     // A selection in design draws the picture whole: a tap is rare, and a repaint of
     // the selected room alone was seen to differ from a whole frame by a colour step.
@@ -174,7 +174,7 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
         FloorLayerKey kept = *_layers.key();
         kept.zoom = key.zoom;
         kept.pan = key.pan;
-        if (kept == key) _gesture.start(_layers.picture(), *_layers.key());
+        if (kept == key) _gesture.start(_layers.picture(), *_layers.key(), &_layers);
     }
     if (_gesturing && _gesture.fits(key)) {
         std::optional<QList<FloorLayerElement>> elements;
@@ -196,10 +196,10 @@ const QImage& FloorViewport::_picture(const FloorColors& c, const QList<FloorEle
             _paintTokens(painter, area, _layers.tokens(), true, now);
         });
     if (_gesturing)
-        _gesture.start(picture, key);
+        _gesture.start(picture, key, &_layers);
     else
         _gesture.prepare(picture);
-    return picture;
+    return {picture, QPoint()};
 }
 
 void FloorViewport::paintEvent(QPaintEvent* event) {
@@ -207,7 +207,7 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     const FloorColors& c = _colors();
     const QList<FloorElement> shown = _view.scene().shownElements();
     if (_cached) {
-        floorLayerCopy(p, _picture(c, shown), event->region());
+        floorRingCopy(p, _picture(c, shown), event->region());
     } else {
         const FloorTransform now{_view.camera().zoom, _view.camera().pan};
         _paintFloor(p, event->region(), c, _elementItems(shown, c), now);

@@ -90,7 +90,7 @@ private:
     QList<FloorLayerToken> _tokenItems(const QList<models::FloorElement>& shown, const FloorColors& c,
                                        const QRegion& within = QRegion()) const;
     // The kept or the gesture's picture for this frame.
-    const QImage& _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
+    FloorRingFrame _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
     // Without `detail`, a draft: the border a zoom uncovers.
     void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
                      const FloorTransform& at, bool detail = true);
