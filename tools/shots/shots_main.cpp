@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
             stage.show();
             state.build(stage);
             stage.settle();
+            const QPixmap shot = stage.stillShot();
             const QString file =
                 QDir(out).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
-            if (stage.grab().save(file)) {
+            if (shot.save(file)) {
                 console << file << "\n";
                 ++written;
             } else {
