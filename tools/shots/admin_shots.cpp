@@ -31,6 +31,8 @@ namespace {
 services::SignalRPageService* pageService(ShotStage& stage, platform::PreferenceStore& prefs) {
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    env.netTime = shotNetTime();
+    env.healthClock = shotDateTime;
     auto* page = new services::SignalRPageService(std::make_unique<services::DeliveryCoordinator>(),
                                                   std::make_unique<services::Session>(), prefs, env);
     QObject::connect(&stage, &QObject::destroyed, [page] { delete page; });

@@ -2,6 +2,8 @@
 
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/boot_spinner.h"
+#include "widgets/setup/setup_cards.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
@@ -81,6 +83,9 @@ void ShotStage::freezeAnimations() {
             animation->setCurrentTime(animation->totalDuration());
         }
     }
+    // The spinners turn on timers of their own.
+    for (auto* spinner : findChildren<widgets::BootSpinner*>()) spinner->setAngleForFrame(0);
+    for (auto* spinner : findChildren<widgets::SetupSpinner*>()) spinner->setAngleForFrame(0);
 }
 
 namespace {

@@ -38,7 +38,8 @@ public:
     // Lets pending layout, paint and short animations finish.
     void settle(int ms = 50);
     // Holds every animation on the stage at a set point: looping glows and
-    // pulses paused at their peak, finite ones (slides, scrolls) at their end.
+    // pulses paused at their peak, finite ones (slides, scrolls) at their end,
+    // spinners at the top.
     void freezeAnimations();
     // The stage once it stops changing: animations frozen, layouts done, and two
     // grabs a little apart alike (or the last one after `timeoutMs`).
