@@ -101,18 +101,22 @@ void flushPosted() {
 
 }  // namespace
 
-QPixmap ShotStage::stillShot(int timeoutMs) {
+QPixmap ShotStage::stillShot(bool* still, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     freezeAnimations();
     flushPosted();
     QImage last = grab().toImage();
+    if (still) *still = false;
     while (clock.elapsed() < timeoutMs) {
         settle(60);
         freezeAnimations();
         flushPosted();
         const QImage next = grab().toImage();
-        if (next == last) break;
+        if (next == last) {
+            if (still) *still = true;
+            break;
+        }
         last = next;
     }
     return QPixmap::fromImage(last);

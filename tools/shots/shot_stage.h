@@ -42,8 +42,9 @@ public:
     // spinners at the top.
     void freezeAnimations();
     // The stage once it stops changing: animations frozen, layouts done, and two
-    // grabs a little apart alike (or the last one after `timeoutMs`).
-    QPixmap stillShot(int timeoutMs = 3000);
+    // grabs a little apart alike (or the last one after `timeoutMs`, with
+    // `still` false).
+    QPixmap stillShot(bool* still = nullptr, int timeoutMs = 3000);
 
     ui::SnackBarMessenger* messenger() const { return _messenger; }
     QWidget* content() const { return _content; }

@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
             stage.show();
             state.build(stage);
             stage.settle();
-            const QPixmap shot = stage.stillShot();
+            bool still = false;
+            const QPixmap shot = stage.stillShot(&still);
+            // A state that keeps changing gives a different picture on each run.
+            if (!still) QTextStream(stderr) << "still changing after 3 s: " << name << "\n";
             const QString file =
                 QDir(out).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
             if (shot.save(file)) {
