@@ -31,6 +31,11 @@ void BootSpinner::setColor(const QColor& color) {
     update();
 }
 
+void BootSpinner::setAngleForFrame(int degrees) {
+    _angle = degrees % 360;
+    update();
+}
+
 void BootSpinner::_follow() {
     if (_running && isVisible())
         _timer.start();

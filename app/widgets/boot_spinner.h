@@ -21,6 +21,8 @@ public:
     void setRunning(bool running);
     bool isTicking() const { return _timer.isActive(); }
     void setColor(const QColor& color);
+    // Turns the arc to an angle by hand (shots: the same frame on every run).
+    void setAngleForFrame(int degrees);
 
     QSize sizeHint() const override { return {kSize, kSize}; }
 

@@ -19,6 +19,7 @@
 #include "screens/network_health/network_health_screen.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
+#include "shot_clock.h"
 #include "shot_list.h"
 #include "shot_office.h"
 #include "support/fake_clipboard.h"
@@ -30,6 +31,8 @@ namespace {
 services::SignalRPageService* pageService(ShotStage& stage, platform::PreferenceStore& prefs) {
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    env.netTime = shotNetTime();
+    env.healthClock = shotDateTime;
     auto* page = new services::SignalRPageService(std::make_unique<services::DeliveryCoordinator>(),
                                                   std::make_unique<services::Session>(), prefs, env);
     QObject::connect(&stage, &QObject::destroyed, [page] { delete page; });
@@ -54,6 +57,7 @@ void networkHealth(ShotStage& stage, Health health) {
     screens::NetworkHealthDeps deps;
     deps.prefs = prefs;
     deps.clipboard = &clipboard;
+    deps.clock = shotDateTime;
     auto state = services::PageConnectionState::connected;
     if (health == Health::dropping) {
         for (int i = 0; i < 4; ++i) {
@@ -70,8 +74,7 @@ void networkHealth(ShotStage& stage, Health health) {
         state = services::PageConnectionState::disconnected;
         deps.peerView = [] {
             screens::LanSnapshot lan;
-            lan.peers = {services::LanPeer{QStringLiteral("192.168.1.24"), QStringLiteral("dev-op-2"),
-                                           QDateTime::currentDateTime()}};
+            lan.peers = {services::LanPeer{QStringLiteral("192.168.1.24"), QStringLiteral("dev-op-2"), shotDateTime()}};
             lan.connected = {QStringLiteral("192.168.1.24")};
             return lan;
         };
@@ -117,7 +120,7 @@ void uploadActivity(const Office& o) {
     const QStringList rooms{QStringLiteral("Op 1"), QStringLiteral("Op 2"), QStringLiteral("Hygiene"),
                             QStringLiteral("X-ray"), QStringLiteral("Front")};
     QRandomGenerator random(7);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = shotDateTime();
     int id = 0;
     for (int day = 0; day < 90; ++day) {
         const QDate date = now.date().addDays(-day);
@@ -152,7 +155,8 @@ void showActivity(ShotStage& stage, int days, bool empty) {
             co_return services::StoredSession{kSampleAccount, token};
         };
         return std::make_unique<services::ActivityService>(
-            std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), lookup, base);
+            std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), lookup, base,
+            shotDateTime);
     });
     o.navigator->push(screen);
     stage.waitUntil([screen] { return screen->result().has_value(); }, 5000);

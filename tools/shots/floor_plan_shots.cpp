@@ -4,6 +4,7 @@
 
 #include "models/people/presence.h"
 #include "models/people/staff_day.h"
+#include "shot_clock.h"
 #include "shot_list.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
@@ -27,9 +28,6 @@ using models::PresenceKind;
 using models::RoomStateButton;
 using models::RoomStateEntry;
 using models::Timestamp;
-
-// 2026-03-02 10:00:00 UTC, as the card samples.
-Timestamp shotNow() { return Timestamp::fromMSecs(1772445600000); }
 
 QList<RoomStateButton> roomButtons() {
     return {RoomStateButton("ready", "Ready", 0), RoomStateButton("inUse", "In use", 1),

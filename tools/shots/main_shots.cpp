@@ -2,6 +2,7 @@
 
 #include "platform/audio/alert_player.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "screens/main/board/board_pane.h"
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
 #include "screens/main/header/config_chooser.h"
@@ -13,6 +14,7 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
+#include "shot_clock.h"
 #include "shot_list.h"
 #include "ui/themed_button.h"
 
@@ -50,6 +52,7 @@ screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false) {
     auto* prefs = new platform::MemoryPreferenceStore(&stage);
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    env.netTime = shotNetTime();
     auto page = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
                                                                std::make_unique<services::Session>(), *prefs, env);
     auto& session = page->session();
@@ -73,6 +76,9 @@ screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false) {
     auto* screen = new screens::MainScreen(std::move(page), std::move(store), nullptr, false, std::move(heartbeat),
                                            std::move(deps));
     stage.fill(screen);
+    // The board's first load ends (in its error card: nothing is reached) before the shot.
+    stage.waitUntil([screen] { return screen->board() && screen->board()->areaPage() != QStringLiteral("loading"); },
+                    5000);
     return screen;
 }
 

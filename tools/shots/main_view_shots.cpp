@@ -12,6 +12,7 @@
 #include "screens/main/views/view_modes.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
+#include "shot_clock.h"
 #include "shot_list.h"
 #include "ui/theme/app_theme.h"
 #include "widgets/compact_panel.h"
@@ -27,9 +28,6 @@ namespace {
 
 using models::MainView;
 using screens::ViewModes;
-
-// 2026-03-02 10:00:00 UTC, as the other samples.
-constexpr qint64 kShotNowMs = 1772445600000;
 
 models::NotifySignalBroadcasted samplePage(const QString& id, const QString& text, qint64 ageMs,
                                            const QString& fromDevice = {}) {
@@ -48,7 +46,9 @@ void views(ShotStage& stage, MainView view, bool pane) {
     auto* prefs = new platform::MemoryPreferenceStore(&stage);
     auto* modes =
         new ViewModes(screens::ViewModesDeps{prefs, [&stage] { return QSizeF(stage.size()); }, {}, {}}, &stage);
-    auto* hosting = new screens::PlanHosting(screens::PlanHostingDeps{}, &stage);
+    screens::PlanHostingDeps hostingDeps;
+    hostingDeps.now = shotNow;
+    auto* hosting = new screens::PlanHosting(std::move(hostingDeps), &stage);
     auto* host = new QWidget;
     auto* column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +105,7 @@ void recentStrip(ShotStage& stage, bool expanded) {
     widgets::StripChannels names{[](const QString&) { return true; },
                                  [](const QString&) { return QStringLiteral("Front"); }};
     auto* strip = new widgets::RecentSignalsStrip(store, names, {}, {}, models::StripTextSize::normal, prefs);
-    strip->setClock([] { return models::Timestamp::fromMSecs(kShotNowMs); });
+    strip->setClock(shotNow);
     stage.centre(strip, std::min(900, stage.width() - 40));
     stage.settle(300);
 }

@@ -15,6 +15,7 @@
 #include "services/people/floor_people.h"
 #include "services/rooms/fake_room_state_source.h"
 #include "services/rooms/room_state_recorder.h"
+#include "shot_clock.h"
 #include "ui/bottom_bars.h"
 #include "widgets/rooms/second_ticker.h"
 
@@ -39,7 +40,7 @@ struct Floor {
     std::unique_ptr<ui::BottomBars> bars;
     std::unique_ptr<screens::RoomStateActions> actions;
     std::shared_ptr<widgets::SecondTicker> ticker = std::make_shared<widgets::SecondTicker>();
-    models::Timestamp wall = models::Timestamp::now();
+    models::Timestamp wall = shotNow();
 };
 
 models::LayoutItem item(const char* value) {
@@ -65,7 +66,7 @@ Floor& floorFor(QWidget* host) {
     f.source.layout = board();
     f.source.config =
         models::RoomStateConfig(models::defaultRoomStatesFor(std::nullopt), std::nullopt, QStringLiteral("Where"));
-    const models::Timestamp now = models::Timestamp::now();
+    const models::Timestamp now = shotNow();
     Floor* held = &f;
     f.recorder = std::make_unique<services::RoomStateRecorder>(f.source, f.prefs, [held] { return held->wall; });
     QCoro::waitFor(f.recorder->start());
@@ -92,13 +93,15 @@ Floor& floorFor(QWidget* host) {
     person(PresenceKind::patient, 3, "Blue", "Exam 1", 65);
     person(PresenceKind::staff, 0, "Dr Lee", "Exam 1", 20);
 
+    services::PageServiceEnvironment env;
+    env.netTime = shotNetTime();
     f.pages = std::make_unique<services::SignalRPageService>(std::make_unique<services::DeliveryCoordinator>(),
-                                                             std::make_unique<services::Session>(), f.prefs);
+                                                             std::make_unique<services::Session>(), f.prefs, env);
     f.people = std::make_unique<services::FloorPeople>(
         [](std::optional<QString>, Presence) -> QCoro::Task<bool> { co_return false; }, f.recorder->presenceStore(),
-        [] { return models::Timestamp::now(); });
+        shotNow);
     f.bars = std::make_unique<ui::BottomBars>(nullptr);
-    f.actions = std::make_unique<screens::RoomStateActions>(host, *f.pages, *f.recorder, *f.people, *f.bars);
+    f.actions = std::make_unique<screens::RoomStateActions>(host, *f.pages, *f.recorder, *f.people, *f.bars, shotNow);
     return f;
 }
 

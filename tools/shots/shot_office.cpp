@@ -4,7 +4,10 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/delivery_coordinator.h"
+#include "services/device/device_identity_store.h"
+#include "services/device/device_prefs.h"
 #include "services/page/page_service.h"
+#include "shot_clock.h"
 #include "ui/navigator.h"
 
 namespace corvane::shots {
@@ -15,10 +18,15 @@ Office office(ShotStage& stage, bool member) {
     QString error;
     o.backend->loadSeedFile(QStringLiteral(CORVANE_SOURCE_DIR "/testing/backend/sample-office.json"), &error);
     o.backend->start(&error);
+    // The server's clock, the page service's and the device id as on every run.
+    o.backend->setDateHeader(shotDateTime());
     o.token = o.backend->issueAccessToken(QStringLiteral("owner@sample-office.test"), kSampleAccount);
     o.prefs = new platform::MemoryPreferenceStore(&stage);
+    (void)o.prefs->writeText(services::device_prefs::key(services::DeviceIdentityStore::kDeviceIdKey),
+                             QStringLiteral("5e0d7c1a-0b6f-4c2e-9a41-d3f2b8e61c07"));
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(o.backend->baseUrl());
+    env.netTime = shotNetTime();
     o.page = new services::SignalRPageService(std::make_unique<services::DeliveryCoordinator>(),
                                               std::make_unique<services::Session>(), *o.prefs, env);
     auto* page = o.page;

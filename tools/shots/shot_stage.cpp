@@ -2,7 +2,10 @@
 
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
+#include "widgets/boot_spinner.h"
+#include "widgets/setup/setup_cards.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -67,6 +70,56 @@ void ShotStage::settle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void ShotStage::freezeAnimations() {
+    for (QAbstractAnimation* animation : findChildren<QAbstractAnimation*>()) {
+        // A group sets its members' times itself.
+        if (animation->group() || animation->state() == QAbstractAnimation::Stopped) continue;
+        if (animation->loopCount() < 0) {
+            animation->pause();
+            animation->setCurrentTime(animation->duration() / 2);
+        } else {
+            animation->setCurrentTime(animation->totalDuration());
+        }
+    }
+    // The spinners turn on timers of their own.
+    for (auto* spinner : findChildren<widgets::BootSpinner*>()) spinner->setAngleForFrame(0);
+    for (auto* spinner : findChildren<widgets::SetupSpinner*>()) spinner->setAngleForFrame(0);
+}
+
+namespace {
+
+// Runs what is posted (layouts, deferred updates and deletes) without waiting
+// for timers, so nothing scheduled can move between this and the grab.
+void flushPosted() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+QPixmap ShotStage::stillShot(bool* still, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    freezeAnimations();
+    flushPosted();
+    QImage last = grab().toImage();
+    if (still) *still = false;
+    while (clock.elapsed() < timeoutMs) {
+        settle(60);
+        freezeAnimations();
+        flushPosted();
+        const QImage next = grab().toImage();
+        if (next == last) {
+            if (still) *still = true;
+            break;
+        }
+        last = next;
+    }
+    return QPixmap::fromImage(last);
 }
 
 void pressAt(QWidget* widget, QPoint point, bool release) {

@@ -6,6 +6,7 @@
 
 #include "models/layout/packs.h"
 
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,14 @@ public:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
     // Lets pending layout, paint and short animations finish.
     void settle(int ms = 50);
+    // Holds every animation on the stage at a set point: looping glows and
+    // pulses paused at their peak, finite ones (slides, scrolls) at their end,
+    // spinners at the top.
+    void freezeAnimations();
+    // The stage once it stops changing: animations frozen, layouts done, and two
+    // grabs a little apart alike (or the last one after `timeoutMs`, with
+    // `still` false).
+    QPixmap stillShot(bool* still = nullptr, int timeoutMs = 3000);
 
     ui::SnackBarMessenger* messenger() const { return _messenger; }
     QWidget* content() const { return _content; }

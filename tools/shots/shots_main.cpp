@@ -71,9 +71,13 @@ int main(int argc, char** argv) {
             stage.show();
             state.build(stage);
             stage.settle();
+            bool still = false;
+            const QPixmap shot = stage.stillShot(&still);
+            // A state that keeps changing gives a different picture on each run.
+            if (!still) QTextStream(stderr) << "still changing after 3 s: " << name << "\n";
             const QString file =
                 QDir(out).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
-            if (stage.grab().save(file)) {
+            if (shot.save(file)) {
                 console << file << "\n";
                 ++written;
             } else {

@@ -1,6 +1,7 @@
 // The staff day chips and the small dialogs of the working screens.
 
 #include "models/people/staff_day.h"
+#include "shot_clock.h"
 #include "shot_list.h"
 #include "widgets/rooms/timer_length_dialog.h"
 #include "widgets/staff/choice_chip.h"
@@ -16,9 +17,6 @@
 
 namespace corvane::shots {
 namespace {
-
-// 2026-03-02 10:00:00 UTC, as the card samples.
-models::Timestamp shotNow() { return models::Timestamp::fromMSecs(1772445600000); }
 
 // One row per person: the name, then that person's chips, wrapping as a narrow pane would.
 void staffChips(ShotStage& stage) {

@@ -12,6 +12,7 @@
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "services/stores/room_state_store.h"
+#include "shot_clock.h"
 #include "shot_list.h"
 #include "shot_office.h"
 #include "ui/navigator.h"
@@ -61,7 +62,8 @@ void emergencySaved(ShotStage& stage) {
     Office o = office(stage, false);
     giveEmergencyButtons(o, 3);
     o.page->session().applyAccountChannelIds(kEveryone, kEmergency, kFrontDesk);
-    services::EmergencyLayoutCacheStore(*o.prefs).recordSuccess(*QCoro::waitFor(o.page->layouts().emergencyLayout()));
+    services::EmergencyLayoutCacheStore(*o.prefs, shotNow)
+        .recordSuccess(*QCoro::waitFor(o.page->layouts().emergencyLayout()));
     o.backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::forceStatus(503));
     o.page->layouts().invalidateChannelCache();
     showEmergency(stage, o);
@@ -101,7 +103,7 @@ services::SignalStore* boardPages(ShotStage& stage, Office& o) {
         {kHygiene, {}, QStringLiteral("Sterilizer done"), 40, false},
         {kDoctors, {"Front Desk", "Call holding"}, {}, 1, false},
     };
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = kShotNowMs;
     int n = 0;
     // Oldest first, so the store files the newest on top.
     for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
@@ -189,8 +191,8 @@ void boardReplyFailed(ShotStage& stage) {
 screens::RoomsScreen* showRooms(ShotStage& stage, Office& o, bool planView) {
     const auto written = QCoro::waitFor(services::MainScreenStore(*o.prefs).setRoomsFloorPlanView(planView));
     (void)written;
-    services::RoomStateStore states(*o.prefs);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    services::RoomStateStore states(*o.prefs, shotNow);
+    const qint64 now = kShotNowMs;
     const auto stored = states.setRoomState(QStringLiteral("Op 1"), QStringLiteral("ready"), QStringLiteral("Ready"),
                                             models::Timestamp::fromMSecs(now - 240000));
     const auto turning = states.setRoomState(QStringLiteral("Op 2"), QStringLiteral("turning~t600"),

@@ -66,6 +66,8 @@ struct PageServiceEnvironment {
     BackendRefusal* refusal = nullptr;
     // The hub side: heartbeat, token refresher, timers of the connected session.
     PageHubEnvironment hub;
+    // The reconnect record's wall clock; null: the system's.
+    ReconnectHealth::Clock healthClock;
 };
 
 class SignalRPageService final : public QObject {

@@ -144,6 +144,11 @@ void SetupSpinner::setColor(const QColor& color) {
     update();
 }
 
+void SetupSpinner::setAngleForFrame(int degrees) {
+    _angle = degrees % 360;
+    update();
+}
+
 void SetupSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -83,6 +83,8 @@ public:
     explicit SetupSpinner(int size, QWidget* parent = nullptr);
     void setColor(const QColor& color);
     bool isTicking() const { return _timer.isActive(); }
+    // Turns the arc to an angle by hand (shots: the same frame on every run).
+    void setAngleForFrame(int degrees);
     QSize sizeHint() const override { return {_size, _size}; }
 
 protected:
