@@ -60,12 +60,14 @@ namespace {
 constexpr std::chrono::milliseconds kNotSavedNote{4000};
 
 // The room states' read brings the status lists with it.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons) {
     if (rooms) co_await rooms->states().loadRoomStates();
     if (buttons) co_await buttons->loadQuickReplies();
 }
 
 // After a sample office everything it wrote is read again, in order, as long as setup lives.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTab> rooms,
                                   QPointer<ThisScreenTab> thisScreen) {
     if (!buttons) co_return;
@@ -85,20 +87,23 @@ QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTa
     co_await thisScreen->settings().loadAlertVolume();
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
     if (buttons) co_await buttons->loadMain();
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
     if (tab) co_await tab->settings().loadSoundPack();
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
     if (buttons) co_await buttons->mainLoop().whenSettled();
 }
 
 // One help question with its own assistant client, closed after the answer.
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
     std::function<std::unique_ptr<services::AssistService>()> make, QString question) {
     std::unique_ptr<services::AssistService> service = make ? make() : nullptr;
@@ -185,6 +190,7 @@ namespace {
 
 // The Buttons tab's shared-button operations, looked up when used: they are empty
 // for a role that may not edit the board, and answer nothing once setup closed.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<QList<services::BucketButton>> loadBucketVia(QPointer<setup::ButtonsTab> buttons) {
     if (!buttons) co_return QList<services::BucketButton>{};
     const setup::SharedButtonOps ops = buttons->sharedButtonOps();
@@ -193,7 +199,7 @@ QCoro::Task<QList<services::BucketButton>> loadBucketVia(QPointer<setup::Buttons
     co_return bucket;
 }
 
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<std::optional<models::LayoutItem>> addSharedVia(QPointer<setup::ButtonsTab> buttons,
                                                             services::BucketButton button) {
     if (!buttons) co_return std::nullopt;
@@ -203,7 +209,7 @@ QCoro::Task<std::optional<models::LayoutItem>> addSharedVia(QPointer<setup::Butt
     co_return placed;
 }
 
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<bool> removeFromChannelVia(QPointer<setup::ButtonsTab> buttons, models::LayoutItem item) {
     if (!buttons) co_return false;
     const setup::SharedButtonOps ops = buttons->sharedButtonOps();
@@ -409,7 +415,11 @@ QCoro::Task<void> SetupScreen::close() {
     _frame->setSaving(true);
     bool inTime = true;
     try {
-        co_await platform::boundedBy(whenQuiet(), _deps.closeBound, QStringLiteral("Saving setup"));
+        // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<void> quiet = whenQuiet();
+        QCoro::Task<void> bounded =
+            platform::boundedBy(std::move(quiet), _deps.closeBound, QStringLiteral("Saving setup"));
+        co_await std::move(bounded);
     } catch (const platform::TimeoutError&) {
         inTime = false;
     }

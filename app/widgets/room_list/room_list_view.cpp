@@ -316,7 +316,7 @@ QCoro::Task<void> RoomListView::_confirmNewDay() {
     int patients = 0;
     for (const Presence& p : std::as_const(_build.live))
         if (p.isPatient()) ++patients;
-    // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QString body = newDayBody(patients, _noun(), _nounPlural());
     const platform::LifeWatch life = _life.watch();
     QPointer<RoomListView> self(this);

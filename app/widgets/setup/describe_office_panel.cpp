@@ -18,6 +18,7 @@ namespace {
 
 const QString kUnavailable = QStringLiteral("This helper is not available right now. The usual way still works.");
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<services::AssistResult<services::SetupDraft>> draftOnce(
     std::function<std::unique_ptr<services::AssistService>()> make, QString text,
     std::optional<services::SetupExample> example, std::optional<QString> kind, QStringList kinds) {

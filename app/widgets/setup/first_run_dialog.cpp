@@ -284,6 +284,7 @@ QCoro::Task<std::optional<models::FirstRunChoice>> askFirstRunSetup(QWidget* con
     const QPointer<FirstRunDialog> dialog = new FirstRunDialog(family, context, std::move(draft));
     const std::optional<int> result = co_await ui::showDialog(dialog);
     if (!result || !dialog) co_return std::nullopt;
+    // Copied first: co_return of a non-local moves it out of its owner.
     const std::optional<models::FirstRunChoice> choice = dialog->choice();
     co_return choice;
 }

@@ -226,6 +226,7 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key)
     services::OtherBoards read;
     if (!key.isEmpty()) {
         try {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<services::OtherBoards> loading =
                 services::otherChannelBoards(services::boardOpsOf(_context.pageService()), key);
             read = co_await std::move(loading);
@@ -452,6 +453,7 @@ QCoro::Task<void> BoardEditor::_syncShared() {
     const QList<services::ChannelBoard> others = co_await otherLayouts();
     if (!self) co_return;
     const QStringList holding = services::layoutsHolding(others, ids);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
         services::syncSharedButtons(services::boardOpsOf(_context.pageService()), edited, holding);
     services::SharedSyncResult result = co_await std::move(syncing);

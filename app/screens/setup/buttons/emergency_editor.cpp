@@ -125,6 +125,7 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
     std::optional<LabelDialogResult> result;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const LabelDialogInputs inputs = emergencyButtonInputs(before);
         result = co_await askLabel(_host, inputs);
     }

@@ -14,6 +14,7 @@ namespace {
 constexpr std::chrono::milliseconds kRepliesFailedNote{4000};
 
 // The dialog may outlive the editor: the editor is looked up after the question.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<std::optional<bool>> classifyReplyOf(QPointer<QuickRepliesEditor> editor, QString label) {
     if (!editor) co_return std::nullopt;
     const std::optional<bool> going = co_await editor->classifyReply(std::move(label));
@@ -126,6 +127,7 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     const std::optional<bool> override = before && _goingOverrides.contains(*before)
                                              ? std::optional<bool>(_goingOverrides.value(*before))
                                              : std::nullopt;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
     if (_context.replyIntents())
         inputs.classify = [self](QString text) { return classifyReplyOf(self, std::move(text)); };

@@ -61,6 +61,7 @@ QCoro::Task<std::optional<QString>> askAwayReason(QWidget* context) {
     const QPointer<AddReasonDialog> dialog = new AddReasonDialog(context);
     const std::optional<int> code = co_await ui::showDialog(dialog);
     if (!code || *code != QDialog::Accepted || !dialog) co_return std::nullopt;
+    // Copied first: co_return of a non-local moves it out of its owner.
     const std::optional<QString> answer = dialog->answer();
     co_return answer;
 }

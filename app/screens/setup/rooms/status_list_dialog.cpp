@@ -111,6 +111,7 @@ QCoro::Task<std::optional<StatusListDialogResult>> askStatusList(QWidget* contex
         new StatusListDialog(std::move(initialName), canDelete, std::move(validate), roomColumnName, context);
     const std::optional<int> code = co_await ui::showDialog(dialog);
     if (!code || *code != QDialog::Accepted || !dialog) co_return std::nullopt;
+    // Copied first: co_return of a non-local moves it out of its owner.
     const std::optional<StatusListDialogResult> result = dialog->result();
     co_return result;
 }

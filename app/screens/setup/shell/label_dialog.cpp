@@ -400,6 +400,7 @@ QCoro::Task<std::optional<LabelDialogResult>> askLabel(QWidget* context, LabelDi
     const QPointer<LabelDialog> dialog = new LabelDialog(std::move(inputs), context);
     const std::optional<int> code = co_await ui::showDialog(dialog);
     if (!code || *code != QDialog::Accepted || !dialog) co_return std::nullopt;
+    // Copied first: co_return of a non-local moves it out of its owner.
     const std::optional<LabelDialogResult> result = dialog->result();
     co_return result;
 }

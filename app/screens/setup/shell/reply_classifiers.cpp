@@ -20,6 +20,7 @@ QCoro::Task<services::ReplyReading> readIntent(ReplyIntentFactory make, QString 
 
 }  // namespace
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<std::optional<bool>> classifyPickup(ReplyIntentFactory make, QString label) {
     const services::ReplyReading reading =
         co_await readIntent(std::move(make), std::move(label), services::ReplyIntentKind::pickup);

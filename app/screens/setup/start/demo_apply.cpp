@@ -44,7 +44,9 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
     // Reloads asked for meanwhile wait until the tabs have read everything again.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
-    if (!co_await _tab.whenBoardSettled()) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const bool boardSettled = co_await _tab.whenBoardSettled();
+    if (!boardSettled) co_return;
     // The stores are views of the preference store, made here so that a screen
     // closed mid-write leaves the seeder nothing of its own to touch.
     platform::PreferenceStore& prefs = _context.prefs();

@@ -128,7 +128,9 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     // after the read-back would put the old buttons back for the next edit to write.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
 
-    if (!co_await _tab.whenBoardSettled()) co_return;
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const bool boardSettled = co_await _tab.whenBoardSettled();
+    if (!boardSettled) co_return;
     const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
     if (!self) co_return;
     if (const std::optional<QString> refusal = boardRefusal(board, loadedId, emergency)) {
@@ -192,6 +194,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
 
     bool extrasFailed = false;
     if (!add) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         services::SettingsOps ops = services::settingsOpsOf(page);
         extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
         if (!self) co_return;

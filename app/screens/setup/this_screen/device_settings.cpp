@@ -15,7 +15,10 @@ namespace {
 QCoro::Task<void> listenToPinnedChannelsOnly(QPointer<SetupContext> context) {
     if (!context) co_return;
     // An empty choice leaves the pinned channels: Main and the emergency channel.
-    co_await context->pageService().selectChannels({});
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    const QStringList none;
+    const bool done = co_await context->pageService().selectChannels(none);
+    Q_UNUSED(done);
 }
 
 }  // namespace
@@ -30,9 +33,12 @@ void DeviceSettings::_set(const DeviceOptions& options) {
 
 template <typename Write>
 void DeviceSettings::_write(Write write, const char* what) {
+    // No captures: a coroutine lambda's captures die at its first suspension.
     auto run = [](platform::PreferenceStore* prefs, Write w) -> QCoro::Task<void> {
         services::DeviceStore store(*prefs);
-        platform::throwIfNotStored(co_await w(store));
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        const platform::PrefStatus stored = co_await w(store);
+        platform::throwIfNotStored(stored);
     };
     startSetupTask(run(&_context.prefs(), std::move(write)), QString::fromLatin1(what));
 }
@@ -161,7 +167,9 @@ QCoro::Task<void> DeviceSettings::pickSoundPack(models::SoundPack pack) {
     _set(next);
     _context.setSoundPack(pack);
     services::SoundStore store(_context.prefs());
-    platform::throwIfNotStored(co_await store.setPack(pack));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    const platform::PrefStatus stored = co_await store.setPack(pack);
+    platform::throwIfNotStored(stored);
 }
 
 template <typename T, typename Read>

@@ -29,7 +29,7 @@ constexpr int kPresetTileInset = 5;
 constexpr int kPresetAreaHeight = 130;
 constexpr auto kPresetFailureNote = std::chrono::milliseconds(3000);
 
-// A plain function, not a capturing coroutine lambda: a lambda's captures are gone after its first wait.
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> storeDeviceArrangement(platform::PreferenceStore* prefs, QString channelId,
                                          std::optional<models::ButtonArrangement> arrangement) {
     try {
@@ -247,7 +247,11 @@ void LayoutCard::_sync() {
 }
 
 QCoro::Task<bool> LayoutCard::_writePreset(QString channelId, models::LayoutPreset preset) {
-    if (_hooks.writePreset) co_return co_await _hooks.writePreset(channelId, preset);
+    if (_hooks.writePreset) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        const bool written = co_await _hooks.writePreset(channelId, preset);
+        co_return written;
+    }
     bool ok = false;
     try {
         ok = services::LayoutPresetStore(_context.prefs()).setPreset(channelId, preset).ok();

@@ -76,6 +76,7 @@ std::optional<QByteArray> shrinkPhoto(const QByteArray& bytes) {
     return png;
 }
 
+// A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
     QWidget* context, models::FloorPlan plan,
     std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons, QStringList roomNames,
@@ -102,7 +103,7 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
     PhotoDraftAnswer answer;
     try {
         if (deps.draft) {
-            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<PhotoDraftAnswer> drafting = deps.draft(*png, roomNames);
             answer = co_await std::move(drafting);
         }
@@ -144,7 +145,7 @@ QCoro::Task<std::optional<models::FloorPlan>> floorPlanFromPhotoFlow(
             co_return std::nullopt;
         }
     }
-    // A copy: co_return of a non-local lvalue would move it out of its owner.
+    // Copied first: co_return of a non-local moves it out of its owner.
     models::FloorPlan result = chosen->plan;
     co_return result;
 }

@@ -252,6 +252,7 @@ QCoro::Task<std::optional<models::PhotoPlan>> askPhotoPlan(QWidget* context, mod
     auto answer = std::make_shared<std::optional<models::PhotoPlan>>();
     QObject::connect(dialog, &QDialog::accepted, dialog, [answer, d = dialog.data()] { *answer = d->result(); });
     const std::optional<int> code = co_await ui::showDialog(dialog);
+    // Copied first: co_return of a non-local moves it out of its owner.
     std::optional<models::PhotoPlan> out;
     if (code && *code == QDialog::Accepted) out = *answer;
     co_return out;

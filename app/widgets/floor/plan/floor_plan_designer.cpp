@@ -63,7 +63,7 @@ QCoro::Task<void> FloorPlanDesigner::createRoom(QString typed, std::function<voi
     const FloorViewInputs& data = _view.data();
     if (!data.onCreateRoom || name.isEmpty() || floorNameTaken(data, _view.scene().staff(), name)) co_return;
     auto create = data.onCreateRoom;
-    // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> making = create(name);
     const bool made = co_await std::move(making);
     if (!made || !life.alive()) co_return;
@@ -95,7 +95,7 @@ QCoro::Task<void> FloorPlanDesigner::fromPhoto() {
     const FloorViewInputs& data = _view.data();
     auto setter = data.setRoomButtons;
     QPointer<FloorPlanView> self(&_view);
-    // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::FloorPlan>> reading = flow(&_view, data.plan, setter, data.roomNames);
     const std::optional<models::FloorPlan> plan = co_await std::move(reading);
     if (!plan || !life.alive() || !self) co_return;

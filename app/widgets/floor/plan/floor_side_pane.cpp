@@ -129,12 +129,12 @@ void FloorSidePane::loadStatusLists() {
     if ((_statusLists && !_statusLists->isEmpty()) || !data.loadStatusLists) return;
     auto load = data.loadStatusLists;
     const platform::LifeWatch life = _life.watch();
-    // A plain coroutine with its inputs as arguments: a capturing coroutine lambda loses them at its first wait.
+    // No captures: a coroutine lambda's captures die at its first suspension.
     [](FloorSidePane* pane, std::function<QCoro::Task<QList<models::StatusList>>()> load,
        platform::LifeWatch life) -> QCoro::Task<void> {
         QList<models::StatusList> lists;
         try {
-            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<QList<models::StatusList>> loading = load();
             lists = co_await std::move(loading);
         } catch (...) {
