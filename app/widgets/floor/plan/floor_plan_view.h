@@ -12,6 +12,7 @@
 // actions and owns the gesture; FloorPlanScene says what is drawn where;
 // FloorViewport paints and takes the raw events; FloorPlanBar is the toolbar;
 // FloorSidePane shows the pane for the selection and owns its typed drafts.
+// FloorPlanTickers runs the glow and the timers.
 
 #include "models/core/timestamp.h"
 #include "platform/life_token.h"
@@ -19,9 +20,12 @@
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_door_swings.h"
 #include "widgets/floor/plan/floor_element_painter.h"
+#include "widgets/floor/plan/floor_pane_resizer.h"
+#include "widgets/floor/plan/floor_plan_tickers.h"
 #include "widgets/floor/plan/floor_pointer_machine.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/floor_view_state.h"
+#include "widgets/floor/plan/floor_viewport_input.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -31,8 +35,6 @@
 
 #include <functional>
 #include <memory>
-
-class QVariantAnimation;
 
 namespace corvane::widgets {
 
@@ -64,16 +66,7 @@ struct FloorPlanViewEnv {
         fromPhoto;
 };
 
-// How long a refused drop flashes.
-inline constexpr int kRefuseFlashMs = 600;
-// One cycle of every glow and pulse.
-inline constexpr int kGlowCycleMs = 1400;
-// The clocks' redraw.
-inline constexpr int kClockTickMs = 1000;
-// A pan, zoom or pinch with no step for this long has come to rest and is drawn sharp.
-inline constexpr int kGestureRestMs = 200;
-
-class FloorPlanView final : public QWidget {
+class FloorPlanView final : public QWidget, public floor::FloorViewportInput, public floor::FloorPaneResizer {
     Q_OBJECT
 
 public:
@@ -86,16 +79,16 @@ public:
     void setData(FloorViewInputs data);
 
     // Whether the surrounding screen lets the view animate; a hidden view never does.
-    void setMayAnimate(bool may);
+    void setMayAnimate(bool may) { _tickers.setMayAnimate(may); }
 
     // The view's state, each part read-only here and changed by its owner.
     const floor::FloorCamera& camera() const { return _camera; }
     const floor::FloorSelection& selection() const { return _selection; }
     const floor::FloorGesture& gesture() const { return _pointer.gesture(); }
     const floor::FloorDrafts& drafts() const;
-    double paneWidth() const { return _paneWidth; }
+    double paneWidth() const override { return _paneWidth; }
     // The room that just refused a drop, while it flashes.
-    const std::optional<QString>& refusedName() const { return _refusedName; }
+    const std::optional<QString>& refusedName() const { return _tickers.refusedName(); }
     const floor::FloorPlanScene& scene() const { return *_scene; }
     // The person lifted and carried now, if any.
     std::optional<models::Presence> draggedPerson() const { return _pointer.draggedPerson(); }
@@ -104,9 +97,9 @@ public:
     bool design() const;
     bool paneShown() const;
     bool somethingLit() const;
-    bool clockRunning() const;
-    bool glowRunning() const;
-    double glowValue() const;
+    bool clockRunning() const { return _tickers.clockRunning(); }
+    bool glowRunning() const { return _tickers.glowRunning(); }
+    double glowValue() const { return _tickers.glowValue(); }
     // How the named element is drawn now (its live form while dragged); none when not on the plan.
     std::optional<floor::FloorElementLook> lookOf(const QString& name) const;
     // Where lit things are drawn now, in viewport pixels: all the pulse repaints.
@@ -160,7 +153,7 @@ public:
     void refresh();
 
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
-    void setGlowValueForFrame(double value);
+    void setGlowValueForFrame(double value) { _tickers.setGlowValueForFrame(value); }
 
 signals:
     // The view's state changed (selection, zoom, drag): tests and panes follow it.
@@ -172,35 +165,30 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class floor::FloorViewport;
-    friend class floor::FloorPaneHandle;
-
     // Life cycle.
+    floor::FloorTickerHooks _tickerHooks();
     void _build();
-    void _syncTicker();
-    void _syncGlow();
-    void _syncTickersOn();
     void _syncDoors(bool first);
     void _loadPaneWidth();
-    void _setPaneWidth(double width);
-    void _paneDragEnded();
-    void _layoutViewport(QSizeF size);
+
+    // The pane handle's drag.
+    void resizePane(double width) override;
+    void paneResizeEnded() override;
 
     // Input, as the viewport hands it on.
+    void pointerDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) override;
+    void pointerMove(int pointer, QPointF pos) override;
+    void pointerUp(int pointer, QPointF pos) override;
+    void pointerCancel(int pointer) override;
+    void wheelScrolled(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) override;
+    bool keyPressed(int key, bool autoRepeat, bool keypad) override;
+    void gestureStep() override { _tickers.gestureStep(); }
+    void gestureRest() override { _tickers.gestureRest(); }
+    void zoomAt(QPointF view, double factor) override;
+    void viewportResized(QSizeF size) override;
     floor::FloorPointerScene _pointerScene() const;
     void _apply(const floor::FloorPointerActions& actions);
-    void _onDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods);
-    void _onMove(int pointer, QPointF pos);
-    void _onUp(int pointer, QPointF pos);
-    void _onCancel(int pointer);
-    void _onScroll(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods);
-    bool _onKey(int key, bool autoRepeat, bool keypad);
     void _tap(const floor::FloorDrag& drag);
-    void _refuse(const QString& name);
-    void _zoomAt(QPointF view, double factor);
-    // A step of a pan, zoom or pinch, and its end.
-    void _gestureStep();
-    void _gestureRest();
 
     FloorViewInputs _data;
     FloorPlanViewEnv _env;
@@ -209,17 +197,10 @@ private:
     floor::FloorPointerMachine _pointer;
     std::unique_ptr<floor::FloorPlanScene> _scene;
     std::unique_ptr<floor::FloorPlanDesigner> _designer;
-    std::optional<QString> _refusedName;
     double _paneWidth = floor::kPaneWidth;
     bool _paneWasShown = false;
-    bool _tickersOn = true;
-    std::shared_ptr<platform::TimerSource> _timers;
-    platform::TimerSource::Cancel _clockTimer;
-    platform::TimerSource::Cancel _refuseTimer;
-    platform::TimerSource::Cancel _gestureTimer;
-    QVariantAnimation* _glow = nullptr;
+    floor::FloorPlanTickers _tickers;
     floor::FloorDoorSwings _doors;
-    bool _mayAnimate = true;
 
     floor::FloorPlanBar* _bar = nullptr;
     floor::FloorSidePane* _pane = nullptr;
