@@ -37,6 +37,12 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
       _env(std::move(env)),
       _scene(std::make_unique<FloorPlanScene>(*this)),
       _designer(std::make_unique<FloorPlanDesigner>(*this, _env.fromPhoto)),
+      _paneWidth(
+          _env.savePaneWidth, [this] { _build(); },
+          [this] {
+              _camera.refitPending = true;
+              refresh();
+          }),
       _tickers(*this, _env.timers, _tickerHooks()),
       _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
@@ -49,7 +55,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _pane = new FloorSidePane(*this, [this] { _build(); });
-    _handle = new FloorPaneHandle(*this, this);
+    _handle = new FloorPaneHandle(_paneWidth, this);
     _viewport = new FloorViewport(*this, *this);
     row->addWidget(_pane);
     row->addWidget(_handle);
@@ -58,7 +64,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
 
     _scene->refresh();
     _syncDoors(true);
-    _loadPaneWidth();
+    _paneWidth.load(_env.loadPaneWidth);
     _build();
 }
 
@@ -117,7 +123,7 @@ QRegion FloorPlanView::litRegion() const { return _scene->litRegion(); }
 QPointF FloorPlanView::toWorld(QPointF view) const { return floor::toWorld({_camera.zoom, _camera.pan}, view); }
 
 PaneKit FloorPlanView::paneKit() const {
-    return PaneKit{FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this))), _paneWidth};
+    return PaneKit{FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this))), paneWidth()};
 }
 
 QString FloorPlanView::noun() const {
@@ -179,38 +185,6 @@ void FloorPlanView::_syncDoors(bool first) { _doors.sync(_data.plan, _data.roomS
 
 double FloorPlanView::doorOpenness(const QString& name) const { return _doors.openness(name); }
 
-void FloorPlanView::_loadPaneWidth() {
-    if (!_env.loadPaneWidth) return;
-    auto load = _env.loadPaneWidth;
-    const platform::LifeWatch life = _life.watch();
-    QPointer<FloorPlanView> self(this);
-    // A plain coroutine with its inputs as arguments: a capturing coroutine lambda loses them at its first wait.
-    [](std::function<QCoro::Task<double>()> load, platform::LifeWatch life,
-       QPointer<FloorPlanView> self) -> QCoro::Task<void> {
-        double width = kPaneWidth;
-        try {
-            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
-            QCoro::Task<double> reading = load();
-            width = co_await std::move(reading);
-        } catch (...) {
-            // An unreadable width opens the pane at its default.
-        }
-        if (!life.alive() || !self) co_return;
-        self->resizePane(std::isfinite(width) ? width : kPaneWidth);
-    }(std::move(load), life, self);
-}
-
-void FloorPlanView::resizePane(double width) {
-    _paneWidth = std::clamp(width, kPaneMinWidth, kPaneMaxWidth);
-    _build();
-}
-
-void FloorPlanView::paneResizeEnded() {
-    _camera.refitPending = true;
-    if (_env.savePaneWidth) _env.savePaneWidth(_paneWidth);
-    refresh();
-}
-
 void FloorPlanView::_build() {
     _bar->lendEmergency(_data.emergencyButton);
     _tickers.syncGlow();
@@ -221,7 +195,7 @@ void FloorPlanView::_build() {
     }
     _bar->rebuild();
     _pane->rebuild(shown);
-    _pane->setFixedWidth(int(std::lround(_paneWidth)));
+    _pane->setFixedWidth(int(std::lround(paneWidth())));
     _pane->setVisible(shown);
     _handle->setVisible(shown);
     _viewport->setCursor(design() ? Qt::OpenHandCursor : Qt::ArrowCursor);

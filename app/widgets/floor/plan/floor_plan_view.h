@@ -20,7 +20,7 @@
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_door_swings.h"
 #include "widgets/floor/plan/floor_element_painter.h"
-#include "widgets/floor/plan/floor_pane_resizer.h"
+#include "widgets/floor/plan/floor_pane_width.h"
 #include "widgets/floor/plan/floor_plan_tickers.h"
 #include "widgets/floor/plan/floor_pointer_machine.h"
 #include "widgets/floor/plan/floor_token_painter.h"
@@ -29,7 +29,6 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -66,7 +65,7 @@ struct FloorPlanViewEnv {
         fromPhoto;
 };
 
-class FloorPlanView final : public QWidget, public floor::FloorViewportInput, public floor::FloorPaneResizer {
+class FloorPlanView final : public QWidget, public floor::FloorViewportInput {
     Q_OBJECT
 
 public:
@@ -86,7 +85,7 @@ public:
     const floor::FloorSelection& selection() const { return _selection; }
     const floor::FloorGesture& gesture() const { return _pointer.gesture(); }
     const floor::FloorDrafts& drafts() const;
-    double paneWidth() const override { return _paneWidth; }
+    double paneWidth() const { return _paneWidth.paneWidth(); }
     // The room that just refused a drop, while it flashes.
     const std::optional<QString>& refusedName() const { return _tickers.refusedName(); }
     const floor::FloorPlanScene& scene() const { return *_scene; }
@@ -169,11 +168,6 @@ private:
     floor::FloorTickerHooks _tickerHooks();
     void _build();
     void _syncDoors(bool first);
-    void _loadPaneWidth();
-
-    // The pane handle's drag.
-    void resizePane(double width) override;
-    void paneResizeEnded() override;
 
     // Input, as the viewport hands it on.
     void pointerDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) override;
@@ -197,7 +191,7 @@ private:
     floor::FloorPointerMachine _pointer;
     std::unique_ptr<floor::FloorPlanScene> _scene;
     std::unique_ptr<floor::FloorPlanDesigner> _designer;
-    double _paneWidth = floor::kPaneWidth;
+    floor::FloorPaneWidth _paneWidth;
     bool _paneWasShown = false;
     floor::FloorPlanTickers _tickers;
     floor::FloorDoorSwings _doors;
