@@ -44,6 +44,9 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
               refresh();
           }),
       _tickers(*this, _env.timers, _tickerHooks()),
+      _input(*this, _camera, _selection, _tickers,
+             {.resized = [this](QSizeF size) { _layoutViewport(size); },
+              .loadStatusLists = [this] { _pane->loadStatusLists(); }}),
       _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
     auto* column = new QVBoxLayout(this);
@@ -56,7 +59,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     row->setSpacing(0);
     _pane = new FloorSidePane(*this, [this] { _build(); });
     _handle = new FloorPaneHandle(_paneWidth, this);
-    _viewport = new FloorViewport(*this, *this);
+    _viewport = new FloorViewport(*this, _input);
     row->addWidget(_pane);
     row->addWidget(_handle);
     row->addWidget(_viewport, 1);
@@ -157,7 +160,7 @@ void FloorPlanView::setData(FloorViewInputs data) {
     }
     if (_selection.selectedDoorOf && !plan.byName(*_selection.selectedDoorOf)) _selection.selectedDoorOf.reset();
     // A drag's element or person that has gone ends the drag, unsaved.
-    _pointer.forgetGone(plan);
+    _input.forgetGone(plan);
     _tickers.syncClock();
     _tickers.syncGlow();
     _syncDoors(false);
@@ -200,11 +203,11 @@ void FloorPlanView::_build() {
     _handle->setVisible(shown);
     _viewport->setCursor(design() ? Qt::OpenHandCursor : Qt::ArrowCursor);
     if (layout()) layout()->activate();
-    if (_camera.refitPending) viewportResized(QSizeF(_viewport->size()));
+    if (_camera.refitPending) _layoutViewport(QSizeF(_viewport->size()));
     _viewport->update();
 }
 
-void FloorPlanView::viewportResized(QSizeF size) {
+void FloorPlanView::_layoutViewport(QSizeF size) {
     if (size == _camera.viewSize && !_camera.refitPending) return;
     const bool pending = _camera.refitPending;
     const bool sameSize = size == _camera.viewSize;
@@ -214,112 +217,6 @@ void FloorPlanView::viewportResized(QSizeF size) {
     if (!pending && _camera.fitted && (sameSize || _camera.userMoved)) return;
     if (size.isEmpty()) return;
     fit();
-}
-
-// Input.
-
-FloorPointerScene FloorPlanView::_pointerScene() const {
-    FloorPointerScene scene;
-    scene.plan = &_data.plan;
-    scene.people = &_data.people;
-    scene.roomStates = &_data.roomStates;
-    scene.camera = FloorTransform{_camera.zoom, _camera.pan};
-    scene.viewHeight = _camera.viewSize.height();
-    scene.design = design();
-    scene.selectedName = _selection.selectedName;
-    scene.selectedDoorOf = _selection.selectedDoorOf;
-    scene.selectedDoor = _selection.selectedDoor;
-    scene.stripVisible = _scene->stripVisible();
-    scene.tokens = [this] { return _scene->tokens(); };
-    scene.stripPeople = [this] { return _scene->stripPeople(); };
-    return scene;
-}
-
-void FloorPlanView::_apply(const FloorPointerActions& actions) {
-    using Kind = FloorPointerAction::Kind;
-    for (const FloorPointerAction& a : actions) {
-        switch (a.kind) {
-            case Kind::changed: refresh(); break;
-            case Kind::repaint:
-                // Only the lifted token and what it crosses are drawn again.
-                _viewport->update();
-                emit stateChanged();
-                break;
-            case Kind::camera:
-                _camera.userMoved = true;
-                _camera.zoom = a.camera.zoom;
-                _camera.pan = a.camera.pan;
-                break;
-            case Kind::gestureStep: _tickers.gestureStep(); break;
-            case Kind::gestureRest: _tickers.gestureRest(); break;
-            case Kind::tap:
-                if (a.drag) _tap(*a.drag);
-                break;
-            case Kind::select:
-                _selection.selectedName = a.name;
-                _selection.selectedPerson.reset();
-                refresh();
-                break;
-            case Kind::disarmDoor:
-                _selection.selectedDoorOf.reset();
-                refresh();
-                break;
-            case Kind::commit:
-                if (!a.element) break;
-                _selection.selectedName = a.element->name();
-                if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(_data.plan.withElement(*a.element)));
-                break;
-            case Kind::movePerson:
-                if (a.person && _data.onMovePerson) launchFloorAction(_data.onMovePerson(*a.person, a.room));
-                break;
-            case Kind::refuse: _tickers.flashRefusal(a.name); break;
-        }
-    }
-}
-
-void FloorPlanView::pointerDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) {
-    _viewport->setFocus(Qt::MouseFocusReason);
-    _apply(_pointer.down(_pointerScene(), pointer, pos, mouse, primaryOnly, mods));
-}
-
-void FloorPlanView::pointerMove(int pointer, QPointF pos) { _apply(_pointer.move(_pointerScene(), pointer, pos)); }
-
-void FloorPlanView::pointerUp(int pointer, QPointF pos) { _apply(_pointer.up(_pointerScene(), pointer, pos)); }
-
-void FloorPlanView::pointerCancel(int pointer) { _apply(_pointer.cancel(pointer)); }
-
-void FloorPlanView::_tap(const FloorDrag& drag) {
-    switch (drag.kind) {
-        case FloorDragKind::door:
-            if (_selection.selectedDoorOf == drag.name && _selection.selectedDoor == drag.doorIndex)
-                _selection.selectedDoorOf.reset();
-            else
-                _selection.selectedDoorOf = drag.name;
-            _selection.selectedDoor = drag.doorIndex;
-            _selection.selectedName = drag.name;
-            _selection.selectedPerson.reset();
-            break;
-        case FloorDragKind::person:
-            if (!drag.person) break;
-            _selection.selectedPerson = drag.person->key();
-            _selection.selectedName.reset();
-            if (design() && drag.person->isStaff()) _pane->loadStatusLists();
-            break;
-        case FloorDragKind::pan: deselect(); return;
-        case FloorDragKind::move:
-        case FloorDragKind::resize: {
-            const auto e = drag.name ? _data.plan.byName(*drag.name) : std::nullopt;
-            if (e && (design() || !e->isHall())) {
-                _selection.selectedName = e->name();
-                _selection.selectedPerson.reset();
-                _selection.selectedDoorOf.reset();
-                _selection.composeWho.reset();
-                _selection.composeWhat.reset();
-            }
-            break;
-        }
-    }
-    refresh();
 }
 
 void FloorPlanView::deselect() {
@@ -351,18 +248,10 @@ void FloorPlanView::disarmDoor() {
     refresh();
 }
 
-void FloorPlanView::zoomAt(QPointF view, double factor) {
-    _camera.userMoved = true;
-    const FloorTransform t = floor::zoomAt({_camera.zoom, _camera.pan}, view, factor);
-    _camera.zoom = t.zoom;
-    _camera.pan = t.pan;
-    refresh();
-}
-
 void FloorPlanView::zoomCenter(double factor) {
     // The toolbar's and the keys' zoom is one step, drawn sharp at once.
     _tickers.gestureRest();
-    zoomAt(QPointF(_camera.viewSize.width() / 2, _camera.viewSize.height() / 2), factor);
+    _input.zoomAt(QPointF(_camera.viewSize.width() / 2, _camera.viewSize.height() / 2), factor);
 }
 
 void FloorPlanView::fit() {
@@ -374,33 +263,6 @@ void FloorPlanView::fit() {
     _bar->syncFitLabel();
     _viewport->update();
     emit stateChanged();
-}
-
-void FloorPlanView::wheelScrolled(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) {
-    // The wheel has no end: its gesture rests when the notches stop.
-    _tickers.gestureStep();
-    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
-        zoomAt(pos, scrollZoomFactor(delta.y()));
-        return;
-    }
-    // Scrolling pans without counting as the user's move: a resize still refits.
-    _camera.pan -= delta;
-    _viewport->update();
-    emit stateChanged();
-}
-
-bool FloorPlanView::keyPressed(int key, bool autoRepeat, bool) {
-    if (autoRepeat)
-        return key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_0 ||
-               key == Qt::Key_Escape;
-    switch (key) {
-        case Qt::Key_Equal:
-        case Qt::Key_Plus: zoomCenter(kZoomStep); return true;
-        case Qt::Key_Minus: zoomCenter(1 / kZoomStep); return true;
-        case Qt::Key_0: fit(); return true;
-        case Qt::Key_Escape: deselect(); return true;
-        default: return false;
-    }
 }
 
 // The toolbar's actions.

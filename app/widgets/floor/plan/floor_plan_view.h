@@ -8,9 +8,10 @@
 // mode. The only thing it keeps on the device is its side pane's width.
 //
 // The view is the root of its parts: it owns the camera and the selection and
-// hands the parts what they need. FloorPointerMachine turns presses into
-// actions and owns the gesture; FloorPlanScene says what is drawn where;
-// FloorViewport paints and takes the raw events; FloorPlanBar is the toolbar;
+// hands the parts what they need. FloorPlanInput takes the viewport's input and
+// runs it through FloorPointerMachine, which owns the gesture; FloorPlanScene says
+// what is drawn where; FloorViewport paints and takes the raw events;
+// FloorPaneWidth keeps the side pane's width; FloorPlanBar is the toolbar;
 // FloorSidePane shows the pane for the selection and owns its typed drafts.
 // FloorPlanTickers runs the glow and the timers.
 
@@ -21,11 +22,10 @@
 #include "widgets/floor/plan/floor_door_swings.h"
 #include "widgets/floor/plan/floor_element_painter.h"
 #include "widgets/floor/plan/floor_pane_width.h"
+#include "widgets/floor/plan/floor_plan_input.h"
 #include "widgets/floor/plan/floor_plan_tickers.h"
-#include "widgets/floor/plan/floor_pointer_machine.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/floor_view_state.h"
-#include "widgets/floor/plan/floor_viewport_input.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -65,7 +65,7 @@ struct FloorPlanViewEnv {
         fromPhoto;
 };
 
-class FloorPlanView final : public QWidget, public floor::FloorViewportInput {
+class FloorPlanView final : public QWidget {
     Q_OBJECT
 
 public:
@@ -83,14 +83,14 @@ public:
     // The view's state, each part read-only here and changed by its owner.
     const floor::FloorCamera& camera() const { return _camera; }
     const floor::FloorSelection& selection() const { return _selection; }
-    const floor::FloorGesture& gesture() const { return _pointer.gesture(); }
+    const floor::FloorGesture& gesture() const { return _input.gesture(); }
     const floor::FloorDrafts& drafts() const;
     double paneWidth() const { return _paneWidth.paneWidth(); }
     // The room that just refused a drop, while it flashes.
     const std::optional<QString>& refusedName() const { return _tickers.refusedName(); }
     const floor::FloorPlanScene& scene() const { return *_scene; }
     // The person lifted and carried now, if any.
-    std::optional<models::Presence> draggedPerson() const { return _pointer.draggedPerson(); }
+    std::optional<models::Presence> draggedPerson() const { return _input.draggedPerson(); }
     models::Timestamp now() const;
 
     bool design() const;
@@ -168,32 +168,19 @@ private:
     floor::FloorTickerHooks _tickerHooks();
     void _build();
     void _syncDoors(bool first);
-
-    // Input, as the viewport hands it on.
-    void pointerDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) override;
-    void pointerMove(int pointer, QPointF pos) override;
-    void pointerUp(int pointer, QPointF pos) override;
-    void pointerCancel(int pointer) override;
-    void wheelScrolled(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) override;
-    bool keyPressed(int key, bool autoRepeat, bool keypad) override;
-    void gestureStep() override { _tickers.gestureStep(); }
-    void gestureRest() override { _tickers.gestureRest(); }
-    void zoomAt(QPointF view, double factor) override;
-    void viewportResized(QSizeF size) override;
-    floor::FloorPointerScene _pointerScene() const;
-    void _apply(const floor::FloorPointerActions& actions);
-    void _tap(const floor::FloorDrag& drag);
+    // Fits the plan to a new viewport size when the fit rules ask for it.
+    void _layoutViewport(QSizeF size);
 
     FloorViewInputs _data;
     FloorPlanViewEnv _env;
     floor::FloorCamera _camera;
     floor::FloorSelection _selection;
-    floor::FloorPointerMachine _pointer;
     std::unique_ptr<floor::FloorPlanScene> _scene;
     std::unique_ptr<floor::FloorPlanDesigner> _designer;
     floor::FloorPaneWidth _paneWidth;
     bool _paneWasShown = false;
     floor::FloorPlanTickers _tickers;
+    floor::FloorPlanInput _input;
     floor::FloorDoorSwings _doors;
 
     floor::FloorPlanBar* _bar = nullptr;
