@@ -1,7 +1,6 @@
 #include "widgets/floor/plan/floor_pane_handle.h"
 
 #include "ui/theme/app_theme_scope.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +8,7 @@
 
 namespace corvane::widgets::floor {
 
-FloorPaneHandle::FloorPaneHandle(FloorPlanView& view) : QWidget(&view), _view(view) {
+FloorPaneHandle::FloorPaneHandle(FloorPaneResizer& resizer, QWidget* parent) : QWidget(parent), _resizer(resizer) {
     setObjectName(QStringLiteral("floor-pane-handle"));
     setFixedWidth(kWidth);
     setCursor(Qt::SplitHCursor);
@@ -28,18 +27,18 @@ void FloorPaneHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     _dragging = true;
     _startX = event->globalPosition().x();
-    _startWidth = _view.paneWidth();
+    _startWidth = _resizer.paneWidth();
 }
 
 void FloorPaneHandle::mouseMoveEvent(QMouseEvent* event) {
     if (!_dragging) return;
-    _view._setPaneWidth(_startWidth + event->globalPosition().x() - _startX);
+    _resizer.resizePane(_startWidth + event->globalPosition().x() - _startX);
 }
 
 void FloorPaneHandle::mouseReleaseEvent(QMouseEvent* event) {
     if (!_dragging || event->button() != Qt::LeftButton) return;
     _dragging = false;
-    _view._paneDragEnded();
+    _resizer.paneResizeEnded();
 }
 
 }  // namespace corvane::widgets::floor

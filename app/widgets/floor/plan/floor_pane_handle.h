@@ -3,11 +3,9 @@
 // The strip between the side pane and the viewport: dragging it sideways
 // widens or narrows the pane (220..560); the width is stored once, on release.
 
-#include <QWidget>
+#include "widgets/floor/plan/floor_pane_resizer.h"
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
+#include <QWidget>
 
 namespace corvane::widgets::floor {
 
@@ -17,7 +15,7 @@ class FloorPaneHandle final : public QWidget {
 public:
     static constexpr int kWidth = 12;
 
-    explicit FloorPaneHandle(FloorPlanView& view);
+    FloorPaneHandle(FloorPaneResizer& resizer, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,7 +24,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    FloorPlanView& _view;
+    FloorPaneResizer& _resizer;
     bool _dragging = false;
     double _startX = 0;
     double _startWidth = 0;

@@ -22,7 +22,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,16 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
       _env(std::move(env)),
       _scene(std::make_unique<FloorPlanScene>(*this)),
       _designer(std::make_unique<FloorPlanDesigner>(*this, _env.fromPhoto)),
-      _timers(platform::timerSourceOr(_env.timers)),
+      _paneWidth(
+          _env.savePaneWidth, [this] { _build(); },
+          [this] {
+              _camera.refitPending = true;
+              refresh();
+          }),
+      _tickers(*this, _env.timers, _tickerHooks()),
+      _input(*this, _camera, _selection, _tickers,
+             {.resized = [this](QSizeF size) { _layoutViewport(size); },
+              .loadStatusLists = [this] { _pane->loadStatusLists(); }}),
       _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
     auto* column = new QVBoxLayout(this);
@@ -50,33 +58,39 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _pane = new FloorSidePane(*this, [this] { _build(); });
-    _handle = new FloorPaneHandle(*this);
-    _viewport = new FloorViewport(*this);
+    _handle = new FloorPaneHandle(_paneWidth, this);
+    _viewport = new FloorViewport(*this, _input);
     row->addWidget(_pane);
     row->addWidget(_handle);
     row->addWidget(_viewport, 1);
     column->addLayout(row, 1);
 
-    _glow = new QVariantAnimation(this);
-    _glow->setStartValue(0.0);
-    _glow->setEndValue(1.0);
-    _glow->setDuration(kGlowCycleMs);
-    _glow->setLoopCount(-1);
-    connect(_glow, &QVariantAnimation::valueChanged, this, [this] { _viewport->update(litRegion()); });
-
     _scene->refresh();
     _syncDoors(true);
-    _tickersOn = false;  // until shown
-    _syncTicker();
-    _syncGlow();
-    _loadPaneWidth();
+    _paneWidth.load(_env.loadPaneWidth);
     _build();
 }
 
-FloorPlanView::~FloorPlanView() {
-    if (_clockTimer) _clockTimer();
-    if (_refuseTimer) _refuseTimer();
-    if (_gestureTimer) _gestureTimer();
+FloorPlanView::~FloorPlanView() = default;
+
+FloorTickerHooks FloorPlanView::_tickerHooks() {
+    FloorTickerHooks hooks;
+    hooks.shown = [this] { return isVisible(); };
+    hooks.clocksShown = [this] { return clocksShown(_data); };
+    hooks.somethingLit = [this] { return somethingLit(); };
+    hooks.tick = [this] {
+        _pane->tick();
+        _bar->rebuild();
+        _viewport->update();
+    };
+    hooks.glowChanged = [this] { _viewport->update(litRegion()); };
+    hooks.refusalEnded = [this] { refresh(); };
+    hooks.gesturing = [this](bool on) { _viewport->setGesturing(on); };
+    hooks.tickersSwitched = [this] {
+        _syncDoors(false);
+        _viewport->update();
+    };
+    return hooks;
 }
 
 const FloorDrafts& FloorPlanView::drafts() const { return _pane->drafts(); }
@@ -100,20 +114,6 @@ bool FloorPlanView::somethingLit() const {
            _scene->anyOverdue();
 }
 
-bool FloorPlanView::clockRunning() const { return bool(_clockTimer); }
-
-bool FloorPlanView::glowRunning() const { return _glow->state() == QAbstractAnimation::Running; }
-
-double FloorPlanView::glowValue() const { return glowRunning() ? _glow->currentValue().toDouble() : 1.0; }
-
-void FloorPlanView::setGlowValueForFrame(double value) {
-    if (!glowRunning()) {
-        _glow->start();
-        _glow->pause();
-    }
-    _glow->setCurrentTime(int(std::clamp(value, 0.0, 1.0) * (kGlowCycleMs - 1)));
-}
-
 std::optional<FloorElementLook> FloorPlanView::lookOf(const QString& name) const {
     const FloorColors colors = FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this)));
     for (const FloorElement& e : _scene->shownElements())
@@ -126,7 +126,7 @@ QRegion FloorPlanView::litRegion() const { return _scene->litRegion(); }
 QPointF FloorPlanView::toWorld(QPointF view) const { return floor::toWorld({_camera.zoom, _camera.pan}, view); }
 
 PaneKit FloorPlanView::paneKit() const {
-    return PaneKit{FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this))), _paneWidth};
+    return PaneKit{FloorColors::of(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(this))), paneWidth()};
 }
 
 QString FloorPlanView::noun() const {
@@ -160,27 +160,21 @@ void FloorPlanView::setData(FloorViewInputs data) {
     }
     if (_selection.selectedDoorOf && !plan.byName(*_selection.selectedDoorOf)) _selection.selectedDoorOf.reset();
     // A drag's element or person that has gone ends the drag, unsaved.
-    _pointer.forgetGone(plan);
-    _syncTicker();
-    _syncGlow();
+    _input.forgetGone(plan);
+    _tickers.syncClock();
+    _tickers.syncGlow();
     _syncDoors(false);
     refresh();
 }
 
-void FloorPlanView::setMayAnimate(bool may) {
-    if (_mayAnimate == may) return;
-    _mayAnimate = may;
-    _syncTickersOn();
-}
-
 void FloorPlanView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    _syncTickersOn();
+    _tickers.syncShown();
 }
 
 void FloorPlanView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    _syncTickersOn();
+    _tickers.syncShown();
 }
 
 void FloorPlanView::changeEvent(QEvent* event) {
@@ -190,83 +184,13 @@ void FloorPlanView::changeEvent(QEvent* event) {
         _viewport->dropLayers();
 }
 
-void FloorPlanView::_syncTickersOn() {
-    const bool on = _mayAnimate && isVisible();
-    if (on == _tickersOn) return;
-    _tickersOn = on;
-    _syncTicker();
-    _syncGlow();
-    _syncDoors(false);
-    _viewport->update();
-}
-
-void FloorPlanView::_syncTicker() {
-    const bool needed = _tickersOn && clocksShown(_data);
-    if (needed && !_clockTimer) {
-        const platform::LifeWatch life = _life.watch();
-        _clockTimer = _timers->start(std::chrono::milliseconds(kClockTickMs), true, [this, life] {
-            if (!life.alive()) return;
-            _syncGlow();
-            _pane->tick();
-            _bar->rebuild();
-            _viewport->update();
-        });
-    } else if (!needed && _clockTimer) {
-        _clockTimer();
-        _clockTimer = nullptr;
-    }
-}
-
-void FloorPlanView::_syncGlow() {
-    // A hidden view runs no animation: the glow then rests at full strength.
-    const bool wanted = somethingLit() && _tickersOn;
-    if (wanted && !glowRunning()) {
-        _glow->start();
-    } else if (!wanted && _glow->state() != QAbstractAnimation::Stopped) {
-        _glow->stop();
-        _viewport->update(litRegion());
-    }
-}
-
-void FloorPlanView::_syncDoors(bool first) { _doors.sync(_data.plan, _data.roomStates, first, _tickersOn); }
+void FloorPlanView::_syncDoors(bool first) { _doors.sync(_data.plan, _data.roomStates, first, _tickers.tickersOn()); }
 
 double FloorPlanView::doorOpenness(const QString& name) const { return _doors.openness(name); }
 
-void FloorPlanView::_loadPaneWidth() {
-    if (!_env.loadPaneWidth) return;
-    auto load = _env.loadPaneWidth;
-    const platform::LifeWatch life = _life.watch();
-    QPointer<FloorPlanView> self(this);
-    // A plain coroutine with its inputs as arguments: a capturing coroutine lambda loses them at its first wait.
-    [](std::function<QCoro::Task<double>()> load, platform::LifeWatch life,
-       QPointer<FloorPlanView> self) -> QCoro::Task<void> {
-        double width = kPaneWidth;
-        try {
-            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
-            QCoro::Task<double> reading = load();
-            width = co_await std::move(reading);
-        } catch (...) {
-            // An unreadable width opens the pane at its default.
-        }
-        if (!life.alive() || !self) co_return;
-        self->_setPaneWidth(std::isfinite(width) ? width : kPaneWidth);
-    }(std::move(load), life, self);
-}
-
-void FloorPlanView::_setPaneWidth(double width) {
-    _paneWidth = std::clamp(width, kPaneMinWidth, kPaneMaxWidth);
-    _build();
-}
-
-void FloorPlanView::_paneDragEnded() {
-    _camera.refitPending = true;
-    if (_env.savePaneWidth) _env.savePaneWidth(_paneWidth);
-    refresh();
-}
-
 void FloorPlanView::_build() {
     _bar->lendEmergency(_data.emergencyButton);
-    _syncGlow();
+    _tickers.syncGlow();
     const bool shown = paneShown();
     if (shown != _paneWasShown) {
         _paneWasShown = shown;
@@ -274,7 +198,7 @@ void FloorPlanView::_build() {
     }
     _bar->rebuild();
     _pane->rebuild(shown);
-    _pane->setFixedWidth(int(std::lround(_paneWidth)));
+    _pane->setFixedWidth(int(std::lround(paneWidth())));
     _pane->setVisible(shown);
     _handle->setVisible(shown);
     _viewport->setCursor(design() ? Qt::OpenHandCursor : Qt::ArrowCursor);
@@ -293,112 +217,6 @@ void FloorPlanView::_layoutViewport(QSizeF size) {
     if (!pending && _camera.fitted && (sameSize || _camera.userMoved)) return;
     if (size.isEmpty()) return;
     fit();
-}
-
-// Input.
-
-FloorPointerScene FloorPlanView::_pointerScene() const {
-    FloorPointerScene scene;
-    scene.plan = &_data.plan;
-    scene.people = &_data.people;
-    scene.roomStates = &_data.roomStates;
-    scene.camera = FloorTransform{_camera.zoom, _camera.pan};
-    scene.viewHeight = _camera.viewSize.height();
-    scene.design = design();
-    scene.selectedName = _selection.selectedName;
-    scene.selectedDoorOf = _selection.selectedDoorOf;
-    scene.selectedDoor = _selection.selectedDoor;
-    scene.stripVisible = _scene->stripVisible();
-    scene.tokens = [this] { return _scene->tokens(); };
-    scene.stripPeople = [this] { return _scene->stripPeople(); };
-    return scene;
-}
-
-void FloorPlanView::_apply(const FloorPointerActions& actions) {
-    using Kind = FloorPointerAction::Kind;
-    for (const FloorPointerAction& a : actions) {
-        switch (a.kind) {
-            case Kind::changed: refresh(); break;
-            case Kind::repaint:
-                // Only the lifted token and what it crosses are drawn again.
-                _viewport->update();
-                emit stateChanged();
-                break;
-            case Kind::camera:
-                _camera.userMoved = true;
-                _camera.zoom = a.camera.zoom;
-                _camera.pan = a.camera.pan;
-                break;
-            case Kind::gestureStep: _gestureStep(); break;
-            case Kind::gestureRest: _gestureRest(); break;
-            case Kind::tap:
-                if (a.drag) _tap(*a.drag);
-                break;
-            case Kind::select:
-                _selection.selectedName = a.name;
-                _selection.selectedPerson.reset();
-                refresh();
-                break;
-            case Kind::disarmDoor:
-                _selection.selectedDoorOf.reset();
-                refresh();
-                break;
-            case Kind::commit:
-                if (!a.element) break;
-                _selection.selectedName = a.element->name();
-                if (_data.onSavePlan) launchFloorAction(_data.onSavePlan(_data.plan.withElement(*a.element)));
-                break;
-            case Kind::movePerson:
-                if (a.person && _data.onMovePerson) launchFloorAction(_data.onMovePerson(*a.person, a.room));
-                break;
-            case Kind::refuse: _refuse(a.name); break;
-        }
-    }
-}
-
-void FloorPlanView::_onDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) {
-    _viewport->setFocus(Qt::MouseFocusReason);
-    _apply(_pointer.down(_pointerScene(), pointer, pos, mouse, primaryOnly, mods));
-}
-
-void FloorPlanView::_onMove(int pointer, QPointF pos) { _apply(_pointer.move(_pointerScene(), pointer, pos)); }
-
-void FloorPlanView::_onUp(int pointer, QPointF pos) { _apply(_pointer.up(_pointerScene(), pointer, pos)); }
-
-void FloorPlanView::_onCancel(int pointer) { _apply(_pointer.cancel(pointer)); }
-
-void FloorPlanView::_tap(const FloorDrag& drag) {
-    switch (drag.kind) {
-        case FloorDragKind::door:
-            if (_selection.selectedDoorOf == drag.name && _selection.selectedDoor == drag.doorIndex)
-                _selection.selectedDoorOf.reset();
-            else
-                _selection.selectedDoorOf = drag.name;
-            _selection.selectedDoor = drag.doorIndex;
-            _selection.selectedName = drag.name;
-            _selection.selectedPerson.reset();
-            break;
-        case FloorDragKind::person:
-            if (!drag.person) break;
-            _selection.selectedPerson = drag.person->key();
-            _selection.selectedName.reset();
-            if (design() && drag.person->isStaff()) _pane->loadStatusLists();
-            break;
-        case FloorDragKind::pan: deselect(); return;
-        case FloorDragKind::move:
-        case FloorDragKind::resize: {
-            const auto e = drag.name ? _data.plan.byName(*drag.name) : std::nullopt;
-            if (e && (design() || !e->isHall())) {
-                _selection.selectedName = e->name();
-                _selection.selectedPerson.reset();
-                _selection.selectedDoorOf.reset();
-                _selection.composeWho.reset();
-                _selection.composeWhat.reset();
-            }
-            break;
-        }
-    }
-    refresh();
 }
 
 void FloorPlanView::deselect() {
@@ -430,51 +248,14 @@ void FloorPlanView::disarmDoor() {
     refresh();
 }
 
-void FloorPlanView::_refuse(const QString& name) {
-    if (_refuseTimer) _refuseTimer();
-    _refusedName = name;
-    const platform::LifeWatch life = _life.watch();
-    _refuseTimer = _timers->start(std::chrono::milliseconds(kRefuseFlashMs), false, [this, life] {
-        if (!life.alive()) return;
-        _refuseTimer = nullptr;
-        _refusedName.reset();
-        refresh();
-    });
-}
-
-void FloorPlanView::_zoomAt(QPointF view, double factor) {
-    _camera.userMoved = true;
-    const FloorTransform t = zoomAt({_camera.zoom, _camera.pan}, view, factor);
-    _camera.zoom = t.zoom;
-    _camera.pan = t.pan;
-    refresh();
-}
-
-void FloorPlanView::_gestureStep() {
-    _viewport->setGesturing(true);
-    if (_gestureTimer) _gestureTimer();
-    const platform::LifeWatch life = _life.watch();
-    _gestureTimer = _timers->start(std::chrono::milliseconds(kGestureRestMs), false, [this, life] {
-        if (!life.alive()) return;
-        _gestureTimer = nullptr;
-        _viewport->setGesturing(false);
-    });
-}
-
-void FloorPlanView::_gestureRest() {
-    if (_gestureTimer) _gestureTimer();
-    _gestureTimer = nullptr;
-    _viewport->setGesturing(false);
-}
-
 void FloorPlanView::zoomCenter(double factor) {
     // The toolbar's and the keys' zoom is one step, drawn sharp at once.
-    _gestureRest();
-    _zoomAt(QPointF(_camera.viewSize.width() / 2, _camera.viewSize.height() / 2), factor);
+    _tickers.gestureRest();
+    _input.zoomAt(QPointF(_camera.viewSize.width() / 2, _camera.viewSize.height() / 2), factor);
 }
 
 void FloorPlanView::fit() {
-    _gestureRest();
+    _tickers.gestureRest();
     const FloorFit f = fitPlan(_data.plan.elements(), _camera.viewSize, _scene->stripVisible());
     if (f.fitted) _camera.fitted = true;
     _camera.zoom = f.transform.zoom;
@@ -482,33 +263,6 @@ void FloorPlanView::fit() {
     _bar->syncFitLabel();
     _viewport->update();
     emit stateChanged();
-}
-
-void FloorPlanView::_onScroll(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) {
-    // The wheel has no end: its gesture rests when the notches stop.
-    _gestureStep();
-    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
-        _zoomAt(pos, scrollZoomFactor(delta.y()));
-        return;
-    }
-    // Scrolling pans without counting as the user's move: a resize still refits.
-    _camera.pan -= delta;
-    _viewport->update();
-    emit stateChanged();
-}
-
-bool FloorPlanView::_onKey(int key, bool autoRepeat, bool) {
-    if (autoRepeat)
-        return key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_0 ||
-               key == Qt::Key_Escape;
-    switch (key) {
-        case Qt::Key_Equal:
-        case Qt::Key_Plus: zoomCenter(kZoomStep); return true;
-        case Qt::Key_Minus: zoomCenter(1 / kZoomStep); return true;
-        case Qt::Key_0: fit(); return true;
-        case Qt::Key_Escape: deselect(); return true;
-        default: return false;
-    }
 }
 
 // The toolbar's actions.
@@ -539,13 +293,13 @@ void FloorPlanView::closeLocating() {
 void FloorPlanView::locate(const QString& key) {
     _selection.locatedKey = key;
     _selection.locating = false;
-    _syncGlow();
+    _tickers.syncGlow();
     refresh();
 }
 
 void FloorPlanView::clearLocated() {
     _selection.locatedKey.reset();
-    _syncGlow();
+    _tickers.syncGlow();
     refresh();
 }
 
@@ -569,7 +323,7 @@ QCoro::Task<void> FloorPlanView::confirmNewDay() {
     _selection.selectedPerson.reset();
     _selection.locatedKey.reset();
     _selection.locating = false;
-    _syncGlow();
+    _tickers.syncGlow();
     refresh();
     auto newDay = _data.onNewDay;
     if (newDay) co_await newDay();

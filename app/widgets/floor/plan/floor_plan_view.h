@@ -8,10 +8,12 @@
 // mode. The only thing it keeps on the device is its side pane's width.
 //
 // The view is the root of its parts: it owns the camera and the selection and
-// hands the parts what they need. FloorPointerMachine turns presses into
-// actions and owns the gesture; FloorPlanScene says what is drawn where;
-// FloorViewport paints and takes the raw events; FloorPlanBar is the toolbar;
+// hands the parts what they need. FloorPlanInput takes the viewport's input and
+// runs it through FloorPointerMachine, which owns the gesture; FloorPlanScene says
+// what is drawn where; FloorViewport paints and takes the raw events;
+// FloorPaneWidth keeps the side pane's width; FloorPlanBar is the toolbar;
 // FloorSidePane shows the pane for the selection and owns its typed drafts.
+// FloorPlanTickers runs the glow and the timers.
 
 #include "models/core/timestamp.h"
 #include "platform/life_token.h"
@@ -19,20 +21,19 @@
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_door_swings.h"
 #include "widgets/floor/plan/floor_element_painter.h"
-#include "widgets/floor/plan/floor_pointer_machine.h"
+#include "widgets/floor/plan/floor_pane_width.h"
+#include "widgets/floor/plan/floor_plan_input.h"
+#include "widgets/floor/plan/floor_plan_tickers.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/floor_view_state.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-class QVariantAnimation;
 
 namespace corvane::widgets {
 
@@ -64,15 +65,6 @@ struct FloorPlanViewEnv {
         fromPhoto;
 };
 
-// How long a refused drop flashes.
-inline constexpr int kRefuseFlashMs = 600;
-// One cycle of every glow and pulse.
-inline constexpr int kGlowCycleMs = 1400;
-// The clocks' redraw.
-inline constexpr int kClockTickMs = 1000;
-// A pan, zoom or pinch with no step for this long has come to rest and is drawn sharp.
-inline constexpr int kGestureRestMs = 200;
-
 class FloorPlanView final : public QWidget {
     Q_OBJECT
 
@@ -86,27 +78,27 @@ public:
     void setData(FloorViewInputs data);
 
     // Whether the surrounding screen lets the view animate; a hidden view never does.
-    void setMayAnimate(bool may);
+    void setMayAnimate(bool may) { _tickers.setMayAnimate(may); }
 
     // The view's state, each part read-only here and changed by its owner.
     const floor::FloorCamera& camera() const { return _camera; }
     const floor::FloorSelection& selection() const { return _selection; }
-    const floor::FloorGesture& gesture() const { return _pointer.gesture(); }
+    const floor::FloorGesture& gesture() const { return _input.gesture(); }
     const floor::FloorDrafts& drafts() const;
-    double paneWidth() const { return _paneWidth; }
+    double paneWidth() const { return _paneWidth.paneWidth(); }
     // The room that just refused a drop, while it flashes.
-    const std::optional<QString>& refusedName() const { return _refusedName; }
+    const std::optional<QString>& refusedName() const { return _tickers.refusedName(); }
     const floor::FloorPlanScene& scene() const { return *_scene; }
     // The person lifted and carried now, if any.
-    std::optional<models::Presence> draggedPerson() const { return _pointer.draggedPerson(); }
+    std::optional<models::Presence> draggedPerson() const { return _input.draggedPerson(); }
     models::Timestamp now() const;
 
     bool design() const;
     bool paneShown() const;
     bool somethingLit() const;
-    bool clockRunning() const;
-    bool glowRunning() const;
-    double glowValue() const;
+    bool clockRunning() const { return _tickers.clockRunning(); }
+    bool glowRunning() const { return _tickers.glowRunning(); }
+    double glowValue() const { return _tickers.glowValue(); }
     // How the named element is drawn now (its live form while dragged); none when not on the plan.
     std::optional<floor::FloorElementLook> lookOf(const QString& name) const;
     // Where lit things are drawn now, in viewport pixels: all the pulse repaints.
@@ -160,7 +152,7 @@ public:
     void refresh();
 
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
-    void setGlowValueForFrame(double value);
+    void setGlowValueForFrame(double value) { _tickers.setGlowValueForFrame(value); }
 
 signals:
     // The view's state changed (selection, zoom, drag): tests and panes follow it.
@@ -172,54 +164,24 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class floor::FloorViewport;
-    friend class floor::FloorPaneHandle;
-
     // Life cycle.
+    floor::FloorTickerHooks _tickerHooks();
     void _build();
-    void _syncTicker();
-    void _syncGlow();
-    void _syncTickersOn();
     void _syncDoors(bool first);
-    void _loadPaneWidth();
-    void _setPaneWidth(double width);
-    void _paneDragEnded();
+    // Fits the plan to a new viewport size when the fit rules ask for it.
     void _layoutViewport(QSizeF size);
-
-    // Input, as the viewport hands it on.
-    floor::FloorPointerScene _pointerScene() const;
-    void _apply(const floor::FloorPointerActions& actions);
-    void _onDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods);
-    void _onMove(int pointer, QPointF pos);
-    void _onUp(int pointer, QPointF pos);
-    void _onCancel(int pointer);
-    void _onScroll(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods);
-    bool _onKey(int key, bool autoRepeat, bool keypad);
-    void _tap(const floor::FloorDrag& drag);
-    void _refuse(const QString& name);
-    void _zoomAt(QPointF view, double factor);
-    // A step of a pan, zoom or pinch, and its end.
-    void _gestureStep();
-    void _gestureRest();
 
     FloorViewInputs _data;
     FloorPlanViewEnv _env;
     floor::FloorCamera _camera;
     floor::FloorSelection _selection;
-    floor::FloorPointerMachine _pointer;
     std::unique_ptr<floor::FloorPlanScene> _scene;
     std::unique_ptr<floor::FloorPlanDesigner> _designer;
-    std::optional<QString> _refusedName;
-    double _paneWidth = floor::kPaneWidth;
+    floor::FloorPaneWidth _paneWidth;
     bool _paneWasShown = false;
-    bool _tickersOn = true;
-    std::shared_ptr<platform::TimerSource> _timers;
-    platform::TimerSource::Cancel _clockTimer;
-    platform::TimerSource::Cancel _refuseTimer;
-    platform::TimerSource::Cancel _gestureTimer;
-    QVariantAnimation* _glow = nullptr;
+    floor::FloorPlanTickers _tickers;
+    floor::FloorPlanInput _input;
     floor::FloorDoorSwings _doors;
-    bool _mayAnimate = true;
 
     floor::FloorPlanBar* _bar = nullptr;
     floor::FloorSidePane* _pane = nullptr;

@@ -45,7 +45,8 @@ QString emptyPlanText(bool design) {
     return QStringLiteral("No floor plan yet. Switch to Floor design to draw one.");
 }
 
-FloorViewport::FloorViewport(FloorPlanView& view) : QWidget(&view), _view(view) {
+FloorViewport::FloorViewport(FloorPlanView& view, FloorViewportInput& input)
+    : QWidget(&view), _view(view), _input(input) {
     setObjectName(QStringLiteral("floor-plan-viewport"));
     setAccessibleName(QStringLiteral("floor plan"));
     setFocusPolicy(Qt::StrongFocus);
@@ -68,7 +69,7 @@ const FloorColors& FloorViewport::_colors() {
 
 void FloorViewport::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _view._layoutViewport(QSizeF(size()));
+    _input.viewportResized(QSizeF(size()));
 }
 
 void FloorViewport::setCachedPainting(bool on) {
@@ -435,10 +436,10 @@ bool FloorViewport::event(QEvent* event) {
                 const int id = point.id() + 1;
                 switch (point.state()) {
                     case QEventPoint::Pressed:
-                        _view._onDown(id, point.position(), false, true, touch->modifiers());
+                        _input.pointerDown(id, point.position(), false, true, touch->modifiers());
                         break;
-                    case QEventPoint::Updated: _view._onMove(id, point.position()); break;
-                    case QEventPoint::Released: _view._onUp(id, point.position()); break;
+                    case QEventPoint::Updated: _input.pointerMove(id, point.position()); break;
+                    case QEventPoint::Released: _input.pointerUp(id, point.position()); break;
                     default: break;
                 }
             }
@@ -452,19 +453,19 @@ bool FloorViewport::event(QEvent* event) {
             for (const auto& pointer : _view.gesture().pointers)
                 if (pointer.first != kMousePointer) ids.append(pointer.first);
             for (const QEventPoint& point : touch->points()) ids.append(point.id() + 1);
-            for (int id : ids) _view._onCancel(id);
+            for (int id : ids) _input.pointerCancel(id);
             event->accept();
             return true;
         }
         case QEvent::NativeGesture: {
             // A touchpad pinch zooms about the fingers, as a wheel with Ctrl does.
             auto* gesture = static_cast<QNativeGestureEvent*>(event);
-            if (gesture->gestureType() == Qt::EndNativeGesture) _view._gestureRest();
+            if (gesture->gestureType() == Qt::EndNativeGesture) _input.gestureRest();
             if (gesture->gestureType() != Qt::ZoomNativeGesture) return QWidget::event(event);
             const double factor = 1.0 + gesture->value();
             if (std::isfinite(factor) && factor > 0) {
-                _view._gestureStep();
-                _view._zoomAt(gesture->position(), factor);
+                _input.gestureStep();
+                _input.zoomAt(gesture->position(), factor);
             }
             event->accept();
             return true;
@@ -476,28 +477,28 @@ bool FloorViewport::event(QEvent* event) {
 void FloorViewport::mousePressEvent(QMouseEvent* event) {
     // Touches come as touch events; their synthesised mouse twins would be a second pointer.
     if (event->source() != Qt::MouseEventNotSynthesized) return;
-    _view._onDown(kMousePointer, event->position(), true, event->buttons() == Qt::LeftButton, event->modifiers());
+    _input.pointerDown(kMousePointer, event->position(), true, event->buttons() == Qt::LeftButton, event->modifiers());
 }
 
 void FloorViewport::mouseMoveEvent(QMouseEvent* event) {
     if (event->source() != Qt::MouseEventNotSynthesized) return;
-    _view._onMove(kMousePointer, event->position());
+    _input.pointerMove(kMousePointer, event->position());
 }
 
 void FloorViewport::mouseReleaseEvent(QMouseEvent* event) {
     if (event->source() != Qt::MouseEventNotSynthesized) return;
     // The mouse is up only when its last button is released.
     if (event->buttons() != Qt::NoButton) return;
-    _view._onUp(kMousePointer, event->position());
+    _input.pointerUp(kMousePointer, event->position());
 }
 
 void FloorViewport::wheelEvent(QWheelEvent* event) {
-    _view._onScroll(event->position(), wheelPixels(event->pixelDelta(), event->angleDelta()), event->modifiers());
+    _input.wheelScrolled(event->position(), wheelPixels(event->pixelDelta(), event->angleDelta()), event->modifiers());
     event->accept();
 }
 
 void FloorViewport::keyPressEvent(QKeyEvent* event) {
-    if (_view._onKey(event->key(), event->isAutoRepeat(), event->modifiers() & Qt::KeypadModifier))
+    if (_input.keyPressed(event->key(), event->isAutoRepeat(), event->modifiers() & Qt::KeypadModifier))
         event->accept();
     else
         event->ignore();

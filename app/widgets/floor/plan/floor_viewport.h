@@ -14,6 +14,7 @@
 #include "widgets/floor/plan/floor_gesture_picture.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
 #include "widgets/floor/plan/floor_token_painter.h"
+#include "widgets/floor/plan/floor_viewport_input.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -52,7 +53,8 @@ class FloorViewport final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FloorViewport(FloorPlanView& view);
+    // Draws what `view` shows and hands its input to `input`.
+    FloorViewport(FloorPlanView& view, FloorViewportInput& input);
 
     // The pointer id mouse events use; touch points use their own ids from 1 up.
     static constexpr int kMousePointer = 0;
@@ -105,6 +107,7 @@ private:
     const FloorColors& _colors();
 
     FloorPlanView& _view;
+    FloorViewportInput& _input;
     GlowPixmaps _glows;
     FloorFrameBorder _border;
     std::optional<FloorColors> _colorCache;
