@@ -11,11 +11,11 @@ FloorPaneWidth::FloorPaneWidth(std::function<void(double width)> save, std::func
 
 void FloorPaneWidth::load(std::function<QCoro::Task<double>()> read) {
     if (!read) return;
-    // A plain coroutine with its inputs as arguments: a capturing coroutine lambda loses them at its first wait.
+    // No captures: a coroutine lambda's captures die at its first suspension.
     [](std::function<QCoro::Task<double>()> read, platform::LifeWatch life, FloorPaneWidth* self) -> QCoro::Task<void> {
         double width = kPaneWidth;
         try {
-            // Named local: a co_await temporary leaks if the statement throws (GCC 12).
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<double> reading = read();
             width = co_await std::move(reading);
         } catch (...) {
