@@ -40,14 +40,7 @@ QWidget* AlertSoundsCard::build() {
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(8);
-    head->addWidget(new DeviceGlyphView(DeviceGlyph::musicNote, 22, inner));
-    head->addWidget(widgets::themedLabel(QStringLiteral("Alert sounds"), ui::TextStyle::title, widgets::TextRole::ink,
-                                         inner, QFont::Bold),
-                    1);
-    column->addLayout(head);
-    column->addSpacing(4);
+    addDeviceSectionTitle(*column, DeviceGlyph::musicNote, QStringLiteral("Alert sounds"), inner);
     column->addWidget(widgets::themedLabel(QStringLiteral("This device only. Each device can use its own sounds."),
                                            ui::TextStyle::small, widgets::TextRole::ink, inner));
     column->addSpacing(4);

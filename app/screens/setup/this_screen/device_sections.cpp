@@ -54,17 +54,21 @@ QFont sectionPixelFont(const QFont& base, double pixels, QFont::Weight weight) {
 
 }  // namespace
 
+void addDeviceSectionTitle(QVBoxLayout& column, DeviceGlyph glyph, const QString& title, QWidget* inner) {
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(new DeviceGlyphView(glyph, 22, inner));
+    head->addWidget(widgets::themedLabel(title, ui::TextStyle::title, widgets::TextRole::ink, inner, QFont::Bold), 1);
+    column.addLayout(head);
+    column.addSpacing(4);
+}
+
 DeviceSection deviceSection(DeviceGlyph glyph, const QString& title, const QString& scope, QWidget* parent) {
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(8);
-    head->addWidget(new DeviceGlyphView(glyph, 22, inner));
-    head->addWidget(widgets::themedLabel(title, ui::TextStyle::title, widgets::TextRole::ink, inner, QFont::Bold), 1);
-    column->addLayout(head);
-    column->addSpacing(4);
+    addDeviceSectionTitle(*column, glyph, title, inner);
     column->addWidget(widgets::themedLabel(scope, ui::TextStyle::small, widgets::TextRole::faint, inner));
     column->addSpacing(12);
     auto* body = new QVBoxLayout;

@@ -27,6 +27,9 @@ struct DeviceSection {
 // A section card: icon (22), 8, the title (20, bold); 4; the scope sentence (12,
 // faint); 12; the controls.
 DeviceSection deviceSection(DeviceGlyph glyph, const QString& title, const QString& scope, QWidget* parent = nullptr);
+// The section's head alone (icon, title, then 4 of space), for a card whose text under it
+// differs.
+void addDeviceSectionTitle(QVBoxLayout& column, DeviceGlyph glyph, const QString& title, QWidget* inner);
 
 // One chip of "Recent signals text size": its label at 12 times the strip's
 // factor for the size.
