@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace corvane::widgets::floor {
+
+double glowStep(double v) { return std::round(std::clamp(v, 0.0, 1.0) * kGlowSteps) / kGlowSteps; }
 
 FloorPlanTickers::FloorPlanTickers(QObject& owner, std::shared_ptr<platform::TimerSource> timers,
                                    FloorTickerHooks hooks)
@@ -15,7 +18,13 @@ FloorPlanTickers::FloorPlanTickers(QObject& owner, std::shared_ptr<platform::Tim
     _glow->setEndValue(1.0);
     _glow->setDuration(kGlowCycleMs);
     _glow->setLoopCount(-1);
-    QObject::connect(_glow, &QVariantAnimation::valueChanged, &owner, [this] { _hooks.glowChanged(); });
+    QObject::connect(_glow, &QVariantAnimation::valueChanged, &owner, [this] {
+        // A tick within the step drawn last would draw the same picture.
+        const double step = glowValue();
+        if (_drawnGlow == step) return;
+        _drawnGlow = step;
+        _hooks.glowChanged();
+    });
 }
 
 FloorPlanTickers::~FloorPlanTickers() {
@@ -64,13 +73,14 @@ void FloorPlanTickers::syncGlow() {
         _glow->start();
     } else if (!wanted && _glow->state() != QAbstractAnimation::Stopped) {
         _glow->stop();
+        _drawnGlow.reset();
         _hooks.glowChanged();
     }
 }
 
 bool FloorPlanTickers::glowRunning() const { return _glow->state() == QAbstractAnimation::Running; }
 
-double FloorPlanTickers::glowValue() const { return glowRunning() ? _glow->currentValue().toDouble() : 1.0; }
+double FloorPlanTickers::glowValue() const { return glowRunning() ? glowStep(_glow->currentValue().toDouble()) : 1.0; }
 
 void FloorPlanTickers::setGlowValueForFrame(double value) {
     if (!glowRunning()) {

@@ -32,6 +32,12 @@ inline constexpr int kGestureRestMs = 200;
 
 namespace corvane::widgets::floor {
 
+// The glow is drawn at this many steps a cycle, about one a frame at 60 frames a second; a
+// multiple of 3, so that the ripple's three rings, a third of a cycle apart, share their looks.
+inline constexpr int kGlowSteps = 60;
+// The glow's step nearest to `v` (0..1).
+double glowStep(double v);
+
 // What the tickers ask of the view and tell it.
 struct FloorTickerHooks {
     // Whether the view is shown now.
@@ -41,7 +47,7 @@ struct FloorTickerHooks {
     std::function<bool()> somethingLit;
     // A second went by: the clocks and the panes' times are drawn again.
     std::function<void()> tick;
-    // The glow moved or stopped: the lit things are drawn again.
+    // The glow moved to another step or stopped: the lit things are drawn again.
     std::function<void()> glowChanged;
     // The refused room's flash is over.
     std::function<void()> refusalEnded;
@@ -70,7 +76,7 @@ public:
 
     bool clockRunning() const { return bool(_clockTimer); }
     bool glowRunning() const;
-    // The glow's strength now; full while it does not run.
+    // The glow's strength now, at its step; full while it does not run.
     double glowValue() const;
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
     void setGlowValueForFrame(double value);
@@ -92,6 +98,8 @@ private:
     platform::TimerSource::Cancel _refuseTimer;
     platform::TimerSource::Cancel _gestureTimer;
     std::optional<QString> _refusedName;
+    // The glow step the lit things were last asked to be drawn at.
+    std::optional<double> _drawnGlow;
     // Off until the view is first shown.
     bool _tickersOn = false;
     bool _mayAnimate = true;

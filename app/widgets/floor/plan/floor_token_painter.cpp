@@ -19,11 +19,6 @@ using models::Presence;
 
 namespace {
 
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(float(std::clamp(a, 0.0, 1.0) * c.alphaF()));
-    return c;
-}
-
 const QFont& tokenFont(int pixelSize, QFont::Weight weight) {
     static QHash<int, QFont> fonts;
     const int key = pixelSize * 1000 + int(weight);
@@ -116,22 +111,7 @@ QRectF tokenPaintBounds(QPointF top, bool lit) {
     return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, std::max(2 * reach, kTokenHeight + reach));
 }
 
-QList<RippleRing> rippleRings(double v) {
-    QList<RippleRing> rings;
-    for (int i = 0; i < 3; ++i) {
-        const double q = std::fmod(v + i / 3.0, 1.0);
-        const double fade = (1 - q) * (1 - q);
-        rings.append({(2.4 * q + 0.6) * kRippleBase, 0.18 * fade, 3 - 1.5 * q, 0.85 * fade});
-    }
-    return rings;
-}
-
 namespace {
-
-// A sprite is drawn in pieces of at most this many rows: Qt hands a fill of about 96 rows to its threads.
-constexpr int kGlowBand = 64;
-// Past this scale (plan unit to device pixels) a sprite is kept small and drawn scaled.
-constexpr double kGlowSpriteScale = 2.5;
 
 // A blurred circle of radius `r` and its colour, `scale` device pixels a plan unit, centred in its square.
 QImage glowSprite(const QColor& colour, double r, double blur, double scale) {
@@ -164,16 +144,11 @@ QImage glowSprite(const QColor& colour, double r, double blur, double scale) {
 void GlowPixmaps::paintCircle(QPainter& p, QPointF centre, double radius, const QColor& colour, double blur,
                               double spread, double opacity) {
     const double r = radius + spread;
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     // Under a plain scale the sprite is made at the device's scale and copied unscaled to a
-    // whole device pixel: a copy cut into bands puts the same pixels (a scaled draw would not),
-    // so no band is long enough for Qt to hand it to its threads.
-    // Plan units to device pixels (the device's pixel ratio included).
-    const QTransform t = p.combinedTransform();
-    const double scale = t.m11();
-    const bool copy = t.type() <= QTransform::TxScale && !p.viewTransformEnabled() && t.m11() > 0 &&
-                      t.m11() == t.m22() && scale <= kGlowSpriteScale;
-    const double made = copy ? scale : dpr;
+    // whole device pixel, in bands too short for Qt to hand to its threads; past kGlowSpriteScale
+    // it is kept at the device's pixel ratio and drawn scaled.
+    const std::optional<double> copyScale = deviceCopyScale(p);
+    const double made = copyScale ? *copyScale : (p.device() ? p.device()->devicePixelRatioF() : 1.0);
     const QString key = QStringLiteral("%1/%2/%3/%4").arg(colour.rgba()).arg(r).arg(blur).arg(made);
     auto it = _images.find(key);
     if (it == _images.end()) {
@@ -183,13 +158,8 @@ void GlowPixmaps::paintCircle(QPainter& p, QPointF centre, double radius, const 
     const QImage& sprite = *it;
     p.save();
     p.setOpacity(p.opacity() * opacity * colour.alphaF());
-    if (copy) {
-        const QPointF device = t.map(centre);
-        const int side = sprite.width();
-        const QPoint at(int(std::lround(device.x() - side / 2.0)), int(std::lround(device.y() - side / 2.0)));
-        p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-        for (int y = 0; y < side; y += kGlowBand)
-            p.drawImage(QPoint(at.x(), at.y() + y), sprite, QRect(0, y, side, std::min(kGlowBand, side - y)));
+    if (copyScale) {
+        copyCentred(p, centre, sprite);
     } else {
         const double half = r + ui::blurExtent(blur);
         p.drawImage(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), sprite);
@@ -221,17 +191,8 @@ void paintToken(QPainter& p, const FloorTokenLook& look, QPointF top, std::optio
         p.scale(kLiftScale, kLiftScale);
         p.translate(-centre);
     }
-    if (look.lit && look.rippling && glowValue) {
-        p.setRenderHint(QPainter::Antialiasing);
-        for (const RippleRing& ring : rippleRings(*glowValue)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(alpha(look.glow, ring.fillAlpha));
-            p.drawEllipse(centre, ring.radius, ring.radius);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(alpha(look.glow, ring.strokeAlpha), ring.strokeWidth));
-            p.drawEllipse(centre, ring.radius, ring.radius);
-        }
-    }
+    if (look.lit && look.rippling && glowValue && !glows.ripples().paint(p, centre, look.glow, *glowValue))
+        paintRippleShapes(p, centre, look.glow, *glowValue);
     if (look.lit && !look.lifted)
         glows.paintCircle(p, centre, kCircle / 2, look.glow, 24, 8, glowValue ? 0.55 + 0.45 * *glowValue : 1.0);
     if (look.lifted)

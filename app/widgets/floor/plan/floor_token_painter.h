@@ -9,6 +9,7 @@
 #include "models/people/presence.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_colors.h"
+#include "widgets/floor/plan/ripple_sprites.h"
 
 #include <QColor>
 #include <QHash>
@@ -30,8 +31,6 @@ inline constexpr double kTokenHeight = 76;
 inline constexpr double kCircle = 40;
 inline constexpr double kLiftScale = 1.15;
 inline constexpr double kFadedOpacity = 0.45;
-// A ripple ring reaches (2.4 + 0.6) × 20 from the circle's centre.
-inline constexpr double kRippleBase = 20;
 // A patient's tag turns to the attention colour after 8 minutes in place, the warning colour after 15.
 inline constexpr int kAttentionMinutes = 8;
 inline constexpr int kWarningMinutes = 15;
@@ -86,24 +85,18 @@ public:
     void paintCircle(QPainter& painter, QPointF centre, double radius, const QColor& colour, double blur, double spread,
                      double opacity);
     int size() const { return int(_images.size()); }
+    // The kept looks of the ripple's rings.
+    RippleSprites& ripples() { return _ripples; }
 
 private:
     static constexpr int kMaxEntries = 32;
     QHash<QString, QImage> _images;
+    RippleSprites _ripples;
 };
 
 // Paints the token with its top centre at `top`; `glowValue` is the glow
 // controller's value (0..1), or none when it stands.
 void paintToken(QPainter& painter, const FloorTokenLook& look, QPointF top, std::optional<double> glowValue,
                 GlowPixmaps& glows);
-
-// The three rings of a ripple at controller value v: (radius, fill alpha, stroke width, stroke alpha).
-struct RippleRing {
-    double radius = 0;
-    double fillAlpha = 0;
-    double strokeWidth = 0;
-    double strokeAlpha = 0;
-};
-QList<RippleRing> rippleRings(double v);
 
 }  // namespace corvane::widgets::floor
