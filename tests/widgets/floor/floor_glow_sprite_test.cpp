@@ -2,11 +2,11 @@
 // device pixel: drawn in parts (the lit boxes of a glow frame) it puts the pixels it
 // puts drawn whole, and it stays centred on its token within half a device pixel.
 
+#include "floor_device_frame.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 
 #include <gtest/gtest.h>
 
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -23,23 +23,14 @@ struct GlowSpriteCase {
 
 // A glow about (100, 80) in plan units, drawn into `part` of a 400 × 300 view (all of it when empty).
 QImage glowSpriteFrame(const GlowSpriteCase& c, GlowPixmaps& glows, const QRegion& part = QRegion()) {
-    QImage image((QSizeF(400, 300) * c.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    image.setDevicePixelRatio(c.dpr);
-    if (!part.isEmpty()) {
-        QRegion device;
-        for (const QRect& r : part)
-            device += QRectF(QPointF(r.topLeft()) * c.dpr, QSizeF(r.size()) * c.dpr).toAlignedRect();
-        image.paintEngine()->setSystemClip(device);
-    }
-    {
-        QPainter p(&image);
-        p.translate(c.pan);
-        p.scale(c.zoom, c.zoom);
-        glows.paintCircle(p, QPointF(100, 80), 20, QColor(220, 40, 40), 24, 8, 0.8);
-    }
-    image.paintEngine()->setSystemClip(QRegion());
-    return image;
+    return corvane::testing::floorDeviceFrame(
+        c.dpr,
+        [&](QPainter& p) {
+            p.translate(c.pan);
+            p.scale(c.zoom, c.zoom);
+            glows.paintCircle(p, QPointF(100, 80), 20, QColor(220, 40, 40), 24, 8, 0.8);
+        },
+        part);
 }
 
 // The centre of what the glow darkened, in device pixels.

@@ -4,14 +4,15 @@
 // stay within their bytes without being made again each frame; and a glow tick within a
 // step draws nothing.
 
+#include "floor_device_frame.h"
 #include "support/manual_timer_source.h"
 #include "widgets/floor/plan/floor_plan_tickers.h"
+#include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/ripple_sprites.h"
 
 #include <gtest/gtest.h>
 
 #include <QObject>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <chrono>
@@ -35,28 +36,23 @@ const QList<RippleSpriteCase> kRippleSpriteCases{
 constexpr QPoint kRippleDevice(257, 203);
 const QColor kRippleColour(220, 40, 40);
 
-// A 400 × 300 view with a ripple about (100, 80), from sprites or as shapes, in `part` (all when empty).
-QImage rippleFrame(const RippleSpriteCase& c, double v, RippleSprites* sprites, const QRegion& part = QRegion()) {
-    QImage image((QSizeF(400, 300) * c.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    image.setDevicePixelRatio(c.dpr);
-    if (!part.isEmpty()) {
-        QRegion device;
-        for (const QRect& r : part)
-            device += QRectF(QPointF(r.topLeft()) * c.dpr, QSizeF(r.size()) * c.dpr).toAlignedRect();
-        image.paintEngine()->setSystemClip(device);
-    }
-    {
-        QPainter p(&image);
-        p.translate(QPointF(kRippleDevice) / c.dpr - QPointF(100, 80) * c.zoom);
-        p.scale(c.zoom, c.zoom);
-        if (sprites)
-            EXPECT_TRUE(sprites->paint(p, QPointF(100, 80), kRippleColour, v));
-        else
-            paintRippleShapes(p, QPointF(100, 80), kRippleColour, v);
-    }
-    image.paintEngine()->setSystemClip(QRegion());
-    return image;
+// A 400 × 300 view with a ripple about (100, 80), from sprites or as shapes (or what `paint` draws), in `part`
+// (all when empty).
+QImage rippleFrame(const RippleSpriteCase& c, double v, RippleSprites* sprites, const QRegion& part = QRegion(),
+                   const std::function<void(QPainter&)>& paint = {}) {
+    return corvane::testing::floorDeviceFrame(
+        c.dpr,
+        [&](QPainter& p) {
+            p.translate(QPointF(kRippleDevice) / c.dpr - QPointF(100, 80) * c.zoom);
+            p.scale(c.zoom, c.zoom);
+            if (paint)
+                paint(p);
+            else if (sprites)
+                EXPECT_TRUE(sprites->paint(p, QPointF(100, 80), kRippleColour, v));
+            else
+                paintRippleShapes(p, QPointF(100, 80), kRippleColour, v);
+        },
+        part);
 }
 
 int largestDifference(const QImage& a, const QImage& b) {
@@ -65,8 +61,8 @@ int largestDifference(const QImage& a, const QImage& b) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q))});
+            most = std::max(
+                {most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return most;
 }
@@ -83,6 +79,30 @@ TEST(FloorRippleSprite, FromSpritesItIsTheRippleDrawnAsShapes) {
             ASSERT_NE(shapes, blank) << "the ripple shows";
             EXPECT_LE(largestDifference(rippleFrame(c, v, &sprites), shapes), 3);
         }
+}
+
+TEST(FloorRippleSprite, ALitTokenDrawsItsRippleFromSprites) {
+    FloorTokenLook look;
+    look.lit = true;
+    look.rippling = true;
+    look.glow = kRippleColour;
+    look.fill = Qt::darkGray;
+    look.border = Qt::black;
+    look.face = Qt::white;
+    for (const RippleSpriteCase& c : kRippleSpriteCases) {
+        SCOPED_TRACE(::testing::Message() << "dpr " << c.dpr << " zoom " << c.zoom);
+        GlowPixmaps glows;
+        auto token = [&](double v) {
+            return rippleFrame(c, v, nullptr, QRegion(),
+                               [&](QPainter& p) { paintToken(p, look, QPointF(100, 80 - kCircle / 2), v, glows); });
+        };
+        const double v = 13.0 / kGlowSteps;
+        const QImage fromSprites = token(v);
+        EXPECT_EQ(glows.ripples().size(), 3);
+        // Off the glow's steps by a hair the rings are drawn as shapes.
+        EXPECT_LE(largestDifference(fromSprites, token(v + 1e-5)), 3);
+        EXPECT_EQ(glows.ripples().size(), 3);
+    }
 }
 
 TEST(FloorRippleSprite, DrawnInPartsItPutsThePixelsItPutsDrawnWhole) {
