@@ -66,7 +66,7 @@ void copyCentred(QPainter& p, QPointF centre, const QImage& sprite) {
                     int(std::lround(device.y() - sprite.height() / 2.0)));
     p.save();
     p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    // A copy cut into bands puts the pixels it puts whole (a scaled draw would not).
+    // Unscaled, a copy cut into bands puts the pixels it puts whole (a scaled draw would not).
     for (int y = 0; y < sprite.height(); y += kGlowBand)
         p.drawImage(QPoint(at.x(), at.y() + y), sprite,
                     QRect(0, y, sprite.width(), std::min(kGlowBand, sprite.height() - y)));
@@ -80,9 +80,7 @@ RippleRing rippleRingAt(double q) {
 
 QList<RippleRing> rippleRings(double v) {
     QList<RippleRing> rings;
-    for (int i = 0; i < 3; ++i) {
-        rings.append(rippleRingAt(std::fmod(v + i / 3.0, 1.0)));
-    }
+    for (int i = 0; i < 3; ++i) rings.append(rippleRingAt(std::fmod(v + i / 3.0, 1.0)));
     return rings;
 }
 
