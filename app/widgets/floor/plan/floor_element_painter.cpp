@@ -426,10 +426,9 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     const double lineHeight = nameFont.pixelSize() * 1.1;
     const double nameWidth = std::max(0.0, w - 54);
     const KeptLabel name = keptLabel(LabelFit::nameLines, nameFont, nameWidth, look.name,
-                                      [&] { return twoLines(look.name, nameMetrics, nameWidth); });
+                                     [&] { return twoLines(look.name, nameMetrics, nameWidth); });
     for (int i = 0; i < name.lines.size(); ++i) {
-        const QPointF at(14,
-                         10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2);
+        const QPointF at(14, 10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2);
         if (labelShows(visible, nameMetrics, at, name.advances.at(i), slack)) p.drawText(at, name.lines.at(i));
     }
     // The state: a tone bar and its label.

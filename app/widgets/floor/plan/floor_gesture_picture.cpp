@@ -77,16 +77,55 @@ void gestureRingPieces(const QRect& device, const QRect& ring, QPoint origin, co
         }
 }
 
-// Paints view box `box` into a ring with `origin`, as floorLayerPaint paints it into a plain image.
-void gestureRingPaint(QImage& image, QPoint origin, const QRect& box, const QRect& whole, double dpr,
-                      const std::function<void(QPainter&)>& body) {
+// Copies the pixels of `from` in `box` to `to` moved by `by`, row by row.
+void gestureCopy(const QImage& from, const QRect& box, QImage& to, QPoint by) {
+    const int pixel = from.depth() / 8;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        std::memcpy(to.scanLine(y + by.y()) + (box.left() + by.x()) * pixel, from.constScanLine(y) + box.left() * pixel,
+                    size_t(box.width()) * pixel);
+}
+
+// Paints view area `area` into a ring with `origin`, as floorLayerPaint paints it into a plain image.
+void gestureRingPaint(QImage& image, QPoint origin, const QRegion& area, const QRect& whole, double dpr,
+                      QImage& scratch, const std::function<void(QPainter&)>& body) {
     if (origin.isNull()) {
-        floorLayerPaint(image, QRegion(box), whole, dpr, body);
+        floorLayerPaint(image, area, whole, dpr, body);
+        return;
+    }
+    QRegion device;
+    for (const QRect& r : area) device += gestureDevice(r, dpr);
+    const QRect bounds = device.boundingRect();
+    int parts = 0;
+    gestureRingPieces(bounds, image.rect(), origin, [&](const QRect&, QPoint) { ++parts; });
+    if (parts > 1) {
+        // Across the ring's edge (a first pan's strip and the rim beside it): drawn once, into a
+        // scratch image, and copied where its pieces lie, as a pass a piece lays out every room it reaches.
+        // The strip is drawn whole over an opaque fill (as every repaint of the view is): nothing
+        // of the ring need be read into the scratch image first.
+        if (scratch.width() < bounds.width() || scratch.height() < bounds.height() ||
+            scratch.format() != image.format()) {
+            scratch = QImage(bounds.size().expandedTo(scratch.size()), image.format());
+            scratch.fill(0);
+        }
+        scratch.setDevicePixelRatio(dpr);
+        QPaintEngine* engine = scratch.paintEngine();
+        engine->setSystemClip(device.translated(-bounds.topLeft()));
+        {
+            // A shift by whole device pixels, as a ring's piece is drawn.
+            QPainter p(&scratch);
+            p.translate(-QPointF(bounds.topLeft()) / dpr);
+            body(p);
+        }
+        engine->setSystemClip(QRegion());
+        gestureRingPieces(bounds, image.rect(), origin, [&](const QRect& part, QPoint by) {
+            for (const QRect& r : device.translated(by) & part)
+                gestureCopy(scratch, r.translated(-by - bounds.topLeft()), image, by + bounds.topLeft());
+        });
         return;
     }
     QPaintEngine* engine = image.paintEngine();
-    gestureRingPieces(gestureDevice(box, dpr), image.rect(), origin, [&](const QRect& part, QPoint by) {
-        engine->setSystemClip(QRegion(part));
+    gestureRingPieces(bounds, image.rect(), origin, [&](const QRect& part, QPoint by) {
+        engine->setSystemClip(device.translated(by) & part);
         {
             // A shift by whole device pixels: what it draws lands as it would in a plain image.
             QPainter p(&image);
@@ -95,6 +134,36 @@ void gestureRingPaint(QImage& image, QPoint origin, const QRect& box, const QRec
         }
         engine->setSystemClip(QRegion());
     });
+}
+
+// The boxes of `fresh` gathered into groups of boxes that touch, each group no more than twice
+// the area of its boxes: a group is drawn in one pass (each pass lays out every room it
+// reaches), and its bounding box stays close enough for the painters to leave out what misses it.
+QList<QRegion> gestureGroups(const QRegion& fresh) {
+    struct Group {
+        QRegion area;
+        QRect bounds;
+        qint64 size = 0;
+    };
+    QList<Group> groups;
+    for (const QRect& r : fresh) groups.append({QRegion(r), r, qint64(r.width()) * r.height()});
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (qsizetype i = 0; i < groups.size() && !merged; ++i)
+            for (qsizetype j = i + 1; j < groups.size() && !merged; ++j) {
+                const QRect bounds = groups[i].bounds.united(groups[j].bounds);
+                const qint64 size = groups[i].size + groups[j].size;
+                if (!groups[i].bounds.adjusted(-1, -1, 1, 1).intersects(groups[j].bounds) ||
+                    qint64(bounds.width()) * bounds.height() > 2 * size)
+                    continue;
+                groups[i] = {groups[i].area + groups[j].area, bounds, size};
+                groups.removeAt(j);
+                merged = true;
+            }
+    }
+    QList<QRegion> areas;
+    for (const Group& g : groups) areas.append(g.area);
+    return areas;
 }
 
 int gestureWrap(int value, int size) { return size > 0 ? ((value % size) + size) % size : 0; }
@@ -214,7 +283,13 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
     // The picture's own edge (the frame's rim, half outside it) is not the plan, and a scaled
     // picture's edge pixels blend with what lies beyond it: both are drawn fresh.
     const double rim = std::ceil(scale) + (shift ? 0 : 1);
-    const QRect covered = gestureInside(landed.adjusted(rim, rim, -rim, -rim)) & whole;
+    // A shift leaves an edge that stays where it was as it is (a pan across keeps the rim
+    // along the top and the bottom, but for the corners).
+    const auto rimAt = [&](double landedAt, double viewAt) { return shift && landedAt == viewAt ? 0 : rim; };
+    const QRect covered =
+        gestureInside(landed.adjusted(rimAt(landed.left(), 0), rimAt(landed.top(), 0),
+                                      -rimAt(landed.right(), whole.width()), -rimAt(landed.bottom(), whole.height()))) &
+        whole;
     QRegion fresh = QRegion(whole).subtracted(QRegion(covered));
     fresh += gestureCorners(QRectF(whole), kGestureCorner);
     fresh += gestureCorners(landed, kGestureCorner * scale) & whole;
@@ -249,9 +324,10 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
             _scale(target, covered, offset, scale);
     }
     _lastRepaint = fresh;
-    // Each box on its own: the painters work out what to draw from the box they are handed.
-    for (const QRect& r : fresh)
-        gestureRingPaint(target, origin, r, whole, dpr, [&](QPainter& p) { paint(p, QRegion(r), at, !shift); });
+    // Each group of boxes on its own: the painters work out what to draw from the box they are handed.
+    for (const QRegion& group : gestureGroups(fresh))
+        gestureRingPaint(target, origin, group, whole, dpr, _scratch,
+                         [&](QPainter& p) { paint(p, group, at, !shift); });
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();
     if (_frameIsAnchor) {
         if (!inPlace) _anchorIndex = 1 - _anchorIndex;

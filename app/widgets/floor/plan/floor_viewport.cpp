@@ -234,11 +234,14 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
     for (const QRect& r : area) p.fillRect(r, c.viewport);
-    _paintGrid(p, area, c, at, detail);
+    // The grid's dots and the rooms share one antialiased state: turning it on rasterizes the
+    // frame's clip again, over the whole view's height. A draft grid is drawn without.
+    if (!detail) _paintGrid(p, area, c, at, detail);
     p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (detail) _paintGrid(p, area, c, at, detail);
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
-    p.setRenderHint(QPainter::Antialiasing);
     for (const FloorLayerElement& item : elements) {
         if (!area.intersects(item.bounds)) continue;
         const FloorElement& e = item.look.element;
@@ -257,11 +260,14 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
 
 void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
                                  bool clipToFrame, const FloorTransform& at, bool detail) {
-    if (clipToFrame) p.setClipPath(_framePath());
     p.save();
+    // The frame's clip is rasterized once, antialiased as the tokens use it: a clip left on
+    // would be rasterized again when antialiasing turns on, only to be replaced.
+    if (clipToFrame) p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (clipToFrame) p.setClipPath(_framePath());
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
-    p.setRenderHint(QPainter::Antialiasing);
     for (const FloorLayerToken& item : tokens) {
         if (!area.intersects(item.bounds)) continue;
         if (detail)
