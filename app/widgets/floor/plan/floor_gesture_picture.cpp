@@ -85,6 +85,21 @@ void gestureCopy(const QImage& from, const QRect& box, QImage& to, QPoint by) {
                     size_t(box.width()) * pixel);
 }
 
+// Paints device region `device` (its bounding box at `bounds`) into `target`, whose pixel (0, 0) is
+// that box's top left: a shift by whole device pixels, as a ring's piece is drawn.
+void gesturePaintAt(QImage& target, const QRegion& device, const QRect& bounds, double dpr,
+                    const std::function<void(QPainter&)>& body) {
+    target.setDevicePixelRatio(dpr);
+    QPaintEngine* engine = target.paintEngine();
+    engine->setSystemClip(device.translated(-bounds.topLeft()));
+    {
+        QPainter p(&target);
+        p.translate(-QPointF(bounds.topLeft()) / dpr);
+        body(p);
+    }
+    engine->setSystemClip(QRegion());
+}
+
 // Paints view area `area` into a ring with `origin`, as floorLayerPaint paints it into a plain image.
 void gestureRingPaint(QImage& image, QPoint origin, const QRegion& area, const QRect& whole, double dpr,
                       QImage& scratch, const std::function<void(QPainter&)>& body) {
@@ -95,45 +110,30 @@ void gestureRingPaint(QImage& image, QPoint origin, const QRegion& area, const Q
     QRegion device;
     for (const QRect& r : area) device += gestureDevice(r, dpr);
     const QRect bounds = device.boundingRect();
-    int parts = 0;
-    gestureRingPieces(bounds, image.rect(), origin, [&](const QRect&, QPoint) { ++parts; });
-    if (parts > 1) {
-        // Across the ring's edge (a first pan's strip and the rim beside it): drawn once, into a
-        // scratch image, and copied where its pieces lie, as a pass a piece lays out every room it reaches.
-        // The strip is drawn whole over an opaque fill (as every repaint of the view is): nothing
-        // of the ring need be read into the scratch image first.
-        if (scratch.width() < bounds.width() || scratch.height() < bounds.height() ||
-            scratch.format() != image.format()) {
-            scratch = QImage(bounds.size().expandedTo(scratch.size()), image.format());
-            scratch.fill(0);
-        }
-        scratch.setDevicePixelRatio(dpr);
-        QPaintEngine* engine = scratch.paintEngine();
-        engine->setSystemClip(device.translated(-bounds.topLeft()));
-        {
-            // A shift by whole device pixels, as a ring's piece is drawn.
-            QPainter p(&scratch);
-            p.translate(-QPointF(bounds.topLeft()) / dpr);
-            body(p);
-        }
-        engine->setSystemClip(QRegion());
-        gestureRingPieces(bounds, image.rect(), origin, [&](const QRect& part, QPoint by) {
-            for (const QRect& r : device.translated(by) & part)
-                gestureCopy(scratch, r.translated(-by - bounds.topLeft()), image, by + bounds.topLeft());
-        });
+    QList<std::pair<QRect, QPoint>> parts;
+    gestureRingPieces(bounds, image.rect(), origin, [&](const QRect& part, QPoint by) { parts.append({part, by}); });
+    if (parts.size() == 1) {
+        // Drawn in place through an image of just its box: the frame's clip is rasterized over
+        // the box's rows, not the whole view's.
+        const QRect part = parts.first().first;
+        const int pixel = image.depth() / 8;
+        QImage box(image.bits() + qsizetype(part.top()) * image.bytesPerLine() + qsizetype(part.left()) * pixel,
+                   part.width(), part.height(), image.bytesPerLine(), image.format());
+        gesturePaintAt(box, device, bounds, dpr, body);
         return;
     }
-    QPaintEngine* engine = image.paintEngine();
-    gestureRingPieces(bounds, image.rect(), origin, [&](const QRect& part, QPoint by) {
-        engine->setSystemClip(device.translated(by) & part);
-        {
-            // A shift by whole device pixels: what it draws lands as it would in a plain image.
-            QPainter p(&image);
-            p.translate(QPointF(by) / dpr);
-            body(p);
-        }
-        engine->setSystemClip(QRegion());
-    });
+    // Across the ring's edge (a first pan's strip and the rim beside it): drawn once, into a
+    // scratch image, and copied where its pieces lie, as a pass a piece lays out every room it
+    // reaches. The strip is drawn whole over an opaque fill (as every repaint of the view is):
+    // nothing of the ring need be read into the scratch image first.
+    if (scratch.width() < bounds.width() || scratch.height() < bounds.height() || scratch.format() != image.format()) {
+        scratch = QImage(bounds.size().expandedTo(scratch.size()), image.format());
+        scratch.fill(0);
+    }
+    gesturePaintAt(scratch, device, bounds, dpr, body);
+    for (const auto& [part, by] : parts)
+        for (const QRect& r : device.translated(by) & part)
+            gestureCopy(scratch, r.translated(-by - bounds.topLeft()), image, by + bounds.topLeft());
 }
 
 // The boxes of `fresh` gathered into groups of boxes that touch, each group no more than twice
