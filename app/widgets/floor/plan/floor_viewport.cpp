@@ -127,7 +127,10 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
         const bool live = v.gesture().liveElement && v.gesture().liveElement->name() == e.name();
         std::optional<FloorElementLook> look;
         if (live) look = v.scene().elementLook(e, c);
-        const double reach = v.scene().elementReach(e, live ? look->cuts : v.scene().cuts().value(e.name()));
+        // Only a hallway reaches past the common reach (across its cuts' gaps): a room's cuts are not looked up.
+        const double reach = e.isHall()
+                                 ? v.scene().elementReach(e, live ? look->cuts : v.scene().cuts().value(e.name()))
+                                 : v.scene().elementReach(e, {});
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
         if (bounds.isEmpty() || (!within.isEmpty() && !within.intersects(bounds))) continue;
         if (!look) look = v.scene().elementLook(e, c);
