@@ -187,8 +187,7 @@ FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorEl
             // Worked out once a step, only for what reaches the boxes it uncovers.
             if (!elements) elements = _elementItems(shown, c, _gesture.lastRepaint());
             if (!tokens) tokens = _tokenItems(shown, c, _gesture.lastRepaint());
-            _paintFloor(painter, area, c, *elements, at, !draft);
-            _paintTokens(painter, area, *tokens, true, at, !draft);
+            _paintFloor(painter, area, c, *elements, at, !draft, &*tokens);
         });
     }
     const QImage& picture = _layers.update(
@@ -232,7 +231,8 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
 }
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
-                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool detail) {
+                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool detail,
+                                const QList<FloorLayerToken>* tokens) {
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
@@ -258,6 +258,9 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
         }
         p.restore();
     }
+    // The painter stands as _paintTokens sets it (antialiased, the frame's clip, the plan's scale):
+    // the clip is not rasterized again for them.
+    if (tokens) _paintTokenItems(p, area, *tokens, detail);
     p.restore();
 }
 
@@ -271,6 +274,12 @@ void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<F
     if (clipToFrame) p.setClipPath(_framePath());
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
+    _paintTokenItems(p, area, tokens, detail);
+    p.restore();
+}
+
+void FloorViewport::_paintTokenItems(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
+                                     bool detail) {
     for (const FloorLayerToken& item : tokens) {
         if (!area.intersects(item.bounds)) continue;
         if (detail)
@@ -278,7 +287,6 @@ void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<F
         else
             paintTokenDraft(p, item.look, item.top);
     }
-    p.restore();
 }
 
 void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
