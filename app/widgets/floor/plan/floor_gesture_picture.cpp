@@ -136,36 +136,6 @@ void gestureRingPaint(QImage& image, QPoint origin, const QRegion& area, const Q
             gestureCopy(scratch, r.translated(-by - bounds.topLeft()), image, by + bounds.topLeft());
 }
 
-// The boxes of `fresh` gathered into groups of boxes that touch, each group no more than twice
-// the area of its boxes: a group is drawn in one pass (each pass lays out every room it
-// reaches), and its bounding box stays close enough for the painters to leave out what misses it.
-QList<QRegion> gestureGroups(const QRegion& fresh) {
-    struct Group {
-        QRegion area;
-        QRect bounds;
-        qint64 size = 0;
-    };
-    QList<Group> groups;
-    for (const QRect& r : fresh) groups.append({QRegion(r), r, qint64(r.width()) * r.height()});
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (qsizetype i = 0; i < groups.size() && !merged; ++i)
-            for (qsizetype j = i + 1; j < groups.size() && !merged; ++j) {
-                const QRect bounds = groups[i].bounds.united(groups[j].bounds);
-                const qint64 size = groups[i].size + groups[j].size;
-                if (!groups[i].bounds.adjusted(-1, -1, 1, 1).intersects(groups[j].bounds) ||
-                    qint64(bounds.width()) * bounds.height() > 2 * size)
-                    continue;
-                groups[i] = {groups[i].area + groups[j].area, bounds, size};
-                groups.removeAt(j);
-                merged = true;
-            }
-    }
-    QList<QRegion> areas;
-    for (const Group& g : groups) areas.append(g.area);
-    return areas;
-}
-
 int gestureWrap(int value, int size) { return size > 0 ? ((value % size) + size) % size : 0; }
 
 }  // namespace
@@ -324,10 +294,10 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
             _scale(target, covered, offset, scale);
     }
     _lastRepaint = fresh;
-    // Each group of boxes on its own: the painters work out what to draw from the box they are handed.
-    for (const QRegion& group : gestureGroups(fresh))
-        gestureRingPaint(target, origin, group, whole, dpr, _scratch,
-                         [&](QPainter& p) { paint(p, group, at, !shift); });
+    // Each box on its own: the painters work out what to draw from the box they are handed.
+    for (const QRect& r : fresh)
+        gestureRingPaint(target, origin, QRegion(r), whole, dpr, _scratch,
+                         [&](QPainter& p) { paint(p, QRegion(r), at, !shift); });
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();
     if (_frameIsAnchor) {
         if (!inPlace) _anchorIndex = 1 - _anchorIndex;
