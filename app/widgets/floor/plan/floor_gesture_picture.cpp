@@ -196,6 +196,7 @@ void FloorGesturePicture::clear() {
     _owner = nullptr;
     _images[0] = QImage();
     _images[1] = QImage();
+    _scratch = QImage();
     _origins[0] = _origins[1] = QPoint();
     _key.reset();
     _asked.reset();
