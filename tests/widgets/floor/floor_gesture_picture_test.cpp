@@ -59,8 +59,9 @@ TEST(FloorGesturePicture, PansMoveTheRingAndAZoomReadsItWhereItLies) {
         };
         // Pans that wrap the ring both ways, a zoom from the wrapped ring, then pans at that zoom.
         const QList<FloorTransform> steps{
-            {1, QPointF(18, 13)}, {1, QPointF(-22, 38)}, {1, QPointF(128, -52)}, {1, QPointF(61, 100)},
-            {2, QPointF(40, 90)}, {2, QPointF(10, 60)},  {2, QPointF(-150, 5)},
+            {1, QPointF(18, 13)},  {1, QPointF(-22, 38)}, {1, QPointF(128, -52)},
+            {1, QPointF(61, 100)}, {1, QPointF(40, 100)}, {1, QPointF(40, 77)},
+            {2, QPointF(40, 90)},  {2, QPointF(10, 60)},  {2, QPointF(-150, 5)},
         };
         bool wrapped = false;
         for (const FloorTransform& at : steps) {

@@ -57,6 +57,13 @@ QList<FloorGestureCase> floorGestureCases() {
          },
          [](FloorViewFixture& f, int i) { f.move(from + QPoint(13 * i, 6 * i)); },
          [](FloorViewFixture& f) { f.release(from + QPoint(13 * 8, 6 * 8)); }, 0.12, 0, 0.002},
+        {"a mouse drag straight across",
+         [](FloorViewFixture& f) {
+             from = f.at(kBareFloor);
+             f.press(from);
+         },
+         [](FloorViewFixture& f, int i) { f.move(from + QPoint(-17 * i, 0)); },
+         [](FloorViewFixture& f) { f.release(from + QPoint(-17 * 8, 0)); }, 0.12, 0, 0.002},
         {"two fingers spreading",
          [pinchAt](FloorViewFixture& f) {
              const auto [a, b] = pinchAt(f, 100);
@@ -139,6 +146,43 @@ TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsThe
                   "")
             << "at rest";
     }
+}
+
+// A pan straight across keeps the rim along the top and the bottom as it was (it lies where
+// it did): each step draws fresh only the strip it uncovers and the corners, and those rows
+// still match a frame drawn whole.
+TEST(FloorPlanGestureFrames, APanStraightAcrossKeepsTheRimAlongTheTopAndBottom) {
+    FloorViewFixture f;
+    ASSERT_TRUE(floorGestureShown(f));
+    FloorViewport* viewport = f.view->viewport();
+    f.view->zoomCenter(0.8 / f.view->camera().zoom);
+    floorLayersFrame(viewport, true);
+    const QPoint from = f.at(kBareFloor);
+    f.press(from);
+    const int w = viewport->width();
+    const int h = viewport->height();
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        f.move(from + QPoint((i % 2 ? 1 : -1) * 9 * i, 0));
+        const QImage kept = floorLayersFrame(viewport, true);
+        ASSERT_TRUE(viewport->gesturing());
+        const QRegion fresh = viewport->gesturePicture().lastRepaint();
+        ASSERT_FALSE(fresh.isEmpty());
+        // Between the corners the top and bottom rows are not drawn again.
+        const int corner = 16;
+        EXPECT_FALSE(fresh.intersects(QRect(w / 2 - 20, 0, 40, 1))) << "top";
+        EXPECT_FALSE(fresh.intersects(QRect(w / 2 - 20, h - 1, 40, 1))) << "bottom";
+        const QImage whole = floorLayersFrame(viewport, false);
+        for (const int y : {0, 1, h - 2, h - 1}) {
+            const QRect row(corner, y, w - 2 * corner, 1);
+            EXPECT_EQ(floorLayersMismatch(kept.copy(row), whole.copy(row), 0), 0) << "row " << y;
+        }
+    }
+    f.release(from);
+    EXPECT_EQ(
+        floorLayersFirstDifference(floorLayersFrame(viewport, true), floorLayersFrame(viewport, false)).toStdString(),
+        "")
+        << "at rest";
 }
 
 // The gesture's two images and the kept picture (a pan takes that over and leaves one of

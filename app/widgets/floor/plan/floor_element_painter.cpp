@@ -136,6 +136,8 @@ namespace {
 // Room texts never reach past this width, and glyphs past their boxes no more than the margin.
 constexpr double kLabelsMaxWidth = 480;
 constexpr double kLabelsMargin = 16;
+// A line's glyphs reach no further than this past its advance and its font's height.
+constexpr double kLabelsSlack = 4;
 
 // What the painter may touch, in its own coordinates: its clip and the engine's system clip
 // (the part of a picture being drawn again). A line outside it costs Qt a stroke of its whole
@@ -151,7 +153,22 @@ QRectF floorPainterVisible(const QPainter& p) {
     return visible;
 }
 
-void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
+// The device pixel in the painter's units: antialiased edges reach this much past a shape.
+double floorPainterPixel(const QPainter& p) {
+    const double det = std::abs(p.deviceTransform().determinant());
+    return det > 0 ? 1 / std::sqrt(det) : 1;
+}
+
+// A door's opening, leaf and swing arc stay this near its hinge: the arc's radius or the
+// leaf's length, the opening's half width, the selected door's patch and the leaf's pen.
+QRectF doorReach(const FloorDoor& d) {
+    const double length = std::hypot(d.x2 - d.x1, d.y2 - d.y1);
+    const double reach = std::max(length, kArcRadius) + kDoorOpeningHalf + 5 + 4;
+    return QRectF(d.x1 - reach, d.y1 - reach, 2 * reach, 2 * reach);
+}
+
+void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall,
+                    const QRectF& visible) {
     const double w = look.element.w();
     const double h = look.element.h();
     QPainterPath band;
@@ -166,6 +183,8 @@ void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& flo
     const QList<FloorDoor> doors = models::floorDoorsFor(look.element);
     for (int i = 0; i < doors.size(); ++i) {
         const FloorDoor& d = doors.at(i);
+        // A strip of a picture drawn again crosses few of a room's doors.
+        if (!visible.intersects(doorReach(d))) continue;
         const bool selected = look.selectedDoorColour && i == look.selectedDoor;
         const QRectF opening = doorOpening(d);
         p.fillRect(opening, floorColour);
@@ -222,10 +241,19 @@ void paintHallWalls(QPainter& p, const FloorElementLook& look, const QColor& flo
     }
 }
 
+struct FontKey {
+    int pixelSize;
+    int weight;
+    double spacing;
+    friend bool operator==(const FontKey&, const FontKey&) = default;
+};
+
+size_t qHash(const FontKey& k, size_t seed = 0) { return qHashMulti(seed, k.pixelSize, k.weight, k.spacing); }
+
 const QFont& font(int pixelSize, QFont::Weight weight, double spacing = 0) {
-    // A few fixed fonts, made once: fonts are costly to build on every frame.
-    static QHash<QString, QFont> fonts;
-    const QString key = QStringLiteral("%1/%2/%3").arg(pixelSize).arg(int(weight)).arg(spacing);
+    // A few fixed fonts, made once: fonts are costly to build on every frame, and so is a key made of text.
+    static QHash<FontKey, QFont> fonts;
+    const FontKey key{pixelSize, int(weight), spacing};
     auto it = fonts.find(key);
     if (it == fonts.end()) {
         QFont f;
@@ -261,30 +289,54 @@ QStringList twoLines(const QString& text, const QFontMetricsF& fm, double width)
     return {first, fm.elidedText(rest, Qt::ElideRight, width)};
 }
 
-// A room's texts as laid out to a width: measured once, they are drawn on every frame
-// that draws the room again (a pan's strips draw the same rooms step after step).
-enum class LabelFit { nameLines, stateLine, hallLine };
+// A room's texts as laid out to a width, with each line's advance: measured once, they are
+// drawn on every frame that draws the room again (a pan's strips draw the same rooms step
+// after step), and only where a line's box reaches what the painter may touch.
+enum class LabelFit { nameLines, stateLine, hallLine, plainLine };
 
 struct LabelKey {
     LabelFit fit;
     int pixelSize;
+    int weight;
     double width;
     QString text;
     friend bool operator==(const LabelKey&, const LabelKey&) = default;
 };
 
-size_t qHash(const LabelKey& k, size_t seed = 0) { return qHashMulti(seed, int(k.fit), k.pixelSize, k.width, k.text); }
+size_t qHash(const LabelKey& k, size_t seed = 0) {
+    return qHashMulti(seed, int(k.fit), k.pixelSize, k.weight, k.width, k.text);
+}
+
+struct KeptLabel {
+    QStringList lines;
+    QList<double> advances;
+};
 
 template <typename Make>
-QStringList keptLabel(LabelFit fit, const QFont& f, double width, const QString& text, Make make) {
+KeptLabel keptLabel(LabelFit fit, const QFont& f, double width, const QString& text, Make make) {
     // Bounded: a plan's texts are a few hundred, their widths as many.
     constexpr qsizetype kMaxLabels = 4096;
-    static QHash<LabelKey, QStringList> kept;
-    const LabelKey key{fit, f.pixelSize(), width, text};
+    static QHash<LabelKey, KeptLabel> kept;
+    const LabelKey key{fit, f.pixelSize(), f.weight(), width, text};
     const auto it = kept.constFind(key);
     if (it != kept.constEnd()) return *it;
     if (kept.size() >= kMaxLabels) kept.clear();
-    return *kept.insert(key, make());
+    KeptLabel label{make(), {}};
+    const QFontMetricsF fm(f);
+    for (const QString& line : label.lines) label.advances.append(fm.horizontalAdvance(line));
+    return *kept.insert(key, std::move(label));
+}
+
+// A line of text as it stands, for one not cut to a width.
+KeptLabel keptLine(const QFont& f, const QString& text) {
+    return keptLabel(LabelFit::plainLine, f, 0, text, [&] { return QStringList{text}; });
+}
+
+// Whether a line drawn with its baseline at `at` may touch `visible` (glyphs reach a little
+// past their advance and their font's height; `slack` holds that and the antialiased edge).
+bool labelShows(const QRectF& visible, const QFontMetricsF& fm, QPointF at, double advance, double slack) {
+    const QRectF box(at.x(), at.y() - fm.ascent(), advance, fm.ascent() + fm.descent());
+    return visible.intersects(box.adjusted(-slack, -slack, slack, slack));
 }
 
 }  // namespace
@@ -298,6 +350,8 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
     const QColor floorColour = look.glow ? mixColour(look.fill, *look.glow, 0.12 * pulse + 0.1) : look.fill;
     const QRectF box(0, 0, w, h);
     p.fillRect(e.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset), floorColour);
+    const QRectF visible = floorPainterVisible(p);
+    const double pixel = floorPainterPixel(p);
     if (look.hatch) {
         p.save();
         p.setClipRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth));
@@ -309,7 +363,7 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
     if (e.isHall())
         paintHallWalls(p, look, floorColour, wall);
     else
-        paintRoomWalls(p, look, floorColour, wall);
+        paintRoomWalls(p, look, floorColour, wall, visible.adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel));
     p.setBrush(Qt::NoBrush);
     if (look.glow) {
         p.setPen(QPen(withAlpha(*look.glow, 0.32 * pulse + 0.18), glowHaloWidth(pulse)));
@@ -331,28 +385,35 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     // Laying out the texts is most of a room's cost: skipped where the painter may not touch
     // them (a corner or a strip of a picture drawn again). A room's texts stay in its top
     // 100 units; only the age is not cut to the room's width.
+    const QRectF visible = floorPainterVisible(p);
     const QRectF texts = e.isHall() ? QRectF(0, 0, w, h) : QRectF(0, 0, std::max(w, kLabelsMaxWidth), 100);
-    if (!floorPainterVisible(p).intersects(
-            texts.adjusted(-kLabelsMargin, -kLabelsMargin, kLabelsMargin, kLabelsMargin)))
-        return;
+    if (!visible.intersects(texts.adjusted(-kLabelsMargin, -kLabelsMargin, kLabelsMargin, kLabelsMargin))) return;
+    const double slack = kLabelsSlack + 2 * floorPainterPixel(p);
     p.save();
     p.setOpacity(p.opacity() * look.opacity);
     if (e.isHall()) {
         const QFont& f = font(11, QFont::Bold, 0.7);
         const QFontMetricsF fm(f);
+        const double room = std::max(0.0, (w >= h ? w : h) - 24);
+        const KeptLabel label = keptLabel(LabelFit::hallLine, f, room, look.name, [&] {
+            return QStringList{fm.elidedText(look.name.toUpper(), Qt::ElideRight, room)};
+        });
+        const QString shown = label.lines.value(0);
+        const double tw = label.advances.value(0);
         p.setFont(f);
         p.setPen(look.muted);
-        const double room = std::max(0.0, (w >= h ? w : h) - 24);
-        const QString shown = keptLabel(LabelFit::hallLine, f, room, look.name, [&] {
-                                  return QStringList{fm.elidedText(look.name.toUpper(), Qt::ElideRight, room)};
-                              }).value(0);
         if (w >= h) {
-            p.drawText(QPointF(12, 8 + fm.ascent()), shown);
+            if (labelShows(visible, fm, QPointF(12, 8 + fm.ascent()), tw, slack))
+                p.drawText(QPointF(12, 8 + fm.ascent()), shown);
         } else {
-            p.translate(w / 2, h / 2);
-            p.rotate(90);
-            const double tw = fm.horizontalAdvance(shown);
-            p.drawText(QPointF(-tw / 2, (fm.ascent() - fm.descent()) / 2), shown);
+            // Turned a quarter: the line lies across the hallway's middle, along its length.
+            const double across = (fm.ascent() + fm.descent()) / 2;
+            const QRectF box(w / 2 - across, h / 2 - tw / 2, 2 * across, tw);
+            if (visible.intersects(box.adjusted(-slack, -slack, slack, slack))) {
+                p.translate(w / 2, h / 2);
+                p.rotate(90);
+                p.drawText(QPointF(-tw / 2, (fm.ascent() - fm.descent()) / 2), shown);
+            }
         }
         p.restore();
         return;
@@ -364,48 +425,65 @@ void paintFloorElementLabels(QPainter& p, const FloorElementLook& look) {
     p.setPen(look.ink);
     const double lineHeight = nameFont.pixelSize() * 1.1;
     const double nameWidth = std::max(0.0, w - 54);
-    const QStringList lines = keptLabel(LabelFit::nameLines, nameFont, nameWidth, look.name,
-                                        [&] { return twoLines(look.name, nameMetrics, nameWidth); });
-    for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QPointF(14, 10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2),
-                   lines.at(i));
+    const KeptLabel name = keptLabel(LabelFit::nameLines, nameFont, nameWidth, look.name,
+                                     [&] { return twoLines(look.name, nameMetrics, nameWidth); });
+    for (int i = 0; i < name.lines.size(); ++i) {
+        const QPointF at(14, 10 + i * lineHeight + (lineHeight + nameMetrics.ascent() - nameMetrics.descent()) / 2);
+        if (labelShows(visible, nameMetrics, at, name.advances.at(i), slack)) p.drawText(at, name.lines.at(i));
+    }
     // The state: a tone bar and its label.
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(14, 46, 4, 14), 2, 2);
-    p.fillPath(bar, look.tone);
+    const QRectF barBox(14, 46, 4, 14);
+    if (visible.intersects(barBox.adjusted(-slack, -slack, slack, slack))) {
+        QPainterPath bar;
+        bar.addRoundedRect(barBox, 2, 2);
+        p.fillPath(bar, look.tone);
+    }
     const QFont& stateFont = font(13, QFont::DemiBold);
     const QFontMetricsF stateMetrics(stateFont);
-    p.setFont(stateFont);
-    p.setPen(look.tone);
     const double stateWidth = std::max(0.0, w - 38);
-    const QString state = keptLabel(LabelFit::stateLine, stateFont, stateWidth, look.stateLabel, [&] {
-                              return QStringList{stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, stateWidth)};
-                          }).value(0);
-    p.drawText(QPointF(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2), state);
+    const KeptLabel state = keptLabel(LabelFit::stateLine, stateFont, stateWidth, look.stateLabel, [&] {
+        return QStringList{stateMetrics.elidedText(look.stateLabel, Qt::ElideRight, stateWidth)};
+    });
+    const QPointF stateAt(24, 53 + (stateMetrics.ascent() - stateMetrics.descent()) / 2);
+    if (labelShows(visible, stateMetrics, stateAt, state.advances.value(0), slack)) {
+        p.setFont(stateFont);
+        p.setPen(look.tone);
+        p.drawText(stateAt, state.lines.value(0));
+    }
     if (!look.age.isEmpty()) {
         const QFont& ageFont = font(11, QFont::Normal);
-        p.setFont(ageFont);
-        p.setPen(look.muted);
-        p.drawText(QPointF(14, 66 + QFontMetricsF(ageFont).ascent()), look.age);
+        const QFontMetricsF ageMetrics(ageFont);
+        const QPointF ageAt(14, 66 + ageMetrics.ascent());
+        if (labelShows(visible, ageMetrics, ageAt, keptLine(ageFont, look.age).advances.at(0), slack)) {
+            p.setFont(ageFont);
+            p.setPen(look.muted);
+            p.drawText(ageAt, look.age);
+        }
     }
     if (look.waitingArea) {
         const QFont& waitFont = font(10, QFont::Bold, 0.6);
-        p.setFont(waitFont);
-        p.setPen(look.tone);
-        p.drawText(QPointF(14, 82 + QFontMetricsF(waitFont).ascent()), QStringLiteral("WAITING AREA"));
+        const QFontMetricsF waitMetrics(waitFont);
+        const QString waiting = QStringLiteral("WAITING AREA");
+        const QPointF waitAt(14, 82 + waitMetrics.ascent());
+        if (labelShows(visible, waitMetrics, waitAt, keptLine(waitFont, waiting).advances.at(0), slack)) {
+            p.setFont(waitFont);
+            p.setPen(look.tone);
+            p.drawText(waitAt, waiting);
+        }
     }
     if (look.headCount > 0) {
         const QFont& countFont = font(12, QFont::Bold);
-        const QFontMetricsF cm(countFont);
         const QString count = QString::number(look.headCount);
-        const double pillW = std::max(22.0, cm.horizontalAdvance(count) + 12);
+        const double pillW = std::max(22.0, keptLine(countFont, count).advances.at(0) + 12);
         const QRectF pill(w - 12 - pillW, 12, pillW, 22);
-        QPainterPath path;
-        path.addRoundedRect(pill, 11, 11);
-        p.fillPath(path, look.ink);
-        p.setFont(countFont);
-        p.setPen(look.face);
-        p.drawText(pill, Qt::AlignCenter, count);
+        if (visible.intersects(pill.adjusted(-slack, -slack, slack, slack))) {
+            QPainterPath path;
+            path.addRoundedRect(pill, 11, 11);
+            p.fillPath(path, look.ink);
+            p.setFont(countFont);
+            p.setPen(look.face);
+            p.drawText(pill, Qt::AlignCenter, count);
+        }
     }
     p.restore();
 }

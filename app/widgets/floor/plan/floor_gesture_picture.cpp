@@ -77,24 +77,63 @@ void gestureRingPieces(const QRect& device, const QRect& ring, QPoint origin, co
         }
 }
 
-// Paints view box `box` into a ring with `origin`, as floorLayerPaint paints it into a plain image.
-void gestureRingPaint(QImage& image, QPoint origin, const QRect& box, const QRect& whole, double dpr,
-                      const std::function<void(QPainter&)>& body) {
+// Copies the pixels of `from` in `box` to `to` moved by `by`, row by row.
+void gestureCopy(const QImage& from, const QRect& box, QImage& to, QPoint by) {
+    const int pixel = from.depth() / 8;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        std::memcpy(to.scanLine(y + by.y()) + (box.left() + by.x()) * pixel, from.constScanLine(y) + box.left() * pixel,
+                    size_t(box.width()) * pixel);
+}
+
+// Paints device region `device` (its bounding box at `bounds`) into `target`, whose pixel (0, 0) is
+// that box's top left: a shift by whole device pixels, as a ring's piece is drawn.
+void gesturePaintAt(QImage& target, const QRegion& device, const QRect& bounds, double dpr,
+                    const std::function<void(QPainter&)>& body) {
+    target.setDevicePixelRatio(dpr);
+    QPaintEngine* engine = target.paintEngine();
+    engine->setSystemClip(device.translated(-bounds.topLeft()));
+    {
+        QPainter p(&target);
+        p.translate(-QPointF(bounds.topLeft()) / dpr);
+        body(p);
+    }
+    engine->setSystemClip(QRegion());
+}
+
+// Paints view area `area` into a ring with `origin`, as floorLayerPaint paints it into a plain image.
+void gestureRingPaint(QImage& image, QPoint origin, const QRegion& area, const QRect& whole, double dpr,
+                      QImage& scratch, const std::function<void(QPainter&)>& body) {
     if (origin.isNull()) {
-        floorLayerPaint(image, QRegion(box), whole, dpr, body);
+        floorLayerPaint(image, area, whole, dpr, body);
         return;
     }
-    QPaintEngine* engine = image.paintEngine();
-    gestureRingPieces(gestureDevice(box, dpr), image.rect(), origin, [&](const QRect& part, QPoint by) {
-        engine->setSystemClip(QRegion(part));
-        {
-            // A shift by whole device pixels: what it draws lands as it would in a plain image.
-            QPainter p(&image);
-            p.translate(QPointF(by) / dpr);
-            body(p);
-        }
-        engine->setSystemClip(QRegion());
-    });
+    QRegion device;
+    for (const QRect& r : area) device += gestureDevice(r, dpr);
+    const QRect bounds = device.boundingRect();
+    QList<std::pair<QRect, QPoint>> parts;
+    gestureRingPieces(bounds, image.rect(), origin, [&](const QRect& part, QPoint by) { parts.append({part, by}); });
+    if (parts.size() == 1) {
+        // Drawn in place through an image of just its box: the frame's clip is rasterized over
+        // the box's rows, not the whole view's.
+        const QRect part = parts.first().first;
+        const int pixel = image.depth() / 8;
+        QImage box(image.bits() + qsizetype(part.top()) * image.bytesPerLine() + qsizetype(part.left()) * pixel,
+                   part.width(), part.height(), image.bytesPerLine(), image.format());
+        gesturePaintAt(box, device, bounds, dpr, body);
+        return;
+    }
+    // Across the ring's edge (a first pan's strip and the rim beside it): drawn once, into a
+    // scratch image, and copied where its pieces lie, as a pass a piece lays out every room it
+    // reaches. The strip is drawn whole over an opaque fill (as every repaint of the view is):
+    // nothing of the ring need be read into the scratch image first.
+    if (scratch.width() < bounds.width() || scratch.height() < bounds.height() || scratch.format() != image.format()) {
+        scratch = QImage(bounds.size().expandedTo(scratch.size()), image.format());
+        scratch.fill(0);
+    }
+    gesturePaintAt(scratch, device, bounds, dpr, body);
+    for (const auto& [part, by] : parts)
+        for (const QRect& r : device.translated(by) & part)
+            gestureCopy(scratch, r.translated(-by - bounds.topLeft()), image, by + bounds.topLeft());
 }
 
 int gestureWrap(int value, int size) { return size > 0 ? ((value % size) + size) % size : 0; }
@@ -157,6 +196,7 @@ void FloorGesturePicture::clear() {
     _owner = nullptr;
     _images[0] = QImage();
     _images[1] = QImage();
+    _scratch = QImage();
     _origins[0] = _origins[1] = QPoint();
     _key.reset();
     _asked.reset();
@@ -214,7 +254,13 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
     // The picture's own edge (the frame's rim, half outside it) is not the plan, and a scaled
     // picture's edge pixels blend with what lies beyond it: both are drawn fresh.
     const double rim = std::ceil(scale) + (shift ? 0 : 1);
-    const QRect covered = gestureInside(landed.adjusted(rim, rim, -rim, -rim)) & whole;
+    // A shift leaves an edge that stays where it was as it is (a pan across keeps the rim
+    // along the top and the bottom, but for the corners).
+    const auto rimAt = [&](double landedAt, double viewAt) { return shift && landedAt == viewAt ? 0 : rim; };
+    const QRect covered =
+        gestureInside(landed.adjusted(rimAt(landed.left(), 0), rimAt(landed.top(), 0),
+                                      -rimAt(landed.right(), whole.width()), -rimAt(landed.bottom(), whole.height()))) &
+        whole;
     QRegion fresh = QRegion(whole).subtracted(QRegion(covered));
     fresh += gestureCorners(QRectF(whole), kGestureCorner);
     fresh += gestureCorners(landed, kGestureCorner * scale) & whole;
@@ -251,7 +297,8 @@ FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint
     _lastRepaint = fresh;
     // Each box on its own: the painters work out what to draw from the box they are handed.
     for (const QRect& r : fresh)
-        gestureRingPaint(target, origin, r, whole, dpr, [&](QPainter& p) { paint(p, QRegion(r), at, !shift); });
+        gestureRingPaint(target, origin, QRegion(r), whole, dpr, _scratch,
+                         [&](QPainter& p) { paint(p, QRegion(r), at, !shift); });
     _frameIsAnchor = shift || double(gestureArea(fresh)) > kGestureAnchorShare * double(whole.width()) * whole.height();
     if (_frameIsAnchor) {
         if (!inPlace) _anchorIndex = 1 - _anchorIndex;

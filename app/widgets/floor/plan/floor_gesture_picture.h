@@ -79,6 +79,8 @@ private:
     QImage _source;
     FloorPlanLayers* _owner = nullptr;
     QImage _images[2];
+    // Where a pan draws a strip that lies across the ring's edge, kept for the next.
+    QImage _scratch;
     // Each image's ring origin in device pixels (a scaled frame is drawn at 0).
     QPoint _origins[2];
     int _anchorIndex = 0;

@@ -127,7 +127,10 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
         const bool live = v.gesture().liveElement && v.gesture().liveElement->name() == e.name();
         std::optional<FloorElementLook> look;
         if (live) look = v.scene().elementLook(e, c);
-        const double reach = v.scene().elementReach(e, live ? look->cuts : v.scene().cuts().value(e.name()));
+        // Only a hallway reaches past the common reach (across its cuts' gaps): a room's cuts are not looked up.
+        const double reach = e.isHall()
+                                 ? v.scene().elementReach(e, live ? look->cuts : v.scene().cuts().value(e.name()))
+                                 : v.scene().elementReach(e, {});
         const QRect bounds = _viewBox(QRectF(e.x(), e.y(), e.w(), e.h()), reach);
         if (bounds.isEmpty() || (!within.isEmpty() && !within.intersects(bounds))) continue;
         if (!look) look = v.scene().elementLook(e, c);
@@ -184,8 +187,7 @@ FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorEl
             // Worked out once a step, only for what reaches the boxes it uncovers.
             if (!elements) elements = _elementItems(shown, c, _gesture.lastRepaint());
             if (!tokens) tokens = _tokenItems(shown, c, _gesture.lastRepaint());
-            _paintFloor(painter, area, c, *elements, at, !draft);
-            _paintTokens(painter, area, *tokens, true, at, !draft);
+            _paintFloor(painter, area, c, *elements, at, !draft, &*tokens);
         });
     }
     const QImage& picture = _layers.update(
@@ -229,16 +231,20 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
 }
 
 void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorColors& c,
-                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool detail) {
+                                const QList<FloorLayerElement>& elements, const FloorTransform& at, bool detail,
+                                const QList<FloorLayerToken>* tokens) {
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
     for (const QRect& r : area) p.fillRect(r, c.viewport);
-    _paintGrid(p, area, c, at, detail);
+    // The grid's dots and the rooms share one antialiased state: turning it on rasterizes the
+    // frame's clip again, over the whole view's height. A draft grid is drawn without.
+    if (!detail) _paintGrid(p, area, c, at, detail);
     p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (detail) _paintGrid(p, area, c, at, detail);
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
-    p.setRenderHint(QPainter::Antialiasing);
     for (const FloorLayerElement& item : elements) {
         if (!area.intersects(item.bounds)) continue;
         const FloorElement& e = item.look.element;
@@ -252,16 +258,28 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
         }
         p.restore();
     }
+    // The painter stands as _paintTokens sets it (antialiased, the frame's clip, the plan's scale):
+    // the clip is not rasterized again for them.
+    if (tokens) _paintTokenItems(p, area, *tokens, detail);
     p.restore();
 }
 
 void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
                                  bool clipToFrame, const FloorTransform& at, bool detail) {
-    if (clipToFrame) p.setClipPath(_framePath());
     p.save();
+    // The frame's clip is rasterized once, antialiased as the tokens use it: a clip left on
+    // would be rasterized again when antialiasing turns on, only to be replaced.
+    if (clipToFrame) p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (clipToFrame) p.setClipPath(_framePath());
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
-    p.setRenderHint(QPainter::Antialiasing);
+    _paintTokenItems(p, area, tokens, detail);
+    p.restore();
+}
+
+void FloorViewport::_paintTokenItems(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens,
+                                     bool detail) {
     for (const FloorLayerToken& item : tokens) {
         if (!area.intersects(item.bounds)) continue;
         if (detail)
@@ -269,7 +287,6 @@ void FloorViewport::_paintTokens(QPainter& p, const QRegion& area, const QList<F
         else
             paintTokenDraft(p, item.look, item.top);
     }
-    p.restore();
 }
 
 void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,

@@ -94,10 +94,13 @@ private:
     // The kept or the gesture's picture for this frame.
     FloorRingFrame _picture(const FloorColors& c, const QList<models::FloorElement>& shown);
     // Without `detail`, a draft: the border a zoom uncovers.
+    // With `tokens`, draws them too, on the floor as _paintTokens clipped to the frame would.
     void _paintFloor(QPainter& p, const QRegion& area, const FloorColors& c, const QList<FloorLayerElement>& elements,
-                     const FloorTransform& at, bool detail = true);
+                     const FloorTransform& at, bool detail = true, const QList<FloorLayerToken>* tokens = nullptr);
     void _paintTokens(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool clipToFrame,
                       const FloorTransform& at, bool detail = true);
+    // The tokens in `area`, the painter already at the plan's scale.
+    void _paintTokenItems(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool detail);
     void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
                     bool detail = true);
     void _paintHandles(QPainter& p, const FloorColors& c);
