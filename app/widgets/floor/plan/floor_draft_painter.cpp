@@ -62,17 +62,19 @@ void draftHallWalls(FloorDraftFills& fills, const FloorElementLook& look, const 
 
 void fillFloorDraft(QPainter& p, const FloorDraftFills& fills) {
     const QTransform toDevice = p.deviceTransform();
+    const QTransform world = p.worldTransform();
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     // World units are device pixels: each band is whole rows, filled as it is.
     p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    if (toDevice.type() > QTransform::TxScale || !p.deviceTransform().isIdentity()) {
-        p.restore();
-        for (const auto& [box, colour] : fills) p.fillRect(box, colour);
-        return;
-    }
+    const bool banded = toDevice.type() <= QTransform::TxScale && p.deviceTransform().isIdentity();
+    if (!banded) p.setWorldTransform(world);
     for (const auto& [box, colour] : fills) {
+        if (!banded) {
+            p.fillRect(box, colour);
+            continue;
+        }
         const QRect device = draftDeviceRect(toDevice.mapRect(box));
         for (int y = device.top(); y <= device.bottom(); y += kDraftBand)
             p.fillRect(QRect(device.left(), y, device.width(), std::min(kDraftBand, device.bottom() + 1 - y)), colour);
