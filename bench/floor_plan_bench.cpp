@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTouchEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <ctime>
@@ -227,17 +228,40 @@ QPointingDevice* benchTouchScreen() {
     return device;
 }
 
+}  // namespace
+
+// Qt's hand-over of touch points to a window, as its platform plugins do it (exported for
+// its test library): the window turns them into the touch events the widgets get.
+Q_GUI_EXPORT bool qt_handleTouchEventv2(QWindow* window, const QPointingDevice* device,
+                                        const QList<QEventPoint>& points, Qt::KeyboardModifiers mods);
+
+namespace {
+
 // Two touch points, handed to the viewport's window without turning the event loop,
-// so a step's frame is painted once, by the benchmark.
+// so a step's frame is painted once, by the benchmark. The test library's touch
+// sequence does the same but first sleeps a millisecond (so that two commits never
+// share a timestamp), which a step would count as its own; here the steps lie at least
+// a frame apart, and Qt stamps each event with its own clock as it does a device's.
 void touch(QWidget* vp, QEventPoint::State state, QPointF a, QPointF b) {
-    auto sequence = QTest::touchEvent(vp, benchTouchScreen(), false);
-    switch (state) {
-        case QEventPoint::State::Pressed: sequence.press(0, a.toPoint(), vp).press(1, b.toPoint(), vp); break;
-        case QEventPoint::State::Released: sequence.release(0, a.toPoint(), vp).release(1, b.toPoint(), vp); break;
-        default: sequence.move(0, a.toPoint(), vp).move(1, b.toPoint(), vp); break;
+    QList<QEventPoint> points;
+    int id = 0;
+    for (const QPointF at : {a, b}) {
+        const QPointF global = vp->mapToGlobal(at.toPoint());
+        points.append(QEventPoint(id++, state, vp->window()->mapFromGlobal(global), global));
     }
-    sequence.commit(false);
+    qt_handleTouchEventv2(vp->window()->windowHandle(), benchTouchScreen(), points, Qt::NoModifier);
 }
+
+// Counts the touch events the viewport is handed, to check that the pinch reaches it whole.
+class TouchCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd) ++count;
+        return false;
+    }
+};
 
 // Two fingers about the view's middle spread from 200 px apart to 400 (1x to 2x)
 // in 20 steps, or close from 400 to 200, each step with its frame; "rest" is the
@@ -249,6 +273,8 @@ void floorPlanPinch(benchmark::State& state, bool spread) {
     const double zoom = b.view->camera().zoom;
     StepTimes steps;
     StepTimes rest;
+    TouchCount touches;
+    vp->installEventFilter(&touches);
     auto half = [&](int i) { return QPointF(spread ? 100 + 5 * i : 200 - 5 * i, 0); };
     steps = StepTimes(20);
     for (auto _ : state) {
@@ -267,7 +293,10 @@ void floorPlanPinch(benchmark::State& state, bool spread) {
             b.paintAll();
         });
     }
+    vp->removeEventFilter(&touches);
     state.counters["zoom_ratio"] = b.view->camera().zoom / zoom;
+    // 22 a gesture: the press, 20 steps and the lift.
+    state.counters["touch_events"] = double(touches.count) / double(state.iterations());
     steps.report(state, "");
     rest.report(state, "rest_");
 }

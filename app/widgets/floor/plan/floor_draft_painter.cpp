@@ -2,7 +2,10 @@
 
 #include "widgets/floor/plan/floor_colors.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace corvane::widgets::floor {
 
@@ -17,53 +20,87 @@ constexpr double kHatchCover = kHatchWidth / (kHatchStep / 1.41421356);
 // A token's name tag in the draft, without its text.
 constexpr double kDraftTagWidth = 40;
 constexpr double kDraftTagHeight = 15;
+// A band's rows: well under Qt's threshold for handing a fill to its threads.
+constexpr int kDraftBand = 64;
 
-void draftRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
-    const double w = look.element.w();
-    const double h = look.element.h();
-    p.fillRect(QRectF(0, 0, w, kWallDepth), wall);
-    p.fillRect(QRectF(0, h - kWallDepth, w, kWallDepth), wall);
-    p.fillRect(QRectF(0, kWallDepth, kWallDepth, h - 2 * kWallDepth), wall);
-    p.fillRect(QRectF(w - kWallDepth, kWallDepth, kWallDepth, h - 2 * kWallDepth), wall);
-    for (const FloorDoor& d : models::floorDoorsFor(look.element)) p.fillRect(doorOpening(d), floorColour);
+// Where Qt's unsmoothed fill puts device box `box`: each edge on the nearest pixel edge.
+QRect draftDeviceRect(const QRectF& box) {
+    const int left = qRound(box.left());
+    const int top = qRound(box.top());
+    return QRect(left, top, qRound(box.right()) - left, qRound(box.bottom()) - top);
 }
 
-void draftHallWalls(QPainter& p, const FloorElementLook& look, const QColor& floorColour, const QColor& wall) {
+void draftRoomWalls(FloorDraftFills& fills, const FloorElementLook& look, const QColor& floorColour,
+                    const QColor& wall) {
+    const double w = look.element.w();
+    const double h = look.element.h();
+    fills.append({QRectF(0, 0, w, kWallDepth), wall});
+    fills.append({QRectF(0, h - kWallDepth, w, kWallDepth), wall});
+    fills.append({QRectF(0, kWallDepth, kWallDepth, h - 2 * kWallDepth), wall});
+    fills.append({QRectF(w - kWallDepth, kWallDepth, kWallDepth, h - 2 * kWallDepth), wall});
+    for (const FloorDoor& d : models::floorDoorsFor(look.element)) fills.append({doorOpening(d), floorColour});
+}
+
+void draftHallWalls(FloorDraftFills& fills, const FloorElementLook& look, const QColor& floorColour,
+                    const QColor& wall) {
     const double w = look.element.w();
     const double h = look.element.h();
     for (FloorDoorSide side : hallWallSides(look.element)) {
         const bool across = side == FloorDoorSide::north || side == FloorDoorSide::south;
         const QList<FloorCut> onSide = cutsOnSide(look.cuts, side);
         for (const FloorCut& c : onSide)
-            if (const auto patch = hallGapPatch(c, w, h)) p.fillRect(*patch, floorColour);
+            if (const auto patch = hallGapPatch(c, w, h)) fills.append({*patch, floorColour});
         const double at = hallWallOffset(side, w, h);
         for (const WallPiece& piece : wallPieces(onSide, across ? w : h))
-            p.fillRect(across ? QRectF(piece.from, at, piece.to - piece.from, kWallDepth)
-                              : QRectF(at, piece.from, kWallDepth, piece.to - piece.from),
-                       wall);
+            fills.append({across ? QRectF(piece.from, at, piece.to - piece.from, kWallDepth)
+                                 : QRectF(at, piece.from, kWallDepth, piece.to - piece.from),
+                          wall});
     }
 }
 
 }  // namespace
+
+void fillFloorDraft(QPainter& p, const FloorDraftFills& fills) {
+    const QTransform toDevice = p.deviceTransform();
+    const QTransform world = p.worldTransform();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // World units are device pixels: each band is whole rows, filled as it is.
+    p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    const bool banded = toDevice.type() <= QTransform::TxScale && p.deviceTransform().isIdentity();
+    if (!banded) p.setWorldTransform(world);
+    for (const auto& [box, colour] : fills) {
+        if (!banded) {
+            p.fillRect(box, colour);
+            continue;
+        }
+        const QRect device = draftDeviceRect(toDevice.mapRect(box));
+        for (int y = device.top(); y <= device.bottom(); y += kDraftBand)
+            p.fillRect(QRect(device.left(), y, device.width(), std::min(kDraftBand, device.bottom() + 1 - y)), colour);
+    }
+    p.restore();
+}
 
 void paintFloorElementDraft(QPainter& p, const FloorElementLook& look, double pulse) {
     const models::FloorElement& e = look.element;
     const double w = e.w();
     const double h = e.h();
     p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setOpacity(p.opacity() * look.opacity);
     const QColor floorColour = look.glow ? mixColour(look.fill, *look.glow, 0.12 * pulse + 0.1) : look.fill;
     const QRectF box(0, 0, w, h);
-    p.fillRect(e.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset), floorColour);
+    FloorDraftFills fills;
+    fills.append({e.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset), floorColour});
     if (look.hatch)
-        p.fillRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth),
-                   withAlpha(*look.hatch, kHatchOpacity * kHatchCover));
+        fills.append({box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth),
+                      withAlpha(*look.hatch, kHatchOpacity * kHatchCover)});
     const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;
     if (e.isHall())
-        draftHallWalls(p, look, floorColour, wall);
+        draftHallWalls(fills, look, floorColour, wall);
     else
-        draftRoomWalls(p, look, floorColour, wall);
+        draftRoomWalls(fills, look, floorColour, wall);
+    fillFloorDraft(p, fills);
     p.restore();
 }
 

@@ -12,11 +12,21 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
+
+#include <utility>
 
 class QPainter;
 
 namespace corvane::widgets::floor {
 
+// Plain fills in painter units, in order, unsmoothed.
+using FloorDraftFills = QList<std::pair<QRectF, QColor>>;
+
+// Fills each box on the device pixels Qt's own unsmoothed fill gives it, in bands of a few
+// dozen rows: Qt hands a fill of about 96 rows to its worker threads, which a loaded machine
+// answers late, and a zoom's border holds tall ones (room floors, side walls, the view's ground).
+void fillFloorDraft(QPainter& painter, const FloorDraftFills& fills);
 // Draws the room or hallway in its own box (origin at its top-left corner, plan units).
 void paintFloorElementDraft(QPainter& painter, const FloorElementLook& look, double pulse);
 // Draws the token with its top centre at `top` (plan units).

@@ -15,6 +15,12 @@ constexpr int kFrameBand = 64;
 
 }  // namespace
 
+QPainterPath floorFramePath(QSizeF size) {
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius, kFrameRadius);
+    return rounded;
+}
+
 void strokeFloorFrame(QPainter& p, QSizeF size, const QColor& colour) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSize>
 
@@ -20,6 +21,8 @@ namespace corvane::widgets::floor {
 inline constexpr double kFrameRadius = 9;
 inline constexpr double kFrameCorner = 12;
 
+// The frame's rounded box for a view of `size`, which the plan is clipped to.
+QPainterPath floorFramePath(QSizeF size);
 // Strokes the frame of a view of `size` (the 1 px line along its edge, rounded corners) directly.
 void strokeFloorFrame(QPainter& painter, QSizeF size, const QColor& colour);
 

@@ -3,8 +3,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace corvane::widgets::floor {
 
@@ -211,21 +213,51 @@ FloorRingFrame FloorGesturePicture::_frame() const {
 void FloorGesturePicture::_scale(QImage& target, const QRect& covered, QPointF offset, double scale) const {
     const QImage& anchor = _anchor();
     const double dpr = anchor.devicePixelRatio();
-    // The picture is opaque: seen as RGB32 it is drawn by Qt's plain scaler on this thread
-    // (a smooth scale goes through the general span code and Qt's worker threads).
-    const QImage opaque(anchor.constBits(), anchor.width(), anchor.height(), anchor.bytesPerLine(),
-                        QImage::Format_RGB32);
-    QPainter p(&target);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setClipRect(covered);
-    p.translate(offset);
-    p.scale(scale, scale);
-    // A ring is drawn piece by piece, each where it lies in the view.
-    const QRect ring = anchor.rect();
-    gestureRingPieces(ring, ring, _anchorOrigin(), [&](const QRect& part, QPoint by) {
-        const QRectF to(QPointF(part.topLeft() - by) / dpr, QSizeF(part.size()) / dpr);
-        p.drawImage(to, opaque, QRectF(part));
-    });
+    const QPoint origin = _anchorOrigin();
+    if (anchor.depth() != 32 || target.depth() != 32) {
+        // Not a picture of ours: Qt's plain scaler, piece by piece where the ring lies.
+        QPainter p(&target);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setClipRect(covered);
+        p.translate(offset);
+        p.scale(scale, scale);
+        gestureRingPieces(anchor.rect(), anchor.rect(), origin, [&](const QRect& part, QPoint by) {
+            p.drawImage(QRectF(QPointF(part.topLeft() - by) / dpr, QSizeF(part.size()) / dpr), anchor, QRectF(part));
+        });
+        return;
+    }
+    // The device pixels wholly inside `covered`; those it cuts are drawn fresh after.
+    const QRectF exact(QPointF(covered.topLeft()) * dpr, QSizeF(covered.size()) * dpr);
+    const QRect device = QRect(QPoint(int(std::ceil(exact.left())), int(std::ceil(exact.top()))),
+                               QPoint(int(std::floor(exact.right())) - 1, int(std::floor(exact.bottom())) - 1)) &
+                         target.rect();
+    if (device.isEmpty()) return;
+    // Nearest pixel: each device pixel's centre taken back into the anchor, then to where that
+    // pixel lies in its ring. Worked out once a column and once a row, the rows are plain gathers
+    // (a painter's scaled draw works the position out pixel by pixel).
+    const auto source = [&](int at, double shift, int size, int ringOrigin) {
+        const int pixel = std::clamp(int(std::floor((at + 0.5 - shift * dpr) / scale)), 0, size - 1);
+        return gestureWrap(pixel + ringOrigin, size);
+    };
+    std::vector<int> columns(size_t(device.width()));
+    for (int i = 0; i < device.width(); ++i)
+        columns[size_t(i)] = source(device.left() + i, offset.x(), anchor.width(), origin.x());
+    const int* column = columns.data();
+    const int width = device.width();
+    int lastRow = -1;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto* to = reinterpret_cast<quint32*>(target.scanLine(y)) + device.left();
+        const int row = source(y, offset.y(), anchor.height(), origin.y());
+        if (row == lastRow) {
+            // Zooming in, rows repeat: the row above is this one.
+            std::memcpy(to, reinterpret_cast<const quint32*>(target.constScanLine(y - 1)) + device.left(),
+                        size_t(width) * sizeof(quint32));
+            continue;
+        }
+        const auto* from = reinterpret_cast<const quint32*>(anchor.constScanLine(row));
+        for (int i = 0; i < width; ++i) to[i] = from[column[i]];
+        lastRow = row;
+    }
 }
 
 FloorRingFrame FloorGesturePicture::frame(const FloorTransform& now, const Paint& paint) {

@@ -3,8 +3,8 @@
 // The floor plan's frames while a pan, zoom or pinch runs. Drawing the whole
 // plan at every step costs several frames' time on a large office, so a step
 // reuses the last picture (the anchor): a pan shifts it by whole device pixels
-// and draws only the strips it uncovers; a zoom scales it (nearest pixel, which
-// Qt does on this thread and fast) and draws crisp only what it leaves uncovered.
+// and draws only the strips it uncovers; a zoom scales it (nearest pixel, on this
+// thread) and draws only what it leaves uncovered.
 // A shifted frame is as good as the anchor and becomes the next one (the anchor
 // is a ring: a pan moves its origin and draws the strips, copying nothing); a scaled
 // frame does once its fresh border grows past a share of the view. Frames are

@@ -100,11 +100,7 @@ void FloorViewport::hideEvent(QHideEvent* event) {
     _gesture.clear();
 }
 
-QPainterPath FloorViewport::_framePath() const {
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius, kFrameRadius);
-    return rounded;
-}
+QPainterPath FloorViewport::_framePath() const { return floorFramePath(QSizeF(size())); }
 
 QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
     const FloorCamera& s = _view.camera();
@@ -236,7 +232,14 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
     for (const QRect& r : area) p.fillRect(r, _view.palette().window());
     p.setClipPath(_framePath());
-    for (const QRect& r : area) p.fillRect(r, c.viewport);
+    if (detail) {
+        for (const QRect& r : area) p.fillRect(r, c.viewport);
+    } else {
+        // In bands: under the frame's rounded clip a tall fill goes to Qt's worker threads.
+        FloorDraftFills ground;
+        for (const QRect& r : area) ground.append({QRectF(r), c.viewport});
+        fillFloorDraft(p, ground);
+    }
     // The grid's dots and the rooms share one antialiased state: turning it on rasterizes the
     // frame's clip again, over the whole view's height. A draft grid is drawn without.
     if (!detail) _paintGrid(p, area, c, at, detail);
