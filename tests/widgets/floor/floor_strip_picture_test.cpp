@@ -59,6 +59,13 @@ FloorStripContent stripContent(QSize size, double dpr) {
         t.look.tagFill = QColor(40, 40, 60);
         t.look.face = Qt::white;
         t.look.opacity = i == 2 ? kFadedOpacity : 1.0;
+        if (i != 1) {
+            // The badge reaches the band's bottom.
+            t.look.badge = QStringLiteral("Lunch until 13:30");
+            t.look.badgeFill = QColor(250, 230, 200);
+            t.look.badgeBorder = QColor(200, 120, 40);
+            t.look.badgeText = QColor(120, 60, 0);
+        }
         t.top = stripTokenTop(i, size.height());
         t.caption = FloorStripCaption{QStringLiteral("In 08:1%1").arg(i), i == 1 ? Qt::red : c.mutedText};
         c.tokens.append(t);

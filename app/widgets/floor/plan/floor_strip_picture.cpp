@@ -1,13 +1,11 @@
 #include "widgets/floor/plan/floor_strip_picture.h"
 
 #include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_frame_border.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-
-#include "widgets/floor/plan/floor_frame_border.h"
-
 #include <QRegion>
 
 #include <algorithm>
@@ -23,19 +21,10 @@ constexpr double kCaptionScale = 0.95;
 
 bool whole(double value) { return std::isfinite(value) && value == std::round(value); }
 
-}  // namespace
-
 void paintFloorStripTokens(QPainter& p, const FloorStripContent& content, GlowPixmaps& glows,
                            const std::function<bool(const QRectF&)>& reaches);
 
 // The strip, only what may reach `area` (all without it), under the painter's clip.
-void paintFloorStripIn(QPainter& p, const FloorStripContent& content, GlowPixmaps& glows,
-                       const std::optional<QRegion>& area);
-
-void paintFloorStrip(QPainter& p, const FloorStripContent& content, GlowPixmaps& glows) {
-    paintFloorStripIn(p, content, glows, std::nullopt);
-}
-
 void paintFloorStripIn(QPainter& p, const FloorStripContent& content, GlowPixmaps& glows,
                        const std::optional<QRegion>& area) {
     const double width = content.size.width();
@@ -77,8 +66,13 @@ void paintFloorStripTokens(QPainter& p, const FloorStripContent& content, GlowPi
     const double top = content.size.height() - kStripHeight;
     const QFontMetricsF cm(content.captionFont);
     for (const FloorStripToken& token : content.tokens) {
+        // An unlit token stays in its box; a pixel more for smoothed edges.
+        const QRectF box = token.look.lit
+                               ? tokenPaintBounds(token.top, true)
+                               : QRectF(token.top.x() - kTokenWidth / 2, token.top.y(), kTokenWidth, kTokenHeight)
+                                     .adjusted(-1, -1, 1, 1);
         const QRectF captionBox(token.top.x() - 37, top + 1, 74, cm.height());
-        if (!reaches(tokenPaintBounds(token.top, token.look.lit).united(captionBox).adjusted(-2, -2, 2, 2))) continue;
+        if (!reaches(box.united(captionBox.adjusted(-1, -1, 1, 1)))) continue;
         if (token.caption) {
             p.save();
             p.translate(token.top.x() - 37, top + 1);
@@ -92,6 +86,12 @@ void paintFloorStripTokens(QPainter& p, const FloorStripContent& content, GlowPi
         }
         paintToken(p, token.look, token.top, content.glowValue, glows);
     }
+}
+
+}  // namespace
+
+void paintFloorStrip(QPainter& p, const FloorStripContent& content, GlowPixmaps& glows) {
+    paintFloorStripIn(p, content, glows, std::nullopt);
 }
 
 bool floorStripKeepable(const QPainter& p, const FloorStripContent& content) {
@@ -145,10 +145,15 @@ void FloorStripPicture::paint(QPainter& p, const FloorStripContent& content, Glo
     // it is drawn as it is (the band's fills and what reaches the rim), inside copied.
     const int rim = int(std::ceil((kFrameRadius + 1) * dpr));
     const QRect device(QPoint(0, int(std::lround(top * dpr))), QSize(_image.width(), _image.height()));
-    const QRect inner = device.adjusted(rim, 0, -rim, -rim);
-    QRegion logicalRim(QRect(0, int(top), content.size.width(), int(kStripHeight)));
-    const QRectF innerLogical(QPointF(inner.topLeft()) / dpr, QSizeF(inner.size()) / dpr);
-    logicalRim -= innerLogical.toAlignedRect().adjusted(1, 0, -1, -1);
+    // The bottom edge is straight: only the row it cuts through is blended.
+    const int bottom = int(std::floor((content.size.height() - 0.5) * dpr));
+    const QRect inner(QPoint(rim, device.top()), QPoint(device.right() - rim, bottom - 1));
+    const auto logical = [dpr](double x0, double y0, double x1, double y1) {
+        return QRectF(QPointF(x0, y0) / dpr, QPointF(x1, y1) / dpr).toAlignedRect();
+    };
+    QRegion logicalRim(logical(0, device.top(), inner.left(), device.bottom() + 1));
+    logicalRim += logical(inner.right() + 1, device.top(), device.right() + 1, device.bottom() + 1);
+    logicalRim += logical(0, inner.bottom() + 1, device.right() + 1, device.bottom() + 1);
     paintFloorStripIn(p, content, glows, logicalRim);
     if (inner.isEmpty()) return;
     p.save();
