@@ -3,6 +3,9 @@
 // Frames of the floor plan's viewport for tests that hold the kept picture against
 // a frame drawn whole, and where two frames part.
 
+#include "models/people/presence_map.h"
+#include "widgets/floor/plan/floor_people_layer.h"
+#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
 #include <QImage>
@@ -26,6 +29,19 @@ inline QImage floorLayersFrame(widgets::floor::FloorViewport* viewport, bool cac
     viewport->render(&image, part.boundingRect().topLeft(), part);
     viewport->setCachedPainting(true);
     return image;
+}
+
+// Where a person's token sits in the plan (its circle's centre).
+inline QPointF floorLayersTokenPoint(const widgets::FloorPlanView& view, const QString& key) {
+    for (const auto& e : view.data().plan.elements()) {
+        QList<models::Presence> inRoom;
+        for (const auto& p : view.data().people)
+            if (p.room() == e.name()) inRoom.append(p);
+        inRoom = models::presentIn(inRoom, e.name());
+        for (const auto& slot : widgets::floor::slotsOf(inRoom, e))
+            if (slot.person.key() == key) return slot.top + QPointF(0, 20);
+    }
+    return {};
 }
 
 // Where the images part (within `area`, or anywhere), for a readable failure.

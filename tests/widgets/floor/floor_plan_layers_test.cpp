@@ -5,9 +5,7 @@
 
 #include "floor_layers_frames.h"
 #include "floor_plan_view_fixture.h"
-#include "models/people/presence_map.h"
 #include "support/wait_until.h"
-#include "widgets/floor/plan/floor_people_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +29,6 @@ widgets::FloorViewInputs floorLayersData(FloorViewFixture& f) {
     in.people.insert("p3", floorPatient(3, QStringLiteral("Hallway")));
     in.roomStates.insert("Exam 1", models::RoomStateEntry(floorTestNow().addSecs(-300), "blocked", "Blocked"));
     return in;
-}
-
-QPointF floorLayersTokenPoint(const widgets::FloorPlanView& view, const QString& key) {
-    for (const auto& e : view.data().plan.elements()) {
-        QList<models::Presence> inRoom;
-        for (const auto& p : view.data().people)
-            if (p.room() == e.name()) inRoom.append(p);
-        inRoom = models::presentIn(inRoom, e.name());
-        for (const auto& slot : widgets::floor::slotsOf(inRoom, e))
-            if (slot.person.key() == key) return slot.top + QPointF(0, 20);
-    }
-    return {};
 }
 
 struct FloorLayersStep {

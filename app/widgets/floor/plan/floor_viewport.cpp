@@ -98,6 +98,7 @@ void FloorViewport::hideEvent(QHideEvent* event) {
     // A hidden plan keeps no pictures of itself.
     _layers.clear();
     _gesture.clear();
+    _strip.clear();
 }
 
 QPainterPath FloorViewport::_framePath() const { return floorFramePath(QSizeF(size())); }
@@ -350,73 +351,63 @@ void FloorViewport::_paintHandles(QPainter& p, const FloorColors& c) {
 }
 
 void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
+    const FloorStripContent content = _stripContent(c);
+    if (_cached)
+        _strip.paint(p, content, _glows);
+    else
+        paintFloorStrip(p, content, _glows);
+}
+
+FloorStripContent FloorViewport::_stripContent(const FloorColors& c) const {
     FloorPlanView& v = _view;
     const FloorGesture& s = v.gesture();
-    const double top = height() - kStripHeight;
-    const QRectF band(0, top, width(), kStripHeight);
-    p.fillRect(band, c.row);
+    FloorStripContent content;
+    content.size = size();
+    content.dpr = devicePixelRatioF();
+    content.row = c.row;
     const bool over = v.draggedPerson() && s.dragPoint && v.scene().inStrip(*s.dragPoint);
-    p.fillRect(QRectF(0, top, width(), over ? 3 : 1), over ? c.selection : c.border);
+    content.line = over ? c.selection : c.border;
+    content.lineHeight = over ? 3 : 1;
+    content.ink = c.ink;
+    content.mutedText = c.mutedText;
+    content.faintText = c.faintText;
+    content.titleFont = ui::textFont(ui::TextStyle::body, QFont(), QFont::Bold);
+    content.subFont = ui::textFont(ui::TextStyle::caption, QFont());
+    content.nobodyFont = ui::textFont(ui::TextStyle::small, QFont(), QFont::DemiBold);
+    content.captionFont = ui::textFont(ui::TextStyle::badge, QFont());
     const models::Timestamp now = v.now();
     const QList<Presence>& strip = v.scene().stripPeople();
-    // The label block, scaled down to fit 160 × 64.
     const StripTitle title = stripTitle(v.data(), v.scene().staff(), now);
-    const QFont titleFont = ui::textFont(ui::TextStyle::body, QFont(), QFont::Bold);
-    const QFont subFont = ui::textFont(ui::TextStyle::caption, QFont());
-    const QFont nobodyFont = ui::textFont(ui::TextStyle::small, QFont(), QFont::DemiBold);
-    const QFontMetricsF tm(titleFont), sm(subFont), nm(nobodyFont);
-    const double blockW = std::max({tm.horizontalAdvance(title.title), sm.horizontalAdvance(title.subtitle),
-                                    strip.isEmpty() ? nm.horizontalAdvance(QStringLiteral("Nobody here")) : 0.0});
-    const double blockH = tm.height() + sm.height() + (strip.isEmpty() ? 6 + nm.height() : 0);
-    const double scale = std::min({1.0, kStripLabelWidth / std::max(blockW, 1.0), kStripLabelHeight / blockH});
-    p.save();
-    p.translate(16, top + 14);
-    p.scale(scale, scale);
-    p.setFont(titleFont);
-    p.setPen(c.ink);
-    p.drawText(QPointF(0, tm.ascent()), title.title);
-    p.setFont(subFont);
-    p.setPen(c.mutedText);
-    p.drawText(QPointF(0, tm.height() + sm.ascent()), title.subtitle);
-    if (strip.isEmpty()) {
-        p.setFont(nobodyFont);
-        p.setPen(c.faintText);
-        p.drawText(QPointF(0, tm.height() + sm.height() + 6 + nm.ascent()), QStringLiteral("Nobody here"));
-    }
-    p.restore();
+    content.title = title.title;
+    content.subtitle = title.subtitle;
+    content.nobody = strip.isEmpty();
     const FloorTokenContext ctx = v.scene().tokenContext(c);
     const std::optional<Presence> dragged = v.draggedPerson();
     const bool glowing = v.glowRunning();
-    const std::optional<double> glowValue = glowing ? std::optional<double>(v.glowValue()) : std::nullopt;
-    const QFont captionFont = ui::textFont(ui::TextStyle::badge, QFont());
-    // Captions are 9.5 px: a 10 px font drawn at 0.95, as pixel sizes are whole.
-    constexpr double kCaptionScale = 0.95;
-    const QFontMetricsF cm(captionFont);
+    bool anyLit = false;
     for (int i = 0; i < strip.size(); ++i) {
         const Presence& person = strip.at(i);
         if (dragged && dragged->key() == person.key()) continue;
         const QPointF anchor = stripTokenTop(i, height());
         if (anchor.x() - kStripStep > width()) break;
         const bool lit = v.scene().personLit(person);
-        FloorTokenLook look = tokenLook(ctx, person, lit, patientRemaining(v.data(), person, now), false, glowing);
+        anyLit = anyLit || lit;
+        FloorStripToken token{tokenLook(ctx, person, lit, patientRemaining(v.data(), person, now), false, glowing),
+                              anchor, std::nullopt};
         if (v.data().staffDays && person.isStaff()) {
             const models::StaffDayStatus status = v.data().staffDays->statusOf(person.name(), now);
             if (status == models::StaffDayStatus::notIn || status == models::StaffDayStatus::out ||
                 status == models::StaffDayStatus::away)
-                look.opacity = kFadedOpacity;
-            const QString caption = models::staffDayCaption(*v.data().staffDays, person.name(), now, clockTime);
-            p.save();
-            p.translate(anchor.x() - 37, top + 1);
-            p.scale(kCaptionScale, kCaptionScale);
-            p.setFont(captionFont);
-            p.setPen(v.data().staffDays->lunchOver(person.name(), now) ? c.emergency : c.mutedText);
-            const double width = 74 / kCaptionScale;
-            p.drawText(QRectF(0, 0, width, cm.height()), Qt::AlignHCenter | Qt::AlignTop,
-                       cm.elidedText(caption, Qt::ElideRight, width));
-            p.restore();
+                token.look.opacity = kFadedOpacity;
+            token.caption =
+                FloorStripCaption{models::staffDayCaption(*v.data().staffDays, person.name(), now, clockTime),
+                                  v.data().staffDays->lunchOver(person.name(), now) ? c.emergency : c.mutedText};
         }
-        paintToken(p, look, anchor, glowValue, _glows);
+        content.tokens.append(std::move(token));
     }
+    // Only a lit token reads the glow's value.
+    if (anyLit && glowing) content.glowValue = v.glowValue();
+    return content;
 }
 
 void FloorViewport::_paintLifted(QPainter& p, const FloorColors& c) {

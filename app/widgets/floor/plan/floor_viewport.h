@@ -13,6 +13,7 @@
 #include "widgets/floor/plan/floor_frame_border.h"
 #include "widgets/floor/plan/floor_gesture_picture.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
+#include "widgets/floor/plan/floor_strip_picture.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/floor_viewport_input.h"
 
@@ -33,9 +34,6 @@ namespace corvane::widgets::floor {
 inline constexpr double kGridCell = 32;
 inline constexpr double kGridMinStep = 12;
 inline constexpr double kGridDotRadius = 1.1;
-// The strip's label block.
-inline constexpr double kStripLabelWidth = 160;
-inline constexpr double kStripLabelHeight = 64;
 // How far beyond its box a room or hallway may paint (glow halo, outline, door arcs), plan units.
 inline constexpr double kElementReach = 40;
 
@@ -69,6 +67,7 @@ public:
     void setGesturing(bool on);
     bool gesturing() const { return _gesturing; }
     const FloorGesturePicture& gesturePicture() const { return _gesture; }
+    const FloorStripPicture& stripPicture() const { return _strip; }
 
 protected:
     bool event(QEvent* event) override;
@@ -105,6 +104,7 @@ private:
                     bool detail = true);
     void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
+    FloorStripContent _stripContent(const FloorColors& c) const;
     void _paintLifted(QPainter& p, const FloorColors& c);
     void _paintEmpty(QPainter& p, const FloorColors& c);
     const FloorColors& _colors();
@@ -121,6 +121,7 @@ private:
     FloorPlanLayers _layers;
     bool _gesturing = false;
     FloorGesturePicture _gesture;
+    FloorStripPicture _strip;
 };
 
 }  // namespace corvane::widgets::floor
