@@ -11,6 +11,7 @@
 
 #include "models/people/presence.h"
 #include "widgets/floor/plan/floor_fit.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
@@ -42,7 +43,8 @@ using models::Timestamp;
 Timestamp benchNow() { return Timestamp::fromMSecs(1772445600000); }
 
 // Rows of 20 rooms with a hallway under every second row and halls down the sides.
-widgets::FloorViewInputs busyOffice() {
+// `stripStaff` more staff on duty in no room stand in the who's-in strip along the view's bottom.
+widgets::FloorViewInputs busyOffice(int stripStaff = 0) {
     widgets::FloorViewInputs in;
     QList<FloorElement> elements;
     QStringList rooms;
@@ -88,6 +90,7 @@ widgets::FloorViewInputs busyOffice() {
             in.people.insert(p.key(), p);
         }
     }
+    for (int i = 0; i < stripStaff; ++i) in.staffNames << QStringLiteral("Staff %1").arg(100 + i);
     return in;
 }
 
@@ -95,10 +98,10 @@ struct BusyView {
     std::unique_ptr<widgets::FloorPlanView> view;
     QImage frame{QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied};
 
-    BusyView() {
+    explicit BusyView(int stripStaff = 0) {
         widgets::FloorPlanViewEnv env;
         env.now = [] { return benchNow(); };
-        view = std::make_unique<widgets::FloorPlanView>(busyOffice(), std::move(env));
+        view = std::make_unique<widgets::FloorPlanView>(busyOffice(stripStaff), std::move(env));
         view->resize(1600, 1000);
         view->show();
         QCoreApplication::processEvents();
@@ -185,6 +188,15 @@ void floorPlanStillFrame(benchmark::State& state) {
 }
 BENCHMARK(floorPlanStillFrame)->Unit(benchmark::kMillisecond);
 
+// The same with twelve staff in the who's-in strip, as an office's morning has them.
+void floorPlanStillFrameWithStrip(benchmark::State& state) {
+    BusyView b(12);
+    state.counters["strip_people"] = double(b.view->scene().stripPeople().size());
+    const QRegion all(b.viewport()->rect());
+    for (auto _ : state) b.paint(all);
+}
+BENCHMARK(floorPlanStillFrameWithStrip)->Unit(benchmark::kMillisecond);
+
 // The whole plan drawn again: a new plan, a resize, a gesture come to rest.
 void floorPlanWholeRedraw(benchmark::State& state) {
     BusyView b;
@@ -198,8 +210,8 @@ BENCHMARK(floorPlanWholeRedraw)->Unit(benchmark::kMillisecond);
 
 // A mouse drag over bare floor, 400 px in 20 steps of 20 px, each with its frame;
 // the drags go right and back left. "rest" is the release and its frame.
-void floorPlanPanStep(benchmark::State& state) {
-    BusyView b;
+void floorPlanPan(benchmark::State& state, int stripStaff) {
+    BusyView b(stripStaff);
     const QPointF start = b.bareFloor();
     StepTimes steps(20);
     StepTimes rest;
@@ -221,7 +233,10 @@ void floorPlanPanStep(benchmark::State& state) {
     steps.report(state, "");
     rest.report(state, "rest_");
 }
+void floorPlanPanStep(benchmark::State& state) { floorPlanPan(state, 0); }
+void floorPlanPanStepWithStrip(benchmark::State& state) { floorPlanPan(state, 12); }
 BENCHMARK(floorPlanPanStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(floorPlanPanStepWithStrip)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 QPointingDevice* benchTouchScreen() {
     static QPointingDevice* device = QTest::createTouchDevice();
