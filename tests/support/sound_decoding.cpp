@@ -58,6 +58,8 @@ std::vector<DecodedSound> decodeSounds(const QStringList& paths) {
     std::vector<DecodedSound> sounds(std::size_t(paths.size()));
     std::vector<std::unique_ptr<QAudioDecoder>> decoders;
     std::vector<bool> done(sounds.size(), false);
+    // Bumped by every buffer, end and error: the wait below lasts while the decoders move.
+    int progress = 0;
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         auto decoder = std::make_unique<QAudioDecoder>();
         QAudioDecoder* raw = decoder.get();
@@ -68,7 +70,8 @@ std::vector<DecodedSound> decodeSounds(const QStringList& paths) {
             done[i] = true;
             continue;
         }
-        QObject::connect(raw, &QAudioDecoder::bufferReady, raw, [raw, &sound] {
+        QObject::connect(raw, &QAudioDecoder::bufferReady, raw, [raw, &sound, &progress] {
+            ++progress;
             while (raw->bufferAvailable()) {
                 const QAudioBuffer buffer = raw->read();
                 if (!buffer.isValid()) continue;
@@ -76,17 +79,28 @@ std::vector<DecodedSound> decodeSounds(const QStringList& paths) {
                 appendMono(buffer, sound.samples);
             }
         });
-        QObject::connect(raw, &QAudioDecoder::finished, raw, [&done, i] { done[i] = true; });
-        QObject::connect(raw, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), raw, [raw, &sound, &done, i] {
-            sound.error = raw->errorString().isEmpty() ? QStringLiteral("decoding failed") : raw->errorString();
+        QObject::connect(raw, &QAudioDecoder::finished, raw, [&done, &progress, i] {
+            ++progress;
             done[i] = true;
         });
+        QObject::connect(
+            raw, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), raw, [raw, &sound, &done, &progress, i] {
+                ++progress;
+                sound.error = raw->errorString().isEmpty() ? QStringLiteral("decoding failed") : raw->errorString();
+                done[i] = true;
+            });
         raw->setSource(QUrl::fromLocalFile(paths[qsizetype(i)]));
         raw->start();
         decoders.push_back(std::move(decoder));
     }
     const auto allDone = [&done] { return std::all_of(done.begin(), done.end(), [](bool d) { return d; }); };
-    if (!QTest::qWaitFor(allDone, 30000)) {
+    // A slow machine (two cores, sanitizers, other tests beside) takes as long as it takes;
+    // only a minute without a single buffer or end means a decoder is stuck.
+    for (int seen = -1; !allDone() && seen != progress;) {
+        seen = progress;
+        static_cast<void>(QTest::qWaitFor([&] { return allDone() || progress != seen; }, 60000));
+    }
+    if (!allDone()) {
         for (std::size_t i = 0; i < sounds.size(); ++i)
             if (!done[i]) sounds[i].error = QStringLiteral("decoding did not finish");
     }
