@@ -1,7 +1,8 @@
 // The local backend's cost of one page against the number of pages it already
-// stores, with and without a state file, and against the activity it stores. Pages
-// per channel are bounded, the duplicate check is indexed and a page is appended to
-// the state file, so the time per page must stay flat as what is stored grows.
+// stores, with and without a state file, and against the activity it stores; and of a
+// channel rename against the boards it stores. Pages per channel are bounded, the
+// duplicate check is indexed, and a page or a setup change is appended to the state
+// file alone, so the time per command must stay flat as what is stored grows.
 
 #ifdef CORVANE_BENCH_WITH_BACKEND
 
@@ -22,6 +23,7 @@ using corvane::backend::ActivityLimits;
 using corvane::backend::BackendSettings;
 using corvane::backend::HttpRequest;
 using corvane::backend::Json;
+using corvane::backend::Layout;
 using corvane::backend::LocalBackend;
 using corvane::backend::Signal;
 
@@ -160,6 +162,59 @@ void BM_BackendPagePostWithActivity(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(backend.stateBytesWritten()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BackendPagePostWithActivity)->Arg(0)->Arg(20000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// A channel rename, with and without the state file (its write included), against the
+// boards the account stores, 180 KiB each: 20 reach the bound a member may fill; 200 go far
+// past it, as an older state file may hold. The rename records the channel alone, so the
+// time and the bytes written stay flat.
+void BM_BackendChannelRename(benchmark::State& state) {
+    const int boards = static_cast<int>(state.range(0));
+    const bool withStateFile = state.range(1) != 0;
+    QTemporaryDir dir;
+    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, withStateFile ? &dir : nullptr);
+    if (!seeded) return;
+    LocalBackend& backend = *seeded;
+    Account* account = backend.state().account(QString::fromLatin1(kAccount));
+    for (int i = 0; i < boards; ++i) {
+        Layout board;
+        board.id = QStringLiteral("board-%1").arg(i);
+        board.name = QStringLiteral("Board %1").arg(i);
+        Json items = Json::array();
+        for (int b = 0; b < 1800; ++b)
+            items.push_back(Json{{"Value", std::string(80, 'b')}, {"SortOrder", b}, {"Sound", "none"}, {"Tag", ""}});
+        board.itemSets = Json::array({Json{{"Name", "Who"}, {"Items", items}}});
+        board.measure();
+        account->layouts << board;
+    }
+    HttpRequest request = ownerCommand(backend);
+    int n = 0;
+    const auto rename = [&] {
+        Json body{{"MessageName", "RenameChannel"},
+                  {"ChannelId", kChannels[3]},
+                  {"NewChannelName", "Room " + std::to_string(n++)},
+                  {"AccountId", kAccount},
+                  {"DeviceId", "bench-device"}};
+        request.body = QByteArray::fromStdString(body.dump());
+        const auto answer = backend.serve(request);
+        QCoreApplication::processEvents();
+        return answer.status == 200;
+    };
+    // The first change of a new state file writes the whole state; the renames after it are measured.
+    rename();
+    backend.flushState();
+    const qint64 writtenBefore = backend.stateBytesWritten();
+    for (auto _ : state) {
+        if (!rename()) {
+            state.SkipWithError("rename refused");
+            break;
+        }
+    }
+    state.counters["boards"] = static_cast<double>(boards);
+    state.counters["boardMiB"] = static_cast<double>(account->layoutBytes()) / (1024.0 * 1024.0);
+    state.counters["bytesPerRename"] = benchmark::Counter(
+        static_cast<double>(backend.stateBytesWritten() - writtenBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BackendChannelRename)->ArgsProduct({{0, 20, 200}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

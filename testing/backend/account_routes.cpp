@@ -208,12 +208,12 @@ HttpResponse AccountRoutes::deviceActivity(const HttpRequest& r) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<ActivityEvent> kept;
     for (const auto& e : events) {
-        auto event = ActivityEvent::fromJson(e, device);
+        auto event = ActivityEvent::fromJson(e, device, caller->login->email);
         if (!event) continue;
         ActivityEvent copy = *event;
         if (a->activity.add(std::move(*event), _ctx.activityLimits, now)) kept << std::move(copy);
     }
-    if (!kept.isEmpty()) _ctx.changed(activityRecord(*a, kept));
+    if (!kept.isEmpty()) _ctx.record([&] { return activityRecord(*a, kept); });
     Json j = Json::object();
     j["accepted"] = kept.size();
     return ok(j);

@@ -1,6 +1,6 @@
 #include "backend/activity_routes.h"
 
-#include <QMap>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -60,9 +60,20 @@ QList<Event> eventsOf(const Account& account, const QDate& first, const QDate& l
     return out;
 }
 
+Json countItem(const QString& label, int n, const QList<qint64>& answers) {
+    Json c = Json::object();
+    c["label"] = toStd(label);
+    c["n"] = n;
+    c["med"] = median(answers);
+    return c;
+}
+
+// The most paged labels, busiest first; beyond ActivityRoutes::maxLabels the rest are
+// counted together in one last item marked "other", so the answer stays bounded however
+// many distinct labels were uploaded. The application shows only the first few items.
 Json counts(const QList<const Event*>& events, QString Event::*field) {
-    QMap<QString, QList<qint64>> answers;
-    QMap<QString, int> n;
+    QHash<QString, QList<qint64>> answers;
+    QHash<QString, int> n;
     for (const Event* e : events) {
         const QString& label = e->*field;
         if (label.isEmpty()) continue;
@@ -70,14 +81,27 @@ Json counts(const QList<const Event*>& events, QString Event::*field) {
         if (e->answerSec) answers[label] << *e->answerSec;
     }
     QStringList labels = n.keys();
-    std::stable_sort(labels.begin(), labels.end(), [&n](const QString& a, const QString& b) { return n[a] > n[b]; });
+    std::sort(labels.begin(), labels.end(), [&n](const QString& a, const QString& b) {
+        const int na = n.value(a), nb = n.value(b);
+        return na != nb ? na > nb : a < b;
+    });
     Json out = Json::array();
-    for (const QString& label : labels) {
-        Json c = Json::object();
-        c["label"] = toStd(label);
-        c["n"] = n[label];
-        c["med"] = median(answers.value(label));
-        out.push_back(c);
+    int restCount = 0;
+    QList<qint64> restAnswers;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QString& label = labels[i];
+        if (i < ActivityRoutes::maxLabels) {
+            out.push_back(countItem(label, n.value(label), answers.value(label)));
+            continue;
+        }
+        restCount += n.value(label);
+        restAnswers << answers.value(label);
+    }
+    if (restCount > 0) {
+        Json other = countItem(QStringLiteral("other"), restCount, restAnswers);
+        other["other"] = true;
+        other["labels"] = labels.size() - ActivityRoutes::maxLabels;
+        out.push_back(other);
     }
     return out;
 }

@@ -15,7 +15,7 @@ qint64 saturatingAdd(qint64 a, qint64 b) {
 
 }  // namespace
 
-std::optional<ActivityEvent> ActivityEvent::fromJson(const Json& e, const QString& device) {
+std::optional<ActivityEvent> ActivityEvent::fromJson(const Json& e, const QString& device, const QString& login) {
     if (!e.is_object()) return std::nullopt;
     ActivityEvent ev;
     ev.id = textOf(e, "id").trimmed();
@@ -33,6 +33,7 @@ std::optional<ActivityEvent> ActivityEvent::fromJson(const Json& e, const QStrin
     // Measured as kept, so the state file reads back the same sizes; keys no one reads are not kept.
     ev.bytes = dumpJson(ev.toJson()).size();
     ev.device = device;
+    ev.login = login.toCaseFolded();
     return ev;
 }
 
@@ -50,6 +51,7 @@ Json ActivityEvent::toJson() const {
     j["ack"] = ack ? Json(*ack) : Json(nullptr);
     if (sentAt) j["sentAt"] = *sentAt;
     if (!device.isEmpty()) j["device"] = toStd(device);
+    if (!login.isEmpty()) j["login"] = toStd(login);
     return j;
 }
 
@@ -64,25 +66,41 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     if (const auto it = _byId.constFind(event.id); it != _byId.constEnd()) remove(*it);
     const Key key{event.t, _nextArrival++};
     const QString id = event.id;
-    const QString device = event.device;
+    const QString bucket = bucketOf(event, limits);
     _bytes += event.bytes;
-    DeviceUse& use = _devices[device];
+    DeviceUse& use = _devices[bucket];
     use.keys.insert(key);
     use.bytes += event.bytes;
+    use.login = event.login;
+    use.device = event.device;
+    LoginUse& login = _logins[event.login];
+    ++login.count;
+    login.bytes += event.bytes;
+    login.buckets.insert(bucket);
     _byId.insert(id, key);
+    _bucketOf.insert(id, bucket);
     _events.emplace(key, std::move(event));
 
     while (!_events.empty() && _events.begin()->first.first < cutoff) remove(_events.begin()->first);
-    trimDevice(device, limits);
-    while (!_events.empty() && (size() > limits.maxEventsPerAccount || _bytes > limits.maxBytesPerAccount))
-        remove(_events.begin()->first);
+    trimDevice(bucket, limits);
+    trimAccount(limits);
     const auto kept = _byId.constFind(id);
     return kept != _byId.constEnd() && *kept == key;
 }
 
-void ActivityStore::trimDevice(const QString& device, const ActivityLimits& limits) {
+QString ActivityStore::bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const {
+    const QString own = event.login + u'\n' + event.device;
+    const auto login = _logins.constFind(event.login);
+    if (login == _logins.constEnd() || login->buckets.contains(own) ||
+        login->buckets.size() < limits.maxDevicesPerLogin)
+        return own;
+    // A login making up hashes without end gets one more count for all of them, not a count each.
+    return event.login + u'\n' + u'\n';
+}
+
+void ActivityStore::trimDevice(const QString& bucket, const ActivityLimits& limits) {
     while (true) {
-        const auto it = _devices.constFind(device);
+        const auto it = _devices.constFind(bucket);
         if (it == _devices.constEnd() || it->keys.empty()) return;
         if (static_cast<qsizetype>(it->keys.size()) <= limits.maxEventsPerDevice &&
             it->bytes <= limits.maxBytesPerDevice)
@@ -91,23 +109,62 @@ void ActivityStore::trimDevice(const QString& device, const ActivityLimits& limi
     }
 }
 
+void ActivityStore::trimAccount(const ActivityLimits& limits) {
+    while (!_events.empty() && (size() > limits.maxEventsPerAccount || _bytes > limits.maxBytesPerAccount)) {
+        // Measured by whichever bound is passed.
+        const bool byCount = size() > limits.maxEventsPerAccount;
+        const auto measure = [byCount](qsizetype count, qint64 bytes) { return byCount ? qint64(count) : bytes; };
+        const LoginUse* most = nullptr;
+        QString mostName;
+        for (auto it = _logins.cbegin(); it != _logins.cend(); ++it) {
+            const qint64 m = measure(it->count, it->bytes);
+            const qint64 best = most ? measure(most->count, most->bytes) : -1;
+            if (m > best || (m == best && it.key() < mostName)) {
+                most = &it.value();
+                mostName = it.key();
+            }
+        }
+        const auto sizeOf = [&measure](const DeviceUse& use) {
+            return measure(static_cast<qsizetype>(use.keys.size()), use.bytes);
+        };
+        const DeviceUse* biggest = nullptr;
+        for (const QString& bucket : most->buckets) {
+            const DeviceUse& use = *_devices.constFind(bucket);
+            if (!biggest || sizeOf(use) > sizeOf(*biggest) ||
+                (sizeOf(use) == sizeOf(*biggest) && *use.keys.begin() < *biggest->keys.begin()))
+                biggest = &use;
+        }
+        remove(*biggest->keys.begin());
+    }
+}
+
 void ActivityStore::remove(const Key& key) {
     const auto it = _events.find(key);
     if (it == _events.end()) return;
     const ActivityEvent& gone = it->second;
     _bytes -= gone.bytes;
-    if (auto use = _devices.find(gone.device); use != _devices.end()) {
+    const QString bucket = _bucketOf.take(gone.id);
+    if (auto use = _devices.find(bucket); use != _devices.end()) {
         use->keys.erase(key);
         use->bytes -= gone.bytes;
-        if (use->keys.empty()) _devices.erase(use);
+        if (use->keys.empty()) {
+            _devices.erase(use);
+            if (auto login = _logins.find(gone.login); login != _logins.end()) login->buckets.remove(bucket);
+        }
+    }
+    if (auto login = _logins.find(gone.login); login != _logins.end()) {
+        --login->count;
+        login->bytes -= gone.bytes;
+        if (login->count <= 0) _logins.erase(login);
     }
     _byId.remove(gone.id);
     _events.erase(it);
 }
 
 qsizetype ActivityStore::countOf(const QString& device) const {
-    const auto it = _devices.constFind(device);
-    return it == _devices.constEnd() ? 0 : static_cast<qsizetype>(it->keys.size());
+    qsizetype n = 0;
+    for (const DeviceUse& use : _devices) n += use.device == device ? static_cast<qsizetype>(use.keys.size()) : 0;
+    return n;
 }
 
 const ActivityEvent* ActivityStore::find(const QString& id) const {

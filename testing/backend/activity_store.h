@@ -1,12 +1,16 @@
 // The activity events an account's devices uploaded: one per page id, bounded by age,
 // count and bytes per account and per device, indexed by id and by event time so an
-// upload and a statistics request cost what they touch, not what is stored.
+// upload and a statistics request cost what they touch, not what is stored. A device is
+// named by the upload's body, so it is counted under the login that uploaded it: over the
+// account's bounds the oldest events of the login holding the most go, and of its device
+// holding the most, so no login (nor any hash it makes up) can push out another's events.
 #pragma once
 
 #include "backend/json_util.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <map>
@@ -23,6 +27,8 @@ struct ActivityLimits {
     // One device's uploads take at most half, so one device cannot push out the others'.
     qsizetype maxEventsPerDevice = 25000;
     qint64 maxBytesPerDevice = 8 * 1024 * 1024;
+    // Device hashes counted apart per login; the events of further hashes share one count.
+    qsizetype maxDevicesPerLogin = 64;
     // An event of the application is a few hundred bytes: ids, three button labels, times.
     qsizetype maxEventBytes = 4096;
     // Events older than this before the account's newest are let go.
@@ -40,10 +46,11 @@ struct ActivityEvent {
     std::optional<qint64> ack;
     std::optional<qint64> sentAt;
     QString device;       // the device hash of its latest upload
-    qsizetype bytes = 0;  // its size as kept, without the device
+    QString login;        // who uploaded it (case-folded e-mail); empty in older state files
+    qsizetype bytes = 0;  // its size as kept, without the device and login
 
     // Nullopt without an id or a time.
-    static std::optional<ActivityEvent> fromJson(const Json& e, const QString& device);
+    static std::optional<ActivityEvent> fromJson(const Json& e, const QString& device, const QString& login = {});
     Json toJson() const;
 };
 
@@ -68,13 +75,24 @@ private:
     struct DeviceUse {
         std::set<Key> keys;
         qint64 bytes = 0;
+        QString login;
+        QString device;
+    };
+    struct LoginUse {
+        qsizetype count = 0;
+        qint64 bytes = 0;
+        QSet<QString> buckets;  // its devices' keys in _devices
     };
     void remove(const Key& key);
-    void trimDevice(const QString& device, const ActivityLimits& limits);
+    QString bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const;
+    void trimDevice(const QString& bucket, const ActivityLimits& limits);
+    void trimAccount(const ActivityLimits& limits);
 
     std::map<Key, ActivityEvent> _events;
     QHash<QString, Key> _byId;
-    QHash<QString, DeviceUse> _devices;
+    QHash<QString, QString> _bucketOf;   // by event id
+    QHash<QString, DeviceUse> _devices;  // by login and device
+    QHash<QString, LoginUse> _logins;
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
 };

@@ -28,6 +28,24 @@ struct BackendContext {
     std::function<void(const Json& record)> changed;
     ActivityLimits activityLimits;
     HeartbeatLimits heartbeatLimits;
+    SetupLimits setupLimits;
+    // Whether changes are persisted; when not, their records are not even built.
+    bool persisting = false;
+
+    // Sends hub pushes; when unset they go to the hub at once. The backend holds them while
+    // the change they tell of is not written yet.
+    std::function<void(const QString& account, const Json& message)> push;
+
+    void pushToAccount(const QString& account, const Json& message) const {
+        if (push)
+            push(account, message);
+        else
+            hub.pushToAccount(account, message);
+    }
+    // Hands the record `build` makes to `changed`, when changes are persisted.
+    void record(const std::function<Json()>& build) const {
+        if (persisting && changed) changed(build());
+    }
 
     QString brokerIssuer() const { return accountBase() + QStringLiteral("/api/v1/authentication"); }
 

@@ -155,18 +155,19 @@ HttpResponse CommandHandler::handle(const HttpRequest& request) {
         return *result;
     }
     qCInfo(lcBackendCommand) << "applied" << name << "for account" << c.account->uid;
-    if (const auto record = recordOf(name, c)) _ctx.changed(*record);
+    if (_ctx.persisting)
+        if (const auto record = recordOf(name, c)) _ctx.changed(*record);
     return HttpResponse::json(200, "{}");
 }
 
 std::optional<Json> CommandHandler::recordOf(const QString& name, const Command& c) {
-    const Account& account = *c.account;
+    Account& account = *c.account;
     if (name == u"BroadcastSignal" || name == u"AcknowledgeSignal") {
         // A new page is the newest kept; a repeated one changed nothing.
         const QString id = textOf(c.body, "SignalId").trimmed();
         const Signal* page = nullptr;
         if (name == u"AcknowledgeSignal")
-            page = c.account->signal(id);
+            page = account.signal(id);
         else if (!account.pages.isEmpty() && account.pages.last().id == id)
             page = &account.pages.last();
         return page ? std::optional(pageRecord(account, *page)) : std::nullopt;
@@ -174,10 +175,33 @@ std::optional<Json> CommandHandler::recordOf(const QString& name, const Command&
     for (const char* deviceCommand : {"RegisterDevice", "SignInDevice", "LogMessage", "SelectDeviceChannels",
                                       "SetActiveChannel", "SetDevicePreferences"}) {
         if (name != QLatin1String(deviceCommand)) continue;
-        const Device* device = c.account->device(c.deviceId);
+        const Device* device = account.device(c.deviceId);
         return device ? std::optional(deviceRecord(account, *device)) : std::nullopt;
     }
-    return setupRecord(account);
+    // Only what the command changed: a setup command costs the size of its change.
+    if (name == u"CreateLayout" || name == u"ReplaceLayoutItemSets") {
+        const QString id = textOf(c.body, "LayoutId");
+        const Layout* layout = account.layout(name == u"CreateLayout" ? id.trimmed() : id);
+        return layout ? std::optional(layoutRecord(account, *layout)) : std::nullopt;
+    }
+    const QString channelId = textOf(c.body, "ChannelId");
+    if (name == u"DeleteChannel") return channelDeletedRecord(account, channelId);
+    const Channel* channel = account.channel(channelId);
+    return channel ? std::optional(channelRecord(account, *channel)) : std::nullopt;
+}
+
+CommandHandler::Result CommandHandler::tooLargeBoards(qint64 total) const {
+    // Every board goes into the board list answer: all of them together are bounded.
+    if (total <= _ctx.setupLimits.maxLayoutBytes) return std::nullopt;
+    return HttpResponse::error(
+        413,
+        QStringLiteral("boards too large: all boards together at most %1 bytes").arg(_ctx.setupLimits.maxLayoutBytes));
+}
+
+CommandHandler::Result CommandHandler::tooLongName(const QString& name) const {
+    if (name.size() <= _ctx.setupLimits.maxChannelNameChars) return std::nullopt;
+    return HttpResponse::error(
+        413, QStringLiteral("channel name too long: at most %1 characters").arg(_ctx.setupLimits.maxChannelNameChars));
 }
 
 Device& CommandHandler::ensureDevice(Account& account, const QString& deviceId) {
@@ -195,7 +219,7 @@ Device& CommandHandler::ensureDevice(Account& account, const QString& deviceId) 
 }
 
 void CommandHandler::pushDevice(const Command& c, const char* name, const Device& device) {
-    _ctx.hub.pushToAccount(c.account->uid, deviceMessage(name, *c.account, device));
+    _ctx.pushToAccount(c.account->uid, deviceMessage(name, *c.account, device));
 }
 
 void CommandHandler::pushLayoutChanged(const Command& c, const QString& layoutId) {
@@ -204,7 +228,7 @@ void CommandHandler::pushLayoutChanged(const Command& c, const QString& layoutId
     m["OriginAccountId"] = toStd(c.account->uid);
     m["OriginDeviceId"] = toStd(c.deviceId);
     m["LayoutId"] = toStd(layoutId);
-    _ctx.hub.pushToAccount(c.account->uid, m);
+    _ctx.pushToAccount(c.account->uid, m);
 }
 
 void CommandHandler::pushChannelChanged(const Command& c, const QString& channelId, const QString& layoutId) {
@@ -214,7 +238,7 @@ void CommandHandler::pushChannelChanged(const Command& c, const QString& channel
     m["ChannelId"] = toStd(channelId);
     m["LayoutId"] = toStd(layoutId);
     m["OriginDeviceId"] = toStd(c.deviceId);
-    _ctx.hub.pushToAccount(c.account->uid, m);
+    _ctx.pushToAccount(c.account->uid, m);
 }
 
 CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
@@ -241,7 +265,7 @@ CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
     s.message = message;
     s.composed = std::move(composed);
     s.channels = channels;
-    _ctx.hub.pushToAccount(c.account->uid, broadcastMessage(*c.account, s));
+    _ctx.pushToAccount(c.account->uid, broadcastMessage(*c.account, s));
     c.account->addPage(std::move(s));
     return std::nullopt;
 }
@@ -273,7 +297,7 @@ CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
     m["Channels"] = Json::array({toStd(channelId)});
     m["Acknowledgments"] = ackEntries(*s);
     m["AcknowledgedFromDeviceName"] = toStd(deviceName);
-    _ctx.hub.pushToAccount(c.account->uid, m);
+    _ctx.pushToAccount(c.account->uid, m);
     return std::nullopt;
 }
 
@@ -327,6 +351,11 @@ CommandHandler::Result CommandHandler::createLayout(const Command& c) {
     l.name = textOf(c.body, "Name");
     l.isDefault = boolOf(c.body, "IsDefault");
     if (c.body.contains("ItemSets") && c.body["ItemSets"].is_array()) l.itemSets = c.body["ItemSets"];
+    l.measure();
+    const SetupLimits& limits = _ctx.setupLimits;
+    if (c.account->layouts.size() >= limits.maxLayouts)
+        return HttpResponse::error(413, QStringLiteral("too many boards: at most %1").arg(limits.maxLayouts));
+    if (auto refusal = tooLargeBoards(c.account->layoutBytes() + l.bytes)) return refusal;
     c.account->layouts << l;
     pushLayoutChanged(c, l.id);
     return std::nullopt;
@@ -337,7 +366,11 @@ CommandHandler::Result CommandHandler::replaceLayoutItemSets(const Command& c) {
     if (!l) return bad(QStringLiteral("unknown layout"));
     if (!c.body.contains("LayoutItemSets") || !c.body["LayoutItemSets"].is_array())
         return bad(QStringLiteral("LayoutItemSets missing"));
-    l->itemSets = c.body["LayoutItemSets"];
+    Layout replaced = *l;
+    replaced.itemSets = c.body["LayoutItemSets"];
+    replaced.measure();
+    if (auto refusal = tooLargeBoards(c.account->layoutBytes() - l->bytes + replaced.bytes)) return refusal;
+    *l = std::move(replaced);
     pushLayoutChanged(c, l->id);
     return std::nullopt;
 }
@@ -361,14 +394,18 @@ CommandHandler::Result CommandHandler::createChannel(const Command& c) {
     ch.readOnlySignals = boolOf(c.body, "ReadOnlySignals");
     ch.active = true;
     if (ch.id.isEmpty() || ch.name.isEmpty()) return bad(QStringLiteral("ChannelId or ChannelName missing"));
+    if (auto refusal = tooLongName(ch.name)) return refusal;
     if (c.account->channel(ch.id)) return HttpResponse::error(409, QStringLiteral("channel exists"));
+    if (c.account->channels.size() >= _ctx.setupLimits.maxChannels)
+        return HttpResponse::error(413,
+                                   QStringLiteral("too many channels: at most %1").arg(_ctx.setupLimits.maxChannels));
     c.account->channels << ch;
     Json m = Json::object();
     m["MessageName"] = "NotifyChannelCreated";
     m["OriginAccountId"] = toStd(c.account->uid);
     m["OriginDeviceId"] = toStd(c.deviceId);
     m["ChannelId"] = toStd(ch.id);
-    _ctx.hub.pushToAccount(c.account->uid, m);
+    _ctx.pushToAccount(c.account->uid, m);
     return std::nullopt;
 }
 
@@ -377,6 +414,7 @@ CommandHandler::Result CommandHandler::renameChannel(const Command& c) {
     if (!ch) return bad(QStringLiteral("unknown channel"));
     const QString name = textOf(c.body, "NewChannelName").trimmed();
     if (name.isEmpty()) return bad(QStringLiteral("NewChannelName missing"));
+    if (auto refusal = tooLongName(name)) return refusal;
     ch->name = name;
     pushChannelChanged(c, ch->id, ch->layoutId);
     return std::nullopt;
@@ -388,11 +426,7 @@ CommandHandler::Result CommandHandler::deleteChannel(const Command& c) {
     if (!ch) return bad(QStringLiteral("unknown channel"));
     if (ch->type != 5) return bad(QStringLiteral("system channels cannot be deleted"));
     const QString layoutId = ch->layoutId;
-    c.account->channels.removeIf([&id](const Channel& x) { return x.id == id; });
-    for (Device& d : c.account->devices) {
-        d.selected.removeAll(id);
-        if (d.activeChannelId == id) d.activeChannelId.clear();
-    }
+    c.account->removeChannel(id);
     pushChannelChanged(c, id, layoutId);
     return std::nullopt;
 }

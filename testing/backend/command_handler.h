@@ -50,6 +50,8 @@ private:
 
     // The state file's record of what an applied command changed; nullopt when nothing.
     static std::optional<Json> recordOf(const QString& name, const Command& c);
+    Result tooLargeBoards(qint64 totalBytes) const;
+    Result tooLongName(const QString& name) const;
     Device& ensureDevice(Account& account, const QString& deviceId);
     void pushLayoutChanged(const Command& c, const QString& layoutId);
     void pushChannelChanged(const Command& c, const QString& channelId, const QString& layoutId);

@@ -20,6 +20,7 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 Hub::Hub(QObject* parent) : QObject(parent) {
     _clock.start();
+    _now = [this] { return _clock.elapsed(); };
     // The client drops a link that stays silent for 90 s; 15 s keeps well inside that.
     _pingTimer.setInterval(15000);
     connect(&_pingTimer, &QTimer::timeout, this, &Hub::onPingTick);
@@ -33,50 +34,58 @@ Hub::~Hub() {
 
 void Hub::setPingIntervalMs(int ms) { _pingTimer.start(std::max(10, ms)); }
 
-std::optional<Json> Hub::negotiate(const Peer& peer) {
+void Hub::dropExpired() {
+    while (!_pendingOrder.isEmpty() && !isLive(_pendingOrder.first())) _pending.remove(_pendingOrder.takeFirst());
+}
+
+bool Hub::isLive(const QString& connectionToken) const {
+    const auto it = _pending.constFind(connectionToken);
+    return it != _pending.constEnd() && _now() - it->at <= _pendingTimeoutMs;
+}
+
+void Hub::makeRoom(const std::function<bool(const Pending&)>& among, int cap) {
+    QStringList candidates;
+    for (const QString& token : std::as_const(_pendingOrder))
+        if (among(_pending[token])) candidates << token;
+    if (candidates.size() < cap) return;
+    // Narrowed to the account holding the most, then its login, then its device; a tie goes
+    // to the first to reach it. The candidates stay oldest first throughout.
+    const std::function<QString(const Pending&)> levels[] = {
+        [](const Pending& p) { return p.peer.account; },
+        [](const Pending& p) { return p.peer.email.toCaseFolded(); },
+        [](const Pending& p) { return p.peer.deviceId; },
+    };
+    for (const auto& keyOf : levels) {
+        QHash<QString, int> held;
+        QString most;
+        int mostHeld = 0;
+        for (const QString& token : std::as_const(candidates)) {
+            const QString key = keyOf(_pending[token]);
+            if (const int n = ++held[key]; n > mostHeld) {
+                most = key;
+                mostHeld = n;
+            }
+        }
+        candidates.removeIf([&](const QString& token) { return keyOf(_pending[token]) != most; });
+    }
+    const QString victim = candidates.first();
+    qCInfo(lcBackendHub) << "at the limit of pending negotiations: let go the oldest of account"
+                         << _pending[victim].peer.account << "device" << _pending[victim].peer.deviceId;
+    _pending.remove(victim);
+    _pendingOrder.removeOne(victim);
+}
+
+Json Hub::negotiate(const Peer& peer) {
     // A client connects within seconds of negotiating; one that never does (its WebSocket
     // failed) must not hold its place for good.
-    while (!_pendingOrder.isEmpty() &&
-           _clock.elapsed() - _pending.constFind(_pendingOrder.first())->at > _pendingTimeoutMs)
-        _pending.remove(_pendingOrder.takeFirst());
-    const auto sameClient = [&peer](const Pending& p) {
-        return p.peer.account == peer.account && p.peer.deviceId == peer.deviceId &&
-               p.peer.email.compare(peer.email, Qt::CaseInsensitive) == 0;
-    };
-    const auto sameAccount = [&peer](const Pending& p) { return p.peer.account == peer.account; };
-    const auto sameAddress = [&peer](const Pending& p) { return p.peer.address == peer.address; };
-    // At a cap the client retrying gives up its own oldest negotiation; anyone else is
-    // refused rather than pushing out another's.
-    const auto makeRoom = [&](const std::function<bool(const Pending&)>& among, int cap, bool apply) {
-        qsizetype n = 0;
-        QString ownOldest;
-        for (const QString& token : _pendingOrder) {
-            const Pending& p = _pending[token];
-            if (!among(p)) continue;
-            ++n;
-            if (ownOldest.isEmpty() && sameClient(p)) ownOldest = token;
-        }
-        if (n < cap) return true;
-        if (ownOldest.isEmpty()) return false;
-        if (apply) {
-            _pending.remove(ownOldest);
-            _pendingOrder.removeOne(ownOldest);
-        }
-        return true;
-    };
-    const bool byAddress = !peer.address.isEmpty();
-    if (!makeRoom(sameAccount, maxPendingPerAccount, false) ||
-        (byAddress && !makeRoom(sameAddress, maxPendingPerAddress, false))) {
-        qCInfo(lcBackendHub) << "refused a negotiation of account" << peer.account << "from" << peer.address
-                             << "at the limit of pending negotiations";
-        return std::nullopt;
-    }
-    makeRoom(sameAccount, maxPendingPerAccount, true);
-    if (byAddress) makeRoom(sameAddress, maxPendingPerAddress, true);
+    dropExpired();
+    makeRoom([&peer](const Pending& p) { return p.peer.account == peer.account; }, maxPendingPerAccount);
+    if (!peer.address.isEmpty())
+        makeRoom([&peer](const Pending& p) { return p.peer.address == peer.address; }, maxPendingPerAddress);
 
     const QString connectionId = newId();
     const QString token = newId();
-    _pending.insert(token, {connectionId, peer, _clock.elapsed()});
+    _pending.insert(token, {connectionId, peer, _now()});
     _pendingOrder.append(token);
     Json answer = Json::object();
     answer["negotiateVersion"] = 1;
@@ -91,15 +100,15 @@ std::optional<Json> Hub::negotiate(const Peer& peer) {
 
 std::optional<HttpResponse> Hub::checkUpgrade(const HttpRequest& request) const {
     if (request.path != u"/messagehub") return HttpResponse::error(404, QStringLiteral("no WebSocket here"));
-    if (!_pending.contains(request.queryValue(QStringLiteral("id"))))
+    // An expired negotiation is gone even when nobody negotiated since to let it go.
+    if (!isLive(request.queryValue(QStringLiteral("id"))))
         return HttpResponse::error(404, QStringLiteral("No Connection with that ID"));
     return std::nullopt;
 }
 
 std::optional<Hub::Peer> Hub::pendingPeer(const QString& connectionToken) const {
-    const auto it = _pending.constFind(connectionToken);
-    if (it == _pending.constEnd()) return std::nullopt;
-    return it->peer;
+    if (!isLive(connectionToken)) return std::nullopt;
+    return _pending.constFind(connectionToken)->peer;
 }
 
 void Hub::adopt(QWebSocket* socket) {
@@ -109,7 +118,9 @@ void Hub::adopt(QWebSocket* socket) {
     socket->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
     socket->setReadBufferSize(maxIncomingBytes);
     const QString token = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    const auto pending = _pending.take(token);
+    const bool live = isLive(token);
+    auto pending = _pending.take(token);
+    if (!live) pending = {};
     _pendingOrder.removeOne(token);
     if (pending.connectionId.isEmpty()) {
         // Negotiated connections only; the upgrade check lets nothing else through.
@@ -238,6 +249,7 @@ void Hub::closeWithError(Connection& c, const QString& error) {
 
 void Hub::pushToAccount(const QString& account, const Json& message) {
     sendReceiveMessage(account, QString::fromUtf8(dumpJson(message)));
+    emit pushed(account);
 }
 
 int Hub::connectionCount(const QString& account) const { return static_cast<int>(connectionIds(account).size()); }

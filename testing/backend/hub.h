@@ -31,8 +31,9 @@ public:
     };
 
     // Negotiations whose WebSocket has not come, kept per account and per address. At a
-    // cap only the same client's own oldest goes; anyone else is refused, so one office (or
-    // one host) retrying without end cannot push another's out.
+    // cap the oldest negotiation of whoever holds the most goes (the account holding the
+    // most, then its login, then its device), so a newcomer always gets a slot and a client
+    // renegotiating without end only ever pushes out its own.
     static constexpr int maxPendingPerAccount = 256;
     static constexpr int maxPendingPerAddress = 64;
     // A negotiation whose WebSocket has not come by then is let go.
@@ -41,10 +42,11 @@ public:
     explicit Hub(QObject* parent = nullptr);
     ~Hub() override;
 
-    // Registers a negotiation and answers the negotiate body; nullopt when a cap is
-    // reached by the negotiations of others (the caller answers 429).
-    std::optional<Json> negotiate(const Peer& peer);
+    // Registers a negotiation and answers the negotiate body.
+    Json negotiate(const Peer& peer);
     void setPendingTimeoutMs(int ms) { _pendingTimeoutMs = ms; }
+    // Source of "now" in milliseconds for the pending negotiations; a monotonic clock by default.
+    void setClock(std::function<qint64()> clock) { _now = std::move(clock); }
     // Refusal of a WebSocket upgrade to "/messagehub", or nullopt to accept it.
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request) const;
     // Who negotiated the connection token, while its WebSocket has not come.
@@ -90,6 +92,8 @@ signals:
     void clientDisconnected(const QString& connectionId);
     // Every record a client sent after its handshake (pings included).
     void recordReceived(const QString& connectionId, const QByteArray& record);
+    // A push went out to the account's connections.
+    void pushed(const QString& account);
 
 private:
     struct Connection {
@@ -108,18 +112,23 @@ private:
     void closeWithError(Connection& c, const QString& error);
     void onPingTick();
     void forEach(const QString& account, const std::function<void(Connection&)>& action, bool handshakenOnly = true);
+    void dropExpired();
+    bool isLive(const QString& connectionToken) const;
 
     struct Pending {
         QString connectionId;
         Peer peer;
-        qint64 at = 0;  // on _clock
+        qint64 at = 0;  // on _now
     };
+    // Makes room under `cap` among the negotiations `among` picks; see maxPendingPerAccount.
+    void makeRoom(const std::function<bool(const Pending&)>& among, int cap);
 
     QHash<QString, Pending> _pending;  // by connection token
     QList<QString> _pendingOrder;      // the same tokens, oldest first
     QHash<QString, Connection> _connections;
     QTimer _pingTimer;
     QElapsedTimer _clock;
+    std::function<qint64()> _now;
     int _pendingTimeoutMs = defaultPendingTimeoutMs;
     bool _pinging = true;
     int _clientTimeoutMs = 30000;

@@ -34,12 +34,17 @@ LocalBackend::LocalBackend(BackendSettings settings, QObject* parent)
                [this] { return baseUrl(); },
                [this](const Json& record) { persist(record); },
                _settings.activityLimits,
-               _settings.heartbeatLimits},
+               _settings.heartbeatLimits,
+               _settings.setupLimits,
+               !_settings.statePath.isEmpty(),
+               {}},
       _commands(_context),
       _queries(_context),
       _accountRoutes(_context),
       _stateFile(_settings.statePath) {
     _clock.start();
+    if (_context.persisting)
+        _context.push = [this](const QString& account, const Json& message) { holdPush(account, message); };
     _tokens.setAccessTtlSeconds(_settings.accessTokenTtlSeconds);
     _hub.setPingIntervalMs(_settings.pingIntervalMs);
     _hub.setClientTimeoutMs(_settings.clientTimeoutMs);
@@ -282,9 +287,8 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     if (_cutDevices.contains(device)) return HttpResponse::error(503, QStringLiteral("device unreachable"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));
-    const auto answer = _hub.negotiate({account, device, login->email, login->userId, r.remoteAddress});
-    if (!answer) return HttpResponse::error(429, QStringLiteral("too many pending negotiations; try again later"));
-    return HttpResponse::json(200, dumpJson(*answer));
+    return HttpResponse::json(
+        200, dumpJson(_hub.negotiate({account, device, login->email, login->userId, r.remoteAddress})));
 }
 
 void LocalBackend::persist(const Json& record) {
@@ -292,6 +296,17 @@ void LocalBackend::persist(const Json& record) {
     // Written on the next turn, before the answers: a page answered 200 survives a kill, and
     // the changes of the requests that arrived together share one write.
     _pendingRecords << dumpJson(record);
+    queueWrite();
+}
+
+void LocalBackend::holdPush(const QString& account, const Json& message) {
+    // A push tells other devices of a change: it goes once the change is on disk, so a
+    // kill cannot lose what they were already told.
+    _heldPushes.append({account, message});
+    queueWrite();
+}
+
+void LocalBackend::queueWrite() {
     if (_writeQueued) return;
     _writeQueued = true;
     QTimer::singleShot(0, this, &LocalBackend::writeAndRelease);
@@ -301,6 +316,7 @@ void LocalBackend::writeAndRelease() {
     if (!_writeQueued) return;
     _writeQueued = false;
     if (!_pendingRecords.isEmpty()) writeState();
+    for (const auto& [account, message] : std::exchange(_heldPushes, {})) _hub.pushToAccount(account, message);
     for (const auto& [reply, response] : std::exchange(_held, {})) reply.send(response);
     // The whole file is rewritten after the answers went, and seldom: its cost is spread
     // over the changes that made the records outgrow it.

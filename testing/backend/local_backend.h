@@ -52,6 +52,7 @@ struct BackendSettings {
     // What the account service keeps of activity uploads and heartbeats.
     ActivityLimits activityLimits;
     HeartbeatLimits heartbeatLimits;
+    SetupLimits setupLimits;
 };
 
 struct RecordedRequest {
@@ -173,6 +174,8 @@ private:
     static qsizetype recordedSize(const RecordedRequest& request);
     std::optional<HttpResponse> checkUpgrade(const HttpRequest& request);
     void persist(const Json& record);
+    void holdPush(const QString& account, const Json& message);
+    void queueWrite();
     void writeState();
     void writeSnapshot();
     void writeAndRelease();
@@ -197,6 +200,7 @@ private:
     QList<std::pair<HttpReply, HttpResponse>> _parked;
     StateFile _stateFile;
     QList<QByteArray> _pendingRecords;
+    QList<std::pair<QString, Json>> _heldPushes;  // by account, sent after the write
     bool _writeQueued = false;
     bool _snapshotQueued = false;
     int _stateWrites = 0;

@@ -70,8 +70,11 @@ Layout Layout::fromJson(const Json& j) {
     l.isDefault = boolOf(j, "IsDefault");
     l.horizontalControlButtons = boolOf(j, "HorizontalControlButtons");
     if (j.is_object() && j.contains("ItemSets") && j["ItemSets"].is_array()) l.itemSets = j["ItemSets"];
+    l.measure();
     return l;
 }
+
+void Layout::measure() { bytes = name.toUtf8().size() + dumpJson(itemSets).size(); }
 
 Json Device::toJson() const {
     Json j = Json::object();
@@ -173,6 +176,20 @@ Layout* Account::layout(const QString& id) {
     for (auto& l : layouts)
         if (l.id == id) return &l;
     return nullptr;
+}
+
+qint64 Account::layoutBytes() const {
+    qint64 total = 0;
+    for (const Layout& l : layouts) total += l.bytes;
+    return total;
+}
+
+void Account::removeChannel(const QString& id) {
+    channels.removeIf([&id](const Channel& c) { return c.id == id; });
+    for (Device& d : devices) {
+        d.selected.removeAll(id);
+        if (d.activeChannelId == id) d.activeChannelId.clear();
+    }
 }
 
 Device* Account::device(const QString& id) {
@@ -293,7 +310,7 @@ bool OfficeState::load(const Json& root, QString* error) {
                         a.devices << Device::fromJson(e);
                     else if (k == u"signals")
                         a.pages << Signal::fromJson(e);
-                    else if (auto event = ActivityEvent::fromJson(e, textOf(e, "device")))
+                    else if (auto event = ActivityEvent::fromJson(e, textOf(e, "device"), textOf(e, "login")))
                         a.activity.add(std::move(*event), ActivityLimits{}, now);
                 }
             }

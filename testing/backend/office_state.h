@@ -51,8 +51,19 @@ struct Layout {
     bool isDefault = false;
     bool horizontalControlButtons = false;
     Json itemSets = Json::array();  // kept as the client wrote them
+    qint64 bytes = 0;               // its name and item sets as written; set by measure()
     Json toJson(const QString& accountId) const;
     static Layout fromJson(const Json& j);
+    void measure();
+};
+
+// What an account keeps of its setup, so that the answers listing all of it (the board
+// list, the channel list) stay far under the answer cap whatever its members send.
+struct SetupLimits {
+    qsizetype maxLayouts = 200;
+    qint64 maxLayoutBytes = 4 * 1024 * 1024;  // all boards together, as measured by Layout::measure
+    qsizetype maxChannels = 500;
+    qsizetype maxChannelNameChars = 1000;
 };
 
 struct Device {
@@ -117,6 +128,10 @@ struct Account {
     Channel* channel(const QString& id);
     const Channel* firstOfType(int type) const;
     Layout* layout(const QString& id);
+    // The boards' size, as SetupLimits::maxLayoutBytes counts it.
+    qint64 layoutBytes() const;
+    // Removes a channel and every device's choice of it.
+    void removeChannel(const QString& id);
     Device* device(const QString& id);  // compared without regard to case
     Signal* signal(const QString& id);
     // Whether a page of this id is kept, compared without regard to case; constant time.

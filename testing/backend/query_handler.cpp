@@ -89,17 +89,20 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
         // Newest first, as the room-state catch-up expects.
         std::stable_sort(picked.begin(), picked.end(),
                          [](const Signal* a, const Signal* b) { return a->createdAt > b->createdAt; });
-        // Pages may be 64 KiB each: the newest that fit the answer's budget are listed.
+        // Pages may be 64 KiB each: the newest that fit the answer's budget are listed, and the
+        // answer says how many of those asked for were left out (the application reads only "items").
         QByteArray out = "{\"items\":[";
         qint64 listed = 0;
+        const qint64 wanted = std::min<qint64>(count, picked.size());
         for (const Signal* s : picked) {
             if (listed >= count) break;
             const QByteArray item = dumpJson(signalListItem(*account, *s));
-            if (out.size() + item.size() + 2 > maxSignalListBytes) break;
+            if (out.size() + item.size() + maxSignalListTailBytes > maxSignalListBytes) break;
             if (listed++ > 0) out += ',';
             out += item;
         }
-        out += "]}";
+        out += "],\"truncated\":" + QByteArray(listed < wanted ? "true" : "false") +
+               ",\"omitted\":" + QByteArray::number(wanted - listed) + '}';
         return HttpResponse::json(200, out);
     }
     if (name == u"QueryDeviceName") {

@@ -15,6 +15,8 @@ public:
     // A signal list answer holds at most this many bytes; the application's pages are far
     // smaller, so its 500 fit many times over.
     static constexpr qsizetype maxSignalListBytes = 4 * 1024 * 1024;
+    // Room kept for what follows the items: their end and the count of those left out.
+    static constexpr qsizetype maxSignalListTailBytes = 64;
 
 private:
     BackendContext& _ctx;

@@ -32,13 +32,21 @@ Json deviceRecord(const Account& account, const Device& device) {
     return j;
 }
 
-Json setupRecord(const Account& account) {
-    Json j = recordFor(account, "setup");
-    j["channels"] = listOf(account.channels);
-    Json layouts = Json::array();
-    for (const Layout& l : account.layouts) layouts.push_back(l.toJson(account.uid));
-    j["layouts"] = layouts;
-    j["devices"] = listOf(account.devices);
+Json channelRecord(const Account& account, const Channel& channel) {
+    Json j = recordFor(account, "channel");
+    j["channel"] = channel.toJson();
+    return j;
+}
+
+Json channelDeletedRecord(const Account& account, const QString& channelId) {
+    Json j = recordFor(account, "channelDeleted");
+    j["channelId"] = toStd(channelId);
+    return j;
+}
+
+Json layoutRecord(const Account& account, const Layout& layout) {
+    Json j = recordFor(account, "layout");
+    j["layout"] = layout.toJson(account.uid);
     return j;
 }
 
@@ -90,6 +98,29 @@ bool applyRecord(OfficeState& state, const Json& record, QString* why) {
             account->devices << std::move(device);
         return true;
     }
+    if (kind == u"channel" && record.contains("channel") && record["channel"].is_object()) {
+        Channel channel = Channel::fromJson(record["channel"]);
+        if (channel.id.isEmpty()) return fail(QStringLiteral("a channel without an id"));
+        if (Channel* kept = account->channel(channel.id))
+            *kept = std::move(channel);
+        else
+            account->channels << std::move(channel);
+        return true;
+    }
+    if (kind == u"channelDeleted") {
+        account->removeChannel(textOf(record, "channelId"));
+        return true;
+    }
+    if (kind == u"layout" && record.contains("layout") && record["layout"].is_object()) {
+        Layout layout = Layout::fromJson(record["layout"]);
+        if (layout.id.isEmpty()) return fail(QStringLiteral("a layout without an id"));
+        if (Layout* kept = account->layout(layout.id))
+            *kept = std::move(layout);
+        else
+            account->layouts << std::move(layout);
+        return true;
+    }
+    // Older files wrote the whole setup with every change of it.
     if (kind == u"setup") {
         QList<Channel> channels;
         QList<Layout> layouts;
@@ -105,7 +136,7 @@ bool applyRecord(OfficeState& state, const Json& record, QString* why) {
     if (kind == u"activity") {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (const Json& e : listAt("events"))
-            if (auto event = ActivityEvent::fromJson(e, textOf(e, "device")))
+            if (auto event = ActivityEvent::fromJson(e, textOf(e, "device"), textOf(e, "login")))
                 account->activity.add(std::move(*event), ActivityLimits{}, now);
         return true;
     }

@@ -10,8 +10,12 @@ namespace corvane::backend {
 Json pageRecord(const Account& account, const Signal& page);
 // One device as it now is.
 Json deviceRecord(const Account& account, const Device& device);
-// The account's channels, layouts and devices, for the changes that touch several of them.
-Json setupRecord(const Account& account);
+// One channel as it now is.
+Json channelRecord(const Account& account, const Channel& channel);
+// A channel deleted, with every device's choice of it (replayed by Account::removeChannel).
+Json channelDeletedRecord(const Account& account, const QString& channelId);
+// One layout as it now is.
+Json layoutRecord(const Account& account, const Layout& layout);
 // Activity events as they were kept.
 Json activityRecord(const Account& account, const QList<ActivityEvent>& events);
 
@@ -20,8 +24,8 @@ Json activityRecord(const Account& account, const QList<ActivityEvent>& events);
 // of everything is built at once.
 QByteArray snapshotOf(const OfficeState& state);
 
-// Applies a record read back from the state file. False, with the reason, when it does not fit
-// this state; nothing is changed then.
+// Applies a record read back from the state file (also the whole-setup records of older files). False, with the reason,
+// when it does not fit this state; nothing is changed then.
 bool applyRecord(OfficeState& state, const Json& record, QString* why);
 
 }  // namespace corvane::backend

@@ -4,6 +4,7 @@
 // throughout.
 
 #include "backend/backend_test_support.h"
+#include "models/signals/seeded_signal.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,16 @@ TEST_F(BackendHostileHttpTest, AnAnswerIsBoundedAndAClientThatNeverReadsItHoldsN
     ASSERT_GT(items.size(), 10u);
     EXPECT_LT(items.size(), 500u);
     EXPECT_EQ(items[0]["signalId"], "large-499");
+    // The answer says it was cut, and how many of the pages asked for were left out.
+    EXPECT_EQ((*list.json())["truncated"], true);
+    EXPECT_EQ((*list.json())["omitted"], 500 - items.size());
+    EXPECT_EQ(models::parseSignalListItems(*list.json()).size(), qsizetype(items.size())) << "the app reads it";
+    const auto whole = http->postJson(
+        QStringLiteral("/query"),
+        Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 5}},
+        token);
+    EXPECT_EQ((*whole.json())["truncated"], false);
+    EXPECT_EQ((*whole.json())["omitted"], 0);
 }
 
 TEST_F(BackendHostileHttpTest, PagesAndCommandsHaveABoundedSize) {
@@ -373,8 +384,16 @@ TEST_F(BackendHostileHttpTest, APageIsOnDiskBeforeItsAnswerAndABurstSharesWrites
         QFile file(settings.statePath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
+    // Other devices are told of a page only once it is on disk: a kill cannot lose what they were shown.
+    int pushes = 0, pushesBeforeTheWrite = 0;
+    QObject::connect(&backend->hub(), &Hub::pushed, backend.get(), [&] {
+        ++pushes;
+        pushesBeforeTheWrite += !saved().contains("single\"");
+    });
     ASSERT_EQ(page(QStringLiteral("single"), QStringLiteral("m")).status, 200);
     EXPECT_TRUE(saved().contains("single\""));
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(pushesBeforeTheWrite, 0);
 
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 20; ++i) {

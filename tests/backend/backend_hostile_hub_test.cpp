@@ -81,23 +81,29 @@ protected:
         backend = startBackend();
         ASSERT_TRUE(backend);
         base = backend->baseUrl();
+        http = std::make_unique<Http>(base);
     }
 
     struct Negotiated {
         QString token;
         QString connectionToken;
+        int status = 0;
     };
-    Negotiated negotiate(const char* email, const char* account) {
+    Negotiated negotiate(const char* email, const char* account, const QString& device = QStringLiteral("dev")) {
         Negotiated n;
         n.token = backend->issueAccessToken(QString::fromLatin1(email), QString::fromLatin1(account));
-        const QString identity = QString::fromLatin1(QUrl::toPercentEncoding(
-            identityFor(QString::fromLatin1(email), QString::fromLatin1(account), QStringLiteral("dev"))));
-        Http http(base);
-        const auto r = http.send(
+        const QString identity = QString::fromLatin1(
+            QUrl::toPercentEncoding(identityFor(QString::fromLatin1(email), QString::fromLatin1(account), device)));
+        const auto r = http->send(
             "POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2").arg(n.token, identity));
-        EXPECT_EQ(r.status, 200);
+        n.status = r.status;
         if (const auto json = r.json()) n.connectionToken = textOf(*json, "connectionToken");
         return n;
+    }
+    // Whether the negotiation still upgrades to a WebSocket that completes its handshake.
+    bool upgrades(const Negotiated& n) {
+        RawHubSocket socket;
+        return socket.open(backend->port(), upgradeTarget(n.connectionToken, n.token)) && socket.shakeHands();
     }
     static QString upgradeTarget(const QString& connectionToken, const QString& token) {
         return QStringLiteral("/messagehub?id=%1&access_token=%2")
@@ -116,6 +122,7 @@ protected:
 
     std::unique_ptr<LocalBackend> backend;
     QString base;
+    std::unique_ptr<Http> http;
 };
 
 TEST_F(BackendHostileHubTest, DeeplyNestedRecordsAreRefusedInHandshakesAndInvocations) {
@@ -140,12 +147,11 @@ TEST_F(BackendHostileHubTest, DeeplyNestedRecordsAreRefusedInHandshakesAndInvoca
     }
     EXPECT_TRUE(servesNormalClients());
     // In the negotiation's identity.
-    Http http(base);
     const QString identity =
         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(("{\"Account\":" + nested + "}").toBase64())));
     const auto r =
-        http.send("POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2")
-                              .arg(backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA), identity));
+        http->send("POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2")
+                               .arg(backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA), identity));
     EXPECT_GE(r.status, 400);
     EXPECT_TRUE(servesNormalClients());
 }
@@ -178,27 +184,72 @@ TEST_F(BackendHostileHubTest, AConnectionTokenOnlyUpgradesForTheLoginAndAccountT
     EXPECT_TRUE(servesNormalClients());
 }
 
-// On the local backend every client comes from 127.0.0.1: another account's negotiations
-// fill the address's cap and are refused there, instead of pushing out one that is about to connect.
-TEST_F(BackendHostileHubTest, AnotherAccountFromTheSameAddressCannotPushOutAPendingNegotiation) {
-    const Negotiated first = negotiate(TestOffice::ownerA, TestOffice::accountA);
-    const QString tokenB = backend->issueAccessToken(TestOffice::ownerB, TestOffice::accountB);
-    Http http(base);
-    int accepted = 0, refused = 0;
-    for (int i = 0; i < 64; ++i) {
-        const QString identity = QString::fromLatin1(QUrl::toPercentEncoding(
-            identityFor(QString::fromLatin1(TestOffice::ownerB), QString::fromLatin1(TestOffice::accountB),
-                        QStringLiteral("b-%1").arg(i))));
-        const auto r = http.send(
-            "POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2").arg(tokenB, identity));
-        if (r.status == 200) ++accepted;
-        if (r.status == 429) ++refused;
+// On the local backend every client comes from 127.0.0.1. At the address's cap the one
+// holding the most gives up its oldest negotiation: another account spreading its
+// negotiations over many devices pushes out neither a negotiation about to connect nor newcomers.
+TEST_F(BackendHostileHubTest, TwoAccountsFromOneAddressEachKeepTheirShareOfPendingNegotiations) {
+    const Negotiated first = negotiate(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("a-first"));
+    ASSERT_EQ(first.status, 200);
+    const auto negotiateB = [&](int from, int count) {
+        int accepted = 0;
+        for (int i = from; i < from + count; ++i)
+            accepted +=
+                negotiate(TestOffice::ownerB, TestOffice::accountB, QStringLiteral("b-%1").arg(i)).status == 200;
+        return accepted;
+    };
+    EXPECT_EQ(negotiateB(0, Hub::maxPendingPerAddress), Hub::maxPendingPerAddress) << "B's own oldest make room";
+    std::vector<Negotiated> newcomers;
+    for (int i = 0; i < 10; ++i) {
+        newcomers.push_back(negotiate(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("a-%1").arg(i)));
+        EXPECT_EQ(newcomers.back().status, 200) << "newcomer " << i << " at the cap";
     }
-    EXPECT_EQ(accepted, 63);
-    EXPECT_EQ(refused, 1) << "refused at the cap";
+    EXPECT_EQ(negotiateB(100, Hub::maxPendingPerAddress), Hub::maxPendingPerAddress);
+    EXPECT_EQ(backend->hub().pendingCount(), Hub::maxPendingPerAddress);
+    EXPECT_TRUE(upgrades(first));
+    for (std::size_t i = 0; i < newcomers.size(); ++i) EXPECT_TRUE(upgrades(newcomers[i])) << "newcomer " << i;
+}
+
+// A client whose WebSocket keeps failing renegotiates without end: it only ever gives up
+// its own negotiations, whether the newcomers are of another account or of its own.
+TEST_F(BackendHostileHubTest, ARenegotiatingClientBesideNewcomersPushesOutOnlyItsOwn) {
+    const auto loop = [&](int times) {
+        int accepted = 0;
+        for (int i = 0; i < times; ++i)
+            accepted += negotiate(TestOffice::ownerB, TestOffice::accountB, QStringLiteral("b-loop")).status == 200;
+        return accepted;
+    };
+    EXPECT_EQ(loop(Hub::maxPendingPerAddress), Hub::maxPendingPerAddress);
+    struct Newcomer {
+        const char* email;
+        const char* account;
+        QString device;
+        Negotiated negotiated;
+    };
+    std::vector<Newcomer> newcomers;
+    for (int i = 0; i < 8; ++i)
+        newcomers.push_back({TestOffice::ownerA, TestOffice::accountA, QStringLiteral("a-%1").arg(i), {}});
+    newcomers.push_back({TestOffice::memberA, TestOffice::accountA, QStringLiteral("a-member"), {}});
+    newcomers.push_back({TestOffice::ownerB, TestOffice::accountB, QStringLiteral("b-desk"), {}});
+    for (Newcomer& n : newcomers) {
+        n.negotiated = negotiate(n.email, n.account, n.device);
+        EXPECT_EQ(n.negotiated.status, 200) << n.device.toStdString();
+    }
+    EXPECT_EQ(loop(3 * Hub::maxPendingPerAddress), 3 * Hub::maxPendingPerAddress);
+    for (const Newcomer& n : newcomers) EXPECT_TRUE(upgrades(n.negotiated)) << n.device.toStdString();
+    EXPECT_TRUE(servesNormalClients());
+}
+
+TEST_F(BackendHostileHubTest, AnExpiredNegotiationCannotBeUpgradedEvenWhenNobodyNegotiatedSince) {
+    qint64 now = 1000;
+    backend->hub().setClock([&now] { return now; });
+    const Negotiated late = negotiate(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("late"));
+    const Negotiated onTime = negotiate(TestOffice::ownerA, TestOffice::accountA, QStringLiteral("on-time"));
+    now += Hub::defaultPendingTimeoutMs;
+    EXPECT_TRUE(upgrades(onTime)) << "at the time-out itself";
+    now += 1;
     RawHubSocket socket;
-    ASSERT_TRUE(socket.open(backend->port(), upgradeTarget(first.connectionToken, first.token)));
-    EXPECT_TRUE(socket.shakeHands());
+    EXPECT_FALSE(socket.open(backend->port(), upgradeTarget(late.connectionToken, late.token)));
+    EXPECT_EQ(backend->hub().connectionCount(QString::fromLatin1(TestOffice::accountA)), 1);
 }
 
 TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBeforeTheyAreBuffered) {

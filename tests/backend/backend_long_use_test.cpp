@@ -153,6 +153,91 @@ TEST_F(BackendLongUseTest, APagePostAppendsToTheStateFileWhateverTheAccountStore
     EXPECT_EQ((*list.json())["items"][0]["signalId"], "after-uploads");
 }
 
+// A setup command writes only what it changed: a channel rename beside 3 MiB of boards
+// appends a line the size of the channel. A restart reads the changes back, and a state
+// file of an older backend, whose setup changes held the whole setup, is still read.
+TEST_F(BackendLongUseTest, ASetupCommandAppendsOnlyItsChangeAndOlderFilesAreStillRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BackendSettings settings;
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    start(settings);
+    const auto send = [this](const Json& own) {
+        return http->postJson(QStringLiteral("/command"), command(own, TestOffice::accountA, QStringLiteral("dev-1")),
+                              token);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const Json sets =
+            Json::array({Json{{"Name", "Who"}, {"Items", Json::array({Json{{"Value", std::string(kLongMiB, 'b')}}})}}});
+        ASSERT_EQ(send({{"MessageName", "CreateLayout"},
+                        {"LayoutId", toStd(QStringLiteral("board-%1").arg(i))},
+                        {"Name", "Board"},
+                        {"ItemSets", sets}})
+                      .status,
+                  200);
+    }
+    ASSERT_EQ(send({{"MessageName", "SelectDeviceChannels"},
+                    {"Channels", Json::array({TestOffice::masterA, TestOffice::userChannelA})}})
+                  .status,
+              200);
+    backend->flushState();
+    const qint64 written = backend->stateBytesWritten();
+    ASSERT_EQ(
+        send({{"MessageName", "RenameChannel"}, {"ChannelId", TestOffice::masterA}, {"NewChannelName", "Desk"}}).status,
+        200);
+    EXPECT_LT(backend->stateBytesWritten() - written, 1024) << "the rename, not the boards";
+    ASSERT_EQ(send({{"MessageName", "DeleteChannel"}, {"ChannelId", TestOffice::userChannelA}}).status, 200);
+    EXPECT_LT(backend->stateBytesWritten() - written, 2048);
+
+    const auto check = [this](const char* when) {
+        SCOPED_TRACE(when);
+        Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->channel(QString::fromLatin1(TestOffice::masterA)), nullptr);
+        EXPECT_EQ(a->channel(QString::fromLatin1(TestOffice::masterA))->name, QStringLiteral("Desk"));
+        EXPECT_EQ(a->channel(QString::fromLatin1(TestOffice::userChannelA)), nullptr);
+        ASSERT_NE(a->device(QStringLiteral("dev-1")), nullptr);
+        EXPECT_EQ(a->device(QStringLiteral("dev-1"))->selected, QStringList{QString::fromLatin1(TestOffice::masterA)});
+        ASSERT_NE(a->layout(QStringLiteral("board-2")), nullptr);
+        EXPECT_EQ(a->layout(QStringLiteral("board-2"))->bytes, a->layout(QStringLiteral("board-0"))->bytes);
+    };
+    // Read back as a kill now would leave the file: the snapshot, then the appended changes.
+    QFile file(settings.statePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray appended = file.readAll();
+    file.close();
+    backend.reset();
+    BackendSettings killed = settings;
+    killed.statePath = dir.filePath(QStringLiteral("killed.json"));
+    QFile killedFile(killed.statePath);
+    ASSERT_TRUE(killedFile.open(QIODevice::WriteOnly));
+    killedFile.write(appended);
+    killedFile.close();
+    start(killed);
+    check("from the appended changes");
+
+    // The same changes in an older backend's form: a snapshot, then one whole-setup record.
+    Account* a = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    Json old = Json::object();
+    old["account"] = TestOffice::accountA;
+    old["kind"] = "setup";
+    old["channels"] = Json::array();
+    for (const Channel& c : a->channels) old["channels"].push_back(c.toJson());
+    old["layouts"] = Json::array();
+    for (const Layout& l : a->layouts) old["layouts"].push_back(l.toJson(a->uid));
+    old["devices"] = Json::array();
+    for (const Device& d : a->devices) old["devices"].push_back(d.toJson());
+    backend.reset();
+    BackendSettings older = settings;
+    older.statePath = dir.filePath(QStringLiteral("older.json"));
+    QFile olderFile(older.statePath);
+    ASSERT_TRUE(olderFile.open(QIODevice::WriteOnly));
+    olderFile.write(dumpJson(TestOffice::seed()) + '\n' + dumpJson(old) + '\n');
+    olderFile.close();
+    start(older);
+    check("from an older file's whole-setup record");
+}
+
 // A kill can cut the last change short: it was not answered, so it is skipped, and every
 // change before it is read back.
 TEST_F(BackendLongUseTest, AChangeCutShortByAKillIsSkippedAndTheRestIsRead) {

@@ -117,3 +117,35 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
 }
 
 }  // namespace
+
+// An account whose boards reached the backend's bounds: a new board or a grown one is
+// refused with a 413, which the page service reports as a failed write (the board editor
+// then notes "Could not save changes"), and the boards already kept stay as they were.
+TEST_F(BoardsOnBackendTest, BoardsOverTheBackendsBoundsAreAFailedWriteAndNothingIsLost) {
+    corvane::backend::Account* account = backend->state().account(QString::fromLatin1(TestOffice::accountA));
+    ASSERT_NE(account, nullptr);
+    const corvane::backend::SetupLimits limits;
+    corvane::backend::Layout filler;
+    filler.id = QStringLiteral("filler");
+    filler.itemSets = corvane::backend::Json::array(
+        {corvane::backend::Json{{"Name", std::string(size_t(limits.maxLayoutBytes - 64 * 1024), 'f')}}});
+    filler.measure();
+    account->layouts << filler;
+    const QList<LayoutItemSet> big = {column("Who", {button(QString(128 * 1024, u'a'), 0)})};
+    const QList<LayoutItemSet> small = {column("Who", {button("Ann", 0)})};
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, big)));
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(kBoardB, "Spa Main", big)));
+    EXPECT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, small)));
+
+    while (account->layouts.size() < limits.maxLayouts) {
+        corvane::backend::Layout tiny;
+        tiny.id = QStringLiteral("tiny-%1").arg(account->layouts.size());
+        account->layouts << tiny;
+    }
+    EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(kBoardC, "Spa Main", small)));
+    const auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
+    ASSERT_TRUE(board);
+    EXPECT_EQ(labelsOf(board->itemSets().at(0)), QStringList{"Ann"});
+    EXPECT_EQ(account->layout(kBoardB), nullptr);
+    EXPECT_EQ(account->layout(kBoardC), nullptr);
+}
