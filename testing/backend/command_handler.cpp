@@ -366,11 +366,11 @@ CommandHandler::Result CommandHandler::replaceLayoutItemSets(const Command& c) {
     if (!l) return bad(QStringLiteral("unknown layout"));
     if (!c.body.contains("LayoutItemSets") || !c.body["LayoutItemSets"].is_array())
         return bad(QStringLiteral("LayoutItemSets missing"));
-    Layout replaced = *l;
-    replaced.itemSets = c.body["LayoutItemSets"];
-    replaced.measure();
-    if (auto refusal = tooLargeBoards(c.account->layoutBytes() - l->bytes + replaced.bytes)) return refusal;
-    *l = std::move(replaced);
+    const Json& sets = c.body["LayoutItemSets"];
+    const qint64 bytes = Layout::sizeOf(l->name, sets);
+    if (auto refusal = tooLargeBoards(c.account->layoutBytes() - l->bytes + bytes)) return refusal;
+    l->itemSets = sets;
+    l->bytes = bytes;
     pushLayoutChanged(c, l->id);
     return std::nullopt;
 }

@@ -74,7 +74,9 @@ Layout Layout::fromJson(const Json& j) {
     return l;
 }
 
-void Layout::measure() { bytes = name.toUtf8().size() + dumpJson(itemSets).size(); }
+qint64 Layout::sizeOf(const QString& name, const Json& itemSets) {
+    return name.toUtf8().size() + dumpJson(itemSets).size();
+}
 
 Json Device::toJson() const {
     Json j = Json::object();

@@ -54,7 +54,8 @@ struct Layout {
     qint64 bytes = 0;               // its name and item sets as written; set by measure()
     Json toJson(const QString& accountId) const;
     static Layout fromJson(const Json& j);
-    void measure();
+    void measure() { bytes = sizeOf(name, itemSets); }
+    static qint64 sizeOf(const QString& name, const Json& itemSets);
 };
 
 // What an account keeps of its setup, so that the answers listing all of it (the board

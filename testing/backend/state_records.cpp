@@ -18,6 +18,21 @@ Json listOf(const QList<T>& items) {
     return out;
 }
 
+// Puts the record's item in place of the kept one of its id, or adds it.
+template <typename T>
+bool keep(const Json& object, QList<T>& list, const std::function<T*(const QString&)>& find, QString* why) {
+    T item = T::fromJson(object);
+    if (item.id.isEmpty()) {
+        if (why) *why = QStringLiteral("an item without an id");
+        return false;
+    }
+    if (T* kept = find(item.id))
+        *kept = std::move(item);
+    else
+        list << std::move(item);
+    return true;
+}
+
 }  // namespace
 
 Json pageRecord(const Account& account, const Signal& page) {
@@ -89,37 +104,23 @@ bool applyRecord(OfficeState& state, const Json& record, QString* why) {
             account->addPage(std::move(page));
         return true;
     }
-    if (kind == u"device" && record.contains("device") && record["device"].is_object()) {
-        Device device = Device::fromJson(record["device"]);
-        if (device.id.isEmpty()) return fail(QStringLiteral("a device without an id"));
-        if (Device* kept = account->device(device.id))
-            *kept = std::move(device);
-        else
-            account->devices << std::move(device);
-        return true;
-    }
-    if (kind == u"channel" && record.contains("channel") && record["channel"].is_object()) {
-        Channel channel = Channel::fromJson(record["channel"]);
-        if (channel.id.isEmpty()) return fail(QStringLiteral("a channel without an id"));
-        if (Channel* kept = account->channel(channel.id))
-            *kept = std::move(channel);
-        else
-            account->channels << std::move(channel);
-        return true;
-    }
+    const auto objectAt = [&record](const char* key) {
+        return record.contains(key) && record[key].is_object() ? &record[key] : nullptr;
+    };
+    if (kind == u"device" && objectAt("device"))
+        return keep<Device>(
+            *objectAt("device"), account->devices, [account](const QString& id) { return account->device(id); }, why);
+    if (kind == u"channel" && objectAt("channel"))
+        return keep<Channel>(
+            *objectAt("channel"), account->channels, [account](const QString& id) { return account->channel(id); },
+            why);
     if (kind == u"channelDeleted") {
         account->removeChannel(textOf(record, "channelId"));
         return true;
     }
-    if (kind == u"layout" && record.contains("layout") && record["layout"].is_object()) {
-        Layout layout = Layout::fromJson(record["layout"]);
-        if (layout.id.isEmpty()) return fail(QStringLiteral("a layout without an id"));
-        if (Layout* kept = account->layout(layout.id))
-            *kept = std::move(layout);
-        else
-            account->layouts << std::move(layout);
-        return true;
-    }
+    if (kind == u"layout" && objectAt("layout"))
+        return keep<Layout>(
+            *objectAt("layout"), account->layouts, [account](const QString& id) { return account->layout(id); }, why);
     // Older files wrote the whole setup with every change of it.
     if (kind == u"setup") {
         QList<Channel> channels;

@@ -196,11 +196,10 @@ TEST_F(BackendHubTest, NegotiationsThatNeverConnectAreNotKeptForever) {
     Hub& hub = backend->hub();
     const Hub::Peer peer{QString::fromLatin1(TestOffice::accountA), QStringLiteral("dev-retry"),
                          QString::fromLatin1(TestOffice::ownerA), QStringLiteral("u"), QString()};
-    const QString first = textOf(hub.negotiate(peer).value_or(Json()), "connectionToken");
+    const QString first = textOf(hub.negotiate(peer), "connectionToken");
     QString last;
     // Three times what one office may keep shows the oldest going.
-    for (int i = 0; i < 3 * Hub::maxPendingPerAccount; ++i)
-        last = textOf(hub.negotiate(peer).value_or(Json()), "connectionToken");
+    for (int i = 0; i < 3 * Hub::maxPendingPerAccount; ++i) last = textOf(hub.negotiate(peer), "connectionToken");
     EXPECT_LE(hub.pendingCount(), Hub::maxPendingPerAccount);
     // The newest negotiation still connects; the oldest was let go.
     EXPECT_FALSE(hub.checkUpgrade(upgradeFor(last)).has_value());
@@ -212,20 +211,18 @@ TEST_F(BackendHubTest, NegotiationsThatNeverConnectAreNotKeptForever) {
 TEST_F(BackendHubTest, OneOfficeRetryingWithoutEndCannotPushAnotherOfficesNegotiationOut) {
     Hub& hub = backend->hub();
     const auto tokenOf = [&](const QString& account, const QString& address) {
-        return textOf(hub.negotiate({account, QStringLiteral("dev"), QStringLiteral("e"), QStringLiteral("u"), address})
-                          .value_or(Json()),
-                      "connectionToken");
+        return textOf(
+            hub.negotiate({account, QStringLiteral("dev"), QStringLiteral("e"), QStringLiteral("u"), address}),
+            "connectionToken");
     };
     struct Case {
         const char* name;
         QString floodAccount;  // empty: a new account for every negotiation
         QString floodAddress;
-        bool refused;  // whether the flood is refused at the cap (else it gives up its own oldest)
     };
-    for (const Case& c :
-         {Case{"one account", QStringLiteral("acct-flood"), QString(), false},
-          Case{"one account from many addresses", QStringLiteral("acct-flood2"), QStringLiteral("*"), false},
-          Case{"one address for many accounts", QString(), QStringLiteral("10.0.0.9"), true}}) {
+    for (const Case& c : {Case{"one account", QStringLiteral("acct-flood"), QString()},
+                          Case{"one account from many addresses", QStringLiteral("acct-flood2"), QStringLiteral("*")},
+                          Case{"one address for many accounts", QString(), QStringLiteral("10.0.0.9")}}) {
         const QString other = tokenOf(QStringLiteral("acct-other"), QStringLiteral("10.0.0.2"));
         QString last;
         int refused = 0;
@@ -241,7 +238,7 @@ TEST_F(BackendHubTest, OneOfficeRetryingWithoutEndCannotPushAnotherOfficesNegoti
         }
         EXPECT_FALSE(hub.checkUpgrade(upgradeFor(other)).has_value()) << c.name;
         EXPECT_FALSE(hub.checkUpgrade(upgradeFor(last)).has_value()) << c.name;
-        EXPECT_EQ(refused, c.refused ? 300 - Hub::maxPendingPerAddress : 0) << c.name;
+        EXPECT_EQ(refused, 0) << c.name << ": at a cap the flood gives up its own oldest";
     }
     EXPECT_LE(hub.pendingCount(), 3 + 2 * Hub::maxPendingPerAccount + Hub::maxPendingPerAddress);
 }
