@@ -60,13 +60,14 @@ QString redactedBody(const QByteArray& body, int max) {
 
 QCoro::Task<JsonAnswer> sendJson(NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
                                  QString accessToken, std::chrono::milliseconds timeout, JsonHeaderSet set,
-                                 HttpHeaders extra) {
+                                 HttpHeaders extra, std::shared_ptr<HttpCancel> cancel) {
     HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
     request.headers = jsonHeaders(accessToken, set, extra);
     request.body = std::move(body);
     request.timeout = timeout;
+    request.cancel = std::move(cancel);
     JsonAnswer answer;
     answer.http = co_await client.send(std::move(request));
     if (answer.http.response) answer.json = parseJsonBody(answer.http.response->body);

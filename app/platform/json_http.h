@@ -58,9 +58,11 @@ QByteArray jsonBytes(const models::Json& message);
 QString redactedBody(const QByteArray& body, int max = 200);
 
 // One JSON request with the headers of jsonHeaders(); no bound of our own when `timeout` is zero.
+// `cancel`: the sender's own requests (see HttpRequest).
 QCoro::Task<JsonAnswer> sendJson(NetTimeClient& client, QByteArray method, QUrl url, QByteArray body,
                                  QString accessToken, std::chrono::milliseconds timeout,
-                                 JsonHeaderSet set = JsonHeaderSet::acceptAndContentType, HttpHeaders extra = {});
+                                 JsonHeaderSet set = JsonHeaderSet::acceptAndContentType, HttpHeaders extra = {},
+                                 std::shared_ptr<HttpCancel> cancel = {});
 QCoro::Task<JsonAnswer> postJson(NetTimeClient& client, QUrl url, QByteArray body, QString accessToken,
                                  std::chrono::milliseconds timeout,
                                  JsonHeaderSet set = JsonHeaderSet::acceptAndContentType);

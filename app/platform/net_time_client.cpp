@@ -106,6 +106,11 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
         result.error = QStringLiteral("client closed");
         co_return result;
     }
+    if (request.cancel && request.cancel->cancelled()) {
+        result.failure = HttpFailureKind::aborted;
+        result.error = QStringLiteral("request cancelled");
+        co_return result;
+    }
 
     QNetworkRequest qreq(request.url);
     for (const auto& [name, value] : request.headers) qreq.setRawHeader(name, value);
@@ -133,6 +138,7 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
     QPointer<QNetworkReply> reply = request.body.isEmpty() && request.method == "GET"
                                         ? _inner->get(qreq)
                                         : _inner->sendCustomRequest(qreq, request.method, request.body);
+    if (request.cancel) request.cancel->track(reply);
 
     // The timer lives on the heap: aborting finishes the reply at once, which resumes
     // this coroutine from inside the timer's own signal.
@@ -200,21 +206,21 @@ QCoro::Task<HttpResult> NetTimeClient::send(HttpRequest request) {
 }
 
 QCoro::Task<HttpResult> NetTimeClient::get(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout) {
-    HttpRequest request{"GET", std::move(url), std::move(headers), {}, timeout};
+    HttpRequest request{"GET", std::move(url), std::move(headers), {}, timeout, nullptr};
     HttpResult result = co_await send(std::move(request));
     co_return result;
 }
 
 QCoro::Task<HttpResult> NetTimeClient::post(QUrl url, HttpHeaders headers, QByteArray body,
                                             std::chrono::milliseconds timeout) {
-    HttpRequest request{"POST", std::move(url), std::move(headers), std::move(body), timeout};
+    HttpRequest request{"POST", std::move(url), std::move(headers), std::move(body), timeout, nullptr};
     HttpResult result = co_await send(std::move(request));
     co_return result;
 }
 
 QCoro::Task<HttpResult> NetTimeClient::head(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    HttpRequest request{"HEAD", std::move(url), std::move(headers), {}, timeout};
+    HttpRequest request{"HEAD", std::move(url), std::move(headers), {}, timeout, nullptr};
     HttpResult result = co_await send(std::move(request));
     co_return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http_cancel.h"
 #include "platform/life_token.h"
 #include "platform/net_time.h"
 
@@ -28,6 +29,8 @@ struct HttpRequest {
     QByteArray body;
     // Bound of the whole request; zero means no bound of our own.
     std::chrono::milliseconds timeout{0};
+    // The sender's own requests on a shared client; null: ended only by the client's close.
+    std::shared_ptr<HttpCancel> cancel;
 };
 
 struct HttpResponse {
@@ -63,7 +66,9 @@ struct HttpResult {
 
 // The HTTP client of the application. Every request goes out unchanged through the
 // inner access manager and its answer comes back unchanged; on the way back the
-// answer's "date" and "age" headers correct the network clock.
+// answer's "date" and "age" headers correct the network clock. One client may serve
+// several users: only its owner closes it, a user ends its own requests through the
+// request's `cancel`.
 class NetTimeClient {
 public:
     // Owns a new plain access manager when `inner` is null.
@@ -78,7 +83,7 @@ public:
     QCoro::Task<HttpResult> post(QUrl url, HttpHeaders headers, QByteArray body, std::chrono::milliseconds timeout);
     QCoro::Task<HttpResult> head(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout);
 
-    // Aborts requests under way and refuses new ones.
+    // Aborts requests under way and refuses new ones; for the client's owner alone.
     void close();
     bool isClosed() const { return _closed; }
     // No request under way: every caller has taken its answer (or failure).

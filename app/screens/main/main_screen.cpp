@@ -508,6 +508,9 @@ void MainScreen::_dispose() {
     // 12. The audio probe and player.
     QObject::disconnect(_primerListener);
     if (_primer) _primer->dispose();
+    // The session's HTTP client, which only this screen closes: the account-service
+    // questions and the cloud probe still under way end with it.
+    _deps.http->close();
     // 13. The session's services.
     _retireServices();
 }

@@ -102,7 +102,7 @@ QCoro::Task<void> mainSettled(QPointer<ButtonsTab> buttons) {
     if (buttons) co_await buttons->mainLoop().whenSettled();
 }
 
-// One help question with its own assistant client, closed after the answer.
+// One help question with its own assistant service, disposed after the answer.
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<services::AssistResult<services::HelpAnswer>> askHelp(
     std::function<std::unique_ptr<services::AssistService>()> make, QString question) {

@@ -33,6 +33,7 @@ int ActivityService::offsetMinutes(const QDateTime& localNow) { return localNow.
 // What crosses a wait is copied first: the screen that owns this service may go meanwhile.
 QCoro::Task<ActivityResult> ActivityService::load(int days) {
     const platform::HttpClientPtr client = _client;
+    const std::shared_ptr<platform::HttpCancel> requests = _requests;
     const QString base = _baseUrl;
     const LocalClock localNow = _localNow;
     StoredSession session;
@@ -45,8 +46,8 @@ QCoro::Task<ActivityResult> ActivityService::load(int days) {
                               .arg(todayText(now))
                               .arg(offsetMinutes(now));
     const QUrl url = accountUrl(base, query);
-    const platform::JsonAnswer answer =
-        co_await accountRequest(client, QByteArrayLiteral("GET"), url, {}, *session.jwt, session.account, kTimeout);
+    const platform::JsonAnswer answer = co_await accountRequest(client, QByteArrayLiteral("GET"), url, {}, *session.jwt,
+                                                                session.account, kTimeout, requests);
     if (!answer.reached()) {
         qCInfo(lcActivity).noquote()
             << QStringLiteral("[Activity] load failed (%1)").arg(platform::httpFailureKindName(answer.http.failure));
@@ -66,6 +67,7 @@ QCoro::Task<ActivityResult> ActivityService::load(int days) {
 
 QCoro::Task<std::optional<ActivitySummary>> ActivityService::summary() {
     const platform::HttpClientPtr client = _client;
+    const std::shared_ptr<platform::HttpCancel> requests = _requests;
     const QString base = _baseUrl;
     const LocalClock localNow = _localNow;
     StoredSession session;
@@ -78,15 +80,13 @@ QCoro::Task<std::optional<ActivitySummary>> ActivityService::summary() {
     const QUrl url = accountUrl(base, QString::fromLatin1(kSummaryPath));
     const platform::JsonAnswer answer =
         co_await accountRequest(client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt,
-                                session.account, kSummaryTimeout);
+                                session.account, kSummaryTimeout, requests);
     if (answer.status() != 200 || !answer.json || !answer.json->is_object()) co_return std::nullopt;
     const models::Json* summary = models::exact(*answer.json, "summary");
     if (!summary) co_return std::nullopt;
     co_return parseActivitySummary(*summary);
 }
 
-void ActivityService::dispose() {
-    if (_client) _client->close();
-}
+void ActivityService::dispose() { _requests->cancel(); }
 
 }  // namespace corvane::services

@@ -41,7 +41,8 @@ public:
 
     QCoro::Task<ActivityResult> load(int days);
     QCoro::Task<std::optional<ActivitySummary>> summary();
-    // Closes the client.
+    // Ends this service's requests under way and refuses later ones; the client is
+    // shared (the session's) and stays open for every other user.
     void dispose();
 
     // "YYYY-MM-DD" of the local date and the local offset in minutes east of UTC.
@@ -53,6 +54,7 @@ private:
     SessionLookup _session;
     QString _baseUrl;
     LocalClock _localNow;
+    std::shared_ptr<platform::HttpCancel> _requests = std::make_shared<platform::HttpCancel>();
 };
 
 }  // namespace corvane::services

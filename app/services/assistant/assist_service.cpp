@@ -34,9 +34,7 @@ Json jsonList(const QStringList& list) {
 AssistService::AssistService(platform::HttpClientPtr client, SessionLookup session, QString baseUrl)
     : _client(std::move(client)), _session(std::move(session)), _baseUrl(std::move(baseUrl)) {}
 
-void AssistService::dispose() {
-    if (_client) _client->close();
-}
+void AssistService::dispose() { _requests->cancel(); }
 
 QStringList AssistService::strings(const Json* value) {
     QStringList out;
@@ -52,13 +50,15 @@ QStringList AssistService::strings(const Json* value) {
 QCoro::Task<AssistResult<Json>> AssistService::_post(QString path, Json body, std::chrono::milliseconds timeout) {
     using Result = AssistResult<Json>;
     const platform::HttpClientPtr client = _client;
+    const std::shared_ptr<platform::HttpCancel> requests = _requests;
     const QString base = _baseUrl;
     StoredSession session;
     if (_session) session = co_await _session();
     if (!session.jwt || session.jwt->isEmpty()) co_return Result::fail(unavailable());
     const QUrl url = accountUrl(base, path);
-    const platform::JsonAnswer answer = co_await accountRequest(
-        client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt, session.account, timeout);
+    const platform::JsonAnswer answer =
+        co_await accountRequest(client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt,
+                                session.account, timeout, requests);
     if (!answer.reached()) {
         qCInfo(lcAssist).noquote()
             << QStringLiteral("[Assist] %1 failed (%2)").arg(path, platform::httpFailureKindName(answer.http.failure));

@@ -90,6 +90,8 @@ public:
     QCoro::Task<AssistResult<SetupDraft>> setupDraft(QString text, std::optional<SetupExample> example,
                                                      std::optional<QString> kind, QStringList kinds);
     QCoro::Task<AssistResult<PlanDraft>> floorPlanDraft(QByteArray png, QStringList roomNames);
+    // Ends this service's requests under way and refuses later ones; the client is
+    // shared (the session's) and stays open for every other user.
     void dispose();
 
     // Text elements that are not blank, trimmed, in order; anything else gives none.
@@ -101,6 +103,7 @@ private:
     platform::HttpClientPtr _client;
     SessionLookup _session;
     QString _baseUrl;
+    std::shared_ptr<platform::HttpCancel> _requests = std::make_shared<platform::HttpCancel>();
 };
 
 }  // namespace corvane::services

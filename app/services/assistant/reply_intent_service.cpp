@@ -22,9 +22,7 @@ bool textIs(const Json& answer, const char* key, const char* expected) {
 ReplyIntentService::ReplyIntentService(platform::HttpClientPtr client, SessionLookup session, QString baseUrl)
     : _client(std::move(client)), _session(std::move(session)), _baseUrl(std::move(baseUrl)) {}
 
-void ReplyIntentService::dispose() {
-    if (_client) _client->close();
-}
+void ReplyIntentService::dispose() { _requests->cancel(); }
 
 ReplyReading ReplyIntentService::readingOf(const Json& answer, ReplyIntentKind kind) {
     // A pickup question answered as another kind says nothing about a pickup.
@@ -38,6 +36,7 @@ ReplyReading ReplyIntentService::readingOf(const Json& answer, ReplyIntentKind k
 
 QCoro::Task<ReplyReading> ReplyIntentService::read(QString label, ReplyIntentKind kind) {
     const platform::HttpClientPtr client = _client;
+    const std::shared_ptr<platform::HttpCancel> requests = _requests;
     const QString base = _baseUrl;
     if (const auto reason = models::replyLabelGuard(label)) {
         qCInfo(lcAssist).noquote() << QStringLiteral("[ReplyIntent] not sent (%1)").arg(*reason);
@@ -50,8 +49,9 @@ QCoro::Task<ReplyReading> ReplyIntentService::read(QString label, ReplyIntentKin
     body["label"] = models::toUtf8(label.trimmed());
     if (kind == ReplyIntentKind::pickup) body["kind"] = "pickup";
     const QUrl url = accountUrl(base, QString::fromLatin1(kPath));
-    const platform::JsonAnswer answer = co_await accountRequest(
-        client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt, session.account, kTimeout);
+    const platform::JsonAnswer answer =
+        co_await accountRequest(client, QByteArrayLiteral("POST"), url, platform::jsonBytes(body), *session.jwt,
+                                session.account, kTimeout, requests);
     if (!answer.reached()) {
         qCInfo(lcAssist).noquote()
             << QStringLiteral("[ReplyIntent] failed (%1)").arg(platform::httpFailureKindName(answer.http.failure));

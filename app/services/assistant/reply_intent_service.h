@@ -34,6 +34,8 @@ public:
                        QString baseUrl = QString::fromLatin1(build::kAccountHost));
 
     QCoro::Task<ReplyReading> read(QString label, ReplyIntentKind kind = ReplyIntentKind::going);
+    // Ends this service's questions under way and refuses later ones; the client is
+    // shared (the session's) and stays open for every other user.
     void dispose();
 
     // The answer taken as the service's reading: only a confident one carries a meaning.
@@ -43,6 +45,7 @@ private:
     platform::HttpClientPtr _client;
     SessionLookup _session;
     QString _baseUrl;
+    std::shared_ptr<platform::HttpCancel> _requests = std::make_shared<platform::HttpCancel>();
 };
 
 }  // namespace corvane::services

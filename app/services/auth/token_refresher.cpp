@@ -144,7 +144,6 @@ QCoro::Task<platform::JsonAnswer> TokenRefresher::_sendRefresh(QString refreshTo
     platform::HttpClientPtr client = _makeClient();
     platform::JsonAnswer answer = co_await platform::postJson(*client, _endpoint("/v1/token/refresh"),
                                                               platform::jsonBytes(body), QString(), kRefreshTimeout);
-    client->close();
     co_return answer;
 }
 
@@ -245,7 +244,6 @@ QCoro::Task<platform::JsonAnswer> TokenRefresher::_sendExchange(QString jwt, QSt
     platform::HttpClientPtr client = _makeClient();
     platform::JsonAnswer answer = co_await platform::postJson(*client, _endpoint("/v1/token/exchange"),
                                                               platform::jsonBytes(body), jwt, kRefreshTimeout);
-    client->close();
     co_return answer;
 }
 
@@ -306,7 +304,6 @@ QCoro::Task<void> TokenRefresher::revoke(std::optional<QString> refreshToken) {
     const platform::JsonAnswer result =
         co_await platform::postJson(*client, _endpoint("/v1/token/revoke"), platform::jsonBytes(body), QString(),
                                     kRevokeTimeout, platform::JsonHeaderSet::contentTypeOnly);
-    client->close();
     if (!result.reached()) {
         qCWarning(lcToken).noquote() << QStringLiteral("[Token] revoke failed (%1); the session lapses on its own")
                                             .arg(platform::httpFailureKindName(result.http.failure));

@@ -30,6 +30,8 @@ class TokenRefresher : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
+    // The client of one request; the refresher never closes it: a client of its own
+    // goes when the request is done, a shared one stays its owner's.
     using ClientFactory = std::function<platform::HttpClientPtr()>;
 
     static constexpr std::chrono::seconds kRefreshTimeout{8};

@@ -44,10 +44,11 @@ QCoro::Task<void> HeartbeatService::send(std::optional<QString> accountId, QStri
     // A send can outlive the service: it looks at the watch after its wait.
     const platform::LifeWatch life = _life.watch();
     const platform::HttpClientPtr client = _client;
+    const std::shared_ptr<platform::HttpCancel> requests = _requests;
     const QUrl url = accountUrl(_baseUrl, QString::fromLatin1(kPath));
     const QByteArray payload = platform::jsonBytes(body(deviceHash, name, platformWord, appVersion));
     const platform::JsonAnswer answer =
-        co_await accountRequest(client, QByteArrayLiteral("POST"), url, payload, token, accountId, kTimeout);
+        co_await accountRequest(client, QByteArrayLiteral("POST"), url, payload, token, accountId, kTimeout, requests);
     if (!life.alive() || _disposed) co_return;
     if (!answer.reached()) {
         qCInfo(lcHeartbeat).noquote() << QStringLiteral("[Heartbeat] failed (%1): %2")
@@ -72,7 +73,7 @@ void HeartbeatService::_setUpdate(std::optional<AppUpdate> update) {
 void HeartbeatService::dispose() {
     if (_disposed) return;
     _disposed = true;
-    if (_client) _client->close();
+    _requests->cancel();
 }
 
 }  // namespace corvane::services

@@ -36,6 +36,8 @@ public:
     // Posts one heartbeat. Never throws; every failure is a "[Heartbeat]" line.
     QCoro::Task<void> send(std::optional<QString> accountId, QString appVersion, QString deviceHash, QString token,
                            QString name, QString platformWord);
+    // Ends this service's heartbeat under way and sends no more; the client stays open
+    // (it goes with its last holder).
     void dispose();
     bool isDisposed() const { return _disposed; }
 
@@ -57,6 +59,7 @@ private:
     QString _baseUrl;
     std::function<void()> _onUnauthorized;
     bool _disposed = false;
+    std::shared_ptr<platform::HttpCancel> _requests = std::make_shared<platform::HttpCancel>();
     std::optional<AppUpdate> _update;
     std::optional<QString> _appVersion;
     platform::LifeToken _life;

@@ -19,11 +19,11 @@ class QPushButton;
 
 namespace corvane::widgets {
 
-// One draft request with a client made for it and closed after it.
+// One draft request with an assistant service made for it and disposed after it.
 using DescribeDraft = std::function<QCoro::Task<services::AssistResult<services::SetupDraft>>(
     QString text, std::optional<services::SetupExample> example, std::optional<QString> kind, QStringList kinds)>;
 
-// Draft requests each with a fresh client from `make`; without one, the helper is unavailable.
+// Draft requests each with a fresh assistant service from `make`; without one, the helper is unavailable.
 DescribeDraft draftWith(std::function<std::unique_ptr<services::AssistService>()> make);
 
 class DescribeOfficePanel final : public QWidget {

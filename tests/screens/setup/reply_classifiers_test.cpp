@@ -36,16 +36,16 @@ struct ReplyClassifiersTest : SetupFixture {
     int asked = 0;
 
     screens::SetupScreen* openWithClassifier() {
-        return open(true, [this](screens::SetupScreenDeps& deps) {
-            deps.makeReplyIntent = [this] {
+        // One HTTP client for every question, as the session shares its own.
+        const auto http = std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>());
+        return open(true, [this, http](screens::SetupScreenDeps& deps) {
+            deps.makeReplyIntent = [this, http] {
                 ++asked;
                 services::SessionLookup session = [jwt = token] {
                     return ready(
                         services::StoredSession{QString::fromLatin1(backend::testing::TestOffice::accountA), jwt});
                 };
-                return std::make_unique<services::ReplyIntentService>(
-                    std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
-                    backend->baseUrl());
+                return std::make_unique<services::ReplyIntentService>(http, session, backend->baseUrl());
             };
         });
     }

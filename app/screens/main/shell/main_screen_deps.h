@@ -54,7 +54,9 @@ struct MainScreenDeps {
     std::function<QWidget*()> makeBootScreen;
 
     // The session's HTTP client, on the run's one network clock: the account-service
-    // clients and the cloud probe use it. Null: one on the page service's clock.
+    // clients and the cloud probe share it. The main screen owns it and closes it when
+    // disposed; the services it is handed to only end their own requests. Null: one on
+    // the page service's clock.
     std::shared_ptr<platform::NetTimeClient> http;
     // The screen's timers; null: timers on the event loop.
     std::shared_ptr<platform::TimerSource> timers;

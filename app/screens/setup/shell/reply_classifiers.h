@@ -3,7 +3,8 @@
 // What the account service reads in a label's words, asked by the button
 // dialog when an office types its own wording: whether a board button asks to
 // come and get the waiting patient, whether a reply means the sender is on the
-// way. One client per question, released after it, also when it failed.
+// way. One service per question, disposed after it, also when it failed: that
+// ends its own request only, the session's HTTP client stays open.
 
 #include "services/assistant/reply_intent_service.h"
 
