@@ -94,7 +94,7 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
 
 TEST_F(ThisScreenTabTest, TheCheckboxRowDrivesItsHandler) {
     open();
-    auto* row = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("bring-to-front-check"));
+    auto* row = screen->findChild<widgets::SetupCheckRow*>(QStringLiteral("bring-to-front-check"));
     ASSERT_TRUE(row);
     prefs.clearWriteLog();
     row->box()->click();

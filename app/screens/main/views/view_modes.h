@@ -21,6 +21,9 @@
 namespace corvane::platform {
 class PreferenceStore;
 }
+namespace corvane::services {
+class DeviceOptionsService;
+}
 
 namespace corvane::screens {
 
@@ -28,6 +31,8 @@ class ViewPager;
 
 struct ViewModesDeps {
     platform::PreferenceStore* prefs = nullptr;
+    // Where the history pane's flag and width are kept; null: not kept.
+    services::DeviceOptionsService* deviceOptions = nullptr;
     // The window's logical size, for the pane's fit and bounds.
     std::function<QSizeF()> windowSize;
     // Loads the floor plan and then the staff days (plan and list views).

@@ -81,7 +81,8 @@ const DeviceCheckText kDeviceMiniAfterSendText{
 ThisScreenTab::ThisScreenTab(SetupContext& context, ThisScreenDeps deps, QWidget* parent)
     : QWidget(parent), _context(context), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("setup-this-screen"));
-    _settings = new DeviceSettings(_context, this);
+    Q_ASSERT(_deps.deviceOptions);
+    _settings = new DeviceSettings(_context, *_deps.deviceOptions, this);
     _alertSounds = new AlertSoundsCard(*_settings, _deps.makeAudioPlayer, *this);
     _themeCard = new ThemeCard(*_settings, *this);
     connect(_settings, &DeviceSettings::optionsChanged, this, &ThisScreenTab::_sync);
@@ -110,7 +111,7 @@ void ThisScreenTab::_build() {
     column->addWidget(_buildQuickRepliesShownCard());
 
     const auto check = [this](const DeviceCheckText& text, void (DeviceSettings::*handler)(bool)) {
-        return new widgets::RoomCardCheck([this, handler](bool on) { (_settings->*handler)(on); }, text.explanation,
+        return new widgets::SetupCheckRow([this, handler](bool on) { (_settings->*handler)(on); }, text.explanation,
                                           text.title, false, text.key);
     };
     _emergencyHidden = check(kDeviceEmergencyText, &DeviceSettings::toggleEmergencyHidden);
@@ -158,7 +159,7 @@ void ThisScreenTab::_build() {
 
 QWidget* ThisScreenTab::_buildSimpleModeCard() {
     _simpleMode =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleSimpleMode(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleSimpleMode(on); },
                                    QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
                                                   "between Classic, Floor plan, List, History and Cards on the main "
                                                   "screen."),
@@ -171,10 +172,10 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
         deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
                       QStringLiteral("This device only. Each device can show its own amount of detail."), this);
     _roomCardsOnMain =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleRoomCardsOnMain(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleRoomCardsOnMain(on); },
                                    kDeviceRoomCardsOnMainText.explanation, kDeviceRoomCardsOnMainText.title, false);
     _roomCardLastSignal =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleRoomCardLastSignal(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleRoomCardLastSignal(on); },
                                    kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
     section.body->addWidget(_roomCardsOnMain);
     section.body->addSpacing(kDeviceCheckGap);
@@ -186,13 +187,13 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
 
 QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
     _quickRepliesShown =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleQuickRepliesShown(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleQuickRepliesShown(on); },
                                    kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
     return new widgets::StatusCard(_quickRepliesShown, this);
 }
 
 QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
-                                           widgets::RoomCardCheck* check, const QString& extraLine) {
+                                           widgets::SetupCheckRow* check, const QString& extraLine) {
     const DeviceSection section = deviceSection(glyph, title, scope, this);
     if (!extraLine.isEmpty()) {
         section.body->addWidget(widgets::themedLabel(extraLine, ui::TextStyle::small, widgets::TextRole::muted));
@@ -262,7 +263,7 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
 void ThisScreenTab::refresh() { _scope->setVisible(_context.can(models::Capability::editBoard)); }
 
 void ThisScreenTab::_sync() {
-    const DeviceOptions& o = _settings->options();
+    const models::DeviceOptions& o = _settings->options();
     _simpleMode->setValue(o.simpleMode);
     _roomCardsOnMain->setValue(o.roomCardsOnMain);
     _roomCardLastSignal->setValue(o.roomCardShowLastSignal);

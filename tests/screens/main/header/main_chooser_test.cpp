@@ -64,7 +64,7 @@ TEST_F(MainChooserTest, AfterSetupClosesTheOptionsReloadAndTheLayoutLoadsLast) {
     auto lock = std::make_shared<corvane::testing::FakeWakeLock>();
     open(false, [&](screens::MainScreenDeps& d) { d.wakeLock = lock; });
     ASSERT_TRUE(waitUntil([&] { return lock->on; }));
-    QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsLoaded);
+    QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsChanged);
     QSignalSpy layout(&screen->shell(), &screens::MainShell::mainLayoutWanted);
     screen->header()->settingsButton()->click();
     ui::AppDialog* chooser = nullptr;
