@@ -44,6 +44,8 @@ void DeviceSettings::_set(T DeviceOptions::*field, T value, const char* what) {
     startSetupTask(requireStored(_options.set(field, value)), QString::fromLatin1(what));
 }
 
+void DeviceSettings::setFlag(bool DeviceOptions::*field, bool on, const char* what) { _set(field, on, what); }
+
 void DeviceSettings::toggleSimpleMode(bool on) { _set(&DeviceOptions::simpleMode, on, "Simple mode"); }
 
 void DeviceSettings::toggleRoomCardsOnMain(bool on) { _set(&DeviceOptions::roomCardsOnMain, on, "Room cards on main"); }
@@ -61,10 +63,6 @@ void DeviceSettings::toggleRoomCardTimerFill(bool fill) {
     _set(&DeviceOptions::roomCardTimerFill, fill, "Room card timer fill");
 }
 
-void DeviceSettings::toggleEmergencyHidden(bool hidden) {
-    _set(&DeviceOptions::emergencyHidden, hidden, "Emergency hidden");
-}
-
 void DeviceSettings::toggleChannelSwitcherHidden(bool hidden) {
     _set(&DeviceOptions::channelSwitcherHidden, hidden, "Channel list hidden");
     // Turning it off changes no selection: channels are chosen again on the main screen.
@@ -75,16 +73,6 @@ void DeviceSettings::pickStripTextSize(models::StripTextSize size) {
     if (size == options().stripTextSize) return;
     _set(&DeviceOptions::stripTextSize, size, "Strip text size");
 }
-
-void DeviceSettings::toggleScreenAwake(bool awake) { _set(&DeviceOptions::screenAwake, awake, "Screen awake"); }
-
-void DeviceSettings::toggleNotificationShowMessage(bool show) {
-    _set(&DeviceOptions::notificationShowMessage, show, "Notification message");
-}
-
-void DeviceSettings::toggleBringToFront(bool bring) { _set(&DeviceOptions::bringToFront, bring, "Bring to front"); }
-
-void DeviceSettings::toggleMiniAfterSend(bool mini) { _set(&DeviceOptions::miniAfterSend, mini, "Mini after send"); }
 
 void DeviceSettings::toggleAlertSoundMuted(bool muted) { _set(&DeviceOptions::alertSoundMuted, muted, "Alert muted"); }
 

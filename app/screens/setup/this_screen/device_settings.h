@@ -32,19 +32,16 @@ public:
     // started without waiting by the screen.
     QCoro::Task<void> load();
 
-    // The handlers, each given the new value.
+    // The handlers, each given the new value. `setFlag` serves every on/off option
+    // without a rule of its own; `what` names the write in the log.
+    void setFlag(bool models::DeviceOptions::*field, bool on, const char* what);
     void toggleSimpleMode(bool on);
     void toggleRoomCardsOnMain(bool on);
     void toggleRoomCardLastSignal(bool on);
     void toggleQuickRepliesShown(bool on);
     void toggleRoomCardTimerFill(bool fill);
-    void toggleEmergencyHidden(bool hidden);
     void toggleChannelSwitcherHidden(bool hidden);
     void pickStripTextSize(models::StripTextSize size);
-    void toggleScreenAwake(bool awake);
-    void toggleNotificationShowMessage(bool show);
-    void toggleBringToFront(bool bring);
-    void toggleMiniAfterSend(bool mini);
     void toggleAlertSoundMuted(bool muted);
     void toggleAlertRepeat(bool repeat);
     void toggleButtonSoundsOnly(bool only);

@@ -110,16 +110,19 @@ void ThisScreenTab::_build() {
     column->addWidget(_buildRoomCardDisplaySection());
     column->addWidget(_buildQuickRepliesShownCard());
 
-    const auto check = [this](const DeviceCheckText& text, void (DeviceSettings::*handler)(bool)) {
-        return new widgets::SetupCheckRow([this, handler](bool on) { (_settings->*handler)(on); }, text.explanation,
-                                          text.title, false, text.key);
+    // A plain on/off option: its row writes the option through the device settings.
+    const auto check = [this](const DeviceCheckText& text, bool models::DeviceOptions::*field, const char* what) {
+        return new widgets::SetupCheckRow([this, field, what](bool on) { _settings->setFlag(field, on, what); },
+                                          text.explanation, text.title, false, text.key);
     };
-    _emergencyHidden = check(kDeviceEmergencyText, &DeviceSettings::toggleEmergencyHidden);
+    _emergencyHidden = check(kDeviceEmergencyText, &models::DeviceOptions::emergencyHidden, "Emergency hidden");
     column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
                                          QStringLiteral("This device only. Each device can show or hide its own "
                                                         "emergency button."),
                                          _emergencyHidden));
-    _channelSwitcherHidden = check(kDeviceSwitcherText, &DeviceSettings::toggleChannelSwitcherHidden);
+    _channelSwitcherHidden = new widgets::SetupCheckRow(
+        [this](bool hidden) { _settings->toggleChannelSwitcherHidden(hidden); }, kDeviceSwitcherText.explanation,
+        kDeviceSwitcherText.title, false, kDeviceSwitcherText.key);
     column->addWidget(_buildCheckSection(
         DeviceGlyph::sliders, QStringLiteral("Listening channels"),
         QStringLiteral("This device only. The main screen shows which channels this device listens to; a screen that "
@@ -127,10 +130,11 @@ void ThisScreenTab::_build() {
         _channelSwitcherHidden));
     column->addWidget(_buildStripTextSizeSection());
     // The window sections, only in the desktop look.
-    _screenAwake = check(kDeviceAwakeText, &DeviceSettings::toggleScreenAwake);
-    _notificationShowMessage = check(kDeviceNotificationText, &DeviceSettings::toggleNotificationShowMessage);
-    _bringToFront = check(kDeviceBringToFrontText, &DeviceSettings::toggleBringToFront);
-    _miniAfterSend = check(kDeviceMiniAfterSendText, &DeviceSettings::toggleMiniAfterSend);
+    _screenAwake = check(kDeviceAwakeText, &models::DeviceOptions::screenAwake, "Screen awake");
+    _notificationShowMessage =
+        check(kDeviceNotificationText, &models::DeviceOptions::notificationShowMessage, "Notification message");
+    _bringToFront = check(kDeviceBringToFrontText, &models::DeviceOptions::bringToFront, "Bring to front");
+    _miniAfterSend = check(kDeviceMiniAfterSendText, &models::DeviceOptions::miniAfterSend, "Mini after send");
     _windowSections = {
         _buildCheckSection(DeviceGlyph::sun, QStringLiteral("Screen sleep"),
                            QStringLiteral("This device only. Each device decides whether it stays awake."),
