@@ -31,14 +31,14 @@ class ViewPager;
 
 struct ViewModesDeps {
     platform::PreferenceStore* prefs = nullptr;
-    // Where the history pane's flag and width are kept; null: not kept.
-    services::DeviceOptionsService* deviceOptions = nullptr;
     // The window's logical size, for the pane's fit and bounds.
     std::function<QSizeF()> windowSize;
     // Loads the floor plan and then the staff days (plan and list views).
     std::function<QCoro::Task<void>()> reloadFloor;
     // Simple mode's history: a board screen pushed on its own route.
     std::function<void()> pushBoardScreen;
+    // Where the history pane's flag and width are kept; null: not kept.
+    services::DeviceOptionsService* deviceOptions = nullptr;
 };
 
 class ViewModes final : public QObject {
