@@ -42,7 +42,7 @@ struct ViewsFixture {
     int boardPushes = 0;
     std::map<MainView, int> builds;
     // Keeps the pane's flag and width, as the main screen's session does.
-    services::DeviceOptionsService deviceOptions{prefs};
+    corvane::services::DeviceOptionsService deviceOptions{prefs};
     ViewModes modes{ViewModesDeps{&prefs, [this] { return window; },
                                   [this]() -> QCoro::Task<void> {
                                       ++reloads;
