@@ -2,6 +2,7 @@
 
 #include "platform/net_time_client.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -44,6 +45,8 @@ void MainScreenFixture::TearDown() {
 screens::MainScreenDeps MainScreenFixture::deps() {
     screens::MainScreenDeps deps;
     deps.prefs = &prefs;
+    // One model of the device options per screen, as the application's wiring makes it.
+    deps.deviceOptions = std::make_shared<services::DeviceOptionsService>(prefs);
     deps.navigator = navigator;
     deps.messenger = messenger;
     deps.timers = timers;

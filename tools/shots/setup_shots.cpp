@@ -144,7 +144,7 @@ void deviceTab(ShotStage& stage, const QString& card, bool touch = false) {
 
 // Every checkbox row shown set to `on` (written nowhere), so each is seen in both states.
 void setEveryCheck(ShotStage& stage, bool on) {
-    for (auto* row : stage.findChildren<widgets::RoomCardCheck*>()) row->setValue(on);
+    for (auto* row : stage.findChildren<widgets::SetupCheckRow*>()) row->setValue(on);
     stage.settle(100);
 }
 

@@ -9,6 +9,7 @@
 #include "screens/history_board/board_screen.h"
 #include "screens/rooms/rooms_screen.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "services/stores/room_state_store.h"
@@ -205,8 +206,9 @@ screens::RoomsScreen* showRooms(ShotStage& stage, Office& o, bool planView) {
     widgets::PhotoDraft photo = [](QByteArray, QStringList) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
         co_return widgets::floor::PhotoDraftAnswer{};
     };
+    auto* options = new services::DeviceOptionsService(*o.prefs, &stage);
     auto* screen = new screens::RoomsScreen(
-        *o.page, *pages, *o.prefs, o.account, [] { return new QWidget; }, std::move(photo));
+        *o.page, *pages, *o.prefs, *options, o.account, [] { return new QWidget; }, std::move(photo));
     o.navigator->push(screen);
     stage.waitUntil([screen] { return !screen->loading() && screen->bodyName() != QStringLiteral("spinner"); }, 5000);
     stage.settle(500);

@@ -230,7 +230,7 @@ void followScreen(MainScreen& screen, BoardPane* pane) {
     }
 
     MainScreenState* state = &screen.state();
-    QObject::connect(state, &MainScreenState::deviceOptionsLoaded, pane,
+    QObject::connect(state, &MainScreenState::deviceOptionsChanged, pane,
                      [pane, state] { pane->setEmergencyHidden(state->options().emergencyHidden); });
     QObject::connect(state, &MainScreenState::accountSettingsLoaded, pane,
                      [pane, state] { pane->setMultipleRooms(state->accountSettings().multipleRooms); });

@@ -23,6 +23,7 @@
 #include "services/alerts/audio_primer.h"
 #include "services/app/app_info.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_ops.h"
@@ -53,6 +54,13 @@ constexpr std::chrono::milliseconds kPrimerTimeout{8000};
 constexpr std::chrono::milliseconds kLanSweepSpacing{60000};
 constexpr int kUpdateNoticeBottomGap = 10;
 
+// The session's device options, or the screen's own when the caller gave none.
+MainScreenDeps withDeviceOptions(MainScreenDeps deps) {
+    if (!deps.deviceOptions && deps.prefs)
+        deps.deviceOptions = std::make_shared<services::DeviceOptionsService>(*deps.prefs);
+    return deps;
+}
+
 std::chrono::milliseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
@@ -81,16 +89,14 @@ QCoro::Task<void> retireTransport(std::unique_ptr<services::LanTransport> lan) {
     if (lan) co_await lan->dispose();
 }
 
-// The settings read again after the setup screen closed; the board's layout last.
+// The account's settings read again after the setup screen closed; the board's layout
+// last. The device options need no reading: the screen follows their service.
 QCoro::Task<void> reloadSettingsOf(QPointer<MainScreen> screen) {
-    if (!screen) co_return;
-    co_await screen->settingsLoader()->reloadDeviceOptions();
     if (!screen) co_return;
     platform::startUnawaited(screen->settingsLoader()->loadAccountSettings(), QStringLiteral("Account settings"));
     screen->shell().requestQuickReplies();
     co_await screen->roomStateRecorder().refresh();
     if (!screen) co_return;
-    platform::startUnawaited(applyWakeLock(&screen->shell()), QStringLiteral("Wake lock"));
     screen->shell().requestMainLayout();
 }
 
@@ -190,9 +196,9 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
       _lan(std::move(lan)),
       _signalStore(std::move(signalStore)),
       _startedWithoutCloud(startedWithoutCloud),
-      _deps(std::move(deps)),
+      _deps(withDeviceOptions(std::move(deps))),
       _timers(platform::timerSourceOr(_deps.timers)),
-      _state(),
+      _state(*_deps.deviceOptions),
       _frame(new MainFrame(this)),
       _overlay(new MainSlot(QStringLiteral("overlaySlot"), this)) {
     setObjectName(QStringLiteral("mainScreen"));
@@ -214,7 +220,7 @@ MainScreen::MainScreen(std::unique_ptr<services::SignalRPageService> pageService
     _board = mountBoard(*this);
     _mountUpdateNotice();
     connect(&_state, &MainScreenState::mainViewChanged, this, &MainScreen::refreshFrame);
-    connect(&_state, &MainScreenState::deviceOptionsLoaded, this, &MainScreen::refreshFrame);
+    connect(&_state, &MainScreenState::deviceOptionsChanged, this, &MainScreen::refreshFrame);
     connect(&_incoming->controller(), &IncomingController::incomingChanged, this, &MainScreen::refreshFrame);
     connect(&_incoming->controller(), &IncomingController::incomingChanged, _header, &MainHeader::refreshContext);
     connect(&_rooms->actions(), &RoomStateActions::pickChanged, this, &MainScreen::refreshFrame);
@@ -265,7 +271,7 @@ MainFrameInputs MainScreen::frameInputs() const {
     MainFrameInputs in;
     in.window = size();
     in.touchLook = _deps.touchLook;
-    const MainDeviceOptions& options = _state.options();
+    const models::DeviceOptions& options = _state.options();
     in.simpleMode = options.simpleMode;
     in.view = _state.mainView();
     // The views part keeps the pane's state once it is made: the user toggles it there.
@@ -313,19 +319,16 @@ void MainScreen::_initialise() {
             if (current == this) _onShownAgain();
         });
     QPointer<MainShell> self(_shell.get());
-    // 3. Device options.
-    platform::startUnawaited(_settings->loadEmergencyHidden(), QStringLiteral("Emergency option"));
-    platform::startUnawaited(_settings->loadChannelSwitcherHidden(), QStringLiteral("Channel switcher option"));
-    platform::startUnawaited(_settings->loadStripTextSize(), QStringLiteral("Strip text size"));
-    platform::startUnawaited(_settings->loadSoundPack(), QStringLiteral("Sound pack"));
+    // 3. Device options: read once, followed from then on.
+    platform::startUnawaited(_settings->loadDeviceOptions(), QStringLiteral("Device options"));
     // 4. The room-state recorder (created here).
     platform::startUnawaited(roomStateRecorder().start(), QStringLiteral("Room states start"));
     // The board: the cached layout, the first load, the emergency prefetch.
     _board->start();
     // 5. The warm-up.
     _warmUpTimer.startOnce(*_timers, kWarmUpDelay, [this] { _warmUp(); });
-    // 6. The view options and the account's settings.
-    platform::startUnawaited(_settings->loadRoomCardPrefs(), QStringLiteral("Room card options"));
+    // 6. The view and the account's settings.
+    platform::startUnawaited(_settings->settleMainView(), QStringLiteral("Main view"));
     platform::startUnawaited(_settings->loadAccountSettings(), QStringLiteral("Account settings"));
     platform::startUnawaited(_settings->loadMyDeviceId(), QStringLiteral("Device id"));
     // 7. A session resumed from cache has not heard from the hub yet.

@@ -95,10 +95,26 @@ QCoro::Task<void> pushEmergencyScreenFromPanel(QPointer<MainScreen> screen) {
     co_return;
 }
 
-// The emergency button of the plan, list, cards and history views; none when this device hides it.
+// The emergency button of the plan, list, cards and history views. Those views are
+// built once, so the button itself follows this device's choice to hide it.
 QWidget* viewEmergencyButton(QPointer<MainScreen> screen) {
-    if (!screen || screen->state().options().emergencyHidden) return nullptr;
-    return makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
+    if (!screen) return nullptr;
+    QWidget* button = makeViewEmergencyButton([screen] { pushEmergencyScreen(screen); });
+    const MainScreenState* state = &screen->state();
+    const auto follow = [button, state] {
+        const bool hidden = state->options().emergencyHidden;
+        if (hidden) {
+            button->hide();
+        } else if (button->parentWidget()) {
+            button->show();
+        } else {
+            // Not placed yet: shown with the view that takes it.
+            button->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        }
+    };
+    follow();
+    QObject::connect(state, &MainScreenState::deviceOptionsChanged, button, follow);
+    return button;
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
@@ -160,8 +176,8 @@ QWidget* boardSurface(QPointer<MainScreen> screen) {
 QWidget* roomsSurface(QPointer<MainScreen> screen) {
     if (!screen) return new QWidget;
     return new RoomsScreen(
-        screen->pageService(), screen->signalStore(), screen->prefs(), screen->deps().account,
-        [screen] { return boardSurface(screen); }, photoReader(screen->deps()));
+        screen->pageService(), screen->signalStore(), screen->prefs(), screen->state().deviceOptions(),
+        screen->deps().account, [screen] { return boardSurface(screen); }, photoReader(screen->deps()));
 }
 
 // What every board of the main screen is given: the reply labels of the moment
@@ -299,6 +315,7 @@ ViewModesDeps MainViewsMount::_modesDeps() {
     PlanHosting* plan = _hosting;
     ViewModesDeps views;
     views.prefs = &screen.prefs();
+    views.deviceOptions = &screen.state().deviceOptions();
     views.windowSize = [self] { return self ? QSizeF(self->size()) : QSizeF(); };
     views.pushBoardScreen = [self] { pushBoardScreen(self); };
     views.reloadFloor = [plan] { return reloadPlanAndDays(plan); };
@@ -475,7 +492,7 @@ void MainViewsMount::_follow() {
     QPointer<RoomStateActions> actions(&_screen.rooms()->actions());
     MainScreenState& state = _screen.state();
     // The screen's state drives the parts.
-    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainViewsMount::_applyDeviceOptions);
+    connect(&state, &MainScreenState::deviceOptionsChanged, this, &MainViewsMount::_applyDeviceOptions);
     connect(_modes, &ViewModes::mainViewChanged, this, [this](MainView view) {
         _screen.state().setMainView(view);
         _refreshHeader();
@@ -536,7 +553,7 @@ bool MainViewsMount::eventFilter(QObject* watched, QEvent* event) {
 
 void MainViewsMount::_applyDeviceOptions() {
     const MainScreenState& state = _screen.state();
-    const MainDeviceOptions& options = state.options();
+    const models::DeviceOptions& options = state.options();
     _modes->setSimpleMode(options.simpleMode);
     _modes->setRoomCardsOnMain(options.roomCardsOnMain);
     _modes->applyStored(state.mainView(), options.historyPaneShown, options.historyPaneWidth);

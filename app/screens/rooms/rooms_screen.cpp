@@ -14,7 +14,7 @@
 #include "services/auth/account_service.h"
 #include "services/boards/room_buttons.h"
 #include "services/delivery/signal_store.h"
-#include "services/device/main_screen_store.h"
+#include "services/device/device_options_service.h"
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/people/page_floor_people.h"
@@ -58,12 +58,14 @@ QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page
 }  // namespace
 
 RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
-                         platform::PreferenceStore& prefs, const services::AccountCurrent* account,
-                         std::function<QWidget*()> makeBoard, widgets::PhotoDraft photoDraft, QWidget* parent)
+                         platform::PreferenceStore& prefs, services::DeviceOptionsService& deviceOptions,
+                         const services::AccountCurrent* account, std::function<QWidget*()> makeBoard,
+                         widgets::PhotoDraft photoDraft, QWidget* parent)
     : QWidget(parent),
       _pageService(&pageService),
       _signalStore(&signalStore),
       _prefs(prefs),
+      _deviceOptions(deviceOptions),
       _account(account),
       _makeBoard(std::move(makeBoard)),
       _photoDraft(std::move(photoDraft)),
@@ -138,7 +140,8 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
             });
     _refreshViewSwitch();
     _refresh();
-    platform::startUnawaited(_loadCardPrefs(), QStringLiteral("Rooms preferences"));
+    connect(&deviceOptions, &services::DeviceOptionsService::changed, this, &RoomsScreen::_followDeviceOptions);
+    platform::startUnawaited(_loadDeviceOptions(), QStringLiteral("Rooms preferences"));
     platform::startUnawaited(load(), QStringLiteral("Rooms load"));
 }
 
@@ -218,17 +221,24 @@ services::FloorPeopleContext RoomsScreen::_peopleContext() {
     return context;
 }
 
-QCoro::Task<void> RoomsScreen::_loadCardPrefs() {
+QCoro::Task<void> RoomsScreen::_loadDeviceOptions() {
     QPointer<RoomsScreen> self(this);
-    services::MainScreenStore store(_prefs);
-    const bool showLast = co_await store.roomCardShowLastSignal();
-    const bool planView = co_await store.roomsFloorPlanView();
+    if (!_deviceOptions.loaded()) co_await _deviceOptions.load();
     if (!self) co_return;
-    _showLastPage = showLast;
-    _planView = planView;
+    const models::DeviceOptions& options = _deviceOptions.options();
+    _showLastPage = options.roomCardShowLastSignal;
+    _planView = options.roomsFloorPlanView;
     _refreshViewSwitch();
     _refresh();
     if (_planView) co_await loadPlan();
+}
+
+// The cards follow the choice to show the last page at once; the view is this screen's own.
+void RoomsScreen::_followDeviceOptions() {
+    const bool showLast = _deviceOptions.options().roomCardShowLastSignal;
+    if (showLast == _showLastPage) return;
+    _showLastPage = showLast;
+    _refresh();
 }
 
 QCoro::Task<void> RoomsScreen::load() {
@@ -462,8 +472,8 @@ QCoro::Task<void> RoomsScreen::togglePlanView() {
     _planView = !_planView;
     _refreshViewSwitch();
     _refresh();
-    services::MainScreenStore store(_prefs);
-    const services::MainScreenStore::Status written = co_await store.setRoomsFloorPlanView(_planView);
+    const platform::PrefStatus written =
+        co_await _deviceOptions.set(&models::DeviceOptions::roomsFloorPlanView, _planView);
     (void)written;
     if (self && _planView) co_await loadPlan();
 }

@@ -36,6 +36,7 @@ class PreferenceStore;
 }
 namespace corvane::services {
 class AccountCurrent;
+class DeviceOptionsService;
 class SignalRPageService;
 class SignalStore;
 }  // namespace corvane::services
@@ -57,13 +58,14 @@ class RoomsScreen final : public QWidget {
     Q_OBJECT
 
 public:
+    // `deviceOptions` holds the card and view choices this screen follows;
     // `account` (may be null) gives the role behind the plan's gates; `makeBoard`
     // makes the history board that the surface switch puts in this screen's place;
     // `photoDraft` reads a photographed plan (unset: the plan offers no "From a photo").
     RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
-                platform::PreferenceStore& prefs, const services::AccountCurrent* account,
-                std::function<QWidget*()> makeBoard = {}, widgets::PhotoDraft photoDraft = {},
-                QWidget* parent = nullptr);
+                platform::PreferenceStore& prefs, services::DeviceOptionsService& deviceOptions,
+                const services::AccountCurrent* account, std::function<QWidget*()> makeBoard = {},
+                widgets::PhotoDraft photoDraft = {}, QWidget* parent = nullptr);
     ~RoomsScreen() override;
 
     bool loading() const { return _loading; }
@@ -100,7 +102,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QCoro::Task<void> _loadCardPrefs();
+    QCoro::Task<void> _loadDeviceOptions();
+    void _followDeviceOptions();
     QCoro::Task<void> _onRoomState(models::NotifySignalBroadcasted page);
     QList<models::RoomStateButton> _buttonsFor(const QString& name) const;
     QStringList _staffNames() const;
@@ -136,6 +139,7 @@ private:
     QPointer<services::SignalRPageService> _pageService;
     QPointer<services::SignalStore> _signalStore;
     platform::PreferenceStore& _prefs;
+    services::DeviceOptionsService& _deviceOptions;
     const services::AccountCurrent* _account;
     std::function<QWidget*()> _makeBoard;
     widgets::PhotoDraft _photoDraft;

@@ -9,6 +9,7 @@
 #include "screens/session/session_log.h"
 #include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -66,6 +67,8 @@ MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* na
                               ui::SnackBarMessenger* messenger) {
     MainScreenDeps deps;
     deps.prefs = services.session.prefs;
+    // One model of this device's options for the session's screens.
+    if (deps.prefs) deps.deviceOptions = std::make_shared<services::DeviceOptionsService>(*deps.prefs);
     deps.navigator = navigator;
     deps.messenger = services.messenger ? services.messenger : messenger;
     deps.window = services.window;

@@ -21,6 +21,7 @@
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/app/web_addresses.h"
 #include "services/assistant/assist_service.h"
+#include "services/device/device_options_service.h"
 #include "services/page/page_service.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
@@ -80,11 +81,8 @@ QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTa
     co_await buttons->loadQuickReplies();
     if (!thisScreen) co_return;
     thisScreen->layoutCard().reloadPreset();
-    co_await thisScreen->settings().loadSoundPack();
-    if (!thisScreen) co_return;
-    co_await thisScreen->settings().loadRoomCardPrefs();
-    if (!thisScreen) co_return;
-    co_await thisScreen->settings().loadAlertVolume();
+    // The sound pack, the room-card options and the volume the sample office set.
+    co_await thisScreen->settings().load();
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
@@ -94,7 +92,7 @@ QCoro::Task<void> reloadMainOf(QPointer<ButtonsTab> buttons) {
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadSoundPackOf(QPointer<ThisScreenTab> tab) {
-    if (tab) co_await tab->settings().loadSoundPack();
+    if (tab) co_await tab->settings().load();
 }
 
 // A plain function: a coroutine lambda's captures die at its first suspension.
@@ -170,7 +168,10 @@ void SetupScreen::_buildParts() {
     column->addWidget(_frame);
     _buttons = new ButtonsTab(*_context);
     _rooms = new RoomsTab(*_context);
-    _thisScreen = new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer});
+    // The main screen's options of the session; a setup of its own (a test, a shot) reads its own.
+    if (!_deps.deviceOptions) _deps.deviceOptions = new services::DeviceOptionsService(*_deps.prefs, this);
+    _thisScreen =
+        new ThisScreenTab(*_context, ThisScreenDeps{_deps.touchLook, _deps.makeAudioPlayer, _deps.deviceOptions});
     _start = new StartTab(*_context, starterHost(_buttons, _rooms, _thisScreen, _deps.demoTools,
                                                  widgets::draftWith(_deps.makeAssistant)));
     _frame->setTabContent(SetupTab::buttons, _buttons);
@@ -288,19 +289,7 @@ void SetupScreen::_startLoads() {
     startSetupTask(_rooms->whosIn().loadStaffDays(), QStringLiteral("Staff days"));
     startSetupTask(_buttons->loadMain(), QStringLiteral("Board"));
     startSetupTask(_buttons->loadEmergency(), QStringLiteral("Emergency buttons"));
-    startSetupTask(_thisScreen->settings().loadEmergencyHidden(), QStringLiteral("Emergency hidden"));
-    startSetupTask(_thisScreen->settings().loadChannelSwitcherHidden(), QStringLiteral("Channel switcher hidden"));
-    startSetupTask(_thisScreen->settings().loadRoomCardPrefs(), QStringLiteral("Room card options"));
-    startSetupTask(_thisScreen->settings().loadStripTextSize(), QStringLiteral("Strip text size"));
-    startSetupTask(_thisScreen->settings().loadScreenAwake(), QStringLiteral("Screen awake"));
-    startSetupTask(_thisScreen->settings().loadNotificationShowMessage(), QStringLiteral("Notification message"));
-    startSetupTask(_thisScreen->settings().loadSoundPack(), QStringLiteral("Sound pack"));
-    startSetupTask(_thisScreen->settings().loadAlertSoundMuted(), QStringLiteral("Alert muted"));
-    startSetupTask(_thisScreen->settings().loadAlertRepeat(), QStringLiteral("Alert repeat"));
-    startSetupTask(_thisScreen->settings().loadBringToFront(), QStringLiteral("Bring to front"));
-    startSetupTask(_thisScreen->settings().loadMiniAfterSend(), QStringLiteral("Mini after send"));
-    startSetupTask(_thisScreen->settings().loadButtonSoundsOnly(), QStringLiteral("Button sounds only"));
-    startSetupTask(_thisScreen->settings().loadAlertVolume(), QStringLiteral("Alert volume"));
+    startSetupTask(_thisScreen->settings().load(), QStringLiteral("Device options"));
 }
 
 void SetupScreen::_redraw() {

@@ -33,6 +33,7 @@ class UrlOpener;
 namespace corvane::services {
 class AccountCurrent;
 class AssistService;
+class DeviceOptionsService;
 class ReplyIntentService;
 class SignalRPageService;
 }  // namespace corvane::services
@@ -54,6 +55,9 @@ class ThisScreenTab;
 
 struct SetupScreenDeps {
     platform::PreferenceStore* prefs = nullptr;
+    // The session's device options, changed here and followed by the main screen;
+    // null: the screen's own over `prefs`.
+    services::DeviceOptionsService* deviceOptions = nullptr;
     // The signed-in member; null: no role (This device only).
     const services::AccountCurrent* account = nullptr;
     // The window's messenger; null: the one of the window the screen is shown in.

@@ -93,7 +93,7 @@ QLabel* tabScope(const QString& text, QWidget* parent) {
     return label;
 }
 
-RoomCardCheck::RoomCardCheck(std::function<void(bool)> onChanged, const QString& subtitle, const QString& title,
+SetupCheckRow::SetupCheckRow(std::function<void(bool)> onChanged, const QString& subtitle, const QString& title,
                              bool value, const QString& key, QWidget* parent)
     : QWidget(parent), _onChanged(std::move(onChanged)) {
     if (!key.isEmpty()) setObjectName(key);
@@ -113,19 +113,19 @@ RoomCardCheck::RoomCardCheck(std::function<void(bool)> onChanged, const QString&
     setCursor(Qt::PointingHandCursor);
 }
 
-void RoomCardCheck::mousePressEvent(QMouseEvent* event) {
+void SetupCheckRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     event->accept();
 }
 
-void RoomCardCheck::mouseReleaseEvent(QMouseEvent* event) {
+void SetupCheckRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return QWidget::mouseReleaseEvent(event);
     event->accept();
     if (_box->isEnabled()) _box->toggle();
 }
 
-void RoomCardCheck::setValue(bool value) {
+void SetupCheckRow::setValue(bool value) {
     const QSignalBlocker quiet(_box);
     _box->setChecked(value);
 }

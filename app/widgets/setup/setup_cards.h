@@ -49,11 +49,11 @@ void setTextColor(QWidget* widget, const QColor& color);
 // The shared checkbox row: the box at the leading edge, the title in ink, the
 // subtitle under it at 12 px in the muted colour, no inset. An undecided box
 // reports false. A click anywhere on the row toggles the box.
-class RoomCardCheck final : public QWidget {
+class SetupCheckRow final : public QWidget {
     Q_OBJECT
 
 public:
-    RoomCardCheck(std::function<void(bool)> onChanged, const QString& subtitle, const QString& title, bool value,
+    SetupCheckRow(std::function<void(bool)> onChanged, const QString& subtitle, const QString& title, bool value,
                   const QString& key = {}, QWidget* parent = nullptr);
 
     QCheckBox* box() const { return _box; }

@@ -15,6 +15,7 @@
 #include "services/activity/activity_service.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "support/admin_screen_fixture.h"
@@ -136,7 +137,10 @@ QCoro::Task<void> addRoom(QPointer<screens::RoomsScreen> screen) {
 // The rooms surface, its layout read held while it adds a room.
 QWidget* openRoomsAndAdd(LeaveMidWorkTest& t) {
     EXPECT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(t.prefs).setRoomsFloorPlanView(false)).ok());
-    auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, &t.account);
+    // The session's device options, going with the screen.
+    auto* deviceOptions = new services::DeviceOptionsService(t.prefs);
+    auto* screen = new screens::RoomsScreen(*t.service, *t.store, t.prefs, *deviceOptions, &t.account);
+    deviceOptions->setParent(screen);
     QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
     t.push(screen);
     EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));

@@ -9,6 +9,7 @@
 #include "screens/main/views/view_area.h"
 #include "screens/main/views/view_modes.h"
 #include "screens/rooms/rooms_screen.h"
+#include "services/device/device_options_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "ui/navigator.h"
@@ -57,9 +58,8 @@ TEST_F(MainHistoryBoardsTest, TheHistoryViewAndThePaneHostTheBoard) {
 
 TEST_F(MainHistoryBoardsTest, TheFullBoardAndTheRoomsSurfaceReplaceEachOther) {
     screens::MainScreen* main = open();
-    screens::MainDeviceOptions options = main->state().options();
-    options.simpleMode = true;
-    main->state().setOptions(options);
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(main->state().deviceOptions().set(&models::DeviceOptions::simpleMode, true)));
     main->views()->modes().openBoard();
     auto* board = shown<screens::BoardScreen>(navigator);
     ASSERT_TRUE(board);

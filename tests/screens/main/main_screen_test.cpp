@@ -4,8 +4,10 @@
 
 #include "platform/url/url_opener.h"
 #include "services/activity/category_lines.h"
+#include "services/device/device_options_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
@@ -237,9 +239,8 @@ TEST_F(MainScreenLifecycleTest, TheWarmUpBuildsOutOfSightUnlessInSimpleMode) {
     for (const Row row : {Row{false, true}, Row{true, false}}) {
         SCOPED_TRACE(row.simple);
         screens::MainScreen* made = open();
-        screens::MainDeviceOptions options = made->state().options();
-        options.simpleMode = row.simple;
-        made->state().setOptions(options);
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            made->state().deviceOptions().set(&models::DeviceOptions::simpleMode, row.simple)));
         QSignalSpy warming(&made->state(), &screens::MainScreenState::warmingUpChanged);
         timers->advance(4999);
         EXPECT_FALSE(made->state().warmingUp());

@@ -13,8 +13,11 @@
 #include "screens/main/main_views_mount.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/view_area.h"
+#include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_modes.h"
+#include "screens/main/views/view_pager.h"
 #include "services/delivery/signal_fixtures.h"
+#include "services/device/device_options_service.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
@@ -57,12 +60,10 @@ TEST_F(MainViewPushesTest, TheViewsEmergencyButtonsPushTheEmergencyScreen) {
     ASSERT_TRUE(views);
 
     // A device that hides its emergency button gets none in the views.
-    screens::MainDeviceOptions options = main->state().options();
-    options.emergencyHidden = true;
-    main->state().setOptions(options);
+    services::DeviceOptionsService& options = main->state().deviceOptions();
+    ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::emergencyHidden, true)));
     EXPECT_EQ(views->hosting().listInputs().emergencyButton, nullptr);
-    options.emergencyHidden = false;
-    main->state().setOptions(options);
+    ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::emergencyHidden, false)));
 
     // The plan's button.
     auto* planButton = qobject_cast<QToolButton*>(views->hosting().planInputs().emergencyButton);
@@ -107,12 +108,37 @@ TEST_F(MainViewPushesTest, ThePlanAndListToolbarsFollowTheHiddenEmergencyButton)
     EXPECT_TRUE(showsEmergency(plan));
     EXPECT_TRUE(showsEmergency(list));
     for (const bool hidden : {true, false}) {
-        screens::MainDeviceOptions options = main->state().options();
-        options.emergencyHidden = hidden;
-        main->state().setOptions(options);
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            main->state().deviceOptions().set(&models::DeviceOptions::emergencyHidden, hidden)));
         EXPECT_EQ(showsEmergency(plan), !hidden) << "hidden " << hidden;
         EXPECT_EQ(showsEmergency(list), !hidden) << "hidden " << hidden;
         EXPECT_EQ(views->hosting().planInputs().emergencyButton == nullptr, hidden);
+    }
+}
+
+// The cards and history views are built once and kept: their emergency buttons follow
+// the option all the same, as soon as This device changes it, without a restart.
+TEST_F(MainViewPushesTest, TheCardsAndHistoryViewsFollowTheHiddenEmergencyButton) {
+    screens::MainScreen* main = open();
+    screens::MainViewsMount* views = main->views();
+    struct Row {
+        MainView view;
+        const char* name;
+    };
+    const Row rows[] = {{MainView::cards, "cards-main"}, {MainView::history, "history-main"}};
+    QList<QWidget*> built;
+    for (const Row& row : rows) {
+        views->area()->pager()->page(screens::viewIndex(row.view))->buildNow();
+        auto* view = views->area()->findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_TRUE(view) << row.name;
+        EXPECT_TRUE(showsEmergency(view)) << row.name;
+        built << view;
+    }
+    services::DeviceOptionsService& options = main->state().deviceOptions();
+    for (const bool hidden : {true, false}) {
+        ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::emergencyHidden, hidden)));
+        for (qsizetype i = 0; i < built.size(); ++i)
+            EXPECT_EQ(showsEmergency(built[i]), !hidden) << rows[i].name << " hidden " << hidden;
     }
 }
 
@@ -137,9 +163,8 @@ TEST_F(MainViewPushesTest, ThePanelsEmergencyButtonOpensTheFullWindowAndTheEmerg
 TEST_F(MainViewPushesTest, SimpleModesHistoryIsABoardScreenOnItsOwnRoute) {
     screens::MainScreen* main = open();
     screens::MainViewsMount* views = main->views();
-    screens::MainDeviceOptions options = main->state().options();
-    options.simpleMode = true;
-    main->state().setOptions(options);
+    ASSERT_TRUE(
+        corvane::testing::awaitTask(main->state().deviceOptions().set(&models::DeviceOptions::simpleMode, true)));
     ASSERT_TRUE(views->modes().simpleMode());
     views->modes().openBoard();
     auto* board = shownScreen<screens::BoardScreen>(navigator);

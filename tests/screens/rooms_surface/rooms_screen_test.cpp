@@ -11,6 +11,7 @@
 #include "screens/rooms/rooms_layout.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
+#include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "services/stores/presence_store.h"
@@ -92,7 +93,10 @@ struct RoomsScreenTest : corvane::testing::AdminScreenFixture {
         const auto written =
             corvane::testing::awaitTask(services::MainScreenStore(prefs).setRoomsFloorPlanView(planView));
         EXPECT_TRUE(written.ok());
-        auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account);
+        // The session's device options, going with the screen.
+        auto* deviceOptions = new services::DeviceOptionsService(prefs);
+        auto* screen = new screens::RoomsScreen(*service, *store, prefs, *deviceOptions, &account);
+        deviceOptions->setParent(screen);
         QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
         push(screen);
         EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));
@@ -229,7 +233,10 @@ TEST_F(RoomsScreenTest, ThePlanOffersAPhotoAndKeepsItsPaneWidth) {
     widgets::PhotoDraft draft = [](QByteArray, QStringList) -> QCoro::Task<widgets::floor::PhotoDraftAnswer> {
         co_return widgets::floor::PhotoDraftAnswer{};
     };
-    auto* screen = new screens::RoomsScreen(*service, *store, prefs, &account, {}, draft);
+    // The session's device options, going with the screen.
+    auto* deviceOptions = new services::DeviceOptionsService(prefs);
+    auto* screen = new screens::RoomsScreen(*service, *store, prefs, *deviceOptions, &account, {}, draft);
+    deviceOptions->setParent(screen);
     push(screen);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return screen->planViewWidget() != nullptr; }));
     widgets::FloorPlanView* plan = screen->planViewWidget();

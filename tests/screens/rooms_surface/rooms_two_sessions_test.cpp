@@ -8,6 +8,7 @@
 
 #include "platform/unawaited_task.h"
 #include "screens/main/main_screen.h"
+#include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_service.h"
 #include "services/rooms/room_state_recorder.h"
@@ -31,7 +32,10 @@ namespace {
 screens::RoomsScreen* openRooms(OfficeSession& s) {
     const auto written = corvane::testing::awaitTask(services::MainScreenStore(s.prefs).setRoomsFloorPlanView(false));
     EXPECT_TRUE(written.ok());
-    auto* screen = new screens::RoomsScreen(*s.service, *s.store, s.prefs, nullptr);
+    // The session's device options, going with the screen.
+    auto* deviceOptions = new services::DeviceOptionsService(s.prefs);
+    auto* screen = new screens::RoomsScreen(*s.service, *s.store, s.prefs, *deviceOptions, nullptr);
+    deviceOptions->setParent(screen);
     QSignalSpy loaded(screen, &screens::RoomsScreen::loaded);
     s.navigator->push(screen);
     EXPECT_TRUE(corvane::testing::waitForCount(loaded, 1));

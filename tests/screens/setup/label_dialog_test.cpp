@@ -176,7 +176,7 @@ TEST(LabelDialogTest, MeaningOverrideReachesTheResultOnlyWhereItDiffersFromTheWo
     for (const Case& c : cases) {
         auto inputs = screens::setup::quickReplyInputs(0, {c.label}, c.stored);
         const Submitted s = submitWith(inputs, [&](LabelDialog& d) {
-            if (c.tick) d.findChild<widgets::RoomCardCheck*>("quick-reply-going")->box()->setChecked(*c.tick);
+            if (c.tick) d.findChild<widgets::SetupCheckRow*>("quick-reply-going")->box()->setChecked(*c.tick);
         });
         ASSERT_TRUE(s.result) << c.name;
         EXPECT_EQ(s.result->meaningOverride, c.expected) << c.name;
@@ -185,7 +185,7 @@ TEST(LabelDialogTest, MeaningOverrideReachesTheResultOnlyWhereItDiffersFromTheWo
 
 TEST(LabelDialogTest, TypingTheStartingLabelAgainShowsTheStoredOverride) {
     LabelDialog dialog(screens::setup::quickReplyInputs(0, {QStringLiteral("On my way")}, false));
-    auto* box = dialog.findChild<widgets::RoomCardCheck*>("quick-reply-going");
+    auto* box = dialog.findChild<widgets::SetupCheckRow*>("quick-reply-going");
     EXPECT_FALSE(box->value());
     auto* field = dialog.findChild<QLineEdit*>("label-dialog-label");
     field->clear();
@@ -213,7 +213,7 @@ TEST(LabelDialogTest, UntickingTheStatusBoardClearsTheList) {
     auto inputs = boardInputs(models::ButtonPurpose::where);
     inputs.statusListId = QStringLiteral("people");
     const Submitted s = submitWith(inputs, [](LabelDialog& d) {
-        d.findChild<widgets::RoomCardCheck*>("label-dialog-is-room")->box()->setChecked(false);
+        d.findChild<widgets::SetupCheckRow*>("label-dialog-is-room")->box()->setChecked(false);
     });
     ASSERT_TRUE(s.result);
     EXPECT_FALSE(s.result->isRoom);

@@ -449,7 +449,7 @@ namespace corvane::testing {
 
 TEST_F(RoomsTabTest, OfferRepliesAndARoomsSwitchWithinOneRoundTripBothLand) {
     RoomsTab& rooms = openRooms();
-    auto* offer = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    auto* offer = screen->findChild<widgets::SetupCheckRow*>(QStringLiteral("offer-replies-check"));
     ASSERT_TRUE(offer);
     ASSERT_TRUE(offer->value());
     ASSERT_EQ(rooms.account().multipleRooms(), false);
@@ -482,7 +482,7 @@ TEST_F(RoomsTabTest, UnreadableAccountSettingsShowTheOfferCardsErrorWithRetry) {
     auto* retry = error->findChild<QPushButton*>(QStringLiteral("section-retry"));
     ASSERT_TRUE(retry);
     retry->click();
-    auto* offer = card->findChild<widgets::RoomCardCheck*>(QStringLiteral("offer-replies-check"));
+    auto* offer = card->findChild<widgets::SetupCheckRow*>(QStringLiteral("offer-replies-check"));
     ASSERT_TRUE(offer);
     EXPECT_TRUE(waitUntil([&] { return offer->isVisibleTo(card) && !error->isVisibleTo(card); }));
     EXPECT_TRUE(offer->value());

@@ -23,12 +23,12 @@ namespace corvane::testing {
 namespace {
 
 using screens::setup::SetupTab;
-using widgets::RoomCardCheck;
+using widgets::SetupCheckRow;
 
 // A row in a card in the Buttons tab's list, under the pack's theme.
 struct ThemedRow {
     QWidget root;
-    widgets::RoomCardCheck* row = nullptr;
+    widgets::SetupCheckRow* row = nullptr;
     QList<bool> reported;
 
     ThemedRow(models::ThemePack pack, bool value) {
@@ -40,7 +40,7 @@ struct ThemedRow {
         auto* content = new QWidget;
         auto* inner = new QVBoxLayout(content);
         row =
-            new widgets::RoomCardCheck([this](bool on) { reported << on; }, QStringLiteral("What it does, in a line."),
+            new widgets::SetupCheckRow([this](bool on) { reported << on; }, QStringLiteral("What it does, in a line."),
                                        QStringLiteral("Bring Corvane to the front when a signal arrives"), value);
         inner->addWidget(new widgets::StatusCard(row));
         inner->addStretch(1);

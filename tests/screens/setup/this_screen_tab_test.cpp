@@ -18,7 +18,7 @@
 
 namespace corvane::testing {
 
-using screens::setup::DeviceOptions;
+using models::DeviceOptions;
 using screens::setup::DeviceSettings;
 using screens::setup::ThisScreenTab;
 
@@ -48,14 +48,18 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
          [](auto& o) { return o.roomCardShowLastSignal; }},
         {"quick_replies_shown_v1", [](auto& t) { t.toggleQuickRepliesShown(false); },
          [](auto& o) { return !o.quickRepliesShown; }},
-        {"emergency_button_hidden_v1", [](auto& t) { t.toggleEmergencyHidden(true); },
+        {"emergency_button_hidden_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::emergencyHidden, true, "Emergency hidden"); },
          [](auto& o) { return o.emergencyHidden; }},
-        {"screen_awake_v1", [](auto& t) { t.toggleScreenAwake(false); }, [](auto& o) { return !o.screenAwake; }},
-        {"notification_show_message_v1", [](auto& t) { t.toggleNotificationShowMessage(false); },
+        {"screen_awake_v1", [](auto& t) { t.setFlag(&DeviceOptions::screenAwake, false, "Screen awake"); },
+         [](auto& o) { return !o.screenAwake; }},
+        {"notification_show_message_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::notificationShowMessage, false, "Notification message"); },
          [](auto& o) { return !o.notificationShowMessage; }},
-        {"window_bring_to_front_v1", [](auto& t) { t.toggleBringToFront(true); },
+        {"window_bring_to_front_v1", [](auto& t) { t.setFlag(&DeviceOptions::bringToFront, true, "Bring to front"); },
          [](auto& o) { return o.bringToFront; }},
-        {"window_mini_after_send_v1", [](auto& t) { t.toggleMiniAfterSend(false); },
+        {"window_mini_after_send_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::miniAfterSend, false, "Mini after send"); },
          [](auto& o) { return !o.miniAfterSend; }},
         {"alert_sound_muted_v1", [](auto& t) { t.toggleAlertSoundMuted(true); },
          [](auto& o) { return o.alertSoundMuted; }},
@@ -94,7 +98,7 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
 
 TEST_F(ThisScreenTabTest, TheCheckboxRowDrivesItsHandler) {
     open();
-    auto* row = screen->findChild<widgets::RoomCardCheck*>(QStringLiteral("bring-to-front-check"));
+    auto* row = screen->findChild<widgets::SetupCheckRow*>(QStringLiteral("bring-to-front-check"));
     ASSERT_TRUE(row);
     prefs.clearWriteLog();
     row->box()->click();

@@ -85,7 +85,7 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
         refreshSwitcher();
         refreshContext();
     });
-    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainHeader::refreshSwitcher);
+    connect(&state, &MainScreenState::deviceOptionsChanged, this, &MainHeader::refreshSwitcher);
     // The screen refreshes the context when the incoming page changes.
     connect(&screen, &MainShell::primerChanged, this, &MainHeader::refreshSoundChip);
     screen.widget().installEventFilter(this);
@@ -223,6 +223,7 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     QPointer<ui::Navigator> navigator = screen->navigator();
     SetupScreenDeps deps;
     deps.prefs = &screen->prefs();
+    deps.deviceOptions = &screen->state().deviceOptions();
     deps.account = screen->deps().account;
     deps.messenger = screen->messenger();
     deps.makeAudioPlayer = screen->deps().makeAudioPlayer;
@@ -233,7 +234,8 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     const QPointer<SetupScreen> leaving(setup);
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);
-    // Taken away while saving, it finishes in the background: read what it wrote once it is done.
+    // Taken away while saving, it finishes in the background: read what it wrote once it
+    // is done (the device options it changed are followed already).
     if (leaving) co_await leaving->whenQuiet();
     if (!screen) co_return;
     co_await screen->reloadSettings();

@@ -100,7 +100,7 @@ MainIncoming::MainIncoming(MainShell& screen, IncomingHooks hooks)
     });
     connect(controller, &IncomingController::incomingChanged, this, &MainIncoming::_coverForTakeover);
     connect(controller, &IncomingController::emergencyIdsChanged, this, &MainIncoming::_coverForTakeover);
-    connect(&screen.state(), &MainScreenState::deviceOptionsLoaded, this, &MainIncoming::_applyDeviceOptions);
+    connect(&screen.state(), &MainScreenState::deviceOptionsChanged, this, &MainIncoming::_applyDeviceOptions);
     connect(&screen.state(), &MainScreenState::accountSettingsLoaded, this,
             [this] { _controller->replies().setOfferReplies(_screen.state().accountSettings().offerReplies); });
     connect(&screen.state(), &MainScreenState::mainViewChanged, this,
@@ -124,7 +124,7 @@ void MainIncoming::_coverForTakeover() {
 }
 
 void MainIncoming::_applyDeviceOptions() {
-    const MainDeviceOptions& options = _screen.state().options();
+    const models::DeviceOptions& options = _screen.state().options();
     _controller->alerts().setSoundPack(options.soundPack);
     _controller->replies().setQuickRepliesShown(options.quickRepliesShown);
 }

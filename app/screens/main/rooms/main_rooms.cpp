@@ -42,7 +42,7 @@ MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layo
     if (screen.frame()->viewSlot()->isEmpty()) screen.frame()->viewSlot()->mount(_picker);
 
     MainScreenState& state = screen.state();
-    connect(&state, &MainScreenState::deviceOptionsLoaded, this, &MainRooms::_applyDeviceOptions);
+    connect(&state, &MainScreenState::deviceOptionsChanged, this, &MainRooms::_applyDeviceOptions);
     connect(&state, &MainScreenState::accountSettingsLoaded, this, &MainRooms::_applyAccountSettings);
     connect(_actions.get(), &RoomStateActions::pickChanged, this, &MainRooms::_followPick);
     _applyDeviceOptions();
@@ -64,8 +64,8 @@ RoomPicker* MainRooms::hostPicker(QWidget* parent) {
 }
 
 void MainRooms::_applyDeviceOptions() {
-    const MainDeviceOptions& options = _screen.state().options();
-    _actions->setCardOptions(options.cardShowLastSignal, options.cardTimerFill);
+    const models::DeviceOptions& options = _screen.state().options();
+    _actions->setCardOptions(options.roomCardShowLastSignal, options.roomCardTimerFill);
     // The classic view without room cards shows no picker: a pick left open closes.
     if (!options.roomCardsOnMain && _screen.state().mainView() == models::MainView::classic && _actions->pickedRoom())
         _actions->cancelRoomPick();

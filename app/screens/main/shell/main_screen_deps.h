@@ -24,6 +24,7 @@ class WakeLock;
 namespace corvane::services {
 class AccountCurrent;
 class BackendRefusal;
+class DeviceOptionsService;
 class WindowService;
 }  // namespace corvane::services
 namespace corvane::ui {
@@ -87,6 +88,9 @@ struct MainScreenDeps {
     services::BackendRefusal* refusal = nullptr;
     // Runs the disposal of the session's services until the run ends; null: unawaited.
     platform::LastWork* lastWork = nullptr;
+    // This device's options, one model for the session: the main screen, setup and the
+    // rooms surface read and change them through it. Null: the screen's own over `prefs`.
+    std::shared_ptr<services::DeviceOptionsService> deviceOptions;
 };
 
 }  // namespace corvane::screens

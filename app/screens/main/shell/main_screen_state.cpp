@@ -1,15 +1,15 @@
 #include "screens/main/shell/main_screen_state.h"
 
+#include "services/device/device_options_service.h"
+
 namespace corvane::screens {
 
-MainScreenState::MainScreenState(QObject* parent) : QObject(parent) {}
+MainScreenState::MainScreenState(services::DeviceOptionsService& deviceOptions, QObject* parent)
+    : QObject(parent), _deviceOptions(deviceOptions) {}
 
 MainScreenState::~MainScreenState() = default;
 
-void MainScreenState::setOptions(const MainDeviceOptions& options) {
-    _options = options;
-    emit deviceOptionsLoaded();
-}
+const models::DeviceOptions& MainScreenState::options() const { return _deviceOptions.options(); }
 
 void MainScreenState::setAccountSettings(const MainAccountSettings& settings) {
     _accountSettings = settings;

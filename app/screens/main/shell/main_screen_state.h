@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/core/main_view.h"
-#include "models/layout/packs.h"
+#include "models/layout/device_options.h"
 #include "services/page/page_connection_state.h"
 
 #include <QList>
@@ -10,22 +10,11 @@
 
 #include <optional>
 
-namespace corvane::screens {
+namespace corvane::services {
+class DeviceOptionsService;
+}
 
-// This device's options the screen lays itself out with.
-struct MainDeviceOptions {
-    bool channelSwitcherHidden = false;
-    models::StripTextSize stripTextSize = models::StripTextSize::normal;
-    bool roomCardsOnMain = false;
-    bool cardShowLastSignal = false;
-    bool cardTimerFill = true;
-    bool simpleMode = false;
-    bool historyPaneShown = false;
-    double historyPaneWidth = 340;
-    bool quickRepliesShown = true;
-    bool emergencyHidden = false;
-    models::SoundPack soundPack = models::SoundPack::classic;
-};
+namespace corvane::screens {
 
 // The account's settings the screen follows.
 struct MainAccountSettings {
@@ -36,19 +25,21 @@ struct MainAccountSettings {
 };
 
 // What every part of the main screen reads: the device's options, the account's
-// settings, the view shown and the link. Each value has one writer (the settings
-// loader, the views, the screen) and a changed signal; what a single part changes
+// settings, the view shown and the link. Each value has one writer (the device
+// options service, the settings loader, the views, the screen) and a changed signal; what a single part changes
 // lives in that part. Construction starts nothing.
 class MainScreenState final : public QObject {
     Q_OBJECT
 
 public:
-    explicit MainScreenState(QObject* parent = nullptr);
+    explicit MainScreenState(services::DeviceOptionsService& deviceOptions, QObject* parent = nullptr);
     ~MainScreenState() override;
 
-    const MainDeviceOptions& options() const { return _options; }
-    // Every call counts as a load: the parts apply the options again.
-    void setOptions(const MainDeviceOptions& options);
+    // This device's options, as the session's one model holds them.
+    const models::DeviceOptions& options() const;
+    services::DeviceOptionsService& deviceOptions() const { return _deviceOptions; }
+    // The parts apply the options again (the settings loader calls it once the view is settled).
+    void announceDeviceOptions() { emit deviceOptionsChanged(); }
     const MainAccountSettings& accountSettings() const { return _accountSettings; }
     void setAccountSettings(const MainAccountSettings& settings);
 
@@ -70,7 +61,7 @@ public:
     void setWarmingUp(bool warmingUp);
 
 signals:
-    void deviceOptionsLoaded();
+    void deviceOptionsChanged();
     void accountSettingsLoaded();
     void mainViewChanged(corvane::models::MainView view);
     void connectionStateChanged(corvane::services::PageConnectionState state);
@@ -79,7 +70,7 @@ signals:
     void warmingUpChanged(bool warmingUp);
 
 private:
-    MainDeviceOptions _options;
+    services::DeviceOptionsService& _deviceOptions;
     MainAccountSettings _accountSettings;
     std::optional<QString> _myDeviceId;
     models::MainView _mainView = models::MainView::classic;

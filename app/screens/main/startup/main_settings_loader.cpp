@@ -6,12 +6,15 @@
 #include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
+#include "screens/main/startup/main_wake_lock.h"
+#include "services/device/device_options_service.h"
 #include "services/device/device_store.h"
-#include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <QLoggingCategory>
+
+#include <utility>
 
 namespace corvane::screens {
 
@@ -25,81 +28,63 @@ constexpr int kSystemSelectionSize = 2;
 
 MainSettingsLoader::MainSettingsLoader(MainShell& screen) : QObject(&screen.widget()), _screen(&screen) {
     setObjectName(QStringLiteral("mainSettingsLoader"));
+    connect(&screen.state().deviceOptions(), &services::DeviceOptionsService::changed, this,
+            [this] { platform::startUnawaited(_followDeviceOptions(), QStringLiteral("Device options")); });
 }
 
 MainSettingsLoader::~MainSettingsLoader() { stop(); }
 
 void MainSettingsLoader::stop() { _accountSettingsTimer.cancel(); }
 
-QCoro::Task<void> MainSettingsLoader::loadStripTextSize() {
+QCoro::Task<void> MainSettingsLoader::loadDeviceOptions() {
     const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
-    services::DeviceStore store(screen->prefs());
-    const models::StripTextSize size = co_await store.recentStripTextSize();
-    if (!screen || screen->isDisposed()) co_return;
-    MainDeviceOptions options = screen->state().options();
-    options.stripTextSize = size;
-    screen->state().setOptions(options);
+    services::DeviceOptionsService& options = screen->state().deviceOptions();
+    if (!options.loaded()) co_await options.load();
+    if (!screen) co_return;
+    // Applied even when the read changed nothing: the parts start from these.
+    co_await _followDeviceOptions();
 }
 
-QCoro::Task<void> MainSettingsLoader::loadChannelSwitcherHidden() {
+QCoro::Task<void> MainSettingsLoader::settleMainView() {
     const QPointer<MainShell> screen = _screen;
     if (!screen) co_return;
     services::DeviceStore store(screen->prefs());
-    const bool hidden = co_await store.channelSwitcherHidden();
+    models::MainView view = co_await store.mainView();
+    // The loader goes with the screen: past this wait only a live screen reaches it.
+    if (!screen) co_return;
+    const bool simple = co_await resolveSimpleMode();
     if (!screen || screen->isDisposed()) co_return;
-    MainDeviceOptions options = screen->state().options();
-    options.channelSwitcherHidden = hidden;
-    screen->state().setOptions(options);
-    if (!hidden) co_return;
+    if (simple) view = models::MainView::classic;
+    _viewSettled = true;
+    screen->state().setMainView(view);
+    // The view parts move the pager and load the plan and the register from here;
+    // the rooms part closes a picker the classic view no longer shows.
+    screen->state().announceDeviceOptions();
+}
+
+QCoro::Task<void> MainSettingsLoader::_followDeviceOptions() {
+    const QPointer<MainShell> screen = _screen;
+    if (!screen || screen->isDisposed()) co_return;
+    const models::DeviceOptions options = screen->state().options();
+    const std::optional<models::DeviceOptions> before = std::exchange(_applied, options);
+    if (_viewSettled && before && before->simpleMode != options.simpleMode) {
+        // Simple mode shows the classic view; leaving it returns to the stored one.
+        services::DeviceStore store(screen->prefs());
+        const models::MainView stored = co_await store.mainView();
+        if (!screen || screen->isDisposed()) co_return;
+        screen->state().setMainView(options.simpleMode ? models::MainView::classic : stored);
+    }
+    screen->state().announceDeviceOptions();
+    if (before && before->screenAwake != options.screenAwake)
+        platform::startUnawaited(applyWakeLock(screen), QStringLiteral("Wake lock"));
+    if (!options.channelSwitcherHidden || (before && before->channelSwitcherHidden)) co_return;
     auto& page = screen->pageService();
     if (page.session().selectedChannels().size() <= kSystemSelectionSize) co_return;
     // Keeps the pinned system channels only.
     const QStringList none;
     const bool done = co_await page.selectChannels(none);
     if (!done) qCDebug(lcMain) << "Shrinking the selection of a device without a channel switcher failed.";
-}
-
-QCoro::Task<void> MainSettingsLoader::loadEmergencyHidden() {
-    const QPointer<MainShell> screen = _screen;
-    if (!screen) co_return;
-    services::DeviceStore store(screen->prefs());
-    const bool hidden = co_await store.emergencyButtonHidden();
-    if (!screen || screen->isDisposed()) co_return;
-    MainDeviceOptions options = screen->state().options();
-    options.emergencyHidden = hidden;
-    screen->state().setOptions(options);
-}
-
-QCoro::Task<void> MainSettingsLoader::loadRoomCardPrefs() {
-    const QPointer<MainShell> screen = _screen;
-    if (!screen) co_return;
-    services::DeviceStore store(screen->prefs());
-    const bool cards = co_await store.roomCardsOnMain();
-    const bool lastSignal = co_await store.roomCardShowLastSignal();
-    const bool timerFill = co_await store.roomCardTimerFill();
-    models::MainView view = co_await store.mainView();
-    // The loader goes with the screen: past this wait only a live screen reaches it.
-    if (!screen) co_return;
-    const bool simple = co_await resolveSimpleMode();
-    if (simple) view = models::MainView::classic;
-    const bool replies = co_await store.quickRepliesShown();
-    const bool pane = co_await store.historyPaneShown();
-    const double paneWidth = co_await store.historyPaneWidth();
-    if (!screen || screen->isDisposed()) co_return;
-    MainScreenState& state = screen->state();
-    MainDeviceOptions options = state.options();
-    options.roomCardsOnMain = cards;
-    options.cardShowLastSignal = lastSignal;
-    options.cardTimerFill = timerFill;
-    options.simpleMode = simple;
-    options.quickRepliesShown = replies;
-    options.historyPaneShown = pane;
-    options.historyPaneWidth = paneWidth;
-    state.setMainView(view);
-    // The view parts move the pager and load the plan and the register from here;
-    // the rooms part closes a picker the classic view no longer shows.
-    state.setOptions(options);
 }
 
 QCoro::Task<bool> MainSettingsLoader::resolveSimpleMode() {
@@ -114,21 +99,9 @@ QCoro::Task<bool> MainSettingsLoader::resolveSimpleMode() {
     if (!plan) co_return false;
     const bool simple = plan->elements().isEmpty();
     if (!screen) co_return simple;
-    services::DeviceStore writer(screen->prefs());
-    const auto status = co_await writer.setSimpleMode(simple);
+    const auto status = co_await screen->state().deviceOptions().set(&models::DeviceOptions::simpleMode, simple);
     if (!status) qCDebug(lcMain) << "Storing the settled simple mode failed.";
     co_return simple;
-}
-
-QCoro::Task<void> MainSettingsLoader::loadSoundPack() {
-    const QPointer<MainShell> screen = _screen;
-    if (!screen) co_return;
-    services::SoundStore store(screen->prefs());
-    const models::SoundPack pack = co_await store.pack();
-    if (!screen || screen->isDisposed()) co_return;
-    MainDeviceOptions options = screen->state().options();
-    options.soundPack = pack;
-    screen->state().setOptions(options);
 }
 
 QCoro::Task<void> MainSettingsLoader::loadAccountSettings() {
@@ -189,20 +162,6 @@ QCoro::Task<void> MainSettingsLoader::seedAccountDefaults() {
                                                                           roomStates);
     if (!screen || screen->isDisposed()) co_return;
     screen->requestQuickReplies();
-}
-
-QCoro::Task<void> MainSettingsLoader::reloadDeviceOptions() {
-    const QPointer<MainShell> screen = _screen;
-    if (!screen) co_return;
-    co_await loadEmergencyHidden();
-    if (!screen) co_return;
-    co_await loadChannelSwitcherHidden();
-    if (!screen) co_return;
-    co_await loadSoundPack();
-    if (!screen) co_return;
-    co_await loadStripTextSize();
-    if (!screen) co_return;
-    co_await loadRoomCardPrefs();
 }
 
 }  // namespace corvane::screens

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/layout/device_options.h"
 #include "platform/timers/timer_handle.h"
 
 #include <QCoroTask>
@@ -13,10 +14,11 @@ namespace corvane::screens {
 
 class MainShell;
 
-// The loaders that copy the device options and the account's settings into the
-// main screen's state. Each reads first and applies only while the screen is
-// still shown; a screen that went away meanwhile changes nothing. It lives with
-// the screen's widget and touches only the shell after a wait.
+// The loaders of the main screen's state: the device options (read once by their
+// service, then followed), the view they settle and the account's settings. Each
+// reads first and applies only while the screen is still shown; a screen that went
+// away meanwhile changes nothing. It lives with the screen's widget and touches
+// only the shell after a wait.
 class MainSettingsLoader final : public QObject {
     Q_OBJECT
 
@@ -27,14 +29,13 @@ public:
     explicit MainSettingsLoader(MainShell& screen);
     ~MainSettingsLoader() override;
 
-    QCoro::Task<void> loadStripTextSize();
-    // Also shrinks the selection to the system channels when the switcher is hidden.
-    QCoro::Task<void> loadChannelSwitcherHidden();
-    QCoro::Task<void> loadEmergencyHidden();
-    QCoro::Task<void> loadRoomCardPrefs();
+    // Reads the device options unless their service has, and has the parts apply them;
+    // from then on every change of the options is applied at once.
+    QCoro::Task<void> loadDeviceOptions();
+    // Settles simple mode and the main view it allows, then has the parts apply the options.
+    QCoro::Task<void> settleMainView();
     // The stored flag, settled once from an answered floor-plan lookup.
     QCoro::Task<bool> resolveSimpleMode();
-    QCoro::Task<void> loadSoundPack();
     QCoro::Task<void> loadAccountSettings();
     QCoro::Task<void> loadMyDeviceId();
     // Reads the account settings now, or once the spacing since the last read is over.
@@ -42,15 +43,21 @@ public:
     // A read of the account settings waits for the spacing.
     bool accountSettingsDeferred() const { return _accountSettingsTimer.isActive(); }
     QCoro::Task<void> seedAccountDefaults();
-    // Every device option again, in the order the setup screen's return asks for.
-    QCoro::Task<void> reloadDeviceOptions();
     void stop();
 
 private:
+    // A changed option: the view simple mode allows, the selection a hidden switcher
+    // allows and the wake lock follow it, then the parts apply it.
+    QCoro::Task<void> _followDeviceOptions();
+
     QPointer<MainShell> _screen;
     platform::TimerHandle _accountSettingsTimer;
     // On the screen's monotonic clock.
     std::optional<std::chrono::milliseconds> _accountSettingsLoadedAt;
+    // The options the screen applied last.
+    std::optional<models::DeviceOptions> _applied;
+    // The main view has been settled once: from then on simple mode moves it.
+    bool _viewSettled = false;
 };
 
 }  // namespace corvane::screens

@@ -4,7 +4,7 @@
 #include "platform/wake/wake_lock.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/shell/main_shell.h"
-#include "services/device/device_store.h"
+#include "services/device/device_options_service.h"
 
 #include <QLoggingCategory>
 
@@ -17,9 +17,10 @@ QCoro::Task<void> applyWakeLock(QPointer<MainShell> screen) {
     if (!lock) co_return;
     bool wanted = true;
     if (!screen->touchLook()) {
-        services::DeviceStore store(screen->prefs());
-        const bool awake = co_await store.screenAwake();
-        wanted = awake;
+        services::DeviceOptionsService& options = screen->state().deviceOptions();
+        if (!options.loaded()) co_await options.load();
+        if (!screen) co_return;
+        wanted = screen->state().options().screenAwake;
     }
     if (!screen || screen->isDisposed()) co_return;
     try {

@@ -3,11 +3,34 @@
 #include "ui/theme/app_theme.h"
 #include "widgets/medical_cross.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane::screens {
+
+namespace {
+
+// Shows and hides a widget with another one (a row with its button).
+class VisibilityFollower final : public QObject {
+public:
+    VisibilityFollower(QWidget* leader, QWidget* follower) : QObject(follower), _follower(follower) {
+        leader->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent) _follower->setVisible(true);
+        if (event->type() == QEvent::HideToParent) _follower->setVisible(false);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* _follower;
+};
+
+}  // namespace
 
 QWidget* makeViewEmergencyButton(std::function<void()> open, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -31,11 +54,18 @@ QWidget* makeCardsMain(QWidget* emergencyButton, QWidget* band, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (emergencyButton) {
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(emergencyButton);
-        column->addLayout(row);
-        column->addSpacing(8);
+        // The 8 gap is the row's own margin: a hidden button takes the gap with it.
+        auto* row = new QWidget(cards);
+        row->setObjectName(QStringLiteral("cards-emergency-row"));
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 8);
+        line->setSpacing(0);
+        line->addStretch();
+        line->addWidget(emergencyButton);
+        if (emergencyButton->isHidden() && emergencyButton->testAttribute(Qt::WA_WState_ExplicitShowHide)) row->hide();
+        new VisibilityFollower(emergencyButton, row);
+        column->addWidget(row);
     }
     if (band)
         column->addWidget(band, 1);

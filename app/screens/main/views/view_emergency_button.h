@@ -12,7 +12,8 @@ namespace corvane::screens {
 // `open` pushes the emergency screen.
 QWidget* makeViewEmergencyButton(std::function<void()> open, QWidget* parent = nullptr);
 
-// The cards view: the emergency button's row (when there is one), an 8 gap, the room-state band.
+// The cards view: the emergency button's row (when there is one), an 8 gap, the
+// room-state band. The row shows and hides with the button.
 QWidget* makeCardsMain(QWidget* emergencyButton, QWidget* band, QWidget* parent = nullptr);
 
 }  // namespace corvane::screens

@@ -2,6 +2,7 @@
 
 #include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_pager.h"
+#include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
 
 #include <QLoggingCategory>
@@ -115,9 +116,9 @@ QCoro::Task<void> ViewModes::setHistoryPane(bool on) {
     if (on == _historyPaneShown) co_return;
     _historyPaneShown = on;
     emit historyPaneChanged();
-    if (!_deps.prefs) co_return;
-    services::MainScreenStore store(*_deps.prefs);
-    const services::MainScreenStore::Status status = co_await store.setHistoryPaneShown(on);
+    if (!_deps.deviceOptions) co_return;
+    const services::MainScreenStore::Status status =
+        co_await _deps.deviceOptions->set(&models::DeviceOptions::historyPaneShown, on);
     if (!status) qCWarning(lcViews) << "The history pane choice was not stored:" << status.error().message;
 }
 
@@ -127,10 +128,10 @@ void ViewModes::dragHistoryPane(double deltaX) {
 }
 
 QCoro::Task<void> ViewModes::endHistoryPaneDrag() {
-    if (!_deps.prefs) co_return;
-    services::MainScreenStore store(*_deps.prefs);
+    if (!_deps.deviceOptions) co_return;
     const double width = _historyPaneWidth;
-    const services::MainScreenStore::Status status = co_await store.setHistoryPaneWidth(width);
+    const services::MainScreenStore::Status status =
+        co_await _deps.deviceOptions->set(&models::DeviceOptions::historyPaneWidth, width);
     if (!status) qCWarning(lcViews) << "The history pane width was not stored:" << status.error().message;
 }
 

@@ -21,6 +21,9 @@
 namespace corvane::platform {
 class PreferenceStore;
 }
+namespace corvane::services {
+class DeviceOptionsService;
+}
 
 namespace corvane::screens {
 
@@ -34,6 +37,8 @@ struct ViewModesDeps {
     std::function<QCoro::Task<void>()> reloadFloor;
     // Simple mode's history: a board screen pushed on its own route.
     std::function<void()> pushBoardScreen;
+    // Where the history pane's flag and width are kept; null: not kept.
+    services::DeviceOptionsService* deviceOptions = nullptr;
 };
 
 class ViewModes final : public QObject {

@@ -198,7 +198,7 @@ void ButtonsTab::_buildSections() {
         offer);
     _offerError->setObjectName(QStringLiteral("offer-replies-error"));
     offerColumn->addWidget(_offerError);
-    _offerCheck = new widgets::RoomCardCheck(
+    _offerCheck = new widgets::SetupCheckRow(
         [self](bool value) {
             if (self) self->_replies->saveOfferReplies(value);
         },

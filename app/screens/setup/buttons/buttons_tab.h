@@ -123,7 +123,7 @@ private:
     QWidget* _repliesFade = nullptr;
     QWidget* _offerLoading = nullptr;
     QWidget* _offerError = nullptr;
-    widgets::RoomCardCheck* _offerCheck = nullptr;
+    widgets::SetupCheckRow* _offerCheck = nullptr;
     bool _refreshQueued = false;
     platform::LifeToken _life;
 };

@@ -90,7 +90,7 @@ void AccountSections::render() {
     if (_patientsTitle) _patientsTitle->setText(QStringLiteral("Signals place ") + plural);
     QVBoxLayout* patients = clearedHolder(_patientsBody);
     if (_roomTimersSection == SectionState::ready && _pagesPlacePatients) {
-        auto* check = new widgets::RoomCardCheck(
+        auto* check = new widgets::SetupCheckRow(
             [self](bool on) {
                 if (self) self->savePatientsFromSignals(on);
             },
@@ -109,7 +109,7 @@ void AccountSections::render() {
     _multipleBody->setState(_roomTimersSection);
     QVBoxLayout* multiple = clearedHolder(_multipleBody);
     if (_roomTimersSection == SectionState::ready && _multipleRooms) {
-        auto* check = new widgets::RoomCardCheck(
+        auto* check = new widgets::SetupCheckRow(
             [self](bool on) {
                 if (self) self->saveMultipleRooms(on);
             },

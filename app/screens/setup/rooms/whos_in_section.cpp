@@ -54,14 +54,14 @@ QWidget* WhosInSection::_buildWhosIn() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new widgets::RoomCardCheck(
+    column->addWidget(new widgets::SetupCheckRow(
         [self](bool on) {
             if (self)
                 self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.enabled = on}); });
         },
         QStringLiteral("Off, the Off the plan row lists staff without their day, as before."),
         QStringLiteral("Show who's in today"), days.enabled(), QStringLiteral("whos-in-enabled")));
-    column->addWidget(new widgets::RoomCardCheck(
+    column->addWidget(new widgets::SetupCheckRow(
         [self](bool on) {
             if (self)
                 self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.announce = on}); });

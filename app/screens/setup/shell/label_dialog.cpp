@@ -136,7 +136,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
 
     // The state's alert flag and countdown.
     if (_inputs.offerAlerts) {
-        auto* alerts = new widgets::RoomCardCheck(
+        auto* alerts = new widgets::SetupCheckRow(
             [this](bool on) { _values.alerts = on; },
             QStringLiteral("Setting this state alerts the other screens, like an ordinary signal. Leave it off and the "
                            "state changes quietly."),
@@ -170,7 +170,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     connect(_more, &QPushButton::clicked, this, [this] { setMoreOpen(!_moreOpen); });
     column->addWidget(_more, 0, Qt::AlignLeft);
     if (!_inputs.sharedWith.isEmpty()) {
-        _unshare = new widgets::RoomCardCheck(
+        _unshare = new widgets::SetupCheckRow(
             [this](bool on) {
                 _values.unshare = on;
                 _sync();
@@ -244,7 +244,7 @@ QWidget* LabelDialog::_buildOptions() {
     _soundBox = captioned(QStringLiteral("Sound for this person"), _soundPick, box);
     column->addWidget(_soundBox);
 
-    _isRoom = new widgets::RoomCardCheck(
+    _isRoom = new widgets::SetupCheckRow(
         [this](bool on) {
             _values.isRoom = on;
             _sync();
@@ -267,13 +267,13 @@ QWidget* LabelDialog::_buildOptions() {
     _listBox = captioned(QStringLiteral("Status list for this row"), _listPick, box);
     column->addWidget(_listBox);
 
-    _fullWidth = new widgets::RoomCardCheck([this](bool on) { _values.fullWidth = on; }, QString(),
+    _fullWidth = new widgets::SetupCheckRow([this](bool on) { _values.fullWidth = on; }, QString(),
                                             QStringLiteral("Use full width"), _values.fullWidth,
                                             QStringLiteral("label-dialog-full-width"), box);
     column->addWidget(_fullWidth);
 
     const bool pickup = _inputs.showPurpose || _inputs.meaning == ButtonMeaning::pickup;
-    _meaning = new widgets::RoomCardCheck(
+    _meaning = new widgets::SetupCheckRow(
         [this](bool on) {
             _meaningTouched = true;
             _values.meaningOverride = on;
@@ -290,7 +290,7 @@ QWidget* LabelDialog::_buildOptions() {
         box);
     column->addWidget(_meaning);
 
-    _hidden = new widgets::RoomCardCheck([this](bool on) { _values.hidden = on; }, QString(),
+    _hidden = new widgets::SetupCheckRow([this](bool on) { _values.hidden = on; }, QString(),
                                          QStringLiteral("Hide this button on every device"), _values.hidden,
                                          QStringLiteral("label-dialog-hidden"), box);
     column->addWidget(_hidden);

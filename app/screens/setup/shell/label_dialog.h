@@ -21,7 +21,7 @@ class QPushButton;
 
 namespace corvane::widgets {
 class CorvButton;
-class RoomCardCheck;
+class SetupCheckRow;
 }  // namespace corvane::widgets
 
 namespace corvane::screens::setup {
@@ -68,18 +68,18 @@ private:
     QLineEdit* _minutes = nullptr;
     QLabel* _minutesHint = nullptr;
     QPushButton* _more = nullptr;
-    widgets::RoomCardCheck* _unshare = nullptr;
+    widgets::SetupCheckRow* _unshare = nullptr;
     QWidget* _options = nullptr;
     QWidget* _purposeBox = nullptr;
     QComboBox* _purposePick = nullptr;
     QWidget* _soundBox = nullptr;
     QComboBox* _soundPick = nullptr;
-    widgets::RoomCardCheck* _isRoom = nullptr;
+    widgets::SetupCheckRow* _isRoom = nullptr;
     QWidget* _listBox = nullptr;
     QComboBox* _listPick = nullptr;
-    widgets::RoomCardCheck* _fullWidth = nullptr;
-    widgets::RoomCardCheck* _meaning = nullptr;
-    widgets::RoomCardCheck* _hidden = nullptr;
+    widgets::SetupCheckRow* _fullWidth = nullptr;
+    widgets::SetupCheckRow* _meaning = nullptr;
+    widgets::SetupCheckRow* _hidden = nullptr;
     widgets::CorvButton* _confirm = nullptr;
 };
 

@@ -50,7 +50,7 @@ QWidget* AlertSoundsCard::build() {
                                             "never changes."),
                              ui::TextStyle::small, widgets::TextRole::faint, inner));
     column->addSpacing(12);
-    _alertSoundMuted = new widgets::RoomCardCheck(
+    _alertSoundMuted = new widgets::SetupCheckRow(
         [this](bool on) { _settings.toggleAlertSoundMuted(on); },
         QStringLiteral("Signals still arrive and still appear on this screen, they just come in without a chime. The "
                        "emergency alarm is not affected; no setting on any device can silence that."),
@@ -97,13 +97,13 @@ QWidget* AlertSoundsCard::build() {
                        "always plays at full volume and this does not change it."),
         ui::TextStyle::small, widgets::TextRole::muted, inner));
     column->addSpacing(4);
-    _alertRepeat = new widgets::RoomCardCheck(
+    _alertRepeat = new widgets::SetupCheckRow(
         [this](bool on) { _settings.toggleAlertRepeat(on); },
         QStringLiteral("The tone sounds again every few seconds until someone acknowledges or dismisses the signal, up "
                        "to four times. The emergency alarm already repeats on its own and is not affected."),
         QStringLiteral("Repeat the alert until it is answered"), false, QStringLiteral("alert-repeat-check"));
     column->addWidget(_alertRepeat);
-    _buttonSoundsOnly = new widgets::RoomCardCheck(
+    _buttonSoundsOnly = new widgets::SetupCheckRow(
         [this](bool on) { _settings.toggleButtonSoundsOnly(on); },
         QStringLiteral("Ignore the tone set for each channel and play the tone assigned to the Who button instead, so "
                        "you can tell who is calling without looking. Signals with no tone assigned still ring, on the "
@@ -125,7 +125,7 @@ QWidget* AlertSoundsCard::build() {
 }
 
 void AlertSoundsCard::sync() {
-    const DeviceOptions& o = _settings.options();
+    const models::DeviceOptions& o = _settings.options();
     _alertSoundMuted->setValue(o.alertSoundMuted);
     _alertRepeat->setValue(o.alertRepeat);
     _buttonSoundsOnly->setValue(o.buttonSoundsOnly);

@@ -21,7 +21,7 @@ class AlertPlayer;
 }
 
 namespace corvane::widgets {
-class RoomCardCheck;
+class SetupCheckRow;
 }
 
 namespace corvane::screens::setup {
@@ -55,9 +55,9 @@ private:
     std::function<std::unique_ptr<platform::AlertPlayer>()> _makeAudioPlayer;
     QWidget& _host;
     std::shared_ptr<platform::AlertPlayer> _previewPlayer;
-    widgets::RoomCardCheck* _alertSoundMuted = nullptr;
-    widgets::RoomCardCheck* _alertRepeat = nullptr;
-    widgets::RoomCardCheck* _buttonSoundsOnly = nullptr;
+    widgets::SetupCheckRow* _alertSoundMuted = nullptr;
+    widgets::SetupCheckRow* _alertRepeat = nullptr;
+    widgets::SetupCheckRow* _buttonSoundsOnly = nullptr;
     QList<SoundPackRow*> _packRows;
     QSlider* _volume = nullptr;
     // A click on the track or a key press previews once the changes stop coming.

@@ -1,84 +1,47 @@
 #pragma once
 
-// This device's options, read from its preference store and written back
-// there. Each loader reads one option and, while the tab lives, shows it; none
-// writes anything. Each handler shows the new value at once and writes it
-// without waiting; a failed write is not reported (the value stays as chosen
-// until the tab is opened again).
+// This device's options as setup shows and changes them: the session's one model
+// (services::DeviceOptionsService) read on opening and written through. Each handler
+// shows the new value at once, everywhere the option shows, and writes it without
+// waiting; a failed write is not reported (the value stays as chosen until the
+// options are read again).
 
-#include "models/layout/packs.h"
+#include "models/layout/device_options.h"
 
 #include <QCoroTask>
 #include <QObject>
 
 namespace corvane::services {
-class DeviceStore;
+class DeviceOptionsService;
 }
 
 namespace corvane::screens::setup {
 
 class SetupContext;
 
-// The device options as last read or chosen; the start values are the
-// defaults shown until the reads arrive.
-struct DeviceOptions {
-    bool emergencyHidden = false;
-    bool channelSwitcherHidden = false;
-    bool roomCardShowLastSignal = false;
-    bool roomCardsOnMain = false;
-    bool quickRepliesShown = true;
-    bool roomCardTimerFill = true;
-    bool simpleMode = false;
-    models::StripTextSize stripTextSize = models::StripTextSize::normal;
-    bool screenAwake = true;
-    bool notificationShowMessage = true;
-    models::SoundPack soundPack = models::SoundPack::classic;
-    bool alertSoundMuted = false;
-    bool alertRepeat = false;
-    bool bringToFront = false;
-    bool miniAfterSend = true;
-    bool buttonSoundsOnly = false;
-    double alertVolume = 0.55;
-
-    bool operator==(const DeviceOptions&) const = default;
-};
-
 class DeviceSettings final : public QObject {
     Q_OBJECT
 
 public:
-    DeviceSettings(SetupContext& context, QObject* parent = nullptr);
+    DeviceSettings(SetupContext& context, services::DeviceOptionsService& options, QObject* parent = nullptr);
 
-    const DeviceOptions& options() const { return _options; }
+    // The options as last read or chosen; the defaults until the first read.
+    const models::DeviceOptions& options() const;
 
-    // The loaders, each started without waiting by the screen's opening.
-    QCoro::Task<void> loadEmergencyHidden();
-    QCoro::Task<void> loadChannelSwitcherHidden();
-    QCoro::Task<void> loadRoomCardPrefs();
-    QCoro::Task<void> loadStripTextSize();
-    QCoro::Task<void> loadScreenAwake();
-    QCoro::Task<void> loadNotificationShowMessage();
-    QCoro::Task<void> loadSoundPack();
-    QCoro::Task<void> loadAlertSoundMuted();
-    QCoro::Task<void> loadAlertRepeat();
-    QCoro::Task<void> loadBringToFront();
-    QCoro::Task<void> loadMiniAfterSend();
-    QCoro::Task<void> loadButtonSoundsOnly();
-    QCoro::Task<void> loadAlertVolume();
+    // Reads every option again (on opening, and after a starter wrote some);
+    // started without waiting by the screen.
+    QCoro::Task<void> load();
 
-    // The handlers, each given the new value.
+    // The handlers, each given the new value. `setFlag` serves every on/off option
+    // without a rule of its own; `what` names the write in the log.
+    void setFlag(bool models::DeviceOptions::*field, bool on, const char* what);
     void toggleSimpleMode(bool on);
     void toggleRoomCardsOnMain(bool on);
     void toggleRoomCardLastSignal(bool on);
     void toggleQuickRepliesShown(bool on);
     void toggleRoomCardTimerFill(bool fill);
-    void toggleEmergencyHidden(bool hidden);
     void toggleChannelSwitcherHidden(bool hidden);
     void pickStripTextSize(models::StripTextSize size);
-    void toggleScreenAwake(bool awake);
-    void toggleNotificationShowMessage(bool show);
-    void toggleBringToFront(bool bring);
-    void toggleMiniAfterSend(bool mini);
     void toggleAlertSoundMuted(bool muted);
     void toggleAlertRepeat(bool repeat);
     void toggleButtonSoundsOnly(bool only);
@@ -86,19 +49,16 @@ public:
     QCoro::Task<void> pickSoundPack(models::SoundPack pack);
 
 signals:
-    // The room-card options arrived: the account's room timers load next.
+    // The options have been read: the account's room timers load next.
     void roomCardPrefsLoaded();
     void optionsChanged();
 
 private:
-    template <typename T, typename Read>
-    QCoro::Task<void> _loadInto(T DeviceOptions::*field, Read read);
-    template <typename Write>
-    void _write(Write write, const char* what);
-    void _set(const DeviceOptions& options);
+    template <typename T>
+    void _set(T models::DeviceOptions::*field, T value, const char* what);
 
     SetupContext& _context;
-    DeviceOptions _options;
+    services::DeviceOptionsService& _options;
 };
 
 }  // namespace corvane::screens::setup

@@ -37,7 +37,7 @@ void ThemeCard::pickThemePack(models::ThemePack pack) {
     // A copy: the setter rebuilds the scope.
     const ui::PackSetter setPack = scope->setPack();
     setPack(pack);
-    startSetupTask(_settings.loadSoundPack(), QStringLiteral("Sound pack"));
+    startSetupTask(_settings.load(), QStringLiteral("Sound pack"));
 }
 
 }  // namespace corvane::screens::setup

@@ -81,7 +81,8 @@ const DeviceCheckText kDeviceMiniAfterSendText{
 ThisScreenTab::ThisScreenTab(SetupContext& context, ThisScreenDeps deps, QWidget* parent)
     : QWidget(parent), _context(context), _deps(std::move(deps)) {
     setObjectName(QStringLiteral("setup-this-screen"));
-    _settings = new DeviceSettings(_context, this);
+    Q_ASSERT(_deps.deviceOptions);
+    _settings = new DeviceSettings(_context, *_deps.deviceOptions, this);
     _alertSounds = new AlertSoundsCard(*_settings, _deps.makeAudioPlayer, *this);
     _themeCard = new ThemeCard(*_settings, *this);
     connect(_settings, &DeviceSettings::optionsChanged, this, &ThisScreenTab::_sync);
@@ -109,16 +110,19 @@ void ThisScreenTab::_build() {
     column->addWidget(_buildRoomCardDisplaySection());
     column->addWidget(_buildQuickRepliesShownCard());
 
-    const auto check = [this](const DeviceCheckText& text, void (DeviceSettings::*handler)(bool)) {
-        return new widgets::RoomCardCheck([this, handler](bool on) { (_settings->*handler)(on); }, text.explanation,
-                                          text.title, false, text.key);
+    // A plain on/off option: its row writes the option through the device settings.
+    const auto check = [this](const DeviceCheckText& text, bool models::DeviceOptions::*field, const char* what) {
+        return new widgets::SetupCheckRow([this, field, what](bool on) { _settings->setFlag(field, on, what); },
+                                          text.explanation, text.title, false, text.key);
     };
-    _emergencyHidden = check(kDeviceEmergencyText, &DeviceSettings::toggleEmergencyHidden);
+    _emergencyHidden = check(kDeviceEmergencyText, &models::DeviceOptions::emergencyHidden, "Emergency hidden");
     column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
                                          QStringLiteral("This device only. Each device can show or hide its own "
                                                         "emergency button."),
                                          _emergencyHidden));
-    _channelSwitcherHidden = check(kDeviceSwitcherText, &DeviceSettings::toggleChannelSwitcherHidden);
+    _channelSwitcherHidden = new widgets::SetupCheckRow(
+        [this](bool hidden) { _settings->toggleChannelSwitcherHidden(hidden); }, kDeviceSwitcherText.explanation,
+        kDeviceSwitcherText.title, false, kDeviceSwitcherText.key);
     column->addWidget(_buildCheckSection(
         DeviceGlyph::sliders, QStringLiteral("Listening channels"),
         QStringLiteral("This device only. The main screen shows which channels this device listens to; a screen that "
@@ -126,10 +130,11 @@ void ThisScreenTab::_build() {
         _channelSwitcherHidden));
     column->addWidget(_buildStripTextSizeSection());
     // The window sections, only in the desktop look.
-    _screenAwake = check(kDeviceAwakeText, &DeviceSettings::toggleScreenAwake);
-    _notificationShowMessage = check(kDeviceNotificationText, &DeviceSettings::toggleNotificationShowMessage);
-    _bringToFront = check(kDeviceBringToFrontText, &DeviceSettings::toggleBringToFront);
-    _miniAfterSend = check(kDeviceMiniAfterSendText, &DeviceSettings::toggleMiniAfterSend);
+    _screenAwake = check(kDeviceAwakeText, &models::DeviceOptions::screenAwake, "Screen awake");
+    _notificationShowMessage =
+        check(kDeviceNotificationText, &models::DeviceOptions::notificationShowMessage, "Notification message");
+    _bringToFront = check(kDeviceBringToFrontText, &models::DeviceOptions::bringToFront, "Bring to front");
+    _miniAfterSend = check(kDeviceMiniAfterSendText, &models::DeviceOptions::miniAfterSend, "Mini after send");
     _windowSections = {
         _buildCheckSection(DeviceGlyph::sun, QStringLiteral("Screen sleep"),
                            QStringLiteral("This device only. Each device decides whether it stays awake."),
@@ -158,7 +163,7 @@ void ThisScreenTab::_build() {
 
 QWidget* ThisScreenTab::_buildSimpleModeCard() {
     _simpleMode =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleSimpleMode(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleSimpleMode(on); },
                                    QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
                                                   "between Classic, Floor plan, List, History and Cards on the main "
                                                   "screen."),
@@ -171,10 +176,10 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
         deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
                       QStringLiteral("This device only. Each device can show its own amount of detail."), this);
     _roomCardsOnMain =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleRoomCardsOnMain(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleRoomCardsOnMain(on); },
                                    kDeviceRoomCardsOnMainText.explanation, kDeviceRoomCardsOnMainText.title, false);
     _roomCardLastSignal =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleRoomCardLastSignal(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleRoomCardLastSignal(on); },
                                    kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
     section.body->addWidget(_roomCardsOnMain);
     section.body->addSpacing(kDeviceCheckGap);
@@ -186,13 +191,13 @@ QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
 
 QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
     _quickRepliesShown =
-        new widgets::RoomCardCheck([this](bool on) { _settings->toggleQuickRepliesShown(on); },
+        new widgets::SetupCheckRow([this](bool on) { _settings->toggleQuickRepliesShown(on); },
                                    kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
     return new widgets::StatusCard(_quickRepliesShown, this);
 }
 
 QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
-                                           widgets::RoomCardCheck* check, const QString& extraLine) {
+                                           widgets::SetupCheckRow* check, const QString& extraLine) {
     const DeviceSection section = deviceSection(glyph, title, scope, this);
     if (!extraLine.isEmpty()) {
         section.body->addWidget(widgets::themedLabel(extraLine, ui::TextStyle::small, widgets::TextRole::muted));
@@ -262,7 +267,7 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
 void ThisScreenTab::refresh() { _scope->setVisible(_context.can(models::Capability::editBoard)); }
 
 void ThisScreenTab::_sync() {
-    const DeviceOptions& o = _settings->options();
+    const models::DeviceOptions& o = _settings->options();
     _simpleMode->setValue(o.simpleMode);
     _roomCardsOnMain->setValue(o.roomCardsOnMain);
     _roomCardLastSignal->setValue(o.roomCardShowLastSignal);

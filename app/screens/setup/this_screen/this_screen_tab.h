@@ -23,9 +23,12 @@ class QLabel;
 namespace corvane::platform {
 class AlertPlayer;
 }
+namespace corvane::services {
+class DeviceOptionsService;
+}
 
 namespace corvane::widgets {
-class RoomCardCheck;
+class SetupCheckRow;
 }
 
 namespace corvane::screens::setup {
@@ -44,6 +47,8 @@ struct ThisScreenDeps {
     // The volume preview's player, made on the first preview; null: the sound
     // files beside the program.
     std::function<std::unique_ptr<platform::AlertPlayer>()> makeAudioPlayer;
+    // The session's device options the tab shows and changes.
+    services::DeviceOptionsService* deviceOptions = nullptr;
 };
 
 class ThisScreenTab final : public QWidget {
@@ -70,7 +75,7 @@ private:
     QWidget* _buildRoomCardDisplaySection();
     QWidget* _buildQuickRepliesShownCard();
     QWidget* _buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
-                                widgets::RoomCardCheck* check, const QString& extraLine = {});
+                                widgets::SetupCheckRow* check, const QString& extraLine = {});
     QWidget* _buildStripTextSizeSection();
     QWidget* _buildTimerStyleChooser();
 
@@ -82,16 +87,16 @@ private:
     QLabel* _scope = nullptr;
     LayoutCard* _layoutCard = nullptr;
     QList<QWidget*> _windowSections;
-    widgets::RoomCardCheck* _simpleMode = nullptr;
-    widgets::RoomCardCheck* _roomCardsOnMain = nullptr;
-    widgets::RoomCardCheck* _roomCardLastSignal = nullptr;
-    widgets::RoomCardCheck* _quickRepliesShown = nullptr;
-    widgets::RoomCardCheck* _emergencyHidden = nullptr;
-    widgets::RoomCardCheck* _channelSwitcherHidden = nullptr;
-    widgets::RoomCardCheck* _screenAwake = nullptr;
-    widgets::RoomCardCheck* _notificationShowMessage = nullptr;
-    widgets::RoomCardCheck* _bringToFront = nullptr;
-    widgets::RoomCardCheck* _miniAfterSend = nullptr;
+    widgets::SetupCheckRow* _simpleMode = nullptr;
+    widgets::SetupCheckRow* _roomCardsOnMain = nullptr;
+    widgets::SetupCheckRow* _roomCardLastSignal = nullptr;
+    widgets::SetupCheckRow* _quickRepliesShown = nullptr;
+    widgets::SetupCheckRow* _emergencyHidden = nullptr;
+    widgets::SetupCheckRow* _channelSwitcherHidden = nullptr;
+    widgets::SetupCheckRow* _screenAwake = nullptr;
+    widgets::SetupCheckRow* _notificationShowMessage = nullptr;
+    widgets::SetupCheckRow* _bringToFront = nullptr;
+    widgets::SetupCheckRow* _miniAfterSend = nullptr;
     QList<StripSizeChip*> _sizeChips;
     QList<TimerStyleSample*> _timerSamples;
 };

@@ -4,6 +4,9 @@
 #include "screens/main/header/settings_button.h"
 #include "screens/main/main_screen.h"
 #include "screens/network_health/network_health_screen.h"
+#include "screens/setup/setup_screen.h"
+#include "screens/setup/this_screen/device_settings.h"
+#include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/device/device_store.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
@@ -60,23 +63,28 @@ TEST_F(MainChooserTest, EachChoiceOpensItsScreenAndCancelOpensNone) {
     }
 }
 
-TEST_F(MainChooserTest, AfterSetupClosesTheOptionsReloadAndTheLayoutLoadsLast) {
+// An option changed on This device reaches the main screen at once, through the
+// session's one model; after setup closes the layout loads last.
+TEST_F(MainChooserTest, SetupsOptionsReachTheScreenAtOnceAndTheLayoutLoadsLast) {
     auto lock = std::make_shared<corvane::testing::FakeWakeLock>();
     open(false, [&](screens::MainScreenDeps& d) { d.wakeLock = lock; });
     ASSERT_TRUE(waitUntil([&] { return lock->on; }));
-    QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsLoaded);
+    QSignalSpy options(&screen->state(), &screens::MainScreenState::deviceOptionsChanged);
     QSignalSpy layout(&screen->shell(), &screens::MainShell::mainLayoutWanted);
     screen->header()->settingsButton()->click();
     ui::AppDialog* chooser = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (chooser = chooserOf(screen)); }));
     QTest::mouseClick(chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-Setup")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return navigator->current()->objectName() == QStringLiteral("setupScreen"); }));
-    ASSERT_TRUE(corvane::testing::awaitTask(services::DeviceStore(prefs).setScreenAwake(false)));
+    screens::SetupScreen* setup = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (setup = qobject_cast<screens::SetupScreen*>(navigator->current())); }));
+    setup->thisScreen().settings().setFlag(&models::DeviceOptions::screenAwake, false, "Screen awake");
+    ASSERT_TRUE(waitUntil([&] { return !lock->on; }));
+    EXPECT_GE(options.count(), 1);
+    EXPECT_FALSE(screen->state().options().screenAwake);
     navigator->pop();
     ASSERT_TRUE(waitUntil([&] { return layout.count() == 1; }));
-    EXPECT_GE(options.count(), 5);
-    ASSERT_TRUE(waitUntil([&] { return !lock->on; }));
     EXPECT_EQ(lock->disables, 1);
+    EXPECT_FALSE(corvane::testing::awaitTask(services::DeviceStore(prefs).screenAwake()));
 }
 
 TEST_F(MainChooserTest, AWakeLockFailureOnlyLogs) {

@@ -9,6 +9,7 @@
 #include "screens/main/header/sound_chip.h"
 #include "screens/main/main_screen.h"
 #include "services/alerts/audio_primer.h"
+#include "services/device/device_options_service.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/main_screen_fixture.h"
@@ -146,9 +147,8 @@ TEST_F(MainHeaderTest, ASwitcherWithNoVisibleChannelSaysSoAndHidesOnRequest) {
     for (const QString& id : pageService->session().selectedChannels()) pageService->channels().noteDeleted(id);
     pageService->events().publishChannelUpdates();
     EXPECT_EQ(switcher->text(), QStringLiteral("No channels"));
-    screens::MainDeviceOptions options = screen->state().options();
-    options.channelSwitcherHidden = true;
-    screen->state().setOptions(options);
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        screen->state().deviceOptions().set(&models::DeviceOptions::channelSwitcherHidden, true)));
     EXPECT_TRUE(switcher->isHidden());
 }
 

@@ -7,7 +7,9 @@
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/views/view_area.h"
+#include "services/device/device_options_service.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
@@ -36,11 +38,10 @@ TEST_F(MainRoomsTest, TheBandAndThePickerAreMountedAndFollowTheScreenState) {
 
     // The band shows with the device option, in the classic view, without a page in the banner.
     auto& state = made->state();
-    screens::MainDeviceOptions options = state.options();
-    options.roomCardsOnMain = true;
-    options.cardTimerFill = false;
-    options.cardShowLastSignal = true;
-    state.setOptions(options);
+    services::DeviceOptionsService& options = state.deviceOptions();
+    ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::roomCardsOnMain, true)));
+    ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::roomCardTimerFill, false)));
+    ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::roomCardShowLastSignal, true)));
     EXPECT_FALSE(made->frame()->roomBandSlot()->isHidden());
     EXPECT_TRUE(rooms->actions().cardShowLastSignal());
     EXPECT_FALSE(rooms->actions().cardTimerFill());

@@ -1,6 +1,7 @@
 #include "screens/main/startup/main_settings_loader.h"
 
 #include "screens/main/main_screen.h"
+#include "services/device/device_options_service.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
@@ -35,11 +36,11 @@ TEST_F(MainSettingsLoaderTest, DeviceOptionsReachTheStateAndSimpleModeOpensTheCl
     const screens::MainScreenState& state = made->state();
     ASSERT_TRUE(
         waitUntil([&] { return state.options().simpleMode && state.options().soundPack == models::SoundPack::spa; }));
-    const screens::MainDeviceOptions& options = state.options();
+    const models::DeviceOptions& options = state.options();
     EXPECT_TRUE(options.emergencyHidden);
     EXPECT_EQ(options.stripTextSize, models::StripTextSize::large);
     EXPECT_TRUE(options.roomCardsOnMain);
-    EXPECT_FALSE(options.cardTimerFill);
+    EXPECT_FALSE(options.roomCardTimerFill);
     EXPECT_EQ(options.historyPaneWidth, 420);
     EXPECT_EQ(state.mainView(), models::MainView::classic);
     ASSERT_TRUE(waitUntil([&] { return state.myDeviceId().has_value(); }));
@@ -112,13 +113,18 @@ TEST_F(MainSettingsLoaderTest, AHiddenSwitcherShrinksTheSelectionToTheSystemChan
         ASSERT_TRUE(corvane::testing::awaitTask(pageService->selectChannels(row.chosen)));
         backend->clearRequests();
 
-        corvane::testing::awaitTask(screen->settingsLoader()->loadChannelSwitcherHidden());
+        // Hidden again on This device: the screen follows at once.
+        services::DeviceOptionsService& options = screen->state().deviceOptions();
+        ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::channelSwitcherHidden, false)));
+        ASSERT_TRUE(corvane::testing::awaitTask(options.set(&models::DeviceOptions::channelSwitcherHidden, true)));
         auto selects = [this] {
             qsizetype n = 0;
             for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
                 if (r.messageName() == u"SelectDeviceChannels") ++n;
             return n;
         };
+        ASSERT_TRUE(waitUntil([&] { return pageService->session().selectedChannels().size() == 2; }));
+        ASSERT_TRUE(corvane::testing::settle());
         EXPECT_EQ(selects(), row.selectCommands);
         EXPECT_EQ(pageService->session().selectedChannels().size(), 2);
         navigator->setRoot(new QWidget);

@@ -9,6 +9,7 @@
 #include "screens/main/views/mode_toggle.h"
 #include "screens/main/views/view_area.h"
 #include "screens/main/views/view_mode_rules.h"
+#include "services/device/device_options_service.h"
 #include "services/device/main_screen_store.h"
 #include "support/await_task.h"
 #include "support/manual_timer_source.h"
@@ -40,12 +41,14 @@ struct ViewsFixture {
     int reloads = 0;
     int boardPushes = 0;
     std::map<MainView, int> builds;
+    // Keeps the pane's flag and width, as the main screen's session does.
+    corvane::services::DeviceOptionsService deviceOptions{prefs};
     ViewModes modes{ViewModesDeps{&prefs, [this] { return window; },
                                   [this]() -> QCoro::Task<void> {
                                       ++reloads;
                                       co_return;
                                   },
-                                  [this] { ++boardPushes; }}};
+                                  [this] { ++boardPushes; }, &deviceOptions}};
     QWidget host;
     ViewArea* area = nullptr;
     HistoryPaneColumn* column = nullptr;
