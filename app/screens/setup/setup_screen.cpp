@@ -2,6 +2,7 @@
 
 #include "platform/bounded_task.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/buttons/shared_button_ops.h"
 #include "screens/setup/help/setup_help_box.h"
 #include "screens/setup/rooms/account_sections.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane::screens {
@@ -62,23 +64,23 @@ constexpr std::chrono::milliseconds kNotSavedNote{4000};
 
 // The room states' read brings the status lists with it.
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons) {
-    if (rooms) co_await rooms->states().loadRoomStates();
-    if (buttons) co_await buttons->loadQuickReplies();
+QCoro::Task<void> reloadStarterExtras(QPointer<RoomsTab> rooms, QPointer<ButtonsTab> buttons, SectionEdits since) {
+    if (rooms) co_await rooms->states().loadRoomStates(since.roomStates, since.statusLists);
+    if (buttons) co_await buttons->loadQuickReplies(since.quickReplies);
 }
 
 // After a sample office everything it wrote is read again, in order, as long as setup lives.
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> reloadAfterDemo(QPointer<ButtonsTab> buttons, QPointer<RoomsTab> rooms,
-                                  QPointer<ThisScreenTab> thisScreen) {
+                                  QPointer<ThisScreenTab> thisScreen, SectionEdits since) {
     if (!buttons) co_return;
     co_await buttons->loadMain();
     if (!buttons) co_return;
     co_await buttons->loadEmergency();
     if (!rooms) co_return;
-    co_await rooms->states().loadRoomStates();
+    co_await rooms->states().loadRoomStates(since.roomStates, since.statusLists);
     if (!buttons) co_return;
-    co_await buttons->loadQuickReplies();
+    co_await buttons->loadQuickReplies(since.quickReplies);
     if (!thisScreen) co_return;
     thisScreen->layoutCard().reloadPreset();
     // The sound pack, the room-card options and the volume the sample office set.
@@ -128,14 +130,32 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
         return !buttons || !buttons->mainLoop().isQuiet() || buttons->mainLoading() || buttons->emergencyLoading() ||
                buttons->board().unsaved();
     };
+    host.sectionsBusy = [rooms, buttons] {
+        QList<SaveLoop*> loops;
+        if (rooms) loops << &rooms->states().roomStatesLoop() << &rooms->states().statusListsLoop();
+        if (buttons) loops << &buttons->quickRepliesLoop();
+        return std::any_of(loops.cbegin(), loops.cend(),
+                           [](const SaveLoop* loop) { return !loop->isQuiet() || !loop->lastRunOk(); });
+    };
+    host.sectionEdits = [rooms, buttons] {
+        SectionEdits now;
+        if (rooms) {
+            now.roomStates = rooms->states().roomStatesLoop().generation();
+            now.statusLists = rooms->states().statusListsLoop().generation();
+        }
+        if (buttons) now.quickReplies = buttons->quickRepliesLoop().generation();
+        return now;
+    };
     host.whenMainSettled = [buttons] { return mainSettled(buttons); };
     host.adoptMain = [buttons](models::Layout layout) {
         if (buttons) buttons->adoptMainLayout(layout);
     };
     host.reloadMain = [buttons] { return reloadMainOf(buttons); };
-    host.reloadExtras = [rooms, buttons] { return reloadStarterExtras(rooms, buttons); };
+    host.reloadExtras = [rooms, buttons](SectionEdits since) { return reloadStarterExtras(rooms, buttons, since); };
     host.reloadSoundPack = [thisScreen] { return reloadSoundPackOf(thisScreen); };
-    host.reloadAfterDemo = [buttons, rooms, thisScreen] { return reloadAfterDemo(buttons, rooms, thisScreen); };
+    host.reloadAfterDemo = [buttons, rooms, thisScreen](SectionEdits since) {
+        return reloadAfterDemo(buttons, rooms, thisScreen, since);
+    };
     host.demoTools = std::move(demoTools);
     host.describe = std::move(describe);
     return host;
@@ -249,6 +269,10 @@ void SetupScreen::_wireParts() {
     // The starter and demo cards follow the board's load and saves.
     connect(_buttons, &ButtonsTab::changed, _start, &StartTab::refresh);
     connect(&_buttons->mainLoop(), &SaveLoop::runningChanged, _start, &StartTab::refresh);
+    // And the shared lists' saves: an edit not saved yet keeps the applies away.
+    for (SaveLoop* loop :
+         {&_rooms->states().roomStatesLoop(), &_rooms->states().statusListsLoop(), &_buttons->quickRepliesLoop()})
+        connect(loop, &SaveLoop::runningChanged, _start, &StartTab::refresh);
     connect(_context, &SetupContext::roleChanged, _start, &StartTab::refresh);
     _wireLayoutCard();
     // Leaving waits for all of these, whichever way out was taken.
@@ -256,6 +280,7 @@ void SetupScreen::_wireParts() {
     connect(_rooms, &RoomsTab::savingChanged, this, &SetupScreen::_noticeWork);
     connect(&_context->accountSettings(), &AccountSettingsQueue::changed, this, &SetupScreen::_noticeWork);
     connect(_start, &StartTab::applyingChanged, this, &SetupScreen::_noticeWork);
+    connect(&_buttons->board().sharing(), &SharedButtonEditor::writingChanged, this, &SetupScreen::_noticeWork);
 }
 
 void SetupScreen::_wireLayoutCard() {
@@ -312,7 +337,7 @@ bool SetupScreen::isQuiet() const {
         if (loop->isRunning()) return false;
     // A loop left pending by a failed run waits for the next edit: nothing to wait for.
     return _rooms->account().accountQuiet() && _rooms->whosIn().staffQuiet() && !_start->applyingStarter() &&
-           !_start->applyingDemo();
+           !_start->applyingDemo() && !_buttons->board().sharing().isWriting();
 }
 
 namespace {

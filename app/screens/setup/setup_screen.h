@@ -102,12 +102,13 @@ public:
     bool isClosing() const { return _closing; }
 
     // "Back" (also the user's back key): waits, showing "Saving…", until every
-    // save loop, account-settings and register change and starter or sample
-    // office write is done or has failed (bounded), then leaves.
+    // save loop, account-settings and register change, starter or sample
+    // office write and shared button being taken is done or has failed
+    // (bounded), then leaves.
     QCoro::Task<void> close();
 
     // No save loop runs, no account-settings or register change waits or runs,
-    // and no starter or sample office is being written.
+    // no starter or sample office is being written and no shared button is being taken.
     bool isQuiet() const;
     // Completes once quiet, or when the screen goes.
     QCoro::Task<void> whenQuiet();

@@ -7,17 +7,24 @@
 #include "backend/backend_test_support.h"
 #include "models/layout/layout.h"
 #include "screens/setup/buttons/board_editor.h"
+#include "screens/setup/buttons/board_section.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/setup_fixture.h"
+#include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "ui/app_dialog.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 // Named: the unity build puts this file beside the other setup tests.
 namespace corvane::testing::board_channels {
@@ -380,6 +387,93 @@ TEST_F(BoardChannelsTest, AddingOverASameNamedButtonAsksBeforeReplacing) {
     EXPECT_EQ(kept.sound(), QStringLiteral("chime"));
     EXPECT_EQ(editor.loop().generation(), before) << "nothing to save";
 }
+
+// What a dialog over the board answers, and how.
+struct DialogAnswerCase {
+    const char* name;
+    std::function<QCoro::Task<void>(screens::setup::BoardSection&)> open;
+    std::function<void(QWidget& window)> answer;
+};
+
+class DialogOverAnotherBoard : public BoardChannelsTest, public ::testing::WithParamInterface<DialogAnswerCase> {};
+
+// A save finds that the other computer gave Front Desk a board of its own while
+// a dialog for Ben is open here. The dialog's answer goes to Ben on the board it
+// was opened on, never to whatever stands in his place on the other board; that
+// save writes nothing either, and the note says the change was not saved.
+TEST_P(DialogOverAnotherBoard, AnswersTheButtonItWasOpenedFor) {
+    const DialogAnswerCase& c = GetParam();
+    carry(TestOffice::accountChannelA, QString());
+    setBoard(kLayoutA, models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Ben", 0)})),
+                                            column(QStringLiteral("What"), models::Json::array({item("Come", 0)}))}));
+    open();
+    BoardEditor& editor = board();
+    corvane::testing::awaitTask(editor.otherLayouts());
+    const QString forked = QStringLiteral("40000000-0000-4000-8000-0000000000f2");
+    services::SignalRPageService& back = otherComputer();
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        back.layouts().createLayout(forked, QStringLiteral("Front Desk Main"),
+                                    {setOf(QStringLiteral("Who"), {LayoutItem(QStringLiteral("Yan"), 0)}),
+                                     setOf(QStringLiteral("What"), {LayoutItem(QStringLiteral("Go"), 0)})})));
+    ASSERT_TRUE(corvane::testing::awaitTask(back.layouts().assignLayoutToChannel(kFrontDesk, forked)));
+    // No notice reached this computer; its save's read of the channel list is held.
+    service->layouts().invalidateChannelCache();
+    backend::RouteRule held = backend::RouteRule::parkAnswer();
+    held.times = 1;
+    backend->setRouteRule(QStringLiteral("/query#QueryChannelList"), held);
+    editor.mainSets()[1].items << LayoutItem(QStringLiteral("Wait"), 1);
+    editor.scheduleMainPersist();
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+
+    auto dialogTask = c.open(screen->buttons().boardSection());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto dialogs = window->findChildren<ui::AppDialog*>();
+        return std::any_of(dialogs.cbegin(), dialogs.cend(), [](ui::AppDialog* d) { return d->isVisible(); });
+    }));
+    // The save ends while the dialog shows: it wrote nothing.
+    backend->releaseParkedAnswers();
+    ASSERT_TRUE(waitUntil([&] { return !editor.loop().isRunning(); }));
+    EXPECT_TRUE(settle());
+    c.answer(*window);
+    corvane::testing::awaitTask(std::move(dialogTask));
+    EXPECT_TRUE(waitUntil([&] {
+        return editor.loop().isQuiet() && !editor.mainLoading() && editor.mainLayout() &&
+               editor.mainLayout()->layoutId() == forked;
+    }));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(storedLabels(forked, 0), QStringList{QStringLiteral("Yan")}) << "the other board is untouched";
+    EXPECT_EQ(storedLabels(forked, 1), QStringList{QStringLiteral("Go")});
+    EXPECT_EQ(storedLabels(kLayoutA, 0), QStringList{QStringLiteral("Ben")});
+    EXPECT_EQ(shownLabels(0), QStringList{QStringLiteral("Yan")}) << "the board the channel carries now";
+    EXPECT_TRUE(messenger->hasBar(QStringLiteral(
+        "Not saved: another device changed the buttons of Front Desk. They show as they are now; make your change "
+        "again.")))
+        << messenger->currentText().toStdString();
+}
+
+// A dialog's button: a CorvButton or a plain button.
+void pressIn(QWidget& window, const char* key) {
+    QWidget* button = window.findChild<widgets::CorvButton*>(QString::fromLatin1(key));
+    if (!button) button = window.findChild<QAbstractButton*>(QString::fromLatin1(key));
+    ASSERT_TRUE(button && button->isVisible()) << key;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogOverAnotherBoard,
+    ::testing::Values(DialogAnswerCase{"rename", [](screens::setup::BoardSection& s) { return s.openMainDialog(0, 0); },
+                                       [](QWidget& window) {
+                                           auto* dialog = window.findChild<screens::setup::LabelDialog*>();
+                                           ASSERT_TRUE(dialog);
+                                           dialog->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"))
+                                               ->setText(QStringLiteral("Benjamin"));
+                                           dialog->submit();
+                                       }},
+                      DialogAnswerCase{"delete", [](screens::setup::BoardSection& s) { return s.mainRemove(0, 0); },
+                                       [](QWidget& window) { pressIn(window, "setup-confirm-ok"); }},
+                      DialogAnswerCase{"move", [](screens::setup::BoardSection& s) { return s.moveItem(0, 0); },
+                                       [](QWidget& window) { pressIn(window, "setup-move-0"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

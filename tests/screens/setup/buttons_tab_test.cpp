@@ -305,6 +305,37 @@ TEST_F(ButtonsTabTest, AddingAButtonWithoutAnIdWritesTheSourceBoardFirst) {
     EXPECT_TRUE(editor.sharedIds().contains(*placed->buttonId()));
 }
 
+// A button taken from another channel just before Back: Back waits until the
+// source board has its id and this board holds the button, written.
+TEST_F(ButtonsTabTest, BackWaitsForAButtonTakenFromAnotherChannel) {
+    boardNotShared();
+    setBoard(kLayoutA, models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Anna", 0)}))}));
+    setBoard(kHygieneBoard,
+             models::Json::array({column(QStringLiteral("Who"), models::Json::array({item("Eve", 0)}))}));
+    office().channel(QString::fromLatin1(TestOffice::userChannelA))->layoutId = kHygieneBoard;
+    open();
+    const auto bucket = corvane::testing::awaitTask(board().sharing().loadBucket(false));
+    ASSERT_EQ(bucket.size(), 1);
+    // The source board's write is out, its answer held.
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
+    auto taking = board().sharing().addShared(bucket[0], 0);
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    auto closing = screen->close();
+    EXPECT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(navigator->current(), screen.data()) << "Back waits for the button being taken";
+    backend->clearRouteRules();
+    backend->releaseParkedAnswers();
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    EXPECT_TRUE(settle());
+    const QList<LayoutItem> source = setsOf(*office().layout(kHygieneBoard))[0].items();
+    ASSERT_TRUE(source[0].buttonId());
+    const QList<LayoutItem> here = setsOf(*office().layout(kLayoutA))[0].items();
+    ASSERT_EQ(here.size(), 2) << "this board holds the button taken";
+    EXPECT_EQ(here[1].value(), QStringLiteral("Eve"));
+    EXPECT_EQ(here[1].buttonId(), source[0].buttonId()) << "one button on both channels";
+}
+
 TEST_F(ButtonsTabTest, RemovingASharedButtonNamesTheChannelsThatKeepIt) {
     boardNotShared();
     setBoard(kLayoutA, models::Json::array(

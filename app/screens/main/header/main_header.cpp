@@ -73,8 +73,9 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
     frame->indicatorSlot()->mount(column);
 
     _settings = new SettingsButton;
-    connect(_settings, &SettingsButton::clicked, this,
-            [guard] { platform::startUnawaited(_openConfigChooser(guard), QStringLiteral("Settings chooser")); });
+    connect(_settings, &SettingsButton::clicked, this, [guard, header = QPointer<MainHeader>(this)] {
+        platform::startUnawaited(_openConfigChooser(guard, header), QStringLiteral("Settings chooser"));
+    });
     frame->settingsButtonSlot()->mount(_settings);
 
     auto& state = screen.state();
@@ -206,21 +207,34 @@ QCoro::Task<void> MainHeader::_setSendChannel(QString channelId) {
     }
 }
 
-QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainShell> screen) {
+QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainShell> screen, QPointer<MainHeader> header) {
     if (!screen) co_return;
     const std::optional<ConfigChoice> choice = co_await chooseConfig(&screen->widget());
     if (!choice || !screen || !screen->isShown()) co_return;
     switch (*choice) {
-        case ConfigChoice::buttons: co_await _openSetup(screen); break;
+        case ConfigChoice::buttons: co_await _openSetup(screen, header); break;
         case ConfigChoice::account: _openAccount(*screen); break;
         case ConfigChoice::health: _openNetworkHealth(*screen); break;
         case ConfigChoice::about: _openAbout(*screen); break;
     }
 }
 
-QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
-    if (!screen || !screen->navigator()) co_return;
+QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, QPointer<MainHeader> header) {
+    if (!screen || !screen->navigator() || !header) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
+    // A setup taken away while it saved still writes, hidden. A new one would read
+    // what those writes have not reached yet, and its next edit would write over them.
+    if (const QPointer<SetupScreen> hidden = header->_setup;
+        hidden && !navigator->contains(hidden) && !hidden->isQuiet()) {
+        note(*screen,
+             QStringLiteral("Setup is still saving the changes made before it closed. It opens once they are saved."),
+             kNote);
+        if (header->_setupWaiting) co_return;
+        header->_setupWaiting = true;
+        co_await hidden->whenQuiet();
+        if (header) header->_setupWaiting = false;
+        if (!screen || !header || !navigator || !screen->isShown()) co_return;
+    }
     SetupScreenDeps deps;
     deps.prefs = &screen->prefs();
     deps.deviceOptions = &screen->state().deviceOptions();
@@ -231,6 +245,7 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     deps.makeAssistant = assistantFactory(screen->deps());
     deps.makeReplyIntent = replyIntentFactory(screen->deps());
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
+    header->_setup = setup;
     const QPointer<SetupScreen> leaving(setup);
     const QVariant closed = co_await navigator->pushForResult(setup);
     Q_UNUSED(closed);

@@ -16,6 +16,7 @@ class ConnectionIndicator;
 class ContextIndicator;
 class MainShell;
 class SettingsButton;
+class SetupScreen;
 class SoundChip;
 
 // The main screen's header items (channel switcher, sound chip, connection and
@@ -62,8 +63,8 @@ private:
 
     // What the channel switcher and the settings button open.
     static QCoro::Task<void> _openChannelPicker(QPointer<MainShell> screen);
-    static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen);
-    static QCoro::Task<void> _openSetup(QPointer<MainShell> screen);
+    static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen, QPointer<MainHeader> header);
+    static QCoro::Task<void> _openSetup(QPointer<MainShell> screen, QPointer<MainHeader> header);
     static void _openAccount(MainShell& screen);
     static void _openNetworkHealth(MainShell& screen);
     static void _openAbout(MainShell& screen);
@@ -80,6 +81,10 @@ private:
     ContextIndicator* _context;
     SettingsButton* _settings;
     bool _wasNarrow = false;
+    // The setup opened last: taken away while it saved, it finishes hidden, and
+    // the next one opens only once it is quiet.
+    QPointer<SetupScreen> _setup;
+    bool _setupWaiting = false;
 };
 
 }  // namespace corvane::screens

@@ -73,6 +73,10 @@ BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* pa
                                      [self] {
                                          if (self) self->loadMain(true);
                                      });
+    _lostReload = _context.parking().add([self] { return !self || !self->_loop->isQuiet() || self->_mainLoading; },
+                                         [self] {
+                                             if (self) self->_reloadLostBoard();
+                                         });
     connect(&_context.pageService().events(), &services::PageEvents::channelUpdates, this,
             &BoardEditor::onChannelsChanged);
 }
@@ -112,11 +116,10 @@ void BoardEditor::_runEnded(bool ok) {
     if (std::exchange(_carrierLost, false)) {
         // Nothing was written: the edits were made on a board this channel no longer shows.
         _unsaved = false;
-        _context.note(QStringLiteral("Not saved: another device changed the buttons of ") + selectedChannelName() +
-                          QStringLiteral(". They show as they are now; make your change again."),
-                      kBoardMovedNote, true);
         emit changed();
-        startSetupTask(loadMain(), QStringLiteral("Board"));
+        // A change an open dialog still makes lands on this board, and its save ends here too.
+        _context.parking().park(_lostReload);
+        _context.parking().maybeApply();
         return;
     }
     // Edits a failed or refused run leaves behind are marked unsaved, with "Retry".
@@ -263,6 +266,13 @@ QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
     co_await loadMain();
 }
 
+void BoardEditor::_reloadLostBoard() {
+    _context.note(QStringLiteral("Not saved: another device changed the buttons of ") + selectedChannelName() +
+                      QStringLiteral(". They show as they are now; make your change again."),
+                  kBoardMovedNote, true);
+    startSetupTask(loadMain(), QStringLiteral("Board"));
+}
+
 void BoardEditor::onLayoutChanged(const QString& layoutId) {
     if (!_mainLayout || _mainLayout->layoutId() == layoutId) _context.parking().park(_reload);
 }
@@ -304,6 +314,33 @@ QList<models::LayoutItemSet> BoardEditor::rebuildAllSets() {
         sets << set.toSet();
     }
     return sets;
+}
+
+namespace {
+bool sameButton(const models::LayoutItem& wanted, const models::LayoutItem& here) {
+    if (const std::optional<QString> id = wanted.buttonId()) return here.buttonId() == id;
+    const auto idless = [](const models::LayoutItem& one) {
+        return models::tagWithKeyValue(one.tag(), QStringLiteral("bid"), std::nullopt);
+    };
+    return here.value() == wanted.value() && here.sound() == wanted.sound() && idless(here) == idless(wanted);
+}
+}  // namespace
+
+std::optional<std::pair<int, int>> BoardEditor::locate(const models::LayoutItem& item, int column, int index) const {
+    if (column >= 0 && column < _mainSets.size() && index >= 0 && index < _mainSets[column].items.size() &&
+        sameButton(item, _mainSets[column].items[index]))
+        return std::pair{column, index};
+    for (int c = 0; c < _mainSets.size(); ++c)
+        for (int i = 0; i < _mainSets[c].items.size(); ++i)
+            if (sameButton(item, _mainSets[c].items[i])) return std::pair{c, i};
+    return std::nullopt;
+}
+
+int BoardEditor::columnNamed(const QString& name, int hint) const {
+    if (hint >= 0 && hint < _mainSets.size() && _mainSets[hint].name == name) return hint;
+    for (int c = 0; c < _mainSets.size(); ++c)
+        if (_mainSets[c].name == name) return c;
+    return -1;
 }
 
 QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {

@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace corvane::screens::setup {
 
@@ -86,6 +87,13 @@ public:
     // Every button without an id gets one, in place; then the columns as written.
     QList<models::LayoutItemSet> rebuildAllSets();
 
+    // Where a button a dialog was opened for (at `column`, `index`) stands now: by
+    // its id, else as the same label, sound and tag (an id minted meanwhile aside);
+    // none when it is gone, as after another board was read under the dialog.
+    std::optional<std::pair<int, int>> locate(const models::LayoutItem& item, int column, int index) const;
+    // The column of that name, `hint` first; -1 when there is none.
+    int columnNamed(const QString& name, int hint) const;
+
     // The buttons shared with other channels: the bucket, taking one, removing one.
     SharedButtonEditor& sharing() const { return *_sharing; }
     // A button taken from another channel as it stands there: nothing to bring back
@@ -108,6 +116,8 @@ private:
     void _runEnded(bool ok);
     // Reloads when the selected channel no longer carries the loaded board.
     QCoro::Task<void> _checkCarrier();
+    // The board the channel carries now, read as a first load, and why.
+    void _reloadLostBoard();
     // The shared buttons as last loaded or synced: only those changed here since are synced.
     void _resetSyncBase();
 
@@ -133,6 +143,9 @@ private:
     SaveLoop* _loop = nullptr;
     SharedButtonEditor* _sharing = nullptr;
     int _reload = -1;
+    // The first load after a save found another board on the channel: parked
+    // while a dialog shows, so its answer goes to the board it was opened on.
+    int _lostReload = -1;
     // The refusal bar shows until dismissed; one at a time.
     bool _refusalShowing = false;
     // The last pass was refused for duplicates, so its run's failure is no connection trouble.

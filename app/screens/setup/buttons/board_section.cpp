@@ -26,6 +26,7 @@ namespace corvane::screens::setup {
 
 namespace {
 constexpr std::chrono::milliseconds kBoardMoveRefusedNote{5000};
+constexpr std::chrono::milliseconds kBoardButtonGoneNote{5000};
 
 // The link mark of a shared button; its hover hint names the other channels.
 class LinkMark final : public QWidget {
@@ -274,8 +275,10 @@ QCoro::Task<void> BoardSection::renameColumn(int c) {
     const QString before = _editor.mainSets()[c].name;
     const std::optional<QString> name = co_await _promptColumnName(before, true, c);
     if (!self) co_return;
-    if (name && c < _editor.mainSets().size() && *name != _editor.mainSets()[c].name) {
-        _editor.mainSets()[c].name = *name;
+    // Found by its name: the board may have been read again under the dialog.
+    const int at = name ? _editor.columnNamed(before, c) : -1;
+    if (at >= 0 && *name != before) {
+        _editor.mainSets()[at].name = *name;
         _editor.scheduleMainPersist();
     }
     _context.parking().maybeApply();
@@ -289,9 +292,24 @@ QCoro::Task<void> BoardSection::reorderColumns() {
         order = co_await askColumnOrder(this, _editor.mainSets());
     }
     if (!self) co_return;
+    // The columns as they stand now, in the order chosen; nothing when they are no
+    // longer the ones the dialog showed (the board was read again under it).
     if (order) {
-        _editor.mainSets() = *order;
-        _editor.scheduleMainPersist();
+        QList<EditSet> now = _editor.mainSets();
+        QList<EditSet> ordered;
+        for (const EditSet& shown : std::as_const(*order)) {
+            const int at = [&] {
+                for (int i = 0; i < now.size(); ++i)
+                    if (now[i].name == shown.name) return i;
+                return -1;
+            }();
+            if (at < 0) break;
+            ordered << now.takeAt(at);
+        }
+        if (ordered.size() == order->size() && now.isEmpty()) {
+            _editor.mainSets() = ordered;
+            _editor.scheduleMainPersist();
+        }
     }
     _context.parking().maybeApply();
 }
@@ -342,18 +360,30 @@ void BoardSection::mainReorder(int c, int from, int to) {
 QCoro::Task<void> BoardSection::mainRemove(int c, int index) {
     QPointer<BoardSection> self(this);
     if (c < 0 || c >= _editor.mainSets().size() || index < 0 || index >= _editor.mainSets()[c].items.size()) co_return;
-    const QString label = _editor.mainSets()[c].items[index].value();
-    const bool confirmed = co_await _editor.sharing().confirmRemove(label);
+    const models::LayoutItem item = _editor.mainSets()[c].items[index];
+    const bool confirmed = co_await _editor.sharing().confirmRemove(item.value());
     if (!self || !confirmed) co_return;
-    if (c >= _editor.mainSets().size() || index >= _editor.mainSets()[c].items.size()) co_return;
-    _editor.mainSets()[c].items.removeAt(index);
-    _editor.scheduleMainPersist();
+    if (const auto at = _located(item, c, index)) {
+        _editor.mainSets()[at->first].items.removeAt(at->second);
+        _editor.scheduleMainPersist();
+    }
+    _context.parking().maybeApply();
+}
+
+std::optional<std::pair<int, int>> BoardSection::_located(const models::LayoutItem& item, int column, int index) {
+    const std::optional<std::pair<int, int>> at = _editor.locate(item, column, index);
+    if (!at)
+        _context.note(QStringLiteral("Not changed: \"") + item.value() +
+                          QStringLiteral("\" is no longer on this board. It shows the buttons as they are now."),
+                      kBoardButtonGoneNote, true);
+    return at;
 }
 
 QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) {
     QPointer<BoardSection> self(this);
     if (c < 0 || c >= _editor.mainSets().size()) co_return;
     const QList<models::LayoutItem> items = _editor.mainSets()[c].items;
+    const QString columnName = _editor.mainSets()[c].name;
     const bool existing = index && *index >= 0 && *index < items.size();
     const std::optional<models::LayoutItem> item =
         existing ? std::optional<models::LayoutItem>(items[*index]) : std::nullopt;
@@ -394,7 +424,16 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
         result = co_await askLabel(this, inputs);
     }
     if (!self) co_return;
-    if (!result || c >= _editor.mainSets().size()) {
+    // The board may have been read again under the dialog: the answer goes to the
+    // button it was opened for (or the column, for a new one), wherever it stands now.
+    const std::optional<std::pair<int, int>> at =
+        result && item ? _located(*item, c, *index) : std::optional<std::pair<int, int>>();
+    const int target = result && !item ? _editor.columnNamed(columnName, c) : at ? at->first : -1;
+    if (result && !item && target < 0)
+        _context.note(QStringLiteral("Not added: the column \"") + columnName +
+                          QStringLiteral("\" is no longer on this board. It shows the buttons as they are now."),
+                      kBoardButtonGoneNote, true);
+    if (!result || target < 0) {
         _context.parking().maybeApply();
         co_return;
     }
@@ -408,11 +447,11 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
                                                           .withPickupOverride(meaning),
                                                       result->statusListId);
     };
-    QList<models::LayoutItem>& column = _editor.mainSets()[c].items;
+    QList<models::LayoutItem>& column = _editor.mainSets()[target].items;
     if (!item) {
         column << build(models::LayoutItem(result->label, column.size()), result->meaningOverride);
         _editor.scheduleMainPersist();
-    } else if (*index < column.size()) {
+    } else {
         const bool unchanged =
             result->label == item->value() && result->fullWidth == inputs.fullWidth &&
             result->hidden == inputs.hidden && result->isRoom == inputs.isRoom &&
@@ -420,12 +459,12 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
             result->purpose == inputs.purpose && !result->unshare &&
             (effective != models::ButtonPurpose::what || result->meaningOverride == item->pickupOverride());
         if (!unchanged) {
-            models::LayoutItem start = column[*index];
+            models::LayoutItem start = column[at->second];
             if (result->unshare) start = start.withButtonId(models::newButtonId());
             start = models::LayoutItem(result->label, start.sortOrder(), start.sound(), start.tag());
             const std::optional<bool> meaning =
                 effective == models::ButtonPurpose::what ? result->meaningOverride : item->pickupOverride();
-            column[*index] = build(start, meaning);
+            column[at->second] = build(start, meaning);
             _editor.scheduleMainPersist();
         }
     }
@@ -434,7 +473,10 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
 
 QCoro::Task<void> BoardSection::moveItem(int c, int index) {
     QPointer<BoardSection> self(this);
-    if (c < 0 || c >= _editor.mainSets().size() || _editor.mainSets().size() < 2) co_return;
+    if (c < 0 || c >= _editor.mainSets().size() || _editor.mainSets().size() < 2 || index < 0 ||
+        index >= _editor.mainSets()[c].items.size())
+        co_return;
+    const models::LayoutItem moving = _editor.mainSets()[c].items[index];
     QList<EditSet> candidates;
     QList<int> positions;
     for (int i = 0; i < _editor.mainSets().size(); ++i)
@@ -449,17 +491,21 @@ QCoro::Task<void> BoardSection::moveItem(int c, int index) {
     }
     if (!self) co_return;
     QList<EditSet>& sets = _editor.mainSets();
-    if (chosen && *chosen >= 0 && *chosen < positions.size() && positions[*chosen] < sets.size() && index >= 0 &&
-        index < sets[c].items.size()) {
-        EditSet& target = sets[positions[*chosen]];
-        const models::LayoutItem item = sets[c].items[index];
+    // The board may have been read again under the dialog: the button and the
+    // column picked are found where they stand now.
+    const std::optional<std::pair<int, int>> at =
+        chosen && *chosen >= 0 && *chosen < positions.size() ? _located(moving, c, index) : std::nullopt;
+    const int to = at ? _editor.columnNamed(candidates[*chosen].name, positions[*chosen]) : -1;
+    if (at && to >= 0 && to != at->first) {
+        EditSet& target = sets[to];
+        const models::LayoutItem item = sets[at->first].items[at->second];
         if (duplicateLabelError(item.value(), target.items)) {
             _context.note(QStringLiteral("Can't move \"") + item.value() + QStringLiteral("\" to \"") + target.name +
                               QStringLiteral("\". That column already has a button with the same name. Rename one "
                                              "of them first."),
                           kBoardMoveRefusedNote, true);
         } else {
-            sets[c].items.removeAt(index);
+            sets[at->first].items.removeAt(at->second);
             target.items << item;
             _editor.scheduleMainPersist();
         }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -48,6 +49,8 @@ public:
 private:
     QCoro::Task<std::optional<QString>> _promptColumnName(QString initial, bool rename, std::optional<int> self);
     QWidget* _purposeBadge(int column, int row);
+    // Where a dialog's button stands now; none, with a note saying so, when it is gone.
+    std::optional<std::pair<int, int>> _located(const models::LayoutItem& item, int column, int index);
     EditableSectionSpec _specFor(int column);
 
     SetupContext& _context;

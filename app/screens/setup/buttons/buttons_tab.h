@@ -82,7 +82,7 @@ public:
     // A first load (shows loading, always applies) or a refresh (silent, may park).
     QCoro::Task<void> loadMain(bool isRefresh = false) { return _board->loadMain(isRefresh); }
     QCoro::Task<void> loadEmergency(bool isRefresh = false) { return _emergency->load(isRefresh); }
-    QCoro::Task<void> loadQuickReplies() { return _replies->load(); }
+    QCoro::Task<void> loadQuickReplies(std::optional<int> since = std::nullopt) { return _replies->load(since); }
     // A layout changed elsewhere: parks the reloads it calls for and applies what it can.
     void onLayoutChanged(const QString& layoutId);
     bool mainReloadParked() const { return _board->mainReloadParked(); }

@@ -57,8 +57,9 @@ bool QuickRepliesEditor::meansGoing(const QString& reply) const {
     return models::QuickReplySet(_replies, _goingOverrides).meansGoing(reply);
 }
 
-QCoro::Task<void> QuickRepliesEditor::load() {
+QCoro::Task<void> QuickRepliesEditor::load(std::optional<int> since) {
     QPointer<QuickRepliesEditor> self(this);
+    const int mark = since.value_or(_loop->generation());
     if (_state == SectionState::error) {
         _state = SectionState::loading;
         emit changed();
@@ -73,6 +74,11 @@ QCoro::Task<void> QuickRepliesEditor::load() {
             _loop->setEnabled(false);
         }
         emit changed();
+        co_return;
+    }
+    if (_loaded && (_loop->generation() != mark || !_loop->isQuiet() || !_loop->lastRunOk())) {
+        // Edits not written yet, or made since: they stay, and are written after what was read.
+        _loop->schedule();
         co_return;
     }
     _goingOverrides = set->goingOverrides();

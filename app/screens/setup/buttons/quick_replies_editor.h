@@ -44,7 +44,10 @@ public:
     SaveLoop& loop() const { return *_loop; }
     bool meansGoing(const QString& reply) const;
 
-    QCoro::Task<void> load();
+    // Reads the account's replies. Once loaded, a list edited since its save
+    // count was `since` (by default: since the read began), or whose save is
+    // under way or failed, keeps what the user made and writes it once more.
+    QCoro::Task<void> load(std::optional<int> since = std::nullopt);
     // Replaces the list and saves it.
     void setReplies(const QStringList& replies);
     QCoro::Task<void> remove(int index);

@@ -7,6 +7,8 @@
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace corvane::screens::setup {
@@ -61,6 +63,14 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
             replace = true;
         }
     }
+    // Counted from the source write until the button is placed and its board's save scheduled.
+    ++_writing;
+    emit writingChanged();
+    const auto placing = qScopeGuard([self] {
+        if (!self) return;
+        --self->_writing;
+        emit self->writingChanged();
+    });
     if (!item.buttonId()) {
         // The source board gets the id first, so the two copies are one button.
         item = item.withIdMinted();
@@ -124,14 +134,16 @@ QCoro::Task<void> SharedButtonEditor::addFromOtherChannel(int column) {
     const QList<services::BucketButton> candidates =
         services::bucketFor(others, _editor.editView(), _context.roomColumn(), false);
     std::optional<services::BucketButton> picked;
+    const QString columnName = _editor.mainSets()[column].name;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
-        const QString columnName = _editor.mainSets()[column].name;
         picked = co_await askSharedButton(_host, columnName, candidates);
     }
     if (!self) co_return;
-    if (picked && column < _editor.mainSets().size()) {
-        co_await addShared(*picked, column);
+    // Found by its name: the board may have been read again under the picker.
+    const int into = picked ? _editor.columnNamed(columnName, column) : -1;
+    if (into >= 0) {
+        co_await addShared(*picked, into);
         if (!self) co_return;
     }
     _context.parking().maybeApply();

@@ -37,6 +37,13 @@ public:
     QCoro::Task<bool> confirmRemove(QString label, std::optional<QString> message = std::nullopt);
     QCoro::Task<QList<services::BucketButton>> loadBucket(bool skipSameLabel);
 
+    // A taken button is being written to its source board and placed here: work
+    // no save loop holds, which leaving setup waits for all the same.
+    bool isWriting() const { return _writing > 0; }
+
+signals:
+    void writingChanged();
+
 private:
     // The column a shared button goes to: `into`, else its purpose's column, else the last.
     int _sharedTarget(const services::BucketButton& button, std::optional<int> into) const;
@@ -44,6 +51,7 @@ private:
     SetupContext& _context;
     BoardEditor& _editor;
     QPointer<QWidget> _host;
+    int _writing = 0;
 };
 
 }  // namespace corvane::screens::setup

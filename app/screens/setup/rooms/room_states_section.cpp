@@ -167,9 +167,19 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
     co_return self ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
 }
 
-QCoro::Task<void> RoomStatesSection::loadRoomStates() {
+namespace {
+// Whether a loaded list holds edits a read must not replace.
+bool keepsEdits(const SaveLoop& loop, bool loaded, int since) {
+    return loaded && (loop.generation() != since || !loop.isQuiet() || !loop.lastRunOk());
+}
+}  // namespace
+
+QCoro::Task<void> RoomStatesSection::loadRoomStates(std::optional<int> roomStatesSince,
+                                                    std::optional<int> statusListsSince) {
     QPointer<RoomStatesSection> self(this);
     services::SignalRPageService& service = _context.pageService();
+    const int roomStatesMark = roomStatesSince.value_or(_roomStatesLoop->generation());
+    const int statusListsMark = statusListsSince.value_or(_statusListsLoop->generation());
     if (_roomStatesSection == SectionState::error) {
         _roomStatesSection = SectionState::loading;
         emit changed();
@@ -200,19 +210,27 @@ QCoro::Task<void> RoomStatesSection::loadRoomStates() {
     }
     if (!self) co_return;
     _channels = channels;
-    _roomStateChannelId = config->channel();
-    _context.setRoomColumn(config->roomColumnTitle());
-    _roomStates = config->buttons().isEmpty() ? models::defaultRoomStatesFor(ui::AppThemeLookup::of(&_host).pack())
-                                              : config->buttons();
-    _context.setStatusLists(*lists);
-    const bool listKnown = std::any_of(lists->cbegin(), lists->cend(),
-                                       [this](const models::StatusList& l) { return l.id() == _editingListId; });
-    if (!_editingListId.isEmpty() && !listKnown) _editingListId.clear();
+    const bool keepRoomStates = keepsEdits(*_roomStatesLoop, _roomStatesLoaded, roomStatesMark);
+    const bool keepStatusLists = keepsEdits(*_statusListsLoop, _roomStatesLoaded, statusListsMark);
+    if (!keepRoomStates) {
+        _roomStateChannelId = config->channel();
+        _context.setRoomColumn(config->roomColumnTitle());
+        _roomStates = config->buttons().isEmpty() ? models::defaultRoomStatesFor(ui::AppThemeLookup::of(&_host).pack())
+                                                  : config->buttons();
+    }
+    if (!keepStatusLists) {
+        _context.setStatusLists(*lists);
+        const bool listKnown = std::any_of(lists->cbegin(), lists->cend(),
+                                           [this](const models::StatusList& l) { return l.id() == _editingListId; });
+        if (!_editingListId.isEmpty() && !listKnown) _editingListId.clear();
+    }
     _roomStatesLoaded = true;
     _roomStatesSection = SectionState::ready;
     _roomStatesLoop->setEnabled(true);
     _statusListsLoop->setEnabled(true);
     emit changed();
+    if (keepRoomStates) _roomStatesLoop->schedule();
+    if (keepStatusLists) _statusListsLoop->schedule();
 }
 
 }  // namespace corvane::screens::setup

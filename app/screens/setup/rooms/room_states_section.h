@@ -69,7 +69,12 @@ public:
     // A person's list: their row's own, else "people" while that list exists.
     QString whoListOf(const QString& row) const;
 
-    QCoro::Task<void> loadRoomStates();
+    // Reads the room states and the status lists. Once loaded, a list edited
+    // since its save count was `…Since` (by default: since the read began), or
+    // whose save is under way or failed, keeps what the user made and writes it
+    // once more, so the account ends holding what shows.
+    QCoro::Task<void> loadRoomStates(std::optional<int> roomStatesSince = std::nullopt,
+                                     std::optional<int> statusListsSince = std::nullopt);
 
 signals:
     // What the section shows changed: the tab draws it again.

@@ -33,6 +33,9 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
         _tab.host().selectedChannelId ? _tab.host().selectedChannelId() : std::nullopt;
     // A starter apply writes the same board and lists: the two never overlap.
     if (!selected || _tab.applyingDemo() || _tab.applyingStarter()) co_return;
+    // The lists are read again afterwards: edits not saved yet would be lost.
+    if (_tab.host().sectionsBusy && _tab.host().sectionsBusy()) co_return;
+    const SectionEdits since = _tab.host().sectionEdits ? _tab.host().sectionEdits() : SectionEdits{};
     const QString channelId = *selected;
     const models::DemoSeed seed = models::demoSeedFor(industry);
     const QPointer<DemoApply> self(this);
@@ -83,7 +86,7 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
 
     if (_tab.host().reloadAfterDemo) {
         const auto reload = _tab.host().reloadAfterDemo;
-        co_await reload();
+        co_await reload(since);
         if (!self) co_return;
     }
     _tab.note(demoResultNote(industry, report, applied), !report.ok());

@@ -120,6 +120,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     const QPointer<StarterApply> self(this);
     services::SignalRPageService& page = _context.pageService();
     const QPointer<StartTab> tab(&_tab);
+    const SectionEdits since = _tab.host().sectionEdits ? _tab.host().sectionEdits() : SectionEdits{};
     _tab.setApplyingStarter(true);
     const auto scope = qScopeGuard([tab] {
         if (tab) tab->setApplyingStarter(false);
@@ -209,7 +210,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
         // The other tabs' room states, lists and replies are the starter's now.
         if (_tab.host().reloadExtras) {
             const auto reload = _tab.host().reloadExtras;
-            co_await reload();
+            co_await reload(since);
             if (!self) co_return;
         }
     }

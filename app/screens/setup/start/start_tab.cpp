@@ -93,6 +93,8 @@ StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
 bool StartTab::idle() const {
     if (_applyingStarter || _applyingDemo) return false;
     if (_host.boardBusy && _host.boardBusy()) return false;
+    // An apply reads the lists again afterwards: edits not saved yet would be lost.
+    if (_host.sectionsBusy && _host.sectionsBusy()) return false;
     return _host.mainLayout && _host.mainLayout() && _host.emergencyLayout && _host.emergencyLayout() &&
            _host.selectedChannelId && _host.selectedChannelId();
 }

@@ -28,6 +28,14 @@ namespace corvane::screens::setup {
 class DemoApply;
 class StarterApply;
 
+// How many saves each shared list had been asked for when an apply began: a
+// list edited since is not read again over what the user made.
+struct SectionEdits {
+    int roomStates = 0;
+    int statusLists = 0;
+    int quickReplies = 0;
+};
+
 // What the tab needs of the screen's board and of the other tabs.
 struct StarterHost {
     std::function<std::optional<models::Layout>()> mainLayout;
@@ -43,13 +51,18 @@ struct StarterHost {
     std::function<void(models::Layout)> adoptMain;
     // The board read again as a first load (shown as not loaded when that fails).
     std::function<QCoro::Task<void>()> reloadMain;
-    // Room states, lists and quick replies read again after a replace.
-    std::function<QCoro::Task<void>()> reloadExtras;
+    // The room states, status lists or quick replies are saving, or hold edits a failed save left.
+    std::function<bool()> sectionsBusy;
+    // The lists' save counts now.
+    std::function<SectionEdits()> sectionEdits;
+    // Room states, lists and quick replies read again after a replace, but for lists edited since.
+    std::function<QCoro::Task<void>(SectionEdits since)> reloadExtras;
     // The device's sound pack read again after the theme changed.
     std::function<QCoro::Task<void>()> reloadSoundPack;
     // After a sample office: the board, emergency buttons, room states and
-    // lists, quick replies and this device's options read again, in order.
-    std::function<QCoro::Task<void>()> reloadAfterDemo;
+    // lists (but for lists edited since), quick replies and this device's options
+    // read again, in order.
+    std::function<QCoro::Task<void>(SectionEdits since)> reloadAfterDemo;
     // Whether the demo tools are on.
     std::function<bool()> demoTools;
     // The describe card's draft requests; null: no describe card.
@@ -65,7 +78,8 @@ public:
     // Redraws the card from the host's state and the role.
     void refresh();
 
-    // Idle: no apply of either kind runs and the board is loaded and quiet.
+    // Idle: no apply of either kind runs, the board is loaded and quiet, and the
+    // shared lists hold no edit that is not saved yet.
     bool idle() const;
     bool applyingStarter() const { return _applyingStarter; }
     bool applyingDemo() const { return _applyingDemo; }

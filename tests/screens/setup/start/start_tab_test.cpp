@@ -4,6 +4,7 @@
 
 #include "screens/setup/start/start_tab.h"
 #include "backend/backend_test_support.h"
+#include "models/board/quick_reply_set.h"
 #include "models/layout/starter_merge.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
@@ -356,6 +357,95 @@ TEST_F(StartTabTest, UnsavedEditsKeepTheStarterAway) {
     QStringList who;
     for (const auto& one : buttons.mainSets()[0].items) who << one.value();
     EXPECT_TRUE(who.contains(QStringLiteral("Dr. Kim")));
+}
+
+// Edits of the shared lists that a failed save left: the lists are read again
+// after a starter or a sample office, so neither starts over them.
+struct UnsavedListCase {
+    const char* name;
+    bool demo;     // the sample office, else a starter replacing the buttons
+    bool replies;  // a quick reply edited, else a room state
+};
+
+class UnsavedListEdits : public StartTabTest, public ::testing::WithParamInterface<UnsavedListCase> {
+protected:
+    QStringList shownList() {
+        if (GetParam().replies) return screen->buttons().quickReplies();
+        QStringList labels;
+        for (const auto& state : screen->rooms().states().roomStates()) labels << state.label();
+        return labels;
+    }
+};
+
+TEST_P(UnsavedListEdits, KeepTheAppliesAway) {
+    const UnsavedListCase& c = GetParam();
+    openOn(officeBoard());
+    start->setStarterMode(StarterMode::replace);
+    const QString edited = QStringLiteral("Back in five");
+    screens::setup::SaveLoop& loop =
+        c.replies ? screen->buttons().quickRepliesLoop() : screen->rooms().states().roomStatesLoop();
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::forceStatus(500));
+    if (c.replies) {
+        screen->buttons().setQuickReplies(screen->buttons().quickReplies() + QStringList{edited});
+    } else {
+        QList<models::RoomStateButton> states = screen->rooms().states().roomStates();
+        ASSERT_FALSE(states.isEmpty());
+        const models::RoomStateButton& one = states[0];
+        states[0] = models::RoomStateButton(one.id(), edited, one.tone(), one.alerts(), one.countdown());
+        screen->rooms().states().setEditingStates(states);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !loop.isRunning(); }));
+    ASSERT_FALSE(loop.lastRunOk());
+    backend->clearRouteRules();
+    EXPECT_FALSE(start->idle());
+
+    if (c.demo) {
+        corvane::testing::awaitTask(start->demoApply().apply(models::DemoIndustry::daySpa, std::nullopt));
+    } else {
+        auto task = start->starterApply().apply(StarterKind::dentalOffice);
+        EXPECT_TRUE(settle());
+        if (auto* dialog = window->findChild<screens::setup::ConfirmDialog*>(); dialog && dialog->isVisible())
+            tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+        corvane::testing::awaitTask(std::move(task));
+    }
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(shownList().contains(edited)) << "the edit a failed save left still shows";
+    EXPECT_EQ(boardColumn(0), QStringList{QStringLiteral("Dr. Lee")}) << "nothing was applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnsavedListEdits,
+                         ::testing::Values(UnsavedListCase{"starterOverAReply", false, true},
+                                           UnsavedListCase{"starterOverARoomState", false, false},
+                                           UnsavedListCase{"sampleOfficeOverAReply", true, true},
+                                           UnsavedListCase{"sampleOfficeOverARoomState", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A quick reply edited while a starter writes stays, and is what the account
+// holds at the end: the read after the apply does not replace it.
+TEST_F(StartTabTest, AListEditedWhileAStarterWritesKeepsTheEdit) {
+    openOn(officeBoard());
+    start->setStarterMode(StarterMode::replace);
+    auto task = start->starterApply().apply(StarterKind::dentalOffice);
+    auto* dialog = confirmation();
+    ASSERT_NE(dialog, nullptr);
+    // The board's write is out, its answer held.
+    backend::RouteRule held = backend::RouteRule::parkAnswer();
+    held.times = 1;
+    backend->setRouteRule(QStringLiteral("/command"), held);
+    tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
+    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    const QString edited = QStringLiteral("Back in five");
+    screen->buttons().setQuickReplies(screen->buttons().quickReplies() + QStringList{edited});
+    ASSERT_TRUE(waitUntil([&] { return screen->buttons().quickRepliesLoop().isQuiet(); }));
+    backend->releaseParkedAnswers();
+    corvane::testing::awaitTask(std::move(task));
+    EXPECT_TRUE(waitUntil([&] { return screen->buttons().quickRepliesLoop().isQuiet(); }));
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(screen->buttons().quickReplies().contains(edited)) << "the edit still shows";
+    const std::optional<models::QuickReplySet> stored =
+        corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->replies().contains(edited)) << "and the account holds it";
 }
 
 models::StarterSet smallSet() {
