@@ -115,9 +115,9 @@ TEST(FloorDesignPanes, HallwayRenameTakesOnlyAFreeName) {
         QString typed;
         std::optional<QString> saved;
     };
-    for (const Case& c : {Case{"Exam 1", std::nullopt}, Case{"  ", std::nullopt}, Case{"Hallway", std::nullopt},
-                          Case{"Lab", std::nullopt}, Case{"Ana", std::nullopt},
-                          Case{" Corridor ", QStringLiteral("Corridor")}}) {
+    for (const Case& c :
+         {Case{"Exam 1", std::nullopt}, Case{"  ", std::nullopt}, Case{"Hallway", std::nullopt},
+          Case{"Lab", std::nullopt}, Case{"Ana", std::nullopt}, Case{" Corridor ", QStringLiteral("Corridor")}}) {
         FloorViewFixture f;
         auto in = paneData(f, true);
         in.roomNames << QStringLiteral("Lab");
