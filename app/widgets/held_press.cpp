@@ -50,7 +50,8 @@ protected:
             case QEvent::Hide:
             case QEvent::EnabledChange:
                 // Looked at after the button has taken the event (and run its tap).
-                QMetaObject::invokeMethod(this, &HeldPressWatch::_check, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { _check(); }, Qt::QueuedConnection);
                 break;
             default: break;
         }

@@ -34,7 +34,7 @@ struct MiniWindowTest : corvane::testing::MainScreenFixture {
 
     void TearDown() override {
         MainScreenFixture::TearDown();
-        if (desk) desk->waitUntil([&] { return desk->service.windowState().isSettled(); });
+        if (desk) (void)desk->waitUntil([&] { return desk->service.windowState().isSettled(); });
         desk.reset();
     }
 
