@@ -11,6 +11,7 @@
 #include "screens/main/shell/main_frame.h"
 #include "screens/main/views/mini_button.h"
 #include "services/page/page_service.h"
+#include "support/await_task.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "support/window_harness.h"
@@ -61,6 +62,12 @@ struct MiniWindowTest : corvane::testing::MainScreenFixture {
     }
 };
 
+models::LayoutItemSet miniBoardSet(const QString& name, const QStringList& labels) {
+    QList<models::LayoutItem> items;
+    for (const QString& label : labels) items.append(models::LayoutItem(label, items.size()));
+    return models::LayoutItemSet(name, 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
+}
+
 models::NotifySignalBroadcasted miniEmergency(const QString& channel) {
     models::SignalFields fields;
     fields.messageName = QStringLiteral("NotifySignalBroadcasted");
@@ -72,7 +79,14 @@ models::NotifySignalBroadcasted miniEmergency(const QString& channel) {
 
 TEST_F(MiniWindowTest, ThePanelIsTheWholeWindowAndTheBoardIsOutOfReach) {
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &desk->service; });
-    ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->boardButton(0, 0); }));
+    // A board with buttons, as a new office has it.
+    ASSERT_TRUE(corvane::testing::awaitTask(made->pageService().layouts().replaceLayoutItemSets(
+        QString::fromLatin1(backend::testing::TestOffice::layoutA),
+        {miniBoardSet(QStringLiteral("Who"), {QStringLiteral("Hygienist"), QStringLiteral("Assistant")}),
+         miniBoardSet(QStringLiteral("Where"), {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
+    made->pageService().layouts().invalidateChannelCache();
+    emit made->shell().mainLayoutWanted();
+    ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->boardButton(1, 1); }));
     QList<QPointer<widgets::CorvButton>> board;
     for (widgets::CorvButton* b : made->frame()->viewSlot()->findChildren<widgets::CorvButton*>())
         if (b->isVisible()) board << b;
