@@ -97,6 +97,8 @@ public:
     double pressedAmount() const { return corvPressedAmount(_value, _releasing); }
     bool isAnimating() const { return _c.state() == QAbstractAnimation::Running; }
     bool isTracking() const { return _tracking; }
+    // Held down by Space or Enter: the tap comes on the key's release.
+    bool isKeyDown() const { return _keyDown; }
 
     // Draws the button at a pressed amount into the painter, the face at the
     // button's own rectangle (the layer and tests call it).

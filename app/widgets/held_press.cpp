@@ -2,8 +2,9 @@
 
 #include "widgets/corv_button.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QList>
 #include <QPointer>
 
@@ -15,10 +16,18 @@ namespace {
 
 const QString kWatchName = QStringLiteral("held-press-watch");
 
-// Watches a held button: its release, its hiding or its end hands the waits on, once.
+bool heldDown(const QWidget* widget) {
+    if (!widget->isVisible() || !widget->isEnabled()) return false;
+    if (const auto* corv = qobject_cast<const CorvButton*>(widget)) return corv->isTracking() || corv->isKeyDown();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->isDown();
+    return false;
+}
+
+// Watches a held button: once it is no longer held (let go, hidden, disabled,
+// left by the focus) or gone, the waits are handed on, once.
 class HeldPressWatch final : public QObject {
 public:
-    explicit HeldPressWatch(QWidget* button) : QObject(button) {
+    explicit HeldPressWatch(QWidget* button) : QObject(button), _button(button) {
         setObjectName(kWatchName);
         button->installEventFilter(this);
     }
@@ -34,37 +43,62 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide) {
-            _fire();
-            deleteLater();
+        switch (event->type()) {
+            case QEvent::MouseButtonRelease:
+            case QEvent::KeyRelease:
+            case QEvent::FocusOut:
+            case QEvent::Hide:
+            case QEvent::EnabledChange:
+                // Looked at after the button has taken the event (and run its tap).
+                QMetaObject::invokeMethod(
+                    this, [this] { _check(); }, Qt::QueuedConnection);
+                break;
+            default: break;
         }
         return false;
     }
 
 private:
+    void _check() {
+        if (_button && heldDown(_button)) return;
+        _fire();
+        deleteLater();
+    }
+
     void _fire() {
-        // Queued: the release reaches the button first, and its tap runs.
+        // Queued: whatever the release started runs first.
         for (auto& [context, after] : std::exchange(_waits, {}))
             if (context) QMetaObject::invokeMethod(context, std::move(after), Qt::QueuedConnection);
     }
 
+    QPointer<QWidget> _button;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> _waits;
 };
+
+QWidget* heldIn(QWidget* root) {
+    // A key holds the focus widget down; the mouse any button under it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && root->isAncestorOf(focus) && heldDown(focus)) return focus;
+    // Nothing else is held while no mouse button is down: no search then.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) return nullptr;
+    for (CorvButton* button : root->findChildren<CorvButton*>())
+        if (heldDown(button)) return button;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (heldDown(button)) return button;
+    return nullptr;
+}
 
 }  // namespace
 
 bool deferWhilePressed(QWidget* root, QObject* context, std::function<void()> after) {
-    // Nothing is held while no button is down: no search then.
-    if (!root || QGuiApplication::mouseButtons() == Qt::NoButton) return false;
-    for (CorvButton* button : root->findChildren<CorvButton*>()) {
-        if (!button->isTracking() || !button->isVisible()) continue;
-        // Only this file names its watches so.
-        auto* watch = static_cast<HeldPressWatch*>(button->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly));
-        if (!watch) watch = new HeldPressWatch(button);
-        watch->add(context, std::move(after));
-        return true;
-    }
-    return false;
+    if (!root) return false;
+    QWidget* button = heldIn(root);
+    if (!button) return false;
+    // Only this file names its watches so.
+    auto* watch = static_cast<HeldPressWatch*>(button->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly));
+    if (!watch) watch = new HeldPressWatch(button);
+    watch->add(context, std::move(after));
+    return true;
 }
 
 }  // namespace corvane::widgets

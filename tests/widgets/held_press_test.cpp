@@ -1,13 +1,20 @@
 // A tap whose release comes after a data update: the views rebuild their panes
 // (and the plan its toolbar) on every update and the buttons act on release, so
-// the pressed control stays until it is let go and the tap is never lost.
+// the pressed control stays until it is let go and the tap is never lost, by
+// the mouse or by the keyboard; and the keyboard's focus stays on its control
+// across the rebuild.
 
 #include "support/wait_until.h"
 #include "support/window_press.h"
 #include "widgets/floor/floor_pane_fixture.h"
 #include "widgets/room_list/room_list_fixture.h"
 
+#include "widgets/floor/plan/floor_swatch.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
 
 #include <functional>
 
@@ -27,6 +34,33 @@ void pressUpdateRelease(widgets::CorvButton* button, const std::function<void()>
     ASSERT_TRUE(corvane::testing::settle());
     windowRelease(window, at);
     ASSERT_TRUE(corvane::testing::settle());
+}
+
+// Space goes down on the focused control, the update comes, Space comes up: keys
+// as the window system delivers them, to the window's focus widget.
+void keyUpdateRelease(QWidget* control, const std::function<void()>& update) {
+    ASSERT_TRUE(control);
+    QWidget* window = control->window();
+    QApplication::setActiveWindow(window);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); }));
+    QTest::keyPress(window->windowHandle(), Qt::Key_Space);
+    update();
+    ASSERT_TRUE(corvane::testing::settle());
+    QTest::keyRelease(window->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(corvane::testing::settle());
+}
+
+// The focus is on a live control of that label inside `root`, not the one the key pressed.
+void expectFocusOnRebuilt(QWidget* root, const QPointer<QWidget>& pressed, const QString& label) {
+    ASSERT_TRUE(waitUntil([&] { return pressed.isNull(); })) << "the pane was rebuilt";
+    auto* focus = qobject_cast<widgets::CorvButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(focus) << "focus went to "
+                       << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                       : std::string("nothing"));
+    EXPECT_TRUE(root->isAncestorOf(focus));
+    EXPECT_EQ(focus->label(), label);
+    EXPECT_TRUE(focus->isVisible());
 }
 
 models::Presence heldPressNewcomer() { return floorPatient(5, QStringLiteral("Exam 2")); }
@@ -75,6 +109,54 @@ TEST(HeldPress, ATapOutlivesADataUpdate) {
         pressUpdateRelease(f.button("On my way"), [&] { f.view->setInputs(in); });
         EXPECT_EQ(f.calls(), QStringList{"reply On my way"});
         EXPECT_EQ(f.view->fullBuilds(), builds + 1) << "the held update is built once, after the release";
+    }
+    {
+        SCOPED_TRACE("the design pane's colour swatch, the pane rebuilt");
+        FloorViewFixture f;
+        auto in = paneData(f, true);
+        f.make(in, f.env());
+        const auto swatches = shown<widgets::floor::FloorSwatch>(f.view->paneBody());
+        ASSERT_EQ(swatches.size(), 20);
+        QWidget* swatch = swatches[12];
+        QWidget* window = swatch->window();
+        const QPoint at = windowPointOf(swatch);
+        windowPress(window, at);
+        f.view->setData(in);
+        ASSERT_TRUE(corvane::testing::settle());
+        windowRelease(window, at);
+        ASSERT_TRUE(corvane::testing::settle());
+        ASSERT_EQ(f.host->saved.size(), 1) << "the swatch's tap came";
+        EXPECT_EQ(f.host->saved.first().staffColor(), 2);
+    }
+}
+
+// Space pressed on a chip, an update, Space let go: the tap comes, and the focus is
+// on the same chip of the rebuilt pane, not on whatever followed the deleted one.
+TEST(HeldPress, AKeyboardTapOutlivesADataUpdateAndKeepsItsFocus) {
+    {
+        SCOPED_TRACE("the plan's room pane, \"In use\"");
+        FloorViewFixture f;
+        auto in = paneData(f, false);
+        f.make(in, f.env());
+        const auto e = f.view->data().plan.byName("Exam 1");
+        const QPoint room = f.at(QPointF(e->x() + e->w() / 2, e->y() + 20));
+        f.press(room);
+        f.release(room);
+        QPointer<QWidget> chip = buttonLabelled(f.view->paneBody(), "In use");
+        keyUpdateRelease(chip, [&] { f.view->setData(in); });
+        EXPECT_EQ(f.host->calls, QStringList{"state Exam 1 inUse"});
+        expectFocusOnRebuilt(f.view->paneBody(), chip, "In use");
+    }
+    {
+        SCOPED_TRACE("the list pane's quick reply, \"On my way\"");
+        RoomListFixture f;
+        auto in = f.data();
+        in.quickReplyLabels = {"On my way"};
+        f.make(in);
+        QPointer<QWidget> reply = f.button("On my way");
+        keyUpdateRelease(reply, [&] { f.view->setInputs(in); });
+        EXPECT_EQ(f.calls(), QStringList{"reply On my way"});
+        expectFocusOnRebuilt(f.view->pane(), reply, "On my way");
     }
 }
 

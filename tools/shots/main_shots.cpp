@@ -14,8 +14,10 @@
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
+#include "services/window/window_service.h"
 #include "shot_clock.h"
 #include "shot_list.h"
+#include "support/fake_window_ops.h"
 #include "ui/themed_button.h"
 
 #include <QDialog>
@@ -48,7 +50,7 @@ private:
 
 // A main screen over services that reach no backend (no token is held, so
 // every request is skipped), listening on two named channels.
-screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false) {
+screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false, services::WindowService* window = nullptr) {
     auto* prefs = new platform::MemoryPreferenceStore(&stage);
     services::PageServiceEnvironment env;
     env.apiBase = QUrl(QStringLiteral("http://127.0.0.1:9"));
@@ -73,6 +75,7 @@ screens::MainScreen* mainScreen(ShotStage& stage, bool soundFails = false) {
     deps.messenger = stage.messenger();
     deps.cloudProbe = []() -> QCoro::Task<bool> { co_return false; };
     deps.makeAudioPlayer = [soundFails] { return std::make_unique<ShotPlayer>(soundFails); };
+    deps.window = window;
     auto* screen = new screens::MainScreen(std::move(page), std::move(store), nullptr, false, std::move(heartbeat),
                                            std::move(deps));
     stage.fill(screen);
@@ -94,6 +97,21 @@ void incomingPage(ShotStage& stage, screens::MainScreen* screen, const QString& 
     stage.waitUntil([screen] { return screen->incoming()->controller().incoming().has_value(); });
 }
 
+// The main screen in the mini window: the window service over a stand-in window
+// settles in mini mode, and the screen is cut to the mini window's size.
+void miniWindow(ShotStage& stage) {
+    auto* ops = new testing::FakeWindowOps(&stage);
+    auto* prefs = new platform::MemoryPreferenceStore(&stage);
+    auto* window = new services::WindowService(*ops, *prefs, {}, &stage);
+    screens::MainScreen* screen = mainScreen(stage, false, window);
+    [](services::WindowService* w) -> QCoro::Task<void> {
+        co_await w->setWindowMode(services::WindowMode::mini);
+    }(window);
+    stage.waitUntil([window] { return window->windowState().isSettledIn(services::WindowMode::mini); });
+    screen->setFixedSize(360, 340);
+    stage.settle();
+}
+
 void inPlace(ShotStage& stage, QDialog* dialog) {
     dialog->setWindowFlags(Qt::Widget);
     dialog->setAutoFillBackground(true);
@@ -111,6 +129,7 @@ models::ChannelItem channel(const QString& id, const QString& name, qint64 type)
 
 const std::vector<ShotState> kShots{
     {"main-connected", [](ShotStage& s) { mainScreen(s); }},
+    {"main-mini", miniWindow},
     {"main-reconnecting",
      [](ShotStage& s) {
          mainScreen(s)->pageService().events().publishConnectionState(services::PageConnectionState::reconnecting);

@@ -18,6 +18,7 @@
 #include "screens/main/rooms/room_picker.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "screens/main/shell/main_assistant.h"
+#include "screens/main/shell/main_frame.h"
 #include "screens/main/views/floor/plan_hosting.h"
 #include "screens/main/views/header_swipe.h"
 #include "screens/main/views/history_pane.h"
@@ -464,7 +465,7 @@ void MainViewsMount::_mountStrip() {
     _forgetWhenGone(_strip);
 }
 
-// The desktop intents and the compact panel over everything.
+// The desktop intents and the compact panel in the full screen's place.
 void MainViewsMount::_mountDesktop() {
     MainScreen& screen = _screen;
     QPointer<MainScreen> self(&_screen);
@@ -603,6 +604,8 @@ void MainViewsMount::_refreshPanel() {
         _compact->raise();
     }
     _compact->setVisible(show);
+    // The panel takes the full screen's place: the screen under it neither shows nor takes input.
+    _screen.frame()->setVisible(!show);
 }
 
 }  // namespace corvane::screens

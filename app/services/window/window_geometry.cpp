@@ -31,8 +31,10 @@ QRectF fitToVisibleArea(const QRectF& rect, const QList<QRectF>& areas) {
     if (areas.isEmpty()) return rect;
     const QPointF grab(rect.left() + rect.width() / 2, rect.top() + kGrabPointDrop);
     for (const QRectF& area : areas) {
+        // Kept where it is, except that its top (a title bar, or the mini window's
+        // header) never starts above the area's top edge, out of sight and reach.
         if (containsGrabPoint(area, grab))
-            return QRectF(rect.left(), rect.top(), std::min(rect.width(), area.width()),
+            return QRectF(rect.left(), std::max(rect.top(), area.top()), std::min(rect.width(), area.width()),
                           std::min(rect.height(), area.height()));
     }
     qsizetype best = 0;

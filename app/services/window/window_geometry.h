@@ -13,8 +13,9 @@ namespace corvane::services {
 // The rules that keep a window rectangle on a visible display area and at
 // least at its mode's minimum size. Pure functions.
 
-// Keeps the rectangle on the area holding its grab point, or moves it into the
-// area it overlaps most, or centres it on the first area.
+// Keeps the rectangle on the area holding its grab point (its top brought down to
+// the area's top edge when above it), or moves it into the area it overlaps most,
+// or centres it on the first area.
 QRectF fitToVisibleArea(const QRectF& rect, const QList<QRectF>& areas);
 
 // Grows the rectangle to the mode's minimum size, keeping its top-left corner.

@@ -31,13 +31,24 @@ void GroupHeader::_makeActions() {
     _call->setObjectName(QStringLiteral("group-call"));
     _state->setVisible(_look.room.has_value());
     _call->setVisible(_look.room.has_value());
+    _nameForAccessibility();
     _placeActions();
+}
+
+void GroupHeader::_nameForAccessibility() {
+    // A screen reader hears which room a header and its actions are about.
+    setAccessibleName(_look.title);
+    setAccessibleDescription(_look.age.isEmpty() ? _look.words : _look.words + QStringLiteral(", ") + _look.age);
+    if (!_state) return;
+    _state->setAccessibleName(_state->label() + QLatin1Char(' ') + _look.title);
+    _call->setAccessibleName(_call->label() + QLatin1Char(' ') + _look.title);
 }
 
 void GroupHeader::setLook(HeaderLook look, bool compact) {
     const bool placement = compact != _compact || look.room.has_value() != _look.room.has_value();
     _look = std::move(look);
     _compact = compact;
+    _nameForAccessibility();
     if (!_state) {
         update();
         return;
@@ -83,6 +94,7 @@ void GroupHeader::paintEvent(QPaintEvent*) {
     frame.mainRight = _mainRight;
     frame.badgeRight = _look.room && !_compact ? _state->geometry().left() - kHeaderGap : width() - kHeaderPad;
     paintGroupHeader(p, _look, _ctx.colors, font(), frame);
+    _paintFocus(p);
 }
 
 void GroupHeader::_tapped() { _ctx.actions.tapGroup(_key, _look.room); }

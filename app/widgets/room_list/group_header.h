@@ -2,7 +2,8 @@
 
 // The header of one group of the room list: arrow, title, the room's state bar,
 // words and age, the head count, and for rooms "State…" and "Call…". A tap on
-// the header collapses or expands the group (and selects a room).
+// the header, or Space or Enter on it, collapses or expands the group (and
+// selects a room).
 
 #include "widgets/corv_button.h"
 #include "widgets/room_list/group_header_look.h"
@@ -38,6 +39,7 @@ protected:
 private:
     void _makeActions();
     void _placeActions();
+    void _nameForAccessibility();
 
     const ListContext& _ctx;
     QString _key;

@@ -52,14 +52,25 @@ void PersonRow::_makeActions() {
     _move->show();
     _today->setVisible(_look.today);
     _checkout->setVisible(_look.checkout);
+    _nameForAccessibility();
     _placeActions();
     _clockWidth = _clockWidthFor(clockText());
+}
+
+void PersonRow::_nameForAccessibility() {
+    // A screen reader hears whom a row and its actions are about.
+    setAccessibleName(_look.name);
+    setAccessibleDescription(_look.words);
+    if (!_state) return;
+    for (CorvButton* act : {_today, _state, _move, _checkout})
+        act->setAccessibleName(act->label() + QLatin1Char(' ') + _look.name);
 }
 
 void PersonRow::setLook(RowLook look, bool compact) {
     const bool placement = compact != _compact || look.today != _look.today || look.checkout != _look.checkout;
     _look = std::move(look);
     _compact = compact;
+    _nameForAccessibility();
     // A row not yet shown makes its actions and measures its clock when it is.
     if (!_state) return;
     _today->setVisible(_look.today);
@@ -132,6 +143,7 @@ void PersonRow::updateClock() {
 void PersonRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintPersonRow(p, _look, _ctx.colors, font(), RowFrame{size(), clockRect(), clockText()});
+    _paintFocus(p);
 }
 
 void PersonRow::_tapped() { _ctx.actions.selectPerson(_key); }

@@ -48,6 +48,7 @@ protected:
 private:
     void _makeActions();
     void _placeActions();
+    void _nameForAccessibility();
     int _clockWidthFor(const QString& text) const;
     QList<CorvButton*> _shownActions() const;
 

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/floor_action.h"
+#include "widgets/focus_spot.h"
 #include "widgets/held_press.h"
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/new_day_dialog.h"
@@ -179,6 +180,8 @@ void RoomListView::_redraw() {
         return;
     }
     _redrawHeld = false;
+    // The focus stays on its control (or the one now in its place) in the rebuilt list and pane.
+    const FocusSpot focus = FocusSpot::inside(this);
     ++_fullBuilds;
     _build.clock = now();
     _build.live = livePeople(_in);
@@ -188,6 +191,7 @@ void RoomListView::_redraw() {
     _applyBody();
     _column->build(_body.compact);
     _pane->build(_body.paneFull);
+    focus.restore(this);
     emit stateChanged();
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 // A painted piece of the room list that reacts to a tap: a press and a release
-// of the primary button inside it.
+// of the primary button inside it, or Space or Enter while it has the keyboard
+// focus (Tab reaches it). It shows the focus with a ring.
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+
+class QPainter;
 
 namespace corvane::widgets::room_list {
 
@@ -12,23 +16,23 @@ class TapSurface : public QWidget {
     Q_OBJECT
 
 public:
-    using QWidget::QWidget;
+    explicit TapSurface(QWidget* parent = nullptr);
 
 protected:
     virtual void _tapped() = 0;
+    // Draws the focus ring while the surface has the keyboard focus.
+    void _paintFocus(QPainter& p) const;
 
-    void mousePressEvent(QMouseEvent* event) override {
-        _pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool tap = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-        _pressed = false;
-        if (tap) _tapped();
-    }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool _pressed = false;
+    bool _keyDown = false;
 };
 
 }  // namespace corvane::widgets::room_list

@@ -107,15 +107,21 @@ TEST(FloorDesignPanes, ASingleDoorOffersNoRemoveAndSideButtonsMoveIt) {
     EXPECT_EQ(f.host->saved.first().byName("Exam 2")->door(), FloorDoorSide::west);
 }
 
+// A hallway refuses what a new room refuses: an element's name, a board room not
+// yet placed (it could never be placed then, and its people would stand in the
+// hallway) and a staff name.
 TEST(FloorDesignPanes, HallwayRenameTakesOnlyAFreeName) {
     struct Case {
         QString typed;
         std::optional<QString> saved;
     };
-    for (const Case& c : {Case{"Exam 1", std::nullopt}, Case{"  ", std::nullopt}, Case{"Hallway", std::nullopt},
-                          Case{" Corridor ", QStringLiteral("Corridor")}}) {
+    for (const Case& c :
+         {Case{"Exam 1", std::nullopt}, Case{"  ", std::nullopt}, Case{"Hallway", std::nullopt},
+          Case{"Lab", std::nullopt}, Case{"Ana", std::nullopt}, Case{" Corridor ", QStringLiteral("Corridor")}}) {
         FloorViewFixture f;
-        f.make(paneData(f, true), f.env());
+        auto in = paneData(f, true);
+        in.roomNames << QStringLiteral("Lab");
+        f.make(in, f.env());
         selectElement(f, "Hallway");
         enter(field(f, "floor-rename"), c.typed);
         if (!c.saved) {

@@ -116,6 +116,36 @@ bool floorGestureShown(FloorViewFixture& f) {
     return QTest::qWaitForWindowExposed(f.view.get(), kSpyWaitMs);
 }
 
+// Counts the paint events a widget really gets.
+class FloorPaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The frame checks draw the view by hand; this one counts the view's own paints:
+// once the gesture rests, the sharp frame is really painted, with no input to ask for it.
+TEST(FloorPlanGestureFrames, ARestingGestureRepaintsTheView) {
+    FloorViewFixture f;
+    ASSERT_TRUE(floorGestureShown(f));
+    FloorViewport* viewport = f.view->viewport();
+    FloorPaintCounter counter;
+    viewport->installEventFilter(&counter);
+    floorGestureWheel(f, QPoint(0, -1), Qt::ControlModifier);
+    ASSERT_TRUE(viewport->gesturing());
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; })) << "the step is painted";
+    ASSERT_TRUE(corvane::testing::settle());
+    const int beforeRest = counter.paints;
+    f.timers->advance(widgets::kGestureRestMs);
+    ASSERT_FALSE(viewport->gesturing());
+    EXPECT_TRUE(waitUntil([&] { return counter.paints > beforeRest; })) << "the resting frame is painted";
+}
+
 TEST(FloorPlanGestureFrames, AStepDrawsOnlyWhatItUncoversAndTheRestingFrameIsTheWholeFrame) {
     for (const FloorGestureCase& c : floorGestureCases()) {
         SCOPED_TRACE(c.what);

@@ -393,3 +393,38 @@ TEST(RoomListView, TheLabelFieldKeepsTypingAndSendsTrimmed) {
 }
 
 }  // namespace
+
+// A keyboard user reaches the headers and the rows with Tab and opens a room's or
+// a person's pane with Enter or Space; a screen reader hears whom each is about.
+TEST(RoomListView, HeadersAndRowsAreReachedByKeyboardAndNamed) {
+    RoomListFixture f;
+    RoomListView& view = f.make();
+    QWidget* window = view.window();
+    QApplication::setActiveWindow(window);
+    QWidget* start = view.bar()->findChild<widgets::CorvButton*>();
+    ASSERT_TRUE(start);
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return start->hasFocus(); }));
+    // Tab until the focus reaches `target` (or gives up after every control).
+    const auto tabTo = [&](QWidget* target) {
+        for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    const QString p1 = listPatient(1, QStringLiteral("Exam 1")).key();
+    ASSERT_TRUE(tabTo(view.rowOf(p1))) << "the row is reached by Tab";
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(view.state().selectedPerson(), p1) << "Enter opens the person's pane";
+    ASSERT_TRUE(tabTo(view.headerOf(QStringLiteral("Lab")))) << "the header is reached by Tab";
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(view.state().selectedRoom(), QStringLiteral("Lab")) << "Space opens the room's pane";
+
+    EXPECT_EQ(view.headerOf(QStringLiteral("Lab"))->accessibleName(), QStringLiteral("Lab"));
+    EXPECT_EQ(f.headerAction("Lab", "group-state")->accessibleName(), QStringLiteral("State… Lab"));
+    EXPECT_EQ(f.headerAction("Lab", "group-call")->accessibleName(), QStringLiteral("Call… Lab"));
+    const QString ana = listStaff(QStringLiteral("Ana"), QStringLiteral("Exam 1")).key();
+    EXPECT_EQ(view.rowOf(ana)->accessibleName(), QStringLiteral("Ana"));
+    EXPECT_EQ(f.rowAction(ana, "row-move")->accessibleName(), QStringLiteral("Move to… Ana"));
+    EXPECT_EQ(f.rowAction(ana, "row-state")->accessibleName(), QStringLiteral("State… Ana"));
+    EXPECT_TRUE(view.rowOf(p1)->accessibleName().contains(QLatin1Char('1')));
+}

@@ -3,9 +3,11 @@
 #include "screens/main/desktop/desktop_intents.h"
 #include "services/delivery/signal_store.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_scope.h"
 #include "widgets/medical_cross.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,11 +19,18 @@ CompactPanelHost::CompactPanelHost(CompactPanelHostDeps deps, QWidget* parent)
     : QWidget(parent), _deps(std::move(deps)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Opaque: nothing of the screen under it shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     _panel = new widgets::CompactPanel(this);
     layout->addWidget(_panel);
     if (_deps.store) connect(_deps.store, &services::SignalStore::changed, this, &CompactPanelHost::refresh);
     if (_deps.desktop) connect(_deps.desktop, &DesktopIntents::changed, this, &CompactPanelHost::refresh);
     refresh();
+}
+
+void CompactPanelHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::appBackground(this).brush(rect()));
 }
 
 void CompactPanelHost::refresh() {

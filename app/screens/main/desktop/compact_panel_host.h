@@ -50,6 +50,10 @@ public:
     void refresh();
     QCoro::Task<void> openPanelEmergency();
 
+protected:
+    // The panel is the whole window in mini mode: it stands on its own background.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     CompactPanelHostDeps _deps;
     widgets::CompactPanel* _panel;

@@ -3,6 +3,7 @@
 #include "models/floor/floor_hallways.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_design_parts.h"
+#include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QLabel>
@@ -61,9 +62,11 @@ QWidget* FloorDesignHallPane::_name() {
     connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, name] {
         const QString next = drafts.renameText.trimmed();
         if (next.isEmpty() || next == name) return;
+        // What a new room may not be called, a hallway may not either: a board
+        // room, another element or a staff member keeps its name to itself.
+        if (floorNameTaken(view.data(), view.scene().staff(), next)) return;
         const models::FloorPlan renamed = view.data().plan.renamed(name, next);
-        // A name in use leaves the plan as it was.
-        if (!renamed.byName(next) || view.data().plan.byName(next)) return;
+        if (!renamed.byName(next)) return;
         drafts.renameFor = next;
         view.setSelectedName(next);
         view.savePlan(renamed);

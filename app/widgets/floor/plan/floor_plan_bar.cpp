@@ -8,6 +8,7 @@
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/focus_spot.h"
 #include "widgets/held_press.h"
 
 #include <QHBoxLayout>
@@ -99,10 +100,13 @@ void FloorPlanBar::rebuild() {
     // A control held down keeps the bar until it is let go: its tap comes on release.
     if (_fitButton && deferWhilePressed(_wrap, this, _rebuildView)) return;
     _key = key;
+    // The focus stays on its button (or the one now in its place) in the new bar.
+    const FocusSpot focus = FocusSpot::inside(_wrap);
     QLayout* flow = _wrap->layout();
     ui::clearLayout(flow);
     _addButtons(flow, next);
     if (located) addShown(flow, _whereIs(sentence));
+    focus.restore(_wrap);
 }
 
 void FloorPlanBar::_addButtons(QLayout* flow, int next) {

@@ -13,10 +13,9 @@
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_replies_pane.h"
 #include "widgets/floor/plan/floor_room_pane.h"
+#include "widgets/focus_spot.h"
 #include "widgets/held_press.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace corvane::widgets::floor {
@@ -93,11 +92,8 @@ void FloorSidePane::rebuild(bool shown) {
     // A control held down keeps its pane until it is let go: its tap comes on release.
     if (_built && deferWhilePressed(_body, this, _rebuildView)) return;
     _built = key;
-    // A rebuilt label field keeps the typing: focus and cursor move to the new one.
-    QLineEdit* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    const bool wasTyping = typing && _body->isAncestorOf(typing);
-    const int cursor = wasTyping ? typing->cursorPosition() : 0;
-    const QString typingIn = wasTyping ? typing->objectName() : QString();
+    // The focus (a label field with its typing, a chip) stays on its control in the new pane.
+    const FocusSpot focus = FocusSpot::inside(_body);
     _live.clear();
     auto* column = static_cast<QVBoxLayout*>(_body->layout());
     ui::clearLayout(column);
@@ -112,12 +108,7 @@ void FloorSidePane::rebuild(bool shown) {
             part->show();
         }
     column->addStretch(1);
-    if (wasTyping)
-        for (QLineEdit* field : _body->findChildren<QLineEdit*>(typingIn))
-            if (field->isVisibleTo(_body)) {
-                field->setFocus();
-                field->setCursorPosition(std::min(cursor, int(field->text().size())));
-            }
+    focus.restore(_body);
 }
 
 void FloorSidePane::tick() {
