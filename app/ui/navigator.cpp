@@ -2,6 +2,7 @@
 
 #include "ui/app_route.h"
 #include "ui/bottom_sheet.h"
+#include "ui/overlay_hold.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +17,7 @@
 
 namespace corvane::ui {
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+Navigator::Navigator(QWidget* parent) : QWidget(parent), _overlayHold(new OverlayHold(this)) {
     setObjectName(QStringLiteral("navigator"));
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);
@@ -263,8 +264,9 @@ bool Navigator::revealScreen(QWidget* screen) {
     for (const QPointer<QDialog> dialog : dialogs)
         if (dialog && dialog->isVisible()) dialog->reject();
     const QList<BottomSheet*> sheets = top->findChildren<BottomSheet*>();
+    // A sheet that waits for the window's hold to end is not over anything yet.
     for (const QPointer<BottomSheet> sheet : sheets)
-        if (sheet) sheet->close();
+        if (sheet && sheet->isVisible()) sheet->close();
     if (!isCurrent(screen)) popUntil([screen](QWidget* w) { return w == screen; });
     return true;
 }

@@ -5,6 +5,7 @@
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/starters/starter_applier.h"
+#include "ui/overlay_hold.h"
 #include "ui/snack_bar_messenger.h"
 
 namespace corvane::screens {
@@ -40,12 +41,22 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!self || !_alive() || !plan || !plan->elements().isEmpty()) co_return;
 
+    if (!_deps.ask) co_return;
+    const auto ask = _deps.ask;
+    std::optional<models::FirstRunChoice> choice;
+    while (true) {
+        const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
+        choice = co_await ask(models::themePackFamily(pack));
+        if (!self) co_return;
+        // Closed by an emergency, not answered: it is asked again once the emergency ends.
+        if (choice || !_deps.hold || !_deps.hold->held()) break;
+        const bool free = co_await ui::OverlayHold::whenFree(_deps.hold, self.data());
+        if (!free || !self || !_alive()) co_return;
+    }
+    // Once per device, whatever the answer; marked once answered, so an offer that
+    // closed unanswered comes again.
     const platform::PrefStatus marked = co_await device.setFirstRunOffered();
     (void)marked;
-    if (!self || !_deps.ask) co_return;
-    const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
-    const auto ask = _deps.ask;
-    const std::optional<models::FirstRunChoice> choice = co_await ask(models::themePackFamily(pack));
     if (!self || !choice || !_alive()) co_return;
     co_await applyFirstRun(*choice);
 }
