@@ -61,8 +61,10 @@ QCoro::Task<std::optional<int>> showDialog(QDialog* dialog) {
     QPointer<QDialog> guard(dialog);
     auto watch = std::make_unique<DialogWatch>(dialog);
     // An answer that comes while the window is held (an emergency) opens once it is free.
+    // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
     const QPointer<OverlayHold> hold = OverlayHold::of(dialog->parentWidget());
-    const bool free = co_await OverlayHold::whenFree(hold, guard.data());
+    const QPointer<QObject> waiter(dialog);
+    const bool free = co_await OverlayHold::whenFree(hold, waiter);
     if (!free || !guard) co_return std::nullopt;
     dialog->open();
     const std::optional<int> result = co_await qCoro(watch.get(), &DialogWatch::done);

@@ -233,18 +233,6 @@ bool Navigator::contains(const QWidget* screen) const {
                                  [screen](const QPointer<QWidget>& w) { return w && w == screen; });
 }
 
-namespace {
-
-// Whether the widget is the window or was opened from it (a popup is a window of its own
-// whose parent lies inside the window that opened it).
-bool openedFrom(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == window) return true;
-    return false;
-}
-
-}  // namespace
-
 QWidget* Navigator::screenBelow(const QWidget* screen) const {
     for (qsizetype i = _stack.size() - 1; i > 0; --i)
         if (screen && _stack[i] == screen) return _stack[i - 1];
@@ -258,7 +246,8 @@ bool Navigator::revealScreen(QWidget* screen) {
     QWidget* top = window();
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (const QPointer<QWidget> popup : windows)
-        if (popup && popup != top && popup->isVisible() && popup->windowType() == Qt::Popup && openedFrom(popup, top))
+        if (popup && popup != top && popup->isVisible() && popup->windowType() == Qt::Popup &&
+            OverlayHold::openedFrom(popup, top))
             popup->close();
     const QList<QDialog*> dialogs = top->findChildren<QDialog*>();
     for (const QPointer<QDialog> dialog : dialogs)

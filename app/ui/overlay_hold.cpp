@@ -14,14 +14,6 @@
 namespace corvane::ui {
 namespace {
 
-// Whether the widget is the window or was opened from it (a popup or a dialog is a
-// window of its own whose parent lies inside the window that opened it).
-bool openedFromWindow(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == window) return true;
-    return false;
-}
-
 // Turns "the hold let go", "the hold went" and "the waiter went" into one answer, on
 // a later turn than the release, so nothing opens inside the holder's own change.
 class FreeWatch final : public QObject {
@@ -39,6 +31,12 @@ signals:
 };
 
 }  // namespace
+
+bool OverlayHold::openedFrom(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == window) return true;
+    return false;
+}
 
 OverlayHold::OverlayHold(QWidget* anchor) : QObject(anchor), _anchor(anchor) {
     setObjectName(QStringLiteral("overlay-hold"));
@@ -69,6 +67,7 @@ void OverlayHold::_update() {
         std::any_of(_holders.cbegin(), _holders.cend(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
     if (held == _held) return;
     _held = held;
+    if (held) ++_holds;
     // Strays are watched only while held: every show of the application passes here then.
     if (held)
         qApp->installEventFilter(this);
@@ -91,7 +90,7 @@ bool OverlayHold::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Show || !_held || !_anchor) return QObject::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     QWidget* window = _anchor->window();
-    if (!widget || !widget->isWindow() || widget == window || !openedFromWindow(widget, window))
+    if (!widget || !widget->isWindow() || widget == window || !openedFrom(widget, window))
         return QObject::eventFilter(watched, event);
     const Qt::WindowType type = widget->windowType();
     if (type != Qt::Popup && type != Qt::Dialog && type != Qt::Sheet) return QObject::eventFilter(watched, event);

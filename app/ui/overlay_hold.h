@@ -30,11 +30,17 @@ public:
     // The screen holds the window, or lets go of it; a destroyed screen lets go.
     void setHolding(QWidget* screen, bool holding);
     bool held() const { return _held; }
+    // How many times the window has been taken (each emergency that began).
+    int holds() const { return _holds; }
 
     // Completes with true once nothing holds the window (at once when nothing does,
     // or without a hold), on a later turn of the event loop than the release; false
     // when `waiter` or the hold is destroyed first.
     static QCoro::Task<bool> whenFree(QPointer<OverlayHold> hold, QPointer<QObject> waiter);
+
+    // Whether the widget is the window or was opened from it (a popup or a dialog is a
+    // window of its own whose parent lies inside the window that opened it).
+    static bool openedFrom(const QWidget* widget, const QWidget* window);
 
 signals:
     void heldChanged(bool held);
@@ -48,6 +54,7 @@ private:
     QPointer<QWidget> _anchor;
     QList<QPointer<QWidget>> _holders;
     bool _held = false;
+    int _holds = 0;
 };
 
 }  // namespace corvane::ui

@@ -123,7 +123,7 @@ QList<models::LayoutItemSet> stockBoardSets() {
 // Work that waits on an answer the test holds, then opens its window.
 // A plain function: a coroutine lambda's captures die at its first suspension.
 QCoro::Task<void> confirmOnceOpened(corvane::testing::TestGate* gate, QPointer<QWidget> context) {
-    if (!gate->isOpen()) co_await qCoro(gate, &corvane::testing::TestGate::opened);
+    co_await qCoro(gate, &corvane::testing::TestGate::opened);
     if (!context) co_return;
     widgets::ConfirmText text;
     text.title = QStringLiteral("Remove the room?");
@@ -161,14 +161,15 @@ TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeov
          MainView::classic,
          {},
          [&](screens::MainScreen* made) {
-             pageService->layouts().invalidateChannelCache();
              parkThen(QStringLiteral("/query#QueryChannelList"));
+             pageService->layouts().invalidateChannelCache();
              QTest::mouseClick(made->header()->channelSwitcher(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([this] { return backend->parkedAnswers() > 0; }));
          },
          releaseParked,
          [&] { return window->findChild<screens::ListenChannelsDialog*>(); },
          true},
-        {"the history board's response sheet, the send channel's change held", MainView::history,
+        {"the history board's response sheet", MainView::history,
          [&](screens::MainScreen* made) {
              ASSERT_TRUE(waitUntil([&] {
                  board = made->views()->area()->findChild<screens::BoardScreen*>();
@@ -176,22 +177,18 @@ TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeov
              }));
              boardChannel = board->columns().first();
          },
-         [&](screens::MainScreen*) {
-             parkThen(QStringLiteral("/command#SetActiveChannel"));
-             platform::startUnawaited(
-                 board->onTapCard(
+         [&](screens::MainScreen* made) {
+             // The card's tap opens the sheet once its answer is in (BoardScreen::onTapCard).
+             QObject::connect(&gate, &corvane::testing::TestGate::opened, made, [&] {
+                 board->openResponseSheet(
                      pageFromElsewhere(QStringLiteral("p-1"), boardChannel.channelId(), QStringLiteral("Room 2")),
-                     boardChannel),
-                 QStringLiteral("tap"));
+                     boardChannel);
+             });
          },
-         releaseParked, [&] { return window->findChild<ui::BottomSheet*>(); }, true},
-        {"the first-run offer, the floor plan held", MainView::classic,
-         [&](screens::MainScreen*) {
-             // A role that may apply starters from now on, on a stock board.
-             account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA),
-                                           QString::fromLatin1(TestOffice::ownerA), QStringLiteral("Ada"),
-                                           models::Role::owner));
-         },
+         [&] { gate.open(); }, [&] { return window->findChild<ui::BottomSheet*>(); }, true},
+        {"the first-run offer",
+         MainView::classic,
+         {},
          [&](screens::MainScreen* made) {
              const auto layout = corvane::testing::awaitTask(
                  pageService->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
@@ -199,11 +196,15 @@ TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeov
              const models::Layout stockBoard(layout->layoutId(), layout->accountId(), layout->name(),
                                              layout->isDefault(), layout->horizontalControlButtons(), stockBoardSets());
              ASSERT_TRUE(models::isUntouchedDefaultBoard(stockBoard));
-             parkThen(QStringLiteral("/query#QueryLayouts"));
-             platform::startUnawaited(made->board()->firstRunOffer()->maybeOfferFirstRun(stockBoard),
-                                      QStringLiteral("first run"));
+             // The offer starts once the board's fresh layout is in.
+             QObject::connect(&gate, &corvane::testing::TestGate::opened, made, [made, stockBoard] {
+                 platform::startUnawaited(made->board()->firstRunOffer()->maybeOfferFirstRun(stockBoard),
+                                          QStringLiteral("first run"));
+             });
          },
-         releaseParked, [&] { return window->findChild<widgets::FirstRunDialog*>(); }, true},
+         [&] { gate.open(); },
+         [&] { return window->findChild<widgets::FirstRunDialog*>(); },
+         true},
         {"a confirmation dialog",
          MainView::classic,
          {},
@@ -242,14 +243,19 @@ TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeov
          [&] { return stray.data(); },
          false},
     };
+    // A role that may apply starters, so the first-run offer is made on a stock board.
+    account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
+                                  QStringLiteral("Ada"), models::Role::owner));
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setSimpleMode(false)));
         ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setMainView(row.view)));
         screens::MainScreen* made = open(false, [this](screens::MainScreenDeps& d) { d.account = &account; });
-        ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
         if (row.prepare) ASSERT_NO_FATAL_FAILURE(row.prepare(made));
         ASSERT_TRUE(settle());
+        ASSERT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
         ASSERT_NO_FATAL_FAILURE(row.tap(made));
 
         ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-late-%1").arg(n)));

@@ -46,11 +46,16 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     std::optional<models::FirstRunChoice> choice;
     while (true) {
         const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
+        const int holdsBefore = _deps.hold ? _deps.hold->holds() : 0;
         choice = co_await ask(models::themePackFamily(pack));
         if (!self) co_return;
-        // Closed by an emergency, not answered: it is asked again once the emergency ends.
-        if (choice || !_deps.hold || !_deps.hold->held()) break;
-        const bool free = co_await ui::OverlayHold::whenFree(_deps.hold, self.data());
+        // An emergency that began while it was asked closed it unanswered: it is asked
+        // again once the emergency ends.
+        if (choice || !_deps.hold || _deps.hold->holds() == holdsBefore) break;
+        // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
+        const QPointer<ui::OverlayHold> hold = _deps.hold;
+        const QPointer<QObject> waiter(this);
+        const bool free = co_await ui::OverlayHold::whenFree(hold, waiter);
         if (!free || !self || !_alive()) co_return;
     }
     // Once per device, whatever the answer; marked once answered, so an offer that
