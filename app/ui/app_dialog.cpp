@@ -1,5 +1,6 @@
 #include "ui/app_dialog.h"
 
+#include "ui/overlay_hold.h"
 #include "ui/theme/app_theme_data.h"
 #include "ui/theme/app_theme_scope.h"
 
@@ -59,6 +60,12 @@ QCoro::Task<std::optional<int>> showDialog(QDialog* dialog) {
     if (!dialog) co_return std::nullopt;
     QPointer<QDialog> guard(dialog);
     auto watch = std::make_unique<DialogWatch>(dialog);
+    // An answer that comes while the window is held (an emergency) opens once it is free.
+    // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
+    const QPointer<OverlayHold> hold = OverlayHold::of(dialog->parentWidget());
+    const QPointer<QObject> waiter(dialog);
+    const bool free = co_await OverlayHold::whenFree(hold, waiter);
+    if (!free || !guard) co_return std::nullopt;
     dialog->open();
     const std::optional<int> result = co_await qCoro(watch.get(), &DialogWatch::done);
     if (guard) guard->deleteLater();

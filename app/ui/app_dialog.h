@@ -27,7 +27,9 @@ private:
 
 // Opens the dialog window-modal with open() (never exec()) and completes with its
 // result code once it finishes; none when the dialog was destroyed first (its
-// screen went away). The dialog is deleted after it finishes.
+// screen went away). While its window is held (an emergency takeover shows) the
+// dialog waits, unseen, and opens once the hold ends. The dialog is deleted after
+// it finishes.
 QCoro::Task<std::optional<int>> showDialog(QDialog* dialog);
 
 }  // namespace corvane::ui

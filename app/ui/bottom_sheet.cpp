@@ -1,10 +1,13 @@
 #include "ui/bottom_sheet.h"
 
+#include "ui/overlay_hold.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,9 +65,28 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
     column->addWidget(_scroll);
     window->installEventFilter(this);
     setGeometry(window->rect());
-    show();
-    raise();
-    setFocus();
+    _appearWhenFree(OverlayHold::of(window));
+}
+
+void BottomSheet::_appearWhenFree(OverlayHold* hold) {
+    if (!hold || !hold->held()) {
+        show();
+        raise();
+        setFocus();
+        return;
+    }
+    // Opened while an emergency holds the window: it comes up once the hold ends.
+    hide();
+    const QPointer<OverlayHold> held(hold);
+    // The hold's next change is its release.
+    connect(
+        hold, &OverlayHold::heldChanged, this,
+        [this, held] {
+            QTimer::singleShot(0, this, [this, held] {
+                if (!_closing) _appearWhenFree(held);
+            });
+        },
+        Qt::SingleShotConnection);
 }
 
 int BottomSheet::contentWidth() const { return std::max(0, width() - 2 * kMargin); }

@@ -2,7 +2,9 @@
 
 // A modal bottom sheet: a scrim over the whole window and, at its bottom, a
 // panel with rounded top corners at most a given fraction of the window's
-// height, whose content scrolls. A tap on the scrim or Escape closes it.
+// height, whose content scrolls. A tap on the scrim or Escape closes it. Opened
+// while the window is held (an emergency takeover shows), it stays unseen until
+// the hold ends.
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +12,8 @@
 class QScrollArea;
 
 namespace corvane::ui {
+
+class OverlayHold;
 
 class BottomSheet final : public QWidget {
     Q_OBJECT
@@ -35,6 +39,7 @@ protected:
 private:
     BottomSheet(QWidget* window, QWidget* content, double heightFraction);
     void _place();
+    void _appearWhenFree(OverlayHold* hold);
 
     double _fraction;
     QPointer<QWidget> _content;

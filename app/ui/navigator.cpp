@@ -2,6 +2,7 @@
 
 #include "ui/app_route.h"
 #include "ui/bottom_sheet.h"
+#include "ui/overlay_hold.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +17,7 @@
 
 namespace corvane::ui {
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+Navigator::Navigator(QWidget* parent) : QWidget(parent), _overlayHold(new OverlayHold(this)) {
     setObjectName(QStringLiteral("navigator"));
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);
@@ -232,18 +233,6 @@ bool Navigator::contains(const QWidget* screen) const {
                                  [screen](const QPointer<QWidget>& w) { return w && w == screen; });
 }
 
-namespace {
-
-// Whether the widget is the window or was opened from it (a popup is a window of its own
-// whose parent lies inside the window that opened it).
-bool openedFrom(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == window) return true;
-    return false;
-}
-
-}  // namespace
-
 QWidget* Navigator::screenBelow(const QWidget* screen) const {
     for (qsizetype i = _stack.size() - 1; i > 0; --i)
         if (screen && _stack[i] == screen) return _stack[i - 1];
@@ -257,14 +246,16 @@ bool Navigator::revealScreen(QWidget* screen) {
     QWidget* top = window();
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (const QPointer<QWidget> popup : windows)
-        if (popup && popup != top && popup->isVisible() && popup->windowType() == Qt::Popup && openedFrom(popup, top))
+        if (popup && popup != top && popup->isVisible() && popup->windowType() == Qt::Popup &&
+            OverlayHold::openedFrom(popup, top))
             popup->close();
     const QList<QDialog*> dialogs = top->findChildren<QDialog*>();
     for (const QPointer<QDialog> dialog : dialogs)
         if (dialog && dialog->isVisible()) dialog->reject();
     const QList<BottomSheet*> sheets = top->findChildren<BottomSheet*>();
+    // A sheet that waits for the window's hold to end is not over anything yet.
     for (const QPointer<BottomSheet> sheet : sheets)
-        if (sheet) sheet->close();
+        if (sheet && sheet->isVisible()) sheet->close();
     if (!isCurrent(screen)) popUntil([screen](QWidget* w) { return w == screen; });
     return true;
 }

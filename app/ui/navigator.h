@@ -12,6 +12,8 @@
 
 namespace corvane::ui {
 
+class OverlayHold;
+
 // The stack of screens inside the root container. Every push and replacement
 // uses the app route (a slide); a popped or replaced screen is deleted once it
 // has left. Screens find their navigator with Navigator::of.
@@ -66,6 +68,8 @@ public:
     // Whether the screen is the one shown on top ("still shown").
     bool isCurrent(const QWidget* screen) const { return screen && current() == screen; }
     bool isAnimating() const { return _animation.state() == QAbstractAnimation::Running; }
+    // The hold of this navigator's window: while a screen holds it, nothing opens over it.
+    OverlayHold* overlayHold() const { return _overlayHold; }
 
 signals:
     void currentChanged(QWidget* screen);
@@ -92,6 +96,7 @@ private:
     QList<QPointer<QWidget>> _toHide;
     QList<QPointer<QWidget>> _popBlocked;
     QList<QPair<QPointer<QWidget>, std::function<void()>>> _backHandlers;
+    OverlayHold* _overlayHold;
 };
 
 }  // namespace corvane::ui

@@ -1,5 +1,6 @@
 #include "ui/snack_bar_messenger.h"
 
+#include "ui/overlay_hold.h"
 #include "ui/snack_bar_view.h"
 
 #include <QEvent>
@@ -48,8 +49,55 @@ SnackBarMessenger* SnackBarMessenger::of(const QWidget* widget) {
     return nullptr;
 }
 
+bool SnackBarMessenger::_held() {
+    if (!_hold) {
+        _hold = OverlayHold::of(_host);
+        if (_hold) connect(_hold, &OverlayHold::heldChanged, this, &SnackBarMessenger::_holdChanged);
+    }
+    return _hold && _hold->held();
+}
+
+void SnackBarMessenger::_holdChanged(bool held) {
+    if (!held) {
+        // On a later turn: the holder is still in its own change.
+        QTimer::singleShot(0, this, [this] {
+            if (!_held()) _showNext();
+        });
+        return;
+    }
+    const QList<Entry> waiting = std::exchange(_queue, {});
+    QList<Entry> dropped;
+    for (const Entry& entry : waiting) (entry.bar.stays() ? _queue : dropped).append(entry);
+    if (_current) {
+        const bool leavingForGood = _phase == Phase::leaving && !_steppingAside;
+        if (_current->bar.stays() && !leavingForGood) {
+            // Not closed: it comes back once the window is free.
+            if (_slide) _slide->stop();
+            _timer.stop();
+            _steppingAside = false;
+            if (_view) {
+                _view->hide();
+                _view->deleteLater();
+                _view = nullptr;
+            }
+            _queue.prepend(std::move(*_current));
+            _current.reset();
+        } else {
+            _steppingAside = false;
+            removeCurrent(leavingForGood ? _leavingReason : SnackBarClosedReason::remove);
+        }
+    }
+    const QPointer<SnackBarMessenger> self(this);
+    for (const Entry& entry : dropped) _notifyClosed(entry, SnackBarClosedReason::remove, self);
+}
+
 quint64 SnackBarMessenger::show(SnackBar bar) {
     const quint64 id = _nextId++;
+    if (_held() && !bar.stays()) {
+        // Over an emergency a passing note would only cover it; it is dropped unseen.
+        _notifyClosed(Entry{id, std::move(bar)}, SnackBarClosedReason::remove, this);
+        return id;
+    }
     _queue.append(Entry{id, std::move(bar)});
     if (!_current) {
         _showNext();
@@ -70,7 +118,7 @@ quint64 SnackBarMessenger::currentId() const { return _current ? _current->id : 
 QString SnackBarMessenger::currentText() const { return _current ? _current->bar.text : QString(); }
 
 void SnackBarMessenger::_showNext() {
-    if (_current || _queue.isEmpty() || !_host) return;
+    if (_current || _queue.isEmpty() || !_host || _held()) return;
     _current = std::make_unique<Entry>(_queue.takeFirst());
     _view = new SnackBarView(_current->bar, _host);
     connect(_view, &SnackBarView::actionPressed, this, [this, id = _current->id] {

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace corvane::ui {
 
+class OverlayHold;
+
 // How long a bar takes to come in and go out; tests shorten them.
 struct SnackBarTimings {
     std::chrono::milliseconds enter{250};
@@ -26,6 +28,11 @@ struct SnackBarTimings {
 // host, later ones wait in a queue. The messenger lives with the window's root,
 // not with a screen, so a bar outlives the screen that showed it; screens take
 // it with `of` before they wait and check the QPointer after.
+//
+// While the window is held (an emergency takeover shows, see OverlayHold) no bar
+// shows, so none covers the takeover's controls: a timed bar is dropped unseen
+// (closed as removed), the showing one too, and a staying bar (a failure with its
+// RETRY) steps aside and waits, with the bars shown meanwhile, until the hold ends.
 class SnackBarMessenger final : public QObject {
     Q_OBJECT
 
@@ -79,6 +86,9 @@ private:
     double _shownFraction() const;
     void _place();
     void _finishCurrent(SnackBarClosedReason reason);
+    // The window's hold, followed once found; whether it holds now.
+    bool _held();
+    void _holdChanged(bool held);
     static void _notifyClosed(Entry entry, SnackBarClosedReason reason, SnackBarMessenger* self);
 
     QPointer<QWidget> _host;
@@ -95,6 +105,7 @@ private:
     QPointer<QVariantAnimation> _slide;
     QTimer _timer;
     quint64 _nextId = 1;
+    QPointer<OverlayHold> _hold;
 };
 
 }  // namespace corvane::ui

@@ -34,8 +34,11 @@ QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
     : QObject(parent),
       _folders(chooseMediaBackend(soundFolders(programDir))),
       _player(new QMediaPlayer(this)),
-      _output(new QAudioOutput(this)) {
+      _output(new QAudioOutput(this)),
+      _devices(new QMediaDevices(this)),
+      _hasOutput([] { return !QMediaDevices::audioOutputs().isEmpty(); }) {
     _player->setAudioOutput(_output);
+    connect(_devices, &QMediaDevices::audioOutputsChanged, this, &QtAlertPlayer::_outputsChanged);
     connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         if (state == QMediaPlayer::PlayingState) _settle({});
     });
@@ -104,11 +107,12 @@ QString QtAlertPlayer::_alarmTonePath() {
 }
 
 QCoro::Task<void> QtAlertPlayer::_start(QString path, QString name, int generation) {
-    if (QMediaDevices::audioOutputs().isEmpty())
-        _fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
     _player->stop();
     _playing = name;
+    _path = path;
+    // Started even without an output: a loop then waits for one (_outputsChanged).
     _loop.started();
+    if (!_hasOutput()) _fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
     _output->setDevice(QMediaDevices::defaultAudioOutput());
     _player->setSource(QUrl::fromLocalFile(path));
     _player->play();
@@ -127,6 +131,15 @@ QCoro::Task<void> QtAlertPlayer::_start(QString path, QString name, int generati
         }
     }
     if (!error.isEmpty()) throw AudioError(error, cause);
+}
+
+void QtAlertPlayer::_outputsChanged() {
+    // Only a loop still wanted: a single alert that found no output is over.
+    if (!_loop.looping() || !_loop.running() || isPlaying() || _path.isEmpty() || !_hasOutput()) return;
+    _output->setDevice(QMediaDevices::defaultAudioOutput());
+    _player->setSource(QUrl::fromLocalFile(_path));
+    _player->setPosition(0);
+    _player->play();
 }
 
 void QtAlertPlayer::stop() {

@@ -1,6 +1,9 @@
 #pragma once
 
-// Alert sounds through Qt Multimedia, read as files from the sound folders.
+// Alert sounds through Qt Multimedia, read as files from the sound folders. A looping
+// sound (the emergency alarm) asked for while the machine has no audio output fails as
+// any sound does, but starts by itself as soon as an output appears (a headset plugged
+// in, a sound server started), until it is stopped or another sound takes its place.
 
 #include "platform/audio/alert_player.h"
 #include "platform/audio/sound_loop.h"
@@ -9,9 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAudioOutput;
+class QMediaDevices;
 class QMediaPlayer;
 class QTemporaryFile;
 
@@ -36,6 +41,9 @@ public:
     // For tests that drive a sound to its end and watch it loop.
     QMediaPlayer* mediaPlayer() const { return _player; }
     const SoundLoop& loop() const { return _loop; }
+    // Where the machine's outputs are watched; tests stand in for the outputs themselves.
+    QMediaDevices* mediaDevices() const { return _devices; }
+    void setOutputProbe(std::function<bool()> hasOutput) { _hasOutput = std::move(hasOutput); }
 
 signals:
     // The start of play request `generation` is decided; empty error: it plays. `fileFault`:
@@ -47,10 +55,14 @@ private:
     void _settle(const QString& error, AudioError::Cause cause = AudioError::Cause::other);
     [[noreturn]] void _fail(const QString& error, AudioError::Cause cause);
     QString _alarmTonePath();
+    void _outputsChanged();
 
     QStringList _folders;
     QMediaPlayer* _player = nullptr;
     QAudioOutput* _output = nullptr;
+    QMediaDevices* _devices = nullptr;
+    std::function<bool()> _hasOutput;
+    QString _path;  // the file last started
     SoundLoop _loop;
     std::unique_ptr<QTemporaryFile> _tone;
     QString _playing;  // the asset (or tone) last started

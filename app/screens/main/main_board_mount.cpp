@@ -26,6 +26,7 @@
 #include "services/rooms/room_state_recorder.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
+#include "ui/overlay_hold.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/alerts/banner_compose_field.h"
@@ -148,6 +149,7 @@ FirstRunDeps firstRunDeps(MainScreen& screen) {
         if (ui::AppThemeScope* scope = ui::AppThemeScope::maybeOf(self)) scope->setPack()(pack);
     };
     deps.reloadSettings = [self] { return reloadAfterStarter(self); };
+    if (ui::Navigator* navigator = screen.deps().navigator) deps.hold = navigator->overlayHold();
     return deps;
 }
 

@@ -16,11 +16,11 @@ DismissCountdown::~DismissCountdown() {
     if (_stop) _stop();
 }
 
-void DismissCountdown::start(std::chrono::milliseconds length) {
+void DismissCountdown::start(std::chrono::milliseconds length, std::optional<qint64> startedAtMs) {
     cancel();
     _length = length.count() > 0 ? length : kDefaultLength;
-    _startedAtMs = _nowMs();
-    _setProgress(0.0);
+    _startedAtMs = startedAtMs.value_or(_nowMs());
+    _setProgress(std::clamp(double(_nowMs() - *_startedAtMs) / double(_length.count()), 0.0, 1.0));
     _stop = _timers->start(kTick, true, [this] { _tick(); });
 }
 

@@ -27,8 +27,10 @@ public:
                               QObject* parent = nullptr);
     ~DismissCountdown() override;
 
-    // Starts again from zero; a length that is not positive counts 60 s.
-    void start(std::chrono::milliseconds length);
+    // Starts again from zero, or from the given earlier start (a page that waited
+    // behind an emergency keeps the time it already had); a length that is not
+    // positive counts 60 s.
+    void start(std::chrono::milliseconds length, std::optional<qint64> startedAtMs = std::nullopt);
     // Stops the tick, forgets the start and sets the progress to 0.0.
     void cancel();
 

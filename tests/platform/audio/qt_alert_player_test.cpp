@@ -33,6 +33,15 @@ namespace {
 
 bool hasOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
+// The test command gives the tests a sound server with a null output (PULSE_SERVER set);
+// there a missing output is a failure, elsewhere the test cannot run.
+#define REQUIRE_AUDIO_OUTPUT()                                                                                    \
+    do {                                                                                                          \
+        if (hasOutput()) break;                                                                                   \
+        if (qEnvironmentVariableIsSet("PULSE_SERVER")) FAIL() << "the test command's sound server has no output"; \
+        GTEST_SKIP() << "no audio output here (scripts/with-sound-server gives one)";                             \
+    } while (false)
+
 // The failure text of a play request, empty when it played; bounded so a
 // backend that never answers fails the test instead of hanging it.
 QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
@@ -103,7 +112,7 @@ void playAlarmNearItsEnd(QtAlertPlayer& player) {
 }
 
 TEST(QtAlertPlayerTest, TheAlarmStartsAgainAtItsEndUntilStopped) {
-    if (!hasOutput()) GTEST_SKIP() << "no audio output here; the restart itself is checked in SoundLoopTest";
+    REQUIRE_AUDIO_OUTPUT();
     QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
     ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
     QMediaPlayer* media = player.mediaPlayer();
@@ -118,7 +127,7 @@ TEST(QtAlertPlayerTest, TheAlarmStartsAgainAtItsEndUntilStopped) {
 }
 
 TEST(QtAlertPlayerTest, AStopWhileTheRestartIsDueLeavesTheAlarmStopped) {
-    if (!hasOutput()) GTEST_SKIP() << "no audio output here; the restart itself is checked in SoundLoopTest";
+    REQUIRE_AUDIO_OUTPUT();
     QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
     bool ended = false;
     // The acknowledgement lands between the end of the media and the restart.
@@ -135,7 +144,50 @@ TEST(QtAlertPlayerTest, AStopWhileTheRestartIsDueLeavesTheAlarmStopped) {
     EXPECT_FALSE(player.isPlaying());
 }
 
+// A headset plugged in, a sound server started: the alarm that found no output starts
+// then, while it is still wanted; a single alert that found none stays over.
+TEST(QtAlertPlayerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
+    REQUIRE_AUDIO_OUTPUT();
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+    bool outputs = false;
+    player.setOutputProbe([&outputs] { return outputs; });
+    player.setVolume(0.0);
+    const auto outputAppears = [&] {
+        outputs = true;
+        emit player.mediaDevices()->audioOutputsChanged();
+    };
+    const auto noOutput = QStringLiteral("AudioError: no audio output device");
+    struct Row {
+        const char* name;
+        bool looping;
+        bool stoppedFirst;
+        bool startsLater;
+    };
+    const Row rows[] = {{"the alarm", true, false, true},
+                        {"the alarm, acknowledged meanwhile", true, true, false},
+                        {"a single alert", false, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        outputs = false;
+        player.setLooping(row.looping);
+        const QString asset = row.looping ? IncomingAlerts::kEmergencySound : AudioPrimer::kProbeAsset;
+        EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, asset)), noOutput);
+        EXPECT_FALSE(player.isPlaying());
+        if (row.stoppedFirst) player.stop();
+        outputAppears();
+        if (row.startsLater) {
+            ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }));
+        } else {
+            ASSERT_TRUE(settle());
+            EXPECT_FALSE(player.isPlaying());
+        }
+        player.stop();
+    }
+}
+
 TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
+    // In the test command the broken file and the tone are played for real.
+    if (qEnvironmentVariableIsSet("PULSE_SERVER")) ASSERT_TRUE(hasOutput()) << "the sound server has no output";
     // A program whose sounds folder is missing, and one whose alarm file is broken.
     QTemporaryDir bare, broken;
     ASSERT_TRUE(bare.isValid() && broken.isValid());

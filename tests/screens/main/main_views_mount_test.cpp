@@ -305,9 +305,10 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));
 }
 
-// An ordinary page that replaces an emergency (here on a muted channel, so it
-// plays nothing of its own) ends the alarm and the emergency's hold on the window.
-TEST_F(MainEmergencyTest, APageReplacingAnEmergencyStopsTheAlarmAndReturnsToThePanel) {
+// An ordinary page during an emergency (here on a muted channel) waits behind it: the
+// alarm and the emergency's hold on the window last until the emergency's acknowledgement
+// from another computer, which stops the alarm, returns to the panel and shows the page.
+TEST_F(MainEmergencyTest, AnEmergencyAcknowledgedElsewhereStopsTheAlarmAndReturnsToThePanel) {
     corvane::testing::WindowHarness window;
     screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) { d.window = &window.service; });
     screens::MainViewsMount* views = made->views();
@@ -327,18 +328,17 @@ TEST_F(MainEmergencyTest, APageReplacingAnEmergencyStopsTheAlarmAndReturnsToTheP
     ASSERT_TRUE(player.looping);
 
     emit made->shell().incomingPage(pageOn(QStringLiteral("quiet-1"), quiet, QStringLiteral("Room 2")));
-    EXPECT_FALSE(player.playing) << "the alarm stopped with its emergency";
-    EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
-    ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
-    EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(views->desktop().intent()));
+    EXPECT_TRUE(player.playing) << "an ordinary page does not end the emergency";
+    EXPECT_TRUE(made->incoming()->controller().takeoverShowing());
 
-    // The emergency's acknowledgement from another computer, now late, changes nothing.
     models::SignalFields ackFields;
     ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
     ackFields.signalId = QStringLiteral("sos-3");
     emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
-    ASSERT_TRUE(corvane::testing::settle());
-    EXPECT_FALSE(player.playing);
+    ASSERT_TRUE(waitUntil([&] { return !player.playing; })) << "the alarm stopped with its emergency";
+    EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
+    ASSERT_TRUE(window.waitUntil([&] { return window.service.windowState().isSettledIn(WindowMode::mini); }));
+    EXPECT_TRUE(std::holds_alternative<screens::PanelDesktop>(views->desktop().intent()));
     ASSERT_TRUE(made->incoming()->controller().incoming());
     EXPECT_EQ(made->incoming()->controller().incoming()->signalId(), u"quiet-1");
     navigator->setRoot(new QWidget);

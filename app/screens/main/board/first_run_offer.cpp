@@ -5,6 +5,7 @@
 #include "services/page/page_ops.h"
 #include "services/page/page_service.h"
 #include "services/starters/starter_applier.h"
+#include "ui/overlay_hold.h"
 #include "ui/snack_bar_messenger.h"
 
 namespace corvane::screens {
@@ -40,12 +41,27 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!self || !_alive() || !plan || !plan->elements().isEmpty()) co_return;
 
+    if (!_deps.ask) co_return;
+    const auto ask = _deps.ask;
+    std::optional<models::FirstRunChoice> choice;
+    while (true) {
+        const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
+        const int holdsBefore = _deps.hold ? _deps.hold->holds() : 0;
+        choice = co_await ask(models::themePackFamily(pack));
+        if (!self) co_return;
+        // An emergency that began while it was asked closed it unanswered: it is asked
+        // again once the emergency ends.
+        if (choice || !_deps.hold || _deps.hold->holds() == holdsBefore) break;
+        // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
+        const QPointer<ui::OverlayHold> hold = _deps.hold;
+        const QPointer<QObject> waiter(this);
+        const bool free = co_await ui::OverlayHold::whenFree(hold, waiter);
+        if (!free || !self || !_alive()) co_return;
+    }
+    // Once per device, whatever the answer; marked once answered, so an offer that
+    // closed unanswered comes again.
     const platform::PrefStatus marked = co_await device.setFirstRunOffered();
     (void)marked;
-    if (!self || !_deps.ask) co_return;
-    const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
-    const auto ask = _deps.ask;
-    const std::optional<models::FirstRunChoice> choice = co_await ask(models::themePackFamily(pack));
     if (!self || !choice || !_alive()) co_return;
     co_await applyFirstRun(*choice);
 }

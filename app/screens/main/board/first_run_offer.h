@@ -2,7 +2,8 @@
 
 // The first-run offer of the main screen: the first time this device shows an
 // untouched stock board to a member who may apply starter sets, and no floor
-// plan exists yet, the setup dialog is offered once, and the chosen starter
+// plan exists yet, the setup dialog is offered once (until answered: an
+// emergency that closes it brings it back once it ends), and the chosen starter
 // replaces the board and fills the account's settings.
 
 #include "models/layout/first_run_choice.h"
@@ -23,8 +24,9 @@ namespace corvane::services {
 class SignalRPageService;
 }
 namespace corvane::ui {
+class OverlayHold;
 class SnackBarMessenger;
-}
+}  // namespace corvane::ui
 
 namespace corvane::screens {
 
@@ -46,6 +48,8 @@ struct FirstRunDeps {
     std::function<QCoro::Task<void>()> reloadLayout;
     std::function<bool()> shown;
     QPointer<ui::SnackBarMessenger> messenger;
+    // The window's hold: an offer that an emergency closed is made again once it ends.
+    QPointer<ui::OverlayHold> hold;
 };
 
 class FirstRunOffer final : public QObject {

@@ -9,11 +9,13 @@
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_read_pass.h"
 #include "services/alerts/dismiss_countdown.h"
+#include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
 #include "ui/navigator.h"
+#include "ui/overlay_hold.h"
 #include "ui/theme/app_theme.h"
 
 #include <QDateTime>
@@ -108,8 +110,12 @@ void IncomingController::dispose() {
     _countdown->cancel();
     if (takeoverShowing()) _alerts->stopAlert();
     _alerts->dispose();
-    if (_backBlocked && _d.navigator && _d.screen) _d.navigator->setCanPop(_d.screen, true);
+    if (_backBlocked && _d.navigator && _d.screen) {
+        _d.navigator->setCanPop(_d.screen, true);
+        _d.navigator->overlayHold()->setHolding(_d.screen, false);
+    }
     _backBlocked = false;
+    _waiting.reset();
 }
 
 qint64 IncomingController::_nowMs() const { return _d.nowMs ? _d.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
@@ -119,24 +125,39 @@ qint64 IncomingController::_nowMs() const { return _d.nowMs ? _d.nowMs() : QDate
 void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> page) {
     std::optional<NotifySignalBroadcasted> previous = std::exchange(_incoming, std::move(page));
     const bool replaced = previous && (!_incoming || _incoming->signalId() != previous->signalId());
+    std::optional<qint64> waitedSince;
     if (replaced && isEmergency(*previous)) {
         // The alarm belongs to the emergency on screen: answered, replaced or
         // dismissed, it stops, and the window goes back to the panel unless
         // another emergency takes its place.
         _alerts->stopAlert();
+        // Ended, the emergency gives the screen to the page that waited behind it.
+        if (!_incoming) {
+            const std::optional<qint64> arrivedAt = _waiting ? std::optional(_waiting->arrivedAtMs) : std::nullopt;
+            _incoming = _takeWaiting();
+            if (_incoming) waitedSince = arrivedAt;
+        }
         if ((!_incoming || !isEmergency(*_incoming)) && _hooks.resumeMiniAfterEmergency)
             _hooks.resumeMiniAfterEmergency(*previous);
     }
     _updateBackBlock();
     emit incomingChanged();
+    // Its countdown counts from its arrival.
+    if (waitedSince && _incoming) _startDismissCountdown(*_incoming, waitedSince);
 }
 
 void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     if (!_mounted) return;
-    _setIncoming(page);
     const bool emergency = isEmergency(page);
+    // Only an acknowledgement or a newer emergency ends an emergency: an ordinary page
+    // waits behind it, sounds nothing over the alarm and starts no countdown yet.
+    const bool waits = !emergency && takeoverShowing();
+    if (waits)
+        _waiting = Waiting{page, _nowMs()};
+    else
+        _setIncoming(page);
     _replies->noteArrival(page, !emergency && !models::isOwnSignal(page, _myDeviceId));
-    runIncomingStep(_alerts->playAlert(page));
+    if (!waits) runIncomingStep(_alerts->playAlert(page));
     const bool fullDesktop = !_hooks.fullDesktop || _hooks.fullDesktop();
     const bool suppress = emergency && !_d.touchLook && (!fullDesktop || showsPanel());
     // No captures: a coroutine lambda's captures die at its first suspension.
@@ -151,9 +172,22 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
         _revealTakeover();
         _countdown->cancel();
         if (_hooks.suspendMiniForEmergency) _hooks.suspendMiniForEmergency(page);
-    } else {
+    } else if (!waits) {
         _startDismissCountdown(page);
     }
+}
+
+std::optional<NotifySignalBroadcasted> IncomingController::waitingPage() const {
+    return _waiting ? std::optional(_waiting->page) : std::nullopt;
+}
+
+std::optional<NotifySignalBroadcasted> IncomingController::_takeWaiting() {
+    const std::optional<Waiting> waiting = std::exchange(_waiting, std::nullopt);
+    if (!waiting) return std::nullopt;
+    const bool expired = _nowMs() - waiting->arrivedAtMs >= _dismissLength(waiting->page).count();
+    const bool acked = _d.signalStore && _d.signalStore->isAcked(waiting->page.signalId());
+    if (expired || acked) return std::nullopt;
+    return waiting->page;
 }
 
 bool IncomingController::ordinarySignalShowing() const { return _incoming && !isEmergency(*_incoming); }
@@ -168,12 +202,15 @@ std::optional<QString> IncomingController::incomingRoomName(const QStringList& r
 
 // ---- Countdown and taking down ----------------------------------------------
 
-void IncomingController::_startDismissCountdown(const NotifySignalBroadcasted& page) {
-    std::chrono::milliseconds length = services::DismissCountdown::kDefaultLength;
-    if (_d.pageService)
-        length = models::dismissDurationFor(_d.pageService->channels().channelExpiryMinutes(),
-                                            _d.pageService->session().selectionSet(), page.channels());
-    _countdown->start(length);
+std::chrono::milliseconds IncomingController::_dismissLength(const NotifySignalBroadcasted& page) const {
+    if (!_d.pageService) return services::DismissCountdown::kDefaultLength;
+    return models::dismissDurationFor(_d.pageService->channels().channelExpiryMinutes(),
+                                      _d.pageService->session().selectionSet(), page.channels());
+}
+
+void IncomingController::_startDismissCountdown(const NotifySignalBroadcasted& page,
+                                                std::optional<qint64> startedAtMs) {
+    _countdown->start(_dismissLength(page), startedAtMs);
 }
 
 double IncomingController::dismissProgress() const { return _countdown->progress(); }
@@ -205,6 +242,7 @@ QCoro::Task<void> IncomingController::onIncomingAck(NotifySignalAcknowledged ack
     if (!_mounted) co_return;
     const QString signalId = ack.signalId();
     _acks->echoArrived(signalId);
+    if (_waiting && _waiting->page.signalId() == signalId) _waiting.reset();
     if (_incoming && _incoming->signalId() == signalId) takeDown(*_incoming);
     if (!showsPanel())
         IncomingBars(_d.messenger, _d.bars)
@@ -257,7 +295,10 @@ void IncomingController::_updateBackBlock() {
     const bool block = _mounted && takeoverShowing();
     if (block == _backBlocked) return;
     _backBlocked = block;
-    if (_d.navigator && _d.screen) _d.navigator->setCanPop(_d.screen, !block);
+    if (!_d.navigator || !_d.screen) return;
+    _d.navigator->setCanPop(_d.screen, !block);
+    // Nothing opens over the takeover, whatever started it and whenever its answer comes.
+    _d.navigator->overlayHold()->setHolding(_d.screen, block);
 }
 
 }  // namespace corvane::screens

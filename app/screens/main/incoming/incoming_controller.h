@@ -6,6 +6,12 @@
 // concerns live in their own parts (alerts, acknowledgements, quick replies,
 // the read pass), which ask this controller about the page through
 // `IncomingPageSource`; the banner, the takeover and the grid only draw what it says.
+//
+// Only an acknowledgement (here or from another computer) or a newer emergency ends
+// an emergency: an ordinary page that arrives meanwhile is kept (history, toast) but
+// waits, silent, behind the takeover, and becomes the incoming page when the
+// emergency ends, if it has not expired or been acknowledged by then. While the
+// takeover shows, the screen holds its window: nothing opens over it.
 
 #include "models/signals/signal_notification.h"
 #include "platform/notify/toast_ops.h"
@@ -142,6 +148,8 @@ public:
     QCoro::Task<void> loadKnownEmergencyIds();
     const QSet<QString>& knownEmergencyIds() const { return _knownEmergencyIds; }
     bool takeoverShowing() const;
+    // The ordinary page that arrived during the emergency and waits behind it.
+    std::optional<models::NotifySignalBroadcasted> waitingPage() const;
 
     // What the banner, the takeover and the grid offer for the incoming page.
     bool acking() const;
@@ -164,7 +172,11 @@ signals:
 
 private:
     void _setIncoming(std::optional<models::NotifySignalBroadcasted> page);
-    void _startDismissCountdown(const models::NotifySignalBroadcasted& page);
+    void _startDismissCountdown(const models::NotifySignalBroadcasted& page,
+                                std::optional<qint64> startedAtMs = std::nullopt);
+    std::chrono::milliseconds _dismissLength(const models::NotifySignalBroadcasted& page) const;
+    // The waiting page, when it is still current; it stops waiting either way.
+    std::optional<models::NotifySignalBroadcasted> _takeWaiting();
     void _onDismissFinished();
     void _revealTakeover();
     void _updateBackBlock();
@@ -184,6 +196,11 @@ private:
     QString _myDeviceId;
     QSet<QString> _knownEmergencyIds;
     bool _backBlocked = false;
+    struct Waiting {
+        models::NotifySignalBroadcasted page;
+        qint64 arrivedAtMs = 0;
+    };
+    std::optional<Waiting> _waiting;
 };
 
 }  // namespace corvane::screens

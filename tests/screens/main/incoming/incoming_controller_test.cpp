@@ -275,7 +275,9 @@ TEST_F(IncomingControllerTest, AMissingSoundFileStillSoundsAndTheLogNamesIt) {
     // The alarm sounds, so the header does not say that audio is blocked.
     EXPECT_EQ(primer.state(), services::AudioPrimerState::unlocked);
 
-    // An ordinary alert whose file is missing plays its family's default sound, once.
+    // The emergency answered, an ordinary alert whose file is missing plays its family's
+    // default sound, once.
+    controller->takeDown(*controller->incoming());
     controller->onIncomingPage(pageOn(QStringLiteral("m2"), {kOther}));
     ASSERT_TRUE(waitFor([&] { return player.played.size() == 4; }));
     EXPECT_EQ(player.played.mid(2), (QStringList{models::alertAssetFor(models::SoundPack::classic, 12),
@@ -290,6 +292,43 @@ TEST_F(IncomingControllerTest, AMissingSoundFileStillSoundsAndTheLogNamesIt) {
     EXPECT_EQ(player.played.size(), 5);
     controller->dispose();
     primerUnderTest = nullptr;
+}
+
+// An ordinary page waits behind an unanswered emergency with the time it had: shown
+// once the emergency ends, its countdown counts from its arrival; past its time it is
+// not shown at all.
+TEST_F(IncomingControllerTest, AnOrdinaryPageWaitsBehindAnEmergencyWithTheTimeItHad) {
+    struct Row {
+        const char* name;
+        qint64 waitedMs;
+        bool shown;
+    };
+    const Row rows[] = {{"twenty seconds", 20'000, true}, {"past its minute", 61'000, false}};
+    make();
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString sos = QStringLiteral("sos-wait-%1").arg(++n);
+        const QString page = QStringLiteral("page-wait-%1").arg(n);
+        controller->onIncomingPage(pageOn(sos, {kEmergency}, QStringLiteral("Fire")));
+        controller->onIncomingPage(pageOn(page, {kOther}));
+        EXPECT_EQ(incomingId(), sos);
+        ASSERT_TRUE(controller->waitingPage());
+        EXPECT_EQ(controller->waitingPage()->signalId(), page);
+        timers->advance(row.waitedMs);
+        EXPECT_EQ(incomingId(), sos) << "the emergency never times out";
+        controller->takeDown(*controller->incoming());
+        EXPECT_FALSE(controller->waitingPage());
+        if (!row.shown) {
+            EXPECT_FALSE(controller->incoming());
+            continue;
+        }
+        EXPECT_EQ(incomingId(), page);
+        EXPECT_EQ(controller->dismissAfter(), std::chrono::minutes(1));
+        EXPECT_NEAR(controller->dismissProgress(), 20.0 / 60.0, 0.01);
+        timers->advance(40'000);
+        EXPECT_FALSE(controller->incoming()) << "taken down at the end of its own minute";
+    }
 }
 
 TEST_F(IncomingControllerTest, KnownEmergencyChannelsCountAfterTheSessionMovesOn) {

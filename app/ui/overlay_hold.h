@@ -1,0 +1,60 @@
+#pragma once
+
+// While a screen holds its window (the emergency takeover), nothing opens over it,
+// whatever started it and whenever its answer comes: a dialog shown through
+// `showDialog` and a bottom sheet wait, unseen, until the hold ends; the snack bars
+// wait in their queue (a timed bar is dropped); any other popup, menu or dialog
+// window of the window that shows meanwhile is closed at once. The navigator owns
+// the hold of its window.
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace corvane::ui {
+
+class OverlayHold final : public QObject {
+    Q_OBJECT
+
+public:
+    // Holds the window that `anchor` lies in.
+    explicit OverlayHold(QWidget* anchor);
+    ~OverlayHold() override;
+
+    // The hold of the navigator at or above the widget, or else of the first one
+    // inside it (a window's root, which holds the navigator); null without one.
+    static OverlayHold* of(const QWidget* widget);
+
+    // The screen holds the window, or lets go of it; a destroyed screen lets go.
+    void setHolding(QWidget* screen, bool holding);
+    bool held() const { return _held; }
+    // How many times the window has been taken (each emergency that began).
+    int holds() const { return _holds; }
+
+    // Completes with true once nothing holds the window (at once when nothing does,
+    // or without a hold), on a later turn of the event loop than the release; false
+    // when `waiter` or the hold is destroyed first.
+    static QCoro::Task<bool> whenFree(QPointer<OverlayHold> hold, QPointer<QObject> waiter);
+
+    // Whether the widget is the window or was opened from it (a popup or a dialog is a
+    // window of its own whose parent lies inside the window that opened it).
+    static bool openedFrom(const QWidget* widget, const QWidget* window);
+
+signals:
+    void heldChanged(bool held);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _update();
+
+    QPointer<QWidget> _anchor;
+    QList<QPointer<QWidget>> _holders;
+    bool _held = false;
+    int _holds = 0;
+};
+
+}  // namespace corvane::ui

@@ -1,0 +1,417 @@
+// The emergency takeover stays on top and stays up until someone answers it: work
+// started before the emergency whose answer comes during it opens nothing over it, no
+// snack bar covers its Acknowledge, and only an acknowledgement or a newer emergency
+// ends it. On the main screen as the app wires it, over the local backend.
+
+#include "models/layout/starter_merge.h"
+#include "platform/unawaited_task.h"
+#include "screens/history_board/board_screen.h"
+#include "screens/main/board/board_pane.h"
+#include "screens/main/board/first_run_offer.h"
+#include "screens/main/header/channel_switcher.h"
+#include "screens/main/header/channels/listen_channels_dialog.h"
+#include "screens/main/header/main_header.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
+#include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/main_views_mount.h"
+#include "screens/main/views/view_area.h"
+#include "services/auth/account_service.h"
+#include "services/delivery/signal_store.h"
+#include "services/device/device_store.h"
+#include "services/device/main_screen_store.h"
+#include "services/page/page_service.h"
+#include "support/await_task.h"
+#include "support/fake_alert_player.h"
+#include "support/main_screen_fixture.h"
+#include "support/page_samples.h"
+#include "support/test_gate.h"
+#include "support/wait_until.h"
+#include "ui/bottom_sheet.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar_messenger.h"
+#include "widgets/admin/confirm_dialog.h"
+#include "widgets/alerts/emergency_takeover.h"
+#include "widgets/setup/first_run_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+using namespace corvane;
+using backend::RouteRule;
+using backend::testing::TestOffice;
+using corvane::testing::ackFromElsewhere;
+using corvane::testing::pageFromElsewhere;
+using corvane::testing::settle;
+using models::MainView;
+
+namespace {
+
+struct TakeoverOnTopTest : corvane::testing::MainScreenFixture {
+    int acknowledgementsPosted() const {
+        int n = 0;
+        for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+            if (r.messageName() == u"AcknowledgeSignal") ++n;
+        return n;
+    }
+
+    QString emergencyChannel() const { return pageService->session().emergencyChannelId.value_or(QString()); }
+
+    // A selected channel that is not the emergency one.
+    QString ordinaryChannel() const {
+        for (const QString& id : pageService->session().selectedChannels())
+            if (id != emergencyChannel()) return id;
+        return {};
+    }
+
+    // The page as it comes in from the office, through the delivery coordinator.
+    void arrive(const models::NotifySignalBroadcasted& page) { pageService->coordinator().deliverSignal(page); }
+
+    void emergencyArrives(screens::MainScreen* made, const QString& id) {
+        arrive(pageFromElsewhere(id, emergencyChannel(), QStringLiteral("EMERGENCY: Room 3")));
+        ASSERT_TRUE(waitUntil([&] {
+            return made->incoming()->takeoverView()->isVisible() && navigator->current() == made &&
+                   !navigator->isAnimating();
+        }));
+    }
+
+    QPushButton* acknowledgeButton(screens::MainScreen* made) const {
+        return made->incoming()->takeoverView()->takeover()->acknowledgeButton();
+    }
+
+    // A click of the pointer where the user sees Acknowledge (at `at` inside it, its centre
+    // by default), through the window, which hands it to whatever lies there.
+    void clickAcknowledge(screens::MainScreen* made, std::optional<QPoint> at = std::nullopt) {
+        QPushButton* ack = acknowledgeButton(made);
+        ASSERT_TRUE(ack->isEnabled());
+        const QPoint point = ack->mapTo(window.get(), at.value_or(ack->rect().center()));
+        QWidget* hit = window->childAt(point);
+        EXPECT_TRUE(hit == ack || ack->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+        ASSERT_TRUE(window->windowHandle());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+    }
+
+    void closeScreen() {
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
+    }
+};
+
+bool shows(const QWidget* widget) { return widget && widget->isVisible(); }
+
+// The board a fresh office starts with.
+QList<models::LayoutItemSet> stockBoardSets() {
+    const auto& columns = models::defaultBoardColumns();
+    const QStringList names = {QStringLiteral("Who"), QStringLiteral("What"), QStringLiteral("Where")};
+    QList<models::LayoutItemSet> sets;
+    for (int c = 0; c < 3; ++c) {
+        QList<models::LayoutItem> items;
+        for (int i = 0; i < columns[c].size(); ++i)
+            items.append(models::LayoutItem(columns[c][i], i, QStringLiteral("none")));
+        sets << models::LayoutItemSet(names[c], 1, QStringLiteral("white"), QStringLiteral("black"), QString(), items);
+    }
+    return sets;
+}
+
+// Work that waits on an answer the test holds, then opens its window.
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> confirmOnceOpened(corvane::testing::TestGate* gate, QPointer<QWidget> context) {
+    co_await qCoro(gate, &corvane::testing::TestGate::opened);
+    if (!context) co_return;
+    widgets::ConfirmText text;
+    text.title = QStringLiteral("Remove the room?");
+    text.confirm = QStringLiteral("Remove");
+    text.key = QStringLiteral("late-confirm");
+    co_await widgets::askConfirm(context, text);
+}
+
+// Every way a window of the main screen opens from work started before the emergency:
+// its answer is held until the emergency shows, then let go. The takeover stays on top
+// and takes a real click; what wanted to open waits for the emergency's end (dialogs and
+// sheets) or is dropped (popups, menus and windows opened some other way).
+TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeover) {
+    corvane::testing::TestGate gate;
+    QPointer<QWidget> stray;
+    models::ChannelItem boardChannel;
+    screens::BoardScreen* board = nullptr;
+    struct Row {
+        const char* name;
+        MainView view;
+        std::function<void(screens::MainScreen*)> prepare;  // before the tap
+        std::function<void(screens::MainScreen*)> tap;      // its answer is held
+        std::function<void()> release;
+        std::function<QWidget*()> opened;
+        bool waits;
+    };
+    const auto parkThen = [this](const QString& route) { backend->setRouteRule(route, RouteRule::parkAnswer()); };
+    const auto releaseParked = [this] {
+        backend->clearRouteRules();
+        ASSERT_TRUE(waitUntil([this] { return backend->parkedAnswers() > 0; }));
+        backend->releaseParkedAnswers();
+    };
+    const Row rows[] = {
+        {"the channel chooser, its channel list held",
+         MainView::classic,
+         {},
+         [&](screens::MainScreen* made) {
+             parkThen(QStringLiteral("/query#QueryChannelList"));
+             pageService->layouts().invalidateChannelCache();
+             QTest::mouseClick(made->header()->channelSwitcher(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([this] { return backend->parkedAnswers() > 0; }));
+         },
+         releaseParked,
+         [&] { return window->findChild<screens::ListenChannelsDialog*>(); },
+         true},
+        {"the history board's response sheet", MainView::history,
+         [&](screens::MainScreen* made) {
+             ASSERT_TRUE(waitUntil([&] {
+                 board = made->views()->area()->findChild<screens::BoardScreen*>();
+                 return board && board->isVisible() && !board->columns().isEmpty();
+             }));
+             boardChannel = board->columns().first();
+         },
+         [&](screens::MainScreen* made) {
+             // The card's tap opens the sheet once its answer is in (BoardScreen::onTapCard).
+             QObject::connect(&gate, &corvane::testing::TestGate::opened, made, [&] {
+                 board->openResponseSheet(
+                     pageFromElsewhere(QStringLiteral("p-1"), boardChannel.channelId(), QStringLiteral("Room 2")),
+                     boardChannel);
+             });
+         },
+         [&] { gate.open(); }, [&] { return window->findChild<ui::BottomSheet*>(); }, true},
+        {"the first-run offer",
+         MainView::classic,
+         {},
+         [&](screens::MainScreen* made) {
+             const auto layout = corvane::testing::awaitTask(
+                 pageService->layouts().queryLayoutById(QString::fromLatin1(TestOffice::layoutA)));
+             ASSERT_TRUE(layout);
+             const models::Layout stockBoard(layout->layoutId(), layout->accountId(), layout->name(),
+                                             layout->isDefault(), layout->horizontalControlButtons(), stockBoardSets());
+             ASSERT_TRUE(models::isUntouchedDefaultBoard(stockBoard));
+             // The offer starts once the board's fresh layout is in.
+             QObject::connect(&gate, &corvane::testing::TestGate::opened, made, [made, stockBoard] {
+                 platform::startUnawaited(made->board()->firstRunOffer()->maybeOfferFirstRun(stockBoard),
+                                          QStringLiteral("first run"));
+             });
+         },
+         [&] { gate.open(); },
+         [&] { return window->findChild<widgets::FirstRunDialog*>(); },
+         true},
+        {"a confirmation dialog",
+         MainView::classic,
+         {},
+         [&](screens::MainScreen* made) {
+             platform::startUnawaited(confirmOnceOpened(&gate, made), QStringLiteral("confirm"));
+         },
+         [&] { gate.open(); },
+         [&] { return window->findChild<QDialog*>(QStringLiteral("late-confirm")); },
+         true},
+        {"a popup menu",
+         MainView::classic,
+         {},
+         [&](screens::MainScreen* made) {
+             QObject::connect(&gate, &corvane::testing::TestGate::opened, made, [&stray, made] {
+                 auto* menu = new QMenu(made);
+                 menu->addAction(QStringLiteral("Rename"));
+                 menu->popup(made->mapToGlobal(QPoint(600, 700)));
+                 stray = menu;
+             });
+         },
+         [&] { gate.open(); },
+         [&] { return stray.data(); },
+         false},
+        {"a dialog shown without the dialog helper",
+         MainView::classic,
+         {},
+         [&](screens::MainScreen* made) {
+             QObject::connect(&gate, &corvane::testing::TestGate::opened, made, [&stray, made] {
+                 auto* dialog = new QDialog(made);
+                 dialog->setWindowModality(Qt::WindowModal);
+                 dialog->show();
+                 stray = dialog;
+             });
+         },
+         [&] { gate.open(); },
+         [&] { return stray.data(); },
+         false},
+    };
+    // A role that may apply starters, so the first-run offer is made on a stock board.
+    account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
+                                  QStringLiteral("Ada"), models::Role::owner));
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setSimpleMode(false)));
+        ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setMainView(row.view)));
+        screens::MainScreen* made = open(false, [this](screens::MainScreenDeps& d) { d.account = &account; });
+        ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
+        if (row.prepare) ASSERT_NO_FATAL_FAILURE(row.prepare(made));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
+        ASSERT_NO_FATAL_FAILURE(row.tap(made));
+
+        ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-late-%1").arg(n)));
+        ASSERT_NO_FATAL_FAILURE(row.release());
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(shows(row.opened())) << "it opened over the takeover";
+        EXPECT_EQ(navigator->current(), made);
+        EXPECT_TRUE(made->incoming()->takeoverView()->isVisible());
+
+        ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+        ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == n + 1; }));
+        EXPECT_FALSE(made->incoming()->controller().takeoverShowing());
+        if (row.waits) {
+            EXPECT_TRUE(waitUntil([&] { return shows(row.opened()); })) << "it opens once the emergency ends";
+        } else {
+            ASSERT_TRUE(settle());
+            EXPECT_FALSE(shows(row.opened())) << "dropped";
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(row.opened())) dialog->reject();
+        if (auto* sheet = qobject_cast<ui::BottomSheet*>(row.opened())) sheet->close();
+        ASSERT_NO_FATAL_FAILURE(closeScreen());
+        ++n;
+    }
+}
+
+// Bars during an emergency: one that shows as it comes, the acknowledgement of another
+// page by another computer, a note: none lies over any pixel of Acknowledge. A staying
+// failure bar comes back once the emergency ends; passing notes are dropped.
+TEST_F(TakeoverOnTopTest, NoSnackBarCoversTheTakeoversAcknowledge) {
+    screens::MainScreen* made = open();
+    ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->isVisible(); }));
+    const QString failure = QStringLiteral("Not sent. Check the connection");
+    ui::SnackBar failureBar;
+    failureBar.text = failure;
+    failureBar.persist = true;
+    failureBar.action = ui::SnackBarAction{QStringLiteral("RETRY"), [] {}};
+    messenger->show(failureBar);
+    ASSERT_TRUE(waitUntil([&] { return messenger->isInPlace(); }));
+
+    ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-bars")));
+    made->shell().incomingAck(ackFromElsewhere(QStringLiteral("other-page"), QStringLiteral("Desk 2")));
+    ui::SnackBar note;
+    note.text = QStringLiteral("Sending on “Front Desk”");
+    messenger->show(note);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(messenger->isShowing());
+
+    QPushButton* ack = acknowledgeButton(made);
+    int covered = 0;
+    for (int y = 0; y < ack->height(); ++y)
+        for (int x = 0; x < ack->width(); ++x) {
+            QWidget* hit = window->childAt(ack->mapTo(window.get(), QPoint(x, y)));
+            if (hit != ack && !ack->isAncestorOf(hit)) ++covered;
+        }
+    EXPECT_EQ(covered, 0) << "pixels of Acknowledge under something else";
+    // Its lowest row, where a bar at the window's bottom would lie, takes the click.
+    ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made, QPoint(ack->width() / 2, ack->height() - 1)));
+    ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == 1; }));
+
+    ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == failure; })) << "the failure bar comes back";
+    EXPECT_FALSE(messenger->hasBar(note.text));
+    EXPECT_FALSE(messenger->hasBar(QStringLiteral("✓ Acknowledged by Desk 2")));
+    ASSERT_NO_FATAL_FAILURE(closeScreen());
+}
+
+// An ordinary page during an unanswered emergency is kept (history) but neither ends the
+// emergency nor sounds over its alarm; once the emergency is acknowledged it is the
+// incoming page, unless it was acknowledged meanwhile. A newer emergency does replace the
+// older one.
+TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency) {
+    struct Row {
+        const char* name;
+        bool pageAcknowledgedMeanwhile;
+        bool newerEmergency;
+        bool pageShowsAfter;
+    };
+    const Row rows[] = {{"a page still current", false, false, true},
+                        {"a page acknowledged meanwhile", true, false, false},
+                        {"behind a newer emergency", false, true, true}};
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ++n;
+        screens::MainScreen* made = open();
+        ASSERT_TRUE(waitUntil([&] { return made->board() && made->board()->isVisible(); }));
+        screens::IncomingController& controller = made->incoming()->controller();
+        auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
+        const QString sos = QStringLiteral("sos-%1").arg(n);
+        ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, sos));
+        ASSERT_TRUE(waitUntil([&] { return player.playing && player.looping; }));
+
+        const QString id = QStringLiteral("patient-ready-%1").arg(n);
+        const QString channel = ordinaryChannel();
+        ASSERT_FALSE(channel.isEmpty());
+        const qsizetype plays = player.played.size();
+        arrive(pageFromElsewhere(id, channel, QStringLiteral("Patient ready")));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(controller.incoming());
+        EXPECT_EQ(controller.incoming()->signalId(), sos) << "the emergency is still the incoming page";
+        EXPECT_TRUE(made->incoming()->takeoverView()->isVisible());
+        EXPECT_TRUE(player.playing) << "the alarm goes on";
+        EXPECT_EQ(player.played.size(), plays) << "nothing sounds over the alarm";
+        bool kept = false;
+        for (const auto& page : made->signalStore().signalsFor(channel)) kept = kept || page.signalId() == id;
+        EXPECT_TRUE(kept) << "the page is in the history";
+
+        QString answered = sos;
+        if (row.pageAcknowledgedMeanwhile) made->shell().incomingAck(ackFromElsewhere(id, QStringLiteral("Desk 2")));
+        if (row.newerEmergency) {
+            answered = QStringLiteral("sos-newer-%1").arg(n);
+            arrive(pageFromElsewhere(answered, emergencyChannel(), QStringLiteral("EMERGENCY: Room 5")));
+            ASSERT_TRUE(
+                waitUntil([&] { return controller.incoming() && controller.incoming()->signalId() == answered; }));
+            EXPECT_TRUE(made->incoming()->takeoverView()->isVisible());
+            ASSERT_TRUE(waitUntil([&] { return player.playing; }));
+        }
+        const int posted = acknowledgementsPosted();
+        ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+        ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
+        EXPECT_FALSE(player.playing) << "acknowledged, the alarm stops";
+        EXPECT_FALSE(controller.takeoverShowing());
+        if (row.pageShowsAfter) {
+            ASSERT_TRUE(controller.incoming());
+            EXPECT_EQ(controller.incoming()->signalId(), id);
+        } else {
+            EXPECT_FALSE(controller.incoming());
+        }
+        ASSERT_NO_FATAL_FAILURE(closeScreen());
+    }
+}
+
+// The first-run offer open when an emergency comes is closed by the takeover, but it was
+// not answered: it is made again once the emergency ends, and only the answer marks it.
+TEST_F(TakeoverOnTopTest, AFirstRunOfferClosedByAnEmergencyIsMadeAgainOnceItEnds) {
+    {
+        auto service = makePageService();
+        const QList<models::LayoutItemSet> stock = stockBoardSets();
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            service->layouts().replaceLayoutItemSets(QString::fromLatin1(TestOffice::layoutA), stock)));
+    }
+    account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
+                                  QStringLiteral("Ada"), models::Role::owner));
+    screens::MainScreen* made = open(false, [this](screens::MainScreenDeps& d) { d.account = &account; });
+    const auto offer = [&] { return window->findChild<widgets::FirstRunDialog*>(); };
+    ASSERT_TRUE(waitUntil([&] { return shows(offer()); }));
+
+    ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-first-run")));
+    ASSERT_TRUE(waitUntil([&] { return !shows(offer()); }));
+    EXPECT_FALSE(corvane::testing::awaitTask(services::DeviceStore(prefs).firstRunOffered()));
+    ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+    ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shows(offer()); })) << "offered again";
+
+    offer()->reject();
+    ASSERT_TRUE(waitUntil([&] { return corvane::testing::awaitTask(services::DeviceStore(prefs).firstRunOffered()); }));
+    ASSERT_NO_FATAL_FAILURE(closeScreen());
+}
+
+}  // namespace
