@@ -164,8 +164,8 @@ void BM_BackendPagePostWithActivity(benchmark::State& state) {
 BENCHMARK(BM_BackendPagePostWithActivity)->Arg(0)->Arg(20000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 // A channel rename, with and without the state file (its write included), against the
-// boards the account stores, 180 KiB each: 20 reach the bound a member may fill; 200 go far
-// past it, as an older state file may hold. The rename records the channel alone, so the
+// boards the account stores, 180 KiB each: 20 come close to the 4 MiB a member may fill; 200
+// go far past it, as an older state file may hold. The rename records the channel alone, so the
 // time and the bytes written stay flat.
 void BM_BackendChannelRename(benchmark::State& state) {
     const int boards = static_cast<int>(state.range(0));
@@ -180,7 +180,7 @@ void BM_BackendChannelRename(benchmark::State& state) {
         board.id = QStringLiteral("board-%1").arg(i);
         board.name = QStringLiteral("Board %1").arg(i);
         Json items = Json::array();
-        for (int b = 0; b < 1800; ++b)
+        for (int b = 0; b < 1400; ++b)
             items.push_back(Json{{"Value", std::string(80, 'b')}, {"SortOrder", b}, {"Sound", "none"}, {"Tag", ""}});
         board.itemSets = Json::array({Json{{"Name", "Who"}, {"Items", items}}});
         board.measure();

@@ -138,7 +138,7 @@ TEST_F(BackendHostileDataTest, BoardsAndChannelsAreBoundedByCount) {
     }
 }
 
-// About 4,000 events with distinct labels of 1.3 KB, each within every event bound, once
+// About 4,000 events with distinct labels of 1.25 KB, each within every event bound, once
 // made the statistics a 500 for the 400 days the events are kept.
 TEST_F(BackendHostileDataTest, ManyDistinctLabelsAreCountedAsOtherAndTheStatisticsFit) {
     const qint64 noon = QDateTime(QDateTime::currentDateTimeUtc().date(), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -146,7 +146,7 @@ TEST_F(BackendHostileDataTest, ManyDistinctLabelsAreCountedAsOtherAndTheStatisti
     for (int b = 0; b < batches; ++b) {
         Json events = Json::array();
         for (int i = 0; i < perBatch; ++i) {
-            const std::string label = QStringLiteral("%1-%2-").arg(b).arg(i).toStdString() + std::string(1290, 'l');
+            const std::string label = QStringLiteral("%1-%2-").arg(b).arg(i).toStdString() + std::string(1240, 'l');
             // The first rooms are paged more often, so the busiest ones are named.
             const std::string room = i < 5 ? "Op " + std::to_string(i) : label;
             events.push_back(Json{{"id", toStd(QStringLiteral("e-%1-%2").arg(b).arg(i))},
@@ -158,7 +158,8 @@ TEST_F(BackendHostileDataTest, ManyDistinctLabelsAreCountedAsOtherAndTheStatisti
                                   {"typed", false},
                                   {"ack", noon - qint64(b) * 60000 - i + 20000}});
         }
-        const auto r = upload(owner, "desk", events);
+        // Four computers upload: one alone keeps at most half of the account's bytes.
+        const auto r = upload(owner, QStringLiteral("desk-%1").arg(b % 4).toLatin1().constData(), events);
         ASSERT_EQ(r.status, 200) << b;
         ASSERT_EQ((*r.json())["accepted"], perBatch) << b;
     }

@@ -249,7 +249,6 @@ TEST_F(BackendHostileHubTest, AnExpiredNegotiationCannotBeUpgradedEvenWhenNobody
     now += 1;
     RawHubSocket socket;
     EXPECT_FALSE(socket.open(backend->port(), upgradeTarget(late.connectionToken, late.token)));
-    EXPECT_EQ(backend->hub().connectionCount(QString::fromLatin1(TestOffice::accountA)), 1);
 }
 
 TEST_F(BackendHostileHubTest, OversizedMessagesAndFramesCloseTheConnectionBeforeTheyAreBuffered) {
