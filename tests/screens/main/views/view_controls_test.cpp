@@ -46,7 +46,8 @@ TEST(ViewControls, EmergencyButtonOpensAndCardsHoldItAtTheTop) {
     EXPECT_EQ(opened, 1);
     auto* band = new QLabel("band");
     std::unique_ptr<QWidget> cards(makeCardsMain(button, band));
-    EXPECT_EQ(button->parentWidget(), cards.get());
+    // In the cards view's top row, which hides with it.
+    EXPECT_TRUE(cards->isAncestorOf(button));
     EXPECT_EQ(band->parentWidget(), cards.get());
     std::unique_ptr<QWidget> bare(makeCardsMain(nullptr, new QLabel("band")));
     EXPECT_FALSE(bare->findChild<QToolButton*>());
