@@ -57,26 +57,10 @@ MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
     return c.waitForScreen<MainScreen>();
 }
 
-struct Tokens {
-    QString jwt;
-    QString refresh;
-};
+using ct::loginOverHttp;
+using ct::Tokens;
 
-Tokens loginOverHttp(const QString& base, const QString& email) {
-    backend::testing::Http http(base);
-    const auto answer = http.postJson(
-        QStringLiteral("/v1/login"),
-        models::Json{{"email", email.toStdString()}, {"password", kPassword.toStdString()}, {"refreshable", true}});
-    if (answer.status != 200) return {};
-    return {models::textOf(models::exact(*answer.json(), "accessToken")),
-            models::textOf(models::exact(*answer.json(), "refreshToken"))};
-}
-
-// Key 1 of the account, as an owner's sign-in leaves it.
-void storeLanKey(ct::StartupComputer& c) {
-    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
-    ASSERT_TRUE(corvane::testing::awaitTask(keys.deriveAndPut(kAccount, kPassword)));
-}
+void storeLanKey(ct::StartupComputer& c) { ASSERT_TRUE(c.storeLanKey()); }
 
 // A silent hub is timed by the boot clock alone: the hub's own real-time bound on its
 // first answer must not end an attempt first on a slow machine.

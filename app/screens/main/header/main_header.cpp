@@ -229,6 +229,7 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen) {
     deps.urlOpener = screen->deps().urlOpener;
     deps.makeAssistant = assistantFactory(screen->deps());
     deps.makeReplyIntent = replyIntentFactory(screen->deps());
+    deps.lastWork = screen->deps().lastWork;
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     const QPointer<SetupScreen> leaving(setup);
     const QVariant closed = co_await navigator->pushForResult(setup);
