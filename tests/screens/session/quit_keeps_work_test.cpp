@@ -5,6 +5,7 @@
 // application's own start-up, quitting as the entry ends a run.
 
 #include "platform/unawaited_task.h"
+#include "screens/entry/login_screen.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/header/settings_button.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -200,6 +201,38 @@ TEST_F(QuitKeepsWorkTest, WhatTheBackendDoesNotAnswerWithinTheBoundIsNamedAndThe
     EXPECT_FALSE(acknowledgedHere());
     EXPECT_FALSE(pageKept());
     EXPECT_FALSE(setupWritten());
+}
+
+// Quitting while the start-up still connects (the hub's negotiation held): the boot's
+// or the sign-in's session services are disposed within the bound and never connect.
+TEST(QuitDuringStart, TheSessionBeingConnectedIsDisposedAndNeverConnects) {
+    for (const bool signIn : {false, true}) {
+        SCOPED_TRACE(signIn ? "during a sign-in" : "during the boot");
+        auto backend = backend::testing::startBackend();
+        ct::CategoryLines lines{QByteArrayLiteral("SignalRPageService")};
+        ct::StartupComputer c;
+        c.setUp(backend->baseUrl());
+        if (!signIn) ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
+        backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), RouteRule::holdRequest());
+        c.open();
+        if (signIn) {
+            auto* login = c.waitForScreen<screens::LoginScreen>();
+            ASSERT_NE(login, nullptr);
+            login->emailField()->setText(QString::fromLatin1(TestOffice::ownerA));
+            login->passwordField()->setText(QString::fromLatin1(TestOffice::password));
+            QTest::mouseClick(login->connectButton(), Qt::LeftButton, {}, login->connectButton()->rect().center());
+        }
+        ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+
+        EXPECT_TRUE(c.quit());
+        EXPECT_EQ(c.lastWork.running(), 0);
+        EXPECT_TRUE(lines.lines().contains(QStringLiteral("Disconnected."))) << "the session services were disposed";
+        backend->clearRouteRules();
+        backend->releaseHeldRequests();
+        EXPECT_TRUE(ct::settle());
+        EXPECT_EQ(backend->hub().connectionCount(), 0);
+        c.close();
+    }
 }
 
 }  // namespace
