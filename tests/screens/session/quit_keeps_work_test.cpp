@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace corvane;
@@ -35,10 +36,15 @@ using screens::SetupScreen;
 
 namespace {
 
-const QString kAccount = QString::fromLatin1(TestOffice::accountA);
+const QString kQuitAccount = QString::fromLatin1(TestOffice::accountA);
 const QString kIncomingId = QStringLiteral("5e1f0000-0000-4000-8000-0000000000c1");
 const QString kPageText = QStringLiteral("Room 4 ready");
 const QString kSetupWritten = QStringLiteral("key=multipleRooms;value=true");
+
+QCoro::Task<void> sendRoomPage(services::SignalRPageService* pages) {
+    const bool posted = co_await pages->broadcast({QStringLiteral("Room 4")}, kPageText);
+    Q_UNUSED(posted);
+}
 
 struct QuitKeepsWorkTest : ::testing::Test {
     std::unique_ptr<backend::LocalBackend> backend = backend::testing::startBackend();
@@ -48,6 +54,7 @@ struct QuitKeepsWorkTest : ::testing::Test {
     ct::CategoryLines lines{QByteArrayLiteral("SignalRPageService")};
 
     void SetUp() override {
+        backend->setRecordBodies(true);
         c.setUp(backend->baseUrl());
         ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
         c.open();
@@ -73,8 +80,8 @@ struct QuitKeepsWorkTest : ::testing::Test {
         return false;
     }
 
-    // Another computer pages; it shows here and is acknowledged as the banner's button does.
-    void acknowledgeAPage() {
+    // Another computer pages and it shows here.
+    void receiveAPage() {
         backend::testing::Http other(backend->baseUrl());
         const auto posted =
             other.postJson(QStringLiteral("/command"),
@@ -83,18 +90,20 @@ struct QuitKeepsWorkTest : ::testing::Test {
                                                       {"Message", "Come to room 2"},
                                                       {"ComposedMessage", models::Json::array()},
                                                       {"ChannelIds", models::Json::array({TestOffice::masterA})}},
-                                                     kAccount, QStringLiteral("other-device")),
-                           backend->issueAccessToken(QString::fromLatin1(TestOffice::memberA), kAccount));
+                                                     kQuitAccount, QStringLiteral("other-device")),
+                           backend->issueAccessToken(QString::fromLatin1(TestOffice::memberA), kQuitAccount));
         ASSERT_EQ(posted.status, 200);
         screens::IncomingController& incoming = main->incoming()->controller();
         ASSERT_TRUE(
             ct::waitUntil([&] { return incoming.incoming() && incoming.incoming()->signalId() == kIncomingId; }));
-        platform::startUnawaited(incoming.acknowledge(), QStringLiteral("Acknowledge"));
+    }
+    // As the banner's button does.
+    void acknowledgeThePage() {
+        platform::startUnawaited(main->incoming()->controller().acknowledge(), QStringLiteral("Acknowledge"));
         ASSERT_TRUE(ct::waitUntil([&] { return arrived(QStringLiteral("AcknowledgeSignal"), kIncomingId); }));
     }
     void sendAPage() {
-        platform::startUnawaited(main->pageService().broadcast({QStringLiteral("Room 4")}, kPageText),
-                                 QStringLiteral("Page"));
+        platform::startUnawaited(sendRoomPage(&main->pageService()), QStringLiteral("Page"));
         ASSERT_TRUE(ct::waitUntil([&] { return arrived(QStringLiteral("BroadcastSignal"), kPageText); }));
     }
     // Setup opened from the settings button, as the user does.
@@ -104,7 +113,7 @@ struct QuitKeepsWorkTest : ::testing::Test {
         if (!ct::waitUntil(
                 [&] { return (chooser = main->findChild<ui::AppDialog*>(QStringLiteral("configChooser"))); }))
             return nullptr;
-        chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-Setup"))->click();
+        QTest::mouseClick(chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-Setup")), Qt::LeftButton);
         SetupScreen* setup = c.waitForScreen<SetupScreen>();
         if (!setup) return nullptr;
         screens::setup::AccountSections& account = setup->rooms().account();
@@ -113,7 +122,7 @@ struct QuitKeepsWorkTest : ::testing::Test {
         return setup;
     }
 
-    backend::Account& office() { return *backend->state().account(kAccount); }
+    backend::Account& office() { return *backend->state().account(kQuitAccount); }
     bool acknowledgedHere() {
         const backend::Signal* page = office().signal(kIncomingId);
         if (!page) return false;
@@ -134,9 +143,10 @@ struct QuitKeepsWorkTest : ::testing::Test {
 };
 
 TEST_F(QuitKeepsWorkTest, AnAcknowledgementAndAPageStillPostedReachTheBackendAnsweringWithinTheBound) {
+    receiveAPage();
     hold("/command#AcknowledgeSignal");
     hold("/command#BroadcastSignal");
-    acknowledgeAPage();
+    acknowledgeThePage();
     sendAPage();
     ASSERT_FALSE(acknowledgedHere());
     ASSERT_FALSE(pageKept());
@@ -173,8 +183,9 @@ TEST_F(QuitKeepsWorkTest, ASetupChangeStillBeingMadeReachesTheBackendAnsweringWi
 }
 
 TEST_F(QuitKeepsWorkTest, WhatTheBackendDoesNotAnswerWithinTheBoundIsNamedAndTheQuitEndsInTime) {
+    receiveAPage();
     hold("/command");
-    acknowledgeAPage();
+    acknowledgeThePage();
     sendAPage();
     SetupScreen* setup = openSetup();
     ASSERT_NE(setup, nullptr);
