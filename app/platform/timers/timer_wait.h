@@ -8,7 +8,6 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -31,11 +30,10 @@ inline QCoro::Task<void> waitOn(std::shared_ptr<TimerSource> timers, std::chrono
 
 // As boundedBy, with the bound measured on the source: the task's result, or
 // TimeoutError naming `what` when the bound runs out first; the task goes on and
-// its late result is dropped. The bound also runs out when `endsWith` (if given)
-// goes: its owner stops waiting (and disposes what the task works on) at once.
+// its late result is dropped.
 template <typename T>
 QCoro::Task<T> boundedOn(std::shared_ptr<TimerSource> timers, QCoro::Task<T> task, std::chrono::milliseconds bound,
-                         QString what, QPointer<const QObject> endsWith = {}) {
+                         QString what) {
     auto state = std::make_shared<detail::BoundState<T>>();
     detail::runDetached<T>(std::move(task), state);
     if (!state->done) {
@@ -44,17 +42,7 @@ QCoro::Task<T> boundedOn(std::shared_ptr<TimerSource> timers, QCoro::Task<T> tas
         const TimerSource::Cancel cancel = source->start(bound, false, [weak] {
             if (auto s = weak.lock()) emit s->notifier.finished(false);
         });
-        // Queued: the waiter resumes once its owner is wholly gone, not inside its destructor.
-        QMetaObject::Connection gone;
-        if (endsWith)
-            gone = QObject::connect(
-                endsWith, &QObject::destroyed, &state->notifier,
-                [weak] {
-                    if (auto s = weak.lock()) emit s->notifier.finished(false);
-                },
-                Qt::QueuedConnection);
         co_await qCoro(&state->notifier, &detail::BoundNotifier::finished);
-        QObject::disconnect(gone);
         cancel();
     }
     if (!state->done)

@@ -385,9 +385,8 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
             const QString fallback = last.value().value_or(QString());
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
             QCoro::Task<void> connecting = set->pageService->connect(id, email, fallback, token);
-            // Ends at once when the screen goes (a quit): the set is disposed, not left connecting.
             co_await platform::boundedOn(services.bootTimers, std::move(connecting), services.connect.attemptTimeout,
-                                         QStringLiteral("connect"), self.data());
+                                         QStringLiteral("connect"));
             const QString accountId = services::AuthService::extractAccountUid(token).value_or(QString());
             const std::optional<QString> recorded =
                 accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);

@@ -1,7 +1,6 @@
 #include "screens/session/login_attempt.h"
 
 #include "platform/last_work.h"
-#include "platform/timers/timer_wait.h"
 #include "services/delivery/signal_store.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -10,11 +9,6 @@
 #include <stdexcept>
 
 namespace corvane::screens {
-
-namespace {
-// The sign-in's connect waits as long as the hub takes.
-constexpr std::chrono::milliseconds kConnectUnbounded = std::chrono::hours(24);
-}  // namespace
 
 LoginAttempt::LoginAttempt(StartupServices services)
     : _services(std::move(services)), _state(std::make_shared<SessionHookState>(QStringLiteral("[LoginScreen]"))) {
@@ -42,10 +36,7 @@ QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {
     const QString token = in.result.jwt;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> connecting = _set->pageService->connect(deviceId, email, fallback, token);
-    // No time-out of its own, but it ends when the screen goes (a quit): the attempt's
-    // dispose then closes what the connect opened.
-    co_await platform::boundedOn({}, std::move(connecting), kConnectUnbounded, QStringLiteral("connect"),
-                                 in.screen.data());
+    co_await std::move(connecting);
 }
 
 QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {

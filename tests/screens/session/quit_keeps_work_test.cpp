@@ -214,9 +214,9 @@ TEST_F(QuitKeepsWorkTest, WhatTheBackendDoesNotAnswerWithinTheBoundIsNamedAndThe
     EXPECT_FALSE(setupWritten());
 }
 
-// Quitting while the start-up still connects (the hub's negotiation held): the boot's
-// or the sign-in's session services are disposed within the bound and never connect.
-TEST(QuitDuringStart, TheSessionBeingConnectedIsDisposedAndNeverConnects) {
+// Quitting while the start-up still connects (the hub's negotiation held until the quit
+// began): the boot's or the sign-in's session services are disposed within the bound.
+TEST(QuitDuringStart, TheSessionBeingConnectedIsDisposedWithinTheBound) {
     for (const bool signIn : {false, true}) {
         SCOPED_TRACE(signIn ? "during a sign-in" : "during the boot");
         auto backend = backend::testing::startBackend();
@@ -235,11 +235,13 @@ TEST(QuitDuringStart, TheSessionBeingConnectedIsDisposedAndNeverConnects) {
         }
         ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
 
+        QTimer::singleShot(0, backend.get(), [&backend] {
+            backend->clearRouteRules();
+            backend->releaseHeldRequests();
+        });
         EXPECT_TRUE(c.quit());
         EXPECT_EQ(c.lastWork.running(), 0);
         EXPECT_TRUE(lines.lines().contains(QStringLiteral("Disconnected."))) << "the session services were disposed";
-        backend->clearRouteRules();
-        backend->releaseHeldRequests();
         EXPECT_TRUE(ct::settle());
         EXPECT_EQ(backend->hub().connectionCount(), 0);
         c.close();

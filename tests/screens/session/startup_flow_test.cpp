@@ -510,10 +510,12 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         QSignalSpy hubOpened(&backend->hub(), &backend::Hub::clientConnected);
         QSignalSpy hubClosed(&backend->hub(), &backend::Hub::clientDisconnected);
         QWidget* cover = nullptr;
+        bool asked = false;
         // The moment the attempt asks the hub for a connection, the screen goes.
         QObject::connect(backend.get(), &backend::LocalBackend::requestRecorded, backend.get(),
                          [&](const backend::RecordedRequest& r) {
                              if (r.path != u"/messagehub/negotiate" || cover || !c.app) return;
+                             asked = true;
                              if (closed) {
                                  c.app.reset();
                              } else {
@@ -524,8 +526,13 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         login->emailField()->setText(kOwner);
         login->passwordField()->setText(kPassword);
         click(login->connectButton());
-        // The attempt still connects, then lets its services go.
-        ASSERT_TRUE(ct::waitUntil([&] { return !hubOpened.isEmpty() && hubClosed.size() == hubOpened.size(); }));
+        // The attempt lets its services go: covered, once connected; closed, at once (a hub
+        // connection made meanwhile is closed again).
+        ASSERT_TRUE(
+            ct::waitUntil([&] { return asked && c.lastWork.running() == 0 && hubClosed.size() == hubOpened.size(); }));
+        if (!closed) {
+            EXPECT_FALSE(hubOpened.isEmpty());
+        }
         ct::settle();
         for (QWidget* widget : QApplication::allWidgets())
             EXPECT_EQ(qobject_cast<MainScreen*>(widget), nullptr) << "nothing was handed over";
