@@ -24,10 +24,13 @@
 #include <corvane/engine_host.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace corvane::screens {
 
@@ -48,11 +51,25 @@ QCoro::Task<models::ThemePack> readThemePack(platform::PreferenceStore* prefs) {
     co_return pack;
 }
 
-// Long enough for the session's disposal (its own drain is bounded at two
-// seconds) and the local network's close; a quit never hangs beyond it.
-constexpr std::chrono::milliseconds kLastWorkBound{5000};
+void warnLeft(const char* when, const platform::LastWork& work) {
+    qCWarning(lcStartup).noquote() << when << work.running()
+                                   << "left:" << work.runningNames().join(QStringLiteral(", "));
+}
 
 }  // namespace
+
+// The bound covers the session's disposal (the commands' grace, then its drain) and the
+// local network's close; a quit never hangs beyond it.
+bool finishRun(QWidget* root, platform::LastWork& work, std::chrono::milliseconds bound) {
+    const QDeadlineTimer deadline(bound);
+    if (!work.settleScreenWork(std::min(bound, kScreenWorkBound)))
+        warnLeft("the work that needs the screens did not end in time:", work);
+    delete root;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    if (work.settle(left)) return true;
+    warnLeft("the last work of the screens did not end in time:", work);
+    return false;
+}
 
 QCoro::Task<models::ThemePack> runStartup(StartupSteps steps) {
     if (steps.restoreWindow) co_await steps.restoreWindow();
@@ -122,11 +139,7 @@ AppEntry::~AppEntry() {
     delete _root.data();
 }
 
-void AppEntry::finish() {
-    delete _root.data();
-    if (!_lastWork->settle(kLastWorkBound))
-        qCWarning(lcStartup) << "the last work of the screens did not end in time:" << _lastWork->running() << "left";
-}
+void AppEntry::finish() { finishRun(_root.data(), *_lastWork); }
 
 QCoro::Task<void> AppEntry::run() {
     const QPointer<AppEntry> self(this);

@@ -8,8 +8,13 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace corvane::engine {
 class EngineHost;
+}
+namespace corvane::platform {
+class LastWork;
 }
 
 namespace corvane::screens {
@@ -37,6 +42,16 @@ struct AppEntryOptions {
     // The bound of the settle and of the theme read; the start-up's own when empty.
     std::optional<std::chrono::milliseconds> startupBound;
 };
+
+// A quit never waits longer than this for what is still on its way.
+inline constexpr std::chrono::milliseconds kLastWorkBound{5000};
+// Of it, the work that needs the screens (setup's writes) gets this much before they go.
+inline constexpr std::chrono::milliseconds kScreenWorkBound{1500};
+
+// The end of a run: the work that needs the screens, then the screens (`root` is
+// deleted), then the rest of the last work, all within `bound`. What did not end
+// in time is named in the log. True when nothing was left running.
+bool finishRun(QWidget* root, platform::LastWork& work, std::chrono::milliseconds bound = kLastWorkBound);
 
 // The application entry: makes the run's services from the host, runs the
 // start-up and shows the root in the host's container. Returns at the first

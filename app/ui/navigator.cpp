@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -16,6 +17,10 @@
 #include <tuple>
 
 namespace corvane::ui {
+
+namespace {
+Q_LOGGING_CATEGORY(lcNavigator, "corvane.ui.navigator")
+}  // namespace
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), _overlayHold(new OverlayHold(this)) {
     setObjectName(QStringLiteral("navigator"));
@@ -305,6 +310,8 @@ void Navigator::_finishTransition() {
         w->deleteLater();
     }
     _moving = nullptr;
+    // Which screen the user sees now (scripts/check-quit waits for these lines).
+    if (top) qCInfo(lcNavigator).noquote() << "[Navigator] on top:" << top->objectName();
     emit transitionFinished();
 }
 

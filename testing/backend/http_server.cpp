@@ -37,6 +37,10 @@ void HttpReply::send(const HttpResponse& response) const {
     if (_state->connection) _state->connection->answer(response);
 }
 
+bool HttpReply::isOpen() const {
+    return _state && !_state->done && _state->connection && !_state->connection->isClosed();
+}
+
 void HttpReply::drop() const {
     if (!_state || _state->done) return;
     _state->done = true;

@@ -59,6 +59,8 @@ public:
     void send(const HttpResponse& response) const;
     // Closes the connection without an answer.
     void drop() const;
+    // Not answered yet and the client still there.
+    bool isOpen() const;
 
 private:
     struct State {
@@ -136,6 +138,7 @@ public:
     ~HttpConnection() override;
     void answer(const HttpResponse& response);
     void abort();
+    bool isClosed() const { return _phase == Phase::closed; }
 
 private:
     enum class Phase { head, body, waiting, draining, closed };

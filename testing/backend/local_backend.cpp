@@ -231,11 +231,28 @@ void LocalBackend::onRequest(const HttpRequest& r, const HttpReply& reply) {
         emit answerParked();
         return;
     }
+    if (rule && rule->hold) {
+        RouteRule taken = *rule;
+        taken.hold = false;
+        _heldRequests.append({r, reply, taken});
+        emit requestHeld();
+        return;
+    }
     if (rule && rule->delayMs > 0) {
         QTimer::singleShot(rule->delayMs, this, [this, r, reply, rule] { answer(r, reply, rule); });
         return;
     }
     answer(r, reply, rule);
+}
+
+int LocalBackend::releaseHeldRequests() {
+    int taken = 0;
+    for (const HeldRequest& held : std::exchange(_heldRequests, {})) {
+        if (!held.reply.isOpen()) continue;
+        ++taken;
+        answer(held.request, held.reply, held.rule);
+    }
+    return taken;
 }
 
 int LocalBackend::releaseParkedAnswers() {

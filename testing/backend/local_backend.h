@@ -79,6 +79,9 @@ struct RouteRule {
     bool drop = false;  // close the connection without an answer
     int times = -1;     // how many requests it applies to; -1 for all
     bool park = false;  // answer as of now, but send it only at releaseParkedAnswers()
+    // Take the request up only at releaseHeldRequests(), as a slow backend would; a
+    // request whose client has gone by then is never taken up.
+    bool hold = false;
 
     static RouteRule forceStatus(int status, int times = -1, QByteArray body = {}) {
         RouteRule r;
@@ -100,6 +103,11 @@ struct RouteRule {
     static RouteRule parkAnswer() {
         RouteRule r;
         r.park = true;
+        return r;
+    }
+    static RouteRule holdRequest() {
+        RouteRule r;
+        r.hold = true;
         return r;
     }
     static RouteRule dropConnection() {
@@ -137,6 +145,10 @@ public:
     // Sends the answers parked by a park rule, oldest first; how many there were.
     int releaseParkedAnswers();
     int parkedAnswers() const { return static_cast<int>(_parked.size()); }
+    // Takes up the requests a hold rule kept, oldest first, answering those whose client
+    // is still there; how many were taken up.
+    int releaseHeldRequests();
+    int heldRequests() const { return static_cast<int>(_heldRequests.size()); }
     // A cut device loses its hub connection and cannot negotiate another until let back.
     void setDeviceCut(const QString& deviceId, bool cut);
     void setDateHeader(std::optional<QDateTime> date);
@@ -163,6 +175,7 @@ signals:
     void requestRecorded(const corvane::backend::RecordedRequest& request);
     void stateWritten();
     void answerParked();
+    void requestHeld();
 
 private:
     void onRequest(const HttpRequest& request, const HttpReply& reply);
@@ -198,6 +211,12 @@ private:
     // Answers held until the state they may reveal is on disk.
     QList<std::pair<HttpReply, HttpResponse>> _held;
     QList<std::pair<HttpReply, HttpResponse>> _parked;
+    struct HeldRequest {
+        HttpRequest request;
+        HttpReply reply;
+        RouteRule rule;
+    };
+    QList<HeldRequest> _heldRequests;
     StateFile _stateFile;
     QList<QByteArray> _pendingRecords;
     QList<std::pair<QString, Json>> _heldPushes;  // by account, sent after the write

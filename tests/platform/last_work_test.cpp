@@ -3,6 +3,7 @@
 
 #include "platform/last_work.h"
 #include "support/test_gate.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,35 @@ TEST(LastWork, WorkStillWaitingAtTheBoundIsLeftRunning) {
     EXPECT_FALSE(work.settle(std::chrono::milliseconds(1)));
     EXPECT_EQ(work.running(), 1);
     later.openSoon();
+    EXPECT_TRUE(work.settle(kGenerous));
+}
+
+TEST(LastWork, NamesWhatIsStillRunning) {
+    LastWork work;
+    Gate first;
+    Gate second;
+    work.start(waitFor(&first, false), QStringLiteral("Session services dispose"));
+    work.start(waitFor(&second, false), QStringLiteral("Local network dispose"));
+    EXPECT_EQ(work.runningNames(), (QStringList{"Session services dispose", "Local network dispose"}));
+    first.openSoon();
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return work.running() == 1; }));
+    EXPECT_EQ(work.runningNames(), QStringList{"Local network dispose"});
+    second.openSoon();
+    EXPECT_TRUE(work.settle(kGenerous));
+}
+
+// The work that needs the screens settles first; the rest may still run.
+TEST(LastWork, TheScreensWorkSettlesOnItsOwn) {
+    LastWork work;
+    Gate screens;
+    Gate rest;
+    work.start(waitFor(&rest, false), QStringLiteral("rest"));
+    work.startWhileScreensLive(waitFor(&screens, false), QStringLiteral("Setup writes"));
+    screens.openSoon();
+    EXPECT_TRUE(work.settleScreenWork(kGenerous));
+    EXPECT_EQ(work.runningNames(), QStringList{"rest"});
+    EXPECT_TRUE(work.settleScreenWork(std::chrono::milliseconds(0))) << "nothing of the screens is left";
+    rest.openSoon();
     EXPECT_TRUE(work.settle(kGenerous));
 }
 

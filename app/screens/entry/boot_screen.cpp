@@ -3,8 +3,10 @@
 #include "screens/entry/boot_screen.h"
 
 #include "platform/exception_text.h"
+#include "platform/last_work.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_wait.h"
+#include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
@@ -130,12 +132,21 @@ BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     _buildViews();
     _refresh();
     // After the constructor, so the screen is in its navigator before the first wait ends.
-    if (start) QTimer::singleShot(0, this, [this] { _bootstrap(); });
+    if (start) QTimer::singleShot(0, this, [this] { _startSequence(_bootstrap(), QStringLiteral("Boot")); });
 }
 
 BootScreen::~BootScreen() {
     // What did not reach the main screen stops here; the sets were disposed by their sequences.
-    if (!_handedOver && _transport) auto disposing = disposeTransport(std::move(_transport));
+    if (!_handedOver && _transport)
+        _startSequence(disposeTransport(std::move(_transport)), QStringLiteral("Local network dispose"));
+}
+
+void BootScreen::_startSequence(QCoro::Task<void> task, QString what) {
+    // As last work: a quit meanwhile lets it dispose what it made (bounded).
+    if (platform::LastWork* last = _services.session.lastWork)
+        last->start(std::move(task), std::move(what));
+    else
+        platform::startUnawaited(std::move(task), std::move(what));
 }
 
 void BootScreen::_buildViews() {
@@ -176,7 +187,7 @@ void BootScreen::_buildViews() {
     _failureBody = label(_failureView, QStringLiteral("boot-failure-body"), ui::TextStyle::meta);
     _failureError = label(_failureView, QStringLiteral("boot-failure-error"), ui::TextStyle::caption);
     _retry = button(_failureView, QStringLiteral("Retry"), QStringLiteral("boot-retry"), ui::accentStyle, 56);
-    _retry->setOnPressed([this] { _onRetry(); });
+    _retry->setOnPressed([this] { _startSequence(_onRetry(), QStringLiteral("Boot retry")); });
     _signInInstead = button(_failureView, QStringLiteral("Sign in instead"), QStringLiteral("boot-sign-in-instead"),
                             ui::neutralStyle, 48);
     _signInInstead->setOnPressed([this] { _onSignInInstead(); });

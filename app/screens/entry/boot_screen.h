@@ -77,6 +77,8 @@ protected:
 
 private:
     static ErrorCopy _errorCopy(std::optional<platform::ConnectFailure> failure);
+    // Starts a sequence of the screen as the run's last work when there is one.
+    void _startSequence(QCoro::Task<void> task, QString what);
     QCoro::Task<void> _bootstrap();
     QCoro::Task<void> _onRetry();
     void _onSignInInstead();

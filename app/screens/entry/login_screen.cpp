@@ -1,6 +1,7 @@
 #include "screens/entry/login_screen.h"
 
 #include "platform/connect_failure.h"
+#include "platform/last_work.h"
 #include "platform/url/url_opener.h"
 #include "screens/entry/login_sign_in.h"
 #include "screens/entry/login_theme_chooser.h"
@@ -282,7 +283,11 @@ void LoginScreen::_setError(std::optional<QString> error) {
 
 void LoginScreen::_submit() {
     if (_busy) return;
-    _connect();
+    // As last work: a quit meanwhile lets the attempt dispose what it made (bounded).
+    if (_deps.lastWork)
+        _deps.lastWork->start(_connect(), QStringLiteral("Sign-in"));
+    else
+        _connect();
 }
 
 void LoginScreen::_advanceToPassword() {

@@ -18,6 +18,7 @@ class QAction;
 
 namespace corvane::platform {
 class CredentialStore;
+class LastWork;
 class NetTime;
 class PreferenceStore;
 class UrlOpener;
@@ -80,6 +81,8 @@ struct LoginScreenDeps {
     std::function<std::unique_ptr<LoginSession>()> makeSession;
     // Shows the account chooser; tests replace it.
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
+    // The run's last work; null: the sign-in runs unawaited.
+    platform::LastWork* lastWork = nullptr;
 };
 
 // A sign-in whose login has no account that is not removed.

@@ -42,6 +42,7 @@ LoginScreenDeps loginScreenDeps(const StartupServices& services) {
         return std::make_unique<LoginAttempt>(services);
     };
     deps.chooseAmong = services.chooseAmong;
+    deps.lastWork = services.session.lastWork;
     return deps;
 }
 

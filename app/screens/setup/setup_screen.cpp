@@ -1,6 +1,7 @@
 #include "screens/setup/setup_screen.h"
 
 #include "platform/bounded_task.h"
+#include "platform/last_work.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/buttons/shared_button_ops.h"
@@ -174,6 +175,7 @@ SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenD
 SetupScreen::~SetupScreen() {
     // Nothing keeps waiting for a loop that will not report.
     for (SaveLoop* loop : _context->loops()) loop->releaseWaiters();
+    _going = true;
     _ringWork();
 }
 
@@ -348,7 +350,7 @@ QCoro::Task<void> waitFor(std::shared_ptr<WorkNotice> notice) {
 
 QCoro::Task<void> SetupScreen::whenQuiet() {
     QPointer<SetupScreen> self(this);
-    while (self && !self->isQuiet()) {
+    while (self && !self->_going && !self->isQuiet()) {
         if (!self->_work) self->_work = std::make_shared<WorkNotice>();
         co_await waitFor(self->_work);
     }
@@ -363,7 +365,23 @@ void SetupScreen::_ringWork() {
 
 void SetupScreen::_noticeWork() {
     _ringWork();
+    _holdQuitWhileBusy();
     if (_finishing && isQuiet()) _release();
+}
+
+namespace {
+// A plain function: a coroutine lambda's captures die at its first suspension.
+QCoro::Task<void> holdQuitUntilQuiet(QPointer<SetupScreen> screen, bool* holding) {
+    if (screen) co_await screen->whenQuiet();
+    // The flag lives in the screen: touched only while it does.
+    if (screen && !screen->isGoing()) *holding = false;
+}
+}  // namespace
+
+void SetupScreen::_holdQuitWhileBusy() {
+    if (_holdingQuit || !_deps.lastWork || isQuiet()) return;
+    _holdingQuit = true;
+    _deps.lastWork->startWhileScreensLive(holdQuitUntilQuiet(this, &_holdingQuit), QStringLiteral("Setup writes"));
 }
 
 void SetupScreen::_watchNavigator() {

@@ -25,6 +25,7 @@
 
 namespace corvane::platform {
 class AlertPlayer;
+class LastWork;
 class PreferenceStore;
 }  // namespace corvane::platform
 namespace corvane::platform {
@@ -77,6 +78,8 @@ struct SetupScreenDeps {
     std::function<std::unique_ptr<services::ReplyIntentService>()> makeReplyIntent;
     // Opens the help box's guides and support page; null: they do nothing.
     platform::UrlOpener* urlOpener = nullptr;
+    // The run's last work: a quit lets the writes under way end before the screens go.
+    platform::LastWork* lastWork = nullptr;
 };
 
 class SetupScreen final : public QWidget {
@@ -112,6 +115,8 @@ public:
     bool isQuiet() const;
     // Completes once quiet, or when the screen goes.
     QCoro::Task<void> whenQuiet();
+    // Its destructor runs.
+    bool isGoing() const { return _going; }
 
 signals:
     void closed();
@@ -123,6 +128,7 @@ protected:
 private:
     void _noticeWork();
     void _ringWork();
+    void _holdQuitWhileBusy();
     void _watchNavigator();
     void _onPopped(QWidget* screen);
     void _release();
@@ -150,6 +156,9 @@ private:
     // was running: hidden, it finishes that work and then goes.
     bool _finishing = false;
     bool _released = false;
+    // A quit now waits for the work under way (registered once per busy spell).
+    bool _holdingQuit = false;
+    bool _going = false;
 };
 
 }  // namespace corvane::screens

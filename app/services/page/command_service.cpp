@@ -12,7 +12,17 @@ namespace corvane::services {
 CommandService::CommandService(const QUrl& apiBase, platform::HttpClientPtr client)
     : _endpoint(apiBase.resolved(QUrl(QStringLiteral("/command")))), _client(std::move(client)) {}
 
+QString CommandService::nameOf(const models::Json& command) {
+    QString name = models::textOf(models::exact(command, "MessageName"));
+    const QString signal = models::textOf(models::exact(command, "SignalId"));
+    if (!signal.isEmpty()) name += QStringLiteral(" ") + signal;
+    const QString message = models::textOf(models::exact(command, "Message"));
+    if (!message.isEmpty()) name += QStringLiteral(" “") + message + QStringLiteral("”");
+    return name;
+}
+
 QCoro::Task<bool> CommandService::post(models::Json command, QString accessToken) {
+    const CommandsInFlight::Ticket counted = _inFlight.track(nameOf(command));
     QByteArray body = platform::jsonBytes(command);
     const bool ok = co_await postBody(std::move(body), std::move(accessToken));
     co_return ok;

@@ -6,6 +6,7 @@
 
 #include "models/core/json_read.h"
 #include "platform/json_http.h"
+#include "services/page/commands_in_flight.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -39,6 +40,7 @@ public:
     // `apiBase` is the API host; commands go to its "/command".
     CommandService(const QUrl& apiBase, platform::HttpClientPtr client);
 
+    // Counted in `inFlight()` until it is answered.
     QCoro::Task<bool> post(models::Json command, QString accessToken);
     // The same with the command already encoded, so retries send the very same bytes.
     QCoro::Task<bool> postBody(QByteArray body, QString accessToken);
@@ -49,12 +51,20 @@ public:
     // one post is taken.
     static QCoro::Task<bool> postWithRetry(models::Json command, Wait wait, Post post);
 
+    // The command's name for a log line: its message name and the signal it is about.
+    static QString nameOf(const models::Json& command);
+
+    // What is still on its way; a sender that posts again counts itself for all its posts.
+    CommandsInFlight& inFlight() { return _inFlight; }
+    const CommandsInFlight& inFlight() const { return _inFlight; }
+
     const QUrl& endpoint() const { return _endpoint; }
     const platform::HttpClientPtr& client() const { return _client; }
 
 private:
     QUrl _endpoint;
     platform::HttpClientPtr _client;
+    CommandsInFlight _inFlight;
 };
 
 }  // namespace corvane::services

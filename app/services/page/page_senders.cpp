@@ -41,6 +41,8 @@ PageSenders::BuiltPage PageSenders::_buildPage(const QString& signalId, const QS
 QCoro::Task<bool> PageSenders::_deliverPage(BuiltPage page, QString token) {
     // Peers hear of the page before, and whatever, the backend answers.
     _link.coordinator.sendToPeers(pageTwin(_link.identity(), page.twin, _link.netNow()));
+    // Counted for all its posts and the waits between them: a quit lets it finish.
+    const CommandsInFlight::Ticket counted = _link.commands.inFlight().track(CommandService::nameOf(page.command));
     const platform::LifeWatch life = _link.life;
     CommandService* commands = &_link.commands;
     const CommandService::Post post = [commands, token, life](QByteArray body) {

@@ -6,6 +6,7 @@
 #include "services/page/send_channel_rules.h"
 
 #include <QCoroTimer>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
@@ -23,6 +24,10 @@ namespace {
 // How long disposal waits for aborted requests to reach their callers.
 constexpr std::chrono::milliseconds kDisposeDrainStep{10};
 constexpr int kDisposeDrainTurns = 200;
+// Commands the user issued (an acknowledgement, a page, a room state) get this long from
+// the start of the disposal to be answered before their requests are aborted: within the
+// quit's bound of five seconds, with room for the drain after it.
+constexpr std::chrono::milliseconds kCommandsGrace{2500};
 
 }  // namespace
 
@@ -245,12 +250,21 @@ QCoro::Task<void> SignalRPageService::disconnect() {
 QCoro::Task<void> SignalRPageService::dispose() {
     if (_disposing) co_return;
     _disposing = true;
+    const QDeadlineTimer grace(kCommandsGrace);
     _hubWiring->dispose();
     co_await disconnect();
     co_await _coordinator->dispose();
     _closed = true;
     _events.close();
     _health.dispose();
+    // What the user already issued is finished before the clients close, bounded; what
+    // is left is named, as nothing keeps it for a later session.
+    if (!_commands.inFlight().empty())
+        _events.note(QStringLiteral("Finishing before the session closes: ") +
+                     _commands.inFlight().names().join(QStringLiteral(", ")));
+    while (!_commands.inFlight().empty() && !grace.hasExpired()) co_await timerDelay(kDisposeDrainStep);
+    for (const QString& name : _commands.inFlight().names())
+        _events.note(QStringLiteral("Not delivered before the session closed: ") + name);
     // Requests still running are aborted now, and their callers (settings reads,
     // layout loads, sends between their posts) take the failure while this service
     // still exists (bounded).

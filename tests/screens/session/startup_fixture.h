@@ -4,17 +4,22 @@
 #pragma once
 
 #include "backend/backend_test_support.h"
+#include "models/core/json_read.h"
 #include "platform/credential_store.h"
+#include "platform/last_work.h"
 #include "platform/net_time.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "screens/app_entry.h"
 #include "screens/corv_demo_app.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
 #include "services/auth/token_store.h"
+#include "services/lan/lan_key_store.h"
 #include "services/lan/lan_shared_ring.h"
 #include "services/lan/lan_test_support.h"
+#include "support/await_task.h"
 #include "support/manual_timer_source.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -37,7 +42,26 @@ public:
     }
 };
 
+struct Tokens {
+    QString jwt;
+    QString refresh;
+};
+
+// Signs in over the account service's HTTP as a sign-in would; empty when refused.
+inline Tokens loginOverHttp(const QString& base, const QString& email) {
+    backend::testing::Http http(base);
+    const auto answer =
+        http.postJson(QStringLiteral("/v1/login"), models::Json{{"email", email.toStdString()},
+                                                                {"password", backend::testing::TestOffice::password},
+                                                                {"refreshable", true}});
+    if (answer.status != 200) return {};
+    return {models::textOf(models::exact(*answer.json(), "accessToken")),
+            models::textOf(models::exact(*answer.json(), "refreshToken"))};
+}
+
 struct StartupComputer {
+    // The run's last work, as the application's entry keeps it; it outlives the root.
+    platform::LastWork lastWork;
     platform::MemoryPreferenceStore prefs;
     PartlyLockedCredentialStore credentials;
     services::AccountCurrent account;
@@ -57,6 +81,7 @@ struct StartupComputer {
         startup.session.lanRing = &ring;
         startup.session.refresher = refresher.get();
         startup.session.netTime = netTime;
+        startup.session.lastWork = &lastWork;
         startup.session.apiBase = apiBase.isEmpty() ? base : apiBase;
         startup.session.accountBase = base;
         const QString address = QStringLiteral("127.0.0.3");
@@ -96,12 +121,29 @@ struct StartupComputer {
         credentials.put(QString::fromLatin1(services::TokenStore::kJwtKey), jwt);
         if (!refresh.isEmpty()) credentials.put(QString::fromLatin1(services::TokenStore::kRefreshKey), refresh);
     }
+    // Key 1 of the test office's account A, as its owner's sign-in leaves it.
+    bool storeLanKey() {
+        const QString account = QString::fromLatin1(backend::testing::TestOffice::accountA);
+        const services::LanKeyStore keys(credentials, &prefs, ring, account);
+        return awaitTask(keys.deriveAndPut(account, QString::fromLatin1(backend::testing::TestOffice::password)));
+    }
+    // A session of account A signed in before this start, with its key: the boot resumes it.
+    bool storeSignedIn(const QString& base, const QString& email) {
+        const Tokens tokens = loginOverHttp(base, email);
+        if (tokens.jwt.isEmpty()) return false;
+        storeSession(tokens.jwt, tokens.refresh);
+        return storeLanKey();
+    }
     bool hasSession() const { return credentials.contains(QString::fromLatin1(services::TokenStore::kJwtKey)); }
 
     void close() {
         app.reset();
         refresher.reset();
     }
+
+    // The application quits as its entry ends a run: the root goes and the last work
+    // gets the event loop, bounded. True when nothing was left running.
+    bool quit() { return screens::finishRun(app.release(), lastWork); }
 };
 
 }  // namespace corvane::testing

@@ -57,26 +57,10 @@ MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
     return c.waitForScreen<MainScreen>();
 }
 
-struct Tokens {
-    QString jwt;
-    QString refresh;
-};
+using ct::loginOverHttp;
+using ct::Tokens;
 
-Tokens loginOverHttp(const QString& base, const QString& email) {
-    backend::testing::Http http(base);
-    const auto answer = http.postJson(
-        QStringLiteral("/v1/login"),
-        models::Json{{"email", email.toStdString()}, {"password", kPassword.toStdString()}, {"refreshable", true}});
-    if (answer.status != 200) return {};
-    return {models::textOf(models::exact(*answer.json(), "accessToken")),
-            models::textOf(models::exact(*answer.json(), "refreshToken"))};
-}
-
-// Key 1 of the account, as an owner's sign-in leaves it.
-void storeLanKey(ct::StartupComputer& c) {
-    const services::LanKeyStore keys(c.credentials, &c.prefs, c.ring, kAccount);
-    ASSERT_TRUE(corvane::testing::awaitTask(keys.deriveAndPut(kAccount, kPassword)));
-}
+void storeLanKey(ct::StartupComputer& c) { ASSERT_TRUE(c.storeLanKey()); }
 
 // A silent hub is timed by the boot clock alone: the hub's own real-time bound on its
 // first answer must not end an attempt first on a slow machine.
@@ -526,10 +510,12 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         QSignalSpy hubOpened(&backend->hub(), &backend::Hub::clientConnected);
         QSignalSpy hubClosed(&backend->hub(), &backend::Hub::clientDisconnected);
         QWidget* cover = nullptr;
+        bool asked = false;
         // The moment the attempt asks the hub for a connection, the screen goes.
         QObject::connect(backend.get(), &backend::LocalBackend::requestRecorded, backend.get(),
                          [&](const backend::RecordedRequest& r) {
                              if (r.path != u"/messagehub/negotiate" || cover || !c.app) return;
+                             asked = true;
                              if (closed) {
                                  c.app.reset();
                              } else {
@@ -540,8 +526,13 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
         login->emailField()->setText(kOwner);
         login->passwordField()->setText(kPassword);
         click(login->connectButton());
-        // The attempt still connects, then lets its services go.
-        ASSERT_TRUE(ct::waitUntil([&] { return !hubOpened.isEmpty() && hubClosed.size() == hubOpened.size(); }));
+        // The attempt lets its services go: covered, once connected; closed, at once (a hub
+        // connection made meanwhile is closed again).
+        ASSERT_TRUE(
+            ct::waitUntil([&] { return asked && c.lastWork.running() == 0 && hubClosed.size() == hubOpened.size(); }));
+        if (!closed) {
+            EXPECT_FALSE(hubOpened.isEmpty());
+        }
         ct::settle();
         for (QWidget* widget : QApplication::allWidgets())
             EXPECT_EQ(qobject_cast<MainScreen*>(widget), nullptr) << "nothing was handed over";

@@ -1,6 +1,7 @@
-// A session closed while a page is still being sent: the send ends (failed)
-// instead of outliving the session, whether its post is on the wire or it waits
-// between posts, and an answer that comes after the close touches nothing.
+// A session closed while a page is still being sent: the send gets the disposal's
+// grace to be answered, then ends (failed) instead of outliving the session, whether
+// its post is on the wire or it waits between posts, and an answer that comes after
+// the close touches nothing. A session destroyed without its disposal ends it at once.
 
 #include "services/page/page_fixture.h"
 #include "support/await_task.h"
@@ -60,7 +61,24 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerI
     EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
 }
 
-TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEndsAtOnce) {
+TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendIsTakenWhenTheAnswerComesWithinTheGrace) {
+    backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
+    QSignalSpy parked(backend.get(), &backend::LocalBackend::answerParked);
+    SendOutcome outcome;
+    sendAndNote(service.get(), &outcome);
+    ASSERT_TRUE(corvane::testing::waitForCount(parked, 1));
+
+    QCoro::Task<void> disposing = service->dispose();
+    // Closed for everything else, the session still waits for the page it was sending.
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return service->isDisposed(); }));
+    EXPECT_EQ(backend->releaseParkedAnswers(), 1);
+    corvane::testing::awaitTask(std::move(disposing));
+    ASSERT_TRUE(corvane::testing::waitUntil([&] { return outcome.ended; }));
+    EXPECT_TRUE(outcome.posted);
+    EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);
+}
+
+TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEnds) {
     for (const bool disposeFirst : {true, false}) {
         SCOPED_TRACE(disposeFirst ? "disposed" : "destroyed without dispose");
         if (!service) SetUp();
@@ -71,7 +89,8 @@ TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEndsAtOnce
         ASSERT_TRUE(corvane::testing::waitUntil([&] { return waiting; }));
         if (disposeFirst) corvane::testing::awaitTask(service->dispose());
         service.reset();
-        // An hour's wait ended with the session: the send is over, and posted nothing more.
+        // An hour's wait ended with the session (after the disposal's grace): the send is
+        // over, and posted nothing more.
         ASSERT_TRUE(corvane::testing::waitUntil([&] { return outcome.ended; }));
         EXPECT_FALSE(outcome.posted);
         EXPECT_EQ(commands(QStringLiteral("BroadcastSignal")).size(), 1);

@@ -244,6 +244,7 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, QPointer<Ma
     deps.urlOpener = screen->deps().urlOpener;
     deps.makeAssistant = assistantFactory(screen->deps());
     deps.makeReplyIntent = replyIntentFactory(screen->deps());
+    deps.lastWork = screen->deps().lastWork;
     auto* setup = new SetupScreen(screen->pageService(), std::move(deps));
     header->_setup = setup;
     const QPointer<SetupScreen> leaving(setup);

@@ -35,6 +35,8 @@ void AccountSettingsQueue::setLoading() {
 void AccountSettingsQueue::change(Change change) {
     _changes << std::move(change);
     if (!_saving) startSetupTask(_drain(), QStringLiteral("Account settings"));
+    // No longer quiet: whoever waits for the writes (a quit, "Back") hears of it now.
+    emit changed();
 }
 
 QCoro::Task<void> AccountSettingsQueue::_drain() {
