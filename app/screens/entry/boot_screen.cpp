@@ -5,7 +5,9 @@
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_wait.h"
+#include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
+#include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
 #include "services/auth/auth_service.h"
@@ -96,8 +98,6 @@ QString cutToLines(const QString& text, const QFont& font, int width, int maxLin
     return lines.join(QLatin1Char('\n'));
 }
 
-Q_LOGGING_CATEGORY(lcBoot, "corvane.BootScreen")
-
 // A session resumed without the cloud does not wait out the query bound of a
 // backend that just failed to answer: the transport starts with the defaults.
 constexpr std::chrono::milliseconds kSettingsBoundWithoutCloud{2000};
@@ -130,7 +130,9 @@ BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     _buildViews();
     _refresh();
     // After the constructor, so the screen is in its navigator before the first wait ends.
-    if (start) QTimer::singleShot(0, this, [this] { _bootstrap(); });
+    if (start)
+        QTimer::singleShot(
+            0, this, [this] { platform::startUnawaited(_bootstrap(), QStringLiteral("boot screen: _bootstrap")); });
 }
 
 BootScreen::~BootScreen() {
@@ -176,7 +178,7 @@ void BootScreen::_buildViews() {
     _failureBody = label(_failureView, QStringLiteral("boot-failure-body"), ui::TextStyle::meta);
     _failureError = label(_failureView, QStringLiteral("boot-failure-error"), ui::TextStyle::caption);
     _retry = button(_failureView, QStringLiteral("Retry"), QStringLiteral("boot-retry"), ui::accentStyle, 56);
-    _retry->setOnPressed([this] { _onRetry(); });
+    _retry->setOnPressed([this] { platform::startUnawaited(_onRetry(), QStringLiteral("boot screen: _onRetry")); });
     _signInInstead = button(_failureView, QStringLiteral("Sign in instead"), QStringLiteral("boot-sign-in-instead"),
                             ui::neutralStyle, 48);
     _signInInstead->setOnPressed([this] { _onSignInInstead(); });
@@ -406,7 +408,8 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                     co_return;
                 }
             }
-            auto seeding = set->pageService->seedSignalHistory(set->signalStore.get());
+            platform::startUnawaited(set->pageService->seedSignalHistory(set->signalStore.get()),
+                                     QStringLiteral("boot screen: seedSignalHistory"));
             co_await self->_handOverToMainScreen(std::move(set), false);
             if (self) emit self->settled();
             co_return;

@@ -1,6 +1,7 @@
 #include "screens/entry/login_screen.h"
 
 #include "platform/connect_failure.h"
+#include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "screens/entry/login_sign_in.h"
 #include "screens/entry/login_theme_chooser.h"
@@ -103,7 +104,7 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
     _setObscured(true);
     // First focus: the password when an e-mail was given, else the e-mail.
     setFocusProxy(_startOnPassword ? _password : _email);
-    _loadDeviceName();
+    platform::startUnawaited(_loadDeviceName(), QStringLiteral("login screen: _loadDeviceName"));
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -282,7 +283,7 @@ void LoginScreen::_setError(std::optional<QString> error) {
 
 void LoginScreen::_submit() {
     if (_busy) return;
-    _connect();
+    platform::startUnawaited(_connect(), QStringLiteral("login screen: _connect"));
 }
 
 void LoginScreen::_advanceToPassword() {

@@ -157,7 +157,9 @@ TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
         // The tone needs no file of the program's.
         EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, QString())),
                   hasOutput() ? QString() : QStringLiteral("AudioError: no audio output device"));
-        if (hasOutput()) EXPECT_TRUE(player.isPlaying());
+        if (hasOutput()) {
+            EXPECT_TRUE(player.isPlaying());
+        }
         player.stop();
     }
 }
