@@ -1,5 +1,7 @@
 #include "platform/credential_store.h"
 
+#include "platform/platform_log.h"
+
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -12,8 +14,6 @@
 namespace corvane::platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCredentials, "corvane.credentials")
 
 QString errorName(QKeychain::Error error) {
     switch (error) {

@@ -1,5 +1,7 @@
 #include "platform/net_time.h"
 
+#include "platform/platform_log.h"
+
 #include <QDate>
 #include <QList>
 #include <QLoggingCategory>
@@ -9,8 +11,6 @@
 namespace corvane::platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetTime, "corvane.nettime")
 
 int monthIndex(const QByteArray& name) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

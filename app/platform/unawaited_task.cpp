@@ -1,14 +1,13 @@
 #include "platform/unawaited_task.h"
 
 #include "platform/exception_text.h"
+#include "platform/platform_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::platform {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcUnawaited, "corvane.task")
 
 QCoro::Task<void> runLogged(QCoro::Task<void> task, QString what) {
     try {

@@ -10,7 +10,6 @@
 #include "platform/real_window_ops.h"
 #include "platform/url/url_opener.h"
 #include "platform/wake/screen_saver_wake_lock.h"
-#include "screens/app_entry_shell.h"
 #include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "models/layout/packs.h"
+#include "screens/corv_demo_app.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -14,12 +18,19 @@ namespace corvane::engine {
 class EngineHost;
 }
 namespace corvane::platform {
+class CredentialStore;
 class LastWork;
-}
+class UrlOpener;
+class WindowOps;
+}  // namespace corvane::platform
+namespace corvane::services {
+class AccountCurrent;
+class BackendRefusal;
+class LanSharedRing;
+class TokenRefresher;
+}  // namespace corvane::services
 
 namespace corvane::screens {
-
-class CorvDemoApp;
 
 // The start-up steps, in order; each begins once the previous one finished.
 struct StartupSteps {
@@ -43,6 +54,42 @@ struct AppEntryOptions {
     std::optional<std::chrono::milliseconds> startupBound;
 };
 
+// The run's services, owned by the host's root container, and the root once shown.
+class AppEntry final : public QObject {
+    Q_OBJECT
+
+public:
+    AppEntry(engine::EngineHost& host, AppEntryOptions options);
+    ~AppEntry() override;
+
+    const AppServices& services() const { return _services; }
+    CorvDemoApp* root() const { return _root; }
+
+    QCoro::Task<void> run();
+    // The run ends: the screens go while the stores their last work reads still
+    // live, and that work gets the event loop until it ended (bounded).
+    void finish();
+
+signals:
+    void rootShown(corvane::screens::CorvDemoApp* root);
+
+private:
+    engine::EngineHost* _host;
+    // Made first, so it is the last to go.
+    std::unique_ptr<platform::LastWork> _lastWork;
+    AppEntryOptions _options;
+    AppServices _services;
+    std::unique_ptr<platform::WindowOps> _windowOps;
+    std::unique_ptr<services::WindowService> _window;
+    std::unique_ptr<platform::CredentialStore> _credentials;
+    std::unique_ptr<services::AccountCurrent> _account;
+    std::unique_ptr<services::LanSharedRing> _lanRing;
+    std::unique_ptr<services::TokenRefresher> _refresher;
+    std::unique_ptr<services::BackendRefusal> _refusal;
+    std::unique_ptr<platform::UrlOpener> _urlOpener;
+    QPointer<CorvDemoApp> _root;
+};
+
 // A quit never waits longer than this for what is still on its way.
 inline constexpr std::chrono::milliseconds kLastWorkBound{5000};
 // Of it, the work that needs the screens (setup's writes) gets this much before they go.
@@ -56,7 +103,6 @@ bool finishRun(QWidget* root, platform::LastWork& work, std::chrono::millisecond
 // The application entry: makes the run's services from the host, runs the
 // start-up and shows the root in the host's container. Returns at the first
 // wait; the rest runs on the event loop. The root is announced by rootShown.
-class AppEntry;
 AppEntry* startApplication(engine::EngineHost& host, AppEntryOptions options = {});
 
 }  // namespace corvane::screens

@@ -1,5 +1,6 @@
 #include "screens/sign_out.h"
 
+#include "screens/entry_log.h"
 #include "services/auth/account_state.h"
 #include "services/auth/token_refresher.h"
 #include "services/auth/token_store.h"
@@ -10,11 +11,6 @@
 #include <exception>
 
 namespace corvane::screens {
-namespace {
-
-Q_LOGGING_CATEGORY(lcSignOut, "corvane.signout")
-
-}  // namespace
 
 const QString kSignOutIncomplete =
     QStringLiteral("Signed out, but some of the account’s data could not be removed from this computer.");

@@ -8,6 +8,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/corv_button.h"
+#include "widgets/widgets_log.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -22,8 +23,6 @@
 
 namespace corvane::widgets {
 namespace {
-
-Q_LOGGING_CATEGORY(lcNotice, "corvane.ui")
 
 constexpr int kPadding = 12;
 constexpr int kFreeBelow = 10;

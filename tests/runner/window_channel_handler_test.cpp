@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>

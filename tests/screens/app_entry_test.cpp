@@ -1,7 +1,6 @@
 #include "screens/app_entry.h"
 #include "platform/preferences/memory_preference_store.h"
 #include "platform/qt_window_control.h"
-#include "screens/app_entry_shell.h"
 #include "screens/corv_demo_app.h"
 #include "screens/entry/boot_screen.h"
 #include "services/window/window_service.h"

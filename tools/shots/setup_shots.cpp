@@ -35,6 +35,7 @@
 #include "widgets/setup/setup_cards.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDialog>
 #include <QLineEdit>

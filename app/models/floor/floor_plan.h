@@ -16,8 +16,6 @@
 
 namespace corvane::models {
 
-class LayoutItem;
-
 enum class FloorElementKind { room, hall, staff };
 
 // "room", "hall" or "staff".
@@ -146,9 +144,6 @@ public:
 
     // The stored item tag of this element.
     QString tag() const;
-    // Reads one stored plan item; none for an item that is not a plan item or
-    // lacks a usable coordinate.
-    static std::optional<FloorElement> fromItem(const LayoutItem& item);
 
     QString toString() const;
 

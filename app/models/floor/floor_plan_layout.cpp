@@ -40,7 +40,7 @@ LayoutItem planItem(const QString& name, qsizetype position, const QString& tag)
 
 }  // namespace
 
-std::optional<FloorElement> FloorElement::fromItem(const LayoutItem& item) {
+std::optional<FloorElement> floorElementFromItem(const LayoutItem& item) {
     const QString& tag = item.tag();
     const QString name = item.value().trimmed();
     if (!hasTagToken(tag, QStringLiteral("floor")) || name.isEmpty()) return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<FloorElement> FloorElement::fromItem(const LayoutItem& item) {
     if (!x || !y || !w || !h) return std::nullopt;
 
     const bool hall = kind == QLatin1String("hall");
-    const double minSize = hall ? kMinHallSize : kMinRoomSize;
+    const double minSize = hall ? FloorElement::kMinHallSize : FloorElement::kMinRoomSize;
     const FloorDoorSide door = floorDoorSideFromCode(tagValue(tag, QStringLiteral("door")).value_or(QString()));
     const double doorAt = std::clamp(realOf(tagValue(tag, QStringLiteral("at"))).value_or(1.0), 0.0, 1.0);
     QList<FloorDoorSpot> extra;
@@ -114,7 +114,7 @@ FloorPlan floorPlanFromLayout(const Layout* layout) {
         if (auto c = colorOf(set.tag(), QStringLiteral("pcolor"))) patientColor = *c;
         if (auto c = colorOf(set.tag(), QStringLiteral("scolor"))) staffColor = *c;
         for (const LayoutItem& item : set.items()) {
-            const auto element = FloorElement::fromItem(item);
+            const auto element = floorElementFromItem(item);
             if (!element || seen.contains(element->name())) continue;
             seen.insert(element->name());
             if (element->kind() == FloorElementKind::staff) {

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace corvane::models {
 
 // The settings layout's name and the tag fragment that finds its set.
@@ -22,6 +24,10 @@ QList<LayoutItemSet> floorPlanToSets(const FloorPlan& plan);
 // The set tag: "floorplan;" then "locked=1;", "pcolor=<n>;", "scolor=<n>;" when
 // they differ from the defaults.
 QString floorPlanSetTag(const FloorPlan& plan);
+
+// Reads one stored plan item; none for an item that is not a plan item or lacks a
+// usable coordinate.
+std::optional<FloorElement> floorElementFromItem(const LayoutItem& item);
 
 // The plan held by the layout; no layout reads as the empty plan. Never fails:
 // items that are not plan items or lack a coordinate are skipped.

@@ -5,14 +5,14 @@
 #include "platform/hub/hub_negotiation.h"
 #include "platform/hub/hub_protocol.h"
 #include "platform/json_http.h"
+#include "platform/platform_log.h"
+#include "platform/unawaited_task.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QWebSocket>
-
-Q_LOGGING_CATEGORY(lcHub, "corvane.hub")
 
 namespace corvane::platform {
 
@@ -116,7 +116,8 @@ void HubConnection::_beginAttempt() {
     }
     _attemptToken = token;
     qCInfo(lcHub).noquote() << "negotiating with" << loggableHubAddress(_options.url);
-    _negotiateAndOpen(attempt, _options.url, token);
+    platform::startUnawaited(_negotiateAndOpen(attempt, _options.url, token),
+                             QStringLiteral("hub connection: _negotiateAndOpen"));
 }
 
 QCoro::Task<void> HubConnection::_negotiateAndOpen(int attempt, QUrl url, QString token) {

@@ -1,6 +1,7 @@
 #include "platform/preferences/file_preference_store.h"
 
 #include "models/core/json_read.h"
+#include "platform/platform_log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <limits>
 
 namespace corvane::platform {
-
-Q_LOGGING_CATEGORY(lcPreferences, "corvane.preferences")
 
 namespace {
 

@@ -14,8 +14,6 @@ const QString kReason = QStringLiteral("Showing incoming pages");
 
 }  // namespace
 
-WakeLock::~WakeLock() = default;
-
 ScreenSaverWakeLock::ScreenSaverWakeLock(QDBusConnection bus, QString service, QString appName)
     : _bus(std::move(bus)), _service(std::move(service)), _appName(std::move(appName)) {}
 

@@ -17,7 +17,7 @@ public:
 
 class WakeLock {
 public:
-    virtual ~WakeLock();
+    virtual ~WakeLock() = default;
 
     // Whether this application holds the lock now.
     virtual QCoro::Task<bool> enabled() = 0;

@@ -8,6 +8,7 @@
 #include "platform/timers/timer_wait.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
+#include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
 #include "services/auth/auth_service.h"
@@ -97,8 +98,6 @@ QString cutToLines(const QString& text, const QFont& font, int width, int maxLin
     layout.endLayout();
     return lines.join(QLatin1Char('\n'));
 }
-
-Q_LOGGING_CATEGORY(lcBoot, "corvane.BootScreen")
 
 // A session resumed without the cloud does not wait out the query bound of a
 // backend that just failed to answer: the transport starts with the defaults.
@@ -417,7 +416,8 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                     co_return;
                 }
             }
-            auto seeding = set->pageService->seedSignalHistory(set->signalStore.get());
+            platform::startUnawaited(set->pageService->seedSignalHistory(set->signalStore.get()),
+                                     QStringLiteral("boot screen: seedSignalHistory"));
             co_await self->_handOverToMainScreen(std::move(set), false);
             if (self) emit self->settled();
             co_return;

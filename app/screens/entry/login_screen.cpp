@@ -2,6 +2,7 @@
 
 #include "platform/connect_failure.h"
 #include "platform/last_work.h"
+#include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "screens/entry/login_sign_in.h"
 #include "screens/entry/login_theme_chooser.h"
@@ -104,7 +105,7 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
     _setObscured(true);
     // First focus: the password when an e-mail was given, else the e-mail.
     setFocusProxy(_startOnPassword ? _password : _email);
-    _loadDeviceName();
+    platform::startUnawaited(_loadDeviceName(), QStringLiteral("login screen: _loadDeviceName"));
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -287,7 +288,7 @@ void LoginScreen::_submit() {
     if (_deps.lastWork)
         _deps.lastWork->start(_connect(), QStringLiteral("Sign-in"));
     else
-        _connect();
+        platform::startUnawaited(_connect(), QStringLiteral("login screen: _connect"));
 }
 
 void LoginScreen::_advanceToPassword() {

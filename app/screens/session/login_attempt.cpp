@@ -1,6 +1,7 @@
 #include "screens/session/login_attempt.h"
 
 #include "platform/last_work.h"
+#include "platform/unawaited_task.h"
 #include "services/delivery/signal_store.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -41,7 +42,8 @@ QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {
 
 QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {
     if (!_set || !_set->pageService) throw std::logic_error("the attempt's services are gone");
-    auto seeding = _set->pageService->seedSignalHistory(_set->signalStore.get());
+    platform::startUnawaited(_set->pageService->seedSignalHistory(_set->signalStore.get()),
+                             QStringLiteral("login attempt: seedSignalHistory"));
     const QPointer<services::SignalRPageService> pageService = _set->pageService.get();
     std::unique_ptr<services::LanTransport> started =
         co_await startSessionTransport(_services.session, _state, pageService);

@@ -16,6 +16,7 @@
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/shell/setup_log.h"
 #include "screens/setup/shell/setup_task.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
@@ -39,8 +40,6 @@
 #include <utility>
 
 namespace corvane::screens {
-
-Q_LOGGING_CATEGORY(lcSetupScreen, "corvane.ui.setup")
 
 namespace setup {
 

@@ -3,6 +3,7 @@
 #include "models/signals/signal_rules.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_source.h"
+#include "platform/unawaited_task.h"
 #include "services/activity/activity_log.h"
 #include "services/delivery/delivery_coordinator.h"
 
@@ -107,9 +108,11 @@ void ActivityRecorder::start() {
     // Both armed now, so uploads fall at 60 s, 300 s, 600 s... after this moment.
     _cancelFirst = _timers->start(kFirstFlush, false, [this] {
         _cancelFirst = nullptr;
-        auto upload = flush();
+        platform::startUnawaited(flush(), QStringLiteral("activity recorder: flush"));
     });
-    _cancelPeriodic = _timers->start(kFlushInterval, true, [this] { auto upload = flush(); });
+    _cancelPeriodic = _timers->start(kFlushInterval, true, [this] {
+        platform::startUnawaited(flush(), QStringLiteral("activity recorder: flush"));
+    });
 }
 
 void ActivityRecorder::onPage(const models::NotifySignalBroadcasted& signal) {

@@ -4,6 +4,7 @@
 
 #include "platform/bounded_task.h"
 #include "services/alerts/alert_errors.h"
+#include "services/alerts/alerts_log.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -11,8 +12,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPrimer, "corvane.audio")
 
 // Runs the probe to its end on its own and closes the race when it is still open.
 QCoro::Task<void> runProbe(QCoro::Task<void> probe, std::weak_ptr<ProbeRace> weak) {

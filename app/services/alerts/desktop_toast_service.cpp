@@ -1,6 +1,7 @@
 #include "services/alerts/desktop_toast_service.h"
 
 #include "services/alerts/alert_errors.h"
+#include "services/alerts/alerts_log.h"
 #include "services/alerts/toast_content.h"
 
 #include <QLoggingCategory>
@@ -8,8 +9,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcToast, "corvane.toast")
 
 void logFailure(const char* what, std::exception_ptr error) {
     const AlertErrorText e = describeAlertError(error);

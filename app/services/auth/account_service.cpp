@@ -1,14 +1,13 @@
 #include "services/auth/account_service.h"
 
 #include "platform/preferences/preference_store.h"
+#include "services/auth/token_log.h"
 
 #include <QLoggingCategory>
 
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAccount, "corvane.account")
 
 using models::Json;
 

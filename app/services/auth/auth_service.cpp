@@ -2,6 +2,7 @@
 
 #include "models/core/jwt_claims.h"
 #include "platform/connect_failure.h"
+#include "services/auth/token_log.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -10,9 +11,6 @@
 namespace corvane::services {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSignIn, "corvane.signin")
-Q_LOGGING_CATEGORY(lcAuth, "corvane.auth")
 
 using models::Json;
 

@@ -1,6 +1,7 @@
 #include "services/cloud/device_telemetry.h"
 
 #include "services/app/app_info.h"
+#include "services/cloud/query_log.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>
@@ -18,8 +19,6 @@
 #include <typeinfo>
 
 namespace corvane::services {
-
-Q_LOGGING_CATEGORY(lcTelemetry, "corvane.telemetry")
 
 namespace {
 

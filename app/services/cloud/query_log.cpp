@@ -4,4 +4,5 @@ namespace corvane::services {
 
 Q_LOGGING_CATEGORY(lcQuery, "corvane.query")
 
+Q_LOGGING_CATEGORY(lcTelemetry, "corvane.telemetry")
 }  // namespace corvane::services

@@ -1,6 +1,7 @@
 #include "services/delivery/delivery_coordinator.h"
 
 #include "models/rooms/room_signals.h"
+#include "services/delivery/delivery_log.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcDelivery, "corvane.delivery")
 
 namespace corvane::services {
 

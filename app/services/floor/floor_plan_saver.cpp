@@ -1,13 +1,11 @@
 #include "services/floor/floor_plan_saver.h"
 
+#include "services/floor/floor_log.h"
+
 #include <QCoroSignal>
 #include <QLoggingCategory>
 
 namespace corvane::services {
-
-namespace {
-Q_LOGGING_CATEGORY(lcPlanSaver, "corvane.floor.save")
-}
 
 // The callers whose plans one write carries.
 struct FloorPlanSaver::Batch {

@@ -1,6 +1,7 @@
 #include "services/heartbeat/heartbeat_driver.h"
 
 #include "platform/timers/timer_source.h"
+#include "platform/unawaited_task.h"
 #include "services/device/device_store.h"
 #include "services/heartbeat/heartbeat_log.h"
 #include "services/heartbeat/heartbeat_service.h"
@@ -49,13 +50,15 @@ void HeartbeatDriver::_log(const QString& line) const {
 void HeartbeatDriver::onConnected() {
     if (_disposed) return;
     _stopInterval();
-    _cancelInterval = _timers->start(kInterval, true, [this] { auto report = sendHeartbeat(); });
-    auto report = sendHeartbeat();
+    _cancelInterval = _timers->start(kInterval, true, [this] {
+        platform::startUnawaited(sendHeartbeat(), QStringLiteral("heartbeat driver: sendHeartbeat"));
+    });
+    platform::startUnawaited(sendHeartbeat(), QStringLiteral("heartbeat driver: sendHeartbeat"));
 }
 
 void HeartbeatDriver::onReconnected() {
     if (_disposed) return;
-    auto report = sendHeartbeat();
+    platform::startUnawaited(sendHeartbeat(), QStringLiteral("heartbeat driver: sendHeartbeat"));
 }
 
 void HeartbeatDriver::onDisconnected() { _stopInterval(); }

@@ -1,6 +1,7 @@
 #include "services/heartbeat/heartbeat_wiring.h"
 
 #include "platform/net_time_client.h"
+#include "platform/unawaited_task.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
 #include "services/device/device_store.h"
@@ -43,7 +44,7 @@ std::function<QCoro::Task<std::optional<QString>>()> refresherTokenProvider(
 std::function<void()> forcedRefreshOnUnauthorized(TokenRefresher& refresher) {
     return [r = &refresher] {
         if (!r->canRefresh()) return;
-        auto refresh = r->ensureFresh(true);
+        platform::startUnawaited(r->ensureFresh(true), QStringLiteral("heartbeat wiring: ensureFresh"));
     };
 }
 
@@ -72,7 +73,8 @@ std::function<void(std::optional<QString>, QString)> lanKeyProvisionStarter(LanK
                std::optional<QString> account, QString token) {
         const LanKeyProvisioner provisioner(std::make_shared<platform::NetTimeClient>(netTime), store, baseUrl,
                                             LanKeyProvisioner::kDefaultTimeout);
-        auto ensure = provisioner.ensure(std::move(account), std::move(token));
+        platform::startUnawaited(provisioner.ensure(std::move(account), std::move(token)),
+                                 QStringLiteral("heartbeat wiring: ensure"));
     };
 }
 

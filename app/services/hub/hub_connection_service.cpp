@@ -2,6 +2,7 @@
 
 #include "platform/exception_text.h"
 #include "platform/hub/hub_negotiation.h"
+#include "platform/unawaited_task.h"
 #include "services/app/ids.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/token_refresher.h"
@@ -218,13 +219,13 @@ void HubConnectionService::_reseedOnReconnect() {
             }
             _log(QStringLiteral("reconnect re-seed: backfilling missed history …"));
             seedStarted();
-            _runReseed();
+            platform::startUnawaited(_runReseed(), QStringLiteral("hub connection service: _runReseed"));
         });
         return;
     }
     _log(QStringLiteral("reconnect re-seed: backfilling missed history …"));
     seedStarted();
-    _runReseed();
+    platform::startUnawaited(_runReseed(), QStringLiteral("hub connection service: _runReseed"));
 }
 
 QCoro::Task<void> HubConnectionService::_runReseed() {

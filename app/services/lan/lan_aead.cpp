@@ -31,7 +31,7 @@ LanAead::~LanAead() = default;
 LanAead::LanAead(LanAead&&) noexcept = default;
 LanAead& LanAead::operator=(LanAead&&) noexcept = default;
 
-QByteArray LanAead::seal(std::span<const std::uint8_t, keyLength> key, QByteArrayView nonce, QByteArrayView aad,
+QByteArray LanAead::seal(std::span<const std::uint8_t, kKeyLength> key, QByteArrayView nonce, QByteArrayView aad,
                          QByteArrayView plaintext) {
     if (!_ctx) throw std::runtime_error("cipher moved away");
     if (nonce.size() != kNonceLength || !fitsInt(aad.size()) || !fitsInt(plaintext.size() + kTagLength)) {
@@ -56,7 +56,7 @@ QByteArray LanAead::seal(std::span<const std::uint8_t, keyLength> key, QByteArra
     return out;
 }
 
-std::optional<QByteArray> LanAead::open(std::span<const std::uint8_t, keyLength> key, QByteArrayView nonce,
+std::optional<QByteArray> LanAead::open(std::span<const std::uint8_t, kKeyLength> key, QByteArrayView nonce,
                                         QByteArrayView aad, QByteArrayView ciphertextAndTag) {
     if (!_ctx || nonce.size() != kNonceLength || ciphertextAndTag.size() < kTagLength || !fitsInt(aad.size()) ||
         !fitsInt(ciphertextAndTag.size())) {

@@ -18,7 +18,7 @@ namespace corvane::services {
 
 class LanAead {
 public:
-    static constexpr int keyLength = 32;
+    static constexpr int kKeyLength = 32;
     static constexpr int kNonceLength = 12;
     static constexpr int kTagLength = 16;
 
@@ -31,11 +31,11 @@ public:
 
     // Ciphertext followed by the tag. Throws std::runtime_error only when the
     // library itself fails (a wrong nonce length is such a failure).
-    QByteArray seal(std::span<const std::uint8_t, keyLength> key, QByteArrayView nonce, QByteArrayView aad,
+    QByteArray seal(std::span<const std::uint8_t, kKeyLength> key, QByteArrayView nonce, QByteArrayView aad,
                     QByteArrayView plaintext);
     // The plaintext, or nothing when the input is shorter than a tag or does not
     // authenticate. Never throws.
-    std::optional<QByteArray> open(std::span<const std::uint8_t, keyLength> key, QByteArrayView nonce,
+    std::optional<QByteArray> open(std::span<const std::uint8_t, kKeyLength> key, QByteArrayView nonce,
                                    QByteArrayView aad, QByteArrayView ciphertextAndTag);
 
 private:

@@ -1,6 +1,7 @@
 #include "services/lan/lan_bootstrap.h"
 
 #include "platform/exception_text.h"
+#include "platform/unawaited_task.h"
 #include "services/device/device_store.h"
 #include "services/lan/lan_log.h"
 
@@ -89,7 +90,7 @@ QCoro::Task<std::unique_ptr<LanTransport>> startLanTransport(
         bootstrapLine(
             QStringLiteral("[LanBootstrap] LAN transport listening on %1.").arg(transport->boundPort().value_or(0)));
         transport->useRealSweep();
-        auto sweep = transport->activate();
+        platform::startUnawaited(transport->activate(), QStringLiteral("[LanBootstrap] first sweep"));
     } catch (...) {
         unexpected = std::current_exception();
     }

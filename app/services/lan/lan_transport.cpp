@@ -1,4 +1,5 @@
 #include "services/lan/lan_transport.h"
+#include "platform/unawaited_task.h"
 #include "services/lan/lan_log.h"
 
 #include <QCoroSignal>
@@ -73,7 +74,7 @@ LanTransportDiscovery::Link LanTransport::_discoveryLink() {
 LanTransport::~LanTransport() {
     if (!_disposed) {
         // Closes what dispose would, without waiting: the owner is going away.
-        auto task = dispose();
+        platform::startUnawaited(dispose(), QStringLiteral("[LanTransport] dispose at destruction"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "services/lan/lan_transport_discovery.h"
 
+#include "platform/unawaited_task.h"
 #include "services/lan/lan_beacon.h"
 #include "services/lan/lan_log.h"
 #include "services/lan/lan_sender.h"
@@ -62,7 +63,9 @@ void LanTransportDiscovery::_onBeaconReadable() {
         if (!peer || address.isEmpty()) continue;
         _link.heard(*peer, true);
         // Each peer is dialled on a later turn, as a stream listener would hear it.
-        QTimer::singleShot(0, this, [this, found = *peer] { auto task = _onDiscovered(found); });
+        QTimer::singleShot(0, this, [this, found = *peer] {
+            platform::startUnawaited(_onDiscovered(found), QStringLiteral("[LanTransport] dial of a discovered peer"));
+        });
     }
 }
 

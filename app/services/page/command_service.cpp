@@ -1,11 +1,8 @@
 #include "services/page/command_service.h"
 
-#include <QLoggingCategory>
+#include "services/page/page_log.h"
 
-// Console lines of the command client.
-Q_LOGGING_CATEGORY(lcCommandConsole, "corvane.command")
-// The command client's named logger: failed posts at severe level.
-Q_LOGGING_CATEGORY(lcCommandService, "CommandService")
+#include <QLoggingCategory>
 
 namespace corvane::services {
 

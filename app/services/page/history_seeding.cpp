@@ -3,6 +3,7 @@
 #include "services/cloud/query_service.h"
 #include "services/delivery/signal_store.h"
 #include "services/page/page_layouts.h"
+#include "services/page/page_log.h"
 #include "services/page/send_channel_rules.h"
 #include "services/page/session.h"
 #include "services/stores/refusal_record_store.h"
@@ -12,8 +13,6 @@
 #include <algorithm>
 #include <exception>
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcHistorySeed, "corvane.history")
 
 namespace corvane::services {
 

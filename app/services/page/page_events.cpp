@@ -1,9 +1,8 @@
 #include "services/page/page_events.h"
 
-#include <QLoggingCategory>
+#include "services/page/page_log.h"
 
-// The page service's named logger.
-Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
+#include <QLoggingCategory>
 
 namespace corvane::services {
 

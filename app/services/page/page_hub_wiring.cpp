@@ -1,6 +1,7 @@
 #include "services/page/page_hub_wiring.h"
 
 #include "platform/net_time_client.h"
+#include "platform/unawaited_task.h"
 #include "services/activity/activity_recorder.h"
 #include "services/activity/activity_upload.h"
 #include "services/auth/token_refresher.h"
@@ -140,8 +141,9 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
     QObject::connect(&_handler, &HubMessageHandler::connectionCreated, this, [this] { auto load = _names.load(); });
     QObject::connect(&_handler, &HubMessageHandler::accountMismatchChanged, this,
                      [this](bool mismatch) { _service.events().publishAccountMismatch(mismatch); });
-    QObject::connect(&_handler, &HubMessageHandler::pageAccepted, this,
-                     [this](const QString& device) { auto lookup = _deviceNames.resolve(device); });
+    QObject::connect(&_handler, &HubMessageHandler::pageAccepted, this, [this](const QString& device) {
+        platform::startUnawaited(_deviceNames.resolve(device), QStringLiteral("page hub wiring: resolve"));
+    });
     QObject::connect(&_handler, &HubMessageHandler::deviceEcho, this, &PageHubWiring::handleDeviceChannels);
     QObject::connect(&_handler, &HubMessageHandler::layoutChanged, this,
                      [this](const QString& layout) { _service.events().publishLayoutUpdate(layout); });
@@ -284,12 +286,13 @@ void PageHubWiring::_armActivity() {
 void PageHubWiring::stop() {
     if (_heartbeat) _heartbeat->onDisconnected();
     if (_activity) {
-        auto last = finishRecorder(std::move(_activity), std::move(_activityClient), _lastUploads);
+        platform::startUnawaited(finishRecorder(std::move(_activity), std::move(_activityClient), _lastUploads),
+                                 QStringLiteral("page hub wiring: finishRecorder"));
     }
     _activity.reset();
     _activityClient.reset();
     _quiet = true;
-    auto stopping = _hub.disconnect();
+    platform::startUnawaited(_hub.disconnect(), QStringLiteral("page hub wiring: disconnect"));
     _quiet = false;
 }
 
@@ -327,7 +330,8 @@ void PageHubWiring::maybeStripAccountOnce() {
     const bool removed = session.removeAccountFromSelection();
     _storeSelection();
     _accountUnpinMigrated = true;
-    auto storing = _store.setAccountUnpinMigrated();
+    platform::startUnawaited(_store.setAccountUnpinMigrated(),
+                             QStringLiteral("page hub wiring: setAccountUnpinMigrated"));
     _service.events().note(QStringLiteral("Account-unpin migration: %1 (selected=%2).")
                                .arg(removed ? QStringLiteral("removed") : QStringLiteral("nothing to remove"))
                                .arg(session.selectedChannels().size()));
@@ -354,7 +358,7 @@ void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
             .arg(session.pinnedChannelIds().size()));
     _service.events().publishChannelUpdates();
     auto load = _names.load();
-    auto fill = ensureSystemChannelIds();
+    platform::startUnawaited(ensureSystemChannelIds(), QStringLiteral("page hub wiring: ensureSystemChannelIds"));
 }
 
 void PageHubWiring::handleChannelChanged(const ChannelChange& change) {
@@ -388,7 +392,7 @@ void PageHubWiring::handleChannelCreated() {
 void PageHubWiring::applyChannelNames(const ChannelNames& names) {
     _service.session().channelNames = names.names;
     _service.channels().setLiveChannelIds(names.live);
-    auto storing = _store.setChannelNames(names.names);
+    platform::startUnawaited(_store.setChannelNames(names.names), QStringLiteral("page hub wiring: setChannelNames"));
     _service.events().note(names.line());
     _service.events().publishChannelUpdates();
 }

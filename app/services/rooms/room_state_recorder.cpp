@@ -5,6 +5,8 @@
 #include "models/rooms/room_signals.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/exception_text.h"
+#include "platform/unawaited_task.h"
+#include "services/rooms/rooms_log.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -16,8 +18,6 @@ using models::Presence;
 using models::RoomStateEntry;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRooms, "corvane.rooms")
 
 QString whatFailed(const std::exception_ptr& error) {
     return platform::exceptionText(error, QStringLiteral("unknown failure"));
@@ -41,11 +41,12 @@ RoomStateRecorder::~RoomStateRecorder() {
 QCoro::Task<void> RoomStateRecorder::start() {
     if (_disposed) co_return;
     _subscriptions.append(connect(&_source, &RoomStateSource::roomStates, this, &RoomStateRecorder::_onSignal));
-    _subscriptions.append(
-        connect(&_source, &RoomStateSource::channelUpdates, this, [this] { _resolveFromStream(false); }));
+    _subscriptions.append(connect(&_source, &RoomStateSource::channelUpdates, this, [this] {
+        platform::startUnawaited(_resolveFromStream(false), QStringLiteral("room state recorder: _resolveFromStream"));
+    }));
     _subscriptions.append(connect(&_source, &RoomStateSource::layoutUpdates, this, [this] {
         _held.forgetUnknown();
-        _resolveFromStream(true);
+        platform::startUnawaited(_resolveFromStream(true), QStringLiteral("room state recorder: _resolveFromStream"));
     }));
     _roomStates = _roomStateStore.all();
     _presence = _presenceStore.all();

@@ -1,6 +1,7 @@
 #include "services/starters/starter_applier.h"
 
 #include "models/floor/floor_auto_layout.h"
+#include "services/starters/starters_log.h"
 
 #include <QLoggingCategory>
 
@@ -10,8 +11,6 @@ using models::RoomStateButton;
 using models::StatusList;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStarter, "corvane.starter")
 
 const QString kPeople = QStringLiteral("people");
 const QString kPatients = QStringLiteral("patients");

@@ -1,5 +1,7 @@
 #include "widgets/board/board_grid_layout.h"
 
+#include "widgets/widgets_log.h"
+
 #include <QLoggingCategory>
 #include <QSet>
 #include <QWidget>
@@ -7,12 +9,6 @@
 #include <utility>
 
 namespace corvane::widgets {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcBoard, "corvane.board")
-
-}  // namespace
 
 BoardGridLayout::BoardGridLayout(SetMetricsSource& source, QWidget* parent) : QLayout(parent), _source(source) {
     setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "widgets/staff/staff_away_dialog.h"
 
+#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
 #include "widgets/dialog_button_row.h"
@@ -63,7 +64,8 @@ StaffAwayDialog::StaffAwayDialog(const QString& name, models::Timestamp now, con
     _dayButton = new ui::ThemedButton(QString(), ui::neutralStyle, 16, 12, this);
     _dayButton->setObjectName(QStringLiteral("staff-away-last-day"));
     _dayButton->setFixedSize(140, 40);
-    connect(_dayButton, &QAbstractButton::clicked, this, [this] { _pickDay(); });
+    connect(_dayButton, &QAbstractButton::clicked, this,
+            [this] { platform::startUnawaited(_pickDay(), QStringLiteral("staff away dialog: _pickDay")); });
     column->addWidget(_dayButton, 0, Qt::AlignLeft);
     auto* note = dialogNote(QStringLiteral("They show as away through that day, then as not in yet."), theme, this);
     note->setObjectName(QStringLiteral("staff-away-note"));

@@ -201,14 +201,17 @@ TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
         player.setVolume(0.0);
         player.setLooping(true);
         const QString outcome = corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound));
-        if (programDir == &bare)
+        if (programDir == &bare) {
             EXPECT_EQ(outcome, QStringLiteral("AudioError(file): sound file not found: sounds/emergencysounds1.mp3"));
-        else if (hasOutput())
+        } else if (hasOutput()) {
             EXPECT_TRUE(outcome.startsWith(QStringLiteral("AudioError(file): "))) << outcome.toStdString();
+        }
         // The tone needs no file of the program's.
         EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, QString())),
                   hasOutput() ? QString() : QStringLiteral("AudioError: no audio output device"));
-        if (hasOutput()) EXPECT_TRUE(player.isPlaying());
+        if (hasOutput()) {
+            EXPECT_TRUE(player.isPlaying());
+        }
         player.stop();
     }
 }

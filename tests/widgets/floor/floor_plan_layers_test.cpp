@@ -3,6 +3,7 @@
 // glow, a person dragged, a person moved, a room selected), and a frame redraws
 // only what changed.
 
+#include "widgets/floor/plan/floor_plan_layers.h"
 #include "floor_layers_frames.h"
 #include "floor_plan_view_fixture.h"
 #include "support/wait_until.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 
 #include <functional>
+#include <utility>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -135,6 +137,35 @@ TEST(FloorPlanLayers, DesignFramesThroughTheKeptPictureMatchFramesDrawnWhole) {
     in.plan = twoRoomPlan(false);
     f.make(in, f.env());
     floorLayersCompare(f, steps);
+}
+
+TEST(FloorPlanLayers, AChangeOfAnyPaintedFieldOfARoomsLookRedrawsItsBox) {
+    using widgets::floor::FloorElementLook;
+    using widgets::floor::FloorLayerElement;
+    using widgets::floor::FloorPlanLayers;
+    const QList<std::pair<const char*, std::function<void(FloorElementLook&)>>> changes{
+        {"fill", [](FloorElementLook& l) { l.fill = Qt::red; }},
+        {"name", [](FloorElementLook& l) { l.name = QStringLiteral("Exam 9"); }},
+        {"muted", [](FloorElementLook& l) { l.muted = Qt::red; }},
+        {"face", [](FloorElementLook& l) { l.face = Qt::red; }},
+        {"head count", [](FloorElementLook& l) { l.headCount = 2; }},
+    };
+    const widgets::floor::FloorLayerKey key{QSize(200, 100), 1, 1, QPointF(), 0, QString()};
+    const auto nothing = [](QPainter&, const QRegion&) {};
+    FloorLayerElement room;
+    room.look.name = QStringLiteral("Exam 1");
+    room.bounds = QRect(10, 10, 50, 40);
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        FloorPlanLayers layers;
+        layers.update(key, {room}, {}, nothing, nothing);
+        layers.update(key, {room}, {}, nothing, nothing);
+        EXPECT_TRUE(layers.lastRepaint().isEmpty()) << "nothing changed";
+        FloorLayerElement changed = room;
+        change(changed.look);
+        layers.update(key, {changed}, {}, nothing, nothing);
+        EXPECT_EQ(layers.lastRepaint(), QRegion(room.bounds));
+    }
 }
 
 TEST(FloorPlanLayers, AGlowFrameRedrawsOnlyTheLitPartsAndAStillFrameNothing) {

@@ -2,6 +2,7 @@
 
 #include "platform/preferences/preference_store.h"
 #include "platform/timers/timer_source.h"
+#include "platform/unawaited_task.h"
 #include "services/cloud/backend_refusal.h"
 #include "services/device/device_store.h"
 #include "services/page/page_service.h"
@@ -49,7 +50,7 @@ void MainLayoutController::stop() {
 }
 
 void MainLayoutController::start() {
-    _restoreCachedLayout();
+    platform::startUnawaited(_restoreCachedLayout(), QStringLiteral("main layout controller: _restoreCachedLayout"));
     loadMainLayout();
     prefetchEmergencyLayout();
     if (!_deps.listenToPageService) return;

@@ -2,6 +2,7 @@
 
 #include "platform/exception_text.h"
 #include "platform/window_ops.h"
+#include "screens/main/shell/main_log.h"
 #include "services/device/alert_store.h"
 #include "services/window/window_service.h"
 #include "ui/snack_bar_messenger.h"
@@ -9,10 +10,6 @@
 #include <QLoggingCategory>
 
 namespace corvane::screens {
-
-namespace {
-Q_LOGGING_CATEGORY(lcDesktop, "corvane.ui.desktop")
-}
 
 using services::WindowMode;
 

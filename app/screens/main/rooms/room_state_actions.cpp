@@ -4,6 +4,7 @@
 #include "models/people/presence_map.h"
 #include "models/people/status_list.h"
 #include "models/rooms/room_state_defaults.h"
+#include "screens/main/shell/main_log.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
 #include "services/rooms/room_state_recorder.h"
@@ -15,8 +16,6 @@
 #include <QLoggingCategory>
 
 namespace corvane::screens {
-
-Q_LOGGING_CATEGORY(lcRoomActions, "corvane.main.rooms")
 
 using models::Presence;
 using models::RoomStateButton;

@@ -1,5 +1,6 @@
 #include "screens/main/views/view_modes.h"
 
+#include "screens/main/shell/main_log.h"
 #include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_pager.h"
 #include "services/device/device_options_service.h"
@@ -9,10 +10,6 @@
 #include <QTimer>
 
 namespace corvane::screens {
-
-namespace {
-Q_LOGGING_CATEGORY(lcViews, "corvane.ui.views")
-}
 
 using models::MainView;
 

@@ -3,6 +3,7 @@
 #include "screens/setup/buttons/shared_button_editor.h"
 
 #include "models/layout/tag_grammar.h"
+#include "screens/setup/shell/setup_log.h"
 #include "screens/setup/shell/setup_task.h"
 #include "services/app/ids.h"
 #include "services/page/page_ops.h"
@@ -18,7 +19,6 @@
 namespace corvane::screens::setup {
 
 namespace {
-Q_LOGGING_CATEGORY(lcSetupBoard, "corvane.ui.setup.board")
 
 constexpr qint64 kBoardAccountType = models::ChannelItem::kMasterType;
 constexpr qint64 kBoardUserType = models::ChannelItem::kUserType;

@@ -82,7 +82,8 @@ QComboBox* choiceBox(const QList<ChoiceEntry>& entries, const std::optional<QStr
     }
     for (int i = 0; i < entries.size(); ++i)
         if (entries[i].value == current) box->setCurrentIndex(i);
-    if (entries.value(box->currentIndex()).warning) {
+    const int chosen = box->currentIndex();
+    if (chosen >= 0 && chosen < entries.size() && entries.at(chosen).warning) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::ButtonText, warn);
         palette.setColor(QPalette::Text, warn);

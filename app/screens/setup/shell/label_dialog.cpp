@@ -1,5 +1,6 @@
 #include "screens/setup/shell/label_dialog.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/themed_button.h"
@@ -357,7 +358,7 @@ QString LabelDialog::errorShown() const { return _error->isHidden() ? QString() 
 
 void LabelDialog::submit() {
     if (_checking) return;
-    _submit();
+    platform::startUnawaited(_submit(), QStringLiteral("label dialog: _submit"));
 }
 
 QCoro::Task<void> LabelDialog::_submit() {

@@ -1,15 +1,13 @@
 #include "screens/setup/shell/save_loop.h"
 
 #include "platform/exception_text.h"
+#include "platform/unawaited_task.h"
+#include "screens/setup/shell/setup_log.h"
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
 
 namespace corvane::screens::setup {
-
-namespace {
-Q_LOGGING_CATEGORY(lcSaveLoop, "corvane.ui.setup.save")
-}  // namespace
 
 namespace detail {
 
@@ -35,7 +33,7 @@ bool SaveLoop::schedule() {
     if (!_enabled) return false;
     ++_generation;
     _pending = true;
-    _drain();
+    platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/app_dialog.h"
 #include "ui/theme/text_styles.h"
 #include "widgets/floor/photo/photo_plan_preview.h"
+#include "widgets/widgets_log.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,8 +22,6 @@
 namespace corvane::widgets::floor {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPhoto, "corvane.ui.photoplan")
 
 // The progress dialog: only the flow closes it.
 ui::AppDialog* readingDialog(QWidget* context) {

@@ -21,14 +21,6 @@ using models::FloorDoor;
 using models::FloorDoorSide;
 using models::FloorElement;
 
-bool FloorElementLook::samePaintAs(const FloorElementLook& o) const {
-    return element == o.element && doorOpenness == o.doorOpenness && fill == o.fill && wall == o.wall && ink == o.ink &&
-           hatch == o.hatch && outline == o.outline && cuts == o.cuts && selectedDoorColour == o.selectedDoorColour &&
-           selectedDoor == o.selectedDoor && glow == o.glow && name == o.name && tone == o.tone &&
-           stateLabel == o.stateLabel && age == o.age && waitingArea == o.waitingArea && headCount == o.headCount &&
-           opacity == o.opacity;
-}
-
 double pulseValue(double v, bool running) {
     if (!running) return 1.0;
     static const QEasingCurve curve = ui::easeInOutCurve();

@@ -57,8 +57,9 @@ struct FloorElementLook {
     int headCount = 0;
     double opacity = 1.0;
 
-    // Whether two looks paint the same (the pulse aside).
-    bool samePaintAs(const FloorElementLook& other) const;
+    // Two looks paint the same (the pulse aside) when every field is equal: defaulted, so
+    // a new field takes part without being named here.
+    friend bool operator==(const FloorElementLook&, const FloorElementLook&) = default;
 };
 
 // The pulse of a glow: 0.35 at the ends of each cycle, 1 in its middle, 1 at rest.

@@ -90,7 +90,7 @@ void floorLayerPaint(QImage& image, const QRegion& area, const QRect& whole, dou
 
 bool FloorLayerElement::samePaintAs(const FloorLayerElement& other) const {
     // The pulse matters only to a glowing room.
-    return bounds == other.bounds && look.samePaintAs(other.look) && (!look.glow || pulse == other.pulse);
+    return bounds == other.bounds && look == other.look && (!look.glow || pulse == other.pulse);
 }
 
 bool FloorLayerToken::samePaintAs(const FloorLayerToken& other) const {

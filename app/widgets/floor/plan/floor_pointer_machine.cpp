@@ -20,7 +20,11 @@ int indexOfPointer(const QList<QPair<int, QPointF>>& pointers, int id) {
     return -1;
 }
 
-FloorPointerAction act(Kind kind) { return FloorPointerAction{.kind = kind}; }
+FloorPointerAction act(Kind kind) {
+    FloorPointerAction action;
+    action.kind = kind;
+    return action;
+}
 
 }  // namespace
 

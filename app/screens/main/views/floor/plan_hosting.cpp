@@ -1,6 +1,7 @@
 #include "screens/main/views/floor/plan_hosting.h"
 
 #include "models/signals/signal_rules.h"
+#include "screens/main/shell/main_log.h"
 #include "screens/main/views/floor/plan_send.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar_messenger.h"
@@ -14,10 +15,6 @@
 #include <QSet>
 
 namespace corvane::screens {
-
-namespace {
-Q_LOGGING_CATEGORY(lcHosting, "corvane.ui.floor")
-}
 
 using models::StaffDays;
 using models::StaffDayStatus;

@@ -1,0 +1,8 @@
+#include "services/alerts/alerts_log.h"
+
+namespace corvane::services {
+
+Q_LOGGING_CATEGORY(lcToast, "corvane.toast")
+Q_LOGGING_CATEGORY(lcPrimer, "corvane.audio")
+
+}  // namespace corvane::services

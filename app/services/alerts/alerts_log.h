@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace corvane::services {
+
+// Desktop notifications ("corvane.toast").
+Q_DECLARE_LOGGING_CATEGORY(lcToast)
+// The audio check ("corvane.audio").
+Q_DECLARE_LOGGING_CATEGORY(lcPrimer)
+
+}  // namespace corvane::services

@@ -1,0 +1,10 @@
+#include "services/page/page_log.h"
+
+namespace corvane::services {
+
+Q_LOGGING_CATEGORY(lcHistorySeed, "corvane.history")
+Q_LOGGING_CATEGORY(lcCommandConsole, "corvane.command")
+Q_LOGGING_CATEGORY(lcCommandService, "corvane.command.service")
+Q_LOGGING_CATEGORY(lcPageService, "corvane.page")
+
+}  // namespace corvane::services

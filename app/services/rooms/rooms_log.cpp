@@ -1,0 +1,7 @@
+#include "services/rooms/rooms_log.h"
+
+namespace corvane::services {
+
+Q_LOGGING_CATEGORY(lcRooms, "corvane.rooms")
+
+}  // namespace corvane::services
