@@ -3,11 +3,11 @@
 #include "ui/app_route.h"
 #include "ui/bottom_sheet.h"
 #include "ui/overlay_hold.h"
+#include "ui/ui_log.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -17,10 +17,6 @@
 #include <tuple>
 
 namespace corvane::ui {
-
-namespace {
-Q_LOGGING_CATEGORY(lcNavigator, "corvane.ui.navigator")
-}  // namespace
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), _overlayHold(new OverlayHold(this)) {
     setObjectName(QStringLiteral("navigator"));

@@ -132,7 +132,9 @@ TEST_F(BackendHostileDataTest, BoardsAndChannelsAreBoundedByCount) {
         for (int i = 0; i < 10; ++i) {
             const auto r = send(c.create(i), member);
             created += r.status == 200;
-            if (r.status != 200) EXPECT_EQ(r.status, 413) << c.name << " " << i;
+            if (r.status != 200) {
+                EXPECT_EQ(r.status, 413) << c.name << " " << i;
+            }
         }
         EXPECT_EQ(created, c.max - c.kept) << c.name;
     }

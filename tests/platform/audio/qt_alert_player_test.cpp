@@ -187,7 +187,9 @@ TEST(QtAlertPlayerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
 
 TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
     // In the test command the broken file and the tone are played for real.
-    if (qEnvironmentVariableIsSet("PULSE_SERVER")) ASSERT_TRUE(hasOutput()) << "the sound server has no output";
+    if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
+        ASSERT_TRUE(hasOutput()) << "the sound server has no output";
+    }
     // A program whose sounds folder is missing, and one whose alarm file is broken.
     QTemporaryDir bare, broken;
     ASSERT_TRUE(bare.isValid() && broken.isValid());

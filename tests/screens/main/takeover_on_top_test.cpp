@@ -253,7 +253,9 @@ TEST_F(TakeoverOnTopTest, WorkAnsweredDuringAnEmergencyOpensNothingOverTheTakeov
         ASSERT_TRUE(corvane::testing::awaitTask(services::MainScreenStore(prefs).setMainView(row.view)));
         screens::MainScreen* made = open(false, [this](screens::MainScreenDeps& d) { d.account = &account; });
         ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
-        if (row.prepare) ASSERT_NO_FATAL_FAILURE(row.prepare(made));
+        if (row.prepare) {
+            ASSERT_NO_FATAL_FAILURE(row.prepare(made));
+        }
         ASSERT_TRUE(settle());
         ASSERT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
         ASSERT_NO_FATAL_FAILURE(row.tap(made));

@@ -223,7 +223,9 @@ TEST(QuitDuringStart, TheSessionBeingConnectedIsDisposedWithinTheBound) {
         ct::CategoryLines lines{QByteArrayLiteral("SignalRPageService")};
         ct::StartupComputer c;
         c.setUp(backend->baseUrl());
-        if (!signIn) ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
+        if (!signIn) {
+            ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
+        }
         backend->setRouteRule(QStringLiteral("/messagehub/negotiate"), RouteRule::holdRequest());
         c.open();
         if (signIn) {
