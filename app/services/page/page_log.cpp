@@ -4,7 +4,7 @@ namespace corvane::services {
 
 Q_LOGGING_CATEGORY(lcHistorySeed, "corvane.history")
 Q_LOGGING_CATEGORY(lcCommandConsole, "corvane.command")
-Q_LOGGING_CATEGORY(lcCommandService, "corvane.command.service")
-Q_LOGGING_CATEGORY(lcPageService, "corvane.page")
+Q_LOGGING_CATEGORY(lcCommandService, "CommandService")
+Q_LOGGING_CATEGORY(lcPageService, "SignalRPageService")
 
 }  // namespace corvane::services
