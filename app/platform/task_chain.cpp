@@ -12,7 +12,12 @@ TaskChain::Turn::~Turn() {
 QCoro::Task<TaskChain::Turn> TaskChain::enter(Start start) {
     const quint64 ticket = _next++;
     // The ticket is taken first: a later request queues behind this one while it waits.
-    if (start == Start::nextTurn) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (start == Start::nextTurn) {
+        const LifeWatch life = _life.watch();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        // The owner went meanwhile: a turn of no chain, which gives up nothing.
+        if (!life.alive()) co_return Turn(nullptr);
+    }
     while (_serving != ticket) co_await qCoro(this, &TaskChain::advanced);
     co_return Turn(this);
 }

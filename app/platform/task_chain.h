@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/life_token.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +25,8 @@ public:
         Turn& operator=(const Turn&) = delete;
         Turn& operator=(Turn&&) = delete;
         ~Turn();
+        // False once its chain is gone: the owner went while the step waited.
+        bool held() const { return !_chain.isNull(); }
 
     private:
         friend class TaskChain;
@@ -31,6 +35,7 @@ public:
     };
 
     explicit TaskChain(QObject* parent = nullptr) : QObject(parent) {}
+    ~TaskChain() override { _life.end(); }
 
     // When a step may start on an idle chain.
     enum class Start {
@@ -55,6 +60,7 @@ private:
 
     quint64 _next = 0;
     quint64 _serving = 0;
+    LifeToken _life;
 };
 
 }  // namespace corvane::platform

@@ -6,6 +6,7 @@
 #include <QCoroTimer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 using corvane::platform::TaskChain;
@@ -55,3 +56,13 @@ TEST(TaskChainTest, ATurnOutlivesItsChain) {
 }
 
 }  // namespace
+
+TEST(TaskChainTest, AChainThatGoesWhileAStepWaitsForTheNextTurnHandsItNoTurn) {
+    auto chain = std::make_unique<TaskChain>();
+    auto waiting = [](TaskChain& c) -> QCoro::Task<bool> {
+        auto turn = co_await c.enter(TaskChain::Start::nextTurn);
+        co_return turn.held();
+    }(*chain);
+    chain.reset();
+    EXPECT_FALSE(corvane::testing::awaitTask(std::move(waiting)));
+}

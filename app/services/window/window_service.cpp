@@ -95,6 +95,8 @@ QCoro::Task<bool> WindowService::setWindowMode(WindowMode mode) {
     // it touches the window.
     _requestedMode = mode;
     auto turn = co_await _modeQueue.enter(platform::TaskChain::Start::nextTurn);
+    // The service (and its queue) went while the change waited for its turn.
+    if (!turn.held()) co_return false;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const bool changed = co_await _changeWindowMode(mode);
     co_return changed;
