@@ -31,6 +31,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/themed_button.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/alerts/emergency_takeover.h"
 #include "widgets/setup/first_run_dialog.h"

@@ -15,6 +15,7 @@
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
+#include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/corv_button.h"
 
