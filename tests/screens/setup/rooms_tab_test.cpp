@@ -6,6 +6,7 @@
 #include "screens/setup/rooms/rooms_tab.h"
 #include "models/layout/account_settings.h"
 #include "models/layout/starter_set.h"
+#include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/reset_lists_dialog.h"
