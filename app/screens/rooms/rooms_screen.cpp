@@ -148,6 +148,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
 widgets::FloorPlanView* RoomsScreen::planViewWidget() const { return _planWidget.data(); }
 
 RoomsScreen::~RoomsScreen() {
+    _life.end();
     if (_sheet) _sheet->close();
 }
 
@@ -222,9 +223,9 @@ services::FloorPeopleContext RoomsScreen::_peopleContext() {
 }
 
 QCoro::Task<void> RoomsScreen::_loadDeviceOptions() {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!_deviceOptions.loaded()) co_await _deviceOptions.load();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     const models::DeviceOptions& options = _deviceOptions.options();
     _showLastPage = options.roomCardShowLastSignal;
     _planView = options.roomsFloorPlanView;
@@ -242,13 +243,13 @@ void RoomsScreen::_followDeviceOptions() {
 }
 
 QCoro::Task<void> RoomsScreen::load() {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
     // Loads overlap (start, channel changes, room operations): only the newest applies.
     const int generation = ++_loadGeneration;
     const std::optional<models::Layout> layout = co_await page->layouts().mainLayout();
-    if (!self || !page || generation != _loadGeneration) co_return;
+    if (!life.alive() || !page || generation != _loadGeneration) co_return;
     _layout = layout;
     _roomStates = _roomStateStore.all();
     _people = _presenceStore.all();
@@ -257,7 +258,7 @@ QCoro::Task<void> RoomsScreen::load() {
     _loading = false;
     _refresh();
     const models::RoomStateConfig config = co_await page->settingsLayouts().roomStateConfig();
-    if (!self || !page || generation != _loadGeneration) co_return;
+    if (!life.alive() || !page || generation != _loadGeneration) co_return;
     _roomStateChannel = config.channel();
     _roomColumnTitle = config.roomColumnTitle();
     bool linked = false;
@@ -265,11 +266,11 @@ QCoro::Task<void> RoomsScreen::load() {
         if (!list.isEmpty()) linked = true;
     if (linked) {
         const QList<models::StatusList> lists = co_await page->settingsLayouts().statusLists();
-        if (!self || generation != _loadGeneration) co_return;
+        if (!life.alive() || generation != _loadGeneration) co_return;
         _adoptStatusLists(lists);
     }
     if (_planView) co_await loadPlan();
-    if (!self || generation != _loadGeneration) co_return;
+    if (!life.alive() || generation != _loadGeneration) co_return;
     if (!config.buttons().isEmpty()) {
         const platform::PrefStatus cachedNow = _roomStateStore.setCachedList(config.buttons());
         (void)cachedNow;
@@ -288,13 +289,13 @@ void RoomsScreen::_adoptStatusLists(const QList<models::StatusList>& lists) {
 }
 
 QCoro::Task<void> RoomsScreen::loadPlan() {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
     const services::FloorPlanSaver::ReadMark mark = _planSaver.markRead();
     // The checked read: an unreachable account is not an empty plan.
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _planAnswered = true;
     _planReadable = plan.has_value();
     // A save that ended after the read began holds a newer plan than the answer.
@@ -406,7 +407,7 @@ void RoomsScreen::openPicker(const QString& room) {
 }
 
 QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton state) {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     // Stored here before it is shown or announced.
     const platform::PrefStatus stored = _roomStateStore.setRoomState(name, state.id(), state.label());
@@ -418,12 +419,12 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     if (page)
         announced =
             co_await page->broadcastRoomState(_roomStateChannel, name, state.id(), state.label(), state.alerts());
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (_people.contains(QStringLiteral("s:") + name)) {
         const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
         const bool marked = co_await floor->markStaffState(_peopleContext(), name, state);
         (void)marked;
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (!announced)
         _say(QStringLiteral("Saved here, but other screens were not told. They will catch up on the next change to ") +
@@ -468,14 +469,14 @@ void RoomsScreen::_replayHeldPages() {
 }
 
 QCoro::Task<void> RoomsScreen::togglePlanView() {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     _planView = !_planView;
     _refreshViewSwitch();
     _refresh();
     const platform::PrefStatus written =
         co_await _deviceOptions.set(&models::DeviceOptions::roomsFloorPlanView, _planView);
     (void)written;
-    if (self && _planView) co_await loadPlan();
+    if (life.alive() && _planView) co_await loadPlan();
 }
 
 void RoomsScreen::switchSurface(int index) {
@@ -488,10 +489,10 @@ void RoomsScreen::switchSurface(int index) {
 QCoro::Task<void> RoomsScreen::_afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
                                           std::shared_ptr<services::FloorPeople> keep) {
     // `keep` holds the people operations until the work is done, also when the screen goes.
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const bool ok = co_await std::move(work);
     keep.reset();
-    if (ok || !self) co_return;
+    if (ok || !life.alive()) co_return;
     _say(QStringLiteral("Saved here, but other screens were not told where ") +
          (person ? person->display() : QStringLiteral("this person")) + QStringLiteral(" is."));
 }
@@ -531,24 +532,24 @@ QCoro::Task<bool> RoomsScreen::_writeSets(QString layoutId, QList<models::Layout
 }
 
 QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     _plan = plan;
     _refresh();
     // Through the saver: whole plans in order, never an older one over a newer one.
     const bool saved = co_await _planSaver.save(std::move(plan));
-    if (!saved && self && widgets::isRouteShown(this))
+    if (!saved && life.alive() && widgets::isRouteShown(this))
         _say(QStringLiteral(
             "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
 }
 
 QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     name = name.trimmed();
     if (name.isEmpty()) co_return false;
     const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     std::optional<models::Layout> layout = co_await _freshLayout();
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     if (!layout) layout = _layout;
     if (!layout) co_return false;
     const models::LayoutPurposes purposes = models::LayoutPurposes::infer(layout->itemSets(), _roomColumnIndex());
@@ -568,7 +569,7 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
     const bool written = co_await _writeSets(layout->layoutId(), sets);
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     if (!written) {
         _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
@@ -580,13 +581,13 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
 }
 
 QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     newName = newName.trimmed();
     if (newName.isEmpty() || newName == oldName.trimmed()) co_return;
     const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     std::optional<models::Layout> layout = co_await _freshLayout();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!layout) layout = _layout;
     if (!layout) co_return;
     if (allButtonValues(*layout).contains(newName)) {
@@ -609,7 +610,7 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     const QList<models::LayoutItemSet> sets = *renamed;
     QPointer<services::SignalRPageService> page = _pageService;
     const bool written = co_await _writeSets(layout->layoutId(), sets);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!written) {
         _say(QStringLiteral("Could not rename ") + oldName + QStringLiteral(" on the account."));
         co_return;
@@ -635,7 +636,7 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
                 co_await page->broadcastRoomState(_roomStateChannel, newName, sentId, entry.label(), alerts);
             (void)told;
         }
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     // Everybody in it moves too, announced like any move.
     const QList<models::Presence> people = _people.values();
@@ -644,23 +645,23 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         // Held here: the move goes on if the screen goes meanwhile.
         const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
         const bool moved = co_await floor->move(_peopleContext(), person, newName);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (!moved)
             _say(QStringLiteral("Saved here, but other screens were not told where ") + person.display() +
                  QStringLiteral(" is."));
     }
     co_await _savePlan(_plan.renamed(oldName, newName));
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     co_await load();
-    if (self) emit operationFinished();
+    if (life.alive()) emit operationFinished();
 }
 
 QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listId) {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     std::optional<models::Layout> layout = co_await _freshLayout();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!layout) layout = _layout;
     if (!layout) co_return;
     // Written even when every such button was linked already.
@@ -672,7 +673,7 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
         });
     if (!sets) co_return;
     const bool written = co_await _writeSets(layout->layoutId(), *sets);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!written) {
         _say(QStringLiteral("Could not save the status words for ") + staffName + QStringLiteral("."));
         co_return;
@@ -681,24 +682,24 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
 }
 
 QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return false;
     const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!self || !page) co_return false;
+    if (!life.alive() || !page) co_return false;
     const bool set = co_await services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
-    if (set && self) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
+    if (set && life.alive()) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     co_return set;
 }
 
 QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     QList<models::RoomStateButton> states = _stateButtons;
     if (states.isEmpty()) states = models::defaultRoomStatesFor(ui::AppThemeLookup::of(this).pack());
     QList<models::StatusList> lists;
     if (page) lists = co_await page->settingsLayouts().statusLists();
-    if (self) _adoptStatusLists(lists);
+    if (life.alive()) _adoptStatusLists(lists);
     QList<models::StatusList> all = models::allStatusLists(states, lists);
     co_return all;
 }

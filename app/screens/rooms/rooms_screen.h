@@ -13,6 +13,7 @@
 #include "models/rooms/held_status_pages.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/task_chain.h"
 #include "services/floor/floor_plan_saver.h"
 #include "services/people/floor_people.h"
@@ -179,6 +180,7 @@ private:
     QWidget* _planHost = nullptr;
     QPointer<widgets::FloorPlanView> _planWidget;
     QPointer<ui::BottomSheet> _sheet;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -19,7 +19,7 @@ BoardSendController::BoardSendController(BoardSendDeps deps, models::BoardSelect
     _bars = _deps.bars ? _deps.bars : _ownBars.get();
 }
 
-BoardSendController::~BoardSendController() = default;
+BoardSendController::~BoardSendController() { _life.end(); }
 
 bool BoardSendController::failureBarShowing() const { return _bars->failureBarShowing(); }
 
@@ -60,7 +60,7 @@ QCoro::Task<void> BoardSendController::send() {
         co_return;
     }
     if (_sending) co_return;
-    const QPointer<BoardSendController> self(this);
+    const platform::LifeWatch life = _life.watch();
     _hideNote();
     const QString message = _selection.composeText().trimmed();
     if (message.isEmpty()) {
@@ -92,7 +92,7 @@ QCoro::Task<void> BoardSendController::send() {
     emit sendingChanged(true);
     services::SignalRPageService* page = _deps.page;
     const services::PageSendResult result = co_await page->sendPage(request);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _sending = false;
     emit sendingChanged(false);
     // What the answer changes applies also while another screen covers this one; its
@@ -110,7 +110,8 @@ QCoro::Task<void> BoardSendController::send() {
         bar.background = ui::sharedMarks().failure;
         bar.duration = ui::kSnackBarPersistentDuration;
         bar.key = kFailureBarKey;
-        bar.action = ui::SnackBarAction{QStringLiteral("RETRY"), [self] { retry(self); }};
+        bar.action =
+            ui::SnackBarAction{QStringLiteral("RETRY"), [life, this] { retry(life.alive() ? this : nullptr); }};
         _showFailureBar(std::move(bar));
         co_return;
     }
@@ -132,7 +133,7 @@ QCoro::Task<void> BoardSendController::send() {
     if (_deps.completeAnswer) {
         const std::function<QCoro::Task<bool>(QString)> complete = _deps.completeAnswer;
         acknowledged = co_await complete(message);
-        if (!self || !_alive()) co_return;
+        if (!life.alive() || !_alive()) co_return;
     }
     if (_deps.afterAnySend) _deps.afterAnySend();
     const bool undoLive = _deps.undoBarLive && _deps.undoBarLive();

@@ -6,6 +6,7 @@
 // same, so computers that already alerted for it do not alert twice.
 
 #include "models/board/board_selection.h"
+#include "platform/life_token.h"
 #include "services/page/page_senders.h"
 #include "ui/snack_bar.h"
 
@@ -103,6 +104,7 @@ private:
     ui::BottomBars* _bars;
     bool _sending = false;
     std::optional<FailedPage> _failedPage;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -16,6 +16,8 @@ FirstRunOffer::FirstRunOffer(FirstRunDeps deps, QObject* parent) : QObject(paren
     Q_ASSERT(_deps.page && _deps.prefs);
 }
 
+FirstRunOffer::~FirstRunOffer() { _life.end(); }
+
 bool FirstRunOffer::_alive() const { return !_deps.shown || _deps.shown(); }
 
 void FirstRunOffer::_note(const QString& text) {
@@ -32,14 +34,14 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
     if (_firstRunOffered || !models::isUntouchedDefaultBoard(layout)) co_return;
     if (!_deps.canApplyStarter || !_deps.canApplyStarter()) co_return;
     _firstRunOffered = true;
-    const QPointer<FirstRunOffer> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::DeviceStore device(*_deps.prefs);
     const bool offered = co_await device.firstRunOffered();
-    if (!self || offered) co_return;
+    if (!life.alive() || offered) co_return;
 
     services::SignalRPageService* page = _deps.page;
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
-    if (!self || !_alive() || !plan || !plan->elements().isEmpty()) co_return;
+    if (!life.alive() || !_alive() || !plan || !plan->elements().isEmpty()) co_return;
 
     if (!_deps.ask) co_return;
     const auto ask = _deps.ask;
@@ -48,30 +50,31 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
         const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
         const int holdsBefore = _deps.hold ? _deps.hold->holds() : 0;
         choice = co_await ask(models::themePackFamily(pack));
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         // An emergency that began while it was asked closed it unanswered: it is asked
         // again once the emergency ends.
         if (choice || !_deps.hold || _deps.hold->holds() == holdsBefore) break;
         // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
         const QPointer<ui::OverlayHold> hold = _deps.hold;
-        const QPointer<QObject> waiter(this);
+        // The wait's context: its end stops the wait (whether this offer lives is `life`).
+        const QPointer<QObject> waiter(static_cast<QObject*>(this));
         const bool free = co_await ui::OverlayHold::whenFree(hold, waiter);
-        if (!free || !self || !_alive()) co_return;
+        if (!free || !life.alive() || !_alive()) co_return;
     }
     // Once per device, whatever the answer; marked once answered, so an offer that
     // closed unanswered comes again.
     const platform::PrefStatus marked = co_await device.setFirstRunOffered();
     (void)marked;
-    if (!self || !choice || !_alive()) co_return;
+    if (!life.alive() || !choice || !_alive()) co_return;
     co_await applyFirstRun(*choice);
 }
 
 QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
-    const QPointer<FirstRunOffer> self(this);
+    const platform::LifeWatch life = _life.watch();
     const models::StarterSet starter = choice.set();
     services::SignalRPageService* page = _deps.page;
     const std::optional<models::Layout> board = co_await page->layouts().mainLayout();
-    if (!self || !_alive()) co_return;
+    if (!life.alive() || !_alive()) co_return;
     if (!board || !models::isUntouchedDefaultBoard(*board)) {
         _note(kChangedElsewhere);
         co_return;
@@ -83,7 +86,7 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
         replaced = co_await page->layouts().replaceLayoutItemSets(layoutId, sets);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (!replaced) {
         _note(kSetupFailed);
@@ -91,7 +94,7 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     }
     services::SettingsOps ops = services::settingsOpsOf(*page);
     const bool extrasFailed = co_await services::applyStarterExtras(std::move(ops), starter);
-    if (!self || !_alive()) co_return;
+    if (!life.alive() || !_alive()) co_return;
 
     const models::ThemePack pack = _deps.themePack ? _deps.themePack() : models::ThemePack::classicDim;
     const models::SoundPack family = models::StarterKindInfo::family(choice.kind);
@@ -99,12 +102,12 @@ QCoro::Task<void> FirstRunOffer::applyFirstRun(models::FirstRunChoice choice) {
     if (_deps.reloadSettings) {
         const auto reload = _deps.reloadSettings;
         co_await reload();
-        if (!self || !_alive()) co_return;
+        if (!life.alive() || !_alive()) co_return;
     }
     if (_deps.reloadLayout) {
         const auto reload = _deps.reloadLayout;
         co_await reload();
-        if (!self || !_alive()) co_return;
+        if (!life.alive() || !_alive()) co_return;
     }
     const QString kind = models::StarterKindInfo::label(choice.kind);
     _note(extrasFailed ? QStringLiteral("Your buttons are set up as a %1, but the room states, lists or floor plan did "

@@ -9,6 +9,7 @@
 #include "models/layout/first_run_choice.h"
 #include "models/layout/layout.h"
 #include "models/layout/packs.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -63,6 +64,7 @@ public:
         QStringLiteral("The office could not be set up. Check the connection, then use Setup, Get started.");
 
     explicit FirstRunOffer(FirstRunDeps deps, QObject* parent = nullptr);
+    ~FirstRunOffer() override;
 
     QCoro::Task<void> maybeOfferFirstRun(models::Layout layout);
     QCoro::Task<void> applyFirstRun(models::FirstRunChoice choice);
@@ -79,6 +81,7 @@ private:
 
     FirstRunDeps _deps;
     bool _firstRunOffered = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

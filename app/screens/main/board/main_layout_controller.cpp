@@ -42,7 +42,10 @@ MainLayoutController::MainLayoutController(MainLayoutDeps deps, QObject* parent)
                 [this](bool refuses) { emit refusalChanged(refuses); });
 }
 
-MainLayoutController::~MainLayoutController() { _cancelRetry(); }
+MainLayoutController::~MainLayoutController() {
+    _life.end();
+    _cancelRetry();
+}
 
 void MainLayoutController::stop() {
     _stopped = true;
@@ -80,15 +83,15 @@ std::optional<QString> MainLayoutController::_currentRoomColumnTitle() const {
 
 QCoro::Task<void> MainLayoutController::loadMainLayout() {
     if (_stopped) co_return;
-    const QPointer<MainLayoutController> self(this);
+    const platform::LifeWatch life = _life.watch();
     const int gen = ++_layoutLoadGen;
     const std::optional<QString> requested = channelOrNone(_deps.page->sendChannelId());
     _requestedSendChannelId = requested;
     emit loadStarted();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
 
     std::optional<models::Layout> loaded = co_await _deps.page->layouts().mainLayout();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     const models::Timestamp confirmed = _now();
     std::optional<PresetLookup> lookup;
     if (requested) lookup = lookUpPreset(*_deps.prefs, *requested);
@@ -99,7 +102,7 @@ QCoro::Task<void> MainLayoutController::loadMainLayout() {
     if (_stopped || gen != _layoutLoadGen) co_return;
 
     if (loaded) emit freshLayout(*loaded);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
 
     _layout = decided.layout;
     _roomColumnTitle = _currentRoomColumnTitle();
@@ -166,7 +169,7 @@ void MainLayoutController::_onRetryFired(bool periodic) {
 }
 
 QCoro::Task<std::optional<services::CachedLayout>> MainLayoutController::_readValidatedCache() {
-    const QPointer<MainLayoutController> self(this);
+    const platform::LifeWatch life = _life.watch();
     platform::PreferenceStore* prefs = _deps.prefs;
     std::optional<services::CachedLayout> cached;
     try {
@@ -177,14 +180,14 @@ QCoro::Task<std::optional<services::CachedLayout>> MainLayoutController::_readVa
     if (!cached) co_return std::nullopt;
     services::DeviceStore device(*prefs);
     const platform::PrefResult<QStringList> selected = co_await device.selectedChannels();
-    if (!self || !selected.ok() || !selected.value().contains(cached->sendChannelId)) co_return std::nullopt;
+    if (!life.alive() || !selected.ok() || !selected.value().contains(cached->sendChannelId)) co_return std::nullopt;
     co_return cached;
 }
 
 QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
-    const QPointer<MainLayoutController> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::optional<services::CachedLayout> cached = co_await _readValidatedCache();
-    if (!self || !cached || _stopped) co_return;
+    if (!life.alive() || !cached || _stopped) co_return;
     const PresetLookup lookup = lookUpPreset(*_deps.prefs, cached->sendChannelId);
     if (!_lastGood.layout) _lastGood = ShownLayout{cached->layout, cached->sendChannelId, cached->confirmedAt, false};
     if (_layout) co_return;
@@ -201,10 +204,10 @@ QCoro::Task<void> MainLayoutController::_restoreCachedLayout() {
 
 QCoro::Task<void> MainLayoutController::prefetchEmergencyLayout() {
     if (_emergencyPrefetched || _stopped) co_return;
-    const QPointer<MainLayoutController> self(this);
+    const platform::LifeWatch life = _life.watch();
     platform::PreferenceStore* prefs = _deps.prefs;
     std::optional<models::Layout> layout = co_await _deps.page->layouts().emergencyLayout();
-    if (!self || !layout) co_return;
+    if (!life.alive() || !layout) co_return;
     _emergencyPrefetched = true;
     services::EmergencyLayoutCacheStore(*prefs).recordSuccess(*layout);
 }

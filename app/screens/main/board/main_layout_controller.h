@@ -10,6 +10,7 @@
 #include "models/board/layout_preset.h"
 #include "models/core/timestamp.h"
 #include "models/layout/layout.h"
+#include "platform/life_token.h"
 #include "screens/main/board/main_layout_rules.h"
 #include "services/stores/layout_cache_store.h"
 
@@ -128,6 +129,7 @@ private:
     std::optional<QString> _roomColumnTitle;
     bool _emergencyPrefetched = false;
     bool _stopped = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

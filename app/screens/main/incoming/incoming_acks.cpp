@@ -6,8 +6,6 @@
 #include "services/delivery/signal_store.h"
 #include "services/page/page_service.h"
 
-#include <QPointer>
-
 namespace corvane::screens {
 
 using models::NotifySignalBroadcasted;
@@ -39,7 +37,7 @@ IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageServi
     connect(_poster.get(), &services::AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
 }
 
-IncomingAcks::~IncomingAcks() = default;
+IncomingAcks::~IncomingAcks() { _life.end(); }
 
 bool IncomingAcks::ackBlocked(const NotifySignalBroadcasted& signal) const {
     return _poster->isBlocked(signal.signalId());
@@ -60,19 +58,19 @@ QCoro::Task<void> IncomingAcks::acknowledgeSignal(NotifySignalBroadcasted signal
     }
     if (ackBlocked(signal)) co_return;
     _bars.hide();
-    const QPointer<IncomingAcks> self(this);
+    const platform::LifeWatch life = _life.watch();
     const bool ok = co_await ackPost(signal);
-    if (!self || !_pages.mounted() || _pages.showsPanel()) co_return;
+    if (!life.alive() || !_pages.mounted() || _pages.showsPanel()) co_return;
     if (ok) {
         _bars.show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
         co_return;
     }
-    _bars.showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [self, signal] {
-        if (!self || !self->_pages.mounted()) {
+    _bars.showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [life, this, signal] {
+        if (!life.alive() || !_pages.mounted()) {
             logGone();
             return;
         }
-        runIncomingStep(self->acknowledgeSignal(signal));
+        runIncomingStep(acknowledgeSignal(signal));
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "models/signals/ack_attempts.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "screens/main/incoming/incoming_bars.h"
 
 #include <QCoroTask>
@@ -51,6 +52,7 @@ private:
     services::SignalStore* _signalStore;
     IncomingBars _bars;
     std::unique_ptr<services::AckPoster> _poster;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

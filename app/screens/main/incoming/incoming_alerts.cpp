@@ -17,8 +17,6 @@
 #include "services/stores/device_choice_stores.h"
 #include "services/window/window_service.h"
 
-#include <QPointer>
-
 namespace corvane::screens {
 
 using models::NotifySignalBroadcasted;
@@ -38,7 +36,10 @@ IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDep
     });
 }
 
-IncomingAlerts::~IncomingAlerts() { dispose(); }
+IncomingAlerts::~IncomingAlerts() {
+    _life.end();
+    dispose();
+}
 
 void IncomingAlerts::dispose() {
     _repeat->cancel();
@@ -73,10 +74,10 @@ QString IncomingAlerts::_alertAssetFor(const NotifySignalBroadcasted& page, bool
 
 QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool isRepeat) {
     if (!isRepeat) cancelAlertRepeat();
-    const QPointer<IncomingAlerts> self(this);
+    const platform::LifeWatch life = _life.watch();
     const bool emergency = _pages.isEmergency(page);
     const bool silenced = co_await silencedHere(page, emergency);
-    if (!self || !_pages.mounted()) co_return;
+    if (!life.alive() || !_pages.mounted()) co_return;
     // A page answered or replaced meanwhile sounds no more.
     if (!_pages.incoming() || _pages.incoming()->signalId() != page.signalId()) co_return;
     if (silenced) {
@@ -91,15 +92,15 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
         if (!emergency) {
             services::AlertStore alerts(*_d.prefs);
             const bool buttonOnly = co_await alerts.buttonSoundsOnly();
-            if (!self) co_return;
+            if (!life.alive()) co_return;
             asset = _alertAssetFor(page, buttonOnly);
             if (!isRepeat) {
                 const bool repeat = co_await alerts.alertRepeat();
-                if (!self) co_return;
+                if (!life.alive()) co_return;
                 if (repeat) _repeat->start(page.signalId());
             }
             volume = co_await alerts.alertVolume();
-            if (!self) co_return;
+            if (!life.alive()) co_return;
         }
         platform::AlertPlayer* player = _d.player;
         if (!player) co_return;
@@ -108,7 +109,7 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
         player->setLooping(emergency);
         player->setVolume(volume);
         co_await player->play(asset);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (!_d.touchLook && _d.primer) _d.primer->noteAlertSucceeded();
     } catch (const platform::AudioError& e) {
         failure = std::current_exception();
@@ -116,11 +117,11 @@ QCoro::Task<void> IncomingAlerts::playAlert(NotifySignalBroadcasted page, bool i
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !self) co_return;
+    if (!failure || !life.alive()) co_return;
     logIncomingFailure("alert sound", failure);
     if (fileFailed) {
         const bool fellBack = co_await _playFallback(page, emergency, asset);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (fellBack) {
             if (!_d.touchLook && _d.primer) _d.primer->noteAlertSucceeded();
             co_return;
@@ -138,7 +139,7 @@ QCoro::Task<bool> IncomingAlerts::_playFallback(NotifySignalBroadcasted page, bo
     qCWarning(lcIncoming).noquote() << QStringLiteral("Corvane: %1 failed to play; %2 plays instead")
                                            .arg(failedAsset,
                                                 emergency ? QStringLiteral("the built-in alarm tone") : fallback);
-    const QPointer<IncomingAlerts> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
         if (emergency)
@@ -148,7 +149,7 @@ QCoro::Task<bool> IncomingAlerts::_playFallback(NotifySignalBroadcasted page, bo
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self) logIncomingFailure("alert sound fallback", failure);
+    if (failure && life.alive()) logIncomingFailure("alert sound fallback", failure);
     co_return !failure;
 }
 
@@ -181,16 +182,17 @@ QCoro::Task<bool> IncomingAlerts::silencedHere(NotifySignalBroadcasted page, boo
 void IncomingAlerts::startToasts() {
     if (_d.touchLook || !_d.toastOps || _toasts) return;
     _toasts = std::make_unique<services::DesktopToastService>(std::move(_d.toastOps));
-    const QPointer<IncomingAlerts> self(this);
-    _toasts->onTap = [self] {
-        if (self) runIncomingStep(self->restoreWindowFromToast());
+    const platform::LifeWatch life = _life.watch();
+    _toasts->onTap = [life, this] {
+        if (life.alive()) runIncomingStep(restoreWindowFromToast());
     };
     // No captures: a coroutine lambda's captures die at its first suspension.
-    auto starting = [](QPointer<IncomingAlerts> self, services::DesktopToastService* toasts) -> QCoro::Task<void> {
+    auto starting = [](platform::LifeWatch life, IncomingAlerts* alerts,
+                       services::DesktopToastService* toasts) -> QCoro::Task<void> {
         const bool ready = co_await toasts->init();
-        if (ready && self && self->_toasts.get() == toasts) co_await toasts->clearAll();
+        if (ready && life.alive() && alerts->_toasts.get() == toasts) co_await toasts->clearAll();
     };
-    runIncomingStep(starting(self, _toasts.get()));
+    runIncomingStep(starting(life, this, _toasts.get()));
 }
 
 QCoro::Task<void> IncomingAlerts::restoreWindowFromToast() {
@@ -206,7 +208,7 @@ QCoro::Task<void> IncomingAlerts::restoreWindowFromToast() {
 
 QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
     if (!_toasts || !_toasts->ready()) co_return;
-    const QPointer<IncomingAlerts> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
         bool minimised = false;
@@ -214,17 +216,17 @@ QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
         bool panel = false;
         if (_d.window) {
             minimised = co_await _d.window->ops().isMinimized();
-            if (!self) co_return;
+            if (!life.alive()) co_return;
             panel = _pages.showsPanel();
             focused = co_await _d.window->ops().isFocused();
-            if (!self) co_return;
+            if (!life.alive()) co_return;
         }
         if (!minimised && (focused || panel)) co_return;
         services::DeviceStore device(*_d.prefs);
         const auto names = co_await device.channelNames();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         const bool withMessage = co_await device.notificationShowMessage();
-        if (!self || !_pages.mounted() || !_toasts) co_return;
+        if (!life.alive() || !_pages.mounted() || !_toasts) co_return;
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         const QMap<QString, QString> channelNames = names.ok() ? names.value() : QMap<QString, QString>();
         const bool emergency = _pages.isEmergency(page);
@@ -232,33 +234,33 @@ QCoro::Task<void> IncomingAlerts::maybeShowToast(NotifySignalBroadcasted page) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self) logIncomingFailure("toast decision", failure);
+    if (failure && life.alive()) logIncomingFailure("toast decision", failure);
 }
 
 QCoro::Task<void> IncomingAlerts::maybeBringToFront(NotifySignalBroadcasted page, bool suppress) {
     if (_d.touchLook || !_d.window || !_d.prefs) co_return;
-    const QPointer<IncomingAlerts> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::exception_ptr failure;
     try {
         services::DeviceStore device(*_d.prefs);
         const bool bring = co_await device.bringToFrontOnSignal();
-        if (!self || !bring) co_return;
+        if (!life.alive() || !bring) co_return;
         const auto id = co_await device.deviceId();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (models::isOwnSignal(page, id.ok() ? id.value() : QString())) co_return;
         if (suppress) co_return;
         const bool silenced = co_await silencedHere(page, _pages.isEmergency(page));
-        if (!self || silenced || !_pages.mounted()) co_return;
+        if (!life.alive() || silenced || !_pages.mounted()) co_return;
         const bool wasMinimised = co_await _d.window->ops().isMinimized();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         co_await _d.window->bringToFrontWithoutFocus();
-        if (!self || !_pages.mounted() || !wasMinimised) co_return;
+        if (!life.alive() || !_pages.mounted() || !wasMinimised) co_return;
         const bool stillMinimised = co_await _d.window->ops().isMinimized();
-        if (self && _pages.mounted() && !stillMinimised && _toasts) co_await _toasts->clearAll();
+        if (life.alive() && _pages.mounted() && !stillMinimised && _toasts) co_await _toasts->clearAll();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self) logIncomingFailure("bring to front", failure, false);
+    if (failure && life.alive()) logIncomingFailure("bring to front", failure, false);
 }
 
 }  // namespace corvane::screens

@@ -6,6 +6,7 @@
 
 #include "models/layout/packs.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
 
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<services::AlertRepeat> _repeat;
     std::unique_ptr<services::DesktopToastService> _toasts;
     models::SoundPack _soundPack = models::SoundPack::classic;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -65,10 +65,13 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
     _readPass = std::make_unique<IncomingReadPass>(*this, *_replies, std::move(passDeps));
 }
 
-IncomingController::~IncomingController() { dispose(); }
+IncomingController::~IncomingController() {
+    _life.end();
+    dispose();
+}
 
 QCoro::Task<void> IncomingController::start() {
-    const QPointer<IncomingController> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_d.pageService && _d.subscribe) {
         services::DeliveryCoordinator& coordinator = _d.pageService->coordinator();
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this,
@@ -82,22 +85,22 @@ QCoro::Task<void> IncomingController::start() {
     }
     _alerts->startToasts();
     co_await loadKnownEmergencyIds();
-    if (!self || !_d.prefs) co_return;
+    if (!life.alive() || !_d.prefs) co_return;
     services::DeviceStore device(*_d.prefs);
     const platform::PrefResult<QString> id = co_await device.deviceId();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (id.ok()) _myDeviceId = id.value();
     const models::SoundPack pack = co_await services::SoundStore(*_d.prefs).pack();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _alerts->setSoundPack(pack);
     const models::ThemePack theme = co_await services::ThemeStore(*_d.prefs).pack();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _replies->setThemePack(theme);
     const bool shown = co_await device.quickRepliesShown();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _replies->setQuickRepliesShown(shown);
     co_await _replies->loadQuickReplies();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _readPass->schedule();
 }
 

@@ -14,6 +14,7 @@
 // takeover shows, the screen holds its window: nothing opens over it.
 
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 #include "platform/timers/timer_source.h"
 #include "screens/main/incoming/incoming_page_source.h"
@@ -201,6 +202,7 @@ private:
         qint64 arrivedAtMs = 0;
     };
     std::optional<Waiting> _waiting;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -7,7 +7,6 @@
 #include "services/page/page_service.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace corvane::screens {
 
@@ -31,6 +30,8 @@ IncomingQuickReplies::IncomingQuickReplies(IncomingPageSource& pages, IncomingAc
     if (!_hooks.nowMs) _hooks.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
+IncomingQuickReplies::~IncomingQuickReplies() { _life.end(); }
+
 void IncomingQuickReplies::setThemePack(models::ThemePack pack) {
     _themePack = pack;
     emit quickRepliesChanged();
@@ -49,9 +50,9 @@ void IncomingQuickReplies::setOfferReplies(bool offer) {
 QCoro::Task<void> IncomingQuickReplies::loadQuickReplies() {
     const int generation = ++_generation;
     if (!_pageService) co_return;
-    const QPointer<IncomingQuickReplies> self(this);
+    const platform::LifeWatch life = _life.watch();
     const models::QuickReplySet set = co_await _pageService->settingsLayouts().quickReplySet();
-    if (!self || !_pages.mounted() || generation != _generation) co_return;
+    if (!life.alive() || !_pages.mounted() || generation != _generation) co_return;
     _quickReplies = set;
     emit quickRepliesChanged();
 }
@@ -80,7 +81,7 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
         logGone();
         co_return;
     }
-    const QPointer<IncomingQuickReplies> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::optional<NotifySignalBroadcasted> target = retry ? ackFor : _pages.incoming();
     if (!retry && send && target) runIncomingStep(followPage(*target, reply));
     const std::optional<NotifySignalBroadcasted> incoming = _pages.incoming();
@@ -96,7 +97,7 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
         sent = co_await _pageService->broadcast(noValues, message);
     }
     const bool acknowledged = co_await std::move(acking);
-    if (!self || !_pages.mounted()) co_return;
+    if (!life.alive() || !_pages.mounted()) co_return;
     const bool undoBar = _hooks.undoBarLive && _hooks.undoBarLive();
     const bool panel = _pages.showsPanel();
     const std::optional<models::QuickReplyNotice> notice =
@@ -111,12 +112,12 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
     const std::optional<NotifySignalBroadcasted> retryTarget = again.acknowledge ? target : std::nullopt;
     _bars.showFailure(
         notice->text,
-        [self, reply, retryTarget, again] {
-            if (!self || !self->_pages.mounted()) {
+        [life, this, reply, retryTarget, again] {
+            if (!life.alive() || !_pages.mounted()) {
                 logGone();
                 return;
             }
-            runIncomingStep(self->sendQuickReply(reply, retryTarget, true, again.send));
+            runIncomingStep(sendQuickReply(reply, retryTarget, true, again.send));
         },
         panel);
 }

@@ -7,6 +7,7 @@
 #include "models/board/quick_reply_set.h"
 #include "models/layout/packs.h"
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "screens/main/incoming/incoming_bars.h"
 
 #include <QCoroTask>
@@ -43,6 +44,7 @@ class IncomingQuickReplies final : public QObject {
 public:
     IncomingQuickReplies(IncomingPageSource& pages, IncomingAcks& acks, services::SignalRPageService* pageService,
                          IncomingBars bars, QuickReplyHooks hooks, QObject* parent = nullptr);
+    ~IncomingQuickReplies() override;
 
     void setThemePack(models::ThemePack pack);
     void setQuickRepliesShown(bool shown);
@@ -82,6 +84,7 @@ private:
     bool _offer = true;
     std::optional<models::NotifySignalBroadcasted> _typedAnswerPage;
     std::optional<qint64> _typedAnswerPageAt;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

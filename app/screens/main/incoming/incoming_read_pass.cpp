@@ -19,7 +19,10 @@ IncomingReadPass::IncomingReadPass(const IncomingPageSource& pages, IncomingQuic
     _d.timers = platform::timerSourceOr(_d.timers);
 }
 
-IncomingReadPass::~IncomingReadPass() { cancel(); }
+IncomingReadPass::~IncomingReadPass() {
+    _life.end();
+    cancel();
+}
 
 void IncomingReadPass::cancel() {
     if (_stop) _stop();
@@ -44,7 +47,7 @@ QCoro::Task<void> IncomingReadPass::run() {
     if (!_pages.mounted() || !_d.pageService || !_d.replyIntents) co_return;
     if (!_d.mayEditQuickReplies || !_d.mayEditQuickReplies()) co_return;
     if (services::ReplyReadPass::candidates(_replies.quickReplies()).isEmpty()) co_return;
-    const QPointer<IncomingReadPass> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::SignalRPageService* service = _d.pageService;
     std::exception_ptr failure;
     try {
@@ -58,10 +61,10 @@ QCoro::Task<void> IncomingReadPass::run() {
         services::ReplyReadPass pass(std::move(access), _d.replyIntents);
         const bool done = co_await pass.run();
         (void)done;
-        if (!self || !_pages.mounted()) co_return;
+        if (!life.alive() || !_pages.mounted()) co_return;
         const models::QuickReplySet before = _replies.quickReplies();
         co_await _replies.loadQuickReplies();
-        if (self && !(before == _replies.quickReplies()))
+        if (life.alive() && !(before == _replies.quickReplies()))
             qCInfo(lcIncoming).noquote() << "[ReplyReadPass] replies reloaded";
     } catch (...) {
         failure = std::current_exception();

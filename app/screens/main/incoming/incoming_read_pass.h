@@ -3,6 +3,7 @@
 // Once per start of the main screen, some time after it, the account's unread
 // quick replies are classified and the set is loaded again.
 
+#include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "services/assistant/reply_read_pass.h"
 
@@ -54,6 +55,7 @@ private:
     ReadPassDeps _d;
     platform::TimerSource::Cancel _stop;
     bool _ran = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -49,7 +49,7 @@ MainRooms::MainRooms(MainShell& screen, std::function<std::optional<models::Layo
     _applyAccountSettings();
 }
 
-MainRooms::~MainRooms() = default;
+MainRooms::~MainRooms() { _life.end(); }
 
 RoomBand* MainRooms::band() const { return _band; }
 
@@ -101,10 +101,10 @@ QCoro::Task<void> MainRooms::pickUpFromPage(models::NotifySignalBroadcasted page
 }
 
 QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifySignalBroadcasted page) {
-    const QPointer<MainRooms> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _actions->keepAlive();
     co_await pickUpFromPage(page);
-    if (!self || !_actions->mounted() || !_screen.hasRoomStateRecorder()) co_return std::nullopt;
+    if (!life.alive() || !_actions->mounted() || !_screen.hasRoomStateRecorder()) co_return std::nullopt;
     const std::optional<models::PagedStaffAndRoom> target = _patients->pagedTarget(page);
     if (!target) co_return std::nullopt;
     const QString key = QStringLiteral("s:") + target->staff;
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QString>> MainRooms::followPagedTarget(models::NotifyS
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> moving = _actions->floorPeople().move(context, *presence, target->room);
     co_await _actions->afterPeople(std::move(moving));
-    if (!self) co_return std::nullopt;
+    if (!life.alive()) co_return std::nullopt;
     co_return target->staff;
 }
 

@@ -6,6 +6,7 @@
 // its own (`actions().pickedRoom()`, changed signal `pickChanged`).
 
 #include "models/layout/layout.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -82,6 +83,7 @@ private:
     // Owned by their slots.
     QPointer<RoomBand> _band;
     QPointer<RoomPicker> _picker;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

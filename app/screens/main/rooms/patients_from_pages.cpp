@@ -36,6 +36,7 @@ PatientsFromPages::PatientsFromPages(RoomStateActions& actions, QObject* parent)
 }
 
 PatientsFromPages::~PatientsFromPages() {
+    _life.end();
     // The actions may outlive this object.
     _actions.onAddedHere = nullptr;
 }
@@ -91,14 +92,14 @@ QCoro::Task<void> PatientsFromPages::peopleFromSentSignal(QString message, QStri
 }
 
 QCoro::Task<void> PatientsFromPages::_chooseTaken(QList<PatientRef> refs, QString room) {
-    const QPointer<PatientsFromPages> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!_actions.mounted()) co_return;
     QList<widgets::TakenChoice> choices;
     for (const PatientRef& ref : refs) choices << widgets::TakenChoice{ref.n(), _labelOfRef(ref)};
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<int>> asking = askWho(_actions.host(), room, choices);
     const std::optional<int> chosen = co_await std::move(asking);
-    if (!self || !_actions.mounted() || !chosen || *chosen < 0 || *chosen >= refs.size()) co_return;
+    if (!life.alive() || !_actions.mounted() || !chosen || *chosen < 0 || *chosen >= refs.size()) co_return;
     const PatientRef ref = refs.at(*chosen);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> placing = _placeTaken(ref, room);
@@ -107,7 +108,7 @@ QCoro::Task<void> PatientsFromPages::_chooseTaken(QList<PatientRef> refs, QStrin
 
 QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
     const std::shared_ptr<void> keep = _actions.keepAlive();
-    const QPointer<PatientsFromPages> self(this);
+    const platform::LifeWatch life = _life.watch();
     const models::Timestamp now = _actions.deviceNow();
     if (models::liveTaken({ref}, _actions.recorder().presence(), now).isEmpty()) co_return;
     const std::optional<Presence> presence = _presenceOf(ref.key());
@@ -122,15 +123,15 @@ QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = RoomStateActions::attemptPeople(std::move(moving));
     const PeopleResult result = co_await std::move(attempt);
-    if (!self || !_actions.mounted()) co_return;
+    if (!life.alive() || !_actions.mounted()) co_return;
 
     if (result != PeopleResult::notStored) {
         const std::optional<QString> stateAfter = _stateIdOf(room);
         const PatientRef placed = ref.copyWith(_actions.deviceNow(), room);
         _pendingTaken.insert(room, placed);
         const QString text = QStringLiteral("%1 put in %2.").arg(_labelOfRef(ref), room);
-        _showUndoBar(text, [self, ref, placed, room, stateBefore, stateAfter] {
-            if (self) self->_undoPlace(ref, placed, room, stateBefore, stateAfter);
+        _showUndoBar(text, [life, this, ref, placed, room, stateBefore, stateAfter] {
+            if (life.alive()) _undoPlace(ref, placed, room, stateBefore, stateAfter);
         });
     }
     _actions.notePeopleResult(result);
@@ -158,7 +159,7 @@ QCoro::Task<void> PatientsFromPages::_undoPlace(PatientRef before, PatientRef pl
 
 QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
     const std::shared_ptr<void> keep = _actions.keepAlive();
-    const QPointer<PatientsFromPages> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::optional<PatientRef> hint =
         models::stillWaitingHint(_addedHere, _actions.recorder().presence(), waiting, _actions.deviceNow());
     const services::FloorPeopleContext context = _actions.peopleContext();
@@ -171,7 +172,7 @@ QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
     } catch (const std::exception&) {
         stored = false;
     }
-    if (!self || !_actions.mounted()) co_return;
+    if (!life.alive() || !_actions.mounted()) co_return;
     if (!stored || !added.patient) {
         _actions.notePeopleResult(PeopleResult::notStored);
         co_return;
@@ -181,8 +182,8 @@ QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
     const PatientRef ref = PatientRef::of(patient, _actions.deviceNow(), waiting);
     QString text = QStringLiteral("%1 added to the %2.").arg(_labelOf(patient), waiting);
     if (hint) text += QStringLiteral(" %1 is still waiting: Undo if this was a reminder.").arg(_labelOfRef(*hint));
-    _showUndoBar(text, [self, ref, waiting] {
-        if (self) self->_undoAdd(ref, waiting);
+    _showUndoBar(text, [life, this, ref, waiting] {
+        if (life.alive()) _undoAdd(ref, waiting);
     });
     _actions.notePeopleResult(added.ok ? PeopleResult::told : PeopleResult::notTold);
 }
@@ -225,7 +226,7 @@ void PatientsFromPages::_forgetTaken(const Presence& patient) {
 
 QCoro::Task<void> PatientsFromPages::pickUpFromPage(models::NotifySignalBroadcasted page) {
     const std::shared_ptr<void> keep = _actions.keepAlive();
-    const QPointer<PatientsFromPages> self(this);
+    const platform::LifeWatch life = _life.watch();
     const auto waitingArea = _actions.bookkeepingPlan().waitingArea();
     if (!waitingArea) co_return;
     const QString waiting = waitingArea->name();
@@ -265,12 +266,12 @@ QCoro::Task<void> PatientsFromPages::pickUpFromPage(models::NotifySignalBroadcas
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = RoomStateActions::attemptPeople(std::move(checking));
     const PeopleResult result = co_await std::move(attempt);
-    if (!self || !_actions.mounted()) co_return;
+    if (!life.alive() || !_actions.mounted()) co_return;
     if (result != PeopleResult::notStored) {
         const Presence after = _presenceOf(before.key()).value_or(before);
         const QString text = QStringLiteral("%1 taken from the %2").arg(_labelOf(before), waiting);
-        _showUndoBar(text, [self, before, after, waiting] {
-            if (self) self->_undoPickUp(before, after, waiting);
+        _showUndoBar(text, [life, this, before, after, waiting] {
+            if (life.alive()) _undoPickUp(before, after, waiting);
         });
     }
     _actions.notePeopleResult(result);

@@ -10,6 +10,7 @@
 #include "models/signals/pickup_intents.h"
 #include "models/signals/reply_intents.h"
 #include "models/signals/sent_effect.h"
+#include "platform/life_token.h"
 #include "widgets/rooms/choose_taken_dialog.h"
 
 #include <QCoroTask>
@@ -87,6 +88,7 @@ private:
     QList<models::PatientRef> _takenPatients;
     QMap<QString, models::PatientRef> _pendingTaken;
     QList<models::PatientRef> _addedHere;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

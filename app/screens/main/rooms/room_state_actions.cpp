@@ -46,7 +46,7 @@ RoomStateActions::RoomStateActions(QWidget* host, services::SignalRPageService& 
     askLength = [](QWidget* context, QString title) { return widgets::askTimerLength(context, std::move(title)); };
 }
 
-RoomStateActions::~RoomStateActions() = default;
+RoomStateActions::~RoomStateActions() { _life.end(); }
 
 models::Timestamp RoomStateActions::deviceNow() const { return _deviceNow ? _deviceNow() : models::Timestamp::now(); }
 
@@ -97,18 +97,18 @@ void RoomStateActions::togglePerson(const QString& key) {
 void RoomStateActions::cancelRoomPick() { _setPick(std::nullopt, _pickedPresenceId); }
 
 QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton state) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, _pickedPresenceId);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(name, state.id(), state.label());
     co_await std::move(applying);
-    if (!self || !mounted()) co_return;
+    if (!life.alive() || !mounted()) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> telling =
         _pages.broadcastRoomState(_recorder.roomStateChannelId(), name, state.id(), state.label(), state.alerts());
     const bool ok = co_await std::move(telling);
-    if (!self || !mounted()) co_return;
+    if (!life.alive() || !mounted()) co_return;
     if (_recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name)) {
         const services::FloorPeopleContext context = peopleContext();
         QCoro::Task<bool> marking = _people.markStaffState(context, name, state);
@@ -117,13 +117,13 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
         } catch (const std::exception& e) {
             qCWarning(lcRoomActions).noquote() << "[MainScreen] staff state not stored:" << e.what();
         }
-        if (!self || !mounted()) co_return;
+        if (!life.alive() || !mounted()) co_return;
     }
     if (!ok) _bars.showRedNote(kNotToldState.arg(name));
 }
 
 QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std::chrono::seconds> length) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     _setPick(std::nullopt, std::nullopt);
     const auto it = _recorder.roomStates().constFind(room);
     const std::optional<RoomStateEntry> entry =
@@ -134,20 +134,20 @@ QCoro::Task<void> RoomStateActions::setRoomTimer(QString room, std::optional<std
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(room, wireId, label);
     co_await std::move(applying);
-    if (!self || !mounted()) co_return;
+    if (!life.alive() || !mounted()) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> telling = _pages.broadcastRoomState(_recorder.roomStateChannelId(), room, wireId, label);
     const bool ok = co_await std::move(telling);
-    if (!self || !mounted()) co_return;
+    if (!life.alive() || !mounted()) co_return;
     if (!ok) _bars.showRedNote(kNotToldTimer);
 }
 
 QCoro::Task<void> RoomStateActions::customRoomTimer(QString room) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<std::chrono::seconds>> asking = askLength(_host, QStringLiteral("Timer for ") + room);
     const std::optional<std::chrono::seconds> length = co_await std::move(asking);
-    if (!self || !mounted() || !length) co_return;
+    if (!life.alive() || !mounted() || !length) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> setting = setRoomTimer(room, length);
     co_await std::move(setting);
@@ -161,13 +161,13 @@ std::optional<std::chrono::seconds> RoomStateActions::roomTimerOf(const QString&
 QString RoomStateActions::waitedWordsFor(const Presence& person) const { return waitedWords(person, deviceNow()); }
 
 QCoro::Task<void> RoomStateActions::labelPatient(Presence person) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
     const QString title = QStringLiteral("Rename %1 #%2").arg(personNoun()).arg(person.n());
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<QString>> asking = askLabel(_host, title, person.name());
     const std::optional<QString> answer = co_await std::move(asking);
-    if (!self || !mounted() || !answer) co_return;
+    if (!life.alive() || !mounted() || !answer) co_return;
     _setPick(std::nullopt, std::nullopt);
     const services::FloorPeopleContext context = peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -176,11 +176,11 @@ QCoro::Task<void> RoomStateActions::labelPatient(Presence person) {
 }
 
 QCoro::Task<void> RoomStateActions::removeFromRoom(QList<Presence> people) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     for (const Presence& person : people) {
-        if (!self || !mounted()) co_return;
+        if (!life.alive() || !mounted()) co_return;
         const services::FloorPeopleContext context = peopleContext();
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> removing =
@@ -208,7 +208,7 @@ QCoro::Task<void> RoomStateActions::setPatientStateFromCard(Presence person, Roo
 }
 
 QCoro::Task<void> RoomStateActions::addPatientTo(QString room) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
     _setPick(std::nullopt, std::nullopt);
     services::FloorPeople::Added added;
@@ -222,7 +222,7 @@ QCoro::Task<void> RoomStateActions::addPatientTo(QString room) {
         qCWarning(lcRoomActions).noquote() << "[MainScreen] patient not stored:" << e.what();
         stored = false;
     }
-    if (!self || !mounted()) co_return;
+    if (!life.alive() || !mounted()) co_return;
     if (!stored) {
         _bars.showRedNote(kNotStored);
         co_return;
@@ -290,12 +290,12 @@ void RoomStateActions::notePeopleResult(PeopleResult result) {
 }
 
 QCoro::Task<void> RoomStateActions::afterPeople(QCoro::Task<bool> work) {
-    const QPointer<RoomStateActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<PeopleResult> attempt = attemptPeople(std::move(work));
     const PeopleResult result = co_await std::move(attempt);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     notePeopleResult(result);
 }
 

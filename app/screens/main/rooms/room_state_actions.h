@@ -10,6 +10,7 @@
 #include "models/layout/packs.h"
 #include "models/people/presence.h"
 #include "models/rooms/room_state.h"
+#include "platform/life_token.h"
 #include "services/people/floor_people_context.h"
 
 #include <QCoroTask>
@@ -156,6 +157,7 @@ private:
     bool _cardTimerFill = false;
     std::optional<QString> _pickedRoom;
     std::optional<QString> _pickedPresenceId;
+    platform::LifeToken _life;
 };
 
 // Sets the room's state through the actions while they live.
