@@ -5,7 +5,6 @@
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_design_parts.h"
 #include "widgets/floor/plan/floor_plan_designer.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_swatch.h"
 
 #include <QLabel>
@@ -25,12 +24,13 @@ QStringList unplacedRooms(const FloorViewInputs& data) {
 }  // namespace
 
 FloorDesignFloorPane::FloorDesignFloorPane(const FloorPaneContext& context) : _c(context) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorPlanDesigner& designer = _c.designer;
     const PaneKit& kit = _c.kit;
-    const models::FloorPlan& plan = view.data().plan;
+    const models::FloorPlan& plan = state.data().plan;
     QList<QWidget*> parts;
     parts << kit.title(QStringLiteral("Floor design"), QStringLiteral("Tap a room, hallway or person to edit it."));
-    const QStringList unplaced = unplacedRooms(view.data());
+    const QStringList unplaced = unplacedRooms(state.data());
     parts << kit.section(QStringLiteral("ADD"), _add(unplaced));
     if (unplaced.isEmpty()) parts << kit.hint(QStringLiteral("Every room is on the plan."));
     parts << kit.section(QStringLiteral("PATIENT ICONS"),
@@ -39,27 +39,27 @@ FloorDesignFloorPane::FloorDesignFloorPane(const FloorPaneContext& context) : _c
     parts << kit.hint(QStringLiteral(
         "Drag a room to move it, a blue handle or Shift-drag a wall to resize, the door along the walls. People are "
         "the Who buttons; drag them into rooms. Lock the plan when it matches the office."));
-    parts << kit.section(
-        QStringLiteral("START OVER"),
-        kit.chip(
-            QStringLiteral("Reset design"), false, [&view] { launchFloorAction(view.designer().confirmReset()); },
-            PaneStyle::destructive, kit.fullWidth()));
+    parts << kit.section(QStringLiteral("START OVER"), kit.chip(
+                                                           QStringLiteral("Reset design"), false,
+                                                           [&designer] { launchFloorAction(designer.confirmReset()); },
+                                                           PaneStyle::destructive, kit.fullWidth()));
     layOutColumn(this, parts, 0);
     setObjectName(QStringLiteral("floor-design-pane"));
 }
 
 QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorPlanDesigner& designer = _c.designer;
     const PaneKit& kit = _c.kit;
     FloorDrafts& drafts = _c.drafts;
     QList<QWidget*> add;
-    if (view.data().onCreateRoom) {
+    if (state.data().onCreateRoom) {
         QLineEdit* field = paneField(drafts.newRoomText, QStringLiteral("floor-new-room"), QStringLiteral("New room"));
         connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.newRoomText = text; });
         auto invalidate = _c.invalidate;
-        connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, invalidate] {
+        connect(field, &QLineEdit::returnPressed, field, [&designer, &drafts, invalidate] {
             // The field empties once the room is made; the pane is built again with it.
-            launchFloorAction(view.designer().createRoom(drafts.newRoomText, [&drafts, invalidate] {
+            launchFloorAction(designer.createRoom(drafts.newRoomText, [&drafts, invalidate] {
                 drafts.newRoomText.clear();
                 invalidate();
             }));
@@ -68,15 +68,15 @@ QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
             << kit.text(QStringLiteral("Enter adds a Where button and places it"), ui::TextStyle::small, 400,
                         kit.colors.faintText);
     }
-    QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [&view] { view.designer().addHall(); }),
-                          kit.chip(QStringLiteral("Auto layout"), false, [&view] { view.designer().autoLayout(); })};
-    if (view.designer().canReadPhoto())
+    QList<QWidget*> chips{kit.chip(QStringLiteral("+ Hallway"), false, [&designer] { designer.addHall(); }),
+                          kit.chip(QStringLiteral("Auto layout"), false, [&designer] { designer.autoLayout(); })};
+    if (designer.canReadPhoto())
         chips << kit.chip(QStringLiteral("From a photo"), false,
-                          [&view] { launchFloorAction(view.designer().fromPhoto()); });
+                          [&designer] { launchFloorAction(designer.fromPhoto()); });
     add << kit.wrap(chips);
     for (const QString& name : unplaced) {
         CorvButton* place = kit.chip(
-            QStringLiteral("+ ") + name, false, [&view, name] { view.designer().placeRoom(name); }, std::nullopt,
+            QStringLiteral("+ ") + name, false, [&designer, name] { designer.placeRoom(name); }, std::nullopt,
             kit.fullWidth());
         place->setObjectName(QStringLiteral("floor-place-room"));
         add << place;
@@ -85,16 +85,17 @@ QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
 }
 
 QWidget* FloorDesignFloorPane::_swatches(const QString& label, int current, bool patients) {
-    FloorPlanView& view = _c.view;
-    const ui::AppTheme theme = ui::AppThemeLookup::of(&view);
+    const FloorPlanState& state = _c.state;
+    FloorPlanEdits& edits = _c.edits;
+    const ui::AppTheme theme = ui::AppThemeLookup::of(&_c.host);
     QList<QWidget*> row;
     const QList<QColor> palette = tokenPalette(theme);
     for (int i = 0; i < palette.size(); ++i) {
         auto* swatch =
             new FloorSwatch(palette[i], i == current, label + QStringLiteral(" color ") + QString::number(i + 1));
-        connect(swatch, &QAbstractButton::clicked, swatch, [&view, i, patients] {
-            const models::FloorPlan& plan = view.data().plan;
-            view.savePlan(patients ? plan.copyWith({.patientColor = i}) : plan.copyWith({.staffColor = i}));
+        connect(swatch, &QAbstractButton::clicked, swatch, [&state, &edits, i, patients] {
+            const models::FloorPlan& plan = state.data().plan;
+            edits.savePlan(patients ? plan.copyWith({.patientColor = i}) : plan.copyWith({.staffColor = i}));
         });
         row << swatch;
     }

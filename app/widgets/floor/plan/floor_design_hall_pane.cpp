@@ -4,7 +4,6 @@
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_design_parts.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,9 @@ namespace corvane::widgets::floor {
 
 FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const models::FloorElement& hall)
     : _c(context), _a(hall) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
+    FloorPlanEdits& edits = _c.edits;
     const PaneKit& kit = _c.kit;
     const models::FloorElement a = _a;
     const QString name = a.name();
@@ -27,23 +28,23 @@ FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const 
     parts << _name();
     QList<QWidget*> presets;
     for (const FloorSizePreset& p : hallSizePresets())
-        presets << kit.chip(p.name, a.w() == p.w && a.h() == p.h, [&view, a, p] {
-            view.savePlan(view.data().plan.withElement(a.copyWith({.w = p.w, .h = p.h})));
+        presets << kit.chip(p.name, a.w() == p.w && a.h() == p.h, [&state, &edits, a, p] {
+            edits.savePlan(state.data().plan.withElement(a.copyWith({.w = p.w, .h = p.h})));
         });
     parts << kit.section(QStringLiteral("SIZE"), kit.wrap(presets));
     parts << kit.section(QStringLiteral("ALIGN"),
                          kit.chip(
                              QStringLiteral("Stretch to neighbors"), false,
-                             [&view, a] {
-                                 const models::FloorPlan& plan = view.data().plan;
-                                 view.savePlan(plan.withElement(models::stretchHallToNeighbors(a, plan.elements())));
+                             [&state, &edits, a] {
+                                 const models::FloorPlan& plan = state.data().plan;
+                                 edits.savePlan(plan.withElement(models::stretchHallToNeighbors(a, plan.elements())));
                              },
                              std::nullopt, kit.fullWidth()));
     parts << kit.section(QStringLiteral("PLAN"), kit.chip(
                                                      QStringLiteral("Remove"), false,
-                                                     [&view, name] {
-                                                         view.setSelectedName(std::nullopt);
-                                                         view.savePlan(view.data().plan.without(name));
+                                                     [&state, &selecting, &edits, name] {
+                                                         selecting.setSelectedName(std::nullopt);
+                                                         edits.savePlan(state.data().plan.without(name));
                                                      },
                                                      PaneStyle::destructive));
     parts << kit.hint(QStringLiteral(
@@ -54,22 +55,24 @@ FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const 
 }
 
 QWidget* FloorDesignHallPane::_name() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
+    FloorPlanEdits& edits = _c.edits;
     FloorDrafts& drafts = _c.drafts;
     const QString name = _a.name();
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"), QStringLiteral("Hallway"));
     connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
-    connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, name] {
+    connect(field, &QLineEdit::returnPressed, field, [&state, &selecting, &edits, &drafts, name] {
         const QString next = drafts.renameText.trimmed();
         if (next.isEmpty() || next == name) return;
         // What a new room may not be called, a hallway may not either: a board
         // room, another element or a staff member keeps its name to itself.
-        if (floorNameTaken(view.data(), view.scene().staff(), next)) return;
-        const models::FloorPlan renamed = view.data().plan.renamed(name, next);
+        if (floorNameTaken(state.data(), state.scene().staff(), next)) return;
+        const models::FloorPlan renamed = state.data().plan.renamed(name, next);
         if (!renamed.byName(next)) return;
         drafts.renameFor = next;
-        view.setSelectedName(next);
-        view.savePlan(renamed);
+        selecting.setSelectedName(next);
+        edits.savePlan(renamed);
     });
     return _c.kit.section(QStringLiteral("NAME"), field);
 }

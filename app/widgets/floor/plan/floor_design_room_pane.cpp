@@ -5,7 +5,6 @@
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_design_parts.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +15,9 @@ namespace corvane::widgets::floor {
 
 FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const models::FloorElement& room)
     : _c(context), _r(room) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
+    FloorPlanEdits& edits = _c.edits;
     const PaneKit& kit = _c.kit;
     FloorDrafts& drafts = _c.drafts;
     const QString name = _r.name();
@@ -31,7 +32,7 @@ FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const 
     }
     QList<QWidget*> parts;
     parts << kit.title(name, QStringLiteral("Room · ") + wholeText(_r.w()) + QStringLiteral(" × ") + wholeText(_r.h()));
-    if (view.data().onRenameRoom) parts << _name();
+    if (state.data().onRenameRoom) parts << _name();
     parts << _doors();
     parts << _size();
     const models::FloorElement r = _r;
@@ -39,13 +40,15 @@ FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const 
         QStringLiteral("WAITING"),
         kit.chip(
             r.waiting() ? QStringLiteral("Waiting area") : QStringLiteral("Make waiting area"), r.waiting(),
-            [&view, r] { view.savePlan(view.data().plan.withElement(r.copyWith({.waiting = !r.waiting()}))); },
+            [&state, &edits, r] {
+                edits.savePlan(state.data().plan.withElement(r.copyWith({.waiting = !r.waiting()})));
+            },
             std::nullopt, kit.fullWidth()));
     parts << kit.section(QStringLiteral("PLAN"), kit.chip(
                                                      QStringLiteral("Take off plan"), false,
-                                                     [&view, name] {
-                                                         view.setSelectedName(std::nullopt);
-                                                         view.savePlan(view.data().plan.without(name));
+                                                     [&state, &selecting, &edits, name] {
+                                                         selecting.setSelectedName(std::nullopt);
+                                                         edits.savePlan(state.data().plan.without(name));
                                                      },
                                                      PaneStyle::destructive));
     parts << _hint();
@@ -54,19 +57,20 @@ FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const 
 }
 
 QWidget* FloorDesignRoomPane::_name() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
     const PaneKit& kit = _c.kit;
     FloorDrafts& drafts = _c.drafts;
     const QString name = _r.name();
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"));
     connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
-    connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, name] {
+    connect(field, &QLineEdit::returnPressed, field, [&state, &selecting, &drafts, name] {
         const QString next = drafts.renameText.trimmed();
         // The plan cannot take a name in use: the board's button and the plan would part.
-        if (next.isEmpty() || next == name || floorNameTaken(view.data(), view.scene().staff(), next)) return;
+        if (next.isEmpty() || next == name || floorNameTaken(state.data(), state.scene().staff(), next)) return;
         drafts.renameFor = next;
-        auto rename = view.data().onRenameRoom;
-        view.setSelectedName(next);
+        auto rename = state.data().onRenameRoom;
+        selecting.setSelectedName(next);
         launchFloorAction(rename(name, next));
     });
     return kit.section(QStringLiteral("NAME"),
@@ -77,14 +81,15 @@ QWidget* FloorDesignRoomPane::_name() {
 
 QWidget* FloorDesignRoomPane::_doors() {
     const QList<models::FloorDoorSpot> doors = _r.doors();
-    const FloorSelection& selection = _c.view.selection();
+    const FloorSelection& selection = _c.state.selection();
     const bool armedHere = selection.selectedDoorOf == _r.name();
     QList<QWidget*> rows;
     for (int i = 0; i < doors.size(); ++i) rows << _door(i, armedHere && selection.selectedDoor == i);
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorPlanEdits& edits = _c.edits;
     const models::FloorElement r = _r;
     rows << _c.kit.chip(QStringLiteral("+ Door"), false,
-                        [&view, r] { view.savePlan(view.data().plan.withElement(r.withAddedDoor())); });
+                        [&state, &edits, r] { edits.savePlan(state.data().plan.withElement(r.withAddedDoor())); });
     return _c.kit.section(QStringLiteral("DOORS"), _c.kit.column(rows, 6));
 }
 
@@ -93,7 +98,9 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
                                                                     {"Right", models::FloorDoorSide::east},
                                                                     {"Bottom", models::FloorDoorSide::south},
                                                                     {"Left", models::FloorDoorSide::west}};
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
+    FloorPlanEdits& edits = _c.edits;
     const PaneKit& kit = _c.kit;
     const models::FloorElement r = _r;
     const QList<models::FloorDoorSpot> doors = r.doors();
@@ -108,13 +115,13 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
     if (doors.size() > 1) {
         CorvButton* drop = kit.chip(
             QStringLiteral("×"), false,
-            [&view, r, i] {
-                const bool wasArmed = view.selection().selectedDoorOf == r.name();
-                view.savePlan(view.data().plan.withElement(r.withoutDoor(i)));
+            [&state, &selecting, &edits, r, i] {
+                const bool wasArmed = state.selection().selectedDoorOf == r.name();
+                edits.savePlan(state.data().plan.withElement(r.withoutDoor(i)));
                 if (wasArmed)
-                    view.disarmDoor();
+                    selecting.disarmDoor();
                 else
-                    view.refresh();
+                    selecting.refresh();
             },
             PaneStyle::destructive, 40);
         drop->setFixedHeight(32);
@@ -130,8 +137,8 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
         const models::FloorDoorSide s = side;
         CorvButton* b = kit.chip(
             label, doors[i].side == side,
-            [&view, r, i, s, at] { view.savePlan(view.data().plan.withElement(r.withDoor(i, s, at))); }, std::nullopt,
-            sideWidth);
+            [&state, &edits, r, i, s, at] { edits.savePlan(state.data().plan.withElement(r.withDoor(i, s, at))); },
+            std::nullopt, sideWidth);
         b->setObjectName(QStringLiteral("floor-door-side"));
         sideChips << b;
     }
@@ -141,7 +148,8 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
 }
 
 QWidget* FloorDesignRoomPane::_size() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorPlanEdits& edits = _c.edits;
     const PaneKit& kit = _c.kit;
     FloorDrafts& drafts = _c.drafts;
     auto* sizeRow = new QWidget;
@@ -159,16 +167,16 @@ QWidget* FloorDesignRoomPane::_size() {
     QList<QWidget*> presets;
     const models::FloorElement r = _r;
     for (const FloorSizePreset& p : roomSizePresets())
-        presets << kit.chip(p.name, r.w() == p.w && r.h() == p.h, [&view, &drafts, r, p] {
+        presets << kit.chip(p.name, r.w() == p.w && r.h() == p.h, [&state, &edits, &drafts, r, p] {
             drafts.widthText = wholeText(p.w);
             drafts.heightText = wholeText(p.h);
-            view.savePlan(view.data().plan.withElement(r.copyWith({.w = p.w, .h = p.h})));
+            edits.savePlan(state.data().plan.withElement(r.copyWith({.w = p.w, .h = p.h})));
         });
     return kit.section(QStringLiteral("SIZE"), kit.column({sizeRow, kit.wrap(presets)}, 8));
 }
 
 QWidget* FloorDesignRoomPane::_hint() {
-    const FloorSelection& selection = _c.view.selection();
+    const FloorSelection& selection = _c.state.selection();
     if (selection.selectedDoorOf == _r.name() && selection.selectedDoor < _r.doors().size())
         return _c.kit.hint(QStringLiteral("Door ") + QString::number(selection.selectedDoor + 1) +
                            QStringLiteral(" is armed: press and drag anywhere on this room to slide it along the "
@@ -191,11 +199,11 @@ void FloorDesignRoomPane::_applySize() {
     drafts.heightText = wholeText(h);
     _c.invalidate();
     if (w == _r.w() && h == _r.h()) {
-        _c.view.refresh();
+        _c.select.refresh();
         return;
     }
-    _c.view.savePlan(_c.view.data().plan.withElement(_r.copyWith({.w = w, .h = h})));
-    _c.view.refresh();
+    _c.edits.savePlan(_c.state.data().plan.withElement(_r.copyWith({.w = w, .h = h})));
+    _c.select.refresh();
 }
 
 }  // namespace corvane::widgets::floor

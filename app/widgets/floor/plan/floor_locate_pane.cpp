@@ -2,7 +2,6 @@
 
 #include "models/people/presence_map.h"
 #include "widgets/corv_button.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,9 @@
 namespace corvane::widgets::floor {
 
 FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    const FloorPaneLook& look = _c.look;
+    FloorLocating& locating = _c.locating;
     const PaneKit& kit = _c.kit;
     QList<QWidget*> parts;
     auto* head = new QWidget;
@@ -26,10 +27,10 @@ FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) 
         floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-locate-close"));
     close->setMinHeight(32);
     close->setFixedHeight(32);
-    close->setOnPressed([&view] { view.closeLocating(); });
+    close->setOnPressed([&locating] { locating.closeLocating(); });
     row->addWidget(close);
     parts << head;
-    const QList<models::Presence> people = view.locatablePeople();
+    const QList<models::Presence> people = state.locatablePeople();
     QList<models::Presence> staff;
     QList<models::Presence> patients;
     for (const models::Presence& p : people) (p.isStaff() ? staff : patients).append(p);
@@ -39,20 +40,22 @@ FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) 
         parts << none;
     }
     if (!staff.isEmpty()) parts << kit.section(QStringLiteral("STAFF"), _chips(staff));
-    if (!patients.isEmpty()) parts << kit.section(view.nounPlural().toUpper(), _chips(patients));
+    if (!patients.isEmpty()) parts << kit.section(look.nounPlural().toUpper(), _chips(patients));
     layOutColumn(this, parts, 0);
     layout()->setContentsMargins(0, 0, 0, 14);
     setObjectName(QStringLiteral("floor-locate-pane"));
 }
 
 QWidget* FloorLocatePane::_chips(const QList<models::Presence>& people) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    const FloorPaneLook& look = _c.look;
+    FloorLocating& locating = _c.locating;
     QList<QWidget*> chips;
-    const QString noun = view.noun();
+    const QString noun = look.noun();
     for (const models::Presence& p : people) {
         const QString key = p.key();
-        CorvButton* chip = _c.kit.chip(models::personLabel(p, noun), view.selection().locatedKey == key,
-                                       [&view, key] { view.locate(key); });
+        CorvButton* chip = _c.kit.chip(models::personLabel(p, noun), state.selection().locatedKey == key,
+                                       [&locating, key] { locating.locate(key); });
         chip->setObjectName(QStringLiteral("floor-locate-chip"));
         chips << chip;
     }

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the side pane hands each pane it shows: the view (its data, selection
-// and operations), the pieces to build with, the typed drafts the side pane
-// owns, and the list of texts that run with the clock.
+// What the side pane hands each pane it shows: the view's roles (its data,
+// selection and operations), the pieces to build with, the typed drafts the side
+// pane owns, and the list of texts that run with the clock.
 
 #include "models/people/status_list.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_pane_roles.h"
 #include "widgets/floor/plan/floor_view_state.h"
 
 #include <QList>
@@ -14,14 +15,9 @@
 #include <optional>
 #include <vector>
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
-
 namespace corvane::widgets::floor {
 
-struct FloorPaneContext {
-    FloorPlanView& view;
+struct FloorPaneContext : FloorPaneRoles {
     PaneKit kit;
     FloorDrafts& drafts;
     // Texts of the pane that run with the clock: rewritten every tick, not rebuilt.

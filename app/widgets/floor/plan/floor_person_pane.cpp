@@ -9,7 +9,6 @@
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_state_ids.h"
 
 #include <QHBoxLayout>
@@ -48,8 +47,8 @@ int characterCount(const QString& text) {
 
 FloorPersonPane::FloorPersonPane(const FloorPaneContext& context, const models::Presence& person)
     : _c(context), _p(person) {
-    const FloorViewInputs& data = _c.view.data();
-    const bool design = _c.view.design();
+    const FloorViewInputs& data = _c.state.data();
+    const bool design = _c.state.design();
     if (_p.isPatient() && _c.drafts.labelFor != _p.key()) {
         _c.drafts.labelFor = _p.key();
         _c.drafts.labelText = firstCharacters(_p.name(), kLabelMax);
@@ -69,12 +68,14 @@ FloorPersonPane::FloorPersonPane(const FloorPaneContext& context, const models::
 }
 
 QWidget* FloorPersonPane::_title() {
-    FloorPlanView& view = _c.view;
-    const QString noun = view.noun();
-    const QString where = personWhere(_p, view.data().plan);
+    const FloorPlanState& state = _c.state;
+    const FloorPaneLook& look = _c.look;
+    FloorSelectionCommands& selecting = _c.select;
+    const QString noun = look.noun();
+    const QString where = personWhere(_p, state.data().plan);
     const QString subtitle = (_p.isPatient() ? noun : QStringLiteral("Staff")) + QStringLiteral(" · ") + where;
     std::function<void()> close;
-    if (!view.design()) close = [&view] { view.deselect(); };
+    if (!state.design()) close = [&selecting] { selecting.deselect(); };
     return _c.kit.title(personTitle(_p, noun), subtitle, close);
 }
 
@@ -106,9 +107,9 @@ QWidget* FloorPersonPane::_labelField() {
         drafts.labelText = kept;
         count(kept);
     });
-    FloorPlanView& view = _c.view;
-    connect(field, &QLineEdit::returnPressed, field, [&view, &drafts, who = _p] {
-        if (view.data().onLabel) launchFloorAction(view.data().onLabel(who, drafts.labelText.trimmed()));
+    const FloorPlanState& state = _c.state;
+    connect(field, &QLineEdit::returnPressed, field, [&state, &drafts, who = _p] {
+        if (state.data().onLabel) launchFloorAction(state.data().onLabel(who, drafts.labelText.trimmed()));
     });
     column->addWidget(field);
     column->addWidget(counter);
@@ -116,10 +117,10 @@ QWidget* FloorPersonPane::_labelField() {
 }
 
 QWidget* FloorPersonPane::_staffDay() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
     const PaneKit& kit = _c.kit;
-    const FloorViewInputs& data = view.data();
-    const models::Timestamp now = view.now();
+    const FloorViewInputs& data = state.data();
+    const models::Timestamp now = state.now();
     const models::StaffDays days = *data.staffDays;
     const QString name = _p.name();
     const auto caption = [days, name](models::Timestamp at) {
@@ -131,9 +132,9 @@ QWidget* FloorPersonPane::_staffDay() {
     QLabel* line = kit.text(caption(now), ui::TextStyle::body, 800, colour(now));
     line->setObjectName(QStringLiteral("staff-day-pane-caption"));
     QPointer<QLabel> live(line);
-    _c.live.push_back([&view, live, caption, colour] {
+    _c.live.push_back([&state, live, caption, colour] {
         if (!live) return;
-        const models::Timestamp at = view.now();
+        const models::Timestamp at = state.now();
         live->setText(caption(at));
         QPalette palette = live->palette();
         palette.setColor(QPalette::WindowText, colour(at));
@@ -145,7 +146,7 @@ QWidget* FloorPersonPane::_staffDay() {
         return static_cast<QWidget*>(kit.chip(label, selected, std::move(onTap)));
     };
     const QList<QWidget*> chips = staffDayButtons(
-        maker, &view, days, name, now,
+        maker, &_c.host, days, name, now,
         [onDay](const QString& who, StaffDayAction action, bool announce) {
             launchFloorAction(onDay(who, action, announce));
         },
@@ -157,11 +158,11 @@ QWidget* FloorPersonPane::_staffDay() {
 }
 
 QWidget* FloorPersonPane::_staffStatus() {
-    const FloorViewInputs& data = _c.view.data();
+    const FloorViewInputs& data = _c.state.data();
     const QString name = _p.name();
     const auto entry = data.roomStates.constFind(name);
     QList<QWidget*> chips;
-    for (const models::RoomStateButton& button : _c.view.scene().buttonsFor(name)) {
+    for (const models::RoomStateButton& button : _c.state.scene().buttonsFor(name)) {
         const bool selected = entry != data.roomStates.constEnd() && entry->stateId() == button.id();
         auto set = data.onSetRoomState;
         chips << _c.kit.stateChip(button, selected, [set, name, button] {
@@ -172,9 +173,10 @@ QWidget* FloorPersonPane::_staffStatus() {
 }
 
 QWidget* FloorPersonPane::_patientStatus() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    const FloorPaneLook& look = _c.look;
     const PaneKit& kit = _c.kit;
-    const FloorViewInputs& data = view.data();
+    const FloorViewInputs& data = state.data();
     const models::Presence p = _p;
     QList<QWidget*> chips;
     for (const models::RoomStateButton& button : data.patientButtons) {
@@ -184,9 +186,9 @@ QWidget* FloorPersonPane::_patientStatus() {
         });
     }
     QList<QWidget*> body{kit.wrap(chips)};
-    if (patientRemaining(data, p, view.now())) {
-        const auto countdown = [&view, p]() -> std::optional<std::chrono::microseconds> {
-            return patientRemaining(view.data(), p, view.now());
+    if (patientRemaining(data, p, state.now())) {
+        const auto countdown = [&state, p]() -> std::optional<std::chrono::microseconds> {
+            return patientRemaining(state.data(), p, state.now());
         };
         const auto remaining = *countdown();
         QLabel* line = kit.text(countdownLine(p, remaining), ui::TextStyle::body, 800,
@@ -203,7 +205,7 @@ QWidget* FloorPersonPane::_patientStatus() {
             palette.setColor(QPalette::WindowText, isOverdue(*left) ? emergency : ink);
             live->setPalette(palette);
         });
-        QLabel* note = kit.text(QStringLiteral("These words are the ") + view.nounPlural() +
+        QLabel* note = kit.text(QStringLiteral("These words are the ") + look.nounPlural() +
                                     QStringLiteral(" list in Setup, under Status buttons."),
                                 ui::TextStyle::caption, 400, kit.colors.faintText);
         body << line << note;
@@ -213,7 +215,7 @@ QWidget* FloorPersonPane::_patientStatus() {
 
 QWidget* FloorPersonPane::_statusWords() {
     const PaneKit& kit = _c.kit;
-    const FloorViewInputs& data = _c.view.data();
+    const FloorViewInputs& data = _c.state.data();
     QWidget* body = nullptr;
     if (!_c.statusLists || _c.statusLists->isEmpty()) {
         body = kit.text(QStringLiteral("Loading…"), ui::TextStyle::small, 400, kit.colors.faintText);
@@ -237,7 +239,7 @@ QWidget* FloorPersonPane::_statusWords() {
 
 QWidget* FloorPersonPane::_moveTo() {
     const PaneKit& kit = _c.kit;
-    const FloorViewInputs& data = _c.view.data();
+    const FloorViewInputs& data = _c.state.data();
     const models::Presence p = _p;
     QList<QWidget*> moves;
     for (const models::FloorElement& e : data.plan.elements()) {
@@ -278,7 +280,7 @@ QWidget* FloorPersonPane::_visit() {
             QStringLiteral("VISIT"),
             kit.wrap({kit.chip(
                 QStringLiteral("Check out"), false, [this] { _act(Act::checkout); }, PaneStyle::destructive)}));
-    if (_c.view.design() && _c.view.data().plan.staff().contains(_p.name()))
+    if (_c.state.design() && _c.state.data().plan.staff().contains(_p.name()))
         return kit.section(
             QStringLiteral("PERSON"),
             kit.wrap({kit.chip(QStringLiteral("This is a room"), false, [this] { _act(Act::makeRoom); })}));
@@ -286,11 +288,12 @@ QWidget* FloorPersonPane::_visit() {
 }
 
 void FloorPersonPane::_act(Act kind) {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
     const models::Presence person = _p;
     // The pane closes before the host is called.
-    view.deselect();
-    const FloorViewInputs& data = view.data();
+    selecting.deselect();
+    const FloorViewInputs& data = state.data();
     if (kind == Act::checkout) {
         if (data.onCheckout) launchFloorAction(data.onCheckout(person));
     } else if (data.onSavePlan) {
@@ -299,10 +302,10 @@ void FloorPersonPane::_act(Act kind) {
 }
 
 QWidget* FloorPersonPane::_history() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
     const PaneKit& kit = _c.kit;
     QList<QWidget*> rows;
-    const QList<PersonLine> lines = personHistory(_p, view.now());
+    const QList<PersonLine> lines = personHistory(_p, state.now());
     for (int i = 0; i < lines.size(); ++i) {
         const PersonLine& line = lines[i];
         QLabel* title = kit.text(line.title, ui::TextStyle::meta, line.live ? 600 : 400, kit.colors.ink);
@@ -311,9 +314,9 @@ QWidget* FloorPersonPane::_history() {
         if (line.live) {
             QPointer<QLabel> live(detail);
             const int index = i;
-            _c.live.push_back([&view, live, person = _p, index] {
+            _c.live.push_back([&state, live, person = _p, index] {
                 if (!live) return;
-                const QList<PersonLine> now = personHistory(person, view.now());
+                const QList<PersonLine> now = personHistory(person, state.now());
                 if (index < now.size()) live->setText(now[index].detail);
             });
         }

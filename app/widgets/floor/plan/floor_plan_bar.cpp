@@ -5,9 +5,13 @@
 #include "ui/flow_layout.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
+#include "widgets/floor/plan/floor_camera_commands.h"
+#include "widgets/floor/plan/floor_locating.h"
+#include "widgets/floor/plan/floor_pane_look.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
-#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
+#include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/focus_spot.h"
 #include "widgets/held_press.h"
 
@@ -31,8 +35,16 @@ QString fitLabel(double zoom) { return QStringLiteral("Fit ") + QString::number(
 
 }  // namespace
 
-FloorPlanBar::FloorPlanBar(FloorPlanView& view, std::function<void()> rebuildView)
-    : QWidget(&view), _view(view), _rebuildView(std::move(rebuildView)) {
+FloorPlanBar::FloorPlanBar(QWidget& owner, const FloorPlanState& state, const FloorPaneLook& look,
+                           FloorLocating& locating, FloorPlanEdits& edits, FloorCameraCommands& camera,
+                           std::function<void()> rebuildView)
+    : QWidget(&owner),
+      _state(state),
+      _look(look),
+      _locating(locating),
+      _edits(edits),
+      _camera(camera),
+      _rebuildView(std::move(rebuildView)) {
     // The toolbar's row: its controls come with the toolbar; the emergency button ends it.
     setObjectName(QStringLiteral("floor-plan-bar"));
     auto* barRow = new QHBoxLayout(this);
@@ -68,29 +80,29 @@ void FloorPlanBar::lendEmergency(QWidget* button) {
 }
 
 void FloorPlanBar::syncFitLabel() {
-    if (_fitButton) _fitButton->setLabel(fitLabel(_view.camera().zoom));
+    if (_fitButton) _fitButton->setLabel(fitLabel(_state.camera().zoom));
 }
 
 std::optional<models::Presence> FloorPlanBar::_located() const {
-    const std::optional<QString>& key = _view.selection().locatedKey;
+    const std::optional<QString>& key = _state.selection().locatedKey;
     if (!key) return std::nullopt;
-    for (const models::Presence& p : _view.locatablePeople())
+    for (const models::Presence& p : _state.locatablePeople())
         if (p.key() == *key) return p;
     return std::nullopt;
 }
 
 void FloorPlanBar::rebuild() {
-    const FloorViewInputs& data = _view.data();
+    const FloorViewInputs& data = _state.data();
     // What the bar shows, but the zoom (its label is rewritten in place).
     const bool locked = data.plan.locked();
     const int next = models::nextPatientNumber(data.people.values());
     const std::optional<models::Presence> located = _located();
-    const QString sentence = located ? whereIs(*located, data.plan, _view.noun(), _view.now()) : QString();
+    const QString sentence = located ? whereIs(*located, data.plan, _look.noun(), _state.now()) : QString();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(data.canDesign ? (locked ? 2 : 1) : 0)
                             .arg(next)
                             .arg(bool(data.onNewDay))
-                            .arg(_view.selection().locating)
+                            .arg(_state.selection().locating)
                             .arg(sentence)
                             .arg(located.has_value());
     if (key == _key && _fitButton) {
@@ -110,53 +122,55 @@ void FloorPlanBar::rebuild() {
 }
 
 void FloorPlanBar::_addButtons(QLayout* flow, int next) {
-    FloorPlanView& view = _view;
-    const FloorViewInputs& data = view.data();
+    const FloorPlanState& state = _state;
+    FloorPlanEdits& edits = _edits;
+    FloorCameraCommands& camera = _camera;
+    FloorLocating& locating = _locating;
+    const FloorViewInputs& data = state.data();
     const bool locked = data.plan.locked();
     if (data.canDesign) {
         CorvButton* lock =
             floorBarButton(locked ? QStringLiteral("Locked") : QStringLiteral("Floor design"), 150, 14,
                            locked ? PaneStyle::normal : PaneStyle::selected, QStringLiteral("floor-lock"));
-        lock->setOnPressed([&view] { view.toggleLock(); });
+        lock->setOnPressed([&edits] { edits.toggleLock(); });
         addShown(flow, lock);
     }
     CorvButton* out = floorBarButton(QStringLiteral("−"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-out"));
-    out->setOnPressed([&view] { view.zoomCenter(1 / 1.2); });
+    out->setOnPressed([&camera] { camera.zoomCenter(1 / 1.2); });
     addShown(flow, out);
-    _fitButton = floorBarButton(fitLabel(view.camera().zoom), 96, 13, PaneStyle::normal, QStringLiteral("floor-fit"));
-    _fitButton->setOnPressed([&view] { view.fit(); });
+    _fitButton = floorBarButton(fitLabel(state.camera().zoom), 96, 13, PaneStyle::normal, QStringLiteral("floor-fit"));
+    _fitButton->setOnPressed([&camera] { camera.fit(); });
     addShown(flow, _fitButton);
     CorvButton* in = floorBarButton(QStringLiteral("+"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-in"));
-    in->setOnPressed([&view] { view.zoomCenter(1.2); });
+    in->setOnPressed([&camera] { camera.zoomCenter(1.2); });
     addShown(flow, in);
     CorvButton* number = floorBarButton(QStringLiteral("Next number: ") + QString::number(next), 170, 13,
                                         PaneStyle::send, QStringLiteral("floor-next-number"));
-    number->setOnPressed([&view] {
-        if (view.data().onNextNumber) launchFloorAction(view.data().onNextNumber());
+    number->setOnPressed([&state] {
+        if (state.data().onNextNumber) launchFloorAction(state.data().onNextNumber());
     });
     addShown(flow, number);
     if (data.onNewDay) {
         CorvButton* day =
             floorBarButton(QStringLiteral("New day"), 84, 13, PaneStyle::normal, QStringLiteral("floor-new-day"));
-        day->setOnPressed([&view] { launchFloorAction(view.confirmNewDay()); });
+        day->setOnPressed([&edits] { launchFloorAction(edits.confirmNewDay()); });
         addShown(flow, day);
     }
-    const bool locating = view.selection().locating;
-    CorvButton* find =
-        floorBarButton(QStringLiteral("Locate"), 96, 13, locating ? PaneStyle::selected : PaneStyle::normal,
-                       QStringLiteral("floor-locate"));
-    find->setOnPressed([&view] { view.toggleLocating(); });
+    const bool open = state.selection().locating;
+    CorvButton* find = floorBarButton(QStringLiteral("Locate"), 96, 13, open ? PaneStyle::selected : PaneStyle::normal,
+                                      QStringLiteral("floor-locate"));
+    find->setOnPressed([&locating] { locating.toggleLocating(); });
     addShown(flow, find);
 }
 
 QWidget* FloorPlanBar::_whereIs(const QString& sentence) {
-    FloorPlanView& view = _view;
+    FloorLocating& locating = _locating;
     auto* where = new QWidget;
     where->setObjectName(QStringLiteral("floor-where-is"));
     auto* row = new QHBoxLayout(where);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const PaneKit kit = view.paneKit();
+    const PaneKit kit = _look.paneKit();
     QLabel* text = kit.text(sentence, ui::TextStyle::body, 700, kit.colors.ink);
     text->setWordWrap(false);
     text->setObjectName(QStringLiteral("floor-where-is-text"));
@@ -165,7 +179,7 @@ QWidget* FloorPlanBar::_whereIs(const QString& sentence) {
         floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-where-is-clear"));
     clear->setMinHeight(32);
     clear->setFixedHeight(32);
-    clear->setOnPressed([&view] { view.clearLocated(); });
+    clear->setOnPressed([&locating] { locating.clearLocated(); });
     row->addWidget(clear);
     return where;
 }

@@ -18,17 +18,24 @@ class QLayout;
 
 namespace corvane::widgets {
 class CorvButton;
-class FloorPlanView;
 }  // namespace corvane::widgets
 
 namespace corvane::widgets::floor {
+
+class FloorCameraCommands;
+class FloorLocating;
+class FloorPaneLook;
+class FloorPlanEdits;
+class FloorPlanState;
 
 class FloorPlanBar final : public QWidget {
     Q_OBJECT
 
 public:
-    // `rebuildView` runs when a held control is let go and the bar may change again.
-    FloorPlanBar(FloorPlanView& view, std::function<void()> rebuildView);
+    // A child of `owner`; `rebuildView` runs when a held control is let go and the bar
+    // may change again.
+    FloorPlanBar(QWidget& owner, const FloorPlanState& state, const FloorPaneLook& look, FloorLocating& locating,
+                 FloorPlanEdits& edits, FloorCameraCommands& camera, std::function<void()> rebuildView);
     ~FloorPlanBar() override;
 
     // Shows what the view holds now, unless that is already shown.
@@ -44,7 +51,11 @@ private:
     void _addButtons(QLayout* flow, int next);
     QWidget* _whereIs(const QString& sentence);
 
-    FloorPlanView& _view;
+    const FloorPlanState& _state;
+    const FloorPaneLook& _look;
+    FloorLocating& _locating;
+    FloorPlanEdits& _edits;
+    FloorCameraCommands& _camera;
     std::function<void()> _rebuildView;
     QWidget* _wrap = nullptr;
     QString _key;

@@ -17,11 +17,12 @@
 #include <functional>
 #include <optional>
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
-
 namespace corvane::widgets::floor {
+
+class FloorPaneLook;
+class FloorPlanEdits;
+class FloorPlanState;
+class FloorSelectionCommands;
 
 // Reads a plan from a photo (the rooms become Where buttons first); none when the user stops or it fails.
 using FloorPhotoReader = std::function<QCoro::Task<std::optional<models::FloorPlan>>(
@@ -30,7 +31,9 @@ using FloorPhotoReader = std::function<QCoro::Task<std::optional<models::FloorPl
 
 class FloorPlanDesigner {
 public:
-    FloorPlanDesigner(FloorPlanView& view, FloorPhotoReader fromPhoto);
+    // `context` is the widget its dialogs and the photo flow open over.
+    FloorPlanDesigner(QWidget& context, const FloorPlanState& state, const FloorPaneLook& look,
+                      FloorSelectionCommands& select, FloorPlanEdits& edits, FloorPhotoReader fromPhoto);
 
     void placeRoom(const QString& name);
     void addHall();
@@ -45,7 +48,11 @@ private:
     // The plan's area the viewport shows above the strip.
     QRectF _viewInWorld() const;
 
-    FloorPlanView& _view;
+    QWidget& _context;
+    const FloorPlanState& _state;
+    const FloorPaneLook& _look;
+    FloorSelectionCommands& _select;
+    FloorPlanEdits& _edits;
     FloorPhotoReader _fromPhoto;
     platform::LifeToken _life;
 };

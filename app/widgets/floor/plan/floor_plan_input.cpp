@@ -3,33 +3,33 @@
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_plan_tickers.h"
-#include "widgets/floor/plan/floor_plan_view.h"
-#include "widgets/floor/plan/floor_viewport.h"
 
 namespace corvane::widgets::floor {
 
-FloorPlanInput::FloorPlanInput(FloorPlanView& view, FloorCamera& camera, FloorSelection& selection,
+FloorPlanInput::FloorPlanInput(const FloorPlanState& state, FloorCameraCommands& camera, FloorSelectionCommands& select,
                                FloorPlanTickers& tickers, FloorInputHooks hooks)
-    : _view(view), _camera(camera), _selection(selection), _tickers(tickers), _hooks(std::move(hooks)) {}
+    : _state(state), _camera(camera), _select(select), _tickers(tickers), _hooks(std::move(hooks)) {}
 
 void FloorPlanInput::gestureStep() { _tickers.gestureStep(); }
 
 void FloorPlanInput::gestureRest() { _tickers.gestureRest(); }
 
 FloorPointerScene FloorPlanInput::_pointerScene() const {
+    const FloorCamera& camera = _state.camera();
+    const FloorSelection& selection = _state.selection();
     FloorPointerScene scene;
-    scene.plan = &_view.data().plan;
-    scene.people = &_view.data().people;
-    scene.roomStates = &_view.data().roomStates;
-    scene.camera = FloorTransform{_camera.zoom, _camera.pan};
-    scene.viewHeight = _camera.viewSize.height();
-    scene.design = _view.design();
-    scene.selectedName = _selection.selectedName;
-    scene.selectedDoorOf = _selection.selectedDoorOf;
-    scene.selectedDoor = _selection.selectedDoor;
-    scene.stripVisible = _view.scene().stripVisible();
-    scene.tokens = [this] { return _view.scene().tokens(); };
-    scene.stripPeople = [this] { return _view.scene().stripPeople(); };
+    scene.plan = &_state.data().plan;
+    scene.people = &_state.data().people;
+    scene.roomStates = &_state.data().roomStates;
+    scene.camera = FloorTransform{camera.zoom, camera.pan};
+    scene.viewHeight = camera.viewSize.height();
+    scene.design = _state.design();
+    scene.selectedName = selection.selectedName;
+    scene.selectedDoorOf = selection.selectedDoorOf;
+    scene.selectedDoor = selection.selectedDoor;
+    scene.stripVisible = _state.scene().stripVisible();
+    scene.tokens = [this] { return _state.scene().tokens(); };
+    scene.stripPeople = [this] { return _state.scene().stripPeople(); };
     return scene;
 }
 
@@ -37,40 +37,28 @@ void FloorPlanInput::_apply(const FloorPointerActions& actions) {
     using Kind = FloorPointerAction::Kind;
     for (const FloorPointerAction& a : actions) {
         switch (a.kind) {
-            case Kind::changed: _view.refresh(); break;
+            case Kind::changed: _select.refresh(); break;
             case Kind::repaint:
                 // Only the lifted token and what it crosses are drawn again.
-                _view.viewport()->update();
-                emit _view.stateChanged();
+                _hooks.redraw();
                 break;
-            case Kind::camera:
-                _camera.userMoved = true;
-                _camera.zoom = a.camera.zoom;
-                _camera.pan = a.camera.pan;
-                break;
+            case Kind::camera: _camera.moveCamera(a.camera); break;
             case Kind::gestureStep: _tickers.gestureStep(); break;
             case Kind::gestureRest: _tickers.gestureRest(); break;
             case Kind::tap:
                 if (a.drag) _tap(*a.drag);
                 break;
-            case Kind::select:
-                _selection.selectedName = a.name;
-                _selection.selectedPerson.reset();
-                _view.refresh();
-                break;
-            case Kind::disarmDoor:
-                _selection.selectedDoorOf.reset();
-                _view.refresh();
-                break;
+            case Kind::select: _select.selectElement(a.name); break;
+            case Kind::disarmDoor: _select.disarmDoor(); break;
             case Kind::commit:
                 if (!a.element) break;
-                _selection.selectedName = a.element->name();
-                if (_view.data().onSavePlan)
-                    launchFloorAction(_view.data().onSavePlan(_view.data().plan.withElement(*a.element)));
+                _select.keepSelected(a.element->name());
+                if (_state.data().onSavePlan)
+                    launchFloorAction(_state.data().onSavePlan(_state.data().plan.withElement(*a.element)));
                 break;
             case Kind::movePerson:
-                if (a.person && _view.data().onMovePerson)
-                    launchFloorAction(_view.data().onMovePerson(*a.person, a.room));
+                if (a.person && _state.data().onMovePerson)
+                    launchFloorAction(_state.data().onMovePerson(*a.person, a.room));
                 break;
             case Kind::refuse: _tickers.flashRefusal(a.name); break;
         }
@@ -78,7 +66,7 @@ void FloorPlanInput::_apply(const FloorPointerActions& actions) {
 }
 
 void FloorPlanInput::pointerDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) {
-    _view.viewport()->setFocus(Qt::MouseFocusReason);
+    _hooks.focus();
     _apply(_pointer.down(_pointerScene(), pointer, pos, mouse, primaryOnly, mods));
 }
 
@@ -89,45 +77,31 @@ void FloorPlanInput::pointerUp(int pointer, QPointF pos) { _apply(_pointer.up(_p
 void FloorPlanInput::pointerCancel(int pointer) { _apply(_pointer.cancel(pointer)); }
 
 void FloorPlanInput::_tap(const FloorDrag& drag) {
+    // Each tap changes the selection and rebuilds once.
     switch (drag.kind) {
-        case FloorDragKind::door:
-            if (_selection.selectedDoorOf == drag.name && _selection.selectedDoor == drag.doorIndex)
-                _selection.selectedDoorOf.reset();
-            else
-                _selection.selectedDoorOf = drag.name;
-            _selection.selectedDoor = drag.doorIndex;
-            _selection.selectedName = drag.name;
-            _selection.selectedPerson.reset();
-            break;
+        case FloorDragKind::door: _select.tapDoor(drag.name, drag.doorIndex); return;
         case FloorDragKind::person:
             if (!drag.person) break;
-            _selection.selectedPerson = drag.person->key();
-            _selection.selectedName.reset();
-            if (_view.design() && drag.person->isStaff()) _hooks.loadStatusLists();
-            break;
-        case FloorDragKind::pan: _view.deselect(); return;
+            _select.selectPerson(drag.person->key());
+            return;
+        case FloorDragKind::pan: _select.deselect(); return;
         case FloorDragKind::move:
         case FloorDragKind::resize: {
-            const auto e = drag.name ? _view.data().plan.byName(*drag.name) : std::nullopt;
-            if (e && (_view.design() || !e->isHall())) {
-                _selection.selectedName = e->name();
-                _selection.selectedPerson.reset();
-                _selection.selectedDoorOf.reset();
-                _selection.composeWho.reset();
-                _selection.composeWhat.reset();
+            const auto e = drag.name ? _state.data().plan.byName(*drag.name) : std::nullopt;
+            if (e && (_state.design() || !e->isHall())) {
+                _select.selectOnly(e->name());
+                return;
             }
             break;
         }
     }
-    _view.refresh();
+    _select.refresh();
 }
 
 void FloorPlanInput::zoomAt(QPointF view, double factor) {
-    _camera.userMoved = true;
-    const FloorTransform t = floor::zoomAt({_camera.zoom, _camera.pan}, view, factor);
-    _camera.zoom = t.zoom;
-    _camera.pan = t.pan;
-    _view.refresh();
+    const FloorCamera& camera = _state.camera();
+    _camera.moveCamera(floor::zoomAt({camera.zoom, camera.pan}, view, factor));
+    _select.refresh();
 }
 
 void FloorPlanInput::wheelScrolled(QPointF pos, QPointF delta, Qt::KeyboardModifiers mods) {
@@ -138,9 +112,7 @@ void FloorPlanInput::wheelScrolled(QPointF pos, QPointF delta, Qt::KeyboardModif
         return;
     }
     // Scrolling pans without counting as the user's move: a resize still refits.
-    _camera.pan -= delta;
-    _view.viewport()->update();
-    emit _view.stateChanged();
+    _camera.scrollBy(delta);
 }
 
 bool FloorPlanInput::keyPressed(int key, bool autoRepeat, bool) {
@@ -149,10 +121,10 @@ bool FloorPlanInput::keyPressed(int key, bool autoRepeat, bool) {
                key == Qt::Key_Escape;
     switch (key) {
         case Qt::Key_Equal:
-        case Qt::Key_Plus: _view.zoomCenter(kZoomStep); return true;
-        case Qt::Key_Minus: _view.zoomCenter(1 / kZoomStep); return true;
-        case Qt::Key_0: _view.fit(); return true;
-        case Qt::Key_Escape: _view.deselect(); return true;
+        case Qt::Key_Plus: _camera.zoomCenter(kZoomStep); return true;
+        case Qt::Key_Minus: _camera.zoomCenter(1 / kZoomStep); return true;
+        case Qt::Key_0: _camera.fit(); return true;
+        case Qt::Key_Escape: _select.deselect(); return true;
         default: return false;
     }
 }

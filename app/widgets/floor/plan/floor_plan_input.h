@@ -4,36 +4,37 @@
 // keys, native zooms), runs the presses through the pointer state machine and
 // carries out what it asks: moves the camera, changes the selection, saves a
 // moved element or person through the host's callbacks, flashes a refusal. The
-// view owns the camera and the selection and lends them here; the gesture under
-// way is this part's own.
+// view owns the camera and the selection and changes them as this part asks
+// through their commands; the gesture under way is this part's own.
 
+#include "widgets/floor/plan/floor_camera_commands.h"
+#include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/floor/plan/floor_pointer_machine.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
 #include "widgets/floor/plan/floor_view_state.h"
 #include "widgets/floor/plan/floor_viewport_input.h"
 
 #include <functional>
 #include <optional>
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
-
 namespace corvane::widgets::floor {
 
 class FloorPlanTickers;
 
-// What the input asks of the view besides its public operations.
+// What the input asks of the view besides the camera and the selection.
 struct FloorInputHooks {
     // The viewport has a new size.
     std::function<void(QSizeF size)> resized;
-    // A staff member was selected in design mode: the pane's status lists are wanted.
-    std::function<void()> loadStatusLists;
+    // Draws the viewport again and tells, without rebuilding the toolbar or the pane.
+    std::function<void()> redraw;
+    // A press takes the keyboard focus to the viewport.
+    std::function<void()> focus;
 };
 
 class FloorPlanInput final : public FloorViewportInput {
 public:
-    FloorPlanInput(FloorPlanView& view, FloorCamera& camera, FloorSelection& selection, FloorPlanTickers& tickers,
-                   FloorInputHooks hooks);
+    FloorPlanInput(const FloorPlanState& state, FloorCameraCommands& camera, FloorSelectionCommands& select,
+                   FloorPlanTickers& tickers, FloorInputHooks hooks);
 
     const FloorGesture& gesture() const { return _pointer.gesture(); }
     // The person lifted and carried now, if any.
@@ -57,9 +58,9 @@ private:
     void _apply(const FloorPointerActions& actions);
     void _tap(const FloorDrag& drag);
 
-    FloorPlanView& _view;
-    FloorCamera& _camera;
-    FloorSelection& _selection;
+    const FloorPlanState& _state;
+    FloorCameraCommands& _camera;
+    FloorSelectionCommands& _select;
     FloorPlanTickers& _tickers;
     FloorInputHooks _hooks;
     FloorPointerMachine _pointer;

@@ -4,7 +4,7 @@
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_colors.h"
 #include "widgets/floor/plan/floor_people_layer.h"
-#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/floor/plan/floor_state_ids.h"
 #include "widgets/floor/plan/floor_viewport.h"
 
@@ -13,10 +13,10 @@ namespace corvane::widgets::floor {
 using models::FloorElement;
 using models::Presence;
 
-FloorPlanScene::FloorPlanScene(const FloorPlanView& view) : _view(view) {}
+FloorPlanScene::FloorPlanScene(const FloorPlanState& state) : _state(state) {}
 
 void FloorPlanScene::refresh() {
-    const FloorViewInputs& data = _view.data();
+    const FloorViewInputs& data = _state.data();
     _staff = allStaff(data);
     _drawn = drawnByRoom(data, _staff);
     _boardRooms = QSet<QString>(data.roomNames.begin(), data.roomNames.end());
@@ -35,8 +35,8 @@ void FloorPlanScene::refresh() {
 }
 
 QList<FloorElement> FloorPlanScene::shownElements() const {
-    const QList<FloorElement>& elements = _view.data().plan.elements();
-    const std::optional<FloorElement>& liveElement = _view.gesture().liveElement;
+    const QList<FloorElement>& elements = _state.data().plan.elements();
+    const std::optional<FloorElement>& liveElement = _state.gesture().liveElement;
     QList<FloorElement> shown;
     shown.reserve(elements.size());
     for (const FloorElement& e : elements) {
@@ -49,7 +49,7 @@ QList<FloorElement> FloorPlanScene::shownElements() const {
 const QList<models::RoomStateButton>& FloorPlanScene::buttonsFor(const QString& name) const {
     auto it = _buttons.find(name);
     if (it == _buttons.end()) {
-        const FloorViewInputs& data = _view.data();
+        const FloorViewInputs& data = _state.data();
         it =
             _buttons.insert(name, data.stateButtonsFor ? data.stateButtonsFor(name) : QList<models::RoomStateButton>{});
     }
@@ -57,11 +57,11 @@ const QList<models::RoomStateButton>& FloorPlanScene::buttonsFor(const QString& 
 }
 
 const FloorPlanScene::StripMemo& FloorPlanScene::_stripMemo() const {
-    const models::Timestamp now = _view.now();
+    const models::Timestamp now = _state.now();
     const qint64 second = now.msecs() / 1000;
     if (!_strip.valid || _strip.second != second) {
-        _strip.people = floor::stripPeople(_view.data(), _staff, now);
-        _strip.visible = floor::stripVisible(_view.data().plan, _strip.people);
+        _strip.people = floor::stripPeople(_state.data(), _staff, now);
+        _strip.visible = floor::stripVisible(_state.data().plan, _strip.people);
         _strip.second = second;
         _strip.valid = true;
     }
@@ -76,7 +76,7 @@ QList<FloorTokenSpot> FloorPlanScene::tokens() const {
     if (stripVisible()) {
         const QList<Presence> strip = stripPeople();
         for (int i = 0; i < strip.size(); ++i)
-            tokens.append({strip.at(i).key(), stripTokenTop(i, _view.camera().viewSize.height()), true});
+            tokens.append({strip.at(i).key(), stripTokenTop(i, _state.camera().viewSize.height()), true});
     }
     return tokens;
 }
@@ -86,30 +86,30 @@ QList<Presence> FloorPlanScene::stripPeople() const { return _stripMemo().people
 bool FloorPlanScene::stripVisible() const { return _stripMemo().visible; }
 
 bool FloorPlanScene::inStrip(QPointF view) const {
-    return floor::inStrip(stripVisible(), view, _view.camera().viewSize.height());
+    return floor::inStrip(stripVisible(), view, _state.camera().viewSize.height());
 }
 
 bool FloorPlanScene::_overdue(const Presence& person) const {
-    return isOverdue(patientRemaining(_view.data(), person, _view.now()));
+    return isOverdue(patientRemaining(_state.data(), person, _state.now()));
 }
 
-bool FloorPlanScene::anyOverdue() const { return floor::anyOverdue(_view.data(), _view.now()); }
+bool FloorPlanScene::anyOverdue() const { return floor::anyOverdue(_state.data(), _state.now()); }
 
 bool FloorPlanScene::personLit(const Presence& person) const {
-    return (person.isStaff() && _view.data().incomingStaff.contains(person.name())) ||
-           _view.selection().locatedKey == person.key() || _overdue(person);
+    return (person.isStaff() && _state.data().incomingStaff.contains(person.name())) ||
+           _state.selection().locatedKey == person.key() || _overdue(person);
 }
 
 FloorTokenContext FloorPlanScene::tokenContext(const FloorColors& colors) const {
-    const FloorViewInputs& data = _view.data();
+    const FloorViewInputs& data = _state.data();
     return FloorTokenContext{&data, &colors, tokenColourAt(colors.palette, data.plan.patientColor()),
-                             tokenColourAt(colors.palette, data.plan.staffColor()), _view.now()};
+                             tokenColourAt(colors.palette, data.plan.staffColor()), _state.now()};
 }
 
 FloorElementLook FloorPlanScene::elementLook(const FloorElement& e, const FloorColors& c) const {
-    const FloorViewInputs& data = _view.data();
-    const FloorSelection& selection = _view.selection();
-    const FloorGesture& gesture = _view.gesture();
+    const FloorViewInputs& data = _state.data();
+    const FloorSelection& selection = _state.selection();
+    const FloorGesture& gesture = _state.gesture();
     FloorElementLook look;
     look.element = e;
     const QString& name = e.name();
@@ -138,17 +138,17 @@ FloorElementLook FloorPlanScene::elementLook(const FloorElement& e, const FloorC
     look.muted = c.cardMuted;
     if (blocked) look.hatch = c.cardMuted;
     const bool live = gesture.liveElement && gesture.liveElement->name() == name;
-    if (_view.refusedName() == name)
+    if (_state.refusedName() == name)
         look.outline = c.danger;
     else if (data.incomingRoom == name)
         look.outline = c.incoming;
     else if (gesture.dropTarget == name)
         look.outline = blocked ? c.danger : c.selection;
-    else if (_view.design() && selection.selectedName == name)
+    else if (_state.design() && selection.selectedName == name)
         look.outline = c.selection;
     else if (live)
         look.outline = c.highlight;
-    look.doorOpenness = e.isRoom() ? _view.doorOpenness(name) : 1.0;
+    look.doorOpenness = e.isRoom() ? _state.doorOpenness(name) : 1.0;
     if (e.isHall()) look.cuts = live ? models::hallCutsFor(e, shownElements()) : _cuts.value(name);
     if (selection.selectedDoorOf == name) {
         look.selectedDoorColour = c.selection;
@@ -157,7 +157,7 @@ FloorElementLook FloorPlanScene::elementLook(const FloorElement& e, const FloorC
     if (data.incomingRoom == name) look.glow = c.incoming;
     look.name = name;
     look.stateLabel = hasEntry ? entry->labelIn(buttons) : QStringLiteral("Not set");
-    if (hasEntry) look.age = relativeAge(entry->at(), _view.now());
+    if (hasEntry) look.age = relativeAge(entry->at(), _state.now());
     look.waitingArea = _waitingName == name;
     look.headCount = int(_drawn.value(name).size());
     look.opacity = e.isHall() || _boardRooms.contains(name) ? 1.0 : kFadedOpacity;
@@ -173,15 +173,15 @@ double FloorPlanScene::elementReach(const FloorElement& e, const QList<models::F
 }
 
 QRegion FloorPlanScene::litRegion() const {
-    const FloorCamera& camera = _view.camera();
-    const FloorViewInputs& data = _view.data();
+    const FloorCamera& camera = _state.camera();
+    const FloorViewInputs& data = _state.data();
     QRegion region;
     const FloorTransform t{camera.zoom, camera.pan};
     // Grown as the kept picture's boxes are: antialiased edges spill a pixel or two.
     auto add = [&region, &camera](const QRectF& r) {
         region += r.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(QPoint(0, 0), camera.viewSize.toSize()));
     };
-    const std::optional<FloorElement>& liveElement = _view.gesture().liveElement;
+    const std::optional<FloorElement>& liveElement = _state.gesture().liveElement;
     for (const FloorElement& e : shownElements()) {
         const bool glowing = data.incomingRoom == e.name();
         if (glowing) {

@@ -22,17 +22,14 @@
 
 #include <optional>
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
-
 namespace corvane::widgets::floor {
 
 struct FloorColors;
+class FloorPlanState;
 
 class FloorPlanScene {
 public:
-    explicit FloorPlanScene(const FloorPlanView& view);
+    explicit FloorPlanScene(const FloorPlanState& state);
 
     // The view's data changed: what is kept per data is worked out again.
     void refresh();
@@ -68,7 +65,7 @@ private:
     const StripMemo& _stripMemo() const;
     bool _overdue(const models::Presence& person) const;
 
-    const FloorPlanView& _view;
+    const FloorPlanState& _state;
     QStringList _staff;
     QHash<QString, QList<models::FloorCut>> _cuts;
     QHash<QString, QList<models::Presence>> _drawn;

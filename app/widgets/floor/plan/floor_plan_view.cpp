@@ -35,8 +35,9 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     : QWidget(parent),
       _data(std::move(data)),
       _env(std::move(env)),
-      _scene(std::make_unique<FloorPlanScene>(*this)),
-      _designer(std::make_unique<FloorPlanDesigner>(*this, _env.fromPhoto)),
+      _scene(std::make_unique<FloorPlanScene>(static_cast<const FloorPlanState&>(*this))),
+      // Built here: make_unique cannot reach the view's private roles.
+      _designer(new FloorPlanDesigner(*this, *this, *this, *this, *this, _env.fromPhoto)),
       _paneWidth(
           _env.savePaneWidth, [this] { _build(); },
           [this] {
@@ -44,22 +45,27 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
               refresh();
           }),
       _tickers(*this, _env.timers, _tickerHooks()),
-      _input(*this, _camera, _selection, _tickers,
+      _input(*this, *this, *this, _tickers,
              {.resized = [this](QSizeF size) { _layoutViewport(size); },
-              .loadStatusLists = [this] { _pane->loadStatusLists(); }}),
+              .redraw =
+                  [this] {
+                      _viewport->update();
+                      emit stateChanged();
+                  },
+              .focus = [this] { _viewport->setFocus(Qt::MouseFocusReason); }}),
       _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    _bar = new FloorPlanBar(*this, [this] { _build(); });
+    _bar = new FloorPlanBar(*this, *this, *this, *this, *this, *this, [this] { _build(); });
     column->addWidget(_bar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _pane = new FloorSidePane(*this, [this] { _build(); });
+    _pane = new FloorSidePane(*this, _paneRoles(), [this] { _build(); });
     _handle = new FloorPaneHandle(_paneWidth, this);
-    _viewport = new FloorViewport(*this, _input);
+    _viewport = new FloorViewport(*this, *this, _input);
     row->addWidget(_pane);
     row->addWidget(_handle);
     row->addWidget(_viewport, 1);
@@ -77,7 +83,7 @@ FloorTickerHooks FloorPlanView::_tickerHooks() {
     FloorTickerHooks hooks;
     hooks.shown = [this] { return isVisible(); };
     hooks.clocksShown = [this] { return clocksShown(_data); };
-    hooks.somethingLit = [this] { return somethingLit(); };
+    hooks.somethingLit = [this] { return _somethingLit(); };
     hooks.tick = [this] {
         _pane->tick();
         _bar->rebuild();
@@ -93,7 +99,7 @@ FloorTickerHooks FloorPlanView::_tickerHooks() {
     return hooks;
 }
 
-const FloorDrafts& FloorPlanView::drafts() const { return _pane->drafts(); }
+FloorPaneRoles FloorPlanView::_paneRoles() { return {*this, *this, *this, *this, *this, *this, *_designer}; }
 
 QWidget* FloorPlanView::toolbarSlot() const { return _bar; }
 
@@ -109,7 +115,7 @@ bool FloorPlanView::paneShown() const {
     return _selection.locating;
 }
 
-bool FloorPlanView::somethingLit() const {
+bool FloorPlanView::_somethingLit() const {
     return _data.incomingRoom.has_value() || !_data.incomingStaff.isEmpty() || _selection.locatedKey.has_value() ||
            _scene->anyOverdue();
 }
@@ -243,6 +249,28 @@ void FloorPlanView::setComposeWhat(const QString& what) {
     refresh();
 }
 
+void FloorPlanView::selectOnly(const QString& name) {
+    _selection.selectedName = name;
+    _selection.selectedPerson.reset();
+    _selection.selectedDoorOf.reset();
+    _selection.composeWho.reset();
+    _selection.composeWhat.reset();
+    refresh();
+}
+
+void FloorPlanView::keepSelected(const QString& name) { _selection.selectedName = name; }
+
+void FloorPlanView::tapDoor(const std::optional<QString>& room, int door) {
+    if (_selection.selectedDoorOf == room && _selection.selectedDoor == door)
+        _selection.selectedDoorOf.reset();
+    else
+        _selection.selectedDoorOf = room;
+    _selection.selectedDoor = door;
+    _selection.selectedName = room;
+    _selection.selectedPerson.reset();
+    refresh();
+}
+
 void FloorPlanView::disarmDoor() {
     _selection.selectedDoorOf.reset();
     refresh();
@@ -252,6 +280,18 @@ void FloorPlanView::zoomCenter(double factor) {
     // The toolbar's and the keys' zoom is one step, drawn sharp at once.
     _tickers.gestureRest();
     _input.zoomAt(QPointF(_camera.viewSize.width() / 2, _camera.viewSize.height() / 2), factor);
+}
+
+void FloorPlanView::moveCamera(const FloorTransform& to) {
+    _camera.userMoved = true;
+    _camera.zoom = to.zoom;
+    _camera.pan = to.pan;
+}
+
+void FloorPlanView::scrollBy(QPointF delta) {
+    _camera.pan -= delta;
+    _viewport->update();
+    emit stateChanged();
 }
 
 void FloorPlanView::fit() {

@@ -8,7 +8,7 @@
 // mode. The only thing it keeps on the device is its side pane's width.
 //
 // The view is the root of its parts: it owns the camera and the selection and
-// hands the parts what they need. FloorPlanInput takes the viewport's input and
+// hands each part the narrow roles it needs. FloorPlanInput takes the viewport's input and
 // runs it through FloorPointerMachine, which owns the gesture; FloorPlanScene says
 // what is drawn where; FloorViewport paints and takes the raw events;
 // FloorPaneWidth keeps the side pane's width; FloorPlanBar is the toolbar;
@@ -19,11 +19,18 @@
 #include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/floor/floor_view_inputs.h"
+#include "widgets/floor/plan/floor_camera_commands.h"
 #include "widgets/floor/plan/floor_door_swings.h"
 #include "widgets/floor/plan/floor_element_painter.h"
+#include "widgets/floor/plan/floor_locating.h"
+#include "widgets/floor/plan/floor_pane_look.h"
+#include "widgets/floor/plan/floor_pane_roles.h"
 #include "widgets/floor/plan/floor_pane_width.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
 #include "widgets/floor/plan/floor_plan_input.h"
+#include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/floor/plan/floor_plan_tickers.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
 #include "widgets/floor/plan/floor_token_painter.h"
 #include "widgets/floor/plan/floor_view_state.h"
 
@@ -44,7 +51,6 @@ class FloorPlanBar;
 class FloorPlanDesigner;
 class FloorPlanScene;
 class FloorSidePane;
-struct PaneKit;
 }  // namespace floor
 
 // What the view needs besides the host's data: its clocks and the pane width preference.
@@ -65,14 +71,24 @@ struct FloorPlanViewEnv {
         fromPhoto;
 };
 
-class FloorPlanView final : public QWidget {
+// The view fills the parts' narrow roles (read-only state, the pane's look, the
+// selection, locating, plan edits and camera moves) and keeps them private: a part
+// gets only the roles it needs, and the view stays the one writer of the camera
+// and the selection.
+class FloorPlanView final : public QWidget,
+                            private floor::FloorPlanState,
+                            private floor::FloorPaneLook,
+                            private floor::FloorSelectionCommands,
+                            private floor::FloorLocating,
+                            private floor::FloorPlanEdits,
+                            private floor::FloorCameraCommands {
     Q_OBJECT
 
 public:
     explicit FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env = {}, QWidget* parent = nullptr);
     ~FloorPlanView() override;
 
-    const FloorViewInputs& data() const { return _data; }
+    const FloorViewInputs& data() const override { return _data; }
     // The host's next data: selections the data no longer hold are dropped, the
     // plan is refitted by the fit rules, the clock and the glow follow.
     void setData(FloorViewInputs data);
@@ -81,30 +97,25 @@ public:
     void setMayAnimate(bool may) { _tickers.setMayAnimate(may); }
 
     // The view's state, each part read-only here and changed by its owner.
-    const floor::FloorCamera& camera() const { return _camera; }
-    const floor::FloorSelection& selection() const { return _selection; }
-    const floor::FloorGesture& gesture() const { return _input.gesture(); }
-    const floor::FloorDrafts& drafts() const;
-    double paneWidth() const { return _paneWidth.paneWidth(); }
+    const floor::FloorCamera& camera() const override { return _camera; }
+    const floor::FloorSelection& selection() const override { return _selection; }
+    const floor::FloorGesture& gesture() const override { return _input.gesture(); }
+    double paneWidth() const override { return _paneWidth.paneWidth(); }
     // The room that just refused a drop, while it flashes.
-    const std::optional<QString>& refusedName() const { return _tickers.refusedName(); }
-    const floor::FloorPlanScene& scene() const { return *_scene; }
-    // The person lifted and carried now, if any.
-    std::optional<models::Presence> draggedPerson() const { return _input.draggedPerson(); }
-    models::Timestamp now() const;
+    const std::optional<QString>& refusedName() const override { return _tickers.refusedName(); }
+    const floor::FloorPlanScene& scene() const override { return *_scene; }
 
-    bool design() const;
+    bool design() const override;
     bool paneShown() const;
-    bool somethingLit() const;
     bool clockRunning() const { return _tickers.clockRunning(); }
-    bool glowRunning() const { return _tickers.glowRunning(); }
-    double glowValue() const { return _tickers.glowValue(); }
+    bool glowRunning() const override { return _tickers.glowRunning(); }
+    double glowValue() const override { return _tickers.glowValue(); }
     // How the named element is drawn now (its live form while dragged); none when not on the plan.
     std::optional<floor::FloorElementLook> lookOf(const QString& name) const;
     // Where lit things are drawn now, in viewport pixels: all the pulse repaints.
     QRegion litRegion() const;
     // The door openness of a room now (1 free, 0 in use).
-    double doorOpenness(const QString& name) const;
+    double doorOpenness(const QString& name) const override;
 
     // The toolbar row and the side pane's column, which the view fills as its mode and
     // selection change.
@@ -112,44 +123,18 @@ public:
     QWidget* paneBody() const;
     floor::FloorViewport* viewport() const { return _viewport; }
 
-    // Operations the toolbar and panes use.
-    void fit();
-    void zoomCenter(double factor);
-    void deselect();
+    // What the toolbar, the keys and the panes run, as their controls run them.
+    void fit() override;
+    void zoomCenter(double factor) override;
+    void deselect() override;
     QPointF toWorld(QPointF view) const;
-
-    // The toolbar's and the panes' actions, as their controls run them.
     // Selects the person as a tap on the token does.
-    void selectPerson(const QString& key);
-    void toggleLocating();
-    void locate(const QString& key);
-    void clearLocated();
-    void closeLocating();
-    void toggleLock();
-    QCoro::Task<void> confirmNewDay();
-    // Each of these changes the selection, then rebuilds and tells as `refresh` does.
-    void setSelectedName(std::optional<QString> name);
-    void setComposeWho(const QString& who);
-    void setComposeWhat(const QString& what);
-    void disarmDoor();
-    // Selects the element alone, as a tap on it does.
-    void selectElement(const QString& name);
+    void selectPerson(const QString& key) override;
+    void toggleLocating() override;
+    void locate(const QString& key) override;
+    QCoro::Task<void> confirmNewDay() override;
     // The design panes' whole-plan actions.
     floor::FloorPlanDesigner& designer() { return *_designer; }
-    // Hands the host a new plan; not waited for.
-    void savePlan(const models::FloorPlan& plan);
-    // Hands the host a plan that replaces the whole design: nothing stays selected and the
-    // plan is fitted anew (`fromOrigin`: from zoom 1 at the origin).
-    void replacePlan(const models::FloorPlan& plan, bool fromOrigin);
-    // The people who can be found now, in order.
-    QList<models::Presence> locatablePeople() const;
-
-    // What the panes are drawn with, and the person noun of the theme's pack.
-    floor::PaneKit paneKit() const;
-    QString noun() const;
-    QString nounPlural() const;
-    // Rebuilds the toolbar and the pane, redraws, and emits stateChanged.
-    void refresh();
 
     // Sets the glow's value by hand (benchmarks and shots: a frame mid-pulse).
     void setGlowValueForFrame(double value) { _tickers.setGlowValueForFrame(value); }
@@ -164,8 +149,34 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The parts' roles the public part does not show.
+    std::optional<models::Presence> draggedPerson() const override { return _input.draggedPerson(); }
+    models::Timestamp now() const override;
+    QList<models::Presence> locatablePeople() const override;
+    floor::PaneKit paneKit() const override;
+    QString noun() const override;
+    QString nounPlural() const override;
+    void setSelectedName(std::optional<QString> name) override;
+    void selectElement(const QString& name) override;
+    void selectOnly(const QString& name) override;
+    void keepSelected(const QString& name) override;
+    void tapDoor(const std::optional<QString>& room, int door) override;
+    void disarmDoor() override;
+    void setComposeWho(const QString& who) override;
+    void setComposeWhat(const QString& what) override;
+    void refresh() override;
+    void clearLocated() override;
+    void closeLocating() override;
+    void savePlan(const models::FloorPlan& plan) override;
+    void replacePlan(const models::FloorPlan& plan, bool fromOrigin) override;
+    void toggleLock() override;
+    void moveCamera(const floor::FloorTransform& to) override;
+    void scrollBy(QPointF delta) override;
+
     // Life cycle.
     floor::FloorTickerHooks _tickerHooks();
+    floor::FloorPaneRoles _paneRoles();
+    bool _somethingLit() const;
     void _build();
     void _syncDoors(bool first);
     // Fits the plan to a new viewport size when the fit rules ask for it.

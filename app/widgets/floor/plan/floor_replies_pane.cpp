@@ -2,8 +2,8 @@
 
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
+#include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_pane_parts.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -11,10 +11,10 @@
 
 namespace corvane::widgets::floor {
 
-FloorRepliesPane::FloorRepliesPane(const FloorPlanView& view, const PaneKit& kit) {
+FloorRepliesPane::FloorRepliesPane(const FloorViewInputs& data, const PaneKit& kit) {
     setObjectName(QStringLiteral("floor-pane-replies"));
     QList<QWidget*> items;
-    for (const QString& label : view.data().quickReplyLabels) {
+    for (const QString& label : data.quickReplyLabels) {
         auto* button = new CorvButton(label, paneStyleFor(PaneStyle::secondary));
         button->setObjectName(QStringLiteral("floor-quick-reply"));
         button->setFontSize(15);
@@ -22,7 +22,7 @@ FloorRepliesPane::FloorRepliesPane(const FloorPlanView& view, const PaneKit& kit
         button->setFontWeight(QFont::DemiBold);
         button->setMinHeight(56);
         button->setFixedWidth(int(kit.fullWidth()));
-        auto reply = view.data().onQuickReply;
+        auto reply = data.onQuickReply;
         button->setOnPressed([reply, label] {
             if (reply) launchFloorAction(reply(label));
         });

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 namespace corvane::widgets {
-class FloorPlanView;
+struct FloorViewInputs;
 }
 
 namespace corvane::widgets::floor {
@@ -17,7 +17,7 @@ class FloorRepliesPane final : public QWidget {
     Q_OBJECT
 
 public:
-    FloorRepliesPane(const FloorPlanView& view, const PaneKit& kit);
+    FloorRepliesPane(const FloorViewInputs& data, const PaneKit& kit);
 };
 
 }  // namespace corvane::widgets::floor

@@ -6,7 +6,6 @@
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_pane_texts.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -16,8 +15,8 @@ namespace corvane::widgets::floor {
 
 FloorRoomPane::FloorRoomPane(const FloorPaneContext& context, const models::FloorElement& element)
     : _c(context), _room(element.name()) {
-    const FloorViewInputs& data = _c.view.data();
-    const QList<models::RoomStateButton> buttons = _c.view.scene().buttonsFor(_room);
+    const FloorViewInputs& data = _c.state.data();
+    const QList<models::RoomStateButton> buttons = _c.state.scene().buttonsFor(_room);
     const auto entryIt = data.roomStates.constFind(_room);
     const std::optional<models::RoomStateEntry> entry =
         entryIt != data.roomStates.constEnd() ? std::optional(*entryIt) : std::nullopt;
@@ -32,30 +31,33 @@ FloorRoomPane::FloorRoomPane(const FloorPaneContext& context, const models::Floo
 
 QWidget* FloorRoomPane::_title(const std::optional<models::RoomStateEntry>& entry,
                                const QList<models::RoomStateButton>& buttons) {
-    FloorPlanView& view = _c.view;
-    QWidget* title = _c.kit.title(_room, roomPaneSubtitle(entry, buttons, view.now()), [&view] { view.deselect(); });
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
+    QWidget* title =
+        _c.kit.title(_room, roomPaneSubtitle(entry, buttons, state.now()), [&selecting] { selecting.deselect(); });
     QLabel* subtitle = title->findChild<QLabel*>(QStringLiteral("floor-pane-subtitle"));
     if (entry && subtitle) {
         QPointer<QLabel> live(subtitle);
-        _c.live.push_back([&view, live, entry, buttons] {
-            if (live) live->setText(roomPaneSubtitle(entry, buttons, view.now()));
+        _c.live.push_back([&state, live, entry, buttons] {
+            if (live) live->setText(roomPaneSubtitle(entry, buttons, state.now()));
         });
     }
     return title;
 }
 
 QList<QWidget*> FloorRoomPane::_compose() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    FloorSelectionCommands& selecting = _c.select;
     const PaneKit& kit = _c.kit;
-    const FloorSelection& selection = view.selection();
-    const FloorComposeOptions options = view.data().composeOptionsFor(_room);
+    const FloorSelection& selection = state.selection();
+    const FloorComposeOptions options = state.data().composeOptionsFor(_room);
     QList<QWidget*> parts;
     QList<QWidget*> whoChips;
     for (const FloorComposeWho& who : options.who) {
         const QString value = who.who;
         CorvButton* chip = kit.chip(
-            composeWhoLabel(who), selection.composeWho == value, [&view, value] { view.setComposeWho(value); },
-            std::nullopt, kit.fullWidth());
+            composeWhoLabel(who), selection.composeWho == value,
+            [&selecting, value] { selecting.setComposeWho(value); }, std::nullopt, kit.fullWidth());
         chip->setObjectName(QStringLiteral("floor-compose-who"));
         whoChips << chip;
     }
@@ -64,7 +66,7 @@ QList<QWidget*> FloorRoomPane::_compose() {
     for (const QString& value : options.what) {
         const bool selected = selection.composeWhat == value;
         CorvButton* chip = kit.chip(
-            value, selected, [&view, value] { view.setComposeWhat(value); },
+            value, selected, [&selecting, value] { selecting.setComposeWhat(value); },
             selected ? PaneStyle::selected : PaneStyle::secondary);
         chip->setObjectName(QStringLiteral("floor-compose-what"));
         whatChips << chip;
@@ -80,13 +82,13 @@ QList<QWidget*> FloorRoomPane::_compose() {
     const bool ready = selection.composeWho && selection.composeWhat;
     send->setEnabled(ready);
     if (ready)
-        send->setOnPressed([&view, room = _room] {
-            const FloorSelection& now = view.selection();
+        send->setOnPressed([&state, &selecting, room = _room] {
+            const FloorSelection& now = state.selection();
             if (!now.composeWho || !now.composeWhat) return;
             const QString who = *now.composeWho;
             const QString what = *now.composeWhat;
-            auto sendFromPlan = view.data().onSendFromPlan;
-            view.deselect();
+            auto sendFromPlan = state.data().onSendFromPlan;
+            selecting.deselect();
             if (sendFromPlan) launchFloorAction(sendFromPlan(room, who, what));
         });
     auto* sendBox = kit.column({send}, 0);
@@ -103,7 +105,7 @@ QWidget* FloorRoomPane::_states(const std::optional<models::RoomStateEntry>& ent
     QList<QWidget*> stateChips;
     for (const models::RoomStateButton& button : buttons) {
         const bool selected = entry && entry->stateId() == button.id();
-        auto set = _c.view.data().onSetRoomState;
+        auto set = _c.state.data().onSetRoomState;
         stateChips << _c.kit.stateChip(button, selected, [set, room = _room, button] {
             if (set) launchFloorAction(set(room, button));
         });
@@ -112,10 +114,11 @@ QWidget* FloorRoomPane::_states(const std::optional<models::RoomStateEntry>& ent
 }
 
 QWidget* FloorRoomPane::_history() {
-    FloorPlanView& view = _c.view;
+    const FloorPlanState& state = _c.state;
+    const FloorPaneLook& look = _c.look;
     const PaneKit& kit = _c.kit;
-    const QList<RoomStay> stays = roomStays(view.data().people, _room);
-    const QString noun = view.noun();
+    const QList<RoomStay> stays = roomStays(state.data().people, _room);
+    const QString noun = look.noun();
     QList<QWidget*> rows;
     for (int i = 0; i < std::min(int(stays.size()), kRoomHistoryRows); ++i) {
         const RoomStay& stay = stays[i];
@@ -125,9 +128,9 @@ QWidget* FloorRoomPane::_history() {
         QLabel* detail = nullptr;
         if (current) {
             const models::Timestamp from = stay.from;
-            const auto line = [&view, from] {
+            const auto line = [&state, from] {
                 return QStringLiteral("since ") + clockTime(from) + QStringLiteral(" · ") +
-                       elapsedClock(from, view.now());
+                       elapsedClock(from, state.now());
             };
             detail = kit.text(line(), ui::TextStyle::meta, 700, kit.colors.ink, true);
             QPointer<QLabel> live(detail);

@@ -10,7 +10,6 @@
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_person_pane.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
-#include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan/floor_replies_pane.h"
 #include "widgets/floor/plan/floor_room_pane.h"
 #include "widgets/focus_spot.h"
@@ -20,8 +19,8 @@
 
 namespace corvane::widgets::floor {
 
-FloorSidePane::FloorSidePane(FloorPlanView& view, std::function<void()> rebuildView)
-    : QScrollArea(&view), _view(view), _rebuildView(std::move(rebuildView)) {
+FloorSidePane::FloorSidePane(QWidget& owner, FloorPaneRoles roles, std::function<void()> rebuildView)
+    : QScrollArea(&owner), _roles(roles), _rebuildView(std::move(rebuildView)) {
     setObjectName(QStringLiteral("floor-plan-pane"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -35,7 +34,7 @@ FloorSidePane::FloorSidePane(FloorPlanView& view, std::function<void()> rebuildV
 }
 
 FloorSidePane::Key FloorSidePane::_keyNow() const {
-    const FloorSelection& s = _view.selection();
+    const FloorSelection& s = _roles.state.selection();
     Key key;
     key.data = _generation;
     key.selectedName = s.selectedName;
@@ -46,34 +45,34 @@ FloorSidePane::Key FloorSidePane::_keyNow() const {
     key.selectedDoorOf = s.selectedDoorOf;
     key.selectedDoor = s.selectedDoor;
     key.locating = s.locating;
-    key.design = _view.design();
-    key.paneWidth = _view.paneWidth();
-    key.pack = int(ui::AppThemeLookup::of(const_cast<FloorPlanView*>(&_view)).pack());
+    key.design = _roles.state.design();
+    key.paneWidth = _roles.look.paneWidth();
+    key.pack = int(ui::AppThemeLookup::of(&_roles.host).pack());
     return key;
 }
 
 void FloorSidePane::dataChanged() { ++_generation; }
 
 std::optional<models::Presence> FloorSidePane::_selectedPresence() const {
-    const std::optional<QString>& key = _view.selection().selectedPerson;
+    const std::optional<QString>& key = _roles.state.selection().selectedPerson;
     if (!key) return std::nullopt;
-    const auto it = _view.data().people.constFind(*key);
-    if (it != _view.data().people.constEnd()) return *it;
+    const auto it = _roles.state.data().people.constFind(*key);
+    if (it != _roles.state.data().people.constEnd()) return *it;
     // A listed staff member who was never placed can still be selected.
     if (key->startsWith(QStringLiteral("s:"))) {
         const QString name = key->mid(2);
-        if (_view.scene().staff().contains(name)) return syntheticStaff(name, _view.now());
+        if (_roles.state.scene().staff().contains(name)) return syntheticStaff(name, _roles.state.now());
     }
     return std::nullopt;
 }
 
 QWidget* FloorSidePane::_inner(const PaneKit& kit) {
-    const FloorPaneContext context{_view, kit, _drafts, _live, _statusLists, [this] { ++_generation; }};
-    const FloorSelection& s = _view.selection();
-    const bool design = _view.design();
+    const FloorPaneContext context{_roles, kit, _drafts, _live, _statusLists, [this] { ++_generation; }};
+    const FloorSelection& s = _roles.state.selection();
+    const bool design = _roles.state.design();
     if (s.locating) return new FloorLocatePane(context);
     if (const auto person = _selectedPresence()) return new FloorPersonPane(context, *person);
-    if (const auto element = s.selectedName ? _view.data().plan.byName(*s.selectedName) : std::nullopt) {
+    if (const auto element = s.selectedName ? _roles.state.data().plan.byName(*s.selectedName) : std::nullopt) {
         if (!design) return new FloorRoomPane(context, *element);
         if (element->isHall()) return new FloorDesignHallPane(context, *element);
         return new FloorDesignRoomPane(context, *element);
@@ -97,9 +96,10 @@ void FloorSidePane::rebuild(bool shown) {
     _live.clear();
     auto* column = static_cast<QVBoxLayout*>(_body->layout());
     ui::clearLayout(column);
-    const PaneKit kit = _view.paneKit();
+    const PaneKit kit = _roles.look.paneKit();
     column->setSpacing(0);
-    QWidget* replies = _view.data().quickReplyLabels.isEmpty() ? nullptr : new FloorRepliesPane(_view, kit);
+    QWidget* replies =
+        _roles.state.data().quickReplyLabels.isEmpty() ? nullptr : new FloorRepliesPane(_roles.state.data(), kit);
     QWidget* inner = _inner(kit);
     // Shown at once, not at the next turn of the event loop as a layout would.
     for (QWidget* part : {replies, inner})
@@ -116,7 +116,7 @@ void FloorSidePane::tick() {
 }
 
 void FloorSidePane::loadStatusLists() {
-    const FloorViewInputs& data = _view.data();
+    const FloorViewInputs& data = _roles.state.data();
     if ((_statusLists && !_statusLists->isEmpty()) || !data.loadStatusLists) return;
     auto load = data.loadStatusLists;
     const platform::LifeWatch life = _life.watch();
@@ -135,7 +135,7 @@ void FloorSidePane::loadStatusLists() {
         if (!life.alive()) co_return;
         pane->_statusLists = lists;
         ++pane->_generation;
-        pane->_view.refresh();
+        pane->_roles.select.refresh();
     }(this, std::move(load), life);
 }
 

@@ -8,6 +8,7 @@
 
 #include "models/people/status_list.h"
 #include "platform/life_token.h"
+#include "widgets/floor/plan/floor_pane_roles.h"
 #include "widgets/floor/plan/floor_view_state.h"
 
 #include <QList>
@@ -17,10 +18,6 @@
 #include <optional>
 #include <vector>
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
-
 namespace corvane::widgets::floor {
 
 struct PaneKit;
@@ -29,8 +26,9 @@ class FloorSidePane final : public QScrollArea {
     Q_OBJECT
 
 public:
-    // `rebuildView` runs when a held control is let go and the pane may change again.
-    FloorSidePane(FloorPlanView& view, std::function<void()> rebuildView);
+    // A child of `owner`; `rebuildView` runs when a held control is let go and the pane
+    // may change again.
+    FloorSidePane(QWidget& owner, FloorPaneRoles roles, std::function<void()> rebuildView);
 
     QWidget* body() const { return _body; }
     const FloorDrafts& drafts() const { return _drafts; }
@@ -64,7 +62,7 @@ private:
     std::optional<models::Presence> _selectedPresence() const;
     QWidget* _inner(const PaneKit& kit);
 
-    FloorPlanView& _view;
+    FloorPaneRoles _roles;
     std::function<void()> _rebuildView;
     QWidget* _body = nullptr;
     FloorDrafts _drafts;

@@ -7,7 +7,7 @@
 #include "widgets/floor/plan/floor_draft_painter.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
-#include "widgets/floor/plan/floor_plan_view.h"
+#include "widgets/floor/plan/floor_plan_state.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,8 +45,8 @@ QString emptyPlanText(bool design) {
     return QStringLiteral("No floor plan yet. Switch to Floor design to draw one.");
 }
 
-FloorViewport::FloorViewport(FloorPlanView& view, FloorViewportInput& input)
-    : QWidget(&view), _view(view), _input(input) {
+FloorViewport::FloorViewport(QWidget& owner, const FloorPlanState& state, FloorViewportInput& input)
+    : QWidget(&owner), _owner(owner), _state(state), _input(input) {
     setObjectName(QStringLiteral("floor-plan-viewport"));
     setAccessibleName(QStringLiteral("floor plan"));
     setFocusPolicy(Qt::StrongFocus);
@@ -104,7 +104,7 @@ void FloorViewport::hideEvent(QHideEvent* event) {
 QPainterPath FloorViewport::_framePath() const { return floorFramePath(QSizeF(size())); }
 
 QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
-    const FloorCamera& s = _view.camera();
+    const FloorCamera& s = _state.camera();
     const FloorTransform t{s.zoom, s.pan};
     const QRectF r(toView(t, world.topLeft() - QPointF(reach, reach)),
                    toView(t, world.bottomRight() + QPointF(reach, reach)));
@@ -117,7 +117,7 @@ QRect FloorViewport::_viewBox(const QRectF& world, double reach) const {
 
 QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>& shown, const FloorColors& c,
                                                       const QRegion& within) const {
-    FloorPlanView& v = _view;
+    const FloorPlanState& v = _state;
     const double pulse = pulseValue(v.glowValue(), v.glowRunning());
     QList<FloorLayerElement> items;
     for (const FloorElement& e : shown) {
@@ -138,7 +138,7 @@ QList<FloorLayerElement> FloorViewport::_elementItems(const QList<FloorElement>&
 
 QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& shown, const FloorColors& c,
                                                   const QRegion& within) const {
-    FloorPlanView& v = _view;
+    const FloorPlanState& v = _state;
     const FloorTokenContext ctx = v.scene().tokenContext(c);
     const std::optional<Presence> dragged = v.draggedPerson();
     const bool glowing = v.glowRunning();
@@ -165,10 +165,10 @@ QList<FloorLayerToken> FloorViewport::_tokenItems(const QList<FloorElement>& sho
 }
 
 FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorElement>& shown) {
-    const FloorCamera& s = _view.camera();
+    const FloorCamera& s = _state.camera();
     // A selection in design draws the picture whole: a tap is rare, and a repaint of
     // the selected room alone was seen to differ from a whole frame by a colour step.
-    const QString selection = _view.design() ? _view.selection().selectedName.value_or(QString()) : QString();
+    const QString selection = _state.design() ? _state.selection().selectedName.value_or(QString()) : QString();
     const FloorLayerKey key{size(), devicePixelRatioF(), s.zoom, s.pan, _layerGeneration, selection};
     const FloorTransform now{s.zoom, s.pan};
     if (_gesturing && !_gesture.fits(key) && _layers.key()) {
@@ -205,11 +205,11 @@ FloorRingFrame FloorViewport::_picture(const FloorColors& c, const QList<FloorEl
 void FloorViewport::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const FloorColors& c = _colors();
-    const QList<FloorElement> shown = _view.scene().shownElements();
+    const QList<FloorElement> shown = _state.scene().shownElements();
     if (_cached) {
         floorRingCopy(p, _picture(c, shown), event->region());
     } else {
-        const FloorTransform now{_view.camera().zoom, _view.camera().pan};
+        const FloorTransform now{_state.camera().zoom, _state.camera().pan};
         _paintFloor(p, event->region(), c, _elementItems(shown, c), now);
         _paintTokens(p, event->region(), _tokenItems(shown, c), false, now);
     }
@@ -220,9 +220,9 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     const double stripTop =
         std::min(height() - kStripHeight, tokenPaintBounds(stripTokenTop(0, height()), true).top()) - 2;
     const QRect stripBand(0, int(std::floor(stripTop)), width(), height() - int(std::floor(stripTop)));
-    if (_view.scene().stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
+    if (_state.scene().stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
     _paintLifted(p, c);
-    if (_view.data().plan.isEmpty()) _paintEmpty(p, c);
+    if (_state.data().plan.isEmpty()) _paintEmpty(p, c);
     p.setClipping(false);
     _border.paint(p, size(), c.border);
 }
@@ -231,7 +231,7 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
                                 const QList<FloorLayerElement>& elements, const FloorTransform& at, bool detail,
                                 const QList<FloorLayerToken>* tokens) {
     // Box by box: a filled bounding box of boxes far apart costs the view between them.
-    for (const QRect& r : area) p.fillRect(r, _view.palette().window());
+    for (const QRect& r : area) p.fillRect(r, _owner.palette().window());
     p.setClipPath(_framePath());
     if (detail) {
         for (const QRect& r : area) p.fillRect(r, c.viewport);
@@ -331,7 +331,7 @@ void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorC
 }
 
 void FloorViewport::_paintHandles(QPainter& p, const FloorColors& c) {
-    const FloorPlanView& v = _view;
+    const FloorPlanState& v = _state;
     const FloorCamera& s = v.camera();
     const std::optional<QString>& selected = v.selection().selectedName;
     if (!v.design() || !selected) return;
@@ -359,7 +359,7 @@ void FloorViewport::_paintStrip(QPainter& p, const FloorColors& c) {
 }
 
 FloorStripContent FloorViewport::_stripContent(const FloorColors& c) const {
-    FloorPlanView& v = _view;
+    const FloorPlanState& v = _state;
     const FloorGesture& s = v.gesture();
     FloorStripContent content;
     content.size = size();
@@ -411,7 +411,7 @@ FloorStripContent FloorViewport::_stripContent(const FloorColors& c) const {
 }
 
 void FloorViewport::_paintLifted(QPainter& p, const FloorColors& c) {
-    FloorPlanView& v = _view;
+    const FloorPlanState& v = _state;
     const std::optional<Presence> dragged = v.draggedPerson();
     if (!dragged || !v.gesture().dragPoint) return;
     const FloorTokenContext ctx = v.scene().tokenContext(c);
@@ -424,7 +424,7 @@ void FloorViewport::_paintEmpty(QPainter& p, const FloorColors& c) {
     const QFont f = ui::textFont(ui::TextStyle::subtitle, QFont(), QFont::Normal);
     p.setFont(f);
     p.setPen(c.faintText);
-    const QString text = emptyPlanText(_view.design());
+    const QString text = emptyPlanText(_state.design());
     const QRectF area = QRectF(rect()).adjusted(24, 24, -24, -24);
     const QFontMetricsF fm(f);
     const QStringList lines = text.split(u'\n');
@@ -461,7 +461,7 @@ bool FloorViewport::event(QEvent* event) {
         case QEvent::TouchCancel: {
             auto* touch = static_cast<QTouchEvent*>(event);
             QList<int> ids;
-            for (const auto& pointer : _view.gesture().pointers)
+            for (const auto& pointer : _state.gesture().pointers)
                 if (pointer.first != kMousePointer) ids.append(pointer.first);
             for (const QEventPoint& point : touch->points()) ids.append(point.id() + 1);
             for (int id : ids) _input.pointerCancel(id);

@@ -24,11 +24,9 @@
 
 #include <optional>
 
-namespace corvane::widgets {
-class FloorPlanView;
-}
-
 namespace corvane::widgets::floor {
+
+class FloorPlanState;
 
 // The dots sit at the centres of the plan's 32-unit cells; below a 12 px step none are drawn.
 inline constexpr double kGridCell = 32;
@@ -51,8 +49,9 @@ class FloorViewport final : public QWidget {
     Q_OBJECT
 
 public:
-    // Draws what `view` shows and hands its input to `input`.
-    FloorViewport(FloorPlanView& view, FloorViewportInput& input);
+    // A child of `owner` (whose background it clears to) that draws what `state` shows
+    // and hands its input to `input`.
+    FloorViewport(QWidget& owner, const FloorPlanState& state, FloorViewportInput& input);
 
     // The pointer id mouse events use; touch points use their own ids from 1 up.
     static constexpr int kMousePointer = 0;
@@ -109,7 +108,8 @@ private:
     void _paintEmpty(QPainter& p, const FloorColors& c);
     const FloorColors& _colors();
 
-    FloorPlanView& _view;
+    QWidget& _owner;
+    const FloorPlanState& _state;
     FloorViewportInput& _input;
     GlowPixmaps _glows;
     FloorFrameBorder _border;

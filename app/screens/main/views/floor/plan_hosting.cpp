@@ -64,6 +64,7 @@ PlanHosting::PlanHosting(PlanHostingDeps deps, QObject* parent)
       _planSaver(std::make_unique<services::FloorPlanSaver>(_deps.account.saveFloorPlan)) {}
 
 PlanHosting::~PlanHosting() {
+    _life.end();
     // A view that never showed its emergency button left it without a parent.
     for (const QPointer<QWidget>& button : {_planEmergency, _listEmergency})
         if (button && !button->parentWidget()) delete button.data();
@@ -346,7 +347,6 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
 
 QCoro::Task<void> PlanHosting::_checkoutPerson(models::Presence person) {
     if (!_deps.people || !_deps.peopleContext) co_return;
-    QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->checkout(context, person);
@@ -355,7 +355,6 @@ QCoro::Task<void> PlanHosting::_checkoutPerson(models::Presence person) {
 
 QCoro::Task<void> PlanHosting::_labelPerson(models::Presence person, QString text) {
     if (!_deps.people || !_deps.peopleContext) co_return;
-    QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->label(context, person, text);
@@ -364,7 +363,6 @@ QCoro::Task<void> PlanHosting::_labelPerson(models::Presence person, QString tex
 
 QCoro::Task<void> PlanHosting::_nextNumber() {
     if (!_deps.people || !_deps.peopleContext) co_return;
-    QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->nextNumber(context);
@@ -373,7 +371,6 @@ QCoro::Task<void> PlanHosting::_nextNumber() {
 
 QCoro::Task<void> PlanHosting::_setPersonState(models::Presence person, models::RoomStateButton state) {
     if (!_deps.people || !_deps.peopleContext) co_return;
-    QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->setPersonState(context, person, state);
@@ -386,7 +383,7 @@ QCoro::Task<void> PlanHosting::_afterPeople(QCoro::Task<bool> work) {
         co_await after(std::move(work));
         co_return;
     }
-    QPointer<PlanHosting> self(this);
+    const platform::LifeWatch life = _life.watch();
     bool ok = false;
     try {
         ok = co_await std::move(work);
@@ -394,12 +391,11 @@ QCoro::Task<void> PlanHosting::_afterPeople(QCoro::Task<bool> work) {
         // A change the store refused was neither kept nor told.
         qCWarning(lcHosting).noquote() << "People change failed:" << e.what();
     }
-    if (self && _deps.afterPeople) _deps.afterPeople(ok);
+    if (life.alive() && _deps.afterPeople) _deps.afterPeople(ok);
 }
 
 QCoro::Task<void> PlanHosting::_markDay(QString name, QString mark) {
     if (!_deps.people || !_deps.peopleContext) co_return;
-    QPointer<PlanHosting> self(this);
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> work = _deps.people->markStaff(context, name, mark);
@@ -411,7 +407,6 @@ QCoro::Task<void> PlanHosting::_leaveRoom(QString name) {
     const models::PresenceMap people = _deps.floor().presence;
     const auto it = people.constFind(QStringLiteral("s:") + name);
     if (it == people.constEnd() || it->gone() || !it->room()) co_return;
-    QPointer<PlanHosting> self(this);
     const models::Presence person = *it;
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.

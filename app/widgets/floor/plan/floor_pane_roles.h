@@ -1,0 +1,30 @@
+#pragma once
+
+// What the side pane and each pane it shows may read of the view and ask of it,
+// role by role.
+
+#include "widgets/floor/plan/floor_locating.h"
+#include "widgets/floor/plan/floor_pane_look.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
+#include "widgets/floor/plan/floor_plan_state.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
+
+#include <QWidget>
+
+namespace corvane::widgets::floor {
+
+class FloorPlanDesigner;
+
+struct FloorPaneRoles {
+    // The widget the panes' dialogs open over and their theme is read from.
+    QWidget& host;
+    const FloorPlanState& state;
+    const FloorPaneLook& look;
+    FloorSelectionCommands& select;
+    FloorLocating& locating;
+    FloorPlanEdits& edits;
+    // The design panes' whole-plan actions.
+    FloorPlanDesigner& designer;
+};
+
+}  // namespace corvane::widgets::floor
