@@ -172,6 +172,7 @@ SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenD
 }
 
 SetupScreen::~SetupScreen() {
+    _life.end();
     // Nothing keeps waiting for a loop that will not report.
     for (SaveLoop* loop : _context->loops()) loop->releaseWaiters();
     _going = true;
@@ -348,10 +349,10 @@ QCoro::Task<void> waitFor(std::shared_ptr<WorkNotice> notice) {
 }  // namespace
 
 QCoro::Task<void> SetupScreen::whenQuiet() {
-    QPointer<SetupScreen> self(this);
-    while (self && !self->_going && !self->isQuiet()) {
-        if (!self->_work) self->_work = std::make_shared<WorkNotice>();
-        co_await waitFor(self->_work);
+    const platform::LifeWatch life = _life.watch();
+    while (life.alive() && !_going && !isQuiet()) {
+        if (!_work) _work = std::make_shared<WorkNotice>();
+        co_await waitFor(_work);
     }
 }
 
@@ -440,7 +441,7 @@ bool SetupScreen::event(QEvent* event) {
 
 QCoro::Task<void> SetupScreen::close() {
     if (_closing) co_return;
-    QPointer<SetupScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context->messenger();
     _closing = true;
     _frame->setSaving(true);
@@ -454,7 +455,7 @@ QCoro::Task<void> SetupScreen::close() {
     } catch (const platform::TimeoutError&) {
         inTime = false;
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!inTime)
         SetupContext::noteOn(messenger,
                              QStringLiteral("Some changes were still saving when Setup closed. Open Setup again to "

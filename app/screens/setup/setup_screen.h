@@ -12,6 +12,7 @@
 // AccountSections and the staff register in WhosInSection; what the Get started
 // tab runs in StartTab; an open reload dialog in ReloadParking.
 
+#include "platform/life_token.h"
 #include "screens/setup/shell/setup_tab.h"
 
 #include <QCoroTask>
@@ -159,6 +160,7 @@ private:
     // A quit now waits for the work under way (registered once per busy spell).
     bool _holdingQuit = false;
     bool _going = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace corvane::testing {
@@ -372,6 +373,21 @@ TEST_F(SetupLeaveTest, TakenAwaySetupStopsWhenTheScreenUnderItGoes) {
     // Signing out replaces the screen that lent setup its page service.
     navigator->setRoot(new QWidget);
     EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+    answerTheWrites();
+    EXPECT_TRUE(settle());
+}
+
+TEST_F(SetupLeaveTest, SetupDeletedWhileBackWaitsNeitherSaysClosedNorPops) {
+    screens::SetupScreen* s = openWithOneWriteOutAndOneEditWaiting();
+    auto closing = s->close();
+    letTheNavigatorFinish();
+    ASSERT_EQ(navigator->current(), screen.data());
+    QSignalSpy closed(s, &screens::SetupScreen::closed);
+    QSignalSpy popped(navigator, &ui::Navigator::popped);
+    // The window going takes the screen with it while Back still waits for the saves.
+    delete s;
+    EXPECT_EQ(closed.count(), 0) << "the wait ends in the destructor: the screen is gone, not closed";
+    EXPECT_EQ(popped.count(), 0) << "nothing is popped for a screen being deleted";
     answerTheWrites();
     EXPECT_TRUE(settle());
 }

@@ -81,6 +81,8 @@ BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* pa
             &BoardEditor::onChannelsChanged);
 }
 
+BoardEditor::~BoardEditor() { _life.end(); }
+
 QString BoardEditor::selectedChannelName() const {
     for (const auto& channel : _boardChannels)
         if (_selectedChannelId && channel.channelId() == *_selectedChannelId) return channel.name();
@@ -133,7 +135,7 @@ void BoardEditor::_runEnded(bool ok) {
 }
 
 QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
     if (!isRefresh && !_mainLoading) {
         _mainLoading = true;
@@ -143,7 +145,7 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
     const int epoch = isRefresh ? _loadEpoch : ++_loadEpoch;
     if (!_selectedChannelId) {
         const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         _boardChannels.clear();
         for (const auto& channel : channels)
             if ((channel.type() == kBoardAccountType || channel.type() == kBoardUserType) &&
@@ -156,7 +158,7 @@ QCoro::Task<void> BoardEditor::loadMain(bool isRefresh) {
     if (_selectedChannelId) {
         const QString channelId = *_selectedChannelId;
         read = co_await service.layouts().layoutForChannelChecked(channelId);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         // A read for a channel no longer selected, or overtaken by a later load, is dropped.
         if (_selectedChannelId != channelId || _loadEpoch != epoch) co_return;
     } else if (_boardChannels.isEmpty()) {
@@ -225,7 +227,7 @@ QCoro::Task<void> BoardEditor::_loadOtherLayouts(bool refresh) {
 }
 
 QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key) {
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::OtherBoards read;
     if (!key.isEmpty()) {
         try {
@@ -239,20 +241,20 @@ QCoro::Task<QList<services::ChannelBoard>> BoardEditor::_loadOthers(QString key)
     }
     // A failed or partial read says nothing about what is not shared: it is
     // neither kept nor taken for the shared ids.
-    if (self && self->_otherLayoutsKey == key && read.complete) {
-        self->_otherLayouts = read.boards;
-        self->_sharedIds = services::sharedIdsIn(read.boards);
-        self->_sharedKnownFor = key;
-        emit self->changed();
+    if (life.alive() && _otherLayoutsKey == key && read.complete) {
+        _otherLayouts = read.boards;
+        _sharedIds = services::sharedIdsIn(read.boards);
+        _sharedKnownFor = key;
+        emit changed();
     }
     co_return read.boards;
 }
 
 QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
     if (_selectedChannelId && *_selectedChannelId == channelId) co_return;
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     co_await whenMainSettled();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _selectedChannelId = channelId;
     _mainLayout.reset();
     _mainSets.clear();
@@ -281,11 +283,11 @@ void BoardEditor::onChannelsChanged() { startSetupTask(_checkCarrier(), QStringL
 
 QCoro::Task<void> BoardEditor::_checkCarrier() {
     if (!_mainLayout || !_selectedChannelId) co_return;
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QString channelId = *_selectedChannelId;
     services::PageLayouts& layouts = _context.pageService().layouts();
     const QList<models::ChannelItem> channels = co_await layouts.channelItems();
-    if (!self || channels.isEmpty() || !_mainLayout || _selectedChannelId != channelId) co_return;
+    if (!life.alive() || channels.isEmpty() || !_mainLayout || _selectedChannelId != channelId) co_return;
     const QString carried =
         layouts.applyLayoutOverride(channelId, services::PageLayouts::listedLayoutIdOf(channels, channelId));
     if (carried == _mainLayout->layoutId()) co_return;
@@ -344,7 +346,7 @@ int BoardEditor::columnNamed(const QString& name, int hint) const {
 }
 
 QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
     if (!_mainLayout || _mainLayout->layoutId().isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
@@ -369,8 +371,8 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
                                                 if (weak) weak->hideCurrent(ui::SnackBarClosedReason::dismiss);
                                             }};
             _refusalShowing = true;
-            bar.onClosed = [self](ui::SnackBarClosedReason) {
-                if (self) self->_refusalShowing = false;
+            bar.onClosed = [life, this](ui::SnackBarClosedReason) {
+                if (life.alive()) _refusalShowing = false;
             };
             messenger->show(bar);
         }
@@ -380,7 +382,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     _lastPassRefused = false;
 
     const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
-    if (!self) co_return SaveLoop::PassResult::failed;
+    if (!life.alive()) co_return SaveLoop::PassResult::failed;
     if (channels.isEmpty()) {
         // Without the list nobody can tell whether another channel carries this
         // board; writing in place could change that channel's buttons by surprise.
@@ -409,36 +411,36 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     if (!shared) {
         const QList<models::LayoutItemSet> sets = rebuildAllSets();
         ok = co_await service.layouts().replaceLayoutItemSets(board.layoutId(), sets);
-        if (!self) co_return SaveLoop::PassResult::failed;
+        if (!life.alive()) co_return SaveLoop::PassResult::failed;
         // A fork whose assignment failed: this device shows the new board, the
         // channel does not carry it yet. Each pass tries again until it lands.
         if (!selected.isEmpty() && !carried && service.layouts().layoutOverride(selected) == board.layoutId()) {
             const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, board.layoutId());
-            if (!self) co_return SaveLoop::PassResult::failed;
+            if (!life.alive()) co_return SaveLoop::PassResult::failed;
             if (assigned) service.layouts().invalidateChannelCache();
             ok = ok && assigned;
         }
     } else {
         // The ids shared with other boards must be known before new ones are drawn.
         co_await otherLayouts();
-        if (!self) co_return SaveLoop::PassResult::failed;
+        if (!life.alive()) co_return SaveLoop::PassResult::failed;
         if (_sharedKnownFor != board.layoutId()) {
             qCDebug(lcSetupBoard) << "fork: the other boards could not all be read, not forking.";
             co_return SaveLoop::PassResult::failed;
         }
         QList<models::LayoutItemSet> sets;
         ok = co_await _fork(sets, board);
-        if (!self) co_return SaveLoop::PassResult::failed;
+        if (!life.alive()) co_return SaveLoop::PassResult::failed;
     }
     if (ok) {
         co_await _syncShared();
-        if (!self) co_return SaveLoop::PassResult::failed;
+        if (!life.alive()) co_return SaveLoop::PassResult::failed;
     }
     co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
 }
 
 QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const models::Layout& board) {
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
     for (EditSet& set : _mainSets)
         for (auto& item : set.items) {
@@ -452,13 +454,13 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
     const QString id = services::newGuid();
     const QString name = selectedChannelName() + QStringLiteral(" Main");
     const bool created = co_await service.layouts().createLayout(id, name, sets);
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     emit changed();
     if (!created) co_return false;
     const bool replaced = co_await service.layouts().replaceLayoutItemSets(id, sets);
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     const bool assigned = co_await service.layouts().assignLayoutToChannel(selected, id);
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     service.layouts().setLayoutOverride(selected, id);
     if (assigned) service.layouts().invalidateChannelCache();
     _mainLayout = models::Layout(id, board.accountId(), name, false, board.horizontalControlButtons(), sets);
@@ -467,7 +469,7 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
 }
 
 QCoro::Task<void> BoardEditor::_syncShared() {
-    QPointer<BoardEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     // Only the shared buttons changed here since they were loaded or synced: the
     // others may hold a newer change made elsewhere that has not reached this board.
@@ -488,13 +490,13 @@ QCoro::Task<void> BoardEditor::_syncShared() {
     const QList<models::LayoutItemSet> edited{
         models::LayoutItemSet(QString(), 1, QStringLiteral("white"), QStringLiteral("black"), QString(), changedHere)};
     const QList<services::ChannelBoard> others = co_await otherLayouts();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     const QStringList holding = services::layoutsHolding(others, ids);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<services::SharedSyncResult> syncing =
         services::syncSharedButtons(services::boardOpsOf(_context.pageService()), edited, holding);
     services::SharedSyncResult result = co_await std::move(syncing);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // Boards that could not be read were not synced either.
     result.ok = result.ok && _mainLayout && _sharedKnownFor == _mainLayout->layoutId();
     // A failed sync is tried again by the next save.

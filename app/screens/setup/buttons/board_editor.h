@@ -12,6 +12,7 @@
 #include "models/layout/layout.h"
 #include "models/layout/layout_purposes.h"
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "platform/single_flight.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/save_loop.h"
@@ -48,6 +49,7 @@ class BoardEditor final : public QObject {
 public:
     // `dialogHost` is the widget dialogs open over.
     BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent = nullptr);
+    ~BoardEditor() override;
 
     const QList<models::ChannelItem>& boardChannels() const { return _boardChannels; }
     const std::optional<QString>& selectedChannelId() const { return _selectedChannelId; }
@@ -150,6 +152,7 @@ private:
     bool _refusalShowing = false;
     // The last pass was refused for duplicates, so its run's failure is no connection trouble.
     bool _lastPassRefused = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

@@ -128,6 +128,8 @@ BoardSection::BoardSection(SetupContext& context, BoardEditor& editor, RoomState
     refresh();
 }
 
+BoardSection::~BoardSection() { _life.end(); }
+
 EditableSectionSpec BoardSection::_specFor(int c) {
     const auto theme = ui::AppThemeLookup::of(this);
     const EditSet& set = _editor.mainSets()[c];
@@ -246,22 +248,22 @@ void BoardSection::refresh() {
 
 QCoro::Task<std::optional<QString>> BoardSection::_promptColumnName(QString initial, bool rename,
                                                                     std::optional<int> self) {
-    QPointer<BoardSection> guard(this);
+    const platform::LifeWatch life = _life.watch();
     ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
     // Named, not a temporary of the awaited call: such temporaries are destroyed twice.
-    ColumnNameDialog::Validator validate = [guard, self](const QString& text) -> std::optional<QString> {
-        if (!guard) return std::nullopt;
-        return validateColumnName(text, guard->_editor.mainSets(), self);
+    ColumnNameDialog::Validator validate = [life, this, self](const QString& text) -> std::optional<QString> {
+        if (!life.alive()) return std::nullopt;
+        return validateColumnName(text, _editor.mainSets(), self);
     };
     const std::optional<QString> name = co_await askColumnName(this, rename, initial, validate);
     co_return name;
 }
 
 QCoro::Task<void> BoardSection::addColumn() {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QString initial = QStringLiteral("Column ") + QString::number(_editor.mainSets().size() + 1);
     const std::optional<QString> name = co_await _promptColumnName(initial, false, std::nullopt);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (name) {
         _editor.mainSets() << EditSet::blank(*name);
         _editor.scheduleMainPersist();
@@ -270,11 +272,11 @@ QCoro::Task<void> BoardSection::addColumn() {
 }
 
 QCoro::Task<void> BoardSection::renameColumn(int c) {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (c < 0 || c >= _editor.mainSets().size()) co_return;
     const QString before = _editor.mainSets()[c].name;
     const std::optional<QString> name = co_await _promptColumnName(before, true, c);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // Found by its name: the board may have been read again under the dialog.
     const int at = name ? _editor.columnNamed(before, c) : -1;
     if (at >= 0 && *name != before) {
@@ -285,13 +287,13 @@ QCoro::Task<void> BoardSection::renameColumn(int c) {
 }
 
 QCoro::Task<void> BoardSection::reorderColumns() {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::optional<QList<EditSet>> order;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
         order = co_await askColumnOrder(this, _editor.mainSets());
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // The columns as they stand now, in the order chosen; nothing when they are no
     // longer the ones the dialog showed (the board was read again under it).
     if (order) {
@@ -315,7 +317,7 @@ QCoro::Task<void> BoardSection::reorderColumns() {
 }
 
 QCoro::Task<void> BoardSection::deleteColumn(int c) {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_editor.mainSets().size() <= 1 || c < 0 || c >= _editor.mainSets().size()) co_return;
     const EditSet column = _editor.mainSets()[c];
     if (!column.items.isEmpty()) {
@@ -332,7 +334,7 @@ QCoro::Task<void> BoardSection::deleteColumn(int c) {
             const QString confirm = QStringLiteral("Delete");
             answer = co_await askConfirm(this, title, message, confirm);
         }
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (!answer.value_or(false)) {
             _context.parking().maybeApply();
             co_return;
@@ -358,11 +360,11 @@ void BoardSection::mainReorder(int c, int from, int to) {
 }
 
 QCoro::Task<void> BoardSection::mainRemove(int c, int index) {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (c < 0 || c >= _editor.mainSets().size() || index < 0 || index >= _editor.mainSets()[c].items.size()) co_return;
     const models::LayoutItem item = _editor.mainSets()[c].items[index];
     const bool confirmed = co_await _editor.sharing().confirmRemove(item.value());
-    if (!self || !confirmed) co_return;
+    if (!life.alive() || !confirmed) co_return;
     if (const auto at = _located(item, c, index)) {
         _editor.mainSets()[at->first].items.removeAt(at->second);
         _editor.scheduleMainPersist();
@@ -380,7 +382,7 @@ std::optional<std::pair<int, int>> BoardSection::_located(const models::LayoutIt
 }
 
 QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (c < 0 || c >= _editor.mainSets().size()) co_return;
     const QList<models::LayoutItem> items = _editor.mainSets()[c].items;
     const QString columnName = _editor.mainSets()[c].name;
@@ -423,7 +425,7 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
         result = co_await askLabel(this, inputs);
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // The board may have been read again under the dialog: the answer goes to the
     // button it was opened for (or the column, for a new one), wherever it stands now.
     const std::optional<std::pair<int, int>> at =
@@ -472,7 +474,7 @@ QCoro::Task<void> BoardSection::openMainDialog(int c, std::optional<int> index) 
 }
 
 QCoro::Task<void> BoardSection::moveItem(int c, int index) {
-    QPointer<BoardSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (c < 0 || c >= _editor.mainSets().size() || _editor.mainSets().size() < 2 || index < 0 ||
         index >= _editor.mainSets()[c].items.size())
         co_return;
@@ -489,7 +491,7 @@ QCoro::Task<void> BoardSection::moveItem(int c, int index) {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
         chosen = co_await askMoveTarget(this, candidates);
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     QList<EditSet>& sets = _editor.mainSets();
     // The board may have been read again under the dialog: the button and the
     // column picked are found where they stand now.

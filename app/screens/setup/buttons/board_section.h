@@ -6,6 +6,7 @@
 // then schedules the board's save; dialogs park reloads while they show.
 
 #include "models/rooms/room_state.h"
+#include "platform/life_token.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/shell/editable_section.h"
 #include "widgets/setup/setup_cards.h"
@@ -33,6 +34,7 @@ public:
     using RoomStates = std::function<QList<models::RoomStateButton>()>;
 
     BoardSection(SetupContext& context, BoardEditor& editor, RoomStates roomStates, QWidget* parent = nullptr);
+    ~BoardSection() override;
 
     void refresh();
     QList<EditableSection*> columnSections() const { return _sections; }
@@ -66,6 +68,7 @@ private:
     QPushButton* _reorder = nullptr;
     QWidget* _unsavedLine = nullptr;
     bool _refreshQueued = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

@@ -98,6 +98,8 @@ ChannelSelector::ChannelSelector(ChannelSelectorSource source, QString label, QS
     refresh();
 }
 
+ChannelSelector::~ChannelSelector() { _life.end(); }
+
 QString ChannelSelector::chipText() const {
     const QString name = _source.selectedName ? _source.selectedName() : QStringLiteral("Channel");
     return _label + QStringLiteral(": ") + name;
@@ -141,16 +143,16 @@ void ChannelSelector::paintEvent(QPaintEvent*) {
 }
 
 QCoro::Task<void> ChannelSelector::openDialog() {
-    QPointer<ChannelSelector> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!_source.channels) co_return;
     const QList<models::ChannelItem> channels = _source.channels();
     const std::optional<QString> selected = _source.selectedId ? _source.selectedId() : std::nullopt;
     const QString title = _dialogTitle;
     const std::optional<QString> chosen = co_await askChannel(this, title, channels, selected);
-    if (!self || !chosen || !self->_source.select) co_return;
+    if (!life.alive() || !chosen || !_source.select) co_return;
     const QString id = *chosen;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<void> switching = self->_source.select(id);
+    QCoro::Task<void> switching = _source.select(id);
     co_await std::move(switching);
 }
 

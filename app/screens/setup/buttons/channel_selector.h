@@ -7,6 +7,7 @@
 // its source answers, and its owner calls `refresh` after each change.
 
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "ui/app_dialog.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,7 @@ class ChannelSelector final : public QAbstractButton {
 public:
     ChannelSelector(ChannelSelectorSource source, QString label = QStringLiteral("Editing"),
                     QString dialogTitle = QStringLiteral("Edit buttons for channel"), QWidget* parent = nullptr);
+    ~ChannelSelector() override;
 
     // Follows the source: hidden without channels, dimmed while busy.
     void refresh();
@@ -55,6 +57,7 @@ private:
     QString _label;
     QString _dialogTitle;
     bool _busy = false;
+    platform::LifeToken _life;
 };
 
 // The channel dialog: 320 wide, titled, every channel by name with the selected

@@ -45,6 +45,8 @@ EmergencyEditor::EmergencyEditor(SetupContext& context, QWidget* dialogHost, Con
                                      });
 }
 
+EmergencyEditor::~EmergencyEditor() { _life.end(); }
+
 SectionState EmergencyEditor::state() const {
     if (_loading) return SectionState::loading;
     if (!_layout || _layout->layoutId().isEmpty()) return SectionState::error;
@@ -56,14 +58,14 @@ void EmergencyEditor::onLayoutChanged(const QString& layoutId) {
 }
 
 QCoro::Task<void> EmergencyEditor::load(bool isRefresh) {
-    QPointer<EmergencyEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!isRefresh && !_loading) {
         _loading = true;
         emit changed();
     }
     const int generation = _loop->generation();
     const services::LayoutRead read = co_await _context.pageService().layouts().emergencyLayoutChecked();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // A refresh that could not read keeps what is shown.
     if (isRefresh && !read.reached) co_return;
     const bool applies =
@@ -108,17 +110,17 @@ void EmergencyEditor::reorder(int from, int to) {
 }
 
 QCoro::Task<void> EmergencyEditor::remove(int index) {
-    QPointer<EmergencyEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (index < 0 || index >= _items.size() || !_confirm) co_return;
     const QString label = _items[index].value();
     const bool confirmed = co_await _confirm(label);
-    if (!self || !confirmed || index >= _items.size()) co_return;
+    if (!life.alive() || !confirmed || index >= _items.size()) co_return;
     _items.removeAt(index);
     schedule();
 }
 
 QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
-    QPointer<EmergencyEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (state() != SectionState::ready) co_return;
     const bool existing = index && *index >= 0 && *index < _items.size();
     const std::optional<QString> before = existing ? std::optional<QString>(_items[*index].value()) : std::nullopt;
@@ -129,7 +131,7 @@ QCoro::Task<void> EmergencyEditor::openDialog(std::optional<int> index) {
         const LabelDialogInputs inputs = emergencyButtonInputs(before);
         result = co_await askLabel(_host, inputs);
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (result) {
         if (!existing)
             add(result->label);

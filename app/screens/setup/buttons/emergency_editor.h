@@ -7,6 +7,7 @@
 
 #include "models/layout/layout.h"
 #include "models/layout/layout_item.h"
+#include "platform/life_token.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
 
@@ -33,6 +34,7 @@ public:
     using Confirm = std::function<QCoro::Task<bool>(QString label)>;
 
     EmergencyEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent = nullptr);
+    ~EmergencyEditor() override;
 
     const std::optional<models::Layout>& layout() const { return _layout; }
     QList<models::LayoutItem>& items() { return _items; }
@@ -64,6 +66,7 @@ private:
     bool _loading = true;
     SaveLoop* _loop = nullptr;
     int _reload = -1;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

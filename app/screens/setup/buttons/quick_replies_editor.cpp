@@ -15,8 +15,8 @@ constexpr std::chrono::milliseconds kRepliesFailedNote{4000};
 
 // The dialog may outlive the editor: the editor is looked up after the question.
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<std::optional<bool>> classifyReplyOf(QPointer<QuickRepliesEditor> editor, QString label) {
-    if (!editor) co_return std::nullopt;
+QCoro::Task<std::optional<bool>> classifyReplyOf(platform::LifeWatch life, QuickRepliesEditor* editor, QString label) {
+    if (!life.alive()) co_return std::nullopt;
     const std::optional<bool> going = co_await editor->classifyReply(std::move(label));
     co_return going;
 }
@@ -53,12 +53,14 @@ QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHos
     });
 }
 
+QuickRepliesEditor::~QuickRepliesEditor() { _life.end(); }
+
 bool QuickRepliesEditor::meansGoing(const QString& reply) const {
     return models::QuickReplySet(_replies, _goingOverrides).meansGoing(reply);
 }
 
 QCoro::Task<void> QuickRepliesEditor::load(std::optional<int> since) {
-    QPointer<QuickRepliesEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const int mark = since.value_or(_loop->generation());
     if (_state == SectionState::error) {
         _state = SectionState::loading;
@@ -66,7 +68,7 @@ QCoro::Task<void> QuickRepliesEditor::load(std::optional<int> since) {
     }
     const std::optional<models::QuickReplySet> set =
         co_await _context.pageService().settingsLayouts().quickReplySetChecked();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!set) {
         // Not read: showing defaults here would let the first edit write them over the account's replies.
         if (!_loaded) {
@@ -102,7 +104,7 @@ void QuickRepliesEditor::setReplies(const QStringList& replies) {
 }
 
 QCoro::Task<void> QuickRepliesEditor::remove(int index) {
-    QPointer<QuickRepliesEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (index < 0 || index >= _replies.size() || !_confirm) co_return;
     const std::optional<QString> message =
         _replies.size() == 1
@@ -112,7 +114,7 @@ QCoro::Task<void> QuickRepliesEditor::remove(int index) {
             : std::nullopt;
     const QString label = _replies[index];
     const bool confirmed = co_await _confirm(label, message);
-    if (!self || !confirmed || index >= _replies.size()) co_return;
+    if (!life.alive() || !confirmed || index >= _replies.size()) co_return;
     QStringList next = _replies;
     next.removeAt(index);
     setReplies(next);
@@ -126,7 +128,7 @@ void QuickRepliesEditor::move(int from, int to) {
 }
 
 QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
-    QPointer<QuickRepliesEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const bool existing = index && *index >= 0 && *index < _replies.size();
     if (!existing && _replies.size() >= kQuickReplyCap) co_return;
     const std::optional<QString> before = existing ? std::optional<QString>(_replies[*index]) : std::nullopt;
@@ -136,9 +138,9 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     LabelDialogInputs inputs = quickReplyInputs(existing ? index : std::nullopt, _replies, override);
     if (_context.replyIntents())
-        inputs.classify = [self](QString text) { return classifyReplyOf(self, std::move(text)); };
+        inputs.classify = [life, this](QString text) { return classifyReplyOf(life, this, std::move(text)); };
     const std::optional<LabelDialogResult> result = co_await askLabel(_host, inputs);
-    if (!self || !result) co_return;
+    if (!life.alive() || !result) co_return;
     QMap<QString, bool> overrides;
     for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)
         if (!before || it.key() != *before) overrides.insert(it.key(), it.value());
@@ -154,16 +156,16 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
 }
 
 QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label) {
-    QPointer<QuickRepliesEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QString asked = label;
     const services::ReplyReading reading = co_await readReplyMeaning(_context.replyIntents(), std::move(label));
-    if (self && reading.ok) _repliesClassified.insert(asked);
+    if (life.alive() && reading.ok) _repliesClassified.insert(asked);
     const std::optional<bool> going = reading.going;
     co_return going;
 }
 
 QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
-    QPointer<QuickRepliesEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const int generation = _loop->generation();
     const QStringList cleaned = cleanedReplies(_replies);
     QMap<QString, bool> overrides;
@@ -173,7 +175,7 @@ QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
     const bool ok = co_await _context.pageService().settingsLayouts().saveQuickReplies(cleaned, overrides, read);
-    if (!self) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
+    if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     // The cleaned form replaces the list only when nothing was edited meanwhile:
     // a newer edit must not vanish from the screen.
     if (ok && _loop->generation() == generation && _replies != cleaned) {

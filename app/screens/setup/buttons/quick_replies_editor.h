@@ -5,6 +5,7 @@
 // older list never lands after a newer one; a pass puts the cleaned list on
 // screen only when nothing was edited since it began.
 
+#include "platform/life_token.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
 
@@ -35,6 +36,7 @@ public:
     using Confirm = std::function<QCoro::Task<bool>(QString label, std::optional<QString> message)>;
 
     QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent = nullptr);
+    ~QuickRepliesEditor() override;
 
     const QStringList& replies() const { return _replies; }
     const QMap<QString, bool>& goingOverrides() const { return _goingOverrides; }
@@ -86,6 +88,7 @@ private:
     SectionState _state = SectionState::loading;
     std::optional<bool> _offerReplies;
     SaveLoop* _loop = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

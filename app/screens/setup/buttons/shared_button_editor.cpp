@@ -16,10 +16,12 @@ namespace corvane::screens::setup {
 SharedButtonEditor::SharedButtonEditor(SetupContext& context, BoardEditor& editor, QWidget* dialogHost)
     : QObject(&editor), _context(context), _editor(editor), _host(dialogHost) {}
 
+SharedButtonEditor::~SharedButtonEditor() { _life.end(); }
+
 QCoro::Task<QList<services::BucketButton>> SharedButtonEditor::loadBucket(bool skipSameLabel) {
-    QPointer<SharedButtonEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QList<services::ChannelBoard> others = co_await _editor.otherLayouts();
-    if (!self) co_return {};
+    if (!life.alive()) co_return {};
     QList<services::BucketButton> bucket =
         services::bucketFor(others, _editor.editView(), _context.roomColumn(), skipSameLabel);
     co_return bucket;
@@ -27,7 +29,7 @@ QCoro::Task<QList<services::BucketButton>> SharedButtonEditor::loadBucket(bool s
 
 QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(services::BucketButton button,
                                                                              std::optional<int> into) {
-    QPointer<SharedButtonEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
     models::LayoutItem item = button.item;
@@ -55,7 +57,7 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
                                             QStringLiteral(" in its place, with that button's sound and settings."),
                                         QStringLiteral("Replace"));
             }
-            if (!self) co_return std::nullopt;
+            if (!life.alive()) co_return std::nullopt;
             if (!answer.value_or(false)) {
                 _context.parking().maybeApply();
                 co_return std::nullopt;
@@ -66,10 +68,10 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
     // Counted from the source write until the button is placed and its board's save scheduled.
     ++_writing;
     emit writingChanged();
-    const auto placing = qScopeGuard([self] {
-        if (!self) return;
-        --self->_writing;
-        emit self->writingChanged();
+    const auto placing = qScopeGuard([life, this] {
+        if (!life.alive()) return;
+        --_writing;
+        emit writingChanged();
     });
     if (!item.buttonId()) {
         // The source board gets the id first, so the two copies are one button.
@@ -77,7 +79,7 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
         const QString newId = item.buttonId().value_or(QString());
         const QString sourceId = button.source.layout.layoutId();
         const std::optional<models::Layout> source = co_await service.layouts().queryLayoutById(sourceId);
-        if (!self) co_return std::nullopt;
+        if (!life.alive()) co_return std::nullopt;
         bool written = false;
         if (source && button.setIndex >= 0 && button.setIndex < source->itemSets().size()) {
             QList<models::LayoutItemSet> sets = source->itemSets();
@@ -86,7 +88,7 @@ QCoro::Task<std::optional<models::LayoutItem>> SharedButtonEditor::addShared(ser
                 if (there.value() == item.value() && !there.buttonId()) there = there.withButtonId(newId);
             sets[button.setIndex] = sets[button.setIndex].withItems(items);
             written = co_await service.layouts().replaceLayoutItemSets(sourceId, sets);
-            if (!self) co_return std::nullopt;
+            if (!life.alive()) co_return std::nullopt;
         }
         if (!written) {
             SetupContext::noteOn(messenger,
@@ -128,9 +130,9 @@ int SharedButtonEditor::_sharedTarget(const services::BucketButton& button, std:
 }
 
 QCoro::Task<void> SharedButtonEditor::addFromOtherChannel(int column) {
-    QPointer<SharedButtonEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QList<services::ChannelBoard> others = co_await _editor.otherLayouts();
-    if (!self || column < 0 || column >= _editor.mainSets().size()) co_return;
+    if (!life.alive() || column < 0 || column >= _editor.mainSets().size()) co_return;
     const QList<services::BucketButton> candidates =
         services::bucketFor(others, _editor.editView(), _context.roomColumn(), false);
     std::optional<services::BucketButton> picked;
@@ -139,18 +141,18 @@ QCoro::Task<void> SharedButtonEditor::addFromOtherChannel(int column) {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
         picked = co_await askSharedButton(_host, columnName, candidates);
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // Found by its name: the board may have been read again under the picker.
     const int into = picked ? _editor.columnNamed(columnName, column) : -1;
     if (into >= 0) {
         co_await addShared(*picked, into);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     _context.parking().maybeApply();
 }
 
 QCoro::Task<bool> SharedButtonEditor::removeFromChannel(models::LayoutItem item) {
-    QPointer<SharedButtonEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     const std::optional<QString> id = item.buttonId();
     auto matches = [id, label = item.value()](const models::LayoutItem& here) {
         return id ? here.buttonId() == id : here.value() == label;
@@ -168,7 +170,7 @@ QCoro::Task<bool> SharedButtonEditor::removeFromChannel(models::LayoutItem item)
                                       QStringLiteral(" on every device, and no other channel has it.");
     const QString label = item.value();
     const bool confirmed = co_await confirmRemove(label, message);
-    if (!self || !confirmed || column >= _editor.mainSets().size()) co_return false;
+    if (!life.alive() || !confirmed || column >= _editor.mainSets().size()) co_return false;
     // The column may have changed while the dialog showed.
     QList<models::LayoutItem>& items = _editor.mainSets()[column].items;
     const auto found = std::find_if(items.begin(), items.end(), matches);
@@ -180,7 +182,7 @@ QCoro::Task<bool> SharedButtonEditor::removeFromChannel(models::LayoutItem item)
 }
 
 QCoro::Task<bool> SharedButtonEditor::confirmRemove(QString label, std::optional<QString> message) {
-    QPointer<SharedButtonEditor> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::optional<bool> answer;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog(false);
@@ -190,7 +192,7 @@ QCoro::Task<bool> SharedButtonEditor::confirmRemove(QString label, std::optional
         const QString confirm = QStringLiteral("Delete");
         answer = co_await askConfirm(_host, title, body, confirm);
     }
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     if (answer.value_or(false)) co_return true;
     _context.parking().maybeApply();
     co_return false;

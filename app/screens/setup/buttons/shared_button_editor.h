@@ -7,6 +7,7 @@
 // BoardEditor.
 
 #include "models/layout/layout_item.h"
+#include "platform/life_token.h"
 #include "services/boards/shared_buttons.h"
 
 #include <QCoroTask>
@@ -29,6 +30,7 @@ class SharedButtonEditor final : public QObject {
 public:
     // `dialogHost` is the widget dialogs open over.
     SharedButtonEditor(SetupContext& context, BoardEditor& editor, QWidget* dialogHost);
+    ~SharedButtonEditor() override;
 
     QCoro::Task<std::optional<models::LayoutItem>> addShared(services::BucketButton button,
                                                              std::optional<int> into = std::nullopt);
@@ -52,6 +54,7 @@ private:
     BoardEditor& _editor;
     QPointer<QWidget> _host;
     int _writing = 0;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

@@ -98,6 +98,8 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     _redraw();
 }
 
+SetupHelpBox::~SetupHelpBox() { _life.end(); }
+
 void SetupHelpBox::clear() {
     _answer.reset();
     _error.reset();
@@ -108,7 +110,7 @@ QCoro::Task<void> SetupHelpBox::ask() {
     if (_busy) co_return;
     const QString text = _question->text();
     if (text.trimmed().isEmpty()) co_return;
-    const QPointer<SetupHelpBox> self(this);
+    const platform::LifeWatch life = _life.watch();
     _busy = true;
     _answer.reset();
     _error.reset();
@@ -120,7 +122,7 @@ QCoro::Task<void> SetupHelpBox::ask() {
         result = co_await ask(text);
     }
     // Leaving setup drops the answer.
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _busy = false;
     _answer = result.value;
     _error = result.value ? std::nullopt : std::optional<QString>(result.error.value_or(kUnavailable));

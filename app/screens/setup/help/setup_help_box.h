@@ -4,6 +4,7 @@
 // its numbered steps, a way to the named setup tab and the guide on the
 // website. Only addresses on the product's own website are opened.
 
+#include "platform/life_token.h"
 #include "services/assistant/assist_service.h"
 
 #include <QCoroTask>
@@ -43,6 +44,7 @@ public:
         QStringLiteral("This helper is not available right now. The usual way still works.");
 
     explicit SetupHelpBox(SetupHelpDeps deps, QWidget* parent = nullptr);
+    ~SetupHelpBox() override;
 
     QLineEdit* question() const { return _question; }
     bool busy() const { return _busy; }
@@ -72,6 +74,7 @@ private:
     widgets::SetupSpinner* _spinner = nullptr;
     QWidget* _panel = nullptr;
     QVBoxLayout* _panelColumn = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

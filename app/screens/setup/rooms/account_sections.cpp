@@ -36,6 +36,8 @@ AccountSections::AccountSections(SetupContext& context, QWidget& host)
     });
 }
 
+AccountSections::~AccountSections() { _life.end(); }
+
 std::function<void()> AccountSections::_retry() {
     return [self = QPointer<AccountSections>(this)] {
         if (self) self->loadRoomTimers();
@@ -164,14 +166,14 @@ QWidget* AccountSections::_buildTimers() {
 }
 
 QCoro::Task<void> AccountSections::addRoomTimer() {
-    QPointer<AccountSections> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_roomTimersSection != SectionState::ready) co_return;
     ReloadParking::DialogScope scope = _context.parking().openDialog(false);
     const QString title = QStringLiteral("Add a room timer");
     const QString action = QStringLiteral("Add");
     const std::optional<std::chrono::seconds> length = co_await widgets::askTimerLength(&_host, title, action);
     scope.close();
-    if (!self || !length) co_return;
+    if (!life.alive() || !length) co_return;
     const int seconds = int(length->count());
     if (_roomTimers && _roomTimers->contains(seconds)) co_return;
     _roomTimers = timersWithAdded(_roomTimers.value_or(QList<int>()), seconds);
@@ -241,7 +243,7 @@ void AccountSections::_onAccountSettings() {
 bool AccountSections::accountQuiet() const { return _context.accountSettings().quiet(); }
 
 QCoro::Task<void> AccountSections::loadRoomTimers() {
-    QPointer<AccountSections> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
     QPointer<AccountSettingsQueue> queue(&_context.accountSettings());
     queue->setLoading();
@@ -251,7 +253,7 @@ QCoro::Task<void> AccountSections::loadRoomTimers() {
     } catch (const models::AccountSettingsUnreachable&) {
         settings.reset();
     }
-    if (!self || !queue) co_return;
+    if (!life.alive() || !queue) co_return;
     // The queue tells every tab that shows them, this one included.
     queue->setRead(std::move(settings));
 }

@@ -6,6 +6,7 @@
 // not answer writes nothing.
 
 #include "models/layout/account_settings.h"
+#include "platform/life_token.h"
 #include "screens/setup/shell/setup_context.h"
 
 #include <QCoroTask>
@@ -29,6 +30,7 @@ class AccountSections final : public QObject {
 public:
     // `host` is the tab: the dialogs open above it and its theme names the people.
     AccountSections(SetupContext& context, QWidget& host);
+    ~AccountSections() override;
 
     // The cards, for the tab to place (each once).
     QWidget* buildTimersCard();
@@ -76,6 +78,7 @@ private:
     SectionBody* _patientsBody = nullptr;
     SectionBody* _multipleBody = nullptr;
     QPointer<QLabel> _patientsTitle;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

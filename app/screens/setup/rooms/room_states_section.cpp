@@ -44,7 +44,7 @@ RoomStatesSection::RoomStatesSection(SetupContext& context, QWidget& host)
     connect(_statusListsLoop, &SaveLoop::runningChanged, this, &RoomStatesSection::changed);
 }
 
-RoomStatesSection::~RoomStatesSection() = default;
+RoomStatesSection::~RoomStatesSection() { _life.end(); }
 
 void RoomStatesSection::setRowBindings(std::unique_ptr<RowBindings> bindings) {
     _rows = std::move(bindings);
@@ -136,7 +136,7 @@ QString RoomStatesSection::whoListOf(const QString& row) const {
 }
 
 QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
-    QPointer<RoomStatesSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     const QList<models::RoomStateButton> list = cleaned(_roomStates);
     // No state left: the account keeps its stored ones.
@@ -149,11 +149,11 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
                                         "change one again when the connection is back."),
                          ui::kSnackBarDefaultDuration, true);
-    co_return self ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
+    co_return life.alive() ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
 }
 
 QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
-    QPointer<RoomStatesSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     QList<models::StatusList> lists;
     for (const auto& list : _context.statusLists())
@@ -164,7 +164,7 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
                                         "change one again when the connection is back."),
                          ui::kSnackBarDefaultDuration, true);
-    co_return self ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
+    co_return life.alive() ? SaveLoop::PassResult::failed : SaveLoop::PassResult::nothingToWrite;
 }
 
 namespace {
@@ -176,7 +176,7 @@ bool keepsEdits(const SaveLoop& loop, bool loaded, int since) {
 
 QCoro::Task<void> RoomStatesSection::loadRoomStates(std::optional<int> roomStatesSince,
                                                     std::optional<int> statusListsSince) {
-    QPointer<RoomStatesSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& service = _context.pageService();
     const int roomStatesMark = roomStatesSince.value_or(_roomStatesLoop->generation());
     const int statusListsMark = statusListsSince.value_or(_statusListsLoop->generation());
@@ -185,11 +185,11 @@ QCoro::Task<void> RoomStatesSection::loadRoomStates(std::optional<int> roomState
         emit changed();
     }
     const std::optional<models::RoomStateConfig> config = co_await service.settingsLayouts().roomStateConfigChecked();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     std::optional<QList<models::StatusList>> lists;
     if (config) {
         lists = co_await service.settingsLayouts().statusListsChecked();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (!config || !lists) {
         // Not read: nothing to show and nothing that may be written back.
@@ -208,7 +208,7 @@ QCoro::Task<void> RoomStatesSection::loadRoomStates(std::optional<int> roomState
     } catch (...) {
         channels.clear();
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _channels = channels;
     const bool keepRoomStates = keepsEdits(*_roomStatesLoop, _roomStatesLoaded, roomStatesMark);
     const bool keepStatusLists = keepsEdits(*_statusListsLoop, _roomStatesLoaded, statusListsMark);

@@ -8,6 +8,7 @@
 #include "models/people/status_list.h"
 #include "models/rooms/room_state.h"
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
@@ -95,6 +96,7 @@ private:
     SectionState _roomStatesSection = SectionState::loading;
     SaveLoop* _roomStatesLoop = nullptr;
     SaveLoop* _statusListsLoop = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

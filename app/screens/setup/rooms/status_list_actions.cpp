@@ -15,8 +15,10 @@ namespace corvane::screens::setup {
 StatusListActions::StatusListActions(SetupContext& context, RoomStatesSection& states, QWidget& host)
     : QObject(&host), _context(context), _states(states), _host(host) {}
 
+StatusListActions::~StatusListActions() { _life.end(); }
+
 QCoro::Task<void> StatusListActions::openRoomStateDialog(std::optional<int> index) {
-    QPointer<StatusListActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QList<models::RoomStateButton> states = _states.editingStates();
     if (index && (*index < 0 || *index >= states.size())) co_return;
     if (!index && states.size() >= _states.editingStatesMax()) co_return;
@@ -29,7 +31,7 @@ QCoro::Task<void> StatusListActions::openRoomStateDialog(std::optional<int> inde
     ReloadParking::DialogScope scope = _context.parking().openDialog(false);
     const std::optional<LabelDialogResult> result = co_await askLabel(&_host, std::move(inputs));
     scope.close();
-    if (!self || !result) co_return;
+    if (!life.alive() || !result) co_return;
     QList<models::RoomStateButton> next = states;
     if (index) {
         next[*index] = models::RoomStateButton(states[*index].id(), result->label, result->tone, result->alerts,
@@ -44,7 +46,7 @@ QCoro::Task<void> StatusListActions::openRoomStateDialog(std::optional<int> inde
 }
 
 QCoro::Task<void> StatusListActions::removeState(int index) {
-    QPointer<StatusListActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QList<models::RoomStateButton> states = _states.editingStates();
     // The room states always keep one state; a status list may be emptied.
     if (_states.editingListId().isEmpty() && states.size() <= 1) co_return;
@@ -57,7 +59,7 @@ QCoro::Task<void> StatusListActions::removeState(int index) {
     const QString action = QStringLiteral("Delete");
     const std::optional<bool> confirmed = co_await askConfirm(&_host, title, message, action);
     scope.close();
-    if (!self || confirmed != true || _states.editingListId() != prefix) co_return;
+    if (!life.alive() || confirmed != true || _states.editingListId() != prefix) co_return;
     QList<models::RoomStateButton> now = _states.editingStates();
     if (index >= now.size() || now[index].id() != id) co_return;
     if (_states.editingListId().isEmpty() && now.size() <= 1) co_return;
@@ -73,7 +75,7 @@ void StatusListActions::reorderState(int from, int to) {
 }
 
 QCoro::Task<void> StatusListActions::openStatusListDialog(std::optional<QString> listId) {
-    QPointer<StatusListActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QList<models::StatusList> lists = _context.statusLists();
     std::optional<models::StatusList> existing;
     if (listId)
@@ -82,8 +84,8 @@ QCoro::Task<void> StatusListActions::openStatusListDialog(std::optional<QString>
     if (listId && !existing) co_return;
     if (!existing && lists.size() >= models::kMaxStatusLists) co_return;
     const std::optional<QString> editing = existing ? std::optional<QString>(existing->id()) : std::nullopt;
-    auto validate = [self, editing](const QString& name) -> std::optional<QString> {
-        return self ? validateStatusListName(name, self->_states.statusLists(), editing) : std::nullopt;
+    auto validate = [life, this, editing](const QString& name) -> std::optional<QString> {
+        return life.alive() ? validateStatusListName(name, _states.statusLists(), editing) : std::nullopt;
     };
     std::optional<QString> initialName;
     if (existing) initialName = existing->name();
@@ -94,7 +96,7 @@ QCoro::Task<void> StatusListActions::openStatusListDialog(std::optional<QString>
     const std::optional<StatusListDialogResult> result =
         co_await askStatusList(&_host, initialName, canDelete, validator, columnName);
     scope.close();
-    if (!self || !result) co_return;
+    if (!life.alive() || !result) co_return;
     QList<models::StatusList> now = _context.statusLists();
     std::optional<QString> editingNext;
     if (existing) {
@@ -140,13 +142,13 @@ void StatusListActions::toggleRowStatusList(const QString& row, std::optional<in
 }
 
 QCoro::Task<void> StatusListActions::openResetDialog() {
-    QPointer<StatusListActions> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QList<models::StatusList> lists = _context.statusLists();
     const std::optional<models::SoundPack> family = models::themePackFamily(ui::AppThemeLookup::of(&_host).pack());
     ReloadParking::DialogScope scope = _context.parking().openDialog(false);
     const std::optional<models::StarterKind> kind = co_await askResetLists(&_host, family, lists);
     scope.close();
-    if (!self || !kind) co_return;
+    if (!life.alive() || !kind) co_return;
     resetStateLists(models::starterSetFor(*kind));
 }
 

@@ -7,6 +7,7 @@
 
 #include "models/layout/starter_set.h"
 #include "models/people/status_list.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -27,6 +28,7 @@ class StatusListActions final : public QObject {
 public:
     // `host` is the tab: the dialogs open above it.
     StatusListActions(SetupContext& context, RoomStatesSection& states, QWidget& host);
+    ~StatusListActions() override;
 
     // The state editor.
     QCoro::Task<void> openRoomStateDialog(std::optional<int> index);
@@ -49,6 +51,7 @@ private:
     SetupContext& _context;
     RoomStatesSection& _states;
     QWidget& _host;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

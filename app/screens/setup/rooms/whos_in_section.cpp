@@ -27,6 +27,8 @@ const QList<int> kLunchMinutes = {15, 30, 45, 60};
 
 WhosInSection::WhosInSection(SetupContext& context, QWidget& host) : QObject(&host), _context(context), _host(host) {}
 
+WhosInSection::~WhosInSection() { _life.end(); }
+
 QWidget* WhosInSection::buildCard() {
     _staffBody = holderBody(QStringLiteral("whos-in-card"), [self = QPointer<WhosInSection>(this)] {
         if (self) self->loadStaffDays();
@@ -122,15 +124,15 @@ void WhosInSection::saveStaffDaySettings(std::function<models::StaffDays(const m
 
 QCoro::Task<void> WhosInSection::_drainStaff() {
     if (_staffSaving) co_return;
-    QPointer<WhosInSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     services::SignalRPageService& service = _context.pageService();
     _staffSaving = true;
-    while (self && !_staffChanges.isEmpty()) {
+    while (life.alive() && !_staffChanges.isEmpty()) {
         const auto change = _staffChanges.takeFirst();
         // The change lands on the register as stored now; without it nothing is written.
         const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (!read) {
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
             emit changed();
@@ -140,7 +142,7 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
         _staffDays = next;
         emit changed();
         const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (!ok) SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
     }
     _staffSaving = false;
@@ -149,25 +151,25 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
 }
 
 QCoro::Task<void> WhosInSection::addAwayReason() {
-    QPointer<WhosInSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_staffDaysSection != SectionState::ready) co_return;
     ReloadParking::DialogScope scope = _context.parking().openDialog(false);
     const std::optional<QString> answer = co_await askAwayReason(&_host);
     scope.close();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     const QString reason = models::cleanStaffReason(answer.value_or(QString()));
     if (reason.isEmpty()) co_return;
     saveStaffDaySettings([reason](const models::StaffDays& d) { return withReasonAdded(d, reason); });
 }
 
 QCoro::Task<void> WhosInSection::loadStaffDays() {
-    QPointer<WhosInSection> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_staffDaysSection == SectionState::error) {
         _staffDaysSection = SectionState::loading;
         emit changed();
     }
     const std::optional<models::StaffDays> days = co_await _context.pageService().settingsLayouts().staffDaysChecked();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (days) _staffDays = days;
     _staffDaysSection = _staffDays ? SectionState::ready : SectionState::error;
     emit changed();

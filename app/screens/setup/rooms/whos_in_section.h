@@ -5,6 +5,7 @@
 // (read fresh, changed, written), one at a time.
 
 #include "models/people/staff_day.h"
+#include "platform/life_token.h"
 #include "screens/setup/shell/setup_context.h"
 
 #include <QCoroTask>
@@ -26,6 +27,7 @@ class WhosInSection final : public QObject {
 public:
     // `host` is the tab: the dialogs open above it.
     WhosInSection(SetupContext& context, QWidget& host);
+    ~WhosInSection() override;
 
     // The card, for the tab to place (once).
     QWidget* buildCard();
@@ -58,6 +60,7 @@ private:
     QList<std::function<models::StaffDays(const models::StaffDays&)>> _staffChanges;
     bool _staffSaving = false;
     SectionBody* _staffBody = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

@@ -13,6 +13,8 @@ AccountSettingsQueue::AccountSettingsQueue(services::SignalRPageService& pageSer
                                            QObject* parent)
     : QObject(parent), _pageService(pageService), _messenger(messenger) {}
 
+AccountSettingsQueue::~AccountSettingsQueue() { _life.end(); }
+
 void AccountSettingsQueue::setRead(std::optional<models::AccountSettings> settings) {
     // A read that crossed a change in flight would show the account as it was
     // before that change: the drain's own read and write are newer.
@@ -41,11 +43,11 @@ void AccountSettingsQueue::change(Change change) {
 
 QCoro::Task<void> AccountSettingsQueue::_drain() {
     if (_saving) co_return;
-    QPointer<AccountSettingsQueue> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _messenger;
     services::SignalRPageService& service = _pageService;
     _saving = true;
-    while (self && !_changes.isEmpty()) {
+    while (life.alive() && !_changes.isEmpty()) {
         const Change next = _changes.takeFirst();
         std::optional<models::AccountSettings> read;
         try {
@@ -53,13 +55,13 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
         } catch (const models::AccountSettingsUnreachable&) {
             read.reset();
         }
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         bool ok = false;
         if (read) {
             // Only the one field changes; what other screens own passes through as read.
             const models::AccountSettings written = next.apply(*read);
             ok = co_await service.settingsLayouts().saveAccountSettings(written);
-            if (!self) co_return;
+            if (!life.alive()) co_return;
             _known = ok ? written : *read;
         }
         if (!ok) SetupContext::noteOn(messenger, next.failText, kAccountChangeFailedNote);

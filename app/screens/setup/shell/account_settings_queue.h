@@ -7,6 +7,7 @@
 // last read or write is known() once the queue is quiet.
 
 #include "models/layout/account_settings.h"
+#include "platform/life_token.h"
 #include "screens/setup/shell/setup_context.h"
 
 #include <QCoroTask>
@@ -35,6 +36,7 @@ public:
 
     AccountSettingsQueue(services::SignalRPageService& pageService, ui::SnackBarMessenger* messenger,
                          QObject* parent = nullptr);
+    ~AccountSettingsQueue() override;
 
     // Loading until the first read answered; error while nothing could be read.
     SectionState state() const { return _state; }
@@ -69,6 +71,7 @@ private:
     QList<Change> _changes;
     bool _saving = false;
     std::function<void()> _reload;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

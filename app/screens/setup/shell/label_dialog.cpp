@@ -203,6 +203,8 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     _field->setFocus();
 }
 
+LabelDialog::~LabelDialog() { _life.end(); }
+
 QWidget* LabelDialog::_buildOptions() {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("label-dialog-options"));
@@ -363,7 +365,7 @@ void LabelDialog::submit() {
 
 QCoro::Task<void> LabelDialog::_submit() {
     if (_checking) co_return;
-    QPointer<LabelDialog> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QString label = _field->text().trimmed();
     if (label.isEmpty()) co_return;
     if (_inputs.validate) {
@@ -386,13 +388,13 @@ QCoro::Task<void> LabelDialog::_submit() {
         } catch (...) {
             answer.reset();
         }
-        if (!self || _closed) co_return;
+        if (!life.alive() || _closed) co_return;
         _checking = false;
         if (answer) _values.meaningOverride = answer;
         _sync();
         emit checkingChanged(false);
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _result = labelDialogResult(_inputs, _values, label);
     accept();
 }

@@ -6,6 +6,7 @@
 // with a result on Save or Add, with none on Cancel or dismissal. It writes
 // nothing; its only outside call is the opener's classifier.
 
+#include "platform/life_token.h"
 #include "screens/setup/shell/label_dialog_rules.h"
 #include "ui/app_dialog.h"
 
@@ -31,6 +32,7 @@ class LabelDialog final : public ui::AppDialog {
 
 public:
     explicit LabelDialog(LabelDialogInputs inputs, QWidget* parent = nullptr);
+    ~LabelDialog() override;
 
     const LabelDialogInputs& inputs() const { return _inputs; }
     const LabelDialogValues& values() const { return _values; }
@@ -81,6 +83,7 @@ private:
     widgets::SetupCheckRow* _meaning = nullptr;
     widgets::SetupCheckRow* _hidden = nullptr;
     widgets::CorvButton* _confirm = nullptr;
+    platform::LifeToken _life;
 };
 
 // Shows the dialog and answers its result; none on Cancel, dismissal, or when the screen went.

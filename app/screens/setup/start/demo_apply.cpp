@@ -16,13 +16,15 @@ namespace corvane::screens::setup {
 
 DemoApply::DemoApply(SetupContext& context, StartTab& tab) : QObject(&tab), _context(context), _tab(tab) {}
 
+DemoApply::~DemoApply() { _life.end(); }
+
 QCoro::Task<void> DemoApply::openDialog(models::DemoIndustry industry) {
-    const QPointer<DemoApply> self(this);
+    const platform::LifeWatch life = _life.watch();
     std::optional<DemoChoice> choice;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog();
         choice = co_await askDemo(&_tab, industry);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (!choice) co_return;
     co_await apply(industry, choice->role);
@@ -38,7 +40,7 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
     const SectionEdits since = _tab.host().sectionEdits ? _tab.host().sectionEdits() : SectionEdits{};
     const QString channelId = *selected;
     const models::DemoSeed seed = models::demoSeedFor(industry);
-    const QPointer<DemoApply> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QPointer<StartTab> tab(&_tab);
     _tab.setApplyingDemo(true);
     const auto scope = qScopeGuard([tab] {
@@ -59,7 +61,7 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
     services::DeviceStore device(prefs);
     services::DemoSeeder seeder = services::demoSeederOf(_context.pageService(), themes, sounds, presets, device);
     services::DemoSeedReport report = co_await seeder.applyAccount(seed, channelId);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
 
     std::optional<models::DemoScreenRole> applied;
     if (role && seed.devices.contains(*role)) {
@@ -71,7 +73,7 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (failure) {
             report.steps.append({QStringLiteral("This device"), false,
                                  platform::exceptionText(failure, QStringLiteral("Something went wrong."))});
@@ -80,14 +82,14 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
         }
         // The look this device now has stored, which is the seed's unless its write failed.
         const models::ThemePack pack = co_await themes.pack();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(&_tab)) theme->setPack()(pack);
     }
 
     if (_tab.host().reloadAfterDemo) {
         const auto reload = _tab.host().reloadAfterDemo;
         co_await reload(since);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     _tab.note(demoResultNote(industry, report, applied), !report.ok());
 }

@@ -6,6 +6,7 @@
 // setup back.
 
 #include "models/layout/demo_seed.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,6 +23,7 @@ class DemoApply final : public QObject {
 
 public:
     DemoApply(SetupContext& context, StartTab& tab);
+    ~DemoApply() override;
 
     // The sample office's dialog, then its apply on "Apply demo".
     QCoro::Task<void> openDialog(models::DemoIndustry industry);
@@ -31,6 +33,7 @@ public:
 private:
     SetupContext& _context;
     StartTab& _tab;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

@@ -90,6 +90,8 @@ StarterNote starterResultNote(const StarterOutcome& o) {
 
 StarterApply::StarterApply(SetupContext& context, StartTab& tab) : QObject(&tab), _context(context), _tab(tab) {}
 
+StarterApply::~StarterApply() { _life.end(); }
+
 QStringList StarterApply::alsoAffects() const {
     return starterAlsoAffects(_tab.host().mainLayout ? _tab.host().mainLayout() : std::nullopt,
                               _tab.host().boardChannels ? _tab.host().boardChannels() : QList<models::ChannelItem>{},
@@ -97,12 +99,12 @@ QStringList StarterApply::alsoAffects() const {
 }
 
 QCoro::Task<void> StarterApply::offerDraft(models::StarterSet set) {
-    const QPointer<StarterApply> self(this);
+    const platform::LifeWatch life = _life.watch();
     bool use = false;
     {
         ReloadParking::DialogScope dialog = _context.parking().openDialog();
         use = co_await askUseDraft(&_tab, set);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (!use) co_return;
     co_await apply(set.kind(), set);
@@ -117,7 +119,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     const QString loadedId = _tab.host().mainLayout()->layoutId();
     const QString channelId = *_tab.host().selectedChannelId();
     const std::optional<models::Layout> emergency = _tab.host().emergencyLayout();
-    const QPointer<StarterApply> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::SignalRPageService& page = _context.pageService();
     const QPointer<StartTab> tab(&_tab);
     const SectionEdits since = _tab.host().sectionEdits ? _tab.host().sectionEdits() : SectionEdits{};
@@ -133,7 +135,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     const bool boardSettled = co_await _tab.whenBoardSettled();
     if (!boardSettled) co_return;
     const std::optional<models::Layout> board = co_await page.layouts().layoutForChannel(channelId);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (const std::optional<QString> refusal = boardRefusal(board, loadedId, emergency)) {
         _tab.note(*refusal, true);
         co_return;
@@ -157,7 +159,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
         ReloadParking::DialogScope dialog = _context.parking().openDialog();
         confirmed = co_await askConfirm(&_tab, title, starterConfirmCopy(set, merge, mode, affected, themeTo),
                                         add ? QStringLiteral("Add buttons") : QStringLiteral("Replace buttons"));
-        if (!self) co_return;
+        if (!life.alive()) co_return;
     }
     if (!confirmed.value_or(false)) co_return;
 
@@ -165,21 +167,21 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
         const QString layoutId = board->layoutId();
         const QList<models::LayoutItemSet> sets = merge.itemSets;
         const bool written = co_await page.layouts().replaceLayoutItemSets(layoutId, sets);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (!written) {
             // The write may have landed all the same: the board is read again.
             if (_tab.host().reloadMain && _tab.host().selectedChannelId &&
                 _tab.host().selectedChannelId() == channelId) {
                 const auto reload = _tab.host().reloadMain;
                 co_await reload();
-                if (!self) co_return;
+                if (!life.alive()) co_return;
             }
             _tab.note(QStringLiteral("Could not change the buttons. Check the connection and try again."), true);
             co_return;
         }
     }
     const std::optional<models::Layout> after = co_await page.layouts().layoutForChannel(channelId);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     // Another channel chosen meanwhile loads its own board; this one is not shown.
     const bool stillSelected = _tab.host().selectedChannelId && _tab.host().selectedChannelId() == channelId;
     bool readBack = after.has_value();
@@ -188,7 +190,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
         // The board is read again, so the next edit never writes the old buttons back.
         const auto reload = _tab.host().reloadMain;
         co_await reload();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         readBack = _tab.host().mainLayout && _tab.host().mainLayout() &&
                    _tab.host().mainLayout()->layoutId() == board->layoutId();
     }
@@ -198,20 +200,20 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         services::SettingsOps ops = services::settingsOpsOf(page);
         extrasFailed = co_await services::applyStarterExtras(std::move(ops), set);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (themeTo) {
             if (ui::AppThemeScope* theme = ui::AppThemeScope::maybeOf(&_tab)) theme->setPack()(*themeTo);
             if (_tab.host().reloadSoundPack) {
                 const auto reload = _tab.host().reloadSoundPack;
                 co_await reload();
-                if (!self) co_return;
+                if (!life.alive()) co_return;
             }
         }
         // The other tabs' room states, lists and replies are the starter's now.
         if (_tab.host().reloadExtras) {
             const auto reload = _tab.host().reloadExtras;
             co_await reload(since);
-            if (!self) co_return;
+            if (!life.alive()) co_return;
         }
     }
 

@@ -6,6 +6,7 @@
 // save does not write the old ones back.
 
 #include "models/layout/starter_set.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,6 +24,7 @@ class StarterApply final : public QObject {
 
 public:
     StarterApply(SetupContext& context, StartTab& tab);
+    ~StarterApply() override;
 
     // Nothing unless the tab is idle.
     QCoro::Task<void> apply(models::StarterKind kind, std::optional<models::StarterSet> drafted = {});
@@ -34,6 +36,7 @@ public:
 private:
     SetupContext& _context;
     StartTab& _tab;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

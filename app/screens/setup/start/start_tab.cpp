@@ -90,6 +90,8 @@ StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
     refresh();
 }
 
+StartTab::~StartTab() { _life.end(); }
+
 bool StartTab::idle() const {
     if (_applyingStarter || _applyingDemo) return false;
     if (_host.boardBusy && _host.boardBusy()) return false;
@@ -100,12 +102,12 @@ bool StartTab::idle() const {
 }
 
 QCoro::Task<bool> StartTab::whenBoardSettled() {
-    const QPointer<StartTab> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_host.whenMainSettled) {
         const auto settled = _host.whenMainSettled;
         co_await settled();
     }
-    co_return !self.isNull();
+    co_return life.alive();
 }
 
 void StartTab::setApplyingDemo(bool applying) {

@@ -11,6 +11,7 @@
 #include "models/layout/starter_merge.h"
 #include "models/layout/starter_set.h"
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "screens/setup/shell/setup_context.h"
 #include "widgets/setup/describe_office_panel.h"
 
@@ -74,6 +75,7 @@ class StartTab final : public QWidget {
 
 public:
     explicit StartTab(SetupContext& context, StarterHost host = {}, QWidget* parent = nullptr);
+    ~StartTab() override;
 
     // Redraws the card from the host's state and the role.
     void refresh();
@@ -119,6 +121,7 @@ private:
     QWidget* _demoCard = nullptr;
     // Built once, so a typed description survives the card's redraws.
     QWidget* _describeCard = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

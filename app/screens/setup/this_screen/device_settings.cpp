@@ -37,6 +37,8 @@ DeviceSettings::DeviceSettings(SetupContext& context, services::DeviceOptionsSer
     connect(&options, &services::DeviceOptionsService::changed, this, &DeviceSettings::optionsChanged);
 }
 
+DeviceSettings::~DeviceSettings() { _life.end(); }
+
 const DeviceOptions& DeviceSettings::options() const { return _options.options(); }
 
 template <typename T>
@@ -95,9 +97,9 @@ QCoro::Task<void> DeviceSettings::pickSoundPack(models::SoundPack pack) {
 }
 
 QCoro::Task<void> DeviceSettings::load() {
-    QPointer<DeviceSettings> self(this);
+    const platform::LifeWatch life = _life.watch();
     co_await _options.load();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _context.setSoundPack(options().soundPack);
     emit roomCardPrefsLoaded();
 }

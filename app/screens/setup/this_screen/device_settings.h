@@ -7,6 +7,7 @@
 // options are read again).
 
 #include "models/layout/device_options.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,6 +25,7 @@ class DeviceSettings final : public QObject {
 
 public:
     DeviceSettings(SetupContext& context, services::DeviceOptionsService& options, QObject* parent = nullptr);
+    ~DeviceSettings() override;
 
     // The options as last read or chosen; the defaults until the first read.
     const models::DeviceOptions& options() const;
@@ -59,6 +61,7 @@ private:
 
     SetupContext& _context;
     services::DeviceOptionsService& _options;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens::setup

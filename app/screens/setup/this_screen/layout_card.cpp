@@ -159,6 +159,8 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
     _sync();
 }
 
+LayoutCard::~LayoutCard() { _life.end(); }
+
 void LayoutCard::setHooks(LayoutCardHooks hooks) {
     _hooks = std::move(hooks);
     if (_selector) {
@@ -264,13 +266,13 @@ QCoro::Task<bool> LayoutCard::_writePreset(QString channelId, models::LayoutPres
 QCoro::Task<void> LayoutCard::pickPreset(models::LayoutPreset preset) {
     const std::optional<QString> channel = _hooks.selectedChannelId ? _hooks.selectedChannelId() : std::nullopt;
     if (!channel || preset == _preset) co_return;
-    QPointer<LayoutCard> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QString channelId = *channel;
     const models::LayoutPreset previous = _preset;
     _preset = preset;
     _sync();
     const bool ok = co_await _writePreset(channelId, preset);
-    if (ok || !self) co_return;
+    if (ok || !life.alive()) co_return;
     // Rolled back only while the same channel is still chosen: another channel shows its own preset now.
     const std::optional<QString> now = _hooks.selectedChannelId ? _hooks.selectedChannelId() : std::nullopt;
     if (now != channelId) co_return;
@@ -286,7 +288,6 @@ QCoro::Task<void> LayoutCard::openArrange() {
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!navigator) co_return;
     QPointer<ui::Navigator> nav(navigator);
-    QPointer<LayoutCard> self(this);
     // The channel is held for the whole visit.
     const QString channelId = *channel;
     const QList<models::LayoutItemSet> visible = models::visibleItemSets(layout->itemSets());

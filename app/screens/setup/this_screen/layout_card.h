@@ -13,6 +13,7 @@
 #include "models/layout/layout.h"
 #include "models/layout/layout_item.h"
 #include "models/signals/channel_item.h"
+#include "platform/life_token.h"
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/setup/shell/edit_set.h"
 #include "screens/setup/shell/setup_texts.h"
@@ -69,6 +70,7 @@ class LayoutCard final : public QWidget {
 
 public:
     LayoutCard(SetupContext& context, QWidget* parent = nullptr);
+    ~LayoutCard() override;
 
     void setHooks(LayoutCardHooks hooks);
     // Reads the board again through the hooks: a new channel reads its preset.
@@ -109,6 +111,7 @@ private:
     QStackedWidget* _area = nullptr;
     QList<PresetTile*> _tiles;
     QPushButton* _arrange = nullptr;
+    platform::LifeToken _life;
 };
 
 // One preset tile: the schematic in an 80-high box, the preset's name under it.
