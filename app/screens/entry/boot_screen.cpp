@@ -8,6 +8,7 @@
 #include "platform/timers/timer_wait.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
+#include "screens/entry/startup_screens.h"
 #include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
@@ -133,6 +134,8 @@ BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     // After the constructor, so the screen is in its navigator before the first wait ends.
     if (start) QTimer::singleShot(0, this, [this] { _startSequence(_bootstrap(), QStringLiteral("Boot")); });
 }
+
+QWidget* makeBootScreen(const StartupServices& services, QWidget* parent) { return new BootScreen(services, parent); }
 
 BootScreen::~BootScreen() {
     _life.end();
@@ -498,7 +501,7 @@ QCoro::Task<bool> BootScreen::_handOverToMainScreen(std::unique_ptr<SessionServi
         co_return false;
     }
     _handedOver = true;
-    const bool handed = handOverToMainScreen(this, _services, set, _transport, startedWithoutCloud);
+    const bool handed = handOverFromEntry(this, _services, set, _transport, startedWithoutCloud);
     if (!handed) {
         _handedOver = false;
         co_await disposeSessionServices(std::move(set));

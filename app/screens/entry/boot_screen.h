@@ -127,4 +127,7 @@ private:
     platform::LifeToken _life;
 };
 
+// The boot screen for the run's start-up services.
+QWidget* makeBootScreen(const StartupServices& services, QWidget* parent = nullptr);
+
 }  // namespace corvane::screens
