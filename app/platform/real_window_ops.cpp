@@ -20,6 +20,8 @@ RealWindowOps::RealWindowOps(QtWindowControl* control, QtDisplayList* displays, 
     }
 }
 
+RealWindowOps::~RealWindowOps() { _life.end(); }
+
 QtWindowControl& RealWindowOps::_windowControl() const {
     if (!_control || !_control->hasWindow()) throw WindowPlatformError("window control is not available");
     return *_control;
@@ -102,13 +104,13 @@ QCoro::Task<void> RealWindowOps::initialize() {
 QCoro::Task<void> RealWindowOps::waitUntilReadyToShow(FirstShowOptions options) {
     // The window is ready once the host has finished waking it: the next turn
     // of the event loop.
-    const QPointer<RealWindowOps> self(this);
+    const LifeWatch life = _life.watch();
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
     co_await turn;
     // The window (and these operations) may have gone meanwhile.
-    if (!self) throw WindowPlatformError("window control is not available");
+    if (!life.alive()) throw WindowPlatformError("window control is not available");
     QtWindowControl& c = _windowControl();
     if (c.isFullScreen()) c.leaveFullScreen();
     if (c.isMaximized()) c.unmaximize();

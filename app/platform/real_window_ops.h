@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/life_token.h"
 #include "platform/window_channel_client.h"
 #include "platform/window_ops.h"
 
@@ -18,6 +19,7 @@ class RealWindowOps final : public WindowOps {
 public:
     RealWindowOps(QtWindowControl* control, QtDisplayList* displays, engine::MethodChannel* windowChannel,
                   QObject* parent = nullptr);
+    ~RealWindowOps() override;
 
     QCoro::Task<void> showAndFocus() override;
     QCoro::Task<bool> isFocused() override;
@@ -47,6 +49,7 @@ private:
     QPointer<QtWindowControl> _control;
     QPointer<QtDisplayList> _displays;
     WindowChannelClient _channel;
+    LifeToken _life;
 };
 
 }  // namespace corvane::platform

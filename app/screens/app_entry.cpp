@@ -134,6 +134,7 @@ AppEntry::AppEntry(engine::EngineHost& host, AppEntryOptions options)
 }
 
 AppEntry::~AppEntry() {
+    _life.end();
     // The root and its screens hold the services; they go first.
     delete _root.data();
 }
@@ -141,7 +142,7 @@ AppEntry::~AppEntry() {
 void AppEntry::finish() { finishRun(_root.data(), *_lastWork); }
 
 QCoro::Task<void> AppEntry::run() {
-    const QPointer<AppEntry> self(this);
+    const platform::LifeWatch life = _life.watch();
     platform::PreferenceStore* prefs = _services.preferences;
     services::WindowService* window = _window.get();
     StartupSteps steps;
@@ -152,7 +153,7 @@ QCoro::Task<void> AppEntry::run() {
     if (!steps.readThemePack) steps.readThemePack = [prefs] { return readThemePack(prefs); };
     if (_options.startupBound) steps.bound = *_options.startupBound;
     const models::ThemePack pack = co_await runStartup(std::move(steps));
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     QWidget* container = _host->rootContainer();
     if (!container) co_return;
     auto* layout = container->layout() ? container->layout() : new QVBoxLayout(container);

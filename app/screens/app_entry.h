@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/packs.h"
+#include "platform/life_token.h"
 #include "screens/corv_demo_app.h"
 
 #include <QCoroTask>
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<services::BackendRefusal> _refusal;
     std::unique_ptr<platform::UrlOpener> _urlOpener;
     QPointer<CorvDemoApp> _root;
+    platform::LifeToken _life;
 };
 
 // A quit never waits longer than this for what is still on its way.

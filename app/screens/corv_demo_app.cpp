@@ -3,6 +3,7 @@
 #include "platform/preferences/pref_required.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/unawaited_task.h"
+#include "screens/entry/boot_screen.h"
 #include "screens/session/startup_services.h"
 #include "services/device/pack_stores.h"
 #include "ui/navigator.h"

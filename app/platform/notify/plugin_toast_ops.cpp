@@ -5,7 +5,6 @@
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QPointer>
 #include <QVariantMap>
 
 namespace corvane::platform {
@@ -21,17 +20,19 @@ void requireBus(const QDBusConnection& bus) {
 PluginToastOps::PluginToastOps(QDBusConnection bus, QString service, QString appName, QObject* parent)
     : QObject(parent), _bus(std::move(bus)), _service(std::move(service)), _appName(std::move(appName)) {}
 
+PluginToastOps::~PluginToastOps() { _life.end(); }
+
 QDBusMessage PluginToastOps::_call(const QString& method) const {
     return QDBusMessage::createMethodCall(_service, kPath, kInterface, method);
 }
 
 QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
     requireBus(_bus);
-    QPointer<PluginToastOps> self(this);
+    const LifeWatch life = _life.watch();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(_call(QStringLiteral("GetCapabilities")), kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
-    if (!self) co_return false;
+    if (!life.alive()) co_return false;
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw NotificationError(QStringLiteral("no notification service: ") + dbusReplyError(reply));
     const QStringList capabilities = reply.arguments().value(0).toStringList();
@@ -50,7 +51,7 @@ QCoro::Task<bool> PluginToastOps::initialise(std::function<void()> onTap) {
 
 QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     requireBus(_bus);
-    QPointer<PluginToastOps> self(this);
+    const LifeWatch life = _life.watch();
     QDBusMessage message = _call(QStringLiteral("Notify"));
     QVariantMap hints;
     // Toasts are silent: the alert sound is the app's own.
@@ -66,7 +67,7 @@ QCoro::Task<void> PluginToastOps::show(int id, QString title, QString body) {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw NotificationError(QStringLiteral("notification not shown: ") + dbusReplyError(reply));
     const uint serverId = reply.arguments().value(0).toUInt();
@@ -95,7 +96,7 @@ void PluginToastOps::_closeQuietly(uint serverId) {
 
 QCoro::Task<void> PluginToastOps::cancelAll() {
     requireBus(_bus);
-    QPointer<PluginToastOps> self(this);
+    const LifeWatch life = _life.watch();
     const QList<uint> ids = _shown.values();
     _shown.clear();
     _shownSeq.clear();
@@ -107,7 +108,7 @@ QCoro::Task<void> PluginToastOps::cancelAll() {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const QDBusPendingCall pending = _bus.asyncCall(message, kCallTimeoutMs);
         const QDBusMessage reply = co_await pending;
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (reply.type() != QDBusMessage::ReplyMessage && failure.isEmpty()) failure = dbusReplyError(reply);
     }
     if (!failure.isEmpty()) throw NotificationError(QStringLiteral("notification not closed: ") + failure);

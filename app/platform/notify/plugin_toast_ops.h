@@ -4,6 +4,7 @@
 // session bus: Notify with a replace id, CloseNotification, and ActionInvoked
 // for taps.
 
+#include "platform/life_token.h"
 #include "platform/notify/toast_ops.h"
 
 #include <QDBusConnection>
@@ -31,6 +32,7 @@ public:
     // name of their own fake so parallel test processes never meet.
     explicit PluginToastOps(QDBusConnection bus = QDBusConnection::sessionBus(), QString service = kService,
                             QString appName = QStringLiteral("Corvane"), QObject* parent = nullptr);
+    ~PluginToastOps() override;
 
     QCoro::Task<bool> initialise(std::function<void()> onTap) override;
     QCoro::Task<void> show(int id, QString title, QString body) override;
@@ -63,6 +65,7 @@ private:
     bool _subscribed = false;
     // The service renders markup in bodies; page texts are then escaped.
     bool _bodyMarkup = false;
+    LifeToken _life;
 };
 
 }  // namespace corvane::platform

@@ -141,7 +141,7 @@ ArrangeButtonsScreen::ArrangeButtonsScreen(ArrangeButtonsSpec spec, QWidget* par
     if (hasBucket()) platform::startUnawaited(refreshBucket(), QStringLiteral("All buttons"));
 }
 
-ArrangeButtonsScreen::~ArrangeButtonsScreen() = default;
+ArrangeButtonsScreen::~ArrangeButtonsScreen() { _life.end(); }
 
 QWidget* ArrangeButtonsScreen::dragGhost() const { return _ghost; }
 
@@ -256,7 +256,7 @@ QCoro::Task<void> ArrangeButtonsScreen::drop(ArrangeDrag data, int column, std::
         co_return;
     }
     if (!data.bucket || _busy || !_spec.addShared) co_return;
-    QPointer<ArrangeButtonsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const services::BucketButton bucket = *data.bucket;
     const int target = column;
     _setBusy(true);
@@ -266,7 +266,7 @@ QCoro::Task<void> ArrangeButtonsScreen::drop(ArrangeDrag data, int column, std::
     } catch (...) {
         item.reset();
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _setBusy(false);
     if (!item) co_return;  // the setup screen has told the user why
     // Empty columns may have gone meanwhile: the last one takes it then.
@@ -279,7 +279,7 @@ QCoro::Task<void> ArrangeButtonsScreen::drop(ArrangeDrag data, int column, std::
 
 QCoro::Task<void> ArrangeButtonsScreen::dropOnBucket(ArrangeButtonRef button) {
     if (!_spec.removeFromChannel || _busy || !button) co_return;
-    QPointer<ArrangeButtonsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const models::LayoutItem item = button->item;
     _setBusy(true);
     bool removed = false;
@@ -288,7 +288,7 @@ QCoro::Task<void> ArrangeButtonsScreen::dropOnBucket(ArrangeButtonRef button) {
     } catch (...) {
         removed = false;
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _setBusy(false);
     if (!removed) co_return;
     _cols.remove(button);
@@ -299,7 +299,7 @@ QCoro::Task<void> ArrangeButtonsScreen::dropOnBucket(ArrangeButtonRef button) {
 
 QCoro::Task<void> ArrangeButtonsScreen::refreshBucket() {
     if (!_spec.loadBucket) co_return;
-    QPointer<ArrangeButtonsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_bucketFailed && !_bucketLoaded) {
         _bucketFailed = false;
         _rebuildBucket();
@@ -311,7 +311,7 @@ QCoro::Task<void> ArrangeButtonsScreen::refreshBucket() {
     } catch (...) {
         ok = false;
     }
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!ok) {
         // A panel already shown stays as it was.
         _bucketFailed = true;
@@ -326,7 +326,7 @@ QCoro::Task<void> ArrangeButtonsScreen::refreshBucket() {
 
 QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     if (column < 0 || column >= _cols.size()) co_return;
-    QPointer<ArrangeButtonsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     auto* dialog = new ui::AppDialog(this);
     dialog->setWindowTitle(QStringLiteral("Column name"));
     auto* body = new QVBoxLayout(dialog);
@@ -345,7 +345,7 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
     connect(dialog, &QDialog::accepted, dialog, [&typed, field] { typed = field->text(); });
     field->setFocus();
     const std::optional<int> result = co_await ui::showDialog(dialog);
-    if (!self || result != QDialog::Accepted) co_return;
+    if (!life.alive() || result != QDialog::Accepted) co_return;
     const QString title = typed.trimmed();
     if (title.isEmpty() || column >= _cols.size()) co_return;
     _cols.rename(column, title);
@@ -355,7 +355,6 @@ QCoro::Task<void> ArrangeButtonsScreen::rename(int column) {
 
 QCoro::Task<void> ArrangeButtonsScreen::reset() {
     if (_busy) co_return;
-    QPointer<ArrangeButtonsScreen> self(this);
     _cols = ArrangeColumns::fromBoard(_spec.itemSets, _spec.purposes, std::nullopt, _spec.minColumns);
     _rebuildColumns();
     if (!_spec.onChanged) co_return;

@@ -13,6 +13,7 @@
 #include "models/layout/layout_item.h"
 #include "models/layout/layout_item_set.h"
 #include "models/layout/layout_purposes.h"
+#include "platform/life_token.h"
 #include "screens/arrange/arrange_columns.h"
 #include "services/boards/shared_buttons.h"
 
@@ -143,6 +144,7 @@ private:
     QWidget* _columnRow = nullptr;
     QHBoxLayout* _columnLayout = nullptr;
     arrange::ArrangeDragLayer* _ghost = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -65,7 +65,7 @@ EmergencyScreen::EmergencyScreen(services::SignalRPageService& pageService, plat
     platform::startUnawaited(_restoreThenLoad(), QStringLiteral("Emergency restore"));
 }
 
-EmergencyScreen::~EmergencyScreen() = default;
+EmergencyScreen::~EmergencyScreen() { _life.end(); }
 
 services::SignalRPageService* EmergencyScreen::pageService() const { return _pageService.data(); }
 
@@ -82,10 +82,10 @@ QString EmergencyScreen::savedNotice(const std::optional<models::Timestamp>& con
 }
 
 QCoro::Task<void> EmergencyScreen::_restoreThenLoad() {
-    QPointer<EmergencyScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     // A missing or damaged copy reads as none.
     std::optional<services::CachedEmergencyLayout> record = _cache.read();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _cached = record;
     if (record && !_layout) {
         _layout = record->layout;
@@ -101,7 +101,7 @@ QCoro::Task<void> EmergencyScreen::_restoreThenLoad() {
 }
 
 QCoro::Task<void> EmergencyScreen::load(bool isRefresh) {
-    QPointer<EmergencyScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const int generation = ++_loadGeneration;
     if (!isRefresh) {
         _loading = true;
@@ -110,7 +110,7 @@ QCoro::Task<void> EmergencyScreen::load(bool isRefresh) {
     QPointer<services::SignalRPageService> page = _pageService;
     std::optional<models::Layout> layout;
     if (page) layout = co_await page->layouts().emergencyLayout();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (generation != _loadGeneration) {
         emit loadFinished(false);
         co_return;
@@ -137,7 +137,7 @@ QCoro::Task<void> EmergencyScreen::load(bool isRefresh) {
 
 QCoro::Task<void> EmergencyScreen::send(QString label) {
     if (_sending) co_return;
-    QPointer<EmergencyScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
     QPointer<ui::Navigator> navigator(ui::Navigator::of(this));
     QPointer<services::SignalRPageService> page = _pageService;
@@ -147,7 +147,7 @@ QCoro::Task<void> EmergencyScreen::send(QString label) {
     const QString resend = _failed && *_failed == label ? _failedSignalId : QString();
     services::PageSendResult result;
     if (page) result = co_await page->sendEmergency(label, resend);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _sending = false;
     if (result.posted) {
         _failed.reset();

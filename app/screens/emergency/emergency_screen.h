@@ -7,6 +7,7 @@
 
 #include "models/core/timestamp.h"
 #include "models/layout/layout.h"
+#include "platform/life_token.h"
 #include "services/stores/layout_cache_store.h"
 
 #include <QCoroTask>
@@ -97,6 +98,7 @@ private:
     widgets::EmergencyMessage* _failure = nullptr;
     widgets::EmergencyMessage* _empty = nullptr;
     EmergencyGrid* _grid = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

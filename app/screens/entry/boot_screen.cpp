@@ -8,6 +8,7 @@
 #include "platform/timers/timer_wait.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
+#include "screens/entry/startup_screens.h"
 #include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/account_state.h"
@@ -134,7 +135,10 @@ BootScreen::BootScreen(StartupServices services, QWidget* parent, bool start)
     if (start) QTimer::singleShot(0, this, [this] { _startSequence(_bootstrap(), QStringLiteral("Boot")); });
 }
 
+QWidget* makeBootScreen(const StartupServices& services, QWidget* parent) { return new BootScreen(services, parent); }
+
 BootScreen::~BootScreen() {
+    _life.end();
     // What did not reach the main screen stops here; the sets were disposed by their sequences.
     if (!_handedOver && _transport)
         _startSequence(disposeTransport(std::move(_transport)), QStringLiteral("Local network dispose"));
@@ -308,7 +312,7 @@ void BootScreen::_goLogin(std::optional<QString> message, std::optional<QString>
 // there (and shown) before it touches it.
 
 QCoro::Task<void> BootScreen::_bootstrap() {
-    const QPointer<BootScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
     platform::PreferenceStore* prefs = services.session.prefs;
     platform::CredentialStore* credentials = services.session.credentials;
@@ -320,60 +324,60 @@ QCoro::Task<void> BootScreen::_bootstrap() {
     }
     services::TokenStore tokens(*credentials, *prefs);
     const services::TokenResult<std::optional<QString>> stored = co_await tokens.jwt();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (!stored.ok()) {
         qCWarning(lcBoot).noquote() << "[BootScreen] stored session unreadable:" << stored.error().message;
-        self->_goLogin(kCredentialsUnreadable);
-        emit self->settled();
+        _goLogin(kCredentialsUnreadable);
+        emit settled();
         co_return;
     }
     if (!stored.value()) {
-        self->_goLogin(std::nullopt);
-        emit self->settled();
+        _goLogin(std::nullopt);
+        emit settled();
         co_return;
     }
     QString token = *stored.value();
     bool canRefresh = false;
     if (refresher) {
         co_await refresher->load();
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         canRefresh = refresher->canRefresh();
     }
     if (canRefresh) {
         const bool expired = services::AuthService::isExpired(token);
         const std::optional<QString> fresh = co_await refresher->ensureFresh(expired);
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (fresh) token = *fresh;
     }
     if (!services::AuthService::isExpired(token) || canRefresh) {
         services::AuthService::logTokenLifetime(token);
-        self->_token = token;
+        _token = token;
         if (services.session.account) co_await services::AccountService::restore(*services.session.account, *prefs);
-        if (!self) co_return;
-        co_await self->_connect(token, 1);
+        if (!life.alive()) co_return;
+        co_await _connect(token, 1);
         co_return;
     }
     co_await clearTokens(credentials, prefs);
-    if (!self) co_return;
-    self->_goLogin(kSessionExpired);
-    emit self->settled();
+    if (!life.alive()) co_return;
+    _goLogin(kSessionExpired);
+    emit settled();
 }
 
 QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
-    const QPointer<BootScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
     const std::shared_ptr<SessionHookState> state = _state;
     platform::PreferenceStore* prefs = services.session.prefs;
     platform::CredentialStore* credentials = services.session.credentials;
 
     for (;; ++attempt) {
-        if (attempt > services.connect.maxAttempts || !self || !self->_stillShown()) co_return;
-        self->showProgress(attempt);
+        if (attempt > services.connect.maxAttempts || !life.alive() || !_stillShown()) co_return;
+        showProgress(attempt);
         std::unique_ptr<SessionServices> set;
         std::exception_ptr failure;
         try {
             set = buildSessionServices(services.session, state, SessionBuildOrder::boot);
-            self->_setBuilt = true;
+            _setBuilt = true;
             services::DeviceStore devices(*prefs);
             const platform::PrefResult<QString> deviceId = co_await devices.deviceId();
             require(deviceId, "device id unreadable");
@@ -391,7 +395,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                 accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
             const platform::PrefStatus noted = co_await services::recordAccountOnBoot(*prefs, recorded);
             require(noted, "account not recorded");
-            if (!self || !self->_stillShown()) {
+            if (!life.alive() || !_stillShown()) {
                 co_await disposeSessionServices(std::move(set));
                 co_return;
             }
@@ -402,24 +406,24 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                     co_await disposeSessionServices(std::move(set));
                     const QString gateEmail = email;
                     co_await clearTokens(credentials, prefs);
-                    if (self && self->_stillShown()) {
-                        self->showGate(gateEmail);
-                        emit self->settled();
+                    if (life.alive() && _stillShown()) {
+                        showGate(gateEmail);
+                        emit settled();
                     }
                     co_return;
                 }
                 // A key store that cannot be read is not "no key": the session goes on.
                 if (presence == services::LanKeyPresence::unreadable)
                     qCWarning(lcBoot).noquote() << "[BootScreen] LAN key store unreadable: one-time sign-in skipped";
-                if (!self || !self->_stillShown()) {
+                if (!life.alive() || !_stillShown()) {
                     co_await disposeSessionServices(std::move(set));
                     co_return;
                 }
             }
             platform::startUnawaited(set->pageService->seedSignalHistory(set->signalStore.get()),
                                      QStringLiteral("boot screen: seedSignalHistory"));
-            co_await self->_handOverToMainScreen(std::move(set), false);
-            if (self) emit self->settled();
+            co_await _handOverToMainScreen(std::move(set), false);
+            if (life.alive()) emit settled();
             co_return;
         } catch (...) {
             failure = std::current_exception();
@@ -433,18 +437,18 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
                                            .arg(platform::connectFailureName(kind), text);
         if (kind == platform::ConnectFailure::rejected) {
             co_await clearTokens(credentials, prefs);
-            if (self && self->_stillShown()) {
-                self->showFailure(kind, text);
-                emit self->settled();
+            if (life.alive() && _stillShown()) {
+                showFailure(kind, text);
+                emit settled();
             }
             co_return;
         }
-        if (!self || !self->_stillShown()) co_return;
+        if (!life.alive() || !_stillShown()) co_return;
         if (attempt >= services.connect.maxAttempts) {
-            const bool handed = co_await self->_resumeFromCache(token);
-            if (handed || !self) co_return;
-            if (self->_stillShown()) self->showFailure(kind, text);
-            emit self->settled();
+            const bool handed = co_await _resumeFromCache(token);
+            if (handed || !life.alive()) co_return;
+            if (_stillShown()) showFailure(kind, text);
+            emit settled();
             co_return;
         }
         co_await platform::waitOn(services.bootTimers, services.connect.retryDelay);
@@ -452,7 +456,7 @@ QCoro::Task<void> BootScreen::_connect(QString token, int attempt) {
 }
 
 QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
-    const QPointer<BootScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (!_setBuilt) co_return false;
     const StartupServices services = _services;
     std::unique_ptr<SessionServices> set = buildSessionServices(services.session, _state, SessionBuildOrder::boot);
@@ -472,7 +476,7 @@ QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !self->_stillShown()) {
+    if (!life.alive() || !_stillShown()) {
         co_await disposeSessionServices(std::move(set));
         co_return false;
     }
@@ -480,26 +484,26 @@ QCoro::Task<bool> BootScreen::_resumeFromCache(QString token) {
         qCWarning(lcBoot).noquote() << QStringLiteral("[BootScreen] resume declined: ") +
                                            platform::exceptionText(failure);
         co_await disposeSessionServices(std::move(set));
-        if (self) self->_setBuilt = false;
+        if (life.alive()) _setBuilt = false;
         co_return false;
     }
-    const bool handed = co_await self->_handOverToMainScreen(std::move(set), true);
+    const bool handed = co_await _handOverToMainScreen(std::move(set), true);
     co_return handed;
 }
 
 QCoro::Task<bool> BootScreen::_handOverToMainScreen(std::unique_ptr<SessionServices> set, bool startedWithoutCloud) {
-    const QPointer<BootScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> pageService = set ? set->pageService.get() : nullptr;
     co_await _startLanIfPossible(pageService, !startedWithoutCloud);
-    if (!self || !self->_stillShown()) {
-        if (self && self->_transport) co_await disposeTransport(std::move(self->_transport));
+    if (!life.alive() || !_stillShown()) {
+        if (life.alive() && _transport) co_await disposeTransport(std::move(_transport));
         co_await disposeSessionServices(std::move(set));
         co_return false;
     }
-    self->_handedOver = true;
-    const bool handed = handOverToMainScreen(self, self->_services, set, self->_transport, startedWithoutCloud);
+    _handedOver = true;
+    const bool handed = handOverFromEntry(this, _services, set, _transport, startedWithoutCloud);
     if (!handed) {
-        self->_handedOver = false;
+        _handedOver = false;
         co_await disposeSessionServices(std::move(set));
     }
     co_return handed;
@@ -508,7 +512,7 @@ QCoro::Task<bool> BootScreen::_handOverToMainScreen(std::unique_ptr<SessionServi
 QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPageService> pageService, bool keyStep) {
     if (_transportStarted) co_return;
     _transportStarted = true;
-    const QPointer<BootScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const StartupServices services = _services;
     const std::shared_ptr<SessionHookState> state = _state;
     platform::PreferenceStore* prefs = services.session.prefs;
@@ -541,16 +545,16 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
     if (!keyStep) bound = SettingsBound{kSettingsBoundWithoutCloud, services.bootTimers};
     std::unique_ptr<services::LanTransport> transport =
         co_await startSessionTransport(services.session, state, pageService, bound);
-    if (!self) {
+    if (!life.alive()) {
         co_await disposeTransport(std::move(transport));
         co_return;
     }
-    self->_transport = std::move(transport);
+    _transport = std::move(transport);
 }
 
 QCoro::Task<void> BootScreen::_onRetry() {
     if (!_token || _busy) co_return;
-    const QPointer<BootScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     _busy = true;
     const StartupServices services = _services;
     QString token = *_token;
@@ -558,33 +562,32 @@ QCoro::Task<void> BootScreen::_onRetry() {
     const bool canRefresh = refresher && refresher->canRefresh();
     if (canRefresh) {
         const std::optional<QString> fresh = co_await refresher->ensureFresh(services::AuthService::isExpired(token));
-        if (!self) co_return;
+        if (!life.alive()) co_return;
         if (fresh) token = *fresh;
-        self->_token = token;
+        _token = token;
     }
     if (!services::AuthService::isExpired(token) || canRefresh) {
-        co_await self->_connect(token, 1);
-        if (self) self->_busy = false;
+        co_await _connect(token, 1);
+        if (life.alive()) _busy = false;
         co_return;
     }
     co_await clearTokens(services.session.credentials, services.session.prefs);
-    if (!self) co_return;
-    self->_busy = false;
-    self->_goLogin(kSessionExpired);
-    emit self->settled();
+    if (!life.alive()) co_return;
+    _busy = false;
+    _goLogin(kSessionExpired);
+    emit settled();
 }
 
 void BootScreen::_onSignInInstead() {
-    const QPointer<BootScreen> self(this);
     const StartupServices services = _services;
     // Cleared first, so the next start goes to the login screen too.
     // No captures: a coroutine lambda's captures die at its first suspension.
-    [](QPointer<BootScreen> screen, StartupServices s) -> QCoro::Task<void> {
+    [](BootScreen* screen, platform::LifeWatch life, StartupServices s) -> QCoro::Task<void> {
         co_await clearTokens(s.session.credentials, s.session.prefs);
-        if (!screen) co_return;
+        if (!life.alive()) co_return;
         screen->_goLogin(std::nullopt);
         emit screen->settled();
-    }(self, services);
+    }(this, _life.watch(), services);
 }
 
 void BootScreen::_onGateSignIn() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/connect_failure.h"
+#include "platform/life_token.h"
 #include "screens/session/startup_services.h"
 
 #include <QCoroTask>
@@ -123,6 +124,10 @@ private:
     widgets::CorvButton* _retry = nullptr;
     widgets::CorvButton* _signInInstead = nullptr;
     widgets::CorvButton* _gateSignIn = nullptr;
+    platform::LifeToken _life;
 };
+
+// The boot screen for the run's start-up services.
+QWidget* makeBootScreen(const StartupServices& services, QWidget* parent = nullptr);
 
 }  // namespace corvane::screens

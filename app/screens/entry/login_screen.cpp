@@ -108,7 +108,7 @@ LoginScreen::LoginScreen(LoginScreenDeps deps, std::optional<QString> message, s
     platform::startUnawaited(_loadDeviceName(), QStringLiteral("login screen: _loadDeviceName"));
 }
 
-LoginScreen::~LoginScreen() = default;
+LoginScreen::~LoginScreen() { _life.end(); }
 
 QWidget* LoginScreen::_buildForm() {
     auto* page = new QWidget;
@@ -246,11 +246,11 @@ void LoginScreen::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> LoginScreen::_loadDeviceName() {
     if (!_deps.prefs) co_return;
-    const QPointer<LoginScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::DeviceStore store(*_deps.prefs);
     const platform::PrefResult<QString> name = co_await store.deviceName();
-    if (!self) co_return;
-    self->_deviceName->setText(name.valueOr(kDefaultDeviceName));
+    if (!life.alive()) co_return;
+    _deviceName->setText(name.valueOr(kDefaultDeviceName));
 }
 
 bool LoginScreen::_stillShown() const {
@@ -330,7 +330,7 @@ QString LoginScreen::friendlyError(const std::exception_ptr& failure) {
 
 QCoro::Task<void> LoginScreen::_connect() {
     if (_busy) co_return;
-    const QPointer<LoginScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     _setBusy(true);
     _setError(std::nullopt);
     // Everything used after a wait is copied now: the screen may go meanwhile.
@@ -363,8 +363,8 @@ QCoro::Task<void> LoginScreen::_connect() {
         QString accountId = result.accountUid.value_or(QString());
         std::optional<QString> chosen;
         if (accountId.isEmpty() && result.path == services::SignInPath::worker) {
-            if (!self) throw SignInCancelledException();
-            const std::optional<QString> choice = co_await self->_chooseAccount(result.jwt);
+            if (!life.alive()) throw SignInCancelledException();
+            const std::optional<QString> choice = co_await _chooseAccount(result.jwt);
             if (!choice) throw SignInCancelledException();
             accountId = *choice;
             chosen = choice;
@@ -380,12 +380,13 @@ QCoro::Task<void> LoginScreen::_connect() {
             co_await services::reconcileAccountOnLogin(stores, result.legacyAccount, reconcileId);
         requireSignIn(reconciled, "account data not reconciled");
 
-        LoginSignedIn signedIn{result, deviceId, email, password, accountId, QPointer<QWidget>(self.data())};
+        LoginSignedIn signedIn{result,   deviceId,  email,
+                               password, accountId, QPointer<QWidget>(life.alive() ? this : nullptr)};
         // The connect has no time-out of its own.
         if (session) co_await session->connect(signedIn);
         co_await storeSignedInSession(deps, signedIn, chosen);
-        if (session && self && self->_stillShown()) {
-            const bool handed = co_await session->handOver(QPointer<QWidget>(self.data()));
+        if (session && life.alive() && _stillShown()) {
+            const bool handed = co_await session->handOver(QPointer<QWidget>(this));
             handedOver = handed;
         }
     } catch (const SignInCancelledException&) {
@@ -400,18 +401,18 @@ QCoro::Task<void> LoginScreen::_connect() {
             QStringLiteral("sign-in failed (%1): %2").arg(signInFailureType(failure), signInFailureText(failure));
         qCWarning(lcLogin).noquote() << line;
         qInfo().noquote() << "[Login]" << line;
-        if (self && self->_stillShown()) self->_setError(friendlyError(failure));
-    } else if (cancelled && self && self->_stillShown()) {
-        self->_setError(std::nullopt);
+        if (life.alive() && _stillShown()) _setError(friendlyError(failure));
+    } else if (cancelled && life.alive() && _stillShown()) {
+        _setError(std::nullopt);
     }
-    if (self) {
-        self->_setBusy(false);
-        emit self->signInEnded();
+    if (life.alive()) {
+        _setBusy(false);
+        emit signInEnded();
     }
 }
 
 QCoro::Task<std::optional<QString>> LoginScreen::_chooseAccount(QString accessToken) {
-    const QPointer<LoginScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     const LoginScreenDeps deps = _deps;
     if (!deps.account || !deps.prefs) throw std::runtime_error("no account service");
 
@@ -455,12 +456,12 @@ QCoro::Task<std::optional<QString>> LoginScreen::_chooseAccount(QString accessTo
         names->dispose();
         if (failure) std::rethrow_exception(failure);
     }
-    if (!self || !self->_stillShown()) co_return std::nullopt;
+    if (!life.alive() || !_stillShown()) co_return std::nullopt;
     if (deps.chooseAmong) {
-        const std::optional<QString> picked = co_await deps.chooseAmong(self, named);
+        const std::optional<QString> picked = co_await deps.chooseAmong(this, named);
         co_return picked;
     }
-    const std::optional<QString> picked = co_await widgets::showAccountChooser(self, named);
+    const std::optional<QString> picked = co_await widgets::showAccountChooser(this, named);
     co_return picked;
 }
 

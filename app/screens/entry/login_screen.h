@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/layout/account_me.h"
+#include "platform/life_token.h"
 #include "services/auth/auth_service.h"
 
 #include <QCoroTask>
@@ -166,6 +167,7 @@ private:
     QLabel* _hint = nullptr;
     LoginThemeChooser* _themeChooser = nullptr;
     bool _shownOnce = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

@@ -59,13 +59,13 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     _none->setObjectName(QStringLiteral("board-no-channels"));
     _none->setAlignment(Qt::AlignCenter);
     _body->addWidget(_none);
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     BoardColumnActions actions;
-    actions.ack = [self](const BoardPage& page) {
-        if (self) platform::startUnawaited(self->_ack(page), QStringLiteral("Board acknowledge"));
+    actions.ack = [this, life](const BoardPage& page) {
+        if (life.alive()) platform::startUnawaited(_ack(page), QStringLiteral("Board acknowledge"));
     };
-    actions.tapIn = [self](const BoardPage& page, const models::ChannelItem& channel) {
-        if (self) platform::startUnawaited(self->onTapCard(page, channel), QStringLiteral("Board card"));
+    actions.tapIn = [this, life](const BoardPage& page, const models::ChannelItem& channel) {
+        if (life.alive()) platform::startUnawaited(onTapCard(page, channel), QStringLiteral("Board card"));
     };
     _area = new BoardArea(boardMetrics(_options.pane), actions);
     _body->addWidget(_area);
@@ -80,13 +80,13 @@ BoardScreen::BoardScreen(services::SignalRPageService& pageService, services::Si
     platform::startUnawaited(
         // The store is a copy: the screen's own may be gone when the read answers.
         // No captures: a coroutine lambda's captures die at its first suspension.
-        [](QPointer<BoardScreen> self, services::MainScreenStore prefs) -> QCoro::Task<void> {
+        [](BoardScreen* screen, platform::LifeWatch life, services::MainScreenStore prefs) -> QCoro::Task<void> {
             const services::MainScreenStore::Result<bool> hide = co_await prefs.boardHideAcked();
-            if (!self) co_return;
-            self->_hideAcked = hide.valueOr(false);
-            self->_refreshHideButton();
-            self->_refreshColumns();
-        }(self, _prefs),
+            if (!life.alive()) co_return;
+            screen->_hideAcked = hide.valueOr(false);
+            screen->_refreshHideButton();
+            screen->_refreshColumns();
+        }(this, life, _prefs),
         QStringLiteral("Board preference"));
     if (!_options.replyLabels && !_options.currentReplyLabels)
         platform::startUnawaited(_loadQuickReplies(), QStringLiteral("Board replies"));
@@ -96,6 +96,7 @@ services::SignalRPageService* BoardScreen::pageService() const { return _pageSer
 services::SignalStore* BoardScreen::signalStore() const { return _signalStore.data(); }
 
 BoardScreen::~BoardScreen() {
+    _life.end();
     if (_sheet) _sheet->close();
 }
 
@@ -155,11 +156,11 @@ QStringList BoardScreen::_quickReplyLabels() const {
 }
 
 QCoro::Task<void> BoardScreen::_loadColumns() {
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
     const QList<models::ChannelItem> channels = co_await page->layouts().channelItems();
-    if (!self || !page) co_return;
+    if (!life.alive() || !page) co_return;
     BoardChannelFilter filter;
     filter.emergencyChannelId = page->session().emergencyChannelId;
     filter.selected = page->session().selectionSet();
@@ -172,13 +173,13 @@ QCoro::Task<void> BoardScreen::_loadColumns() {
 }
 
 QCoro::Task<void> BoardScreen::_loadQuickReplies() {
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
     const models::QuickReplySet replies = co_await page->settingsLayouts().quickReplySet();
-    if (!self || !page) co_return;
+    if (!life.alive() || !page) co_return;
     const models::AccountSettings settings = co_await page->settingsLayouts().accountSettings();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _replySet = replies;
     _offerReplies = settings.offerReplies() != std::optional<bool>(false);
 }
@@ -216,13 +217,13 @@ void BoardScreen::_refreshColumns() {
 }
 
 QCoro::Task<void> BoardScreen::onTapCard(BoardPage page, models::ChannelItem channel) {
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> service = _pageService;
     if (!service) co_return;
     // This device's send channel becomes the card's; the sheet opens whatever the answer.
     const bool switched = co_await service->setActiveChannel(channel.channelId());
     (void)switched;
-    if (!self || !widgets::isRouteShown(this)) co_return;
+    if (!life.alive() || !widgets::isRouteShown(this)) co_return;
     openResponseSheet(page, channel);
 }
 
@@ -261,13 +262,13 @@ QCoro::Task<bool> BoardScreen::_ackPost(BoardPage page) {
     const QString id = page.signalId();
     // One acknowledgement per page in flight from this screen.
     if (_acknowledging.contains(id)) co_return false;
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> service = _pageService;
     if (!service) co_return false;
     _acknowledging.insert(id);
     _refreshColumns();
     const bool ok = co_await service->acknowledge(service->ackChannelFor(page), id, page.version());
-    if (self) {
+    if (life.alive()) {
         _acknowledging.remove(id);
         _refreshColumns();
     }
@@ -275,10 +276,10 @@ QCoro::Task<bool> BoardScreen::_ackPost(BoardPage page) {
 }
 
 QCoro::Task<void> BoardScreen::_ack(BoardPage page) {
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
     const bool ok = co_await _ackPost(std::move(page));
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     emit ackFinished(ok);
     if (ok || !messenger || !widgets::isRouteShown(this)) co_return;
     ui::SnackBar bar;
@@ -310,7 +311,7 @@ QCoro::Task<services::PageSendResult> BoardScreen::_sendReplyOn(QString text, QS
 
 QCoro::Task<void> BoardScreen::sendQuickReply(QString text, std::optional<BoardPage> page, bool send, QString channelId,
                                               QString resendId) {
-    QPointer<BoardScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger(ui::SnackBarMessenger::of(this));
     QPointer<services::SignalRPageService> service = _pageService;
     // The acknowledgement starts first and runs beside the reply.
@@ -323,7 +324,7 @@ QCoro::Task<void> BoardScreen::sendQuickReply(QString text, std::optional<BoardP
         replyId = result.signalId;
     }
     const bool acknowledged = co_await std::move(acking);
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     emit quickReplyFinished(sent, acknowledged);
     if (sent && acknowledged && _options.suppressSentNotice && _options.suppressSentNotice()) co_return;
     if (!messenger) co_return;
@@ -344,13 +345,13 @@ QCoro::Task<void> BoardScreen::sendQuickReply(QString text, std::optional<BoardP
     const std::optional<BoardPage> retryPage = acknowledged ? std::nullopt : page;
     const bool retrySend = !sent;
     bar.action = ui::SnackBarAction{
-        QStringLiteral("RETRY"), [self, service, text, retryPage, retrySend, channelId, replyId] {
-            if (!self) {
+        QStringLiteral("RETRY"), [this, life, service, text, retryPage, retrySend, channelId, replyId] {
+            if (!life.alive()) {
                 if (service) service->events().note(kGoneLine);
                 qInfo().noquote() << kGoneLine;
                 return;
             }
-            platform::startUnawaited(self->sendQuickReply(text, retryPage, retrySend, channelId, replyId),
+            platform::startUnawaited(sendQuickReply(text, retryPage, retrySend, channelId, replyId),
                                      QStringLiteral("Quick reply retry"));
         }};
     messenger->show(bar);

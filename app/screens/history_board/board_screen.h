@@ -7,6 +7,7 @@
 // embedded in the main screen as its history view or pane.
 
 #include "models/board/quick_reply_set.h"
+#include "platform/life_token.h"
 #include "screens/history_board/board_rules.h"
 #include "services/device/main_screen_store.h"
 #include "services/page/page_senders.h"
@@ -126,6 +127,7 @@ private:
     QLabel* _none = nullptr;
     BoardArea* _area = nullptr;
     QPointer<ui::BottomSheet> _sheet;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

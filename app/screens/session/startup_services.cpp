@@ -1,15 +1,8 @@
 #include "screens/session/startup_services.h"
 
-#include "platform/net_time_client.h"
-#include "platform/wake/wake_lock.h"
-#include "screens/entry/boot_screen.h"
-#include "screens/entry/login_screen.h"
 #include "screens/entry_log.h"
-#include "screens/session/login_attempt.h"
 #include "screens/session/session_log.h"
-#include "services/activity/stored_session.h"
 #include "services/delivery/signal_store.h"
-#include "services/device/device_options_service.h"
 #include "services/heartbeat/heartbeat_service.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -19,79 +12,6 @@
 #include <QLoggingCategory>
 
 namespace corvane::screens {
-
-QWidget* makeBootScreen(const StartupServices& services, QWidget* parent) { return new BootScreen(services, parent); }
-
-LoginScreen* makeLoginScreen(const StartupServices& services, std::optional<QString> message,
-                             std::optional<QString> initialEmail) {
-    return new LoginScreen(loginScreenDeps(services), std::move(message), std::move(initialEmail));
-}
-
-LoginScreenDeps loginScreenDeps(const StartupServices& services) {
-    LoginScreenDeps deps;
-    deps.prefs = services.session.prefs;
-    deps.credentials = services.session.credentials;
-    deps.account = services.session.account;
-    deps.lanRing = services.session.lanRing;
-    deps.refresher = services.session.refresher;
-    deps.urlOpener = services.urlOpener;
-    deps.netTime = services.session.netTime;
-    deps.brokerUrl = services.brokerUrl;
-    deps.accountUrl = services.session.accountBase;
-    deps.makeSession = [services]() -> std::unique_ptr<LoginSession> {
-        return std::make_unique<LoginAttempt>(services);
-    };
-    deps.chooseAmong = services.chooseAmong;
-    deps.lastWork = services.session.lastWork;
-    return deps;
-}
-
-SignOutDeps signOutDeps(const StartupServices& services) {
-    SignOutDeps deps;
-    deps.credentials = services.session.credentials;
-    deps.prefs = services.session.prefs;
-    deps.refresher = services.session.refresher;
-    deps.lanRing = services.session.lanRing;
-    deps.account = services.session.account;
-    deps.releaseWakeLock = services.releaseWakeLock;
-    if (!deps.releaseWakeLock && services.wakeLock) {
-        const std::shared_ptr<platform::WakeLock> lock = services.wakeLock;
-        deps.releaseWakeLock = [lock] { return lock->disable(); };
-    }
-    deps.makeLoginScreen = [services](std::optional<QString> message) -> QWidget* {
-        return makeLoginScreen(services, std::move(message));
-    };
-    return deps;
-}
-
-MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* navigator,
-                              ui::SnackBarMessenger* messenger) {
-    MainScreenDeps deps;
-    deps.prefs = services.session.prefs;
-    // One model of this device's options for the session's screens.
-    if (deps.prefs) deps.deviceOptions = std::make_shared<services::DeviceOptionsService>(*deps.prefs);
-    deps.navigator = navigator;
-    deps.messenger = services.messenger ? services.messenger : messenger;
-    deps.window = services.window;
-    deps.signOut = signOutDeps(services);
-    deps.makeBootScreen = [services]() -> QWidget* { return makeBootScreen(services); };
-    deps.timers = services.session.timers;
-    if (services.session.netTime) deps.http = std::make_shared<platform::NetTimeClient>(services.session.netTime);
-    deps.wakeLock = services.wakeLock;
-    deps.routeBackGate = services.routeBackGate;
-    deps.urlOpener = services.urlOpener;
-    deps.makeAudioPlayer = services.makeAudioPlayer;
-    deps.makeToastOps = services.makeToastOps;
-    // The signed-in member's role gates the reply read pass; its classifier acts
-    // for the stored session on the session's account service.
-    deps.account = services.session.account;
-    if (services.session.credentials && services.session.prefs)
-        deps.sessionLookup = services::storedTokenLookup(*services.session.credentials, *services.session.prefs);
-    deps.accountBase = services.session.accountBase;
-    deps.refusal = services.session.refusal;
-    deps.lastWork = services.session.lastWork;
-    return deps;
-}
 
 void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& line) {
     if (!navigator || !screen) return;
@@ -105,7 +25,7 @@ void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& l
         });
 }
 
-bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std::unique_ptr<SessionServices>& set,
+bool handOverToMainScreen(QWidget* screen, const MainScreenDepsFor& deps, std::unique_ptr<SessionServices>& set,
                           std::unique_ptr<services::LanTransport>& transport, bool startedWithoutCloud) {
     ui::Navigator* navigator = ui::Navigator::of(screen);
     if (!navigator || !navigator->isCurrent(screen) || !set || !set->pageService || !set->signalStore ||
@@ -113,10 +33,10 @@ bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std:
         qCWarning(lcSession) << "hand-over skipped: the screen is no longer shown";
         return false;
     }
-    MainScreenDeps deps = mainScreenDeps(services, navigator, ui::SnackBarMessenger::of(screen));
+    MainScreenDeps made = deps(navigator, ui::SnackBarMessenger::of(screen));
     std::unique_ptr<SessionServices> handed = std::move(set);
     auto* main = new MainScreen(std::move(handed->pageService), std::move(handed->signalStore), std::move(transport),
-                                startedWithoutCloud, std::move(handed->heartbeat), std::move(deps));
+                                startedWithoutCloud, std::move(handed->heartbeat), std::move(made));
     navigator->pushReplacement(main);
     noteWhenSettled(navigator, main, QStringLiteral("[Startup] main screen shown"));
     return true;

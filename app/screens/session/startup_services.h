@@ -1,15 +1,14 @@
 #pragma once
 
 // What the start-up screens (boot, login) and the main screen they hand over to
-// take from the application root, and the functions that make each screen from it.
-// The boot screen, the login screen, sign-out and the main screen's way back all
-// go through here, so a new dependency of the main screen is added in one place.
+// take from the application root, and the hand-over to the main screen. The entry
+// screens make every screen from it, so a new dependency of the main screen is added
+// in one place.
 
 #include "models/layout/account_me.h"
 #include "screens/main/main_screen.h"
 #include "screens/session/boot_connect_settings.h"
 #include "screens/session/session_services.h"
-#include "screens/sign_out.h"
 
 #include "app_build_info.h"
 
@@ -40,9 +39,6 @@ class SnackBarMessenger;
 
 namespace corvane::screens {
 
-class LoginScreen;
-struct LoginScreenDeps;
-
 struct StartupServices {
     // Stores, addresses and tunings of every set of session services.
     SessionEnvironment session;
@@ -68,25 +64,18 @@ struct StartupServices {
     std::function<QCoro::Task<std::optional<QString>>(QWidget*, QList<models::AccountChoice>)> chooseAmong;
 };
 
-QWidget* makeBootScreen(const StartupServices& services, QWidget* parent = nullptr);
-LoginScreen* makeLoginScreen(const StartupServices& services, std::optional<QString> message = std::nullopt,
-                             std::optional<QString> initialEmail = std::nullopt);
-// The login screen's services; each sign-in attempt gets a fresh set of session services.
-LoginScreenDeps loginScreenDeps(const StartupServices& services);
-SignOutDeps signOutDeps(const StartupServices& services);
-// Everything the main screen takes besides the handed-over session.
-MainScreenDeps mainScreenDeps(const StartupServices& services, ui::Navigator* navigator,
-                              ui::SnackBarMessenger* messenger);
-
 // Logs the line once the navigator's transition ends with the screen on top (the
 // start-up benchmark reads these lines).
 void noteWhenSettled(ui::Navigator* navigator, QWidget* screen, const QString& line);
 
+// The main screen's deps for the navigator and snack bars of the screen it replaces.
+using MainScreenDepsFor = std::function<MainScreenDeps(ui::Navigator* navigator, ui::SnackBarMessenger* messenger)>;
+
 // Replaces the screen (through the app route) with a main screen given the set's
-// page service, signal store, the transport (null when none started), the flag and
-// the heartbeat service. False, handing nothing over (the set and transport are
+// page service, signal store, the transport (null when none started), the flag, the
+// heartbeat service and `deps`. False, handing nothing over (the set and transport are
 // left with the caller), when the screen has no navigator or is not its current screen.
-bool handOverToMainScreen(QWidget* screen, const StartupServices& services, std::unique_ptr<SessionServices>& set,
+bool handOverToMainScreen(QWidget* screen, const MainScreenDepsFor& deps, std::unique_ptr<SessionServices>& set,
                           std::unique_ptr<services::LanTransport>& transport, bool startedWithoutCloud);
 
 }  // namespace corvane::screens

@@ -1,11 +1,11 @@
 #include "services/alerts/ack_poster.h"
 
-#include <QPointer>
-
 namespace corvane::services {
 
 AckPoster::AckPoster(Post post, StoreHasAck storeHasAck, QObject* parent)
     : QObject(parent), _post(std::move(post)), _storeHasAck(std::move(storeHasAck)) {}
+
+AckPoster::~AckPoster() { _life.end(); }
 
 QCoro::Task<bool> AckPoster::acknowledge(models::AckCommand command) {
     const QString signalId = command.signalId;
@@ -15,7 +15,7 @@ QCoro::Task<bool> AckPoster::acknowledge(models::AckCommand command) {
     if (!ticket) co_return false;
     emit attemptChanged(signalId);
 
-    const QPointer<AckPoster> self(this);
+    const platform::LifeWatch life = _life.watch();
     const models::AckCommand toPost = ticket->command;
     // The post's closure lives in this frame, so it outlives a poster that
     // goes away mid-post.
@@ -26,7 +26,7 @@ QCoro::Task<bool> AckPoster::acknowledge(models::AckCommand command) {
     } catch (...) {
         posted = false;
     }
-    if (!self) co_return posted;
+    if (!life.alive()) co_return posted;
     const bool storeNow = _storeHasAck && _storeHasAck(signalId);
     _attempts.finish(*ticket, posted, storeNow);
     emit attemptChanged(signalId);

@@ -7,6 +7,7 @@
 // acknowledgement) and its retry posts the very same command.
 
 #include "models/signals/ack_attempts.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,6 +26,7 @@ public:
     using StoreHasAck = std::function<bool(const QString& signalId)>;
 
     AckPoster(Post post, StoreHasAck storeHasAck, QObject* parent = nullptr);
+    ~AckPoster() override;
 
     bool isBlocked(const QString& signalId) const { return _attempts.isBlocked(signalId); }
     std::optional<models::CompactAckDelivery> stateOf(const QString& signalId) const {
@@ -46,6 +48,7 @@ private:
     Post _post;
     StoreHasAck _storeHasAck;
     models::AckAttempts _attempts;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

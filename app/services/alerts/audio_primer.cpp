@@ -1,7 +1,5 @@
 #include "services/alerts/audio_primer.h"
 
-#include <QPointer>
-
 #include "platform/bounded_task.h"
 #include "services/alerts/alert_errors.h"
 #include "services/alerts/alerts_log.h"
@@ -37,7 +35,10 @@ void ProbeRace::close(std::exception_ptr failure) {
 AudioPrimer::AudioPrimer(platform::AlertPlayer& player, std::chrono::milliseconds deadline, QObject* parent)
     : QObject(parent), _player(player), _deadline(deadline) {}
 
-AudioPrimer::~AudioPrimer() { dispose(); }
+AudioPrimer::~AudioPrimer() {
+    _life.end();
+    dispose();
+}
 
 QCoro::Task<void> AudioPrimer::_probe() {
     _player.setLooping(false);
@@ -61,14 +62,14 @@ QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chro
         });
         race->deadline().start(_deadline);
     }
-    const QPointer<AudioPrimer> self(this);
+    const platform::LifeWatch life = _life.watch();
     runProbe(_probe(), race);
     if (race->open()) co_await qCoro(race.get(), &ProbeRace::closed);
 
     // The race is over whatever its outcome. Disposal closes it, also from the
     // destructor, so the primer may be gone by the time this resumes.
     race->deadline().stop();
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     if (_race == race) _race.reset();
     const std::exception_ptr failure = race->failure();
     if (!failure) {

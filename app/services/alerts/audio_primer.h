@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/alert_player.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -75,6 +76,7 @@ private:
     AudioPrimerState _state = AudioPrimerState::idle;
     std::shared_ptr<ProbeRace> _race;
     bool _disposed = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

@@ -72,6 +72,7 @@ LanTransportDiscovery::Link LanTransport::_discoveryLink() {
 }
 
 LanTransport::~LanTransport() {
+    _life.end();
     if (!_disposed) {
         // Closes what dispose would, without waiting: the owner is going away.
         platform::startUnawaited(dispose(), QStringLiteral("[LanTransport] dispose at destruction"));
@@ -244,7 +245,7 @@ void LanTransport::_recordAuthFailure(const QString& address) {
 }
 
 QCoro::Task<LanSender*> LanTransport::dial(QString address, std::chrono::milliseconds timeout) {
-    QPointer<LanTransport> self(this);
+    const platform::LifeWatch life = _life.watch();
     const int port = _options.port;
     const QHostAddress source = _options.bindAddress;
     auto attempt = std::make_unique<LanDial>(address, port, source, timeout);
@@ -252,9 +253,9 @@ QCoro::Task<LanSender*> LanTransport::dial(QString address, std::chrono::millise
     if (!attempt->isDone()) {
         _dials.append(QPointer<LanDial>(attempt.get()));
         co_await qCoro(attempt.get(), &LanDial::finished);
-        if (self) self->_dials.removeAll(QPointer<LanDial>(attempt.get()));
+        if (life.alive()) _dials.removeAll(QPointer<LanDial>(attempt.get()));
     }
-    if (!self || self->_disposed || !attempt->succeeded()) co_return nullptr;
+    if (!life.alive() || _disposed || !attempt->succeeded()) co_return nullptr;
     QTcpSocket* socket = attempt->takeSocket();
     LanSender* sender = new LanSender(address, socket, attempt->challenge());
     co_return sender;

@@ -15,6 +15,7 @@
 // never keys, challenges or page text.
 
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "services/lan/lan_connection.h"
 #include "services/lan/lan_dial.h"
@@ -180,6 +181,7 @@ private:
     QTcpServer* _server = nullptr;
     std::vector<std::pair<QString, LanSender*>> _senders;
     bool _peersChangedPending = false;
+    platform::LifeToken _life;
     // Declared last, so it goes first, before the state its link reaches.
     std::unique_ptr<LanTransportDiscovery> _discovery;
 };

@@ -8,7 +8,6 @@
 
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
-#include <QPointer>
 #include <QUdpSocket>
 
 #include <exception>
@@ -29,7 +28,7 @@ LanTransportDiscovery::LanTransportDiscovery(Link link, const LanTransportOption
                                              std::shared_ptr<platform::TimerSource> timers)
     : _link(std::move(link)), _options(options), _timers(std::move(timers)) {}
 
-LanTransportDiscovery::~LanTransportDiscovery() = default;
+LanTransportDiscovery::~LanTransportDiscovery() { _life.end(); }
 
 void LanTransportDiscovery::startBeacon() {
     if (_link.disposed()) throw LanBindError("transport disposed");
@@ -99,7 +98,7 @@ void LanTransportDiscovery::sendBeacon() {
 }
 
 QCoro::Task<void> LanTransportDiscovery::_onDiscovered(LanPeer peer) {
-    QPointer<LanTransportDiscovery> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_link.disposed() || dialledAddresses().contains(peer.address) || !peer.deviceId ||
         !shouldDial(_link.deviceId, *peer.deviceId))
         co_return;
@@ -111,7 +110,7 @@ QCoro::Task<void> LanTransportDiscovery::_onDiscovered(LanPeer peer) {
     const QString address = peer.address;
     const std::chrono::milliseconds timeout = _options.dialTimeout;
     LanSender* sender = co_await _link.dial(address, timeout);
-    if (!self) {
+    if (!life.alive()) {
         delete sender;
         co_return;
     }
@@ -182,12 +181,12 @@ void LanTransportDiscovery::useRealSweep() {
 }
 
 QCoro::Task<bool> LanTransportDiscovery::_sweepDial(QString address) {
-    QPointer<LanTransportDiscovery> self(this);
+    const platform::LifeWatch life = _life.watch();
     if (_link.disposed() || _dialling.contains(address)) co_return false;
     _dialling.insert(address);
     const std::chrono::milliseconds timeout = _options.sweepDialTimeout;
     LanSender* sender = co_await _link.dial(address, timeout);
-    if (!self) {
+    if (!life.alive()) {
         delete sender;
         co_return false;
     }
@@ -203,7 +202,7 @@ QCoro::Task<bool> LanTransportDiscovery::_sweepDial(QString address) {
 }
 
 QCoro::Task<void> LanTransportDiscovery::activate() {
-    QPointer<LanTransportDiscovery> self(this);
+    const platform::LifeWatch life = _life.watch();
     try {
         const QStringList candidates = _sweepCandidatesFn();
         const QSet<QString> dialled = dialledAddresses();
@@ -221,7 +220,7 @@ QCoro::Task<void> LanTransportDiscovery::activate() {
                 const bool gained = co_await std::move(task);
                 if (gained) ++found;
             }
-            if (!self || self->_link.disposed()) co_return;
+            if (!life.alive() || _link.disposed()) co_return;
         }
         discoveryLine(QStringLiteral("[LanTransport] sweep done: candidates=%1 dialled=%2 skipped=%3 found=%4")
                           .arg(candidates.size())

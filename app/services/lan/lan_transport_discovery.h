@@ -5,6 +5,7 @@
 // dials through the transport and hands back to it; the transport owns the
 // senders and the peer table.
 
+#include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "services/lan/lan_interfaces.h"
 #include "services/lan/lan_peer_table.h"
@@ -93,6 +94,7 @@ private:
     bool _realSweep = false;
     QString _lastInterfaceLine;
     QStringList _broadcastTargets;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::services

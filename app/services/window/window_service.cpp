@@ -51,7 +51,7 @@ WindowService::WindowService(platform::WindowOps& ops, platform::PreferenceStore
                              QObject* parent)
     : QObject(parent), _ops(&ops), _preferences(&preferences), _timings(timings) {}
 
-WindowService::~WindowService() = default;
+WindowService::~WindowService() { _life.end(); }
 
 void WindowService::setBoundsListener(std::unique_ptr<WindowBoundsListener> listener) {
     _boundsListener = std::move(listener);
@@ -251,9 +251,9 @@ QCoro::Task<void> WindowService::bringToFrontWithoutFocus() {
         const bool wasMini = _windowState.mode() == WindowMode::mini;
         co_await raiseWithoutFocus(true);
         if (wasMini) co_return;
-        const QPointer<WindowService> self(this);
+        const platform::LifeWatch life = _life.watch();
         co_await QCoro::sleepFor(_timings.dropBack);
-        if (!self || _raiseGeneration != n) co_return;
+        if (!life.alive() || _raiseGeneration != n) co_return;
         if (_windowState.mode() == WindowMode::mini) co_return;
         co_await raiseWithoutFocus(false);
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bounded_task.h"
+#include "platform/life_token.h"
 #include "platform/task_chain.h"
 #include "services/window/desktop_window_state.h"
 #include "services/window/window_store.h"
@@ -101,6 +102,7 @@ private:
     WindowMode _requestedMode = WindowMode::normal;
     platform::TaskChain _modeQueue;
     int _raiseGeneration = 0;
+    platform::LifeToken _life;
 };
 
 template <typename T>

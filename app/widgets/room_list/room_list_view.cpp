@@ -56,6 +56,7 @@ RoomListView::RoomListView(FloorViewInputs inputs, RoomListViewEnv env, QWidget*
 }
 
 RoomListView::~RoomListView() {
+    _life.end();
     if (_clockTimer) _clockTimer();
 }
 
@@ -323,15 +324,14 @@ QCoro::Task<void> RoomListView::_confirmNewDay() {
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const QString body = newDayBody(patients, _noun(), _nounPlural());
     const platform::LifeWatch life = _life.watch();
-    QPointer<RoomListView> self(this);
     const bool yes = co_await askNewDay(this, body, _colors);
-    if (!yes || !life.alive() || !self || !self->isVisible()) co_return;
-    self->_s.selection.reset();
-    self->_s.closeChips();
-    self->_redraw();
-    if (!self->_in.onNewDay) co_return;
+    if (!yes || !life.alive() || !isVisible()) co_return;
+    _s.selection.reset();
+    _s.closeChips();
+    _redraw();
+    if (!_in.onNewDay) co_return;
     // A copy: the host's callable and its captures outlive the wait even if the view goes.
-    auto onNewDay = self->_in.onNewDay;
+    auto onNewDay = _in.onNewDay;
     co_await onNewDay();
 }
 

@@ -87,6 +87,8 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
     _redraw();
 }
 
+DescribeOfficePanel::~DescribeOfficePanel() { _life.end(); }
+
 void DescribeOfficePanel::_redraw() {
     _description->setEnabled(!_busy);
     _button->setEnabled(!_busy);
@@ -104,7 +106,7 @@ models::StarterSet DescribeOfficePanel::starterOf(const services::SetupDraft& dr
 
 QCoro::Task<void> DescribeOfficePanel::build() {
     if (_busy) co_return;
-    const QPointer<DescribeOfficePanel> self(this);
+    const platform::LifeWatch life = _life.watch();
     _busy = true;
     _problem.reset();
     _redraw();
@@ -124,7 +126,7 @@ QCoro::Task<void> DescribeOfficePanel::build() {
         result = co_await draft(_description->toPlainText(), example, kindName, kinds);
     }
     // A host that closed meanwhile gets nothing.
-    if (!self) co_return;
+    if (!life.alive()) co_return;
     _busy = false;
     if (!result.value) {
         _problem = result.error.value_or(QString());

@@ -4,6 +4,7 @@
 // assistant, come back as a starter set for the host to review.
 
 #include "models/layout/starter_set.h"
+#include "platform/life_token.h"
 #include "services/assistant/assist_service.h"
 
 #include <QCoroTask>
@@ -34,6 +35,7 @@ public:
 
     DescribeOfficePanel(DescribeDraft draft, std::function<void(models::StarterSet)> onDraft,
                         std::optional<models::StarterKind> kind, bool compact, QWidget* parent = nullptr);
+    ~DescribeOfficePanel() override;
 
     QPlainTextEdit* field() const { return _description; }
     bool busy() const { return _busy; }
@@ -58,6 +60,7 @@ private:
     QPlainTextEdit* _description = nullptr;
     QLabel* _problemLine = nullptr;
     QPushButton* _button = nullptr;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::widgets

@@ -89,6 +89,8 @@ StaffAwayDialog::StaffAwayDialog(const QString& name, models::Timestamp now, con
     _refresh();
 }
 
+StaffAwayDialog::~StaffAwayDialog() { _life.end(); }
+
 void StaffAwayDialog::chooseReason(const QString& reason) {
     _reason = reason;
     _refresh();
@@ -101,12 +103,12 @@ void StaffAwayDialog::chooseLastDay(const QDate& day) {
 }
 
 QCoro::Task<> StaffAwayDialog::_pickDay() {
-    const QPointer<StaffAwayDialog> self(this);
+    const platform::LifeWatch life = _life.watch();
     const QDate initial = _lastDay;
     const QDate first = firstAllowed();
     const QDate last = lastAllowed();
     const std::optional<QDate> picked = co_await showDatePicker(this, initial, first, last);
-    if (self && picked) self->chooseLastDay(*picked);
+    if (life.alive() && picked) chooseLastDay(*picked);
 }
 
 void StaffAwayDialog::_refresh() {

@@ -3,6 +3,7 @@
 // Asks why a staff member is away and through which day.
 
 #include "models/core/timestamp.h"
+#include "platform/life_token.h"
 #include "ui/app_dialog.h"
 
 #include <QCoroTask>
@@ -30,6 +31,7 @@ class StaffAwayDialog final : public ui::AppDialog {
 
 public:
     StaffAwayDialog(const QString& name, models::Timestamp now, const QStringList& reasons, QWidget* parent = nullptr);
+    ~StaffAwayDialog() override;
 
     const QString& reason() const { return _reason; }
     const QDate& lastDay() const { return _lastDay; }
@@ -51,6 +53,7 @@ private:
     QList<QPushButton*> _reasonButtons;
     QPushButton* _dayButton = nullptr;
     std::optional<StaffAwayChoice> _choice;
+    platform::LifeToken _life;
 };
 
 // The choice, or none when cancelled (or the screen went away).

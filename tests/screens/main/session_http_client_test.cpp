@@ -6,6 +6,7 @@
 #include "platform/net_time_client.h"
 #include "screens/account/account_screen.h"
 #include "screens/activity/activity_screen.h"
+#include "screens/entry/startup_screens.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/header/settings_button.h"
 #include "screens/main/incoming/incoming_controller.h"

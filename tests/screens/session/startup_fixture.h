@@ -11,6 +11,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "screens/app_entry.h"
 #include "screens/corv_demo_app.h"
+#include "screens/entry/boot_screen.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/session/startup_services.h"
 #include "services/auth/account_service.h"

@@ -1,7 +1,8 @@
-#include "screens/session/login_attempt.h"
+#include "screens/entry/login_attempt.h"
 
 #include "platform/last_work.h"
 #include "platform/unawaited_task.h"
+#include "screens/entry/startup_screens.h"
 #include "services/delivery/signal_store.h"
 #include "services/lan/lan_transport.h"
 #include "services/page/page_service.h"
@@ -50,7 +51,7 @@ QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {
     _transport = std::move(started);
     // The screen went while the transport started: the dispose that follows takes everything.
     if (!screen) co_return false;
-    const bool handed = handOverToMainScreen(screen, _services, _set, _transport, false);
+    const bool handed = handOverFromEntry(screen, _services, _set, _transport, false);
     _handedOver = handed;
     co_return handed;
 }
