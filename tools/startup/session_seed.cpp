@@ -62,8 +62,12 @@ QCoro::Task<int> seed(QString email, QString password) {
         co_return 1;
     }
     if (!account.isEmpty()) {
-        co_await devices.setLastAccount(account);
-        co_await devices.setLastAccountUid(account);
+        const auto lastAccount = co_await devices.setLastAccount(account);
+        const auto lastUid = co_await devices.setLastAccountUid(account);
+        if (!lastAccount.ok() || !lastUid.ok()) {
+            std::fprintf(stderr, "last account not stored\n");
+            co_return 1;
+        }
     }
     std::printf("session stored for %s\n", qPrintable(email));
     co_return 0;
