@@ -138,7 +138,9 @@ PageHubWiring::PageHubWiring(SignalRPageService& service, platform::PreferenceSt
     QObject::connect(&_hub, &HubConnectionService::reconnected, this, [this] {
         if (_heartbeat) _heartbeat->onReconnected();
     });
-    QObject::connect(&_handler, &HubMessageHandler::connectionCreated, this, [this] { auto load = _names.load(); });
+    QObject::connect(&_handler, &HubMessageHandler::connectionCreated, this, [this] {
+        platform::startUnawaited(_names.load(), QStringLiteral("page hub wiring: channel names"));
+    });
     QObject::connect(&_handler, &HubMessageHandler::accountMismatchChanged, this,
                      [this](bool mismatch) { _service.events().publishAccountMismatch(mismatch); });
     QObject::connect(&_handler, &HubMessageHandler::pageAccepted, this, [this](const QString& device) {
@@ -316,7 +318,8 @@ void PageHubWiring::onTokenRefreshed(const QString& fresh) {
 }
 
 void PageHubWiring::_storeSelection() {
-    auto storing = _store.setSelectedChannels(_service.session().selectedChannels());
+    platform::startUnawaited(_store.setSelectedChannels(_service.session().selectedChannels()),
+                             QStringLiteral("page hub wiring: store the selection"));
 }
 
 void PageHubWiring::rememberEmergencyId() {
@@ -357,7 +360,7 @@ void PageHubWiring::handleDeviceChannels(const DeviceEcho& echo) {
             .arg(echo.assigned.size())
             .arg(session.pinnedChannelIds().size()));
     _service.events().publishChannelUpdates();
-    auto load = _names.load();
+    platform::startUnawaited(_names.load(), QStringLiteral("page hub wiring: channel names"));
     platform::startUnawaited(ensureSystemChannelIds(), QStringLiteral("page hub wiring: ensureSystemChannelIds"));
 }
 
@@ -374,7 +377,7 @@ void PageHubWiring::handleChannelChanged(const ChannelChange& change) {
         return;
     }
     if (_invalidateChannels) _invalidateChannels();
-    auto load = _names.load(true);
+    platform::startUnawaited(_names.load(true), QStringLiteral("page hub wiring: channel names"));
     if (!change.channelId.isEmpty() && change.channelId == _service.sendChannelId()) {
         _service.events().note(
             QStringLiteral("NotifyChannelChanged ⇐ channel=%1 layout=%2 (remote) — send channel rebound, "
@@ -386,7 +389,7 @@ void PageHubWiring::handleChannelChanged(const ChannelChange& change) {
 
 void PageHubWiring::handleChannelCreated() {
     if (_invalidateChannels) _invalidateChannels();
-    auto load = _names.load(true);
+    platform::startUnawaited(_names.load(true), QStringLiteral("page hub wiring: channel names"));
 }
 
 void PageHubWiring::applyChannelNames(const ChannelNames& names) {
