@@ -56,8 +56,8 @@ QCoro::Task<void> FirstRunOffer::maybeOfferFirstRun(models::Layout layout) {
         if (choice || !_deps.hold || _deps.hold->holds() == holdsBefore) break;
         // Named locals: GCC 12 miscompiled temporaries in a co_awaited call's arguments.
         const QPointer<ui::OverlayHold> hold = _deps.hold;
-        // The wait's context: its end stops the wait (whether this offer lives is `life`).
-        const QPointer<QObject> waiter(static_cast<QObject*>(this));
+        // The wait ends with this offer too; whether it lives afterwards is asked of `life`.
+        QObject* const waiter = this;
         const bool free = co_await ui::OverlayHold::whenFree(hold, waiter);
         if (!free || !life.alive() || !_alive()) co_return;
     }
