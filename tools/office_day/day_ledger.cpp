@@ -13,6 +13,7 @@ QString kindName(PageKind kind) {
         case PageKind::reply: return QStringLiteral("quick replies");
         case PageKind::roomState: return QStringLiteral("room states");
         case PageKind::presence: return QStringLiteral("presence");
+        case PageKind::own: return QStringLiteral("the apps' own");
     }
     return {};
 }
@@ -33,7 +34,8 @@ DayLedger::DayLedger(int computers, int seedPerChannel)
       _alerts(std::size_t(computers)),
       _roomStates(std::size_t(computers)),
       _books(std::size_t(computers)),
-      _acksIn(std::size_t(computers)) {}
+      _acksIn(std::size_t(computers)),
+      _offers(std::size_t(computers)) {}
 
 void DayLedger::sent(SentPage page) {
     if (page.id.isEmpty() || _pages.contains(page.id)) return;
@@ -48,9 +50,12 @@ void DayLedger::posted(const QString& id, bool ok) {
     if (it != _pages.end()) it->posted = ok;
 }
 
-void DayLedger::offered(int computer, const QString& id, testing::ArrivalPath path, qint64 nowNs) {
+void DayLedger::offered(int computer, const QString& id, testing::ArrivalPath path, bool accepted, qint64 nowNs) {
     const auto it = _pages.constFind(id);
     if (it == _pages.constEnd() || it->sender == computer) return;
+    Offers& offers = _offers[std::size_t(computer)][id];
+    ++(path == testing::ArrivalPath::hub ? offers.hub : offers.lan);
+    offers.accepted += accepted ? 1 : 0;
     const double ms = double(nowNs - it->sentNs) / 1e6;
     (path == testing::ArrivalPath::hub ? _hub : _lan).ms.push_back(ms);
 }
@@ -89,6 +94,7 @@ void DayLedger::close() {
         b.due = b.once = b.twice = b.never = 0;
         b.quietDue = b.quietOnce = b.quietTwice = b.quietNever = 0;
         b.acksDue = b.acksIn = 0;
+        b.missing.clear();
         for (const QString& id : _order) {
             const SentPage& p = _pages[id];
             const bool due = p.due[std::size_t(c)];
@@ -98,12 +104,14 @@ void DayLedger::close() {
                 if (n == 1 && due) ++b.once;
                 if (n >= 2) ++b.twice;
                 if (n == 0 && due) ++b.never;
+                if (n == 0 && due) b.missing << _describeMissing(c, p);
             } else {
                 const int n = _roomStates[std::size_t(c)].value(id);
                 if (due) ++b.quietDue;
                 if (n == 1 && due) ++b.quietOnce;
                 if (n >= 2) ++b.quietTwice;
                 if (n == 0 && due) ++b.quietNever;
+                if (n == 0 && due) b.missing << _describeMissing(c, p);
             }
         }
         for (auto it = _ackDue.constBegin(); it != _ackDue.constEnd(); ++it) {
@@ -112,6 +120,25 @@ void DayLedger::close() {
             if (_acksIn[std::size_t(c)].value(it.key()) > 0) ++b.acksIn;
         }
     }
+}
+
+QString DayLedger::_describeMissing(int computer, const SentPage& page) const {
+    auto copies = [this, &page](int c) {
+        const Offers offers = _offers[std::size_t(c)].value(page.id);
+        return QStringLiteral("hub %1, lan %2, taken %3").arg(offers.hub).arg(offers.lan).arg(offers.accepted);
+    };
+    QStringList elsewhere;
+    for (int c = 0; c < _computers; ++c)
+        if (c != computer && c != page.sender)
+            elsewhere << QStringLiteral("dev-%1 (%2)").arg(c + 1, 2, 10, QLatin1Char('0')).arg(copies(c));
+    return QStringLiteral("%1 (%2 from dev-%3, sent at %4 s%5, \"%6\"): copies here %7; elsewhere %8")
+        .arg(page.id.left(8), kindName(page.kind))
+        .arg(page.sender + 1, 2, 10, QLatin1Char('0'))
+        .arg(double(page.sentNs) / 1e9, 0, 'f', 1)
+        .arg(page.posted ? QString() : QStringLiteral(", post not answered"))
+        .arg(page.text)
+        .arg(copies(computer))
+        .arg(elsewhere.isEmpty() ? QStringLiteral("none") : elsewhere.join(QStringLiteral(", ")));
 }
 
 CatchUpOwed DayLedger::catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed,
@@ -195,6 +222,19 @@ void DayLedger::print(QTextStream& out, const QString& header, const QStringList
                 << " missed pages not among the last " << _seedPerChannel
                 << " of their channel on the backend, not owed\n";
             for (const QString& line : b.catchUpMissing) out << "    not held: " << line << "\n";
+        }
+    }
+    bool anyMissing = false;
+    for (const ComputerBook& b : _books) anyMissing = anyMissing || !b.missing.isEmpty();
+    if (anyMissing) {
+        out << "\nPages due that never came:\n";
+        // Enough to see the pattern of a loss; a day made to lose pages would list hundreds.
+        constexpr qsizetype kShown = 12;
+        for (int c = 0; c < _computers; ++c) {
+            const QStringList& missing = _books[std::size_t(c)].missing;
+            const QString name = QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0'));
+            for (const QString& line : missing.mid(0, kShown)) out << "  " << name << ": " << line << "\n";
+            if (missing.size() > kShown) out << "  " << name << ": and " << missing.size() - kShown << " more\n";
         }
     }
     out << "\nLatency from send to arrival, every copy (ms):\n";

@@ -17,14 +17,17 @@
 
 namespace corvane::officeday {
 
-enum class PageKind { button, composed, emergency, reply, roomState, presence };
-constexpr int kPageKinds = 6;
+// `own`: what an app sent of itself in answer to a page (a patient placed in the room it names).
+enum class PageKind { button, composed, emergency, reply, roomState, presence, own };
+constexpr int kPageKinds = 7;
 QString kindName(PageKind kind);
 
 struct SentPage {
     QString id;
     int sender = 0;
     QString channel;
+    // What a user would read: names a page in the list of those lost.
+    QString text;
     PageKind kind = PageKind::button;
     // Reaches the alert path; a quiet status page reaches the room states only.
     bool alerting = true;
@@ -55,6 +58,8 @@ struct ComputerBook {
     QString catchUpNote;
     // One line for each page the catch-up owed and did not bring.
     QStringList catchUpMissing;
+    // One line for each page due here that never came.
+    QStringList missing;
     qint64 memoryStart = -1;
     qint64 memoryEnd = -1;
 };
@@ -78,7 +83,7 @@ public:
 
     void sent(SentPage page);
     void posted(const QString& id, bool ok);
-    void offered(int computer, const QString& id, testing::ArrivalPath path, qint64 nowNs);
+    void offered(int computer, const QString& id, testing::ArrivalPath path, bool accepted, qint64 nowNs);
     void alerted(int computer, const QString& id);
     void roomState(int computer, const QString& id);
     // An acknowledgement left `from`; `due` says where it must arrive.
@@ -120,7 +125,16 @@ private:
     int _acksSent = 0;
     QHash<QString, std::vector<bool>> _ackDue;
     std::vector<QHash<QString, int>> _acksIn;
+    // Per computer and page: the copies offered to the delivery, by path, and how many it took.
+    struct Offers {
+        int hub = 0;
+        int lan = 0;
+        int accepted = 0;
+    };
+    std::vector<QHash<QString, Offers>> _offers;
     int _pendingDue = 0;
+
+    QString _describeMissing(int computer, const SentPage& page) const;
 };
 
 }  // namespace corvane::officeday

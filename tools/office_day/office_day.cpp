@@ -101,18 +101,20 @@ void OfficeDay::observe(OfficeSession& s, int index) {
         page.id = p.signalId();
         page.sender = index;
         page.channel = p.channels().value(0);
+        page.text = p.message();
         const bool emergency = page.channel == SampleOffice::emergency;
         page.alerting = !models::isStatusSignal(p) || models::isAlertingStatusSignal(p);
-        page.kind = _nextKind.value_or(emergency ? PageKind::emergency : PageKind::reply);
+        page.kind = _nextKind.value_or(emergency ? PageKind::emergency : PageKind::own);
         page.sentNs = nowNs();
         page.due = dueFor(index, page.channel, emergency);
-        // An answer's post is not told apart from its acknowledgement's: taken as posted.
-        page.posted = page.kind == PageKind::reply;
+        // Neither an answer's post (not told apart from its acknowledgement's) nor an app's own
+        // is followed here: taken as posted.
+        page.posted = page.kind == PageKind::reply || page.kind == PageKind::own;
         _lastSentId = page.id;
         _ledger->sent(std::move(page));
     };
-    s.onOffered = [this, index](OfficeSession&, const QString& id, testing::ArrivalPath path, bool) {
-        _ledger->offered(index, id, path, nowNs());
+    s.onOffered = [this, index](OfficeSession&, const QString& id, testing::ArrivalPath path, bool accepted) {
+        _ledger->offered(index, id, path, accepted, nowNs());
     };
     s.onAlerted = [this, index](OfficeSession&, const models::NotifySignalBroadcasted& p) {
         _ledger->alerted(index, p.signalId());
@@ -277,6 +279,20 @@ void OfficeDay::quiesce(int timeoutMs) {
     testing::OfficeHarness::waitFor([this] { return _inFlight == 0 && _ledger->dueArrived(); }, timeoutMs);
     // The second copies of the last pages, and the answers under way, come in too.
     QTest::qWait(300);
+}
+
+void OfficeDay::settle() {
+    // The apps send pages of their own in answer to others (a patient placed in the room a
+    // page names), after the work a page starts, so one may leave after any quiet. The day
+    // ends with a wait for quiet in which none was sent: every page in the books has come
+    // where it was due, whatever the machine's speed.
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const int sent = _ledger->pagesSent();
+        quiesce(2 * kQuietMs);
+        if (_ledger->pagesSent() == sent) return;
+    }
+    _setupErrors << QStringLiteral("the office never fell quiet: its apps kept sending pages of their own");
 }
 
 bool OfficeDay::waitForHub(int expected) {
@@ -542,7 +558,6 @@ void OfficeDay::play() {
         const Event& e = events.at(next++);
         if (!e.begin && e.fault.kind != FaultKind::burst) endFault(e.fault);
     }
-    quiesce(2 * kQuietMs);
 }
 
 int OfficeDay::run(QTextStream& out) {
@@ -558,7 +573,8 @@ int OfficeDay::run(QTextStream& out) {
     play();
     _playing = false;
     const double daySeconds = double(nowNs()) / 1e9;
-    testing::OfficeHarness::waitFor([this] { return _inFlight == 0; }, kQuietMs);
+    settle();
+    // At once: a page sent from here on is not in the books.
     _ledger->close();
     // What each session holds at the end: the heap its closing gives back.
     for (int c = 0; c < _office->size(); ++c) {

@@ -55,6 +55,8 @@ private:
     // Waits until every send ended and every due page arrived (bounded), so a change of paths
     // falls between pages.
     void quiesce(int timeoutMs);
+    // Waits until the office falls quiet for good; see office_day.cpp.
+    void settle();
     bool waitForHub(int expected);
     int openComputers() const;
     std::vector<bool> dueFor(int sender, const QString& channel, bool emergency) const;
