@@ -2,6 +2,7 @@
 
 #include "platform/bounded_task.h"
 #include "platform/credential_store.h"
+#include "platform/http_in_flight.h"
 #include "platform/last_work.h"
 #include "platform/net_time.h"
 #include "platform/preferences/memory_preference_store.h"
@@ -24,8 +25,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLayout>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -55,6 +58,19 @@ void warnLeft(const char* when, const platform::LastWork& work) {
                                    << "left:" << work.runningNames().join(QStringLiteral(", "));
 }
 
+// A request its service aborted as it went resumes its caller only at a later turn of
+// the loop, and the loop ends with the run: without those turns its frame, its client and
+// the reply would be left behind. One still on its way gets its answer the same way.
+bool settleRequests(const QDeadlineTimer& deadline) {
+    constexpr std::chrono::milliseconds kLook{10};
+    while (platform::httpRequestsInFlight() > 0 && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(kLook, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return platform::httpRequestsInFlight() == 0;
+}
+
 }  // namespace
 
 // The bound covers the session's disposal (the commands' grace, then its drain) and the
@@ -65,9 +81,12 @@ bool finishRun(QWidget* root, platform::LastWork& work, std::chrono::millisecond
         warnLeft("the work that needs the screens did not end in time:", work);
     delete root;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
-    if (work.settle(left)) return true;
-    warnLeft("the last work of the screens did not end in time:", work);
-    return false;
+    const bool settled = work.settle(left);
+    if (!settled) warnLeft("the last work of the screens did not end in time:", work);
+    if (!settleRequests(deadline))
+        qCWarning(lcStartup).noquote() << "requests still on their way at the end of the run:"
+                                       << platform::httpRequestsInFlight();
+    return settled;
 }
 
 QCoro::Task<models::ThemePack> runStartup(StartupSteps steps) {

@@ -98,8 +98,9 @@ inline constexpr std::chrono::milliseconds kLastWorkBound{5000};
 inline constexpr std::chrono::milliseconds kScreenWorkBound{1500};
 
 // The end of a run: the work that needs the screens, then the screens (`root` is
-// deleted), then the rest of the last work, all within `bound`. What did not end
-// in time is named in the log. True when nothing was left running.
+// deleted), then the rest of the last work, then the HTTP requests still waiting for
+// their answer or their caller, all within `bound`. What did not end in time is named
+// in the log. True when no last work was left running.
 bool finishRun(QWidget* root, platform::LastWork& work, std::chrono::milliseconds bound = kLastWorkBound);
 
 // The application entry: makes the run's services from the host, runs the

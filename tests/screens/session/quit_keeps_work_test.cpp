@@ -4,6 +4,7 @@
 // names in the log what it could not deliver. One computer of the test office on the
 // application's own start-up, quitting as the entry ends a run.
 
+#include "platform/http_in_flight.h"
 #include "platform/unawaited_task.h"
 #include "screens/entry/login_screen.h"
 #include "screens/main/header/main_header.h"
@@ -16,6 +17,7 @@
 #include "screens/setup/rooms/rooms_tab.h"
 #include "screens/setup/setup_screen.h"
 #include "services/activity/category_lines.h"
+#include "services/heartbeat/heartbeat_service.h"
 #include "services/page/page_service.h"
 #include "support/wait_until.h"
 #include "ui/app_dialog.h"
@@ -251,6 +253,29 @@ TEST(QuitDuringStart, TheSessionBeingConnectedIsDisposedWithinTheBound) {
         EXPECT_EQ(backend->hub().connectionCount(), 0);
         c.close();
     }
+}
+
+// The session's heartbeat, which the backend holds when the quit comes, is given up with
+// the session and has ended (its caller resumed) when the run ends: nothing of it (frame,
+// client, reply) is left for the process's exit.
+TEST(QuitDuringStart, AHeartbeatHeldAtTheQuitIsGivenUpAndEndsWithTheRun) {
+    auto backend = backend::testing::startBackend();
+    ct::StartupComputer c;
+    c.setUp(backend->baseUrl());
+    ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
+    backend->setRouteRule(QString::fromLatin1(services::HeartbeatService::kPath), RouteRule::holdRequest());
+    c.open();
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    ASSERT_GT(platform::httpRequestsInFlight(), 0);
+
+    EXPECT_TRUE(c.quit());
+    // At once, as the loop stops with the run: no turn of it may come between.
+    EXPECT_EQ(platform::httpRequestsInFlight(), 0);
+    // Given up, not answered: the backend sees its connection go.
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->httpConnectionCount() == 0; }));
+    backend->clearRouteRules();
+    EXPECT_EQ(backend->releaseHeldRequests(), 0);
+    c.close();
 }
 
 }  // namespace
