@@ -20,7 +20,6 @@
 namespace {
 
 using namespace corvane;
-using namespace std::chrono_literals;
 
 // Asks and keeps what came back.
 QCoro::Task<void> ask(platform::NetTimeClient* client, platform::HttpRequest request,

@@ -18,6 +18,15 @@ QString kindName(PageKind kind) {
     return {};
 }
 
+QString computerName(int computer) { return QStringLiteral("dev-%1").arg(computer + 1, 2, 10, QLatin1Char('0')); }
+
+QString pageLine(const SentPage& page) {
+    return QStringLiteral("%1 (%2 from %3, sent at %4 s%5)")
+        .arg(page.id.left(8), kindName(page.kind), computerName(page.sender))
+        .arg(double(page.sentNs) / 1e9, 0, 'f', 1)
+        .arg(page.posted ? QString() : QStringLiteral(", post not answered"));
+}
+
 double PathLatency::percentile(double p) const {
     if (ms.empty()) return 0;
     std::vector<double> sorted = ms;
@@ -103,15 +112,19 @@ void DayLedger::close() {
                 if (due) ++b.due;
                 if (n == 1 && due) ++b.once;
                 if (n >= 2) ++b.twice;
-                if (n == 0 && due) ++b.never;
-                if (n == 0 && due) b.missing << _describeMissing(c, p);
+                if (n == 0 && due) {
+                    ++b.never;
+                    b.missing << _describeMissing(c, p);
+                }
             } else {
                 const int n = _roomStates[std::size_t(c)].value(id);
                 if (due) ++b.quietDue;
                 if (n == 1 && due) ++b.quietOnce;
                 if (n >= 2) ++b.quietTwice;
-                if (n == 0 && due) ++b.quietNever;
-                if (n == 0 && due) b.missing << _describeMissing(c, p);
+                if (n == 0 && due) {
+                    ++b.quietNever;
+                    b.missing << _describeMissing(c, p);
+                }
             }
         }
         for (auto it = _ackDue.constBegin(); it != _ackDue.constEnd(); ++it) {
@@ -129,16 +142,10 @@ QString DayLedger::_describeMissing(int computer, const SentPage& page) const {
     };
     QStringList elsewhere;
     for (int c = 0; c < _computers; ++c)
-        if (c != computer && c != page.sender)
-            elsewhere << QStringLiteral("dev-%1 (%2)").arg(c + 1, 2, 10, QLatin1Char('0')).arg(copies(c));
-    return QStringLiteral("%1 (%2 from dev-%3, sent at %4 s%5, \"%6\"): copies here %7; elsewhere %8")
-        .arg(page.id.left(8), kindName(page.kind))
-        .arg(page.sender + 1, 2, 10, QLatin1Char('0'))
-        .arg(double(page.sentNs) / 1e9, 0, 'f', 1)
-        .arg(page.posted ? QString() : QStringLiteral(", post not answered"))
-        .arg(page.text)
-        .arg(copies(computer))
-        .arg(elsewhere.isEmpty() ? QStringLiteral("none") : elsewhere.join(QStringLiteral(", ")));
+        if (c != computer && c != page.sender) elsewhere << QStringLiteral("%1 (%2)").arg(computerName(c), copies(c));
+    return QStringLiteral("%1 \"%2\": copies here %3; elsewhere %4")
+        .arg(pageLine(page), page.text, copies(computer),
+             elsewhere.isEmpty() ? QStringLiteral("none") : elsewhere.join(QStringLiteral(", ")));
 }
 
 CatchUpOwed DayLedger::catchUpOwed(int computer, int missedFrom, const QSet<QString>& followed,
@@ -200,11 +207,10 @@ void DayLedger::print(QTextStream& out, const QString& header, const QStringList
         const QString caught = b.catchUpDue || !b.catchUpNote.isEmpty()
                                    ? QStringLiteral("%1/%2%3").arg(b.caughtUp).arg(b.catchUpDue).arg(b.catchUpNote)
                                    : QStringLiteral("-");
-        out << QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0')).leftJustified(10) << " "
-            << b.address.leftJustified(10) << " |" << cell(b.due, 20) << cell(b.once, 7) << cell(b.twice, 6)
-            << cell(b.never, 6) << " |" << cell(b.quietDue, 19) << cell(b.quietOnce, 7) << cell(b.quietTwice, 6)
-            << cell(b.quietNever, 6) << " |" << cell(caught, 10) << " |"
-            << cell(QStringLiteral("%1/%2").arg(b.acksIn).arg(b.acksDue), 14) << " |"
+        out << computerName(c).leftJustified(10) << " " << b.address.leftJustified(10) << " |" << cell(b.due, 20)
+            << cell(b.once, 7) << cell(b.twice, 6) << cell(b.never, 6) << " |" << cell(b.quietDue, 19)
+            << cell(b.quietOnce, 7) << cell(b.quietTwice, 6) << cell(b.quietNever, 6) << " |" << cell(caught, 10)
+            << " |" << cell(QStringLiteral("%1/%2").arg(b.acksIn).arg(b.acksDue), 14) << " |"
             << cell(megabytes(b.memoryStart), 12) << cell(megabytes(b.memoryEnd), 10) << "\n";
     }
     bool caughtUp = false;
@@ -217,8 +223,8 @@ void DayLedger::print(QTextStream& out, const QString& header, const QStringList
         for (int c = 0; c < _computers; ++c) {
             const ComputerBook& b = _books[std::size_t(c)];
             if (!b.catchUpDue && !b.catchUpBeyond && b.catchUpNote.isEmpty()) continue;
-            out << "  " << QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0')) << ": " << b.caughtUp << " of "
-                << b.catchUpDue << " missed pages within reach held" << b.catchUpNote << "; " << b.catchUpBeyond
+            out << "  " << computerName(c) << ": " << b.caughtUp << " of " << b.catchUpDue
+                << " missed pages within reach held" << b.catchUpNote << "; " << b.catchUpBeyond
                 << " missed pages not among the last " << _seedPerChannel
                 << " of their channel on the backend, not owed\n";
             for (const QString& line : b.catchUpMissing) out << "    not held: " << line << "\n";
@@ -232,7 +238,7 @@ void DayLedger::print(QTextStream& out, const QString& header, const QStringList
         constexpr qsizetype kShown = 12;
         for (int c = 0; c < _computers; ++c) {
             const QStringList& missing = _books[std::size_t(c)].missing;
-            const QString name = QStringLiteral("dev-%1").arg(c + 1, 2, 10, QLatin1Char('0'));
+            const QString name = computerName(c);
             for (const QString& line : missing.mid(0, kShown)) out << "  " << name << ": " << line << "\n";
             if (missing.size() > kShown) out << "  " << name << ": and " << missing.size() - kShown << " more\n";
         }

@@ -21,6 +21,8 @@ namespace corvane::officeday {
 enum class PageKind { button, composed, emergency, reply, roomState, presence, own };
 constexpr int kPageKinds = 7;
 QString kindName(PageKind kind);
+// "dev-01" for the first computer.
+QString computerName(int computer);
 
 struct SentPage {
     QString id;
@@ -36,6 +38,9 @@ struct SentPage {
     // Per computer: must arrive there.
     std::vector<bool> due;
 };
+
+// "1a2b3c4d (buttons from dev-02, sent at 12.5 s)": a page in the lists of those missed.
+QString pageLine(const SentPage& page);
 
 struct ComputerBook {
     QString address;

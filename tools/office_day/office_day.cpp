@@ -344,13 +344,8 @@ QString OfficeDay::describeMissing(int computer, const QString& id) const {
     const SentPage* p = _ledger->page(id);
     OfficeSession& s = _office->session(computer);
     const auto seeded = s.service->history().lastHistorySeedAt();
-    return QStringLiteral(
-               "%1 (%2 from dev-%3, sent at %4 s%5): place %6 on the backend; the store holds %7 of "
-               "its channel; last seed at %8")
-        .arg(id.left(8), kindName(p->kind))
-        .arg(p->sender + 1, 2, 10, QLatin1Char('0'))
-        .arg(double(p->sentNs) / 1e9, 0, 'f', 1)
-        .arg(p->posted ? QString() : QStringLiteral(", post not answered"))
+    return QStringLiteral("%1: place %2 on the backend; the store holds %3 of its channel; last seed at %4")
+        .arg(pageLine(*p))
         .arg(backendPagesOf(p->channel).indexOf(id) + 1)
         .arg(s.store->signalsFor(p->channel).size())
         .arg(seeded ? seeded->toString(QStringLiteral("HH:mm:ss.zzz")) : QStringLiteral("never"));
@@ -424,7 +419,7 @@ void OfficeDay::endFault(const Fault& fault) {
                        .arg(double(nowNs() - started) / 1e9, 0, 'f', 1)
                        .arg(double(started) / 1e9, 0, 'f', 1)
                        .arg(double(nowNs()) / 1e9, 0, 'f', 1);
-    if (target >= 0) line += QStringLiteral(", computer dev-%1").arg(target + 1, 2, 10, QLatin1Char('0'));
+    if (target >= 0) line += QStringLiteral(", computer ") + computerName(target);
     switch (fault.kind) {
         case FaultKind::hubOutage:
             _office->restartHub();
