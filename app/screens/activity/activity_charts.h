@@ -17,7 +17,7 @@
 
 namespace corvane::screens {
 
-// A bar of `_Bars`: max(2, width × n / max(1, largest)).
+// A count bar's width: max(2, width × n / max(1, largest)).
 double countBarWidth(qint64 n, qint64 largest, double width);
 
 struct DayBar {

@@ -51,7 +51,7 @@ struct MainLayoutDeps {
     // Whether the screen is still shown; null: as long as the controller lives.
     std::function<bool()> shown;
     // Off when the screen forwards the page service's events itself (it calls
-    // `_loadMainLayout` and `_prefetchEmergencyLayout`).
+    // `loadMainLayout` and `prefetchEmergencyLayout`).
     bool listenToPageService = true;
 };
 

@@ -2,7 +2,7 @@
 
 // The main screen's choice of view: the view shown, the switch and what it
 // closes, stores and reloads, the pager kept in step, the header swipe, the
-// history pane's flag and width, and `_openBoard`, the one way to the history.
+// history pane's flag and width, and `openBoard`, the one way to the history.
 
 #include "models/core/main_view.h"
 #include "platform/life_token.h"
@@ -59,7 +59,9 @@ public:
     // The device settings' values at start-up (classic whenever simple mode is on).
     void applyStored(models::MainView view, bool paneShown, double paneWidth);
 
-    // Switches views; see the rules in the source.
+    // Switches views (simple mode keeps the classic one): closes the room picker where the
+    // new view has none, keeps the pager in step, stores the view and, for the plan and the
+    // list, reloads the floor.
     QCoro::Task<void> setMainView(models::MainView view, bool fromPager = false);
     // The pager's page follows the view; waits for the pager to be laid out when it is not yet.
     void attachPager(ViewPager* pager);
