@@ -15,6 +15,8 @@ namespace corvane::testing {
 
 using backend::testing::TestOffice;
 
+AdminScreenFixture::~AdminScreenFixture() = default;
+
 void AdminScreenFixture::SetUp() {
     backend = backend::testing::startBackend();
     ASSERT_TRUE(backend);

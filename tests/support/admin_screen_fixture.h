@@ -34,6 +34,8 @@ struct AdminScreenFixture : ::testing::Test {
     ui::SnackBarMessenger* messenger = nullptr;
     std::unique_ptr<services::SignalRPageService> service;
 
+    // Out of line: the page service is only declared here.
+    ~AdminScreenFixture() override;
     void SetUp() override;
     void TearDown() override;
 
