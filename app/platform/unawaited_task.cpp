@@ -17,8 +17,20 @@ QCoro::Task<void> runLogged(QCoro::Task<void> task, QString what) {
     }
 }
 
+QCoro::Task<void> runReported(QCoro::Task<void> task, std::function<void(std::exception_ptr)> failed) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        if (failed) failed(std::current_exception());
+    }
+}
+
 }  // namespace
 
 void startUnawaited(QCoro::Task<void> task, QString what) { runLogged(std::move(task), std::move(what)); }
+
+void startUnawaited(QCoro::Task<void> task, std::function<void(std::exception_ptr)> failed) {
+    runReported(std::move(task), std::move(failed));
+}
 
 }  // namespace corvane::platform

@@ -9,6 +9,7 @@
 #include "platform/qt_display_list.h"
 #include "platform/qt_window_control.h"
 #include "platform/real_window_ops.h"
+#include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "platform/wake/screen_saver_wake_lock.h"
 #include "screens/entry_log.h"
@@ -186,7 +187,7 @@ QCoro::Task<void> AppEntry::run() {
 AppEntry* startApplication(engine::EngineHost& host, AppEntryOptions options) {
     if (!host.rootContainer()) return nullptr;
     auto* entry = new AppEntry(host, std::move(options));
-    entry->run();
+    platform::startUnawaited(entry->run(), QStringLiteral("app entry: run"));
     return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/sign_out.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/entry_log.h"
 #include "services/auth/account_state.h"
 #include "services/auth/token_refresher.h"
@@ -32,7 +33,7 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
     if (deps.refresher) {
         deps.refresher->forget();
         // Not awaited: a slow or failed revoke only lets the session lapse on its own.
-        deps.refresher->revoke(refreshToken);
+        platform::startUnawaited(deps.refresher->revoke(refreshToken), QStringLiteral("sign out: revoke"));
     }
 
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.

@@ -1,6 +1,7 @@
 #include "screens/arrange/arrange_widgets.h"
 
 #include "models/board/button_purpose.h"
+#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "widgets/corv_button.h"
@@ -174,7 +175,7 @@ ArrangeColumnView::ArrangeColumnView(ArrangeButtonsScreen& screen, int column, Q
                              .arg(ui::AppThemeLookup::of(&screen).surfaces().text.name()));
     QPointer<ArrangeButtonsScreen> weak(&screen);
     connect(title, &QPushButton::clicked, this, [weak, column] {
-        if (weak) weak->rename(column);
+        if (weak) platform::startUnawaited(weak->rename(column), QStringLiteral("arrange widgets: rename"));
     });
     head->addWidget(title, 1);
     const int columns = screen.columns().size();

@@ -534,10 +534,12 @@ QCoro::Task<void> BootScreen::_startLanIfPossible(QPointer<services::SignalRPage
             qCInfo(lcBoot).noquote() << "[LanKey] provisioning:" << services::toText(outcome);
             if (services.session.account) {
                 // Not awaited: the profile arrives when the account service answers.
-                services::AccountService::refresh(
-                    account, token,
-                    std::make_unique<services::AccountService>(*services.session.account, *prefs,
-                                                               services.session.netTime, services.session.accountBase));
+                platform::startUnawaited(
+                    services::AccountService::refresh(
+                        account, token,
+                        std::make_unique<services::AccountService>(
+                            *services.session.account, *prefs, services.session.netTime, services.session.accountBase)),
+                    QStringLiteral("boot screen: refresh"));
             }
         }
     }
@@ -582,12 +584,14 @@ void BootScreen::_onSignInInstead() {
     const StartupServices services = _services;
     // Cleared first, so the next start goes to the login screen too.
     // No captures: a coroutine lambda's captures die at its first suspension.
-    [](BootScreen* screen, platform::LifeWatch life, StartupServices s) -> QCoro::Task<void> {
-        co_await clearTokens(s.session.credentials, s.session.prefs);
-        if (!life.alive()) co_return;
-        screen->_goLogin(std::nullopt);
-        emit screen->settled();
-    }(this, _life.watch(), services);
+    platform::startUnawaited(
+        [](BootScreen* screen, platform::LifeWatch life, StartupServices s) -> QCoro::Task<void> {
+            co_await clearTokens(s.session.credentials, s.session.prefs);
+            if (!life.alive()) co_return;
+            screen->_goLogin(std::nullopt);
+            emit screen->settled();
+        }(this, _life.watch(), services),
+        QStringLiteral("boot screen: clear tokens"));
 }
 
 void BootScreen::_onGateSignIn() {

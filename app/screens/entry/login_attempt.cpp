@@ -41,7 +41,7 @@ QCoro::Task<void> LoginAttempt::connect(LoginSignedIn in) {
     co_await std::move(connecting);
 }
 
-QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {
+QCoro::Task<bool> LoginAttempt::handOver(QWidget* screen, platform::LifeWatch screenLife) {
     if (!_set || !_set->pageService) throw std::logic_error("the attempt's services are gone");
     platform::startUnawaited(_set->pageService->seedSignalHistory(_set->signalStore.get()),
                              QStringLiteral("login attempt: seedSignalHistory"));
@@ -50,7 +50,7 @@ QCoro::Task<bool> LoginAttempt::handOver(QPointer<QWidget> screen) {
         co_await startSessionTransport(_services.session, _state, pageService);
     _transport = std::move(started);
     // The screen went while the transport started: the dispose that follows takes everything.
-    if (!screen) co_return false;
+    if (!screenLife.alive()) co_return false;
     const bool handed = handOverFromEntry(screen, _services, _set, _transport, false);
     _handedOver = handed;
     co_return handed;

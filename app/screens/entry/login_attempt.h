@@ -17,7 +17,7 @@ public:
     ~LoginAttempt() override;
 
     QCoro::Task<void> connect(LoginSignedIn signedIn) override;
-    QCoro::Task<bool> handOver(QPointer<QWidget> screen) override;
+    QCoro::Task<bool> handOver(QWidget* screen, platform::LifeWatch screenLife) override;
     QCoro::Task<void> dispose() override;
 
     const std::shared_ptr<SessionHookState>& state() const { return _state; }

@@ -386,7 +386,7 @@ QCoro::Task<void> LoginScreen::_connect() {
         if (session) co_await session->connect(signedIn);
         co_await storeSignedInSession(deps, signedIn, chosen);
         if (session && life.alive() && _stillShown()) {
-            const bool handed = co_await session->handOver(QPointer<QWidget>(this));
+            const bool handed = co_await session->handOver(this, life);
             handedOver = handed;
         }
     } catch (const SignInCancelledException&) {

@@ -59,9 +59,9 @@ public:
     // Connects to the hub with the signed-in identity; throws on failure.
     virtual QCoro::Task<void> connect(LoginSignedIn signedIn) = 0;
     // Seeds the history, starts the local-network transport and replaces the
-    // screen with the main screen; checks that the screen is still shown.
-    // Answers whether it handed over.
-    virtual QCoro::Task<bool> handOver(QPointer<QWidget> screen) = 0;
+    // screen with the main screen; checks that the screen is still shown
+    // (`screenLife` is the screen's). Answers whether it handed over.
+    virtual QCoro::Task<bool> handOver(QWidget* screen, platform::LifeWatch screenLife) = 0;
     // Runs for an attempt that did not hand over, also after a failed
     // hand-over, so it must bear being called when parts are already gone.
     virtual QCoro::Task<void> dispose() = 0;

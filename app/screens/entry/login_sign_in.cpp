@@ -3,6 +3,7 @@
 #include "screens/entry/login_sign_in.h"
 
 #include "platform/connect_failure.h"
+#include "platform/unawaited_task.h"
 #include "screens/entry_log.h"
 #include "services/auth/account_service.h"
 #include "services/auth/token_refresher.h"
@@ -55,9 +56,11 @@ QCoro::Task<void> storeSignedInSession(LoginScreenDeps deps, LoginSignedIn in, s
         models::AccountMe::fromLogin(account, result.email, models::RoleLabel::wire(result.role));
     if (me) co_await services::AccountService::write(*deps.account, *deps.prefs, *me);
     // Not awaited: the full profile arrives when the account service answers.
-    services::AccountService::refresh(
-        chosen, result.jwt,
-        std::make_unique<services::AccountService>(*deps.account, *deps.prefs, deps.netTime, deps.accountUrl));
+    platform::startUnawaited(
+        services::AccountService::refresh(
+            chosen, result.jwt,
+            std::make_unique<services::AccountService>(*deps.account, *deps.prefs, deps.netTime, deps.accountUrl)),
+        QStringLiteral("login sign in: refresh"));
 
     const services::LanKeyStore keys(*deps.credentials, deps.prefs, *deps.lanRing, in.accountId);
     if (result.role == models::Role::owner || result.role == models::Role::unknown) {

@@ -236,7 +236,7 @@ MainViewsMount::MainViewsMount(MainScreen& screen) : QObject(&screen), _screen(s
     _follow();
     screen.installEventFilter(this);
     // The saved mini window comes back now, before any choice the user makes here.
-    _desktop->applyMiniWindow();
+    platform::startUnawaited(_desktop->applyMiniWindow(), QStringLiteral("main views mount: applyMiniWindow"));
     relayout();
 }
 
@@ -439,12 +439,16 @@ void MainViewsMount::_mountHeaderItems() {
     _toggle = new ModeToggle;
     screen.frame()->viewToggleSlot()->mount(_toggle);
     _forgetWhenGone(_toggle);
-    connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) { _modes->setMainView(view); });
+    connect(_toggle, &ModeToggle::chosen, _modes, [this](MainView view) {
+        platform::startUnawaited(_modes->setMainView(view), QStringLiteral("main views mount: setMainView"));
+    });
     _paneButton = new HistoryPaneButton;
     screen.frame()->historyButtonSlot()->mount(_paneButton);
     _forgetWhenGone(_paneButton);
-    connect(_paneButton, &HistoryPaneButton::clicked, _modes,
-            [this] { _modes->setHistoryPane(!_modes->historyPaneShown()); });
+    connect(_paneButton, &HistoryPaneButton::clicked, _modes, [this] {
+        platform::startUnawaited(_modes->setHistoryPane(!_modes->historyPaneShown()),
+                                 QStringLiteral("main views mount: setHistoryPane"));
+    });
     _miniButton = new MiniButton;
     screen.frame()->miniButtonSlot()->mount(_miniButton);
     _forgetWhenGone(_miniButton);
@@ -460,7 +464,10 @@ void MainViewsMount::_mountStrip() {
     // The strip between the banner and the board.
     _strip = new widgets::RecentSignalsStrip(
         &screen.signalStore(), widgets::StripChannels::of(screen.pageService()), [this] { _modes->openBoard(); },
-        [this] { _modes->setHistoryPane(true); }, state.options().stripTextSize, &screen.prefs());
+        [this] {
+            platform::startUnawaited(_modes->setHistoryPane(true), QStringLiteral("main views mount: setHistoryPane"));
+        },
+        state.options().stripTextSize, &screen.prefs());
     screen.frame()->stripSlot()->mount(_strip);
     _forgetWhenGone(_strip);
 }
@@ -480,7 +487,9 @@ void MainViewsMount::_mountDesktop() {
     };
     _desktop = new DesktopIntents(_desktopDeps(), this);
     _miniButton->setVisible(_desktop->isDesktop());
-    connect(_miniButton, &MiniButton::clicked, _desktop, [this] { _desktop->toggleMiniWindow(); });
+    connect(_miniButton, &MiniButton::clicked, _desktop, [this] {
+        platform::startUnawaited(_desktop->toggleMiniWindow(), QStringLiteral("main views mount: toggleMiniWindow"));
+    });
 
     _compact = new CompactPanelHost(_panelDeps(), &screen);
     _compact->setObjectName(QStringLiteral("compact-panel-host"));
@@ -569,7 +578,10 @@ void MainViewsMount::_applyDeviceOptions() {
     _refreshHeader();
 }
 
-void MainViewsMount::_reloadFloor() { reloadPlanAndDays(QPointer<PlanHosting>(_hosting)); }
+void MainViewsMount::_reloadFloor() {
+    platform::startUnawaited(reloadPlanAndDays(QPointer<PlanHosting>(_hosting)),
+                             QStringLiteral("main views mount: reloadPlanAndDays"));
+}
 
 void MainViewsMount::relayout() {
     if (_compact) _compact->setGeometry(_screen.rect());

@@ -371,17 +371,18 @@ void SetupScreen::_noticeWork() {
 
 namespace {
 // A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<void> holdQuitUntilQuiet(QPointer<SetupScreen> screen, bool* holding) {
-    if (screen) co_await screen->whenQuiet();
+QCoro::Task<void> holdQuitUntilQuiet(SetupScreen* screen, platform::LifeWatch life, bool* holding) {
+    co_await screen->whenQuiet();
     // The flag lives in the screen: touched only while it does.
-    if (screen && !screen->isGoing()) *holding = false;
+    if (life.alive() && !screen->isGoing()) *holding = false;
 }
 }  // namespace
 
 void SetupScreen::_holdQuitWhileBusy() {
     if (_holdingQuit || !_deps.lastWork || isQuiet()) return;
     _holdingQuit = true;
-    _deps.lastWork->startWhileScreensLive(holdQuitUntilQuiet(this, &_holdingQuit), QStringLiteral("Setup writes"));
+    _deps.lastWork->startWhileScreensLive(holdQuitUntilQuiet(this, _life.watch(), &_holdingQuit),
+                                          QStringLiteral("Setup writes"));
 }
 
 void SetupScreen::_watchNavigator() {

@@ -1,6 +1,7 @@
 #include "services/alerts/audio_primer.h"
 
 #include "platform/bounded_task.h"
+#include "platform/unawaited_task.h"
 #include "services/alerts/alert_errors.h"
 #include "services/alerts/alerts_log.h"
 
@@ -63,7 +64,7 @@ QCoro::Task<void> AudioPrimer::attempt(bool fromGesture, std::optional<std::chro
         race->deadline().start(_deadline);
     }
     const platform::LifeWatch life = _life.watch();
-    runProbe(_probe(), race);
+    platform::startUnawaited(runProbe(_probe(), race), QStringLiteral("audio primer: runProbe"));
     if (race->open()) co_await qCoro(race.get(), &ProbeRace::closed);
 
     // The race is over whatever its outcome. Disposal closes it, also from the

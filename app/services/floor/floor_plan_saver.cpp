@@ -1,5 +1,6 @@
 #include "services/floor/floor_plan_saver.h"
 
+#include "platform/unawaited_task.h"
 #include "services/floor/floor_log.h"
 
 #include <QCoroSignal>
@@ -41,7 +42,7 @@ QCoro::Task<bool> FloorPlanSaver::save(models::FloorPlan plan) {
     if (!_state->waitingBatch) _state->waitingBatch = std::make_shared<Batch>();
     std::shared_ptr<Batch> batch = _state->waitingBatch;
     _state->waiting = std::move(plan);
-    if (!_state->writing) _run(_state);
+    if (!_state->writing) platform::startUnawaited(_run(_state), QStringLiteral("floor plan saver: _run"));
     return _wait(std::move(batch));
 }
 

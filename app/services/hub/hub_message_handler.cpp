@@ -2,6 +2,7 @@
 
 #include "models/signals/channel_filter.h"
 #include "models/signals/signal_notification.h"
+#include "platform/unawaited_task.h"
 #include "services/app/ids.h"
 #include "services/delivery/delivery_coordinator.h"
 #include "services/hub/device_registration.h"
@@ -146,7 +147,9 @@ void HubMessageHandler::handleConnectionCreated(const Json& message) {
         _log(QStringLiteral("Account match OK (\"%1\") — group hash will line up. ✅").arg(ids.account));
         _setAccountMismatch(false);
     }
-    if (_registration) _registration->registerDevice();
+    if (_registration)
+        platform::startUnawaited(_registration->registerDevice(),
+                                 QStringLiteral("hub message handler: registerDevice"));
     emit connectionCreated(ids);
 }
 

@@ -218,7 +218,8 @@ void RoomStateRecorder::_file(const NotifySignalBroadcasted& signal) {
     if (!models::stateOfStatusSignal(signal) || _fileStatus(signal)) return;
     // A room not known here yet, as when it was just renamed on another
     // computer: held, and the rooms are read again to place it.
-    if (_held.hold(signal)) _resolveFromStream(false);
+    if (_held.hold(signal))
+        platform::startUnawaited(_resolveFromStream(false), QStringLiteral("room state recorder: _resolveFromStream"));
 }
 
 bool RoomStateRecorder::_fileStatus(const NotifySignalBroadcasted& signal) {

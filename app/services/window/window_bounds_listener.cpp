@@ -1,5 +1,6 @@
 #include "services/window/window_bounds_listener.h"
 
+#include "platform/unawaited_task.h"
 #include "platform/window_log.h"
 #include "platform/window_ops.h"
 #include "services/window/window_errors.h"
@@ -16,7 +17,9 @@ WindowBoundsListener::WindowBoundsListener(WindowService& service, WindowStore s
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(_service->timings().saveDebounce);
     connect(&_checkTimer, &QTimer::timeout, this, &WindowBoundsListener::_tick);
-    connect(&_saveTimer, &QTimer::timeout, this, [this] { saveIfChanged(false); });
+    connect(&_saveTimer, &QTimer::timeout, this, [this] {
+        platform::startUnawaited(saveIfChanged(false), QStringLiteral("window bounds listener: saveIfChanged"));
+    });
 }
 
 WindowBoundsListener::~WindowBoundsListener() { _life.end(); }
@@ -24,8 +27,8 @@ WindowBoundsListener::~WindowBoundsListener() { _life.end(); }
 void WindowBoundsListener::start() { _checkTimer.start(); }
 
 void WindowBoundsListener::_tick() {
-    saveIfChanged(true);
-    reassertAlwaysOnTop();
+    platform::startUnawaited(saveIfChanged(true), QStringLiteral("window bounds listener: saveIfChanged"));
+    platform::startUnawaited(reassertAlwaysOnTop(), QStringLiteral("window bounds listener: reassertAlwaysOnTop"));
 }
 
 void WindowBoundsListener::onWindowMoved() { _scheduleSave(); }

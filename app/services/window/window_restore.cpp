@@ -1,5 +1,6 @@
 #include "services/window/window_restore.h"
 
+#include "platform/unawaited_task.h"
 #include "platform/window_log.h"
 #include "platform/window_ops.h"
 #include "services/window/window_bounds_listener.h"
@@ -67,7 +68,7 @@ QCoro::Task<void> initAndRestoreWindow(WindowService& service) {
         const auto stored = store.bounds();
         if (!stored) throw WindowStoreError(stored.error().message);
 
-        readySequence(guard, stored.value());
+        platform::startUnawaited(readySequence(guard, stored.value()), QStringLiteral("window restore: readySequence"));
 
         auto listener = std::make_unique<WindowBoundsListener>(service, store);
         WindowBoundsListener* l = listener.get();

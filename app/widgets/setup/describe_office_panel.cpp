@@ -1,5 +1,6 @@
 #include "widgets/setup/describe_office_panel.h"
 
+#include "platform/unawaited_task.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
@@ -81,7 +82,7 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
     _button->setMinimumWidth(220);
     const QPointer<DescribeOfficePanel> self(this);
     connect(_button, &QPushButton::clicked, this, [self] {
-        if (self) self->build();
+        if (self) platform::startUnawaited(self->build(), QStringLiteral("describe office panel: build"));
     });
     column->addWidget(_button, 0, Qt::AlignLeft);
     _redraw();

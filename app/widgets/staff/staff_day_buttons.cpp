@@ -1,5 +1,6 @@
 #include "widgets/staff/staff_day_buttons.h"
 
+#include "platform/unawaited_task.h"
 #include "widgets/staff/staff_away_dialog.h"
 
 #include <QCoroTask>
@@ -50,7 +51,10 @@ QList<QWidget*> staffDayButtons(const StaffChipMaker& chip, QWidget* context, co
                 if (onAction) onAction(name, action, true);
             };
         } else {
-            tap = [guard, name, now, reasons, onAway] { askAway(guard, name, now, reasons, onAway); };
+            tap = [guard, name, now, reasons, onAway] {
+                platform::startUnawaited(askAway(guard, name, now, reasons, onAway),
+                                         QStringLiteral("staff day buttons: askAway"));
+            };
         }
         if (QWidget* w = chip(c.label, c.selected, std::move(tap))) controls.append(w);
     }

@@ -59,7 +59,7 @@ public:
         if (_log.failConnect) throw corvane::platform::HttpStatusException(503);
         co_return;
     }
-    QCoro::Task<bool> handOver(QPointer<QWidget>) override {
+    QCoro::Task<bool> handOver(QWidget*, corvane::platform::LifeWatch) override {
         _log.calls << QStringLiteral("handOver");
         co_return true;
     }

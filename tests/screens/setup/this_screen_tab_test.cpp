@@ -41,12 +41,16 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
         std::function<bool(const DeviceOptions&)> shown;
     };
     const Case cases[] = {
-        {"simple_mode_v1", [](auto& t) { t.toggleSimpleMode(true); }, [](auto& o) { return o.simpleMode; }},
-        {"room_cards_on_main_v1", [](auto& t) { t.toggleRoomCardsOnMain(true); },
+        {"simple_mode_v1", [](auto& t) { t.setFlag(&DeviceOptions::simpleMode, true, "Simple mode"); },
+         [](auto& o) { return o.simpleMode; }},
+        {"room_cards_on_main_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::roomCardsOnMain, true, "Room cards on main"); },
          [](auto& o) { return o.roomCardsOnMain; }},
-        {"room_card_last_signal_v1", [](auto& t) { t.toggleRoomCardLastSignal(true); },
+        {"room_card_last_signal_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::roomCardShowLastSignal, true, "Room card last signal"); },
          [](auto& o) { return o.roomCardShowLastSignal; }},
-        {"quick_replies_shown_v1", [](auto& t) { t.toggleQuickRepliesShown(false); },
+        {"quick_replies_shown_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::quickRepliesShown, false, "Quick replies shown"); },
          [](auto& o) { return !o.quickRepliesShown; }},
         {"emergency_button_hidden_v1",
          [](auto& t) { t.setFlag(&DeviceOptions::emergencyHidden, true, "Emergency hidden"); },
@@ -61,10 +65,12 @@ TEST_F(ThisScreenTabTest, EachHandlerShowsTheValueAtOnceAndWritesItOnce) {
         {"window_mini_after_send_v1",
          [](auto& t) { t.setFlag(&DeviceOptions::miniAfterSend, false, "Mini after send"); },
          [](auto& o) { return !o.miniAfterSend; }},
-        {"alert_sound_muted_v1", [](auto& t) { t.toggleAlertSoundMuted(true); },
+        {"alert_sound_muted_v1", [](auto& t) { t.setFlag(&DeviceOptions::alertSoundMuted, true, "Alert muted"); },
          [](auto& o) { return o.alertSoundMuted; }},
-        {"alert_repeat_v1", [](auto& t) { t.toggleAlertRepeat(true); }, [](auto& o) { return o.alertRepeat; }},
-        {"alert_button_sounds_only_v1", [](auto& t) { t.toggleButtonSoundsOnly(true); },
+        {"alert_repeat_v1", [](auto& t) { t.setFlag(&DeviceOptions::alertRepeat, true, "Alert repeat"); },
+         [](auto& o) { return o.alertRepeat; }},
+        {"alert_button_sounds_only_v1",
+         [](auto& t) { t.setFlag(&DeviceOptions::buttonSoundsOnly, true, "Button sounds only"); },
          [](auto& o) { return o.buttonSoundsOnly; }},
         {"recent_strip_text_size_v1", [](auto& t) { t.pickStripTextSize(models::StripTextSize::large); },
          [](auto& o) { return o.stripTextSize == models::StripTextSize::large; }},
@@ -239,7 +245,7 @@ TEST_F(ThisScreenTabTest, MutedVolumeDragStillStoresButPlaysNothing) {
             return std::make_unique<FakeAlertPlayer>();
         };
     });
-    tab().settings().toggleAlertSoundMuted(true);
+    tab().settings().setFlag(&DeviceOptions::alertSoundMuted, true, "Alert muted");
     auto* slider = screen->findChild<QSlider*>(QStringLiteral("alert-volume"));
     prefs.clearWriteLog();
     slider->setSliderDown(true);

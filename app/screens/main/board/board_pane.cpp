@@ -1,5 +1,6 @@
 #include "screens/main/board/board_pane.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_cards.h"
 #include "services/app/web_addresses.h"
@@ -87,13 +88,16 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
             };
         }
         _firstRun = std::make_unique<FirstRunOffer>(std::move(offer));
-        connect(_layout.get(), &MainLayoutController::freshLayout, this,
-                [this](const models::Layout& layout) { _firstRun->maybeOfferFirstRun(layout); });
+        connect(_layout.get(), &MainLayoutController::freshLayout, this, [this](const models::Layout& layout) {
+            platform::startUnawaited(_firstRun->maybeOfferFirstRun(layout),
+                                     QStringLiteral("board pane: maybeOfferFirstRun"));
+        });
     }
 
     _errorCard = new LayoutErrorCard(
         [self] {
-            if (self) self->_layout->loadMainLayout();
+            if (self)
+                platform::startUnawaited(self->_layout->loadMainLayout(), QStringLiteral("board pane: loadMainLayout"));
         },
         [self] {
             if (self && self->_deps.onSignOut) self->_deps.onSignOut();
@@ -120,7 +124,8 @@ BoardPane::BoardPane(BoardPaneDeps deps, QWidget* parent)
     _area->setCurrentWidget(_spinner);
 
     connect(_compose, &widgets::BannerComposeField::composeChanged, this, &BoardPane::_onComposeChanged);
-    connect(_compose, &widgets::BannerComposeField::submitted, this, [this] { _sender->send(); });
+    connect(_compose, &widgets::BannerComposeField::submitted, this,
+            [this] { platform::startUnawaited(_sender->send(), QStringLiteral("board pane: send")); });
 
     _actions->setOnSend([self] {
         if (self) self->pressSend();
@@ -339,7 +344,8 @@ void BoardPane::select(int column, const QString& label, int index) {
     _refreshPicks();
     if (_layout->preset() == models::LayoutPreset::dynamicFlow) _refreshBoard();
     _refreshActions();
-    if (after == models::BoardSelection::After::send) _sender->send();
+    if (after == models::BoardSelection::After::send)
+        platform::startUnawaited(_sender->send(), QStringLiteral("board pane: send"));
 }
 
 void BoardPane::addSelect(int column, const QString& label, int index) {
@@ -354,10 +360,11 @@ void BoardPane::pressSend() {
         const auto after = _selection.dynamicAdvance(_selection.dynamicCurrentSet());
         _refreshBoard();
         _refreshActions();
-        if (after == models::BoardSelection::After::send) _sender->send();
+        if (after == models::BoardSelection::After::send)
+            platform::startUnawaited(_sender->send(), QStringLiteral("board pane: send"));
         return;
     }
-    _sender->send();
+    platform::startUnawaited(_sender->send(), QStringLiteral("board pane: send"));
 }
 
 QCoro::Task<void> BoardPane::sendPicks(models::Selections picks, QString composeText) {

@@ -1,5 +1,6 @@
 #include "screens/main/board/board_send_controller.h"
 
+#include "platform/unawaited_task.h"
 #include "services/page/page_service.h"
 #include "ui/bottom_bars.h"
 #include "ui/snack_bar_messenger.h"
@@ -50,7 +51,7 @@ void BoardSendController::retry(QPointer<BoardSendController> controller) {
                               "and its RETRY was pressed.";
         return;
     }
-    controller->send();
+    platform::startUnawaited(controller->send(), QStringLiteral("board send controller: send"));
 }
 
 QCoro::Task<void> BoardSendController::send() {

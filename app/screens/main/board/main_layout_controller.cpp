@@ -54,20 +54,25 @@ void MainLayoutController::stop() {
 
 void MainLayoutController::start() {
     platform::startUnawaited(_restoreCachedLayout(), QStringLiteral("main layout controller: _restoreCachedLayout"));
-    loadMainLayout();
-    prefetchEmergencyLayout();
+    platform::startUnawaited(loadMainLayout(), QStringLiteral("main layout controller: loadMainLayout"));
+    platform::startUnawaited(prefetchEmergencyLayout(),
+                             QStringLiteral("main layout controller: prefetchEmergencyLayout"));
     if (!_deps.listenToPageService) return;
     services::SignalRPageService* page = _deps.page;
     connect(&page->events(), &corvane::services::PageEvents::sendChannelRebound, this, [this] {
-        if (_alive()) loadMainLayout();
+        if (_alive())
+            platform::startUnawaited(loadMainLayout(), QStringLiteral("main layout controller: loadMainLayout"));
     });
     connect(&page->events(), &corvane::services::PageEvents::layoutUpdates, this, [this](const QString& layoutId) {
-        if (_alive() && _layout && _layout->layoutId() == layoutId) loadMainLayout();
+        if (_alive() && _layout && _layout->layoutId() == layoutId)
+            platform::startUnawaited(loadMainLayout(), QStringLiteral("main layout controller: loadMainLayout"));
     });
     connect(&page->events(), &corvane::services::PageEvents::channelUpdates, this, [this] {
         if (!_alive()) return;
-        prefetchEmergencyLayout();
-        if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId) loadMainLayout();
+        platform::startUnawaited(prefetchEmergencyLayout(),
+                                 QStringLiteral("main layout controller: prefetchEmergencyLayout"));
+        if (channelOrNone(_deps.page->sendChannelId()) != _requestedSendChannelId)
+            platform::startUnawaited(loadMainLayout(), QStringLiteral("main layout controller: loadMainLayout"));
     });
 }
 
@@ -157,7 +162,8 @@ void MainLayoutController::_armMainLayoutRetry() {
 void MainLayoutController::_onRetryFired(bool periodic) {
     if (!periodic) {
         _layoutRetryTimer = nullptr;
-        if (_alive() && !refused()) loadMainLayout();
+        if (_alive() && !refused())
+            platform::startUnawaited(loadMainLayout(), QStringLiteral("main layout controller: loadMainLayout"));
         return;
     }
     if (!_alive()) return;
@@ -165,7 +171,7 @@ void MainLayoutController::_onRetryFired(bool periodic) {
         _cancelRetry();
         return;
     }
-    loadMainLayout();
+    platform::startUnawaited(loadMainLayout(), QStringLiteral("main layout controller: loadMainLayout"));
 }
 
 QCoro::Task<std::optional<services::CachedLayout>> MainLayoutController::_readValidatedCache() {

@@ -1,5 +1,6 @@
 #include "screens/main/desktop/compact_panel_host.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/desktop/desktop_intents.h"
 #include "services/delivery/signal_store.h"
 #include "ui/theme/app_theme.h"
@@ -46,12 +47,16 @@ void CompactPanelHost::refresh() {
     QPointer<CompactPanelHost> self(this);
     QPointer<DesktopIntents> desktop(_deps.desktop);
     content.onFull = [desktop] {
-        if (desktop) desktop->chooseDesktopMode(WindowMode::normal);
+        if (desktop)
+            platform::startUnawaited(desktop->chooseDesktopMode(WindowMode::normal),
+                                     QStringLiteral("compact panel host: chooseDesktopMode"));
     };
     content.onOpenToSend = [desktop] {
         if (desktop)
-            desktop->chooseDesktopMode(WindowMode::normal,
-                                       std::optional<DesktopIntent>(std::in_place, SendingFromPanel{}));
+            platform::startUnawaited(
+                desktop->chooseDesktopMode(WindowMode::normal,
+                                           std::optional<DesktopIntent>(std::in_place, SendingFromPanel{})),
+                QStringLiteral("compact panel host: chooseDesktopMode"));
     };
     content.onDragStart = _deps.startDragging;
     if (!(_deps.emergencyHidden && _deps.emergencyHidden())) {
@@ -63,7 +68,9 @@ void CompactPanelHost::refresh() {
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(new widgets::MedicalCross(16, ui::sharedMarks().emergencyCross, button), 0, Qt::AlignCenter);
             QObject::connect(button, &QToolButton::clicked, button, [self] {
-                if (self) self->openPanelEmergency();
+                if (self)
+                    platform::startUnawaited(self->openPanelEmergency(),
+                                             QStringLiteral("compact panel host: openPanelEmergency"));
             });
             return button;
         };

@@ -73,8 +73,8 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
     frame->indicatorSlot()->mount(column);
 
     _settings = new SettingsButton;
-    connect(_settings, &SettingsButton::clicked, this, [guard, header = QPointer<MainHeader>(this)] {
-        platform::startUnawaited(_openConfigChooser(guard, header), QStringLiteral("Settings chooser"));
+    connect(_settings, &SettingsButton::clicked, this, [this, guard] {
+        platform::startUnawaited(_openConfigChooser(guard, this, _life.watch()), QStringLiteral("Settings chooser"));
     });
     frame->settingsButtonSlot()->mount(_settings);
 
@@ -97,7 +97,7 @@ MainHeader::MainHeader(MainShell& screen, IncomingPage incoming)
     refreshSoundChip();
 }
 
-MainHeader::~MainHeader() = default;
+MainHeader::~MainHeader() { _life.end(); }
 
 bool MainHeader::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &_screen.widget() && event->type() == QEvent::Resize && _isNarrow() != _wasNarrow) {
@@ -207,20 +207,22 @@ QCoro::Task<void> MainHeader::_setSendChannel(QString channelId) {
     }
 }
 
-QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainShell> screen, QPointer<MainHeader> header) {
+QCoro::Task<void> MainHeader::_openConfigChooser(QPointer<MainShell> screen, MainHeader* header,
+                                                 platform::LifeWatch headerLife) {
     if (!screen) co_return;
     const std::optional<ConfigChoice> choice = co_await chooseConfig(&screen->widget());
     if (!choice || !screen || !screen->isShown()) co_return;
     switch (*choice) {
-        case ConfigChoice::buttons: co_await _openSetup(screen, header); break;
+        case ConfigChoice::buttons: co_await _openSetup(screen, header, headerLife); break;
         case ConfigChoice::account: _openAccount(*screen); break;
         case ConfigChoice::health: _openNetworkHealth(*screen); break;
         case ConfigChoice::about: _openAbout(*screen); break;
     }
 }
 
-QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, QPointer<MainHeader> header) {
-    if (!screen || !screen->navigator() || !header) co_return;
+QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, MainHeader* header,
+                                         platform::LifeWatch headerLife) {
+    if (!screen || !screen->navigator() || !headerLife.alive()) co_return;
     QPointer<ui::Navigator> navigator = screen->navigator();
     // A setup taken away while it saved still writes, hidden. A new one would read
     // what those writes have not reached yet, and its next edit would write over them.
@@ -232,8 +234,8 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, QPointer<Ma
         if (header->_setupWaiting) co_return;
         header->_setupWaiting = true;
         co_await hidden->whenQuiet();
-        if (header) header->_setupWaiting = false;
-        if (!screen || !header || !navigator || !screen->isShown()) co_return;
+        if (headerLife.alive()) header->_setupWaiting = false;
+        if (!screen || !headerLife.alive() || !navigator || !screen->isShown()) co_return;
     }
     SetupScreenDeps deps;
     deps.prefs = &screen->prefs();

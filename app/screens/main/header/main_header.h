@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/signals/signal_notification.h"
+#include "platform/life_token.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -63,8 +64,9 @@ private:
 
     // What the channel switcher and the settings button open.
     static QCoro::Task<void> _openChannelPicker(QPointer<MainShell> screen);
-    static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen, QPointer<MainHeader> header);
-    static QCoro::Task<void> _openSetup(QPointer<MainShell> screen, QPointer<MainHeader> header);
+    static QCoro::Task<void> _openConfigChooser(QPointer<MainShell> screen, MainHeader* header,
+                                                platform::LifeWatch headerLife);
+    static QCoro::Task<void> _openSetup(QPointer<MainShell> screen, MainHeader* header, platform::LifeWatch headerLife);
     static void _openAccount(MainShell& screen);
     static void _openNetworkHealth(MainShell& screen);
     static void _openAbout(MainShell& screen);
@@ -85,6 +87,7 @@ private:
     // the next one opens only once it is quiet.
     QPointer<SetupScreen> _setup;
     bool _setupWaiting = false;
+    platform::LifeToken _life;
 };
 
 }  // namespace corvane::screens

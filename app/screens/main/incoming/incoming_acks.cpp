@@ -1,5 +1,6 @@
 #include "screens/main/incoming/incoming_acks.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_log.h"
 #include "screens/main/incoming/incoming_page_source.h"
 #include "services/alerts/ack_poster.h"
@@ -70,7 +71,7 @@ QCoro::Task<void> IncomingAcks::acknowledgeSignal(NotifySignalBroadcasted signal
             logGone();
             return;
         }
-        runIncomingStep(acknowledgeSignal(signal));
+        platform::startUnawaited(acknowledgeSignal(signal), logIncomingStepFailure);
     });
 }
 

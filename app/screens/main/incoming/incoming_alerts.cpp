@@ -5,6 +5,7 @@
 #include "models/signals/incoming_rules.h"
 #include "models/signals/signal_rules.h"
 #include "platform/audio/alert_player.h"
+#include "platform/unawaited_task.h"
 #include "platform/window_ops.h"
 #include "screens/main/incoming/incoming_log.h"
 #include "screens/main/incoming/incoming_page_source.h"
@@ -32,7 +33,7 @@ IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDep
         _d.timers);
     connect(_repeat.get(), &services::AlertRepeat::repeatDue, this, [this](const QString&) {
         if (!_pages.incoming()) return;
-        runIncomingStep(playAlert(*_pages.incoming(), true));
+        platform::startUnawaited(playAlert(*_pages.incoming(), true), logIncomingStepFailure);
     });
 }
 
@@ -49,7 +50,7 @@ void IncomingAlerts::dispose() {
         auto clearing = [](std::unique_ptr<services::DesktopToastService> toasts) -> QCoro::Task<void> {
             co_await toasts->clearAll();
         };
-        clearing(std::move(_toasts));
+        platform::startUnawaited(clearing(std::move(_toasts)), QStringLiteral("incoming alerts: clearing"));
     }
     _toasts.reset();
 }
@@ -184,7 +185,7 @@ void IncomingAlerts::startToasts() {
     _toasts = std::make_unique<services::DesktopToastService>(std::move(_d.toastOps));
     const platform::LifeWatch life = _life.watch();
     _toasts->onTap = [life, this] {
-        if (life.alive()) runIncomingStep(restoreWindowFromToast());
+        if (life.alive()) platform::startUnawaited(restoreWindowFromToast(), logIncomingStepFailure);
     };
     // No captures: a coroutine lambda's captures die at its first suspension.
     auto starting = [](platform::LifeWatch life, IncomingAlerts* alerts,
@@ -192,7 +193,7 @@ void IncomingAlerts::startToasts() {
         const bool ready = co_await toasts->init();
         if (ready && life.alive() && alerts->_toasts.get() == toasts) co_await toasts->clearAll();
     };
-    runIncomingStep(starting(life, this, _toasts.get()));
+    platform::startUnawaited(starting(life, this, _toasts.get()), logIncomingStepFailure);
 }
 
 QCoro::Task<void> IncomingAlerts::restoreWindowFromToast() {

@@ -1,6 +1,7 @@
 #include "screens/main/incoming/incoming_banner_view.h"
 
 #include "models/signals/signal_display_text.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "widgets/alerts/classic_incoming_banner.h"
@@ -27,7 +28,9 @@ IncomingBannerView::IncomingBannerView(IncomingController& controller, QWidget* 
     _stack->addWidget(_compact);
     for (widgets::BannerFrame* banner :
          {static_cast<widgets::BannerFrame*>(_classic), static_cast<widgets::BannerFrame*>(_compact)}) {
-        connect(banner, &widgets::BannerFrame::acknowledgeRequested, this, [this] { _controller.acknowledge(); });
+        connect(banner, &widgets::BannerFrame::acknowledgeRequested, this, [this] {
+            platform::startUnawaited(_controller.acknowledge(), QStringLiteral("incoming banner view: acknowledge"));
+        });
         connect(banner, &widgets::BannerFrame::dismissRequested, this, [this] { _controller.dismissIncoming(); });
     }
     connect(&controller, &IncomingController::incomingChanged, this, &IncomingBannerView::refresh);

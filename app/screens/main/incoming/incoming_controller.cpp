@@ -2,6 +2,7 @@
 
 #include "models/signals/incoming_rules.h"
 #include "models/signals/signal_rules.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_bars.h"
@@ -77,11 +78,15 @@ QCoro::Task<void> IncomingController::start() {
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::pages, this,
                                   &IncomingController::onIncomingPage);
         _subscriptions << connect(&coordinator, &services::DeliveryCoordinator::acks, this,
-                                  [this](const NotifySignalAcknowledged& ack) { runIncomingStep(onIncomingAck(ack)); });
-        _subscriptions << connect(&_d.pageService->events(), &services::PageEvents::channelUpdates, this,
-                                  [this] { runIncomingStep(loadKnownEmergencyIds()); });
-        _subscriptions << connect(&_d.pageService->events(), &services::PageEvents::layoutUpdates, this,
-                                  [this](const QString&) { runIncomingStep(_replies->loadQuickReplies()); });
+                                  [this](const NotifySignalAcknowledged& ack) {
+                                      platform::startUnawaited(onIncomingAck(ack), logIncomingStepFailure);
+                                  });
+        _subscriptions << connect(&_d.pageService->events(), &services::PageEvents::channelUpdates, this, [this] {
+            platform::startUnawaited(loadKnownEmergencyIds(), logIncomingStepFailure);
+        });
+        _subscriptions << connect(
+            &_d.pageService->events(), &services::PageEvents::layoutUpdates, this,
+            [this](const QString&) { platform::startUnawaited(_replies->loadQuickReplies(), logIncomingStepFailure); });
     }
     _alerts->startToasts();
     co_await loadKnownEmergencyIds();
@@ -160,7 +165,7 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     else
         _setIncoming(page);
     _replies->noteArrival(page, !emergency && !models::isOwnSignal(page, _myDeviceId));
-    if (!waits) runIncomingStep(_alerts->playAlert(page));
+    if (!waits) platform::startUnawaited(_alerts->playAlert(page), logIncomingStepFailure);
     const bool fullDesktop = !_hooks.fullDesktop || _hooks.fullDesktop();
     const bool suppress = emergency && !_d.touchLook && (!fullDesktop || showsPanel());
     // No captures: a coroutine lambda's captures die at its first suspension.
@@ -170,7 +175,8 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
         if (!alerts) co_return;
         co_await alerts->maybeBringToFront(page, suppress);
     };
-    runIncomingStep(toastThenRaise(QPointer<IncomingAlerts>(_alerts.get()), page, suppress));
+    platform::startUnawaited(toastThenRaise(QPointer<IncomingAlerts>(_alerts.get()), page, suppress),
+                             logIncomingStepFailure);
     if (emergency) {
         _revealTakeover();
         _countdown->cancel();

@@ -6,13 +6,9 @@ namespace corvane::screens {
 
 Q_LOGGING_CATEGORY(lcIncoming, "corvane.incoming")
 
-QCoro::Task<void> runIncomingStep(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        qCWarning(lcIncoming).noquote() << QStringLiteral("Corvane: incoming step failed: ") +
-                                               services::describeAlertError(std::current_exception()).message;
-    }
+void logIncomingStepFailure(std::exception_ptr error) {
+    qCWarning(lcIncoming).noquote() << QStringLiteral("Corvane: incoming step failed: ") +
+                                           services::describeAlertError(std::move(error)).message;
 }
 
 void logIncomingFailure(const char* what, std::exception_ptr error, bool withText) {

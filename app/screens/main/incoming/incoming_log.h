@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QLoggingCategory>
+#include <exception>
 
 namespace corvane::screens {
 
 Q_DECLARE_LOGGING_CATEGORY(lcIncoming)
 
-// Runs an incoming step nobody waits for; a failure is logged and goes no further.
-QCoro::Task<void> runIncomingStep(QCoro::Task<void> task);
+// Logs a failed incoming step nobody waits for (handed to platform::startUnawaited).
+void logIncomingStepFailure(std::exception_ptr error);
 
 // Logs a failed step with the error's type and, unless `withText` is off, its message.
 void logIncomingFailure(const char* what, std::exception_ptr error, bool withText = true);

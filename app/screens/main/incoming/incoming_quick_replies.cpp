@@ -1,6 +1,7 @@
 #include "screens/main/incoming/incoming_quick_replies.h"
 
 #include "models/signals/incoming_rules.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_log.h"
 #include "screens/main/incoming/incoming_page_source.h"
@@ -83,7 +84,7 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
     }
     const platform::LifeWatch life = _life.watch();
     const std::optional<NotifySignalBroadcasted> target = retry ? ackFor : _pages.incoming();
-    if (!retry && send && target) runIncomingStep(followPage(*target, reply));
+    if (!retry && send && target) platform::startUnawaited(followPage(*target, reply), logIncomingStepFailure);
     const std::optional<NotifySignalBroadcasted> incoming = _pages.incoming();
     const bool takeDown = !retry || (target && incoming && incoming->signalId() == target->signalId());
     // Both halves run at once: the acknowledgement starts before the reply is sent.
@@ -117,7 +118,7 @@ QCoro::Task<void> IncomingQuickReplies::sendQuickReply(QString reply, std::optio
                 logGone();
                 return;
             }
-            runIncomingStep(sendQuickReply(reply, retryTarget, true, again.send));
+            platform::startUnawaited(sendQuickReply(reply, retryTarget, true, again.send), logIncomingStepFailure);
         },
         panel);
 }

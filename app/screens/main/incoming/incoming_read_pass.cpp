@@ -1,5 +1,6 @@
 #include "screens/main/incoming/incoming_read_pass.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_log.h"
 #include "screens/main/incoming/incoming_page_source.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
@@ -37,7 +38,7 @@ void IncomingReadPass::schedule() {
     _stop = _d.timers->start(delay, false, [self] {
         if (!self) return;
         self->_stop = {};
-        runIncomingStep(self->run());
+        platform::startUnawaited(self->run(), logIncomingStepFailure);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "screens/main/incoming/incoming_takeover_view.h"
 
 #include "models/signals/signal_display_text.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "widgets/alerts/emergency_takeover.h"
 
@@ -17,7 +18,9 @@ IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_takeover);
-    connect(_takeover, &widgets::EmergencyTakeover::acknowledgeRequested, this, [this] { _controller.acknowledge(); });
+    connect(_takeover, &widgets::EmergencyTakeover::acknowledgeRequested, this, [this] {
+        platform::startUnawaited(_controller.acknowledge(), QStringLiteral("incoming takeover view: acknowledge"));
+    });
     connect(&controller, &IncomingController::incomingChanged, this, &IncomingTakeoverView::refresh);
     connect(&controller, &IncomingController::ackStateChanged, this, &IncomingTakeoverView::refresh);
     connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingTakeoverView::refresh);

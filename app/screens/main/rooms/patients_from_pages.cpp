@@ -4,6 +4,7 @@
 #include "models/people/presence_map.h"
 #include "models/signals/signal_notification.h"
 #include "models/signals/signal_rules.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
@@ -131,7 +132,9 @@ QCoro::Task<void> PatientsFromPages::_placeTaken(PatientRef ref, QString room) {
         _pendingTaken.insert(room, placed);
         const QString text = QStringLiteral("%1 put in %2.").arg(_labelOfRef(ref), room);
         _showUndoBar(text, [life, this, ref, placed, room, stateBefore, stateAfter] {
-            if (life.alive()) _undoPlace(ref, placed, room, stateBefore, stateAfter);
+            if (life.alive())
+                platform::startUnawaited(_undoPlace(ref, placed, room, stateBefore, stateAfter),
+                                         QStringLiteral("patients from pages: _undoPlace"));
         });
     }
     _actions.notePeopleResult(result);
@@ -183,7 +186,8 @@ QCoro::Task<void> PatientsFromPages::_addToWaitingFromSignal(QString waiting) {
     QString text = QStringLiteral("%1 added to the %2.").arg(_labelOf(patient), waiting);
     if (hint) text += QStringLiteral(" %1 is still waiting: Undo if this was a reminder.").arg(_labelOfRef(*hint));
     _showUndoBar(text, [life, this, ref, waiting] {
-        if (life.alive()) _undoAdd(ref, waiting);
+        if (life.alive())
+            platform::startUnawaited(_undoAdd(ref, waiting), QStringLiteral("patients from pages: _undoAdd"));
     });
     _actions.notePeopleResult(added.ok ? PeopleResult::told : PeopleResult::notTold);
 }
@@ -271,7 +275,9 @@ QCoro::Task<void> PatientsFromPages::pickUpFromPage(models::NotifySignalBroadcas
         const Presence after = _presenceOf(before.key()).value_or(before);
         const QString text = QStringLiteral("%1 taken from the %2").arg(_labelOf(before), waiting);
         _showUndoBar(text, [life, this, before, after, waiting] {
-            if (life.alive()) _undoPickUp(before, after, waiting);
+            if (life.alive())
+                platform::startUnawaited(_undoPickUp(before, after, waiting),
+                                         QStringLiteral("patients from pages: _undoPickUp"));
         });
     }
     _actions.notePeopleResult(result);

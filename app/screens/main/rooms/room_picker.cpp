@@ -2,6 +2,7 @@
 
 #include "models/layout/account_settings.h"
 #include "models/people/presence_map.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/rooms/room_state_actions.h"
 #include "services/rooms/room_state_recorder.h"
 #include "ui/flow_layout.h"
@@ -184,12 +185,16 @@ void RoomPicker::_addPeople(QVBoxLayout* column, const QString& room, const QLis
         flow->addWidget(b);
     }
     auto* add = _button(QStringLiteral("card-add-patient"), QStringLiteral("+ Add ") + noun.toLower(), false);
-    connect(add, &QAbstractButton::clicked, actions, [actions, room] { actions->addPatientTo(room); });
+    connect(add, &QAbstractButton::clicked, actions, [actions, room] {
+        platform::startUnawaited(actions->addPatientTo(room), QStringLiteral("room picker: addPatientTo"));
+    });
     flow->addWidget(add);
     if (!people.isEmpty()) {
         auto* all =
             _button(QStringLiteral("card-clear-all"), QStringLiteral("Remove all (%1)").arg(people.size()), false);
-        connect(all, &QAbstractButton::clicked, actions, [actions, people] { actions->removeFromRoom(people); });
+        connect(all, &QAbstractButton::clicked, actions, [actions, people] {
+            platform::startUnawaited(actions->removeFromRoom(people), QStringLiteral("room picker: removeFromRoom"));
+        });
         flow->addWidget(all);
     }
     if (chosen) _addPersonActions(column, room, *chosen);
@@ -207,8 +212,10 @@ void RoomPicker::_addPersonActions(QVBoxLayout* column, const QString& room, con
                     ? QStringLiteral("%1 · %2 min").arg(state.label()).arg(state.countdown()->count() / 60)
                     : state.label();
             auto* b = _button(QStringLiteral("card-pstate-") + state.id(), text, person.state() == state.id());
-            connect(b, &QAbstractButton::clicked, actions,
-                    [actions, person, state] { actions->setPatientStateFromCard(person, state); });
+            connect(b, &QAbstractButton::clicked, actions, [actions, person, state] {
+                platform::startUnawaited(actions->setPatientStateFromCard(person, state),
+                                         QStringLiteral("room picker: setPatientStateFromCard"));
+            });
             stateFlow->addWidget(b);
         }
     }
@@ -217,17 +224,22 @@ void RoomPicker::_addPersonActions(QVBoxLayout* column, const QString& room, con
     ui::FlowLayout* moveFlow = _section(column, QStringLiteral("Move %1 to").arg(name));
     for (const QString& other : otherRooms) {
         auto* b = _button(QStringLiteral("card-move-") + other, other, false);
-        connect(b, &QAbstractButton::clicked, actions,
-                [actions, person, other] { actions->moveFromCard(person, other); });
+        connect(b, &QAbstractButton::clicked, actions, [actions, person, other] {
+            platform::startUnawaited(actions->moveFromCard(person, other), QStringLiteral("room picker: moveFromCard"));
+        });
         moveFlow->addWidget(b);
     }
     if (person.isPatient()) {
         auto* rename = _button(QStringLiteral("card-label-") + person.key(), QStringLiteral("Rename…"), false);
-        connect(rename, &QAbstractButton::clicked, actions, [actions, person] { actions->labelPatient(person); });
+        connect(rename, &QAbstractButton::clicked, actions, [actions, person] {
+            platform::startUnawaited(actions->labelPatient(person), QStringLiteral("room picker: labelPatient"));
+        });
         moveFlow->addWidget(rename);
     }
     auto* remove = _button(QStringLiteral("card-clear-") + person.key(), QStringLiteral("Remove"), false);
-    connect(remove, &QAbstractButton::clicked, actions, [actions, person] { actions->removeFromRoom({person}); });
+    connect(remove, &QAbstractButton::clicked, actions, [actions, person] {
+        platform::startUnawaited(actions->removeFromRoom({person}), QStringLiteral("room picker: removeFromRoom"));
+    });
     moveFlow->addWidget(remove);
 }
 
@@ -241,7 +253,9 @@ void RoomPicker::_addRoomStates(QVBoxLayout* column, const QString& room, const 
             auto* mark = new AlertMark(b);
             mark->move(b->width() - mark->width() - 6, 5);
         }
-        connect(b, &QAbstractButton::clicked, actions, [actions, room, state] { actions->setRoomState(room, state); });
+        connect(b, &QAbstractButton::clicked, actions, [actions, room, state] {
+            platform::startUnawaited(actions->setRoomState(room, state), QStringLiteral("room picker: setRoomState"));
+        });
         flow->addWidget(b);
     }
 }
@@ -254,18 +268,24 @@ void RoomPicker::_addTimers(QVBoxLayout* column, const QString& room) {
     for (const int seconds : _actions.roomTimers()) {
         auto* b = button(QStringLiteral("card-timer-%1").arg(seconds), models::roomTimerWords(seconds),
                          current && current->count() == seconds, width, 44, 16, _content);
-        connect(b, &QAbstractButton::clicked, actions,
-                [actions, room, seconds] { actions->setRoomTimer(room, std::chrono::seconds(seconds)); });
+        connect(b, &QAbstractButton::clicked, actions, [actions, room, seconds] {
+            platform::startUnawaited(actions->setRoomTimer(room, std::chrono::seconds(seconds)),
+                                     QStringLiteral("room picker: setRoomTimer"));
+        });
         flow->addWidget(b);
     }
     auto* custom =
         button(QStringLiteral("card-timer-custom"), QStringLiteral("Custom…"), false, width, 44, 16, _content);
-    connect(custom, &QAbstractButton::clicked, actions, [actions, room] { actions->customRoomTimer(room); });
+    connect(custom, &QAbstractButton::clicked, actions, [actions, room] {
+        platform::startUnawaited(actions->customRoomTimer(room), QStringLiteral("room picker: customRoomTimer"));
+    });
     flow->addWidget(custom);
     if (current) {
         auto* stop = _button(QStringLiteral("card-timer-stop"), QStringLiteral("Stop timer"), false);
-        connect(stop, &QAbstractButton::clicked, actions,
-                [actions, room] { actions->setRoomTimer(room, std::nullopt); });
+        connect(stop, &QAbstractButton::clicked, actions, [actions, room] {
+            platform::startUnawaited(actions->setRoomTimer(room, std::nullopt),
+                                     QStringLiteral("room picker: setRoomTimer"));
+        });
         flow->addWidget(stop);
     }
 }

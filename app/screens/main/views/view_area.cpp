@@ -1,5 +1,6 @@
 #include "screens/main/views/view_area.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/views/history_pane.h"
 #include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_modes.h"
@@ -137,8 +138,12 @@ HistoryPaneColumn::HistoryPaneColumn(ViewModes& modes, const HistoryBoardFactory
     row->addWidget(_handle);
     row->addWidget(_pane);
     connect(_handle, &HistoryPaneHandle::dragged, this, [this](double dx) { _modes.dragHistoryPane(dx); });
-    connect(_handle, &HistoryPaneHandle::dragEnded, this, [this] { _modes.endHistoryPaneDrag(); });
-    connect(_pane, &HistoryPane::closeRequested, this, [this] { _modes.setHistoryPane(false); });
+    connect(_handle, &HistoryPaneHandle::dragEnded, this, [this] {
+        platform::startUnawaited(_modes.endHistoryPaneDrag(), QStringLiteral("view area: endHistoryPaneDrag"));
+    });
+    connect(_pane, &HistoryPane::closeRequested, this, [this] {
+        platform::startUnawaited(_modes.setHistoryPane(false), QStringLiteral("view area: setHistoryPane"));
+    });
     connect(&_modes, &ViewModes::mainViewChanged, this, &HistoryPaneColumn::refresh);
     connect(&_modes, &ViewModes::historyPaneChanged, this, &HistoryPaneColumn::refresh);
     refresh();

@@ -1,5 +1,6 @@
 #include "screens/main/views/view_modes.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/views/view_mode_rules.h"
 #include "screens/main/views/view_pager.h"
@@ -69,7 +70,9 @@ void ViewModes::attachPager(ViewPager* pager) {
     _viewPager = pager;
     if (!pager) return;
     pager->setScrollable(!_simpleMode && _mainView != MainView::plan);
-    connect(pager, &ViewPager::pageChanged, this, [this](int index) { setMainView(viewAt(index), true); });
+    connect(pager, &ViewPager::pageChanged, this, [this](int index) {
+        platform::startUnawaited(setMainView(viewAt(index), true), QStringLiteral("view modes: setMainView"));
+    });
     syncPager(_mainView);
 }
 
@@ -92,11 +95,12 @@ void ViewModes::openBoard() {
         if (_deps.pushBoardScreen) _deps.pushBoardScreen();
         return;
     }
-    setMainView(MainView::history);
+    platform::startUnawaited(setMainView(MainView::history), QStringLiteral("view modes: setMainView"));
 }
 
 void ViewModes::onBandSwipe(double velocityX) {
-    if (const auto target = swipeTarget(_mainView, velocityX, _swipeFromToggle, _simpleMode)) setMainView(*target);
+    if (const auto target = swipeTarget(_mainView, velocityX, _swipeFromToggle, _simpleMode))
+        platform::startUnawaited(setMainView(*target), QStringLiteral("view modes: setMainView"));
 }
 
 bool ViewModes::historyPaneFits() const { return screens::historyPaneFits(_window()); }

@@ -1,5 +1,6 @@
 #include "screens/setup/buttons/board_editor.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/setup/buttons/shared_button_editor.h"
 
 #include "models/layout/tag_grammar.h"
@@ -71,7 +72,9 @@ BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* pa
     QPointer<BoardEditor> self(this);
     _reload = _context.parking().add([self] { return !self || !self->_loop->isQuiet() || self->_mainLoading; },
                                      [self] {
-                                         if (self) self->loadMain(true);
+                                         if (self)
+                                             platform::startUnawaited(self->loadMain(true),
+                                                                      QStringLiteral("board editor: loadMain"));
                                      });
     _lostReload = _context.parking().add([self] { return !self || !self->_loop->isQuiet() || self->_mainLoading; },
                                          [self] {

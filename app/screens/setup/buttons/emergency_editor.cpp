@@ -1,5 +1,6 @@
 #include "screens/setup/buttons/emergency_editor.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/setup/shell/label_dialog.h"
 #include "services/page/page_service.h"
 
@@ -41,7 +42,9 @@ EmergencyEditor::EmergencyEditor(SetupContext& context, QWidget* dialogHost, Con
     QPointer<EmergencyEditor> self(this);
     _reload = _context.parking().add([self] { return !self || !self->_loop->isQuiet() || self->_loading; },
                                      [self] {
-                                         if (self) self->load(true);
+                                         if (self)
+                                             platform::startUnawaited(self->load(true),
+                                                                      QStringLiteral("emergency editor: load"));
                                      });
 }
 

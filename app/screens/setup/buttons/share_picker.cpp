@@ -1,5 +1,6 @@
 #include "screens/setup/buttons/share_picker.h"
 
+#include "screens/setup/shell/pick_row.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
@@ -20,41 +21,7 @@ namespace {
 constexpr int kPickerWidth = 380;
 constexpr int kPickerMaxHeight = 420;
 constexpr int kIntroGap = 8;
-constexpr int kPickRowHeight = 48;
 
-// One compact candidate row: the label, and its purpose with the holding channels.
-class PickRow final : public QAbstractButton {
-public:
-    PickRow(const QString& title, const QString& subtitle, QWidget* parent)
-        : QAbstractButton(parent), _subtitle(subtitle) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(kPickRowHeight);
-    }
-    QSize sizeHint() const override { return {160, kPickRowHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const auto theme = ui::AppThemeLookup::of(this);
-        if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
-        painter.setFont(ui::textFont(ui::TextStyle::lead, font(), QFont::Normal));
-        painter.setPen(theme.surfaces().text);
-        const QRect top = rect().adjusted(10, 4, -10, -rect().height() / 2);
-        painter.drawText(top, Qt::AlignLeft | Qt::AlignBottom,
-                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, top.width()));
-        painter.setFont(ui::textFont(ui::TextStyle::small, font()));
-        painter.setPen(theme.surfaces().textMuted);
-        const QRect bottom = rect().adjusted(10, rect().height() / 2 + 2, -10, -4);
-        painter.drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                         painter.fontMetrics().elidedText(_subtitle, Qt::ElideRight, bottom.width()));
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    QString _subtitle;
-};
 }  // namespace
 
 QString sharePickSubtitle(const services::BucketButton& button) {
@@ -88,7 +55,7 @@ SharePickerDialog::SharePickerDialog(const QString& columnName, QList<services::
         rows->addSpacing(kIntroGap);
         for (int i = 0; i < _candidates.size(); ++i) {
             const services::BucketButton& candidate = _candidates[i];
-            auto* row = new PickRow(candidate.item.value(), sharePickSubtitle(candidate), list);
+            auto* row = new PickRow(candidate.item.value(), sharePickSubtitle(candidate), PickRowLook{}, list);
             row->setObjectName(QStringLiteral("share-pick-") + candidate.source.channel.channelId() + QLatin1Char('-') +
                                candidate.item.value());
             connect(row, &QAbstractButton::clicked, this, [guard, i] {

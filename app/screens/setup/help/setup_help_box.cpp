@@ -1,5 +1,6 @@
 #include "screens/setup/help/setup_help_box.h"
 
+#include "platform/unawaited_task.h"
 #include "platform/url/url_opener.h"
 #include "services/app/web_addresses.h"
 #include "ui/clear_layout.h"
@@ -90,7 +91,7 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
 
     const QPointer<SetupHelpBox> self(this);
     const auto ask = [self] {
-        if (self) self->ask();
+        if (self) platform::startUnawaited(self->ask(), QStringLiteral("setup help box: ask"));
     };
     connect(_send, &QPushButton::clicked, this, ask);
     connect(_question, &QLineEdit::returnPressed, this, ask);

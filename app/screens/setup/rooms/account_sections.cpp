@@ -1,6 +1,7 @@
 #include "screens/setup/rooms/account_sections.h"
 
 #include "models/rooms/room_state_defaults.h"
+#include "platform/unawaited_task.h"
 #include "screens/setup/rooms/account_card_parts.h"
 #include "screens/setup/rooms/section_body.h"
 #include "screens/setup/rooms/status_list_rules.h"
@@ -40,7 +41,7 @@ AccountSections::~AccountSections() { _life.end(); }
 
 std::function<void()> AccountSections::_retry() {
     return [self = QPointer<AccountSections>(this)] {
-        if (self) self->loadRoomTimers();
+        if (self) platform::startUnawaited(self->loadRoomTimers(), QStringLiteral("account sections: loadRoomTimers"));
     };
 }
 

@@ -1,5 +1,6 @@
 #include "screens/setup/rooms/whos_in_section.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/setup/rooms/account_card_parts.h"
 #include "screens/setup/rooms/add_reason_dialog.h"
 #include "screens/setup/rooms/section_body.h"
@@ -31,7 +32,7 @@ WhosInSection::~WhosInSection() { _life.end(); }
 
 QWidget* WhosInSection::buildCard() {
     _staffBody = holderBody(QStringLiteral("whos-in-card"), [self = QPointer<WhosInSection>(this)] {
-        if (self) self->loadStaffDays();
+        if (self) platform::startUnawaited(self->loadStaffDays(), QStringLiteral("whos in section: loadStaffDays"));
     });
     return widgets::sectionCard(
         QStringLiteral("Who's in today"),

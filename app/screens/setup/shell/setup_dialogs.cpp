@@ -1,5 +1,6 @@
 #include "screens/setup/shell/setup_dialogs.h"
 
+#include "screens/setup/shell/pick_row.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
@@ -24,35 +25,8 @@ namespace {
 constexpr int kSetupDialogButtonsGap = 20;
 
 // One column of the move dialog: its name and its button count; a tap picks it.
-class ColumnRow final : public QAbstractButton {
-public:
-    ColumnRow(const QString& title, const QString& subtitle, QWidget* parent)
-        : QAbstractButton(parent), _subtitle(subtitle) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(52);
-    }
-    QSize sizeHint() const override { return {widgets::kDialogWidth, 52}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const auto theme = ui::AppThemeLookup::of(this);
-        if (underMouse()) painter.fillRect(rect(), theme.surfaces().panelTop);
-        painter.setFont(ui::textFont(ui::TextStyle::lead, font(), QFont::Normal));
-        painter.setPen(theme.surfaces().text);
-        painter.drawText(rect().adjusted(12, 6, -12, -rect().height() / 2), Qt::AlignLeft | Qt::AlignBottom, text());
-        painter.setFont(ui::textFont(ui::TextStyle::small, font()));
-        painter.setPen(theme.surfaces().textMuted);
-        painter.drawText(rect().adjusted(12, rect().height() / 2 + 2, -12, -6), Qt::AlignLeft | Qt::AlignTop,
-                         _subtitle);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    QString _subtitle;
-};
+constexpr PickRowLook kColumnRowLook{
+    .height = 52, .widthHint = widgets::kDialogWidth, .sidePadding = 12, .endPadding = 6, .elide = false};
 }  // namespace
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, QWidget* parent)
@@ -98,8 +72,8 @@ MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
     QPointer<MoveTargetDialog> guard(this);
     for (int i = 0; i < _columns.size(); ++i) {
         const EditSet& column = _columns[i];
-        auto* row = new ColumnRow(column.name.isEmpty() ? QStringLiteral("(unnamed)") : column.name,
-                                  buttonCountText(column.items.size()), list);
+        auto* row = new PickRow(column.name.isEmpty() ? QStringLiteral("(unnamed)") : column.name,
+                                buttonCountText(column.items.size()), kColumnRowLook, list);
         row->setObjectName(QStringLiteral("setup-move-") + QString::number(i));
         connect(row, &QAbstractButton::clicked, this, [guard, i] {
             if (!guard) return;

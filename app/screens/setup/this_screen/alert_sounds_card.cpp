@@ -51,7 +51,7 @@ QWidget* AlertSoundsCard::build() {
                              ui::TextStyle::small, widgets::TextRole::faint, inner));
     column->addSpacing(12);
     _alertSoundMuted = new widgets::SetupCheckRow(
-        [this](bool on) { _settings.toggleAlertSoundMuted(on); },
+        [this](bool on) { _settings.setFlag(&models::DeviceOptions::alertSoundMuted, on, "Alert muted"); },
         QStringLiteral("Signals still arrive and still appear on this screen, they just come in without a chime. The "
                        "emergency alarm is not affected; no setting on any device can silence that."),
         QStringLiteral("Turn off the alert sound on this device"), false, QStringLiteral("alert-muted-check"));
@@ -98,13 +98,13 @@ QWidget* AlertSoundsCard::build() {
         ui::TextStyle::small, widgets::TextRole::muted, inner));
     column->addSpacing(4);
     _alertRepeat = new widgets::SetupCheckRow(
-        [this](bool on) { _settings.toggleAlertRepeat(on); },
+        [this](bool on) { _settings.setFlag(&models::DeviceOptions::alertRepeat, on, "Alert repeat"); },
         QStringLiteral("The tone sounds again every few seconds until someone acknowledges or dismisses the signal, up "
                        "to four times. The emergency alarm already repeats on its own and is not affected."),
         QStringLiteral("Repeat the alert until it is answered"), false, QStringLiteral("alert-repeat-check"));
     column->addWidget(_alertRepeat);
     _buttonSoundsOnly = new widgets::SetupCheckRow(
-        [this](bool on) { _settings.toggleButtonSoundsOnly(on); },
+        [this](bool on) { _settings.setFlag(&models::DeviceOptions::buttonSoundsOnly, on, "Button sounds only"); },
         QStringLiteral("Ignore the tone set for each channel and play the tone assigned to the Who button instead, so "
                        "you can tell who is calling without looking. Signals with no tone assigned still ring, on the "
                        "standard tone. The emergency alarm is not affected."),

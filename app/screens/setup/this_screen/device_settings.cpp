@@ -48,23 +48,6 @@ void DeviceSettings::_set(T DeviceOptions::*field, T value, const char* what) {
 
 void DeviceSettings::setFlag(bool DeviceOptions::*field, bool on, const char* what) { _set(field, on, what); }
 
-void DeviceSettings::toggleSimpleMode(bool on) { _set(&DeviceOptions::simpleMode, on, "Simple mode"); }
-
-void DeviceSettings::toggleRoomCardsOnMain(bool on) { _set(&DeviceOptions::roomCardsOnMain, on, "Room cards on main"); }
-
-void DeviceSettings::toggleRoomCardLastSignal(bool on) {
-    _set(&DeviceOptions::roomCardShowLastSignal, on, "Room card last signal");
-}
-
-void DeviceSettings::toggleQuickRepliesShown(bool on) {
-    _set(&DeviceOptions::quickRepliesShown, on, "Quick replies shown");
-}
-
-void DeviceSettings::toggleRoomCardTimerFill(bool fill) {
-    // Written even when unchanged: tapping the chosen sample stores it again.
-    _set(&DeviceOptions::roomCardTimerFill, fill, "Room card timer fill");
-}
-
 void DeviceSettings::toggleChannelSwitcherHidden(bool hidden) {
     _set(&DeviceOptions::channelSwitcherHidden, hidden, "Channel list hidden");
     // Turning it off changes no selection: channels are chosen again on the main screen.
@@ -74,14 +57,6 @@ void DeviceSettings::toggleChannelSwitcherHidden(bool hidden) {
 void DeviceSettings::pickStripTextSize(models::StripTextSize size) {
     if (size == options().stripTextSize) return;
     _set(&DeviceOptions::stripTextSize, size, "Strip text size");
-}
-
-void DeviceSettings::toggleAlertSoundMuted(bool muted) { _set(&DeviceOptions::alertSoundMuted, muted, "Alert muted"); }
-
-void DeviceSettings::toggleAlertRepeat(bool repeat) { _set(&DeviceOptions::alertRepeat, repeat, "Alert repeat"); }
-
-void DeviceSettings::toggleButtonSoundsOnly(bool only) {
-    _set(&DeviceOptions::buttonSoundsOnly, only, "Button sounds only");
 }
 
 void DeviceSettings::setAlertVolume(double volume) {

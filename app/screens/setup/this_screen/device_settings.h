@@ -35,18 +35,11 @@ public:
     QCoro::Task<void> load();
 
     // The handlers, each given the new value. `setFlag` serves every on/off option
-    // without a rule of its own; `what` names the write in the log.
+    // without a rule of its own (written even when unchanged); `what` names the write
+    // in the log.
     void setFlag(bool models::DeviceOptions::*field, bool on, const char* what);
-    void toggleSimpleMode(bool on);
-    void toggleRoomCardsOnMain(bool on);
-    void toggleRoomCardLastSignal(bool on);
-    void toggleQuickRepliesShown(bool on);
-    void toggleRoomCardTimerFill(bool fill);
     void toggleChannelSwitcherHidden(bool hidden);
     void pickStripTextSize(models::StripTextSize size);
-    void toggleAlertSoundMuted(bool muted);
-    void toggleAlertRepeat(bool repeat);
-    void toggleButtonSoundsOnly(bool only);
     void setAlertVolume(double volume);
     QCoro::Task<void> pickSoundPack(models::SoundPack pack);
 

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace corvane::screens::setup {
 
@@ -25,56 +26,135 @@ namespace {
 
 constexpr int kDeviceCheckGap = 12;
 
-struct DeviceCheckText {
+// Where an on/off row of the tab shows.
+enum class RowPlace {
+    card,           // alone on a card
+    statusCards,    // in the "Status cards" section, above the timer styles
+    section,        // in a section of its own
+    windowSection,  // in a section of its own, in the desktop look only
+};
+
+// What the tab shows right after a row.
+enum class RowThen { nothing, layoutCard, stripTextSize };
+
+// One on/off option of the tab: its texts, where it shows, and the option it writes.
+struct DeviceRow {
+    bool models::DeviceOptions::*field;
+    const char* what;  // names the write in the log
     QString title;
     QString explanation;
     QString key;
+    RowPlace place;
+    bool shownOn = false;
+    DeviceGlyph glyph = DeviceGlyph::sliders;
+    QString sectionTitle = {};
+    QString sectionScope = {};
+    QString extraLine = {};
+    RowThen then = RowThen::nothing;
+    // An option with a rule of its own beyond the write; null: DeviceSettings::setFlag.
+    void (DeviceSettings::*change)(bool) = nullptr;
 };
 
-const DeviceCheckText kDeviceRoomCardsOnMainText{
-    QStringLiteral("Show the status board on the main screen"),
-    QStringLiteral("Under the message box, so you can see the whole board while you compose."),
-    {}};
-const DeviceCheckText kDeviceLastSignalText{
-    QStringLiteral("Show the last signal on each card"),
-    QStringLiteral("Off, a card shows the name, its status, and how long it has been in it."),
-    {}};
-const DeviceCheckText kDeviceQuickRepliesText{
-    QStringLiteral("Show the quick reply buttons when a signal arrives"),
-    QStringLiteral("Off, a signal shows its banner with Acknowledge and the button grid stays; Clear dismisses. The "
-                   "account can turn them off for every screen in Buttons."),
-    {}};
-const DeviceCheckText kDeviceEmergencyText{
-    QStringLiteral("Hide the emergency button on this device"),
-    QStringLiteral("This device still receives and displays every emergency signal."),
-    {}};
-const DeviceCheckText kDeviceSwitcherText{
-    QStringLiteral("Listen to Main only and hide the channel list"),
-    QStringLiteral("Turning this on puts this device on the Main channel alone; the emergency alarm still arrives. "
-                   "Turn it off to choose channels again."),
-    {}};
-const DeviceCheckText kDeviceAwakeText{
-    QStringLiteral("Keep this screen awake"),
-    QStringLiteral("Turn this off on a workstation that should lock like any other computer. A screen that sleeps "
-                   "can hide an incoming signal until someone wakes it."),
-    {}};
-const DeviceCheckText kDeviceNotificationText{
-    QStringLiteral("Show signal text in notifications"),
-    QStringLiteral("On by default. A notification stays in the system notification centre after it is dismissed, "
-                   "where anyone at this workstation can read it. Turn this off on a shared or public-facing "
-                   "machine."),
-    {}};
-const DeviceCheckText kDeviceBringToFrontText{
-    QStringLiteral("Bring Corvane to the front when a signal arrives"),
-    QStringLiteral("Off by default. When this screen sounds for a signal from another screen, the window comes "
-                   "forward over your other programs, and opens again if it was minimized. Whatever you are "
-                   "typing in keeps the keyboard."),
-    QStringLiteral("bring-to-front-check")};
-const DeviceCheckText kDeviceMiniAfterSendText{
-    QStringLiteral("Go back to Mini after sending"),
-    QStringLiteral("On by default. After \"Open to send\" in the Mini window, a signal that sends puts the window "
-                   "back in Mini. If the send fails, the full window stays open so you can retry."),
-    QStringLiteral("mini-after-send-check")};
+using models::DeviceOptions;
+
+// The rows in the order they show.
+const QList<DeviceRow> kDeviceRows = {
+    {.field = &DeviceOptions::simpleMode,
+     .what = "Simple mode",
+     .title = QStringLiteral("Simple main screen"),
+     .explanation = QStringLiteral("Shows your buttons and room cards only. Turn it off to switch between Classic, "
+                                   "Floor plan, List, History and Cards on the main screen."),
+     .key = QStringLiteral("simple-mode"),
+     .place = RowPlace::card,
+     .then = RowThen::layoutCard},
+    {.field = &DeviceOptions::roomCardsOnMain,
+     .what = "Room cards on main",
+     .title = QStringLiteral("Show the status board on the main screen"),
+     .explanation = QStringLiteral("Under the message box, so you can see the whole board while you compose."),
+     .key = {},
+     .place = RowPlace::statusCards},
+    {.field = &DeviceOptions::roomCardShowLastSignal,
+     .what = "Room card last signal",
+     .title = QStringLiteral("Show the last signal on each card"),
+     .explanation = QStringLiteral("Off, a card shows the name, its status, and how long it has been in it."),
+     .key = {},
+     .place = RowPlace::statusCards},
+    {.field = &DeviceOptions::quickRepliesShown,
+     .what = "Quick replies shown",
+     .title = QStringLiteral("Show the quick reply buttons when a signal arrives"),
+     .explanation = QStringLiteral("Off, a signal shows its banner with Acknowledge and the button grid stays; Clear "
+                                   "dismisses. The account can turn them off for every screen in Buttons."),
+     .key = {},
+     .place = RowPlace::card,
+     .shownOn = true},
+    {.field = &DeviceOptions::emergencyHidden,
+     .what = "Emergency hidden",
+     .title = QStringLiteral("Hide the emergency button on this device"),
+     .explanation = QStringLiteral("This device still receives and displays every emergency signal."),
+     .key = {},
+     .place = RowPlace::section,
+     .glyph = DeviceGlyph::eyeOff,
+     .sectionTitle = QStringLiteral("Emergency button"),
+     .sectionScope = QStringLiteral("This device only. Each device can show or hide its own emergency button.")},
+    {.field = &DeviceOptions::channelSwitcherHidden,
+     .what = "Channel list hidden",
+     .title = QStringLiteral("Listen to Main only and hide the channel list"),
+     .explanation = QStringLiteral("Turning this on puts this device on the Main channel alone; the emergency alarm "
+                                   "still arrives. Turn it off to choose channels again."),
+     .key = {},
+     .place = RowPlace::section,
+     .glyph = DeviceGlyph::sliders,
+     .sectionTitle = QStringLiteral("Listening channels"),
+     .sectionScope = QStringLiteral("This device only. The main screen shows which channels this device listens to; "
+                                    "a screen that only needs Main can hide it."),
+     .then = RowThen::stripTextSize,
+     .change = &DeviceSettings::toggleChannelSwitcherHidden},
+    {.field = &DeviceOptions::screenAwake,
+     .what = "Screen awake",
+     .title = QStringLiteral("Keep this screen awake"),
+     .explanation = QStringLiteral("Turn this off on a workstation that should lock like any other computer. A "
+                                   "screen that sleeps can hide an incoming signal until someone wakes it."),
+     .key = {},
+     .place = RowPlace::windowSection,
+     .glyph = DeviceGlyph::sun,
+     .sectionTitle = QStringLiteral("Screen sleep"),
+     .sectionScope = QStringLiteral("This device only. Each device decides whether it stays awake.")},
+    {.field = &DeviceOptions::notificationShowMessage,
+     .what = "Notification message",
+     .title = QStringLiteral("Show signal text in notifications"),
+     .explanation = QStringLiteral("On by default. A notification stays in the system notification centre after it "
+                                   "is dismissed, where anyone at this workstation can read it. Turn this off on a "
+                                   "shared or public-facing machine."),
+     .key = {},
+     .place = RowPlace::windowSection,
+     .glyph = DeviceGlyph::bell,
+     .sectionTitle = QStringLiteral("Desktop notifications"),
+     .sectionScope = QStringLiteral("This device only. Each device decides what its notifications say."),
+     .extraLine = QStringLiteral("When this window is minimized, an incoming signal also shows a notification naming "
+                                 "the channel. The alert sound plays either way.")},
+    {.field = &DeviceOptions::bringToFront,
+     .what = "Bring to front",
+     .title = QStringLiteral("Bring Corvane to the front when a signal arrives"),
+     .explanation = QStringLiteral("Off by default. When this screen sounds for a signal from another screen, the "
+                                   "window comes forward over your other programs, and opens again if it was "
+                                   "minimized. Whatever you are typing in keeps the keyboard."),
+     .key = QStringLiteral("bring-to-front-check"),
+     .place = RowPlace::windowSection,
+     .glyph = DeviceGlyph::stack,
+     .sectionTitle = QStringLiteral("Bring to front"),
+     .sectionScope = QStringLiteral("This device only. Each computer decides whether Corvane comes forward.")},
+    {.field = &DeviceOptions::miniAfterSend,
+     .what = "Mini after send",
+     .title = QStringLiteral("Go back to Mini after sending"),
+     .explanation = QStringLiteral("On by default. After \"Open to send\" in the Mini window, a signal that sends "
+                                   "puts the window back in Mini. If the send fails, the full window stays open so "
+                                   "you can retry."),
+     .key = QStringLiteral("mini-after-send-check"),
+     .place = RowPlace::windowSection,
+     .glyph = DeviceGlyph::arrowsIn,
+     .sectionTitle = QStringLiteral("Mini window"),
+     .sectionScope = QStringLiteral("This device only. Each computer decides what Mini does after a send.")},
+};
 
 }  // namespace
 
@@ -104,96 +184,53 @@ void ThisScreenTab::_build() {
     _scope = widgets::tabScope(
         QStringLiteral("Changes here apply to this screen only. Each screen can be set up its own way."), this);
     column->addWidget(_scope);
-    column->addWidget(_buildSimpleModeCard());
-    _layoutCard = new LayoutCard(_context, this);
-    column->addWidget(_layoutCard);
-    column->addWidget(_buildRoomCardDisplaySection());
-    column->addWidget(_buildQuickRepliesShownCard());
-
-    // A plain on/off option: its row writes the option through the device settings.
-    const auto check = [this](const DeviceCheckText& text, bool models::DeviceOptions::*field, const char* what) {
-        return new widgets::SetupCheckRow([this, field, what](bool on) { _settings->setFlag(field, on, what); },
-                                          text.explanation, text.title, false, text.key);
-    };
-    _emergencyHidden = check(kDeviceEmergencyText, &models::DeviceOptions::emergencyHidden, "Emergency hidden");
-    column->addWidget(_buildCheckSection(DeviceGlyph::eyeOff, QStringLiteral("Emergency button"),
-                                         QStringLiteral("This device only. Each device can show or hide its own "
-                                                        "emergency button."),
-                                         _emergencyHidden));
-    _channelSwitcherHidden = new widgets::SetupCheckRow(
-        [this](bool hidden) { _settings->toggleChannelSwitcherHidden(hidden); }, kDeviceSwitcherText.explanation,
-        kDeviceSwitcherText.title, false, kDeviceSwitcherText.key);
-    column->addWidget(_buildCheckSection(
-        DeviceGlyph::sliders, QStringLiteral("Listening channels"),
-        QStringLiteral("This device only. The main screen shows which channels this device listens to; a screen that "
-                       "only needs Main can hide it."),
-        _channelSwitcherHidden));
-    column->addWidget(_buildStripTextSizeSection());
-    // The window sections, only in the desktop look.
-    _screenAwake = check(kDeviceAwakeText, &models::DeviceOptions::screenAwake, "Screen awake");
-    _notificationShowMessage =
-        check(kDeviceNotificationText, &models::DeviceOptions::notificationShowMessage, "Notification message");
-    _bringToFront = check(kDeviceBringToFrontText, &models::DeviceOptions::bringToFront, "Bring to front");
-    _miniAfterSend = check(kDeviceMiniAfterSendText, &models::DeviceOptions::miniAfterSend, "Mini after send");
-    _windowSections = {
-        _buildCheckSection(DeviceGlyph::sun, QStringLiteral("Screen sleep"),
-                           QStringLiteral("This device only. Each device decides whether it stays awake."),
-                           _screenAwake),
-        _buildCheckSection(DeviceGlyph::bell, QStringLiteral("Desktop notifications"),
-                           QStringLiteral("This device only. Each device decides what its notifications say."),
-                           _notificationShowMessage,
-                           QStringLiteral("When this window is minimized, an incoming signal also shows a "
-                                          "notification naming the channel. The alert sound plays either way.")),
-        _buildCheckSection(DeviceGlyph::stack, QStringLiteral("Bring to front"),
-                           QStringLiteral("This device only. Each computer decides whether Corvane comes forward."),
-                           _bringToFront),
-        _buildCheckSection(DeviceGlyph::arrowsIn, QStringLiteral("Mini window"),
-                           QStringLiteral("This device only. Each computer decides what Mini does after a send."),
-                           _miniAfterSend),
-    };
     const bool desktop = showsWindowSections();
-    for (QWidget* section : std::as_const(_windowSections)) {
-        column->addWidget(section);
-        if (!desktop) section->hide();
+    std::optional<DeviceSection> statusCards;
+    for (const DeviceRow& row : kDeviceRows) {
+        auto* check = new widgets::SetupCheckRow(
+            [this, &row](bool on) {
+                if (row.change)
+                    (_settings->*row.change)(on);
+                else
+                    _settings->setFlag(row.field, on, row.what);
+            },
+            row.explanation, row.title, row.shownOn, row.key);
+        _checks << RowCheck{row.field, check};
+        switch (row.place) {
+            case RowPlace::card: column->addWidget(new widgets::StatusCard(check, this)); break;
+            case RowPlace::statusCards:
+                if (!statusCards) {
+                    statusCards = deviceSection(
+                        DeviceGlyph::sliders, QStringLiteral("Status cards"),
+                        QStringLiteral("This device only. Each device can show its own amount of detail."), this);
+                    column->addWidget(statusCards->card);
+                }
+                statusCards->body->addWidget(check);
+                statusCards->body->addSpacing(kDeviceCheckGap);
+                break;
+            case RowPlace::section:
+            case RowPlace::windowSection: {
+                QWidget* section =
+                    _buildCheckSection(row.glyph, row.sectionTitle, row.sectionScope, check, row.extraLine);
+                column->addWidget(section);
+                if (row.place == RowPlace::windowSection) {
+                    _windowSections << section;
+                    if (!desktop) section->hide();
+                }
+                break;
+            }
+        }
+        if (row.then == RowThen::layoutCard) {
+            _layoutCard = new LayoutCard(_context, this);
+            column->addWidget(_layoutCard);
+        } else if (row.then == RowThen::stripTextSize) {
+            column->addWidget(_buildStripTextSizeSection());
+        }
     }
+    if (statusCards) statusCards->body->addWidget(_buildTimerStyleChooser());
     column->addWidget(_alertSounds->build());
     column->addWidget(_themeCard->build());
     column->addStretch(1);
-}
-
-QWidget* ThisScreenTab::_buildSimpleModeCard() {
-    _simpleMode =
-        new widgets::SetupCheckRow([this](bool on) { _settings->toggleSimpleMode(on); },
-                                   QStringLiteral("Shows your buttons and room cards only. Turn it off to switch "
-                                                  "between Classic, Floor plan, List, History and Cards on the main "
-                                                  "screen."),
-                                   QStringLiteral("Simple main screen"), false, QStringLiteral("simple-mode"));
-    return new widgets::StatusCard(_simpleMode, this);
-}
-
-QWidget* ThisScreenTab::_buildRoomCardDisplaySection() {
-    const DeviceSection section =
-        deviceSection(DeviceGlyph::sliders, QStringLiteral("Status cards"),
-                      QStringLiteral("This device only. Each device can show its own amount of detail."), this);
-    _roomCardsOnMain =
-        new widgets::SetupCheckRow([this](bool on) { _settings->toggleRoomCardsOnMain(on); },
-                                   kDeviceRoomCardsOnMainText.explanation, kDeviceRoomCardsOnMainText.title, false);
-    _roomCardLastSignal =
-        new widgets::SetupCheckRow([this](bool on) { _settings->toggleRoomCardLastSignal(on); },
-                                   kDeviceLastSignalText.explanation, kDeviceLastSignalText.title, false);
-    section.body->addWidget(_roomCardsOnMain);
-    section.body->addSpacing(kDeviceCheckGap);
-    section.body->addWidget(_roomCardLastSignal);
-    section.body->addSpacing(kDeviceCheckGap);
-    section.body->addWidget(_buildTimerStyleChooser());
-    return section.card;
-}
-
-QWidget* ThisScreenTab::_buildQuickRepliesShownCard() {
-    _quickRepliesShown =
-        new widgets::SetupCheckRow([this](bool on) { _settings->toggleQuickRepliesShown(on); },
-                                   kDeviceQuickRepliesText.explanation, kDeviceQuickRepliesText.title, true);
-    return new widgets::StatusCard(_quickRepliesShown, this);
 }
 
 QWidget* ThisScreenTab::_buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
@@ -254,7 +291,9 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
     flow->setContentsMargins(0, 0, 0, 0);
     const auto sample = [&](bool fill, const QString& title, const QString& explanation) {
         auto* view = new TimerStyleSample(fill, title, explanation, card, samples);
-        connect(view, &QAbstractButton::clicked, this, [this, fill] { _settings->toggleRoomCardTimerFill(fill); });
+        connect(view, &QAbstractButton::clicked, this, [this, fill] {
+            _settings->setFlag(&models::DeviceOptions::roomCardTimerFill, fill, "Room card timer fill");
+        });
         _timerSamples << view;
         flow->addWidget(view);
     };
@@ -268,16 +307,7 @@ void ThisScreenTab::refresh() { _scope->setVisible(_context.can(models::Capabili
 
 void ThisScreenTab::_sync() {
     const models::DeviceOptions& o = _settings->options();
-    _simpleMode->setValue(o.simpleMode);
-    _roomCardsOnMain->setValue(o.roomCardsOnMain);
-    _roomCardLastSignal->setValue(o.roomCardShowLastSignal);
-    _quickRepliesShown->setValue(o.quickRepliesShown);
-    _emergencyHidden->setValue(o.emergencyHidden);
-    _channelSwitcherHidden->setValue(o.channelSwitcherHidden);
-    _screenAwake->setValue(o.screenAwake);
-    _notificationShowMessage->setValue(o.notificationShowMessage);
-    _bringToFront->setValue(o.bringToFront);
-    _miniAfterSend->setValue(o.miniAfterSend);
+    for (const RowCheck& row : std::as_const(_checks)) row.check->setValue(o.*row.field);
     for (StripSizeChip* chip : std::as_const(_sizeChips)) chip->setChosen(chip->size() == o.stripTextSize);
     for (TimerStyleSample* sample : std::as_const(_timerSamples))
         sample->setChosen(sample->fill() == o.roomCardTimerFill);

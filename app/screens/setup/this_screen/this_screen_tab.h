@@ -71,9 +71,6 @@ public:
 private:
     void _sync();
     void _build();
-    QWidget* _buildSimpleModeCard();
-    QWidget* _buildRoomCardDisplaySection();
-    QWidget* _buildQuickRepliesShownCard();
     QWidget* _buildCheckSection(DeviceGlyph glyph, const QString& title, const QString& scope,
                                 widgets::SetupCheckRow* check, const QString& extraLine = {});
     QWidget* _buildStripTextSizeSection();
@@ -87,16 +84,12 @@ private:
     QLabel* _scope = nullptr;
     LayoutCard* _layoutCard = nullptr;
     QList<QWidget*> _windowSections;
-    widgets::SetupCheckRow* _simpleMode = nullptr;
-    widgets::SetupCheckRow* _roomCardsOnMain = nullptr;
-    widgets::SetupCheckRow* _roomCardLastSignal = nullptr;
-    widgets::SetupCheckRow* _quickRepliesShown = nullptr;
-    widgets::SetupCheckRow* _emergencyHidden = nullptr;
-    widgets::SetupCheckRow* _channelSwitcherHidden = nullptr;
-    widgets::SetupCheckRow* _screenAwake = nullptr;
-    widgets::SetupCheckRow* _notificationShowMessage = nullptr;
-    widgets::SetupCheckRow* _bringToFront = nullptr;
-    widgets::SetupCheckRow* _miniAfterSend = nullptr;
+    // The on/off rows, each with the option it shows.
+    struct RowCheck {
+        bool models::DeviceOptions::*field;
+        widgets::SetupCheckRow* check;
+    };
+    QList<RowCheck> _checks;
     QList<StripSizeChip*> _sizeChips;
     QList<TimerStyleSample*> _timerSamples;
 };

@@ -1,5 +1,7 @@
 #include "widgets/floor/plan/floor_pane_width.h"
 
+#include "platform/unawaited_task.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,18 +14,21 @@ FloorPaneWidth::FloorPaneWidth(std::function<void(double width)> save, std::func
 void FloorPaneWidth::load(std::function<QCoro::Task<double>()> read) {
     if (!read) return;
     // No captures: a coroutine lambda's captures die at its first suspension.
-    [](std::function<QCoro::Task<double>()> read, platform::LifeWatch life, FloorPaneWidth* self) -> QCoro::Task<void> {
-        double width = kPaneWidth;
-        try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<double> reading = read();
-            width = co_await std::move(reading);
-        } catch (...) {
-            // An unreadable width opens the pane at its default.
-        }
-        if (!life.alive()) co_return;
-        self->resizePane(std::isfinite(width) ? width : kPaneWidth);
-    }(std::move(read), _life.watch(), this);
+    platform::startUnawaited(
+        [](std::function<QCoro::Task<double>()> read, platform::LifeWatch life,
+           FloorPaneWidth* self) -> QCoro::Task<void> {
+            double width = kPaneWidth;
+            try {
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+                QCoro::Task<double> reading = read();
+                width = co_await std::move(reading);
+            } catch (...) {
+                // An unreadable width opens the pane at its default.
+            }
+            if (!life.alive()) co_return;
+            self->resizePane(std::isfinite(width) ? width : kPaneWidth);
+        }(std::move(read), _life.watch(), this),
+        QStringLiteral("floor pane width: read width"));
 }
 
 void FloorPaneWidth::resizePane(double width) {

@@ -1,5 +1,6 @@
 #include "widgets/floor/plan/floor_side_pane.h"
 
+#include "platform/unawaited_task.h"
 #include "ui/clear_layout.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/plan/floor_design_floor_pane.h"
@@ -121,22 +122,24 @@ void FloorSidePane::loadStatusLists() {
     auto load = data.loadStatusLists;
     const platform::LifeWatch life = _life.watch();
     // No captures: a coroutine lambda's captures die at its first suspension.
-    [](FloorSidePane* pane, std::function<QCoro::Task<QList<models::StatusList>>()> load,
-       platform::LifeWatch life) -> QCoro::Task<void> {
-        QList<models::StatusList> lists;
-        try {
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            QCoro::Task<QList<models::StatusList>> loading = load();
-            lists = co_await std::move(loading);
-        } catch (...) {
-            // A failed load leaves the lists empty, so a later tap tries again.
-            co_return;
-        }
-        if (!life.alive()) co_return;
-        pane->_statusLists = lists;
-        ++pane->_generation;
-        pane->_roles.select.refresh();
-    }(this, std::move(load), life);
+    platform::startUnawaited(
+        [](FloorSidePane* pane, std::function<QCoro::Task<QList<models::StatusList>>()> load,
+           platform::LifeWatch life) -> QCoro::Task<void> {
+            QList<models::StatusList> lists;
+            try {
+                // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+                QCoro::Task<QList<models::StatusList>> loading = load();
+                lists = co_await std::move(loading);
+            } catch (...) {
+                // A failed load leaves the lists empty, so a later tap tries again.
+                co_return;
+            }
+            if (!life.alive()) co_return;
+            pane->_statusLists = lists;
+            ++pane->_generation;
+            pane->_roles.select.refresh();
+        }(this, std::move(load), life),
+        QStringLiteral("floor side pane: load status lists"));
 }
 
 }  // namespace corvane::widgets::floor

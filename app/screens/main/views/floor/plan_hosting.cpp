@@ -1,6 +1,7 @@
 #include "screens/main/views/floor/plan_hosting.h"
 
 #include "models/signals/signal_rules.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/shell/main_log.h"
 #include "screens/main/views/floor/plan_send.h"
 #include "services/page/page_service.h"
@@ -440,7 +441,9 @@ void PlanHosting::offerTell(const QString& name, const QString& room) {
     bar.key = QStringLiteral("tell-staff-bar");
     QPointer<PlanHosting> self(this);
     bar.action = ui::SnackBarAction{QStringLiteral("Tell ") + models::tellName(name), [self, name, room] {
-                                        if (self) self->sendFromPlan(room, QString(), name);
+                                        if (self)
+                                            platform::startUnawaited(self->sendFromPlan(room, QString(), name),
+                                                                     QStringLiteral("plan hosting: sendFromPlan"));
                                     }};
     _deps.messenger->show(std::move(bar));
 }
