@@ -193,7 +193,7 @@ TEST(FocusSpot, AKeyThatRemovesItsControlLeavesTheFocusWhereSpaceSendsNothing) {
         else
             stage.update();
         ASSERT_TRUE(settle());
-        EXPECT_EQ(stage.calls(), c.calls) << "the chosen action, once";
+        EXPECT_EQ(stage.calls().join(QLatin1Char('|')), c.calls.join(QLatin1Char('|'))) << "the chosen action, once";
         EXPECT_EQ(QApplication::focusWidget(), c.rest(stage))
             << "the focus rests on " << describe(QApplication::focusWidget()).toStdString();
         for (int i = 0; i < 2; ++i) {
@@ -201,7 +201,7 @@ TEST(FocusSpot, AKeyThatRemovesItsControlLeavesTheFocusWhereSpaceSendsNothing) {
             stage.update();
             key(Qt::Key_Return);
         }
-        EXPECT_EQ(stage.calls(), c.calls) << "nothing more was sent";
+        EXPECT_EQ(stage.calls().join(QLatin1Char('|')), c.calls.join(QLatin1Char('|'))) << "nothing more was sent";
     }
 }
 
