@@ -1,6 +1,7 @@
 #include "widgets/room_list/group_header.h"
 
 #include "widgets/room_list/room_list_rules.h"
+#include "widgets/tab_chain.h"
 
 #include <QPainter>
 
@@ -33,6 +34,8 @@ void GroupHeader::_makeActions() {
     _call->setVisible(_look.room.has_value());
     _nameForAccessibility();
     _placeActions();
+    // Made after the rest of the list: Tab reaches them right after the header.
+    chainTabs(tabStops());
 }
 
 void GroupHeader::_nameForAccessibility() {

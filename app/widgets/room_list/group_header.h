@@ -29,6 +29,8 @@ public:
     // The actions; null until the header is first shown.
     CorvButton* stateButton() const { return _state; }
     CorvButton* callButton() const { return _call; }
+    // The header, then its actions, as Tab reaches them.
+    QList<QWidget*> tabStops() { return {this, _state, _call}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "widgets/room_list/person_row.h"
 
 #include "widgets/room_list/room_list_rules.h"
+#include "widgets/tab_chain.h"
 
 #include <QPainter>
 
@@ -55,6 +56,8 @@ void PersonRow::_makeActions() {
     _nameForAccessibility();
     _placeActions();
     _clockWidth = _clockWidthFor(clockText());
+    // Made after the rest of the list: Tab reaches them right after the row.
+    chainTabs(tabStops());
 }
 
 void PersonRow::_nameForAccessibility() {

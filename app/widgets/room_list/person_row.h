@@ -38,6 +38,8 @@ public:
     CorvButton* stateButton() const { return _state; }
     CorvButton* moveButton() const { return _move; }
     CorvButton* checkoutButton() const { return _checkout; }
+    // The row, then its actions left to right, as Tab reaches them.
+    QList<QWidget*> tabStops() { return {this, _today, _state, _move, _checkout}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -79,6 +79,8 @@ RoomListBar::~RoomListBar() {
     }
 }
 
+QWidget* RoomListBar::locateButton() const { return _locate; }
+
 void RoomListBar::retint() {
     QPalette p = _locatedLine->palette();
     p.setColor(QPalette::WindowText, _ctx.colors.ink);

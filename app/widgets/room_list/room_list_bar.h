@@ -29,6 +29,8 @@ public:
     void refresh();
     // The labels made once follow the theme.
     void retint();
+    // "Locate", which opens the Locate pane.
+    QWidget* locateButton() const;
 
 private:
     void _lendEmergency();

@@ -3,11 +3,13 @@
 #include "models/people/presence_map.h"
 #include "ui/curves.h"
 #include "widgets/floor/floor_action.h"
+#include "widgets/focus_spot.h"
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/list_body.h"
 #include "widgets/room_list/person_row.h"
 #include "widgets/room_list/room_list_rules.h"
 #include "widgets/staff/staff_day_buttons.h"
+#include "widgets/tab_chain.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -134,6 +136,7 @@ void RoomListColumn::build(bool compact) {
     if (!elsewhere.isEmpty()) _placeGroup(elsewhereKey(), elsewhereTitle(_ctx.in), std::nullopt, elsewhere, items);
 
     QList<ListBody::Item> placed;
+    _placed.clear();
     QSet<QString> rowKeys;
     QSet<QString> groupKeys;
     PersonRow* located = nullptr;
@@ -152,10 +155,25 @@ void RoomListColumn::build(bool compact) {
             item.indent = PersonRow::kIndent;
         }
         placed.append(item);
+        _placed.append(w);
     }
     _list->setItems(placed);
     _list->setLocated(located);
     _dropUnused(rowKeys, groupKeys);
+}
+
+QList<QWidget*> RoomListColumn::tabOrder() const {
+    QList<QWidget*> order{area()};
+    for (const QPointer<QWidget>& piece : _placed) {
+        if (!piece) continue;
+        if (auto* header = qobject_cast<GroupHeader*>(piece.data()))
+            order << header->tabStops();
+        else if (auto* row = qobject_cast<PersonRow*>(piece.data()))
+            order << row->tabStops();
+        else if (_chipRows.contains(piece))
+            order << tabStopsIn(piece);
+    }
+    return order;
 }
 
 void RoomListColumn::_placeGroup(const QString& key, const QString& title, const std::optional<QString>& room,
@@ -244,6 +262,9 @@ QWidget* RoomListColumn::_roomChips(const QString& room) {
     } else {
         box = _callChips(room);
     }
+    // A chip that closes its row hands the focus back to the header's action that opened it.
+    if (GroupHeader* header = _headers.value(room))
+        setFocusOpener(box, _ctx.state.stateChipsRoom == room ? header->stateButton() : header->callButton());
     _chipRows.append(box);
     return box;
 }
@@ -295,6 +316,12 @@ QWidget* RoomListColumn::_personChips(const Presence& person) {
     else
         box = _dayChips(person);
     box->setProperty("personChips", true);
+    if (PersonRow* row = _rows.value(person.key())) {
+        const RoomListState& s = _ctx.state;
+        setFocusOpener(box, s.stateChipsPerson == person.key()  ? row->stateButton()
+                            : s.moveChipsPerson == person.key() ? row->moveButton()
+                                                                : row->todayButton());
+    }
     _chipRows.append(box);
     return box;
 }

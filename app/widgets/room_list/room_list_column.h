@@ -48,6 +48,9 @@ public:
 
     PersonRow* rowOf(const QString& key) const { return _rows.value(key); }
     GroupHeader* headerOf(const QString& key) const { return _headers.value(key); }
+    // The column's controls in the order they are shown: each header, its actions and
+    // the chips it opened, then its rows, each with its actions and chips.
+    QList<QWidget*> tabOrder() const;
 
     // Scrolls the row a little way down the visible part, animated.
     void scrollToRow(const QString& key);
@@ -85,6 +88,8 @@ private:
     QHash<QString, GroupHeader*> _headers;
     QHash<QString, QLabel*> _nobody;
     QList<QPointer<QWidget>> _chipRows;
+    // The pieces of the last build, top to bottom.
+    QList<QPointer<QWidget>> _placed;
     QVariantAnimation* _glow = nullptr;
     QVariantAnimation* _scroll = nullptr;
     int _scrollTarget = -1;

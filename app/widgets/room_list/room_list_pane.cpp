@@ -6,6 +6,7 @@
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/room_list/room_list_rules.h"
+#include "widgets/tab_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,7 +75,16 @@ struct HistoryEntry {
 RoomListPane::RoomListPane(const ListContext& context, QWidget* parent)
     : ListPanel(context.colors, QStringLiteral("room-list-pane-scroll"), parent), _ctx(context) {
     setObjectName(QStringLiteral("room-list-pane"));
+    _holder = new QWidget;
+    _holder->setObjectName(QStringLiteral("room-list-pane-holder"));
+    auto* column = new QVBoxLayout(_holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    area()->setWidget(_holder);
+    _holder->setAutoFillBackground(false);
 }
+
+QList<QWidget*> RoomListPane::tabOrder() const { return QList<QWidget*>{area()} + tabStopsIn(_content); }
 
 void RoomListPane::_liveLabel(QLabel* label, std::function<QString(Timestamp)> text) {
     label->setText(text(_ctx.build.clock));
@@ -87,16 +97,14 @@ void RoomListPane::tickClocks(Timestamp clock) {
 }
 
 void RoomListPane::build(bool fullWidth) {
-    const bool typing = _labelField && _labelField->hasFocus();
-    const int cursor = _labelField ? _labelField->cursorPosition() : 0;
     _live.clear();
-    // The old content may hold the button being released: it goes later.
-    if (QWidget* old = area()->takeWidget()) {
-        old->hide();
-        old->deleteLater();
+    // The old content may hold the button being released: it goes later. It stays in
+    // the window, hidden, so the focus on it moves once, to the new content.
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
     }
-    _labelField = nullptr;
-    auto* content = new QWidget;
+    auto* content = new QWidget(_holder);
     content->setObjectName(QStringLiteral("room-list-pane-content"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(14, 12, 14, 14);
@@ -129,12 +137,9 @@ void RoomListPane::build(bool fullWidth) {
         _nothing(content);
     }
     column->addStretch(1);
-    area()->setWidget(content);
+    _holder->layout()->addWidget(content);
     content->setAutoFillBackground(false);
-    if (typing && _labelField) {
-        _labelField->setFocus();
-        _labelField->setCursorPosition(std::min(cursor, int(_labelField->text().size())));
-    }
+    content->show();
 }
 
 void RoomListPane::_quickReplies(QWidget* content) {
@@ -309,7 +314,6 @@ void RoomListPane::_labelSection(QWidget* content, const Presence& person) {
     });
     columnOf(content)->addWidget(field);
     columnOf(content)->addWidget(counter);
-    _labelField = field;
 }
 
 void RoomListPane::_history(QWidget* content, const Presence& person) {

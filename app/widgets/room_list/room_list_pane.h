@@ -17,7 +17,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 
 namespace corvane::widgets::room_list {
 
@@ -30,6 +29,9 @@ public:
     // Builds the content anew; `fullWidth` adds "‹ Back to list".
     void build(bool fullWidth);
     bool hasContent() const { return bool(_content); }
+    QWidget* content() const { return _content; }
+    // The pane's controls in their order: its frame, then the content top to bottom.
+    QList<QWidget*> tabOrder() const;
     // The running lines read `clock`.
     void tickClocks(models::Timestamp clock);
 
@@ -45,8 +47,9 @@ private:
     void _liveLabel(QLabel* label, std::function<QString(models::Timestamp)> text);
 
     const ListContext& _ctx;
+    // Holds the content; the old content stays hidden in it until the rebuild is done.
+    QWidget* _holder = nullptr;
     QPointer<QWidget> _content;
-    QPointer<QLineEdit> _labelField;
     QList<QPair<QPointer<QLabel>, std::function<QString(models::Timestamp)>>> _live;
     // The label being typed, and for whom.
     QString _labelText;

@@ -10,6 +10,7 @@
 #include "widgets/room_list/room_list_bar.h"
 #include "widgets/room_list/room_list_column.h"
 #include "widgets/room_list/room_list_pane.h"
+#include "widgets/tab_chain.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -130,6 +131,12 @@ void RoomListView::changeEvent(QEvent* event) {
     }
 }
 
+bool RoomListView::focusNextPrevChild(bool next) {
+    // A rebuild hides the focused control: its FocusSpot moves the focus, once.
+    if (_focusHold.active()) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 bool RoomListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _bodyFrame && event->type() == QEvent::Resize) _applyBody();
     return QWidget::eventFilter(watched, event);
@@ -181,18 +188,24 @@ void RoomListView::_redraw() {
         return;
     }
     _redrawHeld = false;
-    // The focus stays on its control (or the one now in its place) in the rebuilt list and pane.
+    // The focus stays on its control in the rebuilt list and pane, or goes back to
+    // what opened the part it was in; it moves once.
     const FocusSpot focus = FocusSpot::inside(this);
-    ++_fullBuilds;
-    _build.clock = now();
-    _build.live = livePeople(_in);
-    _build.minute = minuteOf(_build.clock);
-    _build.overdue = overdueKeys(_build.live, _in, _build.clock);
-    _bar->refresh();
-    _applyBody();
-    _column->build(_body.compact);
-    _pane->build(_body.paneFull);
-    focus.restore(this);
+    {
+        const FocusHold::Scope hold(_focusHold);
+        ++_fullBuilds;
+        _build.clock = now();
+        _build.live = livePeople(_in);
+        _build.minute = minuteOf(_build.clock);
+        _build.overdue = overdueKeys(_build.live, _in, _build.clock);
+        _bar->refresh();
+        _applyBody();
+        _column->build(_body.compact);
+        _pane->build(_body.paneFull);
+        _notePaneOpener();
+        _orderTabs();
+        focus.restore(this, _column->area());
+    }
     emit stateChanged();
 }
 
@@ -213,7 +226,30 @@ void RoomListView::_applyBody() {
         _pane->setGeometry(size.width() - kPaneWidth, 0, kPaneWidth, size.height());
     if (compactChanged) _column->relayout();
     // "‹ Back to list" comes and goes with the full-width pane.
-    if (fullChanged && _pane->hasContent()) _pane->build(layout.paneFull);
+    if (fullChanged && _pane->hasContent()) {
+        // Within a redraw, the redraw keeps the focus.
+        const FocusSpot focus = _focusHold.active() ? FocusSpot() : FocusSpot::inside(this);
+        const FocusHold::Scope hold(_focusHold);
+        _pane->build(layout.paneFull);
+        _notePaneOpener();
+        _orderTabs();
+        focus.restore(this, _column->area());
+    }
+}
+
+void RoomListView::_orderTabs() {
+    chainTabs(QList<QWidget*>{tabStopBefore(_column)} + _column->tabOrder() + _pane->tabOrder());
+}
+
+void RoomListView::_notePaneOpener() {
+    QWidget* opener = nullptr;
+    if (_s.locating)
+        opener = _bar->locateButton();
+    else if (const auto key = _s.selectedPerson())
+        opener = _column->rowOf(*key);
+    else if (const auto room = _s.selectedRoom())
+        opener = _column->headerOf(*room);
+    setFocusOpener(_pane->content(), opener);
 }
 
 // What the pieces ask for.

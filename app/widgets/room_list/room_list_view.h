@@ -17,6 +17,7 @@
 #include "platform/life_token.h"
 #include "platform/timers/timer_source.h"
 #include "widgets/floor/floor_view_inputs.h"
+#include "widgets/focus_hold.h"
 #include "widgets/room_list/room_list_actions.h"
 #include "widgets/room_list/room_list_context.h"
 #include "widgets/room_list/room_list_rules.h"
@@ -95,6 +96,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // What the toolbar, the column and the pane ask for.
@@ -122,6 +124,10 @@ private:
     void _syncGlow();
     void _syncTickersOn();
     void _applyBody();
+    // Tab follows the screen: the list top to bottom, then the pane.
+    void _orderTabs();
+    // The pane names what opened it, where the focus goes back when it closes.
+    void _notePaneOpener();
     QCoro::Task<void> _confirmNewDay();
     QString _noun();
     QString _nounPlural();
@@ -141,6 +147,7 @@ private:
     int _fullBuilds = 0;
     // A rebuild waits for a held control's release.
     bool _redrawHeld = false;
+    FocusHold _focusHold;
 
     room_list::RoomListBar* _bar = nullptr;
     QWidget* _bodyFrame = nullptr;

@@ -14,6 +14,7 @@
 #include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/focus_spot.h"
 #include "widgets/held_press.h"
+#include "widgets/tab_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,13 +113,22 @@ void FloorPlanBar::rebuild() {
     // A control held down keeps the bar until it is let go: its tap comes on release.
     if (_fitButton && deferWhilePressed(_wrap, this, _rebuildView)) return;
     _key = key;
-    // The focus stays on its button (or the one now in its place) in the new bar.
+    // The focus stays on its button in the new bar, or goes to the plan; it moves once.
     const FocusSpot focus = FocusSpot::inside(_wrap);
+    const FocusHold::Scope hold(_focusHold);
     QLayout* flow = _wrap->layout();
     ui::clearLayout(flow);
     _addButtons(flow, next);
     if (located) addShown(flow, _whereIs(sentence));
-    focus.restore(_wrap);
+    // The new buttons take the old ones' place in the tab order.
+    chainTabs(QList<QWidget*>{tabStopBefore(this)} + tabStopsIn(_wrap));
+    focus.restore(_wrap, _focusHome);
+}
+
+bool FloorPlanBar::focusNextPrevChild(bool next) {
+    // A rebuild hides the focused button: its FocusSpot moves the focus, once.
+    if (_focusHold.active()) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FloorPlanBar::_addButtons(QLayout* flow, int next) {

@@ -6,6 +6,7 @@
 // changes; the zoom's label is rewritten in place.
 
 #include "models/people/presence.h"
+#include "widgets/focus_hold.h"
 
 #include <QPointer>
 #include <QString>
@@ -43,6 +44,11 @@ public:
     void syncFitLabel();
     // Puts the host's emergency button at the row's end (none: gives it back).
     void lendEmergency(QWidget* button);
+    // Where the focus goes when a rebuild removed the focused control (the plan).
+    void setFocusHome(QWidget* home) { _focusHome = home; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void _giveBackEmergency();
@@ -61,6 +67,8 @@ private:
     QString _key;
     CorvButton* _fitButton = nullptr;
     QPointer<QWidget> _emergency;
+    QPointer<QWidget> _focusHome;
+    FocusHold _focusHold;
 };
 
 }  // namespace corvane::widgets::floor

@@ -66,6 +66,9 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     _pane = new FloorSidePane(*this, _paneRoles(), [this] { _build(); });
     _handle = new FloorPaneHandle(_paneWidth, this);
     _viewport = new FloorViewport(*this, *this, _input);
+    // A control a key removed hands the focus to the plan, which sends nothing.
+    _bar->setFocusHome(_viewport);
+    _pane->setFocusHome(_viewport);
     row->addWidget(_pane);
     row->addWidget(_handle);
     row->addWidget(_viewport, 1);

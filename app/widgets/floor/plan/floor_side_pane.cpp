@@ -15,6 +15,7 @@
 #include "widgets/floor/plan/floor_room_pane.h"
 #include "widgets/focus_spot.h"
 #include "widgets/held_press.h"
+#include "widgets/tab_chain.h"
 
 #include <QVBoxLayout>
 
@@ -92,8 +93,10 @@ void FloorSidePane::rebuild(bool shown) {
     // A control held down keeps its pane until it is let go: its tap comes on release.
     if (_built && deferWhilePressed(_body, this, _rebuildView)) return;
     _built = key;
-    // The focus (a label field with its typing, a chip) stays on its control in the new pane.
+    // The focus (a label field with its typing, a chip) stays on its control in the new
+    // pane, or goes to the plan when the control went; it moves once.
     const FocusSpot focus = FocusSpot::inside(_body);
+    const FocusHold::Scope hold(_focusHold);
     _live.clear();
     auto* column = static_cast<QVBoxLayout*>(_body->layout());
     ui::clearLayout(column);
@@ -109,7 +112,15 @@ void FloorSidePane::rebuild(bool shown) {
             part->show();
         }
     column->addStretch(1);
-    focus.restore(_body);
+    // The new controls take the old ones' place in the tab order, after the pane's frame.
+    chainTabs(QList<QWidget*>{tabStopBefore(this), this} + tabStopsIn(_body));
+    focus.restore(_body, _focusHome);
+}
+
+bool FloorSidePane::focusNextPrevChild(bool next) {
+    // A rebuild hides the focused control: its FocusSpot moves the focus, once.
+    if (_focusHold.active()) return true;
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 void FloorSidePane::tick() {

@@ -10,8 +10,10 @@
 #include "platform/life_token.h"
 #include "widgets/floor/plan/floor_pane_roles.h"
 #include "widgets/floor/plan/floor_view_state.h"
+#include "widgets/focus_hold.h"
 
 #include <QList>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -41,6 +43,11 @@ public:
     void dataChanged();
     // Loads the status lists once, for a staff member's pane in design.
     void loadStatusLists();
+    // Where the focus goes when a rebuild removed the focused control (the plan).
+    void setFocusHome(QWidget* home) { _focusHome = home; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Key {
@@ -70,6 +77,8 @@ private:
     std::optional<Key> _built;
     quint64 _generation = 0;
     std::vector<std::function<void()>> _live;
+    QPointer<QWidget> _focusHome;
+    FocusHold _focusHold;
     platform::LifeToken _life;
 };
 
