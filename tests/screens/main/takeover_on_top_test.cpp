@@ -336,7 +336,7 @@ TEST_F(TakeoverOnTopTest, NoSnackBarCoversTheTakeoversAcknowledge) {
 
 // An ordinary page during an unanswered emergency is kept (history) but neither ends the
 // emergency nor sounds over its alarm; once the emergency is acknowledged it is the
-// incoming page, unless it was acknowledged meanwhile. A newer emergency does replace the
+// incoming page and alerts then, once, unless it was acknowledged meanwhile. A newer emergency does replace the
 // older one.
 TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency) {
     struct Row {
@@ -385,16 +385,30 @@ TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency)
             EXPECT_TRUE(made->incoming()->takeoverView()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return player.playing; }));
         }
+        const auto toastsOfThePage = [&] {
+            return std::count_if(toasts->shown.cbegin(), toasts->shown.cend(),
+                                 [](const auto& toast) { return toast.body.contains(u"Patient ready"); });
+        };
+        EXPECT_EQ(toastsOfThePage(), 0) << "no toast while it waits";
         const int posted = acknowledgementsPosted();
+        const qsizetype playsBefore = player.played.size();
         ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
         ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
-        EXPECT_FALSE(player.playing) << "acknowledged, the alarm stops";
         EXPECT_FALSE(controller.takeoverShowing());
         if (row.pageShowsAfter) {
             ASSERT_TRUE(controller.incoming());
             EXPECT_EQ(controller.incoming()->signalId(), id);
+            // It comes up with its own alert, once: its sound (not looped) and its toast.
+            ASSERT_TRUE(waitUntil([&] { return player.played.size() == playsBefore + 1 && toastsOfThePage() == 1; }));
+            EXPECT_FALSE(player.looping);
         } else {
             EXPECT_FALSE(controller.incoming());
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(player.played.size(), playsBefore + (row.pageShowsAfter ? 1 : 0)) << "it sounds once, or not at all";
+        EXPECT_EQ(toastsOfThePage(), row.pageShowsAfter ? 1 : 0);
+        if (!row.pageShowsAfter) {
+            EXPECT_FALSE(player.playing) << "acknowledged, the alarm stops";
         }
         ASSERT_NO_FATAL_FAILURE(closeScreen());
     }
