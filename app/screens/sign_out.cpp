@@ -16,11 +16,26 @@ namespace corvane::screens {
 const QString kSignOutIncomplete =
     QStringLiteral("Signed out, but some of the account’s data could not be removed from this computer.");
 
+namespace {
+
+QCoro::Task<void> whenEmergencyAnswered(QPointer<ui::Navigator> navigator) {
+    if (!navigator || !navigator->routesHeld()) co_return;
+    qCInfo(lcSignOut) << "sign-out waits until the emergency on screen is answered";
+    // False only when the navigator goes (the application quits): the sign-out goes on.
+    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, navigator.data());
+    Q_UNUSED(free);
+}
+
+}  // namespace
+
 QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, std::optional<QString> message) {
     if (!deps.credentials || !deps.prefs || !deps.lanRing || !deps.account) {
         qCWarning(lcSignOut) << "sign-out skipped: services missing";
         co_return false;
     }
+    // An unanswered emergency keeps the session whole until someone answers it, here or
+    // on another computer (its acknowledgement still travels on the local network).
+    co_await whenEmergencyAnswered(navigator);
     services::TokenStore tokens(*deps.credentials, *deps.prefs);
     const services::TokenResult<std::optional<QString>> refresh = co_await tokens.refreshToken();
     const std::optional<QString> refreshToken = refresh.ok() ? refresh.value() : std::nullopt;
@@ -66,6 +81,8 @@ QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps, s
     }
 
     const bool complete = state.ok();
+    // One that came while the sign-out cleared is answered before the login screen comes.
+    co_await whenEmergencyAnswered(navigator);
     if (!navigator || !deps.makeLoginScreen) co_return complete;
     QWidget* login = deps.makeLoginScreen(message);
     navigator->pushAndRemoveUntil(login, [](QWidget*) { return false; });

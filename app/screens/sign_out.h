@@ -45,6 +45,8 @@ extern const QString kSignOutIncomplete;
 // the account's data on the device, releases the wake lock and leaves the
 // login screen as the only screen. When the account's data could not all be
 // cleared it still leaves, with the login screen saying so, and answers false.
+// During an unanswered emergency it starts (and leaves) only once the emergency
+// is answered, here or elsewhere.
 QCoro::Task<bool> signOut(QPointer<ui::Navigator> navigator, SignOutDeps deps,
                           std::optional<QString> message = std::nullopt);
 

@@ -60,8 +60,27 @@ void Navigator::_install(QWidget* screen) {
     screen->raise();
 }
 
-void Navigator::setRoot(QWidget* screen) {
-    if (!screen) return;
+bool Navigator::routesHeld() const { return _overlayHold->held(); }
+
+QCoro::Task<bool> Navigator::whenRoutesFree(QPointer<Navigator> navigator, QPointer<QObject> waiter) {
+    if (!navigator) co_return false;
+    const QPointer<OverlayHold> hold = navigator->overlayHold();
+    const bool free = co_await OverlayHold::whenFree(hold, waiter);
+    co_return free && !navigator.isNull();
+}
+
+bool Navigator::_refused(QWidget* screen, const char* change) {
+    if (!routesHeld()) return false;
+    // Nobody answered the emergency yet: leaving its screen would end or hide it here.
+    qCWarning(lcNavigator).noquote() << QStringLiteral("[Navigator] %1 of %2 refused: an emergency is unanswered.")
+                                            .arg(QLatin1String(change),
+                                                 screen ? screen->objectName() : QStringLiteral("a screen"));
+    if (screen) screen->deleteLater();
+    return true;
+}
+
+bool Navigator::setRoot(QWidget* screen) {
+    if (!screen || _refused(screen, "new root")) return false;
     if (isAnimating()) _animation.stop(), _finishTransition();
     while (QWidget* top = current()) {
         _stack.removeLast();
@@ -71,16 +90,18 @@ void Navigator::setRoot(QWidget* screen) {
     _install(screen);
     _finishTransition();
     emit currentChanged(screen);
+    return true;
 }
 
-void Navigator::push(QWidget* screen) {
-    if (!screen) return;
+bool Navigator::push(QWidget* screen) {
+    if (!screen || _refused(screen, "push")) return false;
     if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* below = current();
     _stack.append(screen);
     _install(screen);
     _slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
     emit currentChanged(screen);
+    return true;
 }
 
 namespace {
@@ -127,15 +148,15 @@ struct PopWait {
 }  // namespace
 
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget* screen) {
-    push(screen);
+    if (!push(screen)) co_return QVariant();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     PopWait wait{this, screen, {}};
     QVariant result = co_await wait;
     co_return result;
 }
 
-void Navigator::pushReplacement(QWidget* screen) {
-    if (!screen) return;
+bool Navigator::pushReplacement(QWidget* screen) {
+    if (!screen || _refused(screen, "replacement")) return false;
     if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* old = current();
     if (old) {
@@ -146,10 +167,11 @@ void Navigator::pushReplacement(QWidget* screen) {
     _install(screen);
     _slideIn(screen, {});
     emit currentChanged(screen);
+    return true;
 }
 
-void Navigator::pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep) {
-    if (!screen) return;
+bool Navigator::pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep) {
+    if (!screen || _refused(screen, "replacement of the stack")) return false;
     if (isAnimating()) _animation.stop(), _finishTransition();
     while (QWidget* top = current()) {
         if (keep && keep(top)) break;
@@ -161,10 +183,15 @@ void Navigator::pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWi
     _install(screen);
     _slideIn(screen, below ? QList<QWidget*>{below} : QList<QWidget*>{});
     emit currentChanged(screen);
+    return true;
 }
 
 bool Navigator::pop(const QVariant& result) {
     if (depth() <= 1) return false;
+    if (_overlayHold->holds(current())) {
+        qCWarning(lcNavigator).noquote() << "[Navigator] pop refused: an emergency is unanswered.";
+        return false;
+    }
     if (isAnimating()) _animation.stop(), _finishTransition();
     QWidget* outgoing = current();
     _stack.removeLast();

@@ -17,6 +17,12 @@ class OverlayHold;
 // The stack of screens inside the root container. Every push and replacement
 // uses the app route (a slide); a popped or replaced screen is deleted once it
 // has left. Screens find their navigator with Navigator::of.
+//
+// While a screen holds the window (an unanswered emergency, see OverlayHold) no route
+// change replaces or covers it, whoever asks: a push, a replacement, a new root, or a
+// pop of the holder is refused, its screen deleted and the refusal logged. Work that
+// should still go ahead once the emergency is answered (a route back, a sign-out, a
+// setup that waited) waits with `whenRoutesFree` and asks then whether it still applies.
 class Navigator final : public QWidget {
     Q_OBJECT
 
@@ -27,19 +33,20 @@ public:
     // The nearest navigator at or above the widget; null without one.
     static Navigator* of(const QWidget* widget);
 
-    // Shows the first screen at once, without a transition. Takes ownership.
-    void setRoot(QWidget* screen);
-    // Takes ownership of the screen.
-    void push(QWidget* screen);
+    // Each of these takes ownership of the screen and answers false when the route
+    // change was refused (the screen is then deleted).
+    // Shows the first screen at once, without a transition.
+    bool setRoot(QWidget* screen);
+    bool push(QWidget* screen);
     // The screen's result once it is popped (null when it was replaced or
-    // removed without a result, or the navigator went away).
+    // removed without a result, refused, or the navigator went away).
     QCoro::Task<QVariant> pushForResult(QWidget* screen);
     // Puts the screen in place of the current one.
-    void pushReplacement(QWidget* screen);
+    bool pushReplacement(QWidget* screen);
     // Pushes the screen and removes every screen below it until the predicate
     // holds for one (none left when it never holds).
-    void pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep);
-    // Pops the current screen; the root screen is never popped.
+    bool pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep);
+    // Pops the current screen; the root screen and a screen holding the window are never popped.
     bool pop(const QVariant& result = {});
     // Pops until the predicate holds for the current screen.
     void popUntil(const std::function<bool(QWidget*)>& predicate);
@@ -70,6 +77,11 @@ public:
     bool isAnimating() const { return _animation.state() == QAbstractAnimation::Running; }
     // The hold of this navigator's window: while a screen holds it, nothing opens over it.
     OverlayHold* overlayHold() const { return _overlayHold; }
+    // Whether route changes are refused now (a screen holds the window).
+    bool routesHeld() const;
+    // Completes with true once routes may change (at once when they may), on a later turn
+    // than the release; false when the navigator or `waiter` goes first.
+    static QCoro::Task<bool> whenRoutesFree(QPointer<Navigator> navigator, QPointer<QObject> waiter);
 
 signals:
     void currentChanged(QWidget* screen);
@@ -82,6 +94,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // True (the screen deleted, the refusal logged) when a screen holds the window.
+    bool _refused(QWidget* screen, const char* change);
     void _install(QWidget* screen);
     void _slideIn(QWidget* incoming, QList<QWidget*> leaving);
     void _slideOut(QWidget* outgoing, QWidget* revealed);

@@ -62,6 +62,11 @@ void OverlayHold::setHolding(QWidget* screen, bool holding) {
     _update();
 }
 
+bool OverlayHold::holds(const QWidget* screen) const {
+    return screen && std::any_of(_holders.cbegin(), _holders.cend(),
+                                 [screen](const QPointer<QWidget>& w) { return w && w == screen; });
+}
+
 void OverlayHold::_update() {
     const bool held =
         std::any_of(_holders.cbegin(), _holders.cend(), [](const QPointer<QWidget>& w) { return !w.isNull(); });

@@ -5,7 +5,7 @@
 // `showDialog` and a bottom sheet wait, unseen, until the hold ends; the snack bars
 // wait in their queue (a timed bar is dropped); any other popup, menu or dialog
 // window of the window that shows meanwhile is closed at once. The navigator owns
-// the hold of its window.
+// the hold of its window and refuses every route change that would leave the holder.
 
 #include <QCoroTask>
 #include <QList>
@@ -30,6 +30,8 @@ public:
     // The screen holds the window, or lets go of it; a destroyed screen lets go.
     void setHolding(QWidget* screen, bool holding);
     bool held() const { return _held; }
+    // Whether this screen is one that holds the window.
+    bool holds(const QWidget* screen) const;
     // How many times the window has been taken (each emergency that began).
     int holds() const { return _holds; }
 

@@ -2,6 +2,7 @@
 #include "support/await_task.h"
 #include "support/wait_until.h"
 #include "ui/app_route.h"
+#include "ui/overlay_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -220,4 +221,51 @@ TEST(Navigator, ScreensGoWhileTheNavigatorIsWhole) {
     });
     delete nav;
     EXPECT_TRUE(called);
+}
+
+// While a screen holds the window, no route change leaves it, whoever asks: each is
+// refused and its screen deleted. A wait for the routes ends only after the release.
+TEST(Navigator, NoRouteChangeLeavesTheScreenThatHoldsTheWindow) {
+    Navigator nav;
+    nav.resize(600, 400);
+    nav.show();
+    nav.setRoot(screen("home"));
+    QPointer<QWidget> main = screen("main");
+    nav.push(main);
+    settle(nav);
+    nav.overlayHold()->setHolding(main, true);
+    ASSERT_TRUE(nav.routesHeld());
+
+    struct Row {
+        const char* name;
+        std::function<bool(QWidget*)> change;
+    };
+    const Row rows[] = {
+        {"push", [&](QWidget* s) { return nav.push(s); }},
+        {"replacement", [&](QWidget* s) { return nav.pushReplacement(s); }},
+        {"replacement of the stack", [&](QWidget* s) { return nav.pushAndRemoveUntil(s, {}); }},
+        {"new root", [&](QWidget* s) { return nav.setRoot(s); }},
+        // Refused, the result is nothing, at once.
+        {"push for a result", [&](QWidget* s) { return corvane::testing::awaitTask(nav.pushForResult(s)).isValid(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QPointer<QWidget> asked = screen("asked");
+        EXPECT_FALSE(row.change(asked));
+        EXPECT_TRUE(nav.isCurrent(main));
+        EXPECT_EQ(nav.depth(), 2);
+        EXPECT_TRUE(corvane::testing::waitUntil([&] { return asked.isNull(); })) << "refused, it is deleted";
+    }
+    EXPECT_FALSE(nav.pop());
+    EXPECT_FALSE(nav.maybePop());
+    EXPECT_TRUE(nav.isCurrent(main));
+
+    QObject waiter;
+    QCoro::Task<bool> waiting = Navigator::whenRoutesFree(&nav, &waiter);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(waiting.isReady());
+    nav.overlayHold()->setHolding(main, false);
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(waiting)));
+    EXPECT_TRUE(nav.push(screen("after")));
+    EXPECT_EQ(nav.depth(), 3);
 }

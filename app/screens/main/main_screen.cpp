@@ -460,7 +460,7 @@ void MainScreen::_onShownAgain() {
 }
 
 // Whatever screen is on top: the hub tells of an expiry once, and the sign-out
-// replaces every screen with the login screen.
+// replaces every screen with the login screen, once an emergency on screen is answered.
 void MainScreen::_onSessionExpired() {
     if (_disposed || std::exchange(_expiryHandled, true)) return;
     QPointer<ui::Navigator> navigator = _deps.navigator;

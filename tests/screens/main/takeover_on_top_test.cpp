@@ -5,18 +5,25 @@
 
 #include "models/layout/starter_merge.h"
 #include "platform/unawaited_task.h"
+#include "screens/account/account_screen.h"
 #include "screens/history_board/board_screen.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/board/first_run_offer.h"
 #include "screens/main/header/channel_switcher.h"
 #include "screens/main/header/channels/listen_channels_dialog.h"
+#include "screens/main/header/config_chooser.h"
 #include "screens/main/header/main_header.h"
+#include "screens/main/header/settings_button.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
+#include "screens/main/startup/main_cloud_probe.h"
 #include "screens/main/views/view_area.h"
+#include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/setup_screen.h"
+#include "services/activity/category_lines.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
@@ -28,12 +35,15 @@
 #include "support/page_samples.h"
 #include "support/test_gate.h"
 #include "support/wait_until.h"
+#include "support/window_activation.h"
+#include "ui/app_dialog.h"
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "ui/themed_button.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/alerts/emergency_takeover.h"
+#include "widgets/corv_button.h"
 #include "widgets/setup/first_run_dialog.h"
 
 #include <gtest/gtest.h>
@@ -326,7 +336,7 @@ TEST_F(TakeoverOnTopTest, NoSnackBarCoversTheTakeoversAcknowledge) {
 
 // An ordinary page during an unanswered emergency is kept (history) but neither ends the
 // emergency nor sounds over its alarm; once the emergency is acknowledged it is the
-// incoming page, unless it was acknowledged meanwhile. A newer emergency does replace the
+// incoming page and alerts then, once, unless it was acknowledged meanwhile. A newer emergency does replace the
 // older one.
 TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency) {
     struct Row {
@@ -375,16 +385,30 @@ TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency)
             EXPECT_TRUE(made->incoming()->takeoverView()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return player.playing; }));
         }
+        const auto toastsOfThePage = [&] {
+            return std::count_if(toasts->shown.cbegin(), toasts->shown.cend(),
+                                 [](const auto& toast) { return toast.body.contains(u"Patient ready"); });
+        };
+        EXPECT_EQ(toastsOfThePage(), 0) << "no toast while it waits";
         const int posted = acknowledgementsPosted();
+        const qsizetype playsBefore = player.played.size();
         ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
         ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
-        EXPECT_FALSE(player.playing) << "acknowledged, the alarm stops";
         EXPECT_FALSE(controller.takeoverShowing());
         if (row.pageShowsAfter) {
             ASSERT_TRUE(controller.incoming());
             EXPECT_EQ(controller.incoming()->signalId(), id);
+            // It comes up with its own alert, once: its sound (not looped) and its toast.
+            ASSERT_TRUE(waitUntil([&] { return player.played.size() == playsBefore + 1 && toastsOfThePage() == 1; }));
+            EXPECT_FALSE(player.looping);
         } else {
             EXPECT_FALSE(controller.incoming());
+        }
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(player.played.size(), playsBefore + (row.pageShowsAfter ? 1 : 0)) << "it sounds once, or not at all";
+        EXPECT_EQ(toastsOfThePage(), row.pageShowsAfter ? 1 : 0);
+        if (!row.pageShowsAfter) {
+            EXPECT_FALSE(player.playing) << "acknowledged, the alarm stops";
         }
         ASSERT_NO_FATAL_FAILURE(closeScreen());
     }
@@ -415,6 +439,214 @@ TEST_F(TakeoverOnTopTest, AFirstRunOfferClosedByAnEmergencyIsMadeAgainOnceItEnds
     offer()->reject();
     ASSERT_TRUE(waitUntil([&] { return corvane::testing::awaitTask(services::DeviceStore(prefs).firstRunOffered()); }));
     ASSERT_NO_FATAL_FAILURE(closeScreen());
+}
+
+// The sign-out's last work before the login screen (the display's wake lock let go),
+// held until the test lets it on.
+QCoro::Task<void> wakeLockLetGo(corvane::testing::TestGate* gate, int* asked) {
+    ++*asked;
+    if (!gate->isOpen()) co_await qCoro(gate, &corvane::testing::TestGate::opened);
+}
+
+// A board with a column to edit that is no untouched stock board (no first-run offer).
+QList<models::LayoutItemSet> editedBoardSets() {
+    const QList<models::LayoutItem> who = {models::LayoutItem(QStringLiteral("Dr. Lee"), 0, QStringLiteral("none"))};
+    return {models::LayoutItemSet(QStringLiteral("Who"), 1, QStringLiteral("white"), QStringLiteral("black"), QString(),
+                                  who)};
+}
+
+// Every route change that would leave the main screen, asked by the session itself or by
+// work started before the emergency: while the emergency is unanswered the takeover stays
+// on top with its alarm and takes a real click on Acknowledge, which posts; then the change
+// that waited happens. The user's own sign-out is the change that goes ahead after it.
+TEST_F(TakeoverOnTopTest, RouteChangesWaitUntilTheEmergencyIsAnswered) {
+    corvane::testing::CategoryLines signOutLines("corvane.signout");
+    const auto signOutWaits = [&] {
+        return signOutLines.lines().filter(QStringLiteral("waits until the emergency")).size();
+    };
+    const QString firstToken = token;
+    int probes = 0;
+    const auto reachableCloud = [&probes](screens::MainScreenDeps& d) {
+        d.cloudProbe = [&probes]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return true;
+        };
+    };
+    corvane::testing::TestGate wakeLock;
+    int wakeLockAsked = 0;
+    QPointer<screens::SetupScreen> hiddenSetup;
+    const auto onTop = [this](const char* name) {
+        return navigator->current() && navigator->current()->objectName() == QLatin1String(name) &&
+               !navigator->isAnimating();
+    };
+    // Settings, then one of its choices, as the user opens it.
+    const auto choose = [](screens::MainScreen* made, const QString& label) {
+        made->header()->settingsButton()->click();
+        ui::AppDialog* chooser = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (chooser = made->findChild<ui::AppDialog*>("configChooser")); }));
+        QTest::mouseClick(chooser->findChild<widgets::CorvButton*>(QStringLiteral("config-") + label), Qt::LeftButton);
+    };
+    struct Row {
+        const char* name;
+        bool resumedWithoutCloud;
+        std::function<void()> prepare;  // before the screen opens
+        std::function<void(screens::MainScreenDeps&)> adjust;
+        std::function<void(screens::MainScreen*)> before;  // before the emergency
+        std::function<void(screens::MainScreen*)> ask;     // during it: the change is asked for
+        std::function<bool()> changed;
+    };
+    const Row rows[] = {
+        {"the cloud's return found by the probe's timer",
+         true,
+         {},
+         reachableCloud,
+         {},
+         [&](screens::MainScreen*) {
+             timers->advance(screens::MainCloudProbe::kPeriod.count());
+             ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
+         },
+         [&] { return onTop("bootScreen"); }},
+        {"the cloud's return found on the return to the foreground",
+         true,
+         {},
+         reachableCloud,
+         {},
+         [&](screens::MainScreen*) {
+             corvane::testing::leaveAndReturnToForeground(window->windowHandle());
+             ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
+         },
+         [&] { return onTop("bootScreen"); }},
+        {"setup opening by itself once the one the last emergency took away has saved",
+         false,
+         [&] {
+             auto service = makePageService();
+             ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
+                 QString::fromLatin1(TestOffice::layoutA), editedBoardSets())));
+             // Front Desk alone carries the board, so a save writes it in place.
+             backend->state()
+                 .account(QString::fromLatin1(TestOffice::accountA))
+                 ->channel(QString::fromLatin1(TestOffice::accountChannelA))
+                 ->layoutId.clear();
+         },
+         {},
+         [&](screens::MainScreen* made) {
+             ASSERT_NO_FATAL_FAILURE(choose(made, QStringLiteral("Setup")));
+             ASSERT_TRUE(waitUntil([&] {
+                 hiddenSetup = qobject_cast<screens::SetupScreen*>(navigator->current());
+                 return hiddenSetup && !hiddenSetup->buttons().mainLoading() && !navigator->isAnimating();
+             }));
+             ASSERT_FALSE(hiddenSetup->buttons().mainSets().isEmpty());
+             // One board write is out, its answer held.
+             backend->setRouteRule(QStringLiteral("/command#ReplaceLayoutItemSets"), RouteRule::parkAnswer());
+             QList<models::LayoutItem>& who = hiddenSetup->buttons().mainSets()[0].items;
+             who << models::LayoutItem(QStringLiteral("Dr. Kim"), who.size());
+             hiddenSetup->buttons().scheduleMainPersist();
+             ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+             // An earlier emergency takes setup away, still writing; answered, Setup is pressed again.
+             ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-setup-first")));
+             ASSERT_TRUE(hiddenSetup);
+             const int posted = acknowledgementsPosted();
+             ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+             ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
+             ASSERT_NO_FATAL_FAILURE(choose(made, QStringLiteral("Setup")));
+             ASSERT_TRUE(settle());
+             ASSERT_EQ(navigator->current(), made) << "it waits for the hidden setup's save";
+         },
+         [&](screens::MainScreen*) {
+             backend->clearRouteRules();
+             backend->releaseParkedAnswers();
+             ASSERT_TRUE(waitUntil([&] { return hiddenSetup.isNull(); })) << "the hidden setup saved and went";
+         },
+         [&] { return qobject_cast<screens::SetupScreen*>(navigator->current()) && !navigator->isAnimating(); }},
+        {"a session that expires",
+         false,
+         // A token within its last half minute, which nothing can renew.
+         [&] { token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA, 29); },
+         {},
+         [&](screens::MainScreen*) {
+             QCoro::Task<void> connecting = pageService->connect(
+                 QStringLiteral("dev-1"), QString::fromLatin1(TestOffice::ownerA), QString(), token);
+             corvane::testing::awaitTask(std::move(connecting));
+         },
+         [&](screens::MainScreen*) {
+             // The hub drops this computer; its reconnect finds the session expired.
+             backend->setDeviceCut(QStringLiteral("dev-1"), true);
+             ASSERT_TRUE(waitUntil([&] { return signOutWaits() == 1; }));
+         },
+         [&] {
+             return onTop("loginScreen") &&
+                    signOutMessages == QStringList{QStringLiteral("Session expired. Please sign in")};
+         }},
+        {"the user's own sign-out, under way when the emergency came",
+         false,
+         {},
+         [&](screens::MainScreenDeps& d) {
+             d.signOut.releaseWakeLock = [&] { return wakeLockLetGo(&wakeLock, &wakeLockAsked); };
+         },
+         [&](screens::MainScreen* made) {
+             ASSERT_NO_FATAL_FAILURE(choose(made, QStringLiteral("Account")));
+             ASSERT_TRUE(waitUntil([&] {
+                 return qobject_cast<screens::AccountScreen*>(navigator->current()) && !navigator->isAnimating();
+             }));
+             auto* signOut = navigator->current()->findChild<QWidget*>(QStringLiteral("account-sign-out"));
+             ASSERT_TRUE(signOut);
+             QTest::mouseClick(signOut, Qt::LeftButton);
+             QWidget* confirm = nullptr;
+             ASSERT_TRUE(waitUntil([&] {
+                 confirm = window->findChild<QWidget*>(QStringLiteral("sign-out-dialog-confirm"));
+                 return confirm && confirm->isVisible();
+             }));
+             QTest::mouseClick(confirm, Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([&] { return wakeLockAsked == 1; }));
+         },
+         [&](screens::MainScreen*) {
+             wakeLock.open();
+             ASSERT_TRUE(waitUntil([&] { return signOutWaits() == 1; }));
+         },
+         [&] { return onTop("loginScreen") && signOutMessages == QStringList{QString()}; }},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ++n;
+        // A sign-out of the row before cleared the account.
+        account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA),
+                                      QString::fromLatin1(TestOffice::ownerA), QStringLiteral("Ada"),
+                                      models::Role::owner));
+        token = firstToken;
+        probes = 0;
+        signOutLines.clear();
+        signOutMessages.clear();
+        if (row.prepare) {
+            ASSERT_NO_FATAL_FAILURE(row.prepare());
+        }
+        screens::MainScreen* made = open(row.resumedWithoutCloud, [&](screens::MainScreenDeps& d) {
+            d.account = &account;
+            if (row.adjust) row.adjust(d);
+        });
+        ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
+        if (row.before) {
+            ASSERT_NO_FATAL_FAILURE(row.before(made));
+        }
+        auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
+        ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-route-%1").arg(n)));
+
+        ASSERT_NO_FATAL_FAILURE(row.ask(made));
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(row.changed()) << "it went ahead during the emergency";
+        EXPECT_EQ(navigator->current(), made);
+        EXPECT_TRUE(made->incoming()->takeoverView()->isVisible());
+        EXPECT_TRUE(player.playing && player.looping) << "the alarm goes on";
+
+        const int posted = acknowledgementsPosted();
+        ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+        ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
+        EXPECT_TRUE(waitUntil(row.changed)) << "it goes ahead once the emergency is answered";
+
+        backend->setDeviceCut(QStringLiteral("dev-1"), false);
+        navigator->setRoot(new QWidget);
+        ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
+    }
 }
 
 }  // namespace

@@ -237,6 +237,9 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, MainHeader*
         if (headerLife.alive()) header->_setupWaiting = false;
         if (!screen || !headerLife.alive() || !navigator || !screen->isShown()) co_return;
     }
+    // An emergency that came meanwhile is answered first; setup opens after it.
+    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, header.data());
+    if (!free || !screen || !header || !screen->isShown()) co_return;
     SetupScreenDeps deps;
     deps.prefs = &screen->prefs();
     deps.deviceOptions = &screen->state().deviceOptions();

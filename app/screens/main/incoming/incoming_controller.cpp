@@ -150,8 +150,10 @@ void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> pag
     }
     _updateBackBlock();
     emit incomingChanged();
-    // Its countdown counts from its arrival.
-    if (waitedSince && _incoming) _startDismissCountdown(*_incoming, waitedSince);
+    if (!waitedSince || !_incoming) return;
+    // Its countdown counts from its arrival; it alerts now, having sounded nothing yet.
+    _startDismissCountdown(*_incoming, waitedSince);
+    _alertFor(*_incoming);
 }
 
 void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
@@ -165,7 +167,20 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     else
         _setIncoming(page);
     _replies->noteArrival(page, !emergency && !models::isOwnSignal(page, _myDeviceId));
-    if (!waits) platform::startUnawaited(_alerts->playAlert(page), logIncomingStepFailure);
+    // A page that waits alerts once it comes up.
+    if (!waits) _alertFor(page);
+    if (emergency) {
+        _revealTakeover();
+        _countdown->cancel();
+        if (_hooks.suspendMiniForEmergency) _hooks.suspendMiniForEmergency(page);
+    } else if (!waits) {
+        _startDismissCountdown(page);
+    }
+}
+
+void IncomingController::_alertFor(const NotifySignalBroadcasted& page) {
+    platform::startUnawaited(_alerts->playAlert(page), logIncomingStepFailure);
+    const bool emergency = isEmergency(page);
     const bool fullDesktop = !_hooks.fullDesktop || _hooks.fullDesktop();
     const bool suppress = emergency && !_d.touchLook && (!fullDesktop || showsPanel());
     // No captures: a coroutine lambda's captures die at its first suspension.
@@ -177,13 +192,6 @@ void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
     };
     platform::startUnawaited(toastThenRaise(QPointer<IncomingAlerts>(_alerts.get()), page, suppress),
                              logIncomingStepFailure);
-    if (emergency) {
-        _revealTakeover();
-        _countdown->cancel();
-        if (_hooks.suspendMiniForEmergency) _hooks.suspendMiniForEmergency(page);
-    } else if (!waits) {
-        _startDismissCountdown(page);
-    }
 }
 
 std::optional<NotifySignalBroadcasted> IncomingController::waitingPage() const {

@@ -173,6 +173,8 @@ signals:
 
 private:
     void _setIncoming(std::optional<models::NotifySignalBroadcasted> page);
+    // The page's sound, then its toast and raise, each by its own rules.
+    void _alertFor(const models::NotifySignalBroadcasted& page);
     void _startDismissCountdown(const models::NotifySignalBroadcasted& page,
                                 std::optional<qint64> startedAtMs = std::nullopt);
     std::chrono::milliseconds _dismissLength(const models::NotifySignalBroadcasted& page) const;

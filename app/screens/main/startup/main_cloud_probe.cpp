@@ -57,6 +57,10 @@ QCoro::Task<void> MainCloudProbe::_probeOnce() {
                                      .arg(elapsed.elapsed());
     // The probe goes with the screen: past the wait only a live screen reaches it.
     if (!screen || !screen->isShown() || !reachable || _routedBack) co_return;
+    // An unanswered emergency keeps this screen and its transport: the route back waits
+    // for its answer (no other probe starts meanwhile), then goes on if it still applies.
+    const bool free = co_await ui::Navigator::whenRoutesFree(screen->navigator(), this);
+    if (!free || !screen || !screen->isShown() || _routedBack) co_return;
     CloudRouteBackGate& gate = screen->routeBackGate();
     if (gate.lastRouteBackAt && screen->now() - *gate.lastRouteBackAt < kRouteBackSpacing) {
         qCDebug(lcMain).noquote() << "[CloudProbe] routed back a moment ago; waiting for the next probe.";
@@ -116,6 +120,9 @@ QCoro::Task<void> MainCloudProbe::_routeBackThroughBoot() {
         }
     }
     if (!screen || !navigator) co_return;
+    // An emergency that came while the transport closed is answered first.
+    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, this);
+    if (!free || !screen || !navigator) co_return;
     if (!screen->isShown()) {
         // Covered meanwhile: replacing the top would replace the other screen. The
         // transport is gone, so the route back waits for the return.

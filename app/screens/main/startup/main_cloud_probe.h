@@ -22,7 +22,8 @@ class MainShell;
 
 // For a session resumed from cache without the cloud: asks every 30 s (and on
 // every return to the foreground) whether the cloud answers, and once it does,
-// replaces the main screen with a boot screen for a real connect.
+// replaces the main screen with a boot screen for a real connect; during an
+// unanswered emergency that waits for the answer.
 class MainCloudProbe final : public QObject {
     Q_OBJECT
 
