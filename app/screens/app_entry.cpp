@@ -159,7 +159,12 @@ AppEntry::~AppEntry() {
     delete _root.data();
 }
 
-void AppEntry::finish() { finishRun(_root.data(), *_lastWork); }
+void AppEntry::finish() {
+    // A start-up still on its way makes no root after the run ended (the loop the
+    // last work gets would let it go on).
+    _life.end();
+    finishRun(_root.data(), *_lastWork);
+}
 
 QCoro::Task<void> AppEntry::run() {
     const platform::LifeWatch life = _life.watch();

@@ -125,6 +125,33 @@ TEST(AppEntry, AStalledThemeReadStillShowsTheHomeInClassicDim) {
     EXPECT_EQ(entry->root()->pack(), ThemePack::classicDim);
 }
 
+// A quit in the first moments: the start-up still settles when the run ends, and its
+// later steps make no root (the last work's loop would otherwise let them).
+TEST(AppEntry, AStartUpStepAfterTheRunEndedMakesNothing) {
+    FakeHost host;
+    auto* prefs = new MemoryPreferenceStore(host.root);
+    host.registerService(QStringLiteral("preferences"), prefs);
+    Gate settle;
+    bool settled = false;
+    AppEntryOptions options;
+    options.settleSimpleMode = [&settle, &settled] { return settleWhenOpen(&settle, &settled); };
+    options.readThemePack = [] { return answerNow(ThemePack::spaDaylight); };
+    // Longer than any test: the settle ends when the gate opens, not by its bound.
+    options.startupBound = std::chrono::minutes(5);
+    AppEntry* entry = startApplication(host, options);
+    ASSERT_NE(entry, nullptr);
+    QSignalSpy shown(entry, &AppEntry::rootShown);
+
+    entry->finish();
+    ASSERT_TRUE(settle.open());
+    EXPECT_TRUE(settled);
+    EXPECT_TRUE(corvane::testing::settle());
+    EXPECT_EQ(shown.size(), 0);
+    EXPECT_EQ(entry->root(), nullptr);
+    EXPECT_EQ(host.root->findChild<CorvDemoApp*>(), nullptr);
+    EXPECT_EQ(host.root->findChild<corvane::screens::BootScreen*>(), nullptr);
+}
+
 TEST(AppStartup, EachBoundedStepGivesUpAfterItsBound) {
     struct Case {
         const char* name;

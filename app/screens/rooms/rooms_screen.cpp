@@ -8,6 +8,7 @@
 #include "models/rooms/room_signals.h"
 #include "models/rooms/room_state_defaults.h"
 #include "platform/unawaited_task.h"
+#include "screens/rooms/room_account_writes.h"
 #include "screens/rooms/room_layout_edits.h"
 #include "screens/rooms/rooms_cards.h"
 #include "screens/rooms/rooms_picker.h"
@@ -46,17 +47,6 @@ QCoro::Task<bool> falseAnswer() { co_return false; }
 
 }  // namespace
 
-namespace {
-
-// A plain function: a coroutine lambda's captures die at its first suspension.
-QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, models::FloorPlan plan) {
-    if (!page) co_return false;
-    const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(plan));
-    co_return saved;
-}
-
-}  // namespace
-
 RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
                          platform::PreferenceStore& prefs, services::DeviceOptionsService& deviceOptions,
                          const services::AccountCurrent* account, std::function<QWidget*()> makeBoard,
@@ -71,9 +61,11 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
       _photoDraft(std::move(photoDraft)),
       _roomStateStore(prefs),
       _presenceStore(prefs),
-      _planSaver([page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) {
-          return saveRoomsFloorPlan(page, std::move(plan));
-      }) {
+      _planSaver(std::make_shared<services::FloorPlanSaver>(
+          [page = QPointer<services::SignalRPageService>(&pageService)](models::FloorPlan plan) {
+              return saveRoomsFloorPlan(page, std::move(plan));
+          })),
+      _operations(std::make_shared<platform::TaskChain>()) {
     setObjectName(QStringLiteral("rooms-screen"));
     _floorPeople = services::floorPeopleOnPage(pageService, _presenceStore);
     QPointer<RoomsScreen> self(this);
@@ -292,14 +284,14 @@ QCoro::Task<void> RoomsScreen::loadPlan() {
     const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return;
-    const services::FloorPlanSaver::ReadMark mark = _planSaver.markRead();
+    const services::FloorPlanSaver::ReadMark mark = _planSaver->markRead();
     // The checked read: an unreachable account is not an empty plan.
     const std::optional<models::FloorPlan> plan = co_await page->settingsLayouts().floorPlanChecked();
     if (!life.alive()) co_return;
     _planAnswered = true;
     _planReadable = plan.has_value();
     // A save that ended after the read began holds a newer plan than the answer.
-    if (plan && !_planSaver.savedSince(mark)) _plan = *plan;
+    if (plan && !_planSaver->savedSince(mark)) _plan = *plan;
     _refresh();
 }
 
@@ -516,47 +508,43 @@ void RoomsScreen::paintEvent(QPaintEvent*) {
 // run one at a time, each writing from the layout the account holds when its turn comes,
 // so none overwrites another.
 
-QCoro::Task<std::optional<models::Layout>> RoomsScreen::_freshLayout() {
-    QPointer<services::SignalRPageService> page = _pageService;
-    std::optional<models::Layout> layout;
-    if (page) layout = co_await page->layouts().mainLayout();
-    co_return layout;
-}
-
-QCoro::Task<bool> RoomsScreen::_writeSets(QString layoutId, QList<models::LayoutItemSet> sets) {
-    QPointer<services::SignalRPageService> page = _pageService;
-    if (!page) co_return false;
-    const bool written = co_await page->layouts().replaceLayoutItemSets(layoutId, std::move(sets));
-    if (written && page) page->layouts().announceLayoutChanged(layoutId);
-    co_return written;
-}
-
 QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
     const platform::LifeWatch life = _life.watch();
     _plan = plan;
     _refresh();
     // Through the saver: whole plans in order, never an older one over a newer one.
-    const bool saved = co_await _planSaver.save(std::move(plan));
+    const bool saved = co_await _planSaver->save(std::move(plan));
     if (!saved && life.alive() && widgets::isRouteShown(this))
         _say(QStringLiteral(
             "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
+}
+
+// Each operation holds from its click what its writes need (the page service, the
+// operations' chain, the plan saver, the layout and plan it starts from), so it goes
+// on when the screen goes meanwhile; what only the screen shows follows while it lives.
+
+RoomsScreen::OperationStart RoomsScreen::_operationStart() const {
+    return OperationStart{_layout, _roomColumnIndex(), _plan};
 }
 
 QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
     const platform::LifeWatch life = _life.watch();
     name = name.trimmed();
     if (name.isEmpty()) co_return false;
-    const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!life.alive()) co_return false;
-    std::optional<models::Layout> layout = co_await _freshLayout();
-    if (!life.alive()) co_return false;
-    if (!layout) layout = _layout;
+    const QPointer<services::SignalRPageService> page = _pageService;
+    const std::shared_ptr<platform::TaskChain> operations = _operations;
+    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, QStringLiteral("New room ") + name);
+    OperationStart start = _operationStart();
+    const platform::TaskChain::Turn turn = co_await operations->enter();
+    if (life.alive()) start = _operationStart();
+    std::optional<models::Layout> layout = co_await freshMainLayout(page);
+    if (!layout) layout = start.layout;
     if (!layout) co_return false;
-    const models::LayoutPurposes purposes = models::LayoutPurposes::infer(layout->itemSets(), _roomColumnIndex());
+    const models::LayoutPurposes purposes = models::LayoutPurposes::infer(layout->itemSets(), start.roomColumn);
     const int column = purposes.mainColumnOf(models::ButtonPurpose::where);
     if (column < 0 || column >= layout->itemSets().size()) co_return false;
     if (allButtonValues(*layout).contains(name)) {
-        _say(QStringLiteral("There is already a button called ") + name + QStringLiteral("."));
+        if (life.alive()) _say(QStringLiteral("There is already a button called ") + name + QStringLiteral("."));
         co_return false;
     }
     QList<models::LayoutItemSet> sets = layout->itemSets();
@@ -568,8 +556,11 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
     items << added;
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
-    const bool written = co_await _writeSets(layout->layoutId(), sets);
-    if (!life.alive()) co_return false;
+    const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
+    if (!life.alive()) {
+        if (!written) counted.giveUp();
+        co_return written;
+    }
     if (!written) {
         _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
@@ -584,38 +575,86 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     const platform::LifeWatch life = _life.watch();
     newName = newName.trimmed();
     if (newName.isEmpty() || newName == oldName.trimmed()) co_return;
-    const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!life.alive()) co_return;
-    std::optional<models::Layout> layout = co_await _freshLayout();
-    if (!life.alive()) co_return;
-    if (!layout) layout = _layout;
+    const QPointer<services::SignalRPageService> page = _pageService;
+    const std::shared_ptr<platform::TaskChain> operations = _operations;
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
+    services::CommandsInFlight::Ticket counted =
+        trackRoomsAction(page, QStringLiteral("Rename room %1 to %2").arg(oldName, newName));
+    OperationStart start = _operationStart();
+    const platform::TaskChain::Turn turn = co_await operations->enter();
+    if (life.alive()) start = _operationStart();
+    std::optional<models::Layout> layout = co_await freshMainLayout(page);
+    if (!layout) layout = start.layout;
     if (!layout) co_return;
     if (allButtonValues(*layout).contains(newName)) {
-        _say(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
+        if (life.alive()) _say(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
         co_return;
     }
     // The plan cannot take a name one of its elements has: the buttons would be
     // renamed and the plan not, leaving the room off it for good.
-    if (const std::optional<models::FloorElement> taken = _plan.byName(newName)) {
-        _say(QStringLiteral("There is already ") +
-             (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) + QStringLiteral(" called ") +
-             newName + QStringLiteral(" on the floor plan."));
+    if (const std::optional<models::FloorElement> taken = start.plan.byName(newName)) {
+        if (life.alive())
+            _say(QStringLiteral("There is already ") +
+                 (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) +
+                 QStringLiteral(" called ") + newName + QStringLiteral(" on the floor plan."));
         co_return;
     }
     const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
-        *layout, _roomColumnIndex(), models::ButtonPurpose::where, oldName, [&newName](const models::LayoutItem& was) {
+        *layout, start.roomColumn, models::ButtonPurpose::where, oldName, [&newName](const models::LayoutItem& was) {
             return models::LayoutItem(newName, was.sortOrder(), was.sound(), was.tag());
         });
     if (!renamed) co_return;
     const QList<models::LayoutItemSet> sets = *renamed;
-    QPointer<services::SignalRPageService> page = _pageService;
-    const bool written = co_await _writeSets(layout->layoutId(), sets);
-    if (!life.alive()) co_return;
+    // The buttons and the plan change together: the plan is saved right after the
+    // buttons, by this frame whether or not the screen is still there, and a plan the
+    // account did not take puts the buttons back. Either both carry the new name or neither.
+    const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
     if (!written) {
-        _say(QStringLiteral("Could not rename ") + oldName + QStringLiteral(" on the account."));
+        if (life.alive())
+            _say(QStringLiteral("Could not rename ") + oldName + QStringLiteral(" on the account."));
+        else
+            counted.giveUp();
         co_return;
     }
-    _layout = layoutWithSets(*layout, sets);
+    const models::FloorPlan renamedPlan = start.plan.renamed(oldName, newName);
+    if (life.alive()) {
+        _layout = layoutWithSets(*layout, sets);
+        _plan = renamedPlan;
+        _refresh();
+    }
+    // A room not on the plan leaves the plan as it is.
+    bool planSaved = true;
+    if (start.plan.byName(oldName)) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> savingPlan = planSaver->save(renamedPlan);
+        planSaved = co_await std::move(savingPlan);
+    }
+    if (!planSaved) {
+        const bool restored = co_await writeLayoutSets(page, layout->layoutId(), layout->itemSets());
+        if (!life.alive()) {
+            counted.giveUp();
+            co_return;
+        }
+        _layout = layout;
+        _plan = start.plan;
+        _refresh();
+        _say(restored ? QStringLiteral("Could not rename ") + oldName +
+                            QStringLiteral(": the floor plan was not updated, so the buttons keep the old name.")
+                      : QStringLiteral("Renamed ") + oldName + QStringLiteral(" to ") + newName +
+                            QStringLiteral(" on the buttons, but the floor plan was not updated."));
+        co_return;
+    }
+    counted.release();
+    if (!life.alive()) co_return;
+    co_await _carryRoom(oldName, newName);
+    if (!life.alive()) co_return;
+    co_await load();
+    if (life.alive()) emit operationFinished();
+}
+
+QCoro::Task<void> RoomsScreen::_carryRoom(QString oldName, QString newName) {
+    const platform::LifeWatch life = _life.watch();
+    QPointer<services::SignalRPageService> page = _pageService;
     // The room's state goes with it, with its time and its timer, here and to the others.
     if (_roomStates.contains(oldName)) {
         const models::RoomStateEntry entry = *_roomStates.find(oldName);
@@ -650,30 +689,33 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
             _say(QStringLiteral("Saved here, but other screens were not told where ") + person.display() +
                  QStringLiteral(" is."));
     }
-    co_await _savePlan(_plan.renamed(oldName, newName));
-    if (!life.alive()) co_return;
-    co_await load();
-    if (life.alive()) emit operationFinished();
 }
 
 QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listId) {
     const platform::LifeWatch life = _life.watch();
-    const platform::TaskChain::Turn turn = co_await _operations.enter();
-    if (!life.alive()) co_return;
-    std::optional<models::Layout> layout = co_await _freshLayout();
-    if (!life.alive()) co_return;
-    if (!layout) layout = _layout;
+    const QPointer<services::SignalRPageService> page = _pageService;
+    const std::shared_ptr<platform::TaskChain> operations = _operations;
+    services::CommandsInFlight::Ticket counted =
+        trackRoomsAction(page, QStringLiteral("Status words for ") + staffName);
+    OperationStart start = _operationStart();
+    const platform::TaskChain::Turn turn = co_await operations->enter();
+    if (life.alive()) start = _operationStart();
+    std::optional<models::Layout> layout = co_await freshMainLayout(page);
+    if (!layout) layout = start.layout;
     if (!layout) co_return;
     // Written even when every such button was linked already.
     const std::optional<QList<models::LayoutItemSet>> sets = withButtonsOf(
-        *layout, _roomColumnIndex(), models::ButtonPurpose::who, staffName, [&listId](const models::LayoutItem& was) {
+        *layout, start.roomColumn, models::ButtonPurpose::who, staffName, [&listId](const models::LayoutItem& was) {
             if (models::statusListIdOf(was) == listId) return was;
             return models::LayoutItem(was.value(), was.sortOrder(), was.sound(),
                                       models::tagWithStatusListId(was.tag(), listId));
         });
     if (!sets) co_return;
-    const bool written = co_await _writeSets(layout->layoutId(), *sets);
-    if (!life.alive()) co_return;
+    const bool written = co_await writeLayoutSets(page, layout->layoutId(), *sets);
+    if (!life.alive()) {
+        if (!written) counted.giveUp();
+        co_return;
+    }
     if (!written) {
         _say(QStringLiteral("Could not save the status words for ") + staffName + QStringLiteral("."));
         co_return;
@@ -685,7 +727,8 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return false;
-    const platform::TaskChain::Turn turn = co_await _operations.enter();
+    const std::shared_ptr<platform::TaskChain> operations = _operations;
+    const platform::TaskChain::Turn turn = co_await operations->enter();
     if (!life.alive() || !page) co_return false;
     const bool set = co_await services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
     if (set && life.alive()) platform::startUnawaited(load(), QStringLiteral("Rooms load"));

@@ -132,10 +132,15 @@ private:
     void _replayHeldPages();
     QCoro::Task<void> _afterSend(QCoro::Task<bool> work, std::optional<models::Presence> person,
                                  std::shared_ptr<services::FloorPeople> keep);
-    // The layout as the account holds it now, for an operation about to write it.
-    QCoro::Task<std::optional<models::Layout>> _freshLayout();
-    // Replaces the layout's columns and announces the change; whether it was written.
-    QCoro::Task<bool> _writeSets(QString layoutId, QList<models::LayoutItemSet> sets);
+    // What a room operation starts from: taken at its click, again when its turn comes.
+    struct OperationStart {
+        std::optional<models::Layout> layout;
+        int roomColumn = -1;
+        models::FloorPlan plan;
+    };
+    OperationStart _operationStart() const;
+    // A renamed room's state and people follow it (while the screen lives).
+    QCoro::Task<void> _carryRoom(QString oldName, QString newName);
 
     QPointer<services::SignalRPageService> _pageService;
     QPointer<services::SignalStore> _signalStore;
@@ -147,8 +152,9 @@ private:
     services::RoomStateStore _roomStateStore;
     services::PresenceStore _presenceStore;
     std::shared_ptr<services::FloorPeople> _floorPeople;
-    services::FloorPlanSaver _planSaver;
-    platform::TaskChain _operations;
+    // Held by the operations too: their writes finish when the screen goes first.
+    std::shared_ptr<services::FloorPlanSaver> _planSaver;
+    std::shared_ptr<platform::TaskChain> _operations;
 
     std::optional<models::Layout> _layout;
     std::optional<QString> _roomStateChannel;

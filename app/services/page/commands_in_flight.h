@@ -1,13 +1,16 @@
 #pragma once
 
 // The commands the user issued that are still on their way: posted and not yet
-// answered, or waiting to be posted again. A session's disposal lets them finish
-// (bounded) before it closes its clients, and names those it had to give up.
+// answered, or waiting to be posted again, and the user's actions from the click
+// that starts them (a read before their first post counts too). A session's disposal
+// lets them finish (bounded) before it closes its clients, and names those it had to
+// give up; work that gives up by itself is named when it does.
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -17,6 +20,8 @@ class CommandsInFlight {
     struct State {
         QMap<quint64, QString> names;
         quint64 next = 0;
+        // Told of each action its work gave up.
+        std::function<void(const QString&)> givenUp;
     };
 
 public:
@@ -41,6 +46,15 @@ public:
         void release() {
             if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) state->names.remove(_id);
         }
+        // The work stopped short of what it was counted for (its screen went, the
+        // session closed): it is named as not delivered.
+        void giveUp() {
+            if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) {
+                if (!state->names.contains(_id)) return;
+                const QString name = state->names.take(_id);
+                if (state->givenUp) state->givenUp(name);
+            }
+        }
 
     private:
         std::weak_ptr<State> _state;
@@ -55,6 +69,9 @@ public:
     bool empty() const { return _state->names.isEmpty(); }
     // In the order they were issued.
     QStringList names() const { return _state->names.values(); }
+    // The same, no longer counted: named once, their tickets then name nothing more.
+    QStringList takeNames() { return std::exchange(_state->names, {}).values(); }
+    void onGivenUp(std::function<void(const QString&)> told) { _state->givenUp = std::move(told); }
 
 private:
     std::shared_ptr<State> _state = std::make_shared<State>();

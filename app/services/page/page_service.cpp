@@ -68,6 +68,9 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
         return _waits.delay ? _waits.delay(wait) : timerDelay(wait);
     };
     QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, &_events, &PageEvents::publishRoomStates);
+    // An action whose work stopped short (its screen went with the session) is named as a command is.
+    _commands.inFlight().onGivenUp(
+        [events = &_events](const QString& name) { events->note(kNotDeliveredNote + name); });
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
     // Names and system channel ids come from the cached channel list. The reconnect
     // re-seed is set once the first seed names its store.
@@ -263,8 +266,7 @@ QCoro::Task<void> SignalRPageService::dispose() {
         _events.note(QStringLiteral("Finishing before the session closes: ") +
                      _commands.inFlight().names().join(QStringLiteral(", ")));
     while (!_commands.inFlight().empty() && !grace.hasExpired()) co_await timerDelay(kDisposeDrainStep);
-    for (const QString& name : _commands.inFlight().names())
-        _events.note(QStringLiteral("Not delivered before the session closed: ") + name);
+    for (const QString& name : _commands.inFlight().takeNames()) _events.note(kNotDeliveredNote + name);
     // Requests still running are aborted now, and their callers (settings reads,
     // layout loads, sends between their posts) take the failure while this service
     // still exists (bounded).

@@ -157,7 +157,10 @@ public:
     // Stops the hub and publishes `disconnected`; never fails.
     QCoro::Task<void> disconnect();
     // Disconnects, disposes the coordinator and closes the streams; later events are dropped.
+    // A user's action counted in commands().inFlight() from its click is let finish first
+    // (bounded) and named when it could not.
     QCoro::Task<void> dispose();
+    inline static const QString kNotDeliveredNote = QStringLiteral("Not delivered before the session closed: ");
     bool isDisposed() const { return _closed; }
 
     DeliveryCoordinator& coordinator() { return *_coordinator; }

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <exception>
 
 namespace corvane::services {
 namespace {
@@ -35,7 +36,30 @@ void orThrow(platform::PrefStatus status) {
     if (!status) throw WindowStoreError(status.error().message);
 }
 
+// A mode change's step resumed after its service went.
+class WindowServiceGone : public std::exception {
+public:
+    const char* what() const noexcept override { return "the window service went during the change"; }
+};
+
+template <typename T>
+QCoro::Task<T> afterWindowWait(platform::LifeWatch life, QCoro::Task<T> wait) {
+    T value = co_await std::move(wait);
+    if (!life.alive()) throw WindowServiceGone();
+    co_return value;
+}
+
+QCoro::Task<void> afterWindowWait(platform::LifeWatch life, QCoro::Task<void> wait) {
+    co_await std::move(wait);
+    if (!life.alive()) throw WindowServiceGone();
+}
+
 }  // namespace
+
+template <typename T>
+QCoro::Task<T> WindowService::_live(QCoro::Task<T> wait) {
+    return afterWindowWait(_life.watch(), std::move(wait));
+}
 
 // One running mode change.
 struct WindowService::Change {
@@ -103,6 +127,7 @@ QCoro::Task<bool> WindowService::setWindowMode(WindowMode mode) {
 }
 
 QCoro::Task<bool> WindowService::_changeWindowMode(WindowMode target) {
+    const platform::LifeWatch life = _life.watch();
     const DesktopWindowState previous = _windowState;
     if (_requestedMode != target) co_return false;
     if (previous.isSettledIn(target)) co_return true;
@@ -119,10 +144,12 @@ QCoro::Task<bool> WindowService::_changeWindowMode(WindowMode target) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!life.alive()) co_return false;
     if (failure) {
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         const ErrorDescription e = describeError(failure);
         result = co_await _recover(change, e.message);
+        if (!life.alive()) co_return false;
     }
     if (_geometryGeneration == g) {
         ++_geometryGeneration;
@@ -138,12 +165,17 @@ QCoro::Task<bool> WindowService::_runChange(Change& c) {
         return false;
     };
 
-    co_await _geometryWrites.drained();
-    if (co_await bounded(_ops->isMinimized(), "isMinimized")) co_return refuse();
-    if (co_await bounded(_ops->isFullScreen(), "isFullScreen")) co_return refuse();
-    if (co_await bounded(_ops->isMaximized(), "isMaximized")) co_await bounded(_ops->unmaximize(), "unmaximize");
-    const QRectF current = co_await bounded(_ops->getBounds(), "getBounds");
-    if (co_await bounded(_ops->isMinimized(), "isMinimized")) co_return refuse();
+    // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
+    co_await _live(_geometryWrites.drained());
+    const bool minimizedFirst = co_await _live(bounded(_ops->isMinimized(), "isMinimized"));
+    if (minimizedFirst) co_return refuse();
+    const bool fullScreen = co_await _live(bounded(_ops->isFullScreen(), "isFullScreen"));
+    if (fullScreen) co_return refuse();
+    const bool maximized = co_await _live(bounded(_ops->isMaximized(), "isMaximized"));
+    if (maximized) co_await _live(bounded(_ops->unmaximize(), "unmaximize"));
+    const QRectF current = co_await _live(bounded(_ops->getBounds(), "getBounds"));
+    const bool minimizedAfter = co_await _live(bounded(_ops->isMinimized(), "isMinimized"));
+    if (minimizedAfter) co_return refuse();
     if (!usable(current)) co_return refuse();
 
     // Only bounds the window settled in are worth keeping or returning to.
@@ -153,13 +185,13 @@ QCoro::Task<bool> WindowService::_runChange(Change& c) {
     }
     const std::optional<QRectF> stored = orThrow(c.store.boundsOf(target));
     const QRectF wanted = stored ? *stored : QRectF(current.topLeft(), defaultSizeOf(target));
-    const QList<QRectF> areas = co_await visibleAreas();
+    const QList<QRectF> areas = co_await _live(visibleAreas());
     const QRectF fitted = atLeastMinimum(fitToVisibleArea(wanted, areas), target);
     if (_requestedMode != target || _geometryGeneration != c.generation) co_return refuse();
 
     c.touched = true;
-    co_await bounded(_ops->setFrameless(target == WindowMode::mini), "setFrameless");
-    co_await bounded(_ops->setMinimumSize(minimumSizeOf(target)), "setMinimumSize");
+    co_await _live(bounded(_ops->setFrameless(target == WindowMode::mini), "setFrameless"));
+    co_await _live(bounded(_ops->setMinimumSize(minimumSizeOf(target)), "setMinimumSize"));
     const QRectF applied = co_await _applyWindowBounds(fitted);
     if (_requestedMode != target) throw WindowStateError(QStringLiteral("Window request was superseded"));
     co_await _pinWindow(target == WindowMode::mini);
@@ -174,6 +206,7 @@ QCoro::Task<bool> WindowService::_runChange(Change& c) {
 }
 
 QCoro::Task<bool> WindowService::_recover(Change& c, const QString& failure) {
+    const platform::LifeWatch life = _life.watch();
     if (_geometryGeneration != c.generation) co_return false;
     qCWarning(lcWindow).noquote() << QStringLiteral("window mode failed: %1").arg(failure);
     if (!c.touched) {
@@ -184,14 +217,14 @@ QCoro::Task<bool> WindowService::_recover(Change& c, const QString& failure) {
     std::exception_ptr recoveryFailure;
     try {
         if (!c.restoreBounds) throw WindowStateError(QStringLiteral("No verified geometry to restore"));
-        co_await bounded(_ops->setFrameless(back == WindowMode::mini), "setFrameless");
-        co_await bounded(_ops->setMinimumSize(minimumSizeOf(back)), "setMinimumSize");
+        co_await _live(bounded(_ops->setFrameless(back == WindowMode::mini), "setFrameless"));
+        co_await _live(bounded(_ops->setMinimumSize(minimumSizeOf(back)), "setMinimumSize"));
         co_await _applyWindowBounds(*c.restoreBounds);
         co_await _pinWindow(back == WindowMode::mini);
     } catch (...) {
         recoveryFailure = std::current_exception();
     }
-    if (_geometryGeneration != c.generation) co_return false;
+    if (!life.alive() || _geometryGeneration != c.generation) co_return false;
     if (!recoveryFailure) {
         _setState(SettledWindow{back});
         co_return false;
@@ -203,20 +236,22 @@ QCoro::Task<bool> WindowService::_recover(Change& c, const QString& failure) {
 }
 
 QCoro::Task<QRectF> WindowService::_applyWindowBounds(QRectF wanted) {
+    // Read before any wait: the pause outlives nothing of the service.
+    const std::chrono::milliseconds poll = _timings.settlePoll;
     std::optional<QRectF> last;
     for (int attempt = 0; attempt < kApplyAttempts; ++attempt) {
-        co_await bounded(_ops->setSize(wanted.size()), "setSize");
+        co_await _live(bounded(_ops->setSize(wanted.size()), "setSize"));
         for (int read = 0; read < kReadsPerStep; ++read) {
-            last = co_await bounded(_ops->getBounds(), "getBounds");
+            last = co_await _live(bounded(_ops->getBounds(), "getBounds"));
             if (sameSize(*last, wanted)) break;
-            if (read < kReadsPerStep - 1) co_await QCoro::sleepFor(_timings.settlePoll);
+            if (read < kReadsPerStep - 1) co_await _live(QCoro::sleepFor(poll));
         }
-        co_await bounded(_ops->setPosition(wanted.topLeft()), "setPosition");
+        co_await _live(bounded(_ops->setPosition(wanted.topLeft()), "setPosition"));
         std::optional<QRectF> before;
         for (int tr = 0; tr < kReadsPerStep; ++tr) {
-            if (co_await bounded(_ops->isMinimized(), "isMinimized"))
-                throw WindowStateError(QStringLiteral("Window was minimized during its resize"));
-            const QRectF read = co_await bounded(_ops->getBounds(), "getBounds");
+            const bool minimized = co_await _live(bounded(_ops->isMinimized(), "isMinimized"));
+            if (minimized) throw WindowStateError(QStringLiteral("Window was minimized during its resize"));
+            const QRectF read = co_await _live(bounded(_ops->getBounds(), "getBounds"));
             last = read;
             const bool stable = sameSize(read, wanted) && before && sameBounds(*before, read);
             if (stable) {
@@ -226,7 +261,7 @@ QCoro::Task<QRectF> WindowService::_applyWindowBounds(QRectF wanted) {
                 if (placed || (attempt == kApplyAttempts - 1 && tr == kReadsPerStep - 1)) co_return read;
             }
             before = read;
-            if (tr < kReadsPerStep - 1) co_await QCoro::sleepFor(_timings.settlePoll);
+            if (tr < kReadsPerStep - 1) co_await _live(QCoro::sleepFor(poll));
         }
     }
     throw WindowStateError(QStringLiteral("Window bounds did not settle at the requested size: wanted %1, last read %2")
@@ -236,33 +271,27 @@ QCoro::Task<QRectF> WindowService::_applyWindowBounds(QRectF wanted) {
 QCoro::Task<void> WindowService::_pinWindow(bool pin) {
     // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
     if (pin) {
-        const bool minimized = co_await bounded(_ops->isMinimized(), "isMinimized");
+        const bool minimized = co_await _live(bounded(_ops->isMinimized(), "isMinimized"));
         if (minimized) co_return;
     }
-    co_await raiseWithoutFocus(pin);
-    const bool onTop = co_await bounded(_ops->isAlwaysOnTop(), "isAlwaysOnTop");
+    co_await _live(raiseWithoutFocus(pin));
+    const bool onTop = co_await _live(bounded(_ops->isAlwaysOnTop(), "isAlwaysOnTop"));
     if (onTop != pin) throw WindowStateError(QStringLiteral("The window manager refused the pin state"));
 }
 
 QCoro::Task<void> WindowService::bringToFrontWithoutFocus() {
-    std::exception_ptr failure;
-    try {
-        const int n = ++_raiseGeneration;
-        const bool wasMini = _windowState.mode() == WindowMode::mini;
-        co_await raiseWithoutFocus(true);
-        if (wasMini) co_return;
-        const platform::LifeWatch life = _life.watch();
-        co_await QCoro::sleepFor(_timings.dropBack);
-        if (!life.alive() || _raiseGeneration != n) co_return;
-        if (_windowState.mode() == WindowMode::mini) co_return;
-        co_await raiseWithoutFocus(false);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const ErrorDescription e = describeError(failure);
-    qCWarning(lcWindow).noquote()
-        << QStringLiteral("bring to front skipped (non-fatal, %1): %2").arg(e.type, e.message);
+    // Taken before the first wait: the service may go during any of them.
+    const platform::LifeWatch life = _life.watch();
+    const std::chrono::milliseconds dropBack = _timings.dropBack;
+    const int n = ++_raiseGeneration;
+    const bool wasMini = _windowState.mode() == WindowMode::mini;
+    // Never fails: a failed raise is logged by raiseWithoutFocus.
+    co_await raiseWithoutFocus(true);
+    if (wasMini || !life.alive()) co_return;
+    co_await QCoro::sleepFor(dropBack);
+    if (!life.alive() || _raiseGeneration != n) co_return;
+    if (_windowState.mode() == WindowMode::mini) co_return;
+    co_await raiseWithoutFocus(false);
 }
 
 }  // namespace corvane::services

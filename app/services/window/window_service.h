@@ -88,6 +88,11 @@ private:
     QCoro::Task<bool> _recover(Change& change, const QString& failure);
     QCoro::Task<QRectF> _applyWindowBounds(QRectF wanted);
     QCoro::Task<void> _pinWindow(bool pin);
+    // The wait, then a check that the service is still here: when it went meanwhile
+    // (a test or the shots tool deletes it while the loop runs) the step fails and
+    // nothing of the service is touched again.
+    template <typename T>
+    QCoro::Task<T> _live(QCoro::Task<T> wait);
     void _setState(const DesktopWindowState& state);
 
     platform::WindowOps* _ops;

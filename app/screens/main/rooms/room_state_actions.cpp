@@ -5,6 +5,7 @@
 #include "models/people/status_list.h"
 #include "models/rooms/room_state_defaults.h"
 #include "screens/main/shell/main_log.h"
+#include "services/page/commands_in_flight.h"
 #include "services/page/page_service.h"
 #include "services/people/floor_people.h"
 #include "services/rooms/room_state_recorder.h"
@@ -99,26 +100,43 @@ void RoomStateActions::cancelRoomPick() { _setPick(std::nullopt, _pickedPresence
 QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton state) {
     const platform::LifeWatch life = _life.watch();
     const std::shared_ptr<void> keep = _keepAlive;
+    // Read at the click: the state is told to the others when this screen goes
+    // meanwhile (a quit: the closing session waits for it, bounded).
+    const QPointer<services::SignalRPageService> pages(&_pages);
+    const std::optional<QString> channel = _recorder.roomStateChannelId();
+    const bool staff =
+        _recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name);
+    services::CommandsInFlight::Ticket telling =
+        _pages.commands().inFlight().track(QStringLiteral("Room state: %1 %2").arg(name, state.label()));
+    services::CommandsInFlight::Ticket marking;
+    if (staff)
+        marking = _pages.commands().inFlight().track(QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     _setPick(std::nullopt, _pickedPresenceId);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(name, state.id(), state.label());
     co_await std::move(applying);
-    if (!life.alive() || !mounted()) co_return;
+    if (!pages) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> telling =
-        _pages.broadcastRoomState(_recorder.roomStateChannelId(), name, state.id(), state.label(), state.alerts());
-    const bool ok = co_await std::move(telling);
-    if (!life.alive() || !mounted()) co_return;
-    if (_recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name)) {
+    QCoro::Task<bool> broadcasting =
+        pages->broadcastRoomState(channel, name, state.id(), state.label(), state.alerts());
+    const bool ok = co_await std::move(broadcasting);
+    telling.release();
+    if (staff) {
+        // The mark goes through this screen's store, which went with it.
+        if (!life.alive() || !mounted()) {
+            marking.giveUp();
+            co_return;
+        }
         const services::FloorPeopleContext context = peopleContext();
-        QCoro::Task<bool> marking = _people.markStaffState(context, name, state);
+        QCoro::Task<bool> markingState = _people.markStaffState(context, name, state);
         try {
-            co_await std::move(marking);
+            co_await std::move(markingState);
         } catch (const std::exception& e) {
             qCWarning(lcRoomActions).noquote() << "[MainScreen] staff state not stored:" << e.what();
         }
-        if (!life.alive() || !mounted()) co_return;
+        marking.release();
     }
+    if (!life.alive() || !mounted()) co_return;
     if (!ok) _bars.showRedNote(kNotToldState.arg(name));
 }
 

@@ -25,6 +25,9 @@ namespace {
 
 const QString kPlanNotSaved = QStringLiteral("The floor plan changed here, but the account was not updated.");
 const QString kDaysNotSaved = QStringLiteral("Who's in today changed here, but the account was not updated.");
+// How a closing session names these actions: the register's write and the mark on the plan.
+const QString kRegisterAction = QStringLiteral("Who's in today: %1 %2");
+const QString kStaffMarkAction = QStringLiteral("Staff mark: %1 %2");
 
 QCoro::Task<void> nothing() { co_return; }
 
@@ -55,6 +58,9 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
     };
     account.broadcast = [service](QStringList values, QString message) {
         return service ? service->broadcast(std::move(values), std::move(message)) : answerFalse();
+    };
+    account.track = [service](QString what) {
+        return service ? service->commands().inFlight().track(std::move(what)) : services::CommandsInFlight::Ticket();
     };
     return account;
 }
@@ -251,41 +257,50 @@ QCoro::Task<void> PlanHosting::loadStaffDays() {
     emit floorChanged();
 }
 
-QCoro::Task<void> PlanHosting::changeStaffDay(std::function<StaffDays(const StaffDays&)> change,
+services::CommandsInFlight::Ticket PlanHosting::_track(const QString& what) const {
+    return _deps.account.track ? _deps.account.track(what) : services::CommandsInFlight::Ticket();
+}
+
+QCoro::Task<bool> PlanHosting::changeStaffDay(std::function<StaffDays(const StaffDays&)> change,
                                               std::optional<QString> arrived) {
     const platform::LifeWatch life = _life.watch();
+    // Held by this frame: the change the user asked for is written when this object
+    // goes while the register is read (a quit: the session waits for it, bounded).
+    const FloorAccount account = _deps.account;
     std::optional<StaffDays> fresh;
-    if (_deps.account.staffDaysChecked) fresh = co_await _deps.account.staffDaysChecked();
-    if (!life.alive()) co_return;
+    if (account.staffDaysChecked) fresh = co_await account.staffDaysChecked();
     if (!fresh) {
+        if (!life.alive()) co_return false;
         // The account could not be read: the change shows here, and nothing is
         // written over a register we did not see.
         _staffDays = change(_staffDays);
         refreshViews();
         emit floorChanged();
         _redNote(kDaysNotSaved);
-        co_return;
+        co_return false;
     }
     const StaffDays days = change(*fresh);
-    _staffDays = days;
-    refreshViews();
-    emit floorChanged();
+    if (life.alive()) {
+        _staffDays = days;
+        refreshViews();
+        emit floorChanged();
+    }
     bool ok = false;
-    if (_deps.account.saveStaffDays) {
+    if (account.saveStaffDays) {
         StaffDays saved = days;
-        ok = co_await _deps.account.saveStaffDays(saved);
+        ok = co_await account.saveStaffDays(saved);
     }
-    if (!life.alive()) co_return;
     if (!ok) {
-        _redNote(kDaysNotSaved);
-        co_return;
+        if (life.alive()) _redNote(kDaysNotSaved);
+        co_return false;
     }
-    if (arrived && days.enabled() && days.announce() && _deps.account.broadcast) {
+    if (arrived && days.enabled() && days.announce() && account.broadcast) {
         // Named locals: GCC 12 leaks a co_await temporary when the statement throws.
         QStringList values{*arrived, QStringLiteral("is in")};
         QString message = *arrived + QStringLiteral(" is in");
-        co_await _deps.account.broadcast(values, message);
+        co_await account.broadcast(values, message);
     }
+    co_return true;
 }
 
 QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction action, bool announce) {
@@ -317,9 +332,18 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
             leaves = false;
             break;
     }
+    // Counted from the click: the register's write, then the mark on the plan.
+    services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, mark));
+    services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, mark));
     co_await changeStaffDay(change, arrived);
-    if (!life.alive()) co_return;
+    writing.release();
+    // The marks go through this screen's stores, which went with it.
+    if (!life.alive()) {
+        marking.giveUp();
+        co_return;
+    }
     co_await _markDay(name, mark);
+    if (!life.alive() && leaves) marking.giveUp();
     if (!life.alive() || !leaves) co_return;
     co_await _leaveRoom(name);
 }
@@ -337,12 +361,22 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
         return d.away(name, at, until, reason);
     };
     std::optional<QString> arrived;
+    const QString away = QStringLiteral("Away");
+    services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, away));
+    services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, away));
     co_await changeStaffDay(change, arrived);
-    if (!life.alive()) co_return;
+    writing.release();
+    if (!life.alive()) {
+        marking.giveUp();
+        co_return;
+    }
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QString caption = models::staffDayCaption(_staffDays, name, at);
     co_await _markDay(name, caption);
-    if (!life.alive()) co_return;
+    if (!life.alive()) {
+        marking.giveUp();
+        co_return;
+    }
     co_await _leaveRoom(name);
 }
 
@@ -461,6 +495,7 @@ QCoro::Task<void> PlanHosting::newDayOnMain() {
     const models::Timestamp at = _now();
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
     std::optional<QString> arrived;
+    const services::CommandsInFlight::Ticket counted = _track(QStringLiteral("Who's in today: new day"));
     co_await changeStaffDay(change, arrived);
 }
 

@@ -15,6 +15,7 @@
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
 #include "services/floor/floor_plan_saver.h"
+#include "services/page/commands_in_flight.h"
 #include "services/people/floor_people.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/photo/photo_plan_flow.h"
@@ -58,6 +59,8 @@ struct FloorAccount {
     std::function<QCoro::Task<std::optional<models::StaffDays>>()> staffDaysChecked;
     std::function<QCoro::Task<bool>(models::StaffDays)> saveStaffDays;
     std::function<QCoro::Task<bool>(QStringList values, QString message)> broadcast;
+    // Counts a user's action from its click: a closing session lets it finish or names it.
+    std::function<services::CommandsInFlight::Ticket(QString what)> track;
 
     static FloorAccount of(services::SignalRPageService& pageService);
 };
@@ -129,7 +132,9 @@ public:
     QCoro::Task<void> loadFloorPlan();
     QCoro::Task<void> savePlanFromMain(models::FloorPlan plan);
     QCoro::Task<void> loadStaffDays();
-    QCoro::Task<void> changeStaffDay(std::function<models::StaffDays(const models::StaffDays&)> change,
+    // Reads the register, changes and writes it; the write goes on when this object
+    // goes meanwhile. True when the account took the change.
+    QCoro::Task<bool> changeStaffDay(std::function<models::StaffDays(const models::StaffDays&)> change,
                                      std::optional<QString> arrived = std::nullopt);
     QCoro::Task<void> staffDayAction(QString name, widgets::StaffDayAction action, bool announce = true);
     QCoro::Task<void> staffAway(QString name, QDate lastDay, QString reason);
@@ -159,6 +164,7 @@ private:
     QCoro::Task<void> _markDay(QString name, QString mark);
     QCoro::Task<void> _leaveRoom(QString name);
     void _redNote(const QString& text);
+    services::CommandsInFlight::Ticket _track(const QString& what) const;
     QWidget* _keptEmergencyButton(QPointer<QWidget>& kept);
     widgets::FloorViewInputs _commonInputs();
     models::Timestamp _now() const;
