@@ -74,6 +74,7 @@ struct HistoryEntry {
 RoomListPane::RoomListPane(const ListContext& context, QWidget* parent)
     : ListPanel(context.colors, QStringLiteral("room-list-pane-scroll"), parent), _ctx(context) {
     setObjectName(QStringLiteral("room-list-pane"));
+    area()->setAccessibleName(QStringLiteral("Room list pane"));
 }
 
 void RoomListPane::_liveLabel(QLabel* label, std::function<QString(Timestamp)> text) {
@@ -287,6 +288,7 @@ void RoomListPane::_labelSection(QWidget* content, const Presence& person) {
     section(content, QStringLiteral("Label"), colors);
     auto* field = new QLineEdit(_labelText, content);
     field->setObjectName(QStringLiteral("room-list-label-field"));
+    field->setAccessibleName(QStringLiteral("Label"));
     field->setPlaceholderText(QStringLiteral("e.g. THJ"));
     field->setMaxLength(kLabelMax);
     ui::setTextStyle(field, ui::TextStyle::lead, QFont::Bold);
@@ -360,6 +362,7 @@ void RoomListPane::_locate(QWidget* content) {
     h->addWidget(smallCapsLabel(QStringLiteral("Locate"), colors.muted, header), 1);
     auto* close = new CorvButton(QStringLiteral("×"), styleOf(ListStyle::normal), header);
     close->setObjectName(QStringLiteral("room-list-locate-close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setFontSize(16);
     close->setMinHeight(32);
     close->setFixedSize(40, 32);
@@ -376,8 +379,8 @@ void RoomListPane::_locate(QWidget* content) {
         QList<QWidget*> chips;
         for (const Presence& p : people) {
             if (p.isStaff() != staff) continue;
-            CorvButton* chip = makeChip(models::personLabel(p, noun), _ctx.state.locatedKey == p.key(),
-                                        [actions, p] { actions->pickLocated(p); });
+            CorvButton* chip = makeChoiceChip(models::personLabel(p, noun), _ctx.state.locatedKey == p.key(),
+                                              [actions, p] { actions->pickLocated(p); });
             chip->setObjectName(QStringLiteral("room-list-locate-") + p.key());
             chips << chip;
         }
