@@ -7,6 +7,7 @@
 #include "widgets/corv_button_paint.h"
 #include "widgets/shrink_group.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -59,8 +60,9 @@ CorvButton::~CorvButton() {
 
 void CorvButton::setLabel(const QString& label) {
     if (label == _label) return;
+    // A name given in words ("Zoom in" for "+") stays; the label's own name follows it.
+    if (accessibleName() == _label) setAccessibleName(label);
     _label = label;
-    setAccessibleName(label);
     _labelChanged();
 }
 
@@ -254,10 +256,26 @@ void CorvButton::_down() { _runTo(1.0); }
 
 void CorvButton::_up() {
     _runTo(0.0);
+    _tap();
+}
+
+void CorvButton::_tap() {
     // The callback may close the screen and so delete this button.
     const QPointer<CorvButton> self(this);
     if (_onPressed) _onPressed();
     if (self) emit tapped();
+}
+
+void CorvButton::accessiblePress() { _tap(); }
+
+void CorvButton::setSelected(bool selected) {
+    if (_selected == selected) return;
+    _selected = selected;
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CorvButton::_cancel() { _runTo(0.0); }

@@ -2,6 +2,7 @@
 
 #include "ui/shadow_pixmap.h"
 #include "ui/theme/app_theme.h"
+#include "widgets/accessible_press.h"
 
 #include <QFont>
 #include <QMargins>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::widgets {
 
@@ -33,8 +35,9 @@ double corvPressedAmount(double controllerValue, bool releasing);
 // The shadow and the press travel reach beyond it: a widget cannot paint
 // outside itself, so the look is painted by a layer under the button in the
 // same parent, `kPaintMargins` larger each way. A button without a parent
-// paints itself, clipped.
-class CorvButton : public QWidget {
+// paints itself, clipped. A screen reader hears a button (a chip once
+// `setSelected` says whether it is chosen) and can press it.
+class CorvButton : public QWidget, public AccessiblePress {
     Q_OBJECT
 
 public:
@@ -61,6 +64,13 @@ public:
     void setOnPressed(std::function<void()> onPressed) { _onPressed = std::move(onPressed); }
     void setOnLongPress(std::function<void()> onLongPress);
     bool hasOnPressed() const { return bool(_onPressed); }
+
+    // A chip says whether it is the chosen one; a plain button says nothing.
+    std::optional<bool> selected() const { return _selected; }
+    void setSelected(bool selected);
+
+    void accessiblePress() override;
+    std::optional<bool> accessibleChecked() const override { return _selected; }
 
     bool highlighted() const { return _highlighted; }
     void setHighlighted(bool highlighted);
@@ -130,6 +140,8 @@ protected:
 private:
     void _down();
     void _up();
+    // What a tap does: `onPressed`, then `tapped`.
+    void _tap();
     void _cancel();
     void _runTo(double target);
     void _fireLongPress();
@@ -148,6 +160,7 @@ private:
     std::function<void()> _onPressed;
     std::function<void()> _onLongPress;
     bool _highlighted = false;
+    std::optional<bool> _selected;
     double _fontSize = 22;
     double _minFontSize = 12;
     QFont::Weight _fontWeight = QFont::DemiBold;

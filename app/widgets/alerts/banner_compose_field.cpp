@@ -23,6 +23,7 @@ constexpr double kLineHeight = 1.2;
 BannerComposeField::BannerComposeField(QWidget* parent)
     : QTextEdit(parent), _hint(new QLabel(QStringLiteral("Tap buttons to compose, or type a message"), this)) {
     setObjectName(QStringLiteral("banner-compose"));
+    setAccessibleName(QStringLiteral("Message"));
     _hint->setObjectName(QStringLiteral("banner-compose-hint"));
     _hint->setAlignment(Qt::AlignCenter);
     _hint->setAttribute(Qt::WA_TransparentForMouseEvents);

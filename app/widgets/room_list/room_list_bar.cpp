@@ -64,6 +64,7 @@ RoomListBar::RoomListBar(const ListContext& context, QWidget* parent) : QWidget(
         QStringLiteral("×"), ListStyle::normal, 40, [actions] { actions->clearLocated(); },
         QStringLiteral("room-list-located-clear"));
     _locatedClear->setFontSize(16);
+    _locatedClear->setAccessibleName(QStringLiteral("Clear"));
     _collapse = barButton(
         QStringLiteral("Collapse all"), ListStyle::normal, 110, [actions] { actions->toggleCollapseAll(); },
         QStringLiteral("room-list-collapse"));

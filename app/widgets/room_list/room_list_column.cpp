@@ -38,6 +38,7 @@ QString chipLabel(const RoomStateButton& b) { return b.countdown() ? b.label() +
 RoomListColumn::RoomListColumn(const ListContext& context, QWidget* parent)
     : ListPanel(context.colors, QStringLiteral("room-list"), parent), _ctx(context) {
     setObjectName(QStringLiteral("room-list-frame"));
+    area()->setAccessibleName(QStringLiteral("Room list"));
     _list = new ListBody(_ctx.colors, [this] { return pulse(); });
     area()->setWidget(_list);
     _list->setAutoFillBackground(false);
@@ -252,7 +253,7 @@ QWidget* RoomListColumn::_roomChips(const QString& room) {
         const auto entry = _ctx.in.roomStates.constFind(room);
         const QString current = entry != _ctx.in.roomStates.constEnd() ? entry->stateId() : QString();
         for (const RoomStateButton& b : _ctx.buttonsFor(room))
-            chips << makeChip(chipLabel(b), !current.isEmpty() && b.id() == current, [self, room, b] {
+            chips << makeChoiceChip(chipLabel(b), !current.isEmpty() && b.id() == current, [self, room, b] {
                 if (!self) return;
                 self->_ctx.actions.closeChipRow(ChipRow::roomState);
                 if (self && self->_ctx.in.onSetRoomState) launchFloorAction(self->_ctx.in.onSetRoomState(room, b));
@@ -278,11 +279,11 @@ QWidget* RoomListColumn::_callChips(const QString& room) {
     for (const FloorComposeWho& who : options.who) {
         const QString label = who.stateLabel ? who.who + QStringLiteral(" · ") + *who.stateLabel : who.who;
         const QString name = who.who;
-        whos << makeChip(label, s.composeWho == name, [actions, name] { actions->pickWho(name); });
+        whos << makeChoiceChip(label, s.composeWho == name, [actions, name] { actions->pickWho(name); });
     }
     QList<QWidget*> whats;
     for (const QString& what : options.what)
-        whats << makeChip(
+        whats << makeChoiceChip(
             what, s.composeWhat == what, [actions, what] { actions->pickWhat(what); }, ListStyle::secondary);
     const bool ready = s.composeWho && s.composeWhat;
     const QString sendLabel = ready ? QStringLiteral("Send  ") + *s.composeWho + QStringLiteral(" / ") + *s.composeWhat
@@ -339,7 +340,7 @@ QWidget* RoomListColumn::_personStateChips(const Presence& person, const QString
     }
     const QList<RoomStateButton> buttons = staff ? _ctx.buttonsFor(person.name()) : _ctx.in.patientButtons;
     for (const RoomStateButton& b : buttons)
-        chips << makeChip(chipLabel(b), !current.isEmpty() && b.id() == current, [self, person, b, staff] {
+        chips << makeChoiceChip(chipLabel(b), !current.isEmpty() && b.id() == current, [self, person, b, staff] {
             if (!self) return;
             self->_ctx.actions.closeChipRow(ChipRow::personState);
             if (!self) return;
@@ -383,7 +384,7 @@ QWidget* RoomListColumn::_dayChips(const Presence& person) {
     QPointer<RoomListColumn> self(this);
     const QString name = person.name();
     StaffChipMaker chip = [self](const QString& text, bool selected, std::function<void()> onTap) -> QWidget* {
-        return makeChip(text, selected, [self, onTap] {
+        return makeChoiceChip(text, selected, [self, onTap] {
             if (!self) return;
             // The row closes first, then the chip does its work.
             self->_ctx.actions.closeChipRow(ChipRow::personDay);

@@ -82,6 +82,7 @@ RoomListPane::RoomListPane(const ListContext& context, QWidget* parent)
     column->setSpacing(0);
     area()->setWidget(_holder);
     _holder->setAutoFillBackground(false);
+    area()->setAccessibleName(QStringLiteral("Room list pane"));
 }
 
 QList<QWidget*> RoomListPane::tabOrder() const { return QList<QWidget*>{area()} + tabStopsIn(_content); }
@@ -292,6 +293,7 @@ void RoomListPane::_labelSection(QWidget* content, const Presence& person) {
     section(content, QStringLiteral("Label"), colors);
     auto* field = new QLineEdit(_labelText, content);
     field->setObjectName(QStringLiteral("room-list-label-field"));
+    field->setAccessibleName(QStringLiteral("Label"));
     field->setPlaceholderText(QStringLiteral("e.g. THJ"));
     field->setMaxLength(kLabelMax);
     ui::setTextStyle(field, ui::TextStyle::lead, QFont::Bold);
@@ -364,6 +366,7 @@ void RoomListPane::_locate(QWidget* content) {
     h->addWidget(smallCapsLabel(QStringLiteral("Locate"), colors.muted, header), 1);
     auto* close = new CorvButton(QStringLiteral("×"), styleOf(ListStyle::normal), header);
     close->setObjectName(QStringLiteral("room-list-locate-close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setFontSize(16);
     close->setMinHeight(32);
     close->setFixedSize(40, 32);
@@ -380,8 +383,8 @@ void RoomListPane::_locate(QWidget* content) {
         QList<QWidget*> chips;
         for (const Presence& p : people) {
             if (p.isStaff() != staff) continue;
-            CorvButton* chip = makeChip(models::personLabel(p, noun), _ctx.state.locatedKey == p.key(),
-                                        [actions, p] { actions->pickLocated(p); });
+            CorvButton* chip = makeChoiceChip(models::personLabel(p, noun), _ctx.state.locatedKey == p.key(),
+                                              [actions, p] { actions->pickLocated(p); });
             chip->setObjectName(QStringLiteral("room-list-locate-") + p.key());
             chips << chip;
         }

@@ -83,6 +83,13 @@ CorvButton* makeChip(const QString& label, bool selected, std::function<void()> 
     return chip;
 }
 
+CorvButton* makeChoiceChip(const QString& label, bool selected, std::function<void()> action, ListStyle style,
+                           QWidget* parent) {
+    CorvButton* chip = makeChip(label, selected, std::move(action), style, parent);
+    chip->setSelected(selected);
+    return chip;
+}
+
 CorvButton* makeAct(const QString& label, std::function<void()> action, ListStyle style, QWidget* parent) {
     auto* act = new CorvButton(label, styleOf(style), parent);
     act->setFontSize(kActLabel);

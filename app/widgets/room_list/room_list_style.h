@@ -50,6 +50,9 @@ CorvStyleFor styleOf(ListStyle style);
 // style, others `style`; without an action it is disabled.
 CorvButton* makeChip(const QString& label, bool selected, std::function<void()> action,
                      ListStyle style = ListStyle::normal, QWidget* parent = nullptr);
+// A chip of a choice: a screen reader hears whether it is the chosen one.
+CorvButton* makeChoiceChip(const QString& label, bool selected, std::function<void()> action,
+                           ListStyle style = ListStyle::normal, QWidget* parent = nullptr);
 // A row action: 32 px high with a small label.
 CorvButton* makeAct(const QString& label, std::function<void()> action, ListStyle style = ListStyle::normal,
                     QWidget* parent = nullptr);

@@ -2,7 +2,10 @@
 
 // A painted piece of the room list that reacts to a tap: a press and a release
 // of the primary button inside it, or Space or Enter while it has the keyboard
-// focus (Tab reaches it). It shows the focus with a ring.
+// focus (Tab reaches it). It shows the focus with a ring. A screen reader hears
+// a button and can press it.
+
+#include "widgets/accessible_press.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,11 +15,13 @@ class QPainter;
 
 namespace corvane::widgets::room_list {
 
-class TapSurface : public QWidget {
+class TapSurface : public QWidget, public AccessiblePress {
     Q_OBJECT
 
 public:
     explicit TapSurface(QWidget* parent = nullptr);
+
+    void accessiblePress() override { _tapped(); }
 
 protected:
     virtual void _tapped() = 0;

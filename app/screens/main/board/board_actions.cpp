@@ -42,6 +42,7 @@ BoardActions::BoardActions(widgets::ShrinkGroup* group, QWidget* parent)
     _send->setObjectName(QStringLiteral("board-send"));
     _clear->setObjectName(QStringLiteral("board-clear"));
     _emergency->setObjectName(QStringLiteral("board-emergency"));
+    _emergency->setAccessibleName(QStringLiteral("Emergency"));
     for (auto* button : {_send, _clear, _emergency}) applyActionLook(button);
     _send->setGroup(group);
     _clear->setGroup(group);

@@ -171,6 +171,8 @@ QWidget* BoardPane::_makeButton(int set, int item, const models::LayoutItem& val
     auto* button = new widgets::CorvButton(
         value.value(), [set](const ui::AppButtons& b) { return b.paletteAt(set); }, parent);
     button->setObjectName(QStringLiteral("board-button-%1-%2").arg(set).arg(item));
+    // A blank button still has a name a screen reader can say.
+    if (value.value().trimmed().isEmpty()) button->setAccessibleName(QStringLiteral("Blank"));
     applyButtonSpec(button, widgets::boardButtonSpec(_window));
     button->setGroup(_group);
     const QPointer<BoardPane> self(this);
@@ -223,7 +225,9 @@ void BoardPane::_refreshPicks() {
             auto* button = boardButton(s, i);
             if (!button) continue;
             const QString label = items[i].value();
-            button->setHighlighted(_selection.isPicked(s, i, label));
+            const bool picked = _selection.isPicked(s, i, label);
+            button->setHighlighted(picked);
+            button->setSelected(picked);
             if (models::allowsMultiPick(_board, s, i, _multipleRooms)) {
                 button->setOnLongPress([self, s, i, label] {
                     if (self) self->addSelect(s, label, i);

@@ -7,6 +7,8 @@
 // without one) is drawn muted and does nothing. It may carry a pencil (edit)
 // or a cross (delete) after its label.
 
+#include "widgets/accessible_press.h"
+
 #include <QAbstractButton>
 
 #include <functional>
@@ -15,13 +17,16 @@ namespace corvane::screens::setup {
 
 class SetupIconButton;
 
-class SetupChip final : public QAbstractButton {
+class SetupChip final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
     SetupChip(const QString& label, bool selected, QWidget* parent = nullptr);
 
     bool isSelected() const { return _selected; }
+    // A screen reader presses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _selected; }
     void setSelected(bool selected) {
         _selected = selected;
         update();

@@ -28,7 +28,7 @@ FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const 
     parts << _name();
     QList<QWidget*> presets;
     for (const FloorSizePreset& p : hallSizePresets())
-        presets << kit.chip(p.name, a.w() == p.w && a.h() == p.h, [&state, &edits, a, p] {
+        presets << kit.choiceChip(p.name, a.w() == p.w && a.h() == p.h, [&state, &edits, a, p] {
             edits.savePlan(state.data().plan.withElement(a.copyWith({.w = p.w, .h = p.h})));
         });
     parts << kit.section(QStringLiteral("SIZE"), kit.wrap(presets));
@@ -61,6 +61,7 @@ QWidget* FloorDesignHallPane::_name() {
     FloorDrafts& drafts = _c.drafts;
     const QString name = _a.name();
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"), QStringLiteral("Hallway"));
+    field->setAccessibleName(QStringLiteral("Hallway name"));
     connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
     connect(field, &QLineEdit::returnPressed, field, [&state, &selecting, &edits, &drafts, name] {
         const QString next = drafts.renameText.trimmed();

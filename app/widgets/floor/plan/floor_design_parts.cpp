@@ -27,6 +27,8 @@ QLineEdit* paneField(const QString& text, const QString& key, const QString& pla
     auto* field = new QLineEdit(text);
     field->setObjectName(key);
     field->setPlaceholderText(placeholder);
+    // A screen reader names the field even once text hides the placeholder.
+    field->setAccessibleName(placeholder);
     return field;
 }
 

@@ -63,6 +63,7 @@ QWidget* FloorDesignRoomPane::_name() {
     FloorDrafts& drafts = _c.drafts;
     const QString name = _r.name();
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"));
+    field->setAccessibleName(QStringLiteral("Room name"));
     connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
     connect(field, &QLineEdit::returnPressed, field, [&state, &selecting, &drafts, name] {
         const QString next = drafts.renameText.trimmed();
@@ -126,6 +127,7 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
             PaneStyle::destructive, 40);
         drop->setFixedHeight(32);
         drop->setObjectName(QStringLiteral("floor-door-remove"));
+        drop->setAccessibleName(QStringLiteral("Remove door ") + QString::number(i + 1));
         line->addWidget(drop);
     }
     // Four across when they fit their words, else two by two.
@@ -167,7 +169,7 @@ QWidget* FloorDesignRoomPane::_size() {
     QList<QWidget*> presets;
     const models::FloorElement r = _r;
     for (const FloorSizePreset& p : roomSizePresets())
-        presets << kit.chip(p.name, r.w() == p.w && r.h() == p.h, [&state, &edits, &drafts, r, p] {
+        presets << kit.choiceChip(p.name, r.w() == p.w && r.h() == p.h, [&state, &edits, &drafts, r, p] {
             drafts.widthText = wholeText(p.w);
             drafts.heightText = wholeText(p.h);
             edits.savePlan(state.data().plan.withElement(r.copyWith({.w = p.w, .h = p.h})));

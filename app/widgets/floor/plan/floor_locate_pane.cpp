@@ -25,6 +25,7 @@ FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) 
     row->addWidget(title, 1);
     CorvButton* close =
         floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-locate-close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setMinHeight(32);
     close->setFixedHeight(32);
     close->setOnPressed([&locating] { locating.closeLocating(); });
@@ -54,8 +55,8 @@ QWidget* FloorLocatePane::_chips(const QList<models::Presence>& people) {
     const QString noun = look.noun();
     for (const models::Presence& p : people) {
         const QString key = p.key();
-        CorvButton* chip = _c.kit.chip(models::personLabel(p, noun), state.selection().locatedKey == key,
-                                       [&locating, key] { locating.locate(key); });
+        CorvButton* chip = _c.kit.choiceChip(models::personLabel(p, noun), state.selection().locatedKey == key,
+                                             [&locating, key] { locating.locate(key); });
         chip->setObjectName(QStringLiteral("floor-locate-chip"));
         chips << chip;
     }

@@ -92,6 +92,7 @@ QWidget* PaneKit::title(const QString& title, const QString& subtitle, std::func
     if (onClose) {
         auto* close = new CorvButton(QStringLiteral("×"), paneStyleFor(PaneStyle::normal), box);
         close->setObjectName(QStringLiteral("floor-pane-close"));
+        close->setAccessibleName(QStringLiteral("Close"));
         close->setFixedSize(44, 36);
         close->setMinHeight(36);
         close->setFontSize(18);
@@ -143,8 +144,15 @@ CorvButton* PaneKit::chip(const QString& label, bool selected, std::function<voi
     return button;
 }
 
+CorvButton* PaneKit::choiceChip(const QString& label, bool selected, std::function<void()> onTap,
+                                std::optional<PaneStyle> style, std::optional<double> width) const {
+    CorvButton* button = chip(label, selected, std::move(onTap), style, width);
+    button->setSelected(selected);
+    return button;
+}
+
 CorvButton* PaneKit::stateChip(const models::RoomStateButton& state, bool selected, std::function<void()> onTap) const {
-    CorvButton* button = chip(state.label(), selected, std::move(onTap));
+    CorvButton* button = choiceChip(state.label(), selected, std::move(onTap));
     if (!state.countdown()) return button;
     // The face shows the label and a timer icon, centred together.
     const ui::CorvButtonStyle look = button->buttonStyle();

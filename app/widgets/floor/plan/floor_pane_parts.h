@@ -46,6 +46,10 @@ struct PaneKit {
     CorvButton* chip(const QString& label, bool selected, std::function<void()> onTap,
                      std::optional<PaneStyle> style = std::nullopt, std::optional<double> width = std::nullopt) const;
     // A chip for a state button; one with a countdown shows a timer icon after its label.
+    // A chip of a choice: a screen reader hears whether it is the chosen one.
+    CorvButton* choiceChip(const QString& label, bool selected, std::function<void()> onTap,
+                           std::optional<PaneStyle> style = std::nullopt,
+                           std::optional<double> width = std::nullopt) const;
     CorvButton* stateChip(const models::RoomStateButton& button, bool selected, std::function<void()> onTap) const;
     // Widgets in wrapping rows, 8 px apart both ways.
     QWidget* wrap(const QList<QWidget*>& items) const;

@@ -88,6 +88,7 @@ QWidget* FloorPersonPane::_labelField() {
     column->setSpacing(2);
     auto* field = new QLineEdit(drafts.labelText);
     field->setObjectName(QStringLiteral("floor-label-field"));
+    field->setAccessibleName(QStringLiteral("Label"));
     field->setPlaceholderText(QStringLiteral("e.g. THJ"));
     ui::setTextStyle(field, ui::TextStyle::subtitle, QFont::Bold);
     QLabel* counter = kit.text(QString(), ui::TextStyle::caption, 400, kit.colors.faintText);
@@ -143,7 +144,7 @@ QWidget* FloorPersonPane::_staffDay() {
     auto onDay = data.onStaffDay;
     auto onAway = data.onStaffAway;
     const StaffChipMaker maker = [kit](const QString& label, bool selected, std::function<void()> onTap) {
-        return static_cast<QWidget*>(kit.chip(label, selected, std::move(onTap)));
+        return static_cast<QWidget*>(kit.choiceChip(label, selected, std::move(onTap)));
     };
     const QList<QWidget*> chips = staffDayButtons(
         maker, &_c.host, days, name, now,
@@ -230,7 +231,8 @@ QWidget* FloorPersonPane::_statusWords() {
             auto assign = data.onAssignStaffList;
             const QString name = _p.name();
             const QString id = list.id();
-            chips << kit.chip(list.name(), linked == id, [assign, name, id] { launchFloorAction(assign(name, id)); });
+            chips << kit.choiceChip(list.name(), linked == id,
+                                    [assign, name, id] { launchFloorAction(assign(name, id)); });
         }
         body = kit.wrap(chips);
     }

@@ -146,12 +146,14 @@ void FloorPlanBar::_addButtons(QLayout* flow, int next) {
         addShown(flow, lock);
     }
     CorvButton* out = floorBarButton(QStringLiteral("−"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-out"));
+    out->setAccessibleName(QStringLiteral("Zoom out"));
     out->setOnPressed([&camera] { camera.zoomCenter(1 / 1.2); });
     addShown(flow, out);
     _fitButton = floorBarButton(fitLabel(state.camera().zoom), 96, 13, PaneStyle::normal, QStringLiteral("floor-fit"));
     _fitButton->setOnPressed([&camera] { camera.fit(); });
     addShown(flow, _fitButton);
     CorvButton* in = floorBarButton(QStringLiteral("+"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-in"));
+    in->setAccessibleName(QStringLiteral("Zoom in"));
     in->setOnPressed([&camera] { camera.zoomCenter(1.2); });
     addShown(flow, in);
     CorvButton* number = floorBarButton(QStringLiteral("Next number: ") + QString::number(next), 170, 13,
@@ -187,6 +189,7 @@ QWidget* FloorPlanBar::_whereIs(const QString& sentence) {
     row->addWidget(text);
     CorvButton* clear =
         floorBarButton(QStringLiteral("×"), 40, 16, PaneStyle::normal, QStringLiteral("floor-where-is-clear"));
+    clear->setAccessibleName(QStringLiteral("Clear"));
     clear->setMinHeight(32);
     clear->setFixedHeight(32);
     clear->setOnPressed([&locating] { locating.clearLocated(); });

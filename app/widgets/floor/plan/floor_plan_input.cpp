@@ -116,6 +116,18 @@ void FloorPlanInput::wheelScrolled(QPointF pos, QPointF delta, Qt::KeyboardModif
 }
 
 bool FloorPlanInput::keyPressed(int key, bool autoRepeat, bool) {
+    switch (key) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: _stepKeyStop(1); return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up: _stepKeyStop(-1); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            // A held key opens once; without a ring the key is not the plan's.
+            return autoRepeat ? _keyStop.has_value() : _openKeyStop();
+        default: break;
+    }
     if (autoRepeat)
         return key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_0 ||
                key == Qt::Key_Escape;
@@ -127,6 +139,27 @@ bool FloorPlanInput::keyPressed(int key, bool autoRepeat, bool) {
         case Qt::Key_Escape: _select.deselect(); return true;
         default: return false;
     }
+}
+
+void FloorPlanInput::_stepKeyStop(int step) {
+    _keyStop = floorKeyStep(floorKeyStops(_state), _keyStop, step);
+    if (_keyStop && _keyStop->kind == FloorKeyStop::Kind::element) {
+        // A room out of sight comes to the middle of the view.
+        const std::optional<FloorKeyRing> ring = floorKeyRing(_state, *_keyStop);
+        const QRectF view(QPointF(0, 0), _state.camera().viewSize);
+        if (ring && !view.contains(ring->box)) _camera.scrollBy(ring->box.center() - view.center());
+    }
+    _hooks.keyStopMoved(_keyStop);
+}
+
+bool FloorPlanInput::_openKeyStop() {
+    const std::optional<FloorKeyStop> stop = _keyStop;
+    if (!stop || !floorKeyStops(_state).contains(*stop)) return false;
+    if (stop->kind == FloorKeyStop::Kind::person)
+        _select.selectPerson(stop->name);
+    else
+        _select.selectOnly(stop->name);
+    return true;
 }
 
 }  // namespace corvane::widgets::floor

@@ -8,6 +8,7 @@
 // through their commands; the gesture under way is this part's own.
 
 #include "widgets/floor/plan/floor_camera_commands.h"
+#include "widgets/floor/plan/floor_key_stops.h"
 #include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/floor/plan/floor_pointer_machine.h"
 #include "widgets/floor/plan/floor_selection_commands.h"
@@ -29,6 +30,8 @@ struct FloorInputHooks {
     std::function<void()> redraw;
     // A press takes the keyboard focus to the viewport.
     std::function<void()> focus;
+    // The arrow keys moved the ring to another room or person (none: it left the plan).
+    std::function<void(const std::optional<FloorKeyStop>& stop)> keyStopMoved;
 };
 
 class FloorPlanInput final : public FloorViewportInput {
@@ -41,6 +44,8 @@ public:
     std::optional<models::Presence> draggedPerson() const { return _pointer.draggedPerson(); }
     // A drag whose element or person has left the plan ends, unsaved.
     void forgetGone(const models::FloorPlan& plan) { _pointer.forgetGone(plan); }
+    // The room or person the arrow keys are on; Enter or Space opens its pane.
+    const std::optional<FloorKeyStop>& keyStop() const { return _keyStop; }
 
     void pointerDown(int pointer, QPointF pos, bool mouse, bool primaryOnly, Qt::KeyboardModifiers mods) override;
     void pointerMove(int pointer, QPointF pos) override;
@@ -57,6 +62,10 @@ private:
     FloorPointerScene _pointerScene() const;
     void _apply(const FloorPointerActions& actions);
     void _tap(const FloorDrag& drag);
+    // The arrow keys: the ring goes `step` stops on and the plan scrolls to show it.
+    void _stepKeyStop(int step);
+    // Enter or Space: the stop's pane opens, as a tap on it opens it.
+    bool _openKeyStop();
 
     const FloorPlanState& _state;
     FloorCameraCommands& _camera;
@@ -64,6 +73,7 @@ private:
     FloorPlanTickers& _tickers;
     FloorInputHooks _hooks;
     FloorPointerMachine _pointer;
+    std::optional<FloorKeyStop> _keyStop;
 };
 
 }  // namespace corvane::widgets::floor

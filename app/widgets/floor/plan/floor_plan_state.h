@@ -7,6 +7,7 @@
 #include "models/core/timestamp.h"
 #include "models/people/presence.h"
 #include "widgets/floor/floor_view_inputs.h"
+#include "widgets/floor/plan/floor_key_stops.h"
 #include "widgets/floor/plan/floor_view_state.h"
 
 #include <QList>
@@ -24,6 +25,8 @@ public:
     virtual const FloorCamera& camera() const = 0;
     virtual const FloorSelection& selection() const = 0;
     virtual const FloorGesture& gesture() const = 0;
+    // The room or person the arrow keys are on, ringed while the viewport has the focus.
+    virtual const std::optional<FloorKeyStop>& keyStop() const = 0;
     // The person lifted and carried now, if any.
     virtual std::optional<models::Presence> draggedPerson() const = 0;
     virtual const FloorPlanScene& scene() const = 0;

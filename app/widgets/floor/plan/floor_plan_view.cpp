@@ -52,7 +52,8 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
                       _viewport->update();
                       emit stateChanged();
                   },
-              .focus = [this] { _viewport->setFocus(Qt::MouseFocusReason); }}),
+              .focus = [this] { _viewport->setFocus(Qt::MouseFocusReason); },
+              .keyStopMoved = [this](const std::optional<FloorKeyStop>& stop) { _keyStopMoved(stop); }}),
       _doors([this] { return now().msecs(); }, [this] { _viewport->update(); }) {
     setObjectName(QStringLiteral("floorPlanView"));
     auto* column = new QVBoxLayout(this);
@@ -196,6 +197,12 @@ void FloorPlanView::changeEvent(QEvent* event) {
 void FloorPlanView::_syncDoors(bool first) { _doors.sync(_data.plan, _data.roomStates, first, _tickers.tickersOn()); }
 
 double FloorPlanView::doorOpenness(const QString& name) const { return _doors.openness(name); }
+
+void FloorPlanView::_keyStopMoved(const std::optional<FloorKeyStop>& stop) {
+    _viewport->setAccessibleDescription(stop ? floorKeyStopWords(*this, *stop, noun()) : QString());
+    _viewport->update();
+    emit stateChanged();
+}
 
 void FloorPlanView::_build() {
     _bar->lendEmergency(_data.emergencyButton);

@@ -100,6 +100,7 @@ public:
     const floor::FloorCamera& camera() const override { return _camera; }
     const floor::FloorSelection& selection() const override { return _selection; }
     const floor::FloorGesture& gesture() const override { return _input.gesture(); }
+    const std::optional<floor::FloorKeyStop>& keyStop() const override { return _input.keyStop(); }
     double paneWidth() const override { return _paneWidth.paneWidth(); }
     // The room that just refused a drop, while it flashes.
     const std::optional<QString>& refusedName() const override { return _tickers.refusedName(); }
@@ -178,6 +179,8 @@ private:
     floor::FloorPaneRoles _paneRoles();
     bool _somethingLit() const;
     void _build();
+    // The viewport rings the stop and names it to a screen reader.
+    void _keyStopMoved(const std::optional<floor::FloorKeyStop>& stop);
     void _syncDoors(bool first);
     // Fits the plan to a new viewport size when the fit rules ask for it.
     void _layoutViewport(QSizeF size);

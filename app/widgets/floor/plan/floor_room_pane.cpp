@@ -55,7 +55,7 @@ QList<QWidget*> FloorRoomPane::_compose() {
     QList<QWidget*> whoChips;
     for (const FloorComposeWho& who : options.who) {
         const QString value = who.who;
-        CorvButton* chip = kit.chip(
+        CorvButton* chip = kit.choiceChip(
             composeWhoLabel(who), selection.composeWho == value,
             [&selecting, value] { selecting.setComposeWho(value); }, std::nullopt, kit.fullWidth());
         chip->setObjectName(QStringLiteral("floor-compose-who"));
@@ -65,7 +65,7 @@ QList<QWidget*> FloorRoomPane::_compose() {
     QList<QWidget*> whatChips;
     for (const QString& value : options.what) {
         const bool selected = selection.composeWhat == value;
-        CorvButton* chip = kit.chip(
+        CorvButton* chip = kit.choiceChip(
             value, selected, [&selecting, value] { selecting.setComposeWhat(value); },
             selected ? PaneStyle::selected : PaneStyle::secondary);
         chip->setObjectName(QStringLiteral("floor-compose-what"));

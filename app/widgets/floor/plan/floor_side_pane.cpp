@@ -24,6 +24,7 @@ namespace corvane::widgets::floor {
 FloorSidePane::FloorSidePane(QWidget& owner, FloorPaneRoles roles, std::function<void()> rebuildView)
     : QScrollArea(&owner), _roles(roles), _rebuildView(std::move(rebuildView)) {
     setObjectName(QStringLiteral("floor-plan-pane"));
+    setAccessibleName(QStringLiteral("Floor plan pane"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

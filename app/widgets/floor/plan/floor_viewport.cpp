@@ -3,8 +3,10 @@
 #include "models/people/staff_day.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
+#include "widgets/corv_button.h"
 #include "widgets/floor/floor_clocks.h"
 #include "widgets/floor/plan/floor_draft_painter.h"
+#include "widgets/floor/plan/floor_key_stops.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
 #include "widgets/floor/plan/floor_plan_state.h"
@@ -223,6 +225,7 @@ void FloorViewport::paintEvent(QPaintEvent* event) {
     if (_state.scene().stripVisible() && event->region().intersects(stripBand)) _paintStrip(p, c);
     _paintLifted(p, c);
     if (_state.data().plan.isEmpty()) _paintEmpty(p, c);
+    _paintKeyRing(p);
     p.setClipping(false);
     _border.paint(p, size(), c.border);
 }
@@ -516,5 +519,34 @@ void FloorViewport::keyPressEvent(QKeyEvent* event) {
 }
 
 void FloorViewport::keyReleaseEvent(QKeyEvent* event) { event->ignore(); }
+
+void FloorViewport::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (_state.keyStop()) update();
+}
+
+void FloorViewport::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (_state.keyStop()) update();
+}
+
+void FloorViewport::_paintKeyRing(QPainter& p) {
+    if (!hasFocus() || !_state.keyStop()) return;
+    const std::optional<FloorKeyRing> ring = floorKeyRing(_state, *_state.keyStop());
+    if (!ring) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    // The buttons' focus ring, over a dark edge so it shows on any floor.
+    for (const auto& [colour, width] :
+         {std::pair{QColor(0, 0, 0, 140), 5.0}, std::pair{QColor::fromRgba(CorvButton::kHighlightRing), 3.0}}) {
+        p.setPen(QPen(colour, width));
+        if (ring->round)
+            p.drawEllipse(ring->box);
+        else
+            p.drawRoundedRect(ring->box, 10, 10);
+    }
+    p.restore();
+}
 
 }  // namespace corvane::widgets::floor

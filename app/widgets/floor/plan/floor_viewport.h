@@ -79,6 +79,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPainterPath _framePath() const;
@@ -106,6 +108,8 @@ private:
     FloorStripContent _stripContent(const FloorColors& c) const;
     void _paintLifted(QPainter& p, const FloorColors& c);
     void _paintEmpty(QPainter& p, const FloorColors& c);
+    // The ring round the room or person the arrow keys are on, while the keys come here.
+    void _paintKeyRing(QPainter& p);
     const FloorColors& _colors();
 
     QWidget& _owner;

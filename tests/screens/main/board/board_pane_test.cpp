@@ -3,6 +3,7 @@
 #include "screens/main/board/board_actions.h"
 #include "screens/main/board/board_cards.h"
 #include "screens/main/board/board_fixture.h"
+#include "support/accessible_controls.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
 #include "widgets/alerts/banner_compose_field.h"
@@ -147,4 +148,21 @@ TEST_F(BoardPaneTest, ActionsFollowTheWindowAndTheRoomPick) {
     EXPECT_EQ(actions->clearButton()->label(), "Cancel");
     pane->clear();
     EXPECT_TRUE(cancelled);
+}
+
+TEST_F(BoardPaneTest, EveryBoardControlIsNamedAndAScreenReaderPicksAButtonAndHearsItPicked) {
+    giveLayoutButtons();
+    open();
+    ASSERT_EQ(pane->areaPage(), "board");
+    EXPECT_EQ(corvane::testing::accessibilityFaultText(pane.get()), "");
+    widgets::CorvButton* lee = pane->boardButton(0, 0);
+    ASSERT_TRUE(lee);
+    EXPECT_EQ(corvane::testing::accessibleOf(lee)->role(), QAccessible::Button);
+    EXPECT_EQ(corvane::testing::spokenName(lee), QStringLiteral("Dr. Lee"));
+    EXPECT_EQ(corvane::testing::spokenChecked(lee), false);
+    corvane::testing::pressAccessibly(lee);
+    EXPECT_EQ(pane->composeField()->text(), "Dr. Lee");
+    EXPECT_EQ(corvane::testing::spokenChecked(lee), true);
+    pane->clear();
+    EXPECT_EQ(corvane::testing::spokenChecked(lee), false);
 }

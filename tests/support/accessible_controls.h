@@ -1,0 +1,79 @@
+#pragma once
+
+// What a screen reader finds of a screen's controls: each Tab stop's role,
+// name, actions and checked state as Qt's accessibility interfaces report
+// them, the faults of those stops, and a press through the press action.
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QLineEdit>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+namespace corvane::testing {
+
+inline QAccessibleInterface* accessibleOf(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
+
+inline QString spokenName(QWidget* widget) {
+    QAccessibleInterface* a = accessibleOf(widget);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+// Whether the control offers the press action.
+inline bool pressable(QWidget* widget) {
+    QAccessibleInterface* a = accessibleOf(widget);
+    QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// Chosen or not when the control says it is checkable; none otherwise.
+inline std::optional<bool> spokenChecked(QWidget* widget) {
+    QAccessibleInterface* a = accessibleOf(widget);
+    if (!a || !a->state().checkable) return std::nullopt;
+    return bool(a->state().checked);
+}
+
+// Presses the control as a screen reader does.
+inline void pressAccessibly(QWidget* widget) {
+    QAccessibleInterface* a = accessibleOf(widget);
+    if (a && a->actionInterface()) a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// The controls the Tab key stops on under `root`: shown, enabled, taking Tab.
+inline QList<QWidget*> tabStops(QWidget* root) {
+    QList<QWidget*> stops;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisibleTo(root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+    return stops;
+}
+
+// What a screen reader would miss, one line a fault: a Tab stop without a name
+// in words; a pressable control that is no button or cannot be pressed.
+inline QStringList accessibilityFaults(QWidget* root) {
+    QStringList faults;
+    for (QWidget* w : tabStops(root)) {
+        const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        const QString name = spokenName(w);
+        if (!std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); }))
+            faults << what + QStringLiteral(": no name in words (\"") + name + QStringLiteral("\")");
+        const bool button = qobject_cast<QAbstractButton*>(w) || w->inherits("corvane::widgets::CorvButton") ||
+                            w->inherits("corvane::widgets::room_list::TapSurface");
+        if (!button) continue;
+        const QAccessible::Role role = accessibleOf(w)->role();
+        if (role != QAccessible::Button && role != QAccessible::CheckBox && role != QAccessible::RadioButton)
+            faults << what + QStringLiteral(" ") + name + QStringLiteral(": role ") + QString::number(int(role));
+        if (!pressable(w)) faults << what + QStringLiteral(" ") + name + QStringLiteral(": no press action");
+    }
+    return faults;
+}
+
+// The faults one a line, empty when there are none.
+inline std::string accessibilityFaultText(QWidget* root) {
+    return accessibilityFaults(root).join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace corvane::testing
