@@ -146,6 +146,13 @@ StarterHost starterHost(ButtonsTab* buttonsTab, RoomsTab* roomsTab, ThisScreenTa
         if (buttons) now.quickReplies = buttons->quickRepliesLoop().generation();
         return now;
     };
+    host.holdSections = [rooms, buttons](bool held) {
+        if (rooms) {
+            rooms->states().roomStatesLoop().setHeld(held);
+            rooms->states().statusListsLoop().setHeld(held);
+        }
+        if (buttons) buttons->quickRepliesLoop().setHeld(held);
+    };
     host.whenMainSettled = [buttons] { return mainSettled(buttons); };
     host.adoptMain = [buttons](models::Layout layout) {
         if (buttons) buttons->adoptMainLayout(layout);
@@ -173,6 +180,9 @@ SetupScreen::SetupScreen(services::SignalRPageService& pageService, SetupScreenD
 
 SetupScreen::~SetupScreen() {
     _life.end();
+    // A quit or a sign-out that could not wait: each change that has not landed is named.
+    for (const QString& what : unfinished())
+        qCWarning(lcSetupScreen).noquote() << "[Setup] given up as setup went:" << what;
     // Nothing keeps waiting for a loop that will not report.
     for (SaveLoop* loop : _context->loops()) loop->releaseWaiters();
     _going = true;
@@ -342,6 +352,18 @@ bool SetupScreen::isQuiet() const {
            !_start->applyingDemo() && !_buttons->board().sharing().isWriting();
 }
 
+QStringList SetupScreen::unfinished() const {
+    QStringList out;
+    for (SaveLoop* loop : _context->loops())
+        if (const QString what = loop->unfinished(); !what.isEmpty()) out << what;
+    out << _context->accountSettings().unfinished() << _rooms->whosIn().unfinished();
+    if (_start->applyingStarter()) out << QStringLiteral("Starter set being applied");
+    if (_start->applyingDemo()) out << QStringLiteral("Sample office being applied");
+    if (_buttons->board().sharing().isWriting())
+        out << QStringLiteral("Shared button being taken from another channel");
+    return out;
+}
+
 namespace {
 QCoro::Task<void> waitFor(std::shared_ptr<WorkNotice> notice) {
     if (!notice->open) co_await qCoro(notice.get(), &WorkNotice::opened);
@@ -459,8 +481,8 @@ QCoro::Task<void> SetupScreen::close() {
     if (!life.alive()) co_return;
     if (!inTime)
         SetupContext::noteOn(messenger,
-                             QStringLiteral("Some changes were still saving when Setup closed. Open Setup again to "
-                                            "check them."),
+                             QStringLiteral("Some changes are still saving. They finish in the background; "
+                                            "Setup opens again once they are saved."),
                              kNotSavedNote, true);
     emit closed();
     // Taken away meanwhile (a takeover), another screen is on top now: that one stays.

@@ -459,20 +459,93 @@ void pressIn(QWidget& window, const char* key) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// The rename dialog's answer: Ben becomes Benjamin.
+void renameToBenjamin(QWidget& window) {
+    auto* dialog = window.findChild<screens::setup::LabelDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"))->setText(QStringLiteral("Benjamin"));
+    dialog->submit();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DialogOverAnotherBoard,
     ::testing::Values(DialogAnswerCase{"rename", [](screens::setup::BoardSection& s) { return s.openMainDialog(0, 0); },
-                                       [](QWidget& window) {
-                                           auto* dialog = window.findChild<screens::setup::LabelDialog*>();
-                                           ASSERT_TRUE(dialog);
-                                           dialog->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"))
-                                               ->setText(QStringLiteral("Benjamin"));
-                                           dialog->submit();
-                                       }},
+                                       renameToBenjamin},
                       DialogAnswerCase{"delete", [](screens::setup::BoardSection& s) { return s.mainRemove(0, 0); },
                                        [](QWidget& window) { pressIn(window, "setup-confirm-ok"); }},
                       DialogAnswerCase{"move", [](screens::setup::BoardSection& s) { return s.moveItem(0, 0); },
                                        [](QWidget& window) { pressIn(window, "setup-move-0"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A dialog's answer after this computer's own fork, and where Ben stands then.
+struct ForkDialogCase {
+    const char* name;
+    std::function<QCoro::Task<void>(screens::setup::BoardSection&)> open;
+    std::function<void(QWidget& window)> answer;
+    QStringList who;
+    QStringList what;
+};
+
+class DialogOverAFork : public BoardChannelsTest, public ::testing::WithParamInterface<ForkDialogCase> {};
+
+// The board three channels carry, every button with an id, and a dialog for Ben
+// open while the first save forks it (renewing Ben's id): the answer lands on Ben
+// on the new board, and no note says he is gone.
+TEST_P(DialogOverAFork, LandsOnTheSameButton) {
+    const ForkDialogCase& c = GetParam();
+    setBoard(kLayoutA, models::Json::array(
+                           {column(QStringLiteral("Who"), models::Json::array({item("Ben", 0, "bid=own00001;"),
+                                                                               item("Cat", 1, "bid=own00002;")})),
+                            column(QStringLiteral("What"), models::Json::array({item("Come", 0, "bid=own00003;")}))}));
+    carry(TestOffice::userChannelA, kLayoutA);
+    open();
+    BoardEditor& editor = board();
+    corvane::testing::awaitTask(editor.otherLayouts());
+
+    auto dialogTask = c.open(screen->buttons().boardSection());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto dialogs = window->findChildren<ui::AppDialog*>();
+        return std::any_of(dialogs.cbegin(), dialogs.cend(), [](ui::AppDialog* d) { return d->isVisible(); });
+    }));
+    // An edit made before the dialog closes (by another part of setup) forks the board.
+    editor.mainSets()[1].items << LayoutItem(QStringLiteral("Wait"), 1);
+    editor.scheduleMainPersist();
+    ASSERT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
+    ASSERT_EQ(commandsNamed(QStringLiteral("CreateLayout")).size(), 1);
+    const QString forked = office().channel(kFrontDesk)->layoutId;
+    ASSERT_NE(forked, kLayoutA);
+    ASSERT_NE(editor.mainSets()[0].items[0].buttonId(), std::optional<QString>(QStringLiteral("own00001")))
+        << "the fork renewed Ben's id";
+
+    c.answer(*window);
+    corvane::testing::awaitTask(std::move(dialogTask));
+    EXPECT_TRUE(waitUntil([&] { return editor.loop().isQuiet(); }));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(storedLabels(forked, 0), c.who);
+    EXPECT_EQ(storedLabels(forked, 1), c.what);
+    EXPECT_EQ(storedLabels(kLayoutA, 0), (QStringList{QStringLiteral("Ben"), QStringLiteral("Cat")}))
+        << "the boards of the other channels are untouched";
+    EXPECT_FALSE(messenger->hasBar(
+        QStringLiteral("Not changed: \"Ben\" is no longer on this board. It shows the buttons as they are now.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogOverAFork,
+    ::testing::Values(ForkDialogCase{"rename",
+                                     [](screens::setup::BoardSection& s) { return s.openMainDialog(0, 0); },
+                                     renameToBenjamin,
+                                     {QStringLiteral("Benjamin"), QStringLiteral("Cat")},
+                                     {QStringLiteral("Come"), QStringLiteral("Wait")}},
+                      ForkDialogCase{"delete",
+                                     [](screens::setup::BoardSection& s) { return s.mainRemove(0, 0); },
+                                     [](QWidget& window) { pressIn(window, "setup-confirm-ok"); },
+                                     {QStringLiteral("Cat")},
+                                     {QStringLiteral("Come"), QStringLiteral("Wait")}},
+                      ForkDialogCase{"move",
+                                     [](screens::setup::BoardSection& s) { return s.moveItem(0, 0); },
+                                     [](QWidget& window) { pressIn(window, "setup-move-0"); },
+                                     {QStringLiteral("Cat")},
+                                     {QStringLiteral("Come"), QStringLiteral("Wait"), QStringLiteral("Ben")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

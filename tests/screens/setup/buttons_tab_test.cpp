@@ -11,6 +11,7 @@
 #include "screens/setup/buttons/quick_replies_editor.h"
 #include "screens/setup/buttons/shared_button_editor.h"
 #include "screens/setup/setup_fixture.h"
+#include "screens/setup/shell/label_dialog.h"
 #include "screens/setup/shell/setup_dialogs.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
@@ -505,6 +506,53 @@ TEST_F(ButtonsTabTest, ThreeQuickReplyEditsDuringOneWriteGiveTwoWritesAndTheLate
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->replies(), (QStringList{"On my way", "Two minutes", "Coming"}));
 }
+
+// A quick-reply dialog answered after the list was read again with a reply put
+// before the one it was opened for: the answer goes to that reply, by its words.
+struct ReplyDialogCase {
+    const char* name;
+    bool remove;  // the delete's confirmation, else the edit dialog
+    QStringList expected;
+};
+
+class ReplyDialogOverAReload : public ButtonsTabTest, public ::testing::WithParamInterface<ReplyDialogCase> {};
+
+TEST_P(ReplyDialogOverAReload, AnswersTheReplyItWasOpenedFor) {
+    const ReplyDialogCase& c = GetParam();
+    open();
+    auto& tab = screen->buttons();
+    tab.setQuickReplies({QStringLiteral("On my way"), QStringLiteral("Two minutes"), QStringLiteral("Coming")});
+    ASSERT_TRUE(waitUntil([&] { return tab.quickRepliesLoop().isQuiet(); }));
+    auto dialogTask = c.remove ? tab.replies().remove(1) : tab.replies().openDialog(1);
+    QWidget* dialog = c.remove ? static_cast<QWidget*>(waitForDialog<screens::setup::ConfirmDialog>())
+                               : static_cast<QWidget*>(waitForDialog<screens::setup::LabelDialog>());
+    ASSERT_TRUE(dialog);
+    // Another computer puts a reply first; this one reads the list again under the dialog.
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        service->settingsLayouts().saveQuickReplies({QStringLiteral("Busy"), QStringLiteral("On my way"),
+                                                     QStringLiteral("Two minutes"), QStringLiteral("Coming")})));
+    corvane::testing::awaitTask(tab.replies().load());
+    ASSERT_EQ(tab.quickReplies().size(), 4);
+    if (c.remove) {
+        press(dialog, "setup-confirm-ok");
+    } else {
+        auto* label = static_cast<screens::setup::LabelDialog*>(dialog);
+        label->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"))->setText(QStringLiteral("Five minutes"));
+        label->submit();
+    }
+    corvane::testing::awaitTask(std::move(dialogTask));
+    EXPECT_TRUE(waitUntil([&] { return tab.quickRepliesLoop().isQuiet(); }));
+    EXPECT_EQ(tab.quickReplies(), c.expected);
+    const auto stored = corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->replies(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyDialogOverAReload,
+    ::testing::Values(ReplyDialogCase{"edit", false, {"Busy", "On my way", "Five minutes", "Coming"}},
+                      ReplyDialogCase{"remove", true, {"Busy", "On my way", "Coming"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuickRepliesTextTest, FooterChangesBetweenSixAndSeven) {
     EXPECT_TRUE(screens::setup::quickRepliesFooter(6).startsWith(QStringLiteral("Add as many as you need.")));

@@ -3,7 +3,9 @@
 
 #include "backend/backend_test_support.h"
 #include "models/rooms/room_state.h"
+#include "platform/last_work.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/buttons/quick_replies_editor.h"
 #include "screens/setup/rooms/account_sections.h"
 #include "screens/setup/rooms/room_states_section.h"
 #include "screens/setup/rooms/rooms_tab.h"
@@ -15,9 +17,11 @@
 #include "screens/setup/shell/save_loop.h"
 #include "screens/setup/shell/setup_context.h"
 #include "screens/setup/shell/setup_frame.h"
+#include "screens/setup/shell/setup_texts.h"
 #include "screens/setup/start/start_tab.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
+#include "services/activity/category_lines.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
@@ -288,7 +292,7 @@ TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
     s->rooms().states().setEditingStates(relabelled(s->rooms().states().roomStates(), QStringLiteral("Stuck")));
     auto closing = s->close();
     EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
-    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes were still saving"); }));
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes are still saving"); }));
     backend->clearRouteRules();
     backend->releaseParkedAnswers();
     EXPECT_TRUE(settle());
@@ -421,6 +425,92 @@ TEST_F(SetupLeaveTest, BackWaitsForAStarterOrSampleOfficeStillWriting) {
     ASSERT_EQ(navigator->current(), screen.data()) << "the sample office is still being written";
     start->setApplyingDemo(false);
     EXPECT_TRUE(waitUntil([&] { return screen.isNull(); }));
+}
+
+// Account changes made while one read of the settings is out ride on it: against
+// a backend that holds every read, N changes cost one wait (and one more for the
+// write's own look-up when it answers), and a failure says so once.
+struct SilentBackendCase {
+    const char* name;
+    bool answers;  // the held reads answer in the end, else they fail
+};
+
+class QueuedAccountChanges : public SetupScreenTest, public ::testing::WithParamInterface<SilentBackendCase> {};
+
+TEST_P(QueuedAccountChanges, ShareOneWait) {
+    const SilentBackendCase& c = GetParam();
+    screens::SetupScreen* s = open();
+    auto& rooms = s->rooms();
+    EXPECT_TRUE(settle());
+    const int writes = commandCount();
+    backend::RouteRule slow = backend::RouteRule::holdRequest();
+    if (!c.answers) slow.status = 503;
+    backend->setRouteRule(QStringLiteral("/query"), slow);
+    int failNotes = 0;
+    QObject counting;  // the count ends with the test
+    QObject::connect(messenger, &ui::SnackBarMessenger::shown, &counting, [&] {
+        if (messenger->currentText() == screens::setup::kSwitchFailed) ++failNotes;
+    });
+    rooms.account().savePatientsFromSignals(true);
+    ASSERT_TRUE(waitUntil([&] { return backend->heldRequests() == 1; }));
+    rooms.account().saveMultipleRooms(true);
+    rooms.account().savePatientsFromSignals(false);
+    s->buttons().replies().saveOfferReplies(false);
+    int waits = 0;
+    while (!rooms.account().accountQuiet()) {
+        ASSERT_TRUE(waitUntil([&] { return backend->heldRequests() > 0 || rooms.account().accountQuiet(); }));
+        waits += backend->releaseHeldRequests();
+    }
+    backend->clearRouteRules();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(waits, c.answers ? 2 : 1) << "one read for every change, and the write's look-up";
+    if (c.answers) {
+        const models::AccountSettings stored =
+            corvane::testing::awaitTask(service->settingsLayouts().accountSettingsChecked());
+        EXPECT_EQ(stored.pagesPlacePatients(), false);
+        EXPECT_EQ(stored.multipleRooms(), true);
+        EXPECT_EQ(stored.offerReplies(), false);
+    } else {
+        EXPECT_EQ(commandCount(), writes);
+        EXPECT_TRUE(waitUntil([&] { return failNotes == 1; }));
+        EXPECT_TRUE(settle());
+        EXPECT_EQ(failNotes, 1) << "one note for the whole batch";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QueuedAccountChanges,
+                         ::testing::Values(SilentBackendCase{"answersLate", true},
+                                           SilentBackendCase{"neverAnswers", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A quit gives setup its bound, then takes the screens: every change that had not
+// landed by then is named in the log, one line each.
+TEST_F(SetupScreenTest, AQuitNamesEachChangeItGivesUp) {
+    platform::LastWork work;
+    screens::SetupScreen* s = open(true, [&](screens::SetupScreenDeps& deps) { deps.lastWork = &work; });
+    auto& rooms = s->rooms();
+    EXPECT_TRUE(settle());
+    backend->setRouteRule(QStringLiteral("/query"), backend::RouteRule::holdRequest());
+    rooms.account().savePatientsFromSignals(true);
+    rooms.account().saveMultipleRooms(true);
+    rooms.whosIn().saveStaffDaySettings([](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = 45}); },
+                                        QStringLiteral("Lunch length: 45 min"));
+    rooms.states().setEditingStates(relabelled(rooms.states().roomStates(), QStringLiteral("Held")));
+    ASSERT_TRUE(waitUntil([&] { return backend->heldRequests() >= 3; }));
+    EXPECT_EQ(work.runningNames(), QStringList{QStringLiteral("Setup writes")});
+    CategoryLines lines("corvane.ui.setup");
+    // What the end of a run does once the screens' bound is out.
+    delete s;
+    const QString prefix = QStringLiteral("[Setup] given up as setup went: ");
+    for (const QString& what :
+         {QStringLiteral("Signals place patients: on"), QStringLiteral("Several rooms: on"),
+          QStringLiteral("Lunch length: 45 min"), QStringLiteral("Room states (a write under way)")})
+        EXPECT_TRUE(lines.lines().contains(prefix + what)) << what.toStdString() << "\n"
+                                                           << lines.lines().join("\n").toStdString();
+    backend->clearRouteRules();
+    backend->releaseHeldRequests();
+    EXPECT_TRUE(work.settle(std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(settle());
 }
 
 TEST_F(SetupScreenTest, DeviceOptionsLoadFromThePreferenceStore) {

@@ -65,6 +65,7 @@ QString duplicateRefusalText(const QStringList& entries) {
 BoardEditor::BoardEditor(SetupContext& context, QWidget* dialogHost, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost) {
     _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setWhat(QStringLiteral("Buttons"));
     _sharing = new SharedButtonEditor(_context, *this, dialogHost);
     _context.addLoop(_loop);
     connect(_loop, &SaveLoop::runningChanged, this, &BoardEditor::changed);
@@ -264,6 +265,7 @@ QCoro::Task<void> BoardEditor::selectChannel(QString channelId) {
     _sharedIds.clear();
     _sharedKnownFor.clear();
     _syncBase.clear();
+    _forkedIds.clear();
     _unsaved = false;
     _mainLoading = true;
     emit channelSwitched();
@@ -321,9 +323,21 @@ QList<models::LayoutItemSet> BoardEditor::rebuildAllSets() {
     return sets;
 }
 
+QString BoardEditor::currentId(const QString& id) const {
+    QString now = id;
+    // Each fork maps to ids it drew itself, so the chain ends; the bound only guards bad data.
+    for (int hops = 0; hops <= _forkedIds.size(); ++hops) {
+        const auto next = _forkedIds.constFind(now);
+        if (next == _forkedIds.cend()) break;
+        now = *next;
+    }
+    return now;
+}
+
 namespace {
-bool sameButton(const models::LayoutItem& wanted, const models::LayoutItem& here) {
-    if (const std::optional<QString> id = wanted.buttonId()) return here.buttonId() == id;
+bool sameButton(const models::LayoutItem& wanted, const std::optional<QString>& wantedId,
+                const models::LayoutItem& here) {
+    if (wantedId) return here.buttonId() == wantedId;
     const auto idless = [](const models::LayoutItem& one) {
         return models::tagWithKeyValue(one.tag(), QStringLiteral("bid"), std::nullopt);
     };
@@ -332,12 +346,14 @@ bool sameButton(const models::LayoutItem& wanted, const models::LayoutItem& here
 }  // namespace
 
 std::optional<std::pair<int, int>> BoardEditor::locate(const models::LayoutItem& item, int column, int index) const {
+    const std::optional<QString> old = item.buttonId();
+    const std::optional<QString> id = old ? std::optional<QString>(currentId(*old)) : std::nullopt;
     if (column >= 0 && column < _mainSets.size() && index >= 0 && index < _mainSets[column].items.size() &&
-        sameButton(item, _mainSets[column].items[index]))
+        sameButton(item, id, _mainSets[column].items[index]))
         return std::pair{column, index};
     for (int c = 0; c < _mainSets.size(); ++c)
         for (int i = 0; i < _mainSets[c].items.size(); ++i)
-            if (sameButton(item, _mainSets[c].items[i])) return std::pair{c, i};
+            if (sameButton(item, id, _mainSets[c].items[i])) return std::pair{c, i};
     return std::nullopt;
 }
 
@@ -384,6 +400,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
     }
     _lastPassRefused = false;
 
+    _step(QStringLiteral("reading the channels"));
     const QList<models::ChannelItem> channels = co_await service.layouts().channelItems();
     if (!life.alive()) co_return SaveLoop::PassResult::failed;
     if (channels.isEmpty()) {
@@ -412,6 +429,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
 
     bool ok = false;
     if (!shared) {
+        _step(QStringLiteral("writing the board"));
         const QList<models::LayoutItemSet> sets = rebuildAllSets();
         ok = co_await service.layouts().replaceLayoutItemSets(board.layoutId(), sets);
         if (!life.alive()) co_return SaveLoop::PassResult::failed;
@@ -425,6 +443,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         }
     } else {
         // The ids shared with other boards must be known before new ones are drawn.
+        _step(QStringLiteral("forking the board the channels share"));
         co_await otherLayouts();
         if (!life.alive()) co_return SaveLoop::PassResult::failed;
         if (_sharedKnownFor != board.layoutId()) {
@@ -436,6 +455,7 @@ QCoro::Task<SaveLoop::PassResult> BoardEditor::_pass() {
         if (!life.alive()) co_return SaveLoop::PassResult::failed;
     }
     if (ok) {
+        _step(QStringLiteral("copying shared buttons to the other channels' boards"));
         co_await _syncShared();
         if (!life.alive()) co_return SaveLoop::PassResult::failed;
     }
@@ -450,7 +470,10 @@ QCoro::Task<bool> BoardEditor::_fork(QList<models::LayoutItemSet>& sets, const m
             const std::optional<QString> id = item.buttonId();
             if (id && _sharedIds.contains(*id)) continue;
             const QString fresh = models::newButtonId();
-            if (!id || *id != fresh) item = item.withButtonId(fresh);
+            if (id && *id == fresh) continue;
+            item = item.withButtonId(fresh);
+            // A dialog opened before the fork finds its button by the new id.
+            if (id) _forkedIds.insert(*id, fresh);
         }
     sets = rebuildAllSets();
     const QString selected = _selectedChannelId.value_or(QString());
@@ -515,6 +538,10 @@ QCoro::Task<void> BoardEditor::_syncShared() {
                                    "Saved here, but a shared button could not be updated on every channel. Check your "
                                    "connection; the next change to it tries again.");
     SetupContext::noteOn(messenger, text, kBoardSyncFailedNote, true);
+}
+
+void BoardEditor::_step(const QString& step) {
+    _loop->setWhat(QStringLiteral("Buttons of ") + selectedChannelName() + QStringLiteral(": ") + step);
 }
 
 void BoardEditor::noteShared(const QString& id, const models::LayoutItem& landed, const QStringList& channels) {

@@ -90,9 +90,13 @@ public:
     QList<models::LayoutItemSet> rebuildAllSets();
 
     // Where a button a dialog was opened for (at `column`, `index`) stands now: by
-    // its id, else as the same label, sound and tag (an id minted meanwhile aside);
-    // none when it is gone, as after another board was read under the dialog.
+    // its id (followed through a fork), else as the same label, sound and tag (an id
+    // minted meanwhile aside); none when it is gone, as after another board was read
+    // under the dialog.
     std::optional<std::pair<int, int>> locate(const models::LayoutItem& item, int column, int index) const;
+    // The id a button of this id carries now: a fork gave every unshared button a
+    // new one, and a dialog opened before it still holds the old.
+    QString currentId(const QString& id) const;
     // The column of that name, `hint` first; -1 when there is none.
     int columnNamed(const QString& name, int hint) const;
 
@@ -122,6 +126,8 @@ private:
     void _reloadLostBoard();
     // The shared buttons as last loaded or synced: only those changed here since are synced.
     void _resetSyncBase();
+    // Names the pass's step for the log, should setup go during it.
+    void _step(const QString& step);
 
     SetupContext& _context;
     QPointer<QWidget> _host;
@@ -135,6 +141,8 @@ private:
     // The board id whose other boards were all read: what is shared is known for it.
     QString _sharedKnownFor;
     QHash<QString, models::LayoutItem> _syncBase;
+    // Old id to new, for every button a fork of this channel's board renewed.
+    QHash<QString, QString> _forkedIds;
     // Counts first loads and adoptions: a read started before a later one is dropped.
     int _loadEpoch = 0;
     // The last pass found that the channel no longer carries the board.

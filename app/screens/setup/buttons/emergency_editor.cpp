@@ -31,6 +31,7 @@ EmergencyEditor::EmergencyEditor(SetupContext& context, QWidget* dialogHost, Con
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
     // Every change made during a write is carried by the next pass, also after a failed one.
     _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setWhat(QStringLiteral("Emergency buttons"));
     _context.addLoop(_loop);
     connect(_loop, &SaveLoop::runningChanged, this, &EmergencyEditor::changed);
     connect(_loop, &SaveLoop::runEnded, this, [this](bool ok) {

@@ -4,6 +4,7 @@
 #include "models/board/quick_reply_set.h"
 #include "screens/setup/shell/account_settings_queue.h"
 #include "screens/setup/shell/label_dialog.h"
+#include "screens/setup/shell/list_merge.h"
 #include "screens/setup/shell/setup_texts.h"
 #include "services/page/page_service.h"
 #include "ui/theme/app_theme_scope.h"
@@ -41,6 +42,7 @@ QString quickRepliesFooter(qsizetype count) {
 QuickRepliesEditor::QuickRepliesEditor(SetupContext& context, QWidget* dialogHost, Confirm confirm, QObject* parent)
     : QObject(parent), _context(context), _host(dialogHost), _confirm(std::move(confirm)) {
     _loop = new SaveLoop([this] { return _pass(); }, {.passAgainAfterFailure = true}, this);
+    _loop->setWhat(QStringLiteral("Quick replies"));
     _loop->setEnabled(false);  // until the account's replies were read
     _context.addLoop(_loop);
     connect(_loop, &SaveLoop::runningChanged, this, &QuickRepliesEditor::changed);
@@ -78,19 +80,31 @@ QCoro::Task<void> QuickRepliesEditor::load(std::optional<int> since) {
         emit changed();
         co_return;
     }
+    QStringList read;
+    if (!set->replies().isEmpty())
+        read = set->replies();
+    else if (!set->customized())
+        read = models::defaultQuickRepliesFor(ui::AppThemeLookup::of(_host).pack());
     if (_loaded && (_loop->generation() != mark || !_loop->isQuiet() || !_loop->lastRunOk())) {
-        // Edits not written yet, or made since: they stay, and are written after what was read.
+        // Edits not written yet, or made since: they stay, and are written after what
+        // was read; on top of it when another writer (a starter) changed the replies.
+        if (read != _repliesBase) {
+            _replies = mergeOnTop(_repliesBase, _replies, read, [](const QString& reply) { return reply; });
+            QMap<QString, bool> overrides = set->goingOverrides();
+            for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)
+                overrides.insert(it.key(), it.value());
+            _goingOverrides = overrides;
+            _repliesRead.unite(set->read());
+            emit changed();
+        }
+        _repliesBase = read;
         _loop->schedule();
         co_return;
     }
     _goingOverrides = set->goingOverrides();
     _repliesRead = set->read();
-    if (!set->replies().isEmpty())
-        _replies = set->replies();
-    else if (!set->customized())
-        _replies = models::defaultQuickRepliesFor(ui::AppThemeLookup::of(_host).pack());
-    else
-        _replies.clear();
+    _replies = read;
+    _repliesBase = read;
     _loaded = true;
     _state = SectionState::ready;
     _loop->setEnabled(true);
@@ -114,9 +128,12 @@ QCoro::Task<void> QuickRepliesEditor::remove(int index) {
             : std::nullopt;
     const QString label = _replies[index];
     const bool confirmed = co_await _confirm(label, message);
-    if (!life.alive() || !confirmed || index >= _replies.size()) co_return;
+    if (!life.alive() || !confirmed) co_return;
+    // The list may have been read again under the dialog: the reply is found by its words.
+    const int at = _indexOf(label, index);
+    if (at < 0) co_return;
     QStringList next = _replies;
-    next.removeAt(index);
+    next.removeAt(at);
     setReplies(next);
 }
 
@@ -147,12 +164,20 @@ QCoro::Task<void> QuickRepliesEditor::openDialog(std::optional<int> index) {
     if (result->meaningOverride) overrides.insert(result->label, *result->meaningOverride);
     _goingOverrides = overrides;
     if (_repliesClassified.remove(result->label)) _repliesRead.insert(result->label);
+    // The list may have been read again under the dialog: the reply is found by its
+    // words; one gone meanwhile comes back in its new words at the end.
+    const int at = before ? _indexOf(*before, *index) : -1;
     QStringList next = _replies;
-    if (existing && *index < next.size())
-        next[*index] = result->label;
+    if (at >= 0)
+        next[at] = result->label;
     else
         next << result->label;
     setReplies(next);
+}
+
+int QuickRepliesEditor::_indexOf(const QString& reply, int index) const {
+    if (index >= 0 && index < _replies.size() && _replies[index] == reply) return index;
+    return int(_replies.indexOf(reply));
 }
 
 QCoro::Task<std::optional<bool>> QuickRepliesEditor::classifyReply(QString label) {
@@ -175,6 +200,7 @@ QCoro::Task<SaveLoop::PassResult> QuickRepliesEditor::_pass() {
     for (const QString& reply : std::as_const(_repliesRead))
         if (cleaned.contains(reply)) read.insert(reply);
     const bool ok = co_await _context.pageService().settingsLayouts().saveQuickReplies(cleaned, overrides, read);
+    if (ok && life.alive()) _repliesBase = cleaned;
     if (!life.alive()) co_return ok ? SaveLoop::PassResult::written : SaveLoop::PassResult::failed;
     // The cleaned form replaces the list only when nothing was edited meanwhile:
     // a newer edit must not vanish from the screen.
@@ -196,8 +222,8 @@ void QuickRepliesEditor::saveOfferReplies(bool value) {
     if (!_offerReplies) return;
     setOfferReplies(value);
     _context.accountSettings().change(
-        {[value](const models::AccountSettings& read) { return read.copyWith({.offerReplies = value}); },
-         kSwitchFailed});
+        {[value](const models::AccountSettings& read) { return read.copyWith({.offerReplies = value}); }, kSwitchFailed,
+         onOff(QStringLiteral("Offer reply buttons"), value)});
 }
 
 void QuickRepliesEditor::_onAccountSettings() {

@@ -48,7 +48,8 @@ public:
 
     // Reads the account's replies. Once loaded, a list edited since its save
     // count was `since` (by default: since the read began), or whose save is
-    // under way or failed, keeps what the user made and writes it once more.
+    // under way or failed, keeps what the user made (laid over the read when
+    // another writer changed the replies meanwhile) and writes it once more.
     QCoro::Task<void> load(std::optional<int> since = std::nullopt);
     // Replaces the list and saves it.
     void setReplies(const QStringList& replies);
@@ -76,11 +77,16 @@ signals:
 private:
     QCoro::Task<SaveLoop::PassResult> _pass();
     void _onAccountSettings();
+    // Where a reply a dialog was opened for (at `index`) stands now; -1 when gone.
+    int _indexOf(const QString& reply, int index) const;
 
     SetupContext& _context;
     QPointer<QWidget> _host;
     Confirm _confirm;
     QStringList _replies;
+    // The replies as the account held them at the last read or write: the edits are
+    // what differs from them, laid over a newer read that another writer changed.
+    QStringList _repliesBase;
     QMap<QString, bool> _goingOverrides;
     QSet<QString> _repliesRead;
     QSet<QString> _repliesClassified;

@@ -154,9 +154,12 @@ QCoro::Task<void> SharedButtonEditor::addFromOtherChannel(int column) {
 QCoro::Task<bool> SharedButtonEditor::removeFromChannel(models::LayoutItem item) {
     const platform::LifeWatch life = _life.watch();
     const std::optional<QString> id = item.buttonId();
-    auto matches = [id, label = item.value()](const models::LayoutItem& here) {
-        return id ? here.buttonId() == id : here.value() == label;
+    auto matching = [label = item.value()](std::optional<QString> wanted) {
+        return [wanted, label](const models::LayoutItem& here) {
+            return wanted ? here.buttonId() == wanted : here.value() == label;
+        };
     };
+    const auto matches = matching(id);
     int column = -1;
     for (int c = 0; c < _editor.mainSets().size() && column < 0; ++c)
         if (std::any_of(_editor.mainSets()[c].items.cbegin(), _editor.mainSets()[c].items.cend(), matches)) column = c;
@@ -171,9 +174,11 @@ QCoro::Task<bool> SharedButtonEditor::removeFromChannel(models::LayoutItem item)
     const QString label = item.value();
     const bool confirmed = co_await confirmRemove(label, message);
     if (!life.alive() || !confirmed || column >= _editor.mainSets().size()) co_return false;
-    // The column may have changed while the dialog showed.
+    // The column may have changed while the dialog showed, and a fork meanwhile
+    // renewed the ids of unshared buttons.
     QList<models::LayoutItem>& items = _editor.mainSets()[column].items;
-    const auto found = std::find_if(items.begin(), items.end(), matches);
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    matching(id ? std::optional<QString>(_editor.currentId(*id)) : std::nullopt));
     if (found == items.end()) co_return false;
     items.erase(found);
     _editor.scheduleMainPersist();

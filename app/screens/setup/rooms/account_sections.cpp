@@ -183,7 +183,7 @@ QCoro::Task<void> AccountSections::addRoomTimer() {
         [seconds](const models::AccountSettings& read) {
             return read.copyWith({.roomTimers = timersWithAdded(read.roomTimers(), seconds)});
         },
-        kTimersFailed);
+        kTimersFailed, QStringLiteral("Room timers: add %1 s").arg(seconds));
 }
 
 void AccountSections::removeRoomTimer(int seconds) {
@@ -194,7 +194,7 @@ void AccountSections::removeRoomTimer(int seconds) {
         [seconds](const models::AccountSettings& read) {
             return read.copyWith({.roomTimers = timersWithout(read.roomTimers(), seconds)});
         },
-        kTimersFailed);
+        kTimersFailed, QStringLiteral("Room timers: remove %1 s").arg(seconds));
 }
 
 void AccountSections::resetRoomTimers() {
@@ -205,26 +205,26 @@ void AccountSections::resetRoomTimers() {
         [](const models::AccountSettings& read) {
             return read.copyWith({.roomTimers = models::AccountSettings::defaultRoomTimers()});
         },
-        kTimersFailed);
+        kTimersFailed, QStringLiteral("Room timers: back to the defaults"));
 }
 
 void AccountSections::savePatientsFromSignals(bool on) {
     if (_roomTimersSection != SectionState::ready) return;
     _pagesPlacePatients = on;
     _changeAccount([on](const models::AccountSettings& read) { return read.copyWith({.pagesPlacePatients = on}); },
-                   kSwitchFailed);
+                   kSwitchFailed, onOff(QStringLiteral("Signals place patients"), on));
 }
 
 void AccountSections::saveMultipleRooms(bool on) {
     if (_roomTimersSection != SectionState::ready) return;
     _multipleRooms = on;
     _changeAccount([on](const models::AccountSettings& read) { return read.copyWith({.multipleRooms = on}); },
-                   kSwitchFailed);
+                   kSwitchFailed, onOff(QStringLiteral("Several rooms"), on));
 }
 
 void AccountSections::_changeAccount(std::function<models::AccountSettings(const models::AccountSettings&)> apply,
-                                     const QString& failText) {
-    _context.accountSettings().change({std::move(apply), failText});
+                                     const QString& failText, const QString& what) {
+    _context.accountSettings().change({std::move(apply), failText, what});
 }
 
 void AccountSections::_onAccountSettings() {

@@ -62,7 +62,7 @@ signals:
 private:
     QWidget* _buildTimers();
     void _changeAccount(std::function<models::AccountSettings(const models::AccountSettings&)> apply,
-                        const QString& failText);
+                        const QString& failText, const QString& what);
     void _onAccountSettings();
     void _showAccount(const models::AccountSettings& settings);
     std::function<void()> _retry();

@@ -4,6 +4,7 @@
 #include "models/rooms/room_state_layout.h"
 #include "screens/setup/rooms/row_bindings.h"
 #include "screens/setup/rooms/status_list_rules.h"
+#include "screens/setup/shell/list_merge.h"
 #include "services/page/page_service.h"
 #include "ui/snack_bar.h"
 #include "ui/snack_bar_messenger.h"
@@ -35,6 +36,8 @@ RoomStatesSection::RoomStatesSection(SetupContext& context, QWidget& host)
     : QObject(&host), _context(context), _host(host) {
     _roomStatesLoop = new SaveLoop([this] { return _writeRoomStates(); }, {}, this);
     _statusListsLoop = new SaveLoop([this] { return _writeStatusLists(); }, {}, this);
+    _roomStatesLoop->setWhat(QStringLiteral("Room states"));
+    _statusListsLoop->setWhat(QStringLiteral("Status lists"));
     // Off until the account's lists were read.
     _roomStatesLoop->setEnabled(false);
     _statusListsLoop->setEnabled(false);
@@ -144,6 +147,7 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
     const std::optional<QString> channel = _roomStateChannelId;
     const std::optional<QString> column = _context.roomColumn();
     const bool ok = co_await _context.pageService().settingsLayouts().saveRoomStateList(list, channel, column);
+    if (ok && life.alive()) _roomStatesBase = list;
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Room states were not saved. The other screens still have the old buttons; "
@@ -159,6 +163,7 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
     for (const auto& list : _context.statusLists())
         lists << models::StatusList(list.id(), list.name(), cleaned(list.states()));
     const bool ok = co_await _context.pageService().settingsLayouts().saveStatusLists(lists);
+    if (ok && life.alive()) _statusListsBase = lists;
     if (ok) co_return SaveLoop::PassResult::written;
     SetupContext::noteOn(messenger,
                          QStringLiteral("Status lists were not saved. The other screens still have the old ones; "
@@ -168,6 +173,26 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
 }
 
 namespace {
+QString stateKey(const models::RoomStateButton& state) { return state.id(); }
+
+QList<models::RoomStateButton> mergeStates(const QList<models::RoomStateButton>& base,
+                                           const QList<models::RoomStateButton>& mine,
+                                           const QList<models::RoomStateButton>& theirs) {
+    return mergeOnTop(base, mine, theirs, stateKey);
+}
+
+// A list both sides changed keeps the user's name if the user renamed it, and its
+// states merged the same way.
+QList<models::StatusList> mergeLists(const QList<models::StatusList>& base, const QList<models::StatusList>& mine,
+                                     const QList<models::StatusList>& theirs) {
+    return mergeOnTop(
+        base, mine, theirs, [](const models::StatusList& list) { return list.id(); },
+        [](const models::StatusList& was, const models::StatusList& own, const models::StatusList& other) {
+            const QString name = own.name() != was.name() ? own.name() : other.name();
+            return models::StatusList(other.id(), name, mergeStates(was.states(), own.states(), other.states()));
+        });
+}
+
 // Whether a loaded list holds edits a read must not replace.
 bool keepsEdits(const SaveLoop& loop, bool loaded, int since) {
     return loaded && (loop.generation() != since || !loop.isQuiet() || !loop.lastRunOk());
@@ -212,12 +237,22 @@ QCoro::Task<void> RoomStatesSection::loadRoomStates(std::optional<int> roomState
     _channels = channels;
     const bool keepRoomStates = keepsEdits(*_roomStatesLoop, _roomStatesLoaded, roomStatesMark);
     const bool keepStatusLists = keepsEdits(*_statusListsLoop, _roomStatesLoaded, statusListsMark);
+    const QList<models::RoomStateButton> readStates =
+        config->buttons().isEmpty() ? models::defaultRoomStatesFor(ui::AppThemeLookup::of(&_host).pack())
+                                    : config->buttons();
     if (!keepRoomStates) {
         _roomStateChannelId = config->channel();
         _context.setRoomColumn(config->roomColumnTitle());
-        _roomStates = config->buttons().isEmpty() ? models::defaultRoomStatesFor(ui::AppThemeLookup::of(&_host).pack())
-                                                  : config->buttons();
+        _roomStates = readStates;
+    } else if (readStates != _roomStatesBase) {
+        // Another writer (a starter applied meanwhile) changed them: the edits go on top.
+        _roomStates = mergeStates(_roomStatesBase, _roomStates, readStates);
     }
+    _roomStatesBase = readStates;
+    if (keepStatusLists && *lists != _statusListsBase) {
+        _context.setStatusLists(mergeLists(_statusListsBase, _context.statusLists(), *lists));
+    }
+    _statusListsBase = *lists;
     if (!keepStatusLists) {
         _context.setStatusLists(*lists);
         const bool listKnown = std::any_of(lists->cbegin(), lists->cend(),

@@ -89,6 +89,10 @@ private:
     QWidget& _host;
     std::unique_ptr<RowBindings> _rows;
     QList<models::RoomStateButton> _roomStates;
+    // What the account held at the last read or write: edits are what differs
+    // from it, laid over a newer read that another writer changed.
+    QList<models::RoomStateButton> _roomStatesBase;
+    QList<models::StatusList> _statusListsBase;
     QString _editingListId;
     std::optional<QString> _roomStateChannelId;
     QList<models::ChannelItem> _channels;

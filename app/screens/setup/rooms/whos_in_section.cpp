@@ -60,14 +60,16 @@ QWidget* WhosInSection::_buildWhosIn() {
     column->addWidget(new widgets::SetupCheckRow(
         [self](bool on) {
             if (self)
-                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.enabled = on}); });
+                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.enabled = on}); },
+                                           onOff(QStringLiteral("Show who's in today"), on));
         },
         QStringLiteral("Off, the Off the plan row lists staff without their day, as before."),
         QStringLiteral("Show who's in today"), days.enabled(), QStringLiteral("whos-in-enabled")));
     column->addWidget(new widgets::SetupCheckRow(
         [self](bool on) {
             if (self)
-                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.announce = on}); });
+                self->saveStaffDaySettings([on](const models::StaffDays& d) { return d.copyWith({.announce = on}); },
+                                           onOff(QStringLiteral("Announce arrivals"), on));
         },
         QStringLiteral("When someone comes in, every screen gets a signal: \"Maria is in.\""),
         QStringLiteral("Announce arrivals"), days.announce(), QStringLiteral("whos-in-announce")));
@@ -85,7 +87,8 @@ QWidget* WhosInSection::_buildWhosIn() {
             [self, minutes] {
                 if (self)
                     self->saveStaffDaySettings(
-                        [minutes](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = minutes}); });
+                        [minutes](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = minutes}); },
+                        QStringLiteral("Lunch length: %1 min").arg(minutes));
             },
             lunchRow));
     }
@@ -103,7 +106,8 @@ QWidget* WhosInSection::_buildWhosIn() {
             chip->setOnDelete([self, reason] {
                 if (self)
                     self->saveStaffDaySettings(
-                        [reason](const models::StaffDays& d) { return withReasonRemoved(d, reason); });
+                        [reason](const models::StaffDays& d) { return withReasonRemoved(d, reason); },
+                        QStringLiteral("Away reason removed: ") + reason);
             });
         flow->addWidget(chip);
     }
@@ -117,10 +121,18 @@ QWidget* WhosInSection::_buildWhosIn() {
     return box;
 }
 
-void WhosInSection::saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change) {
+void WhosInSection::saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change,
+                                         QString what) {
     if (_staffDaysSection != SectionState::ready) return;
-    _staffChanges << std::move(change);
+    _staffChanges << StaffChange{std::move(change), std::move(what)};
     if (!_staffSaving) startSetupTask(_drainStaff(), QStringLiteral("Who's in"));
+}
+
+QStringList WhosInSection::unfinished() const {
+    QStringList out;
+    if (_staffCurrent) out << _staffCurrent->what + (_staffSent ? QStringLiteral(" (sent, no answer yet)") : QString());
+    for (const StaffChange& one : _staffChanges) out << one.what;
+    return out;
 }
 
 QCoro::Task<void> WhosInSection::_drainStaff() {
@@ -130,11 +142,14 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
     services::SignalRPageService& service = _context.pageService();
     _staffSaving = true;
     while (life.alive() && !_staffChanges.isEmpty()) {
-        const auto change = _staffChanges.takeFirst();
+        _staffCurrent = _staffChanges.takeFirst();
+        _staffSent = false;
+        const auto change = _staffCurrent->apply;
         // The change lands on the register as stored now; without it nothing is written.
         const std::optional<models::StaffDays> read = co_await service.settingsLayouts().staffDaysChecked();
         if (!life.alive()) co_return;
         if (!read) {
+            _staffCurrent.reset();
             SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
             emit changed();
             continue;
@@ -142,8 +157,10 @@ QCoro::Task<void> WhosInSection::_drainStaff() {
         const models::StaffDays next = change(*read);
         _staffDays = next;
         emit changed();
+        _staffSent = true;
         const bool ok = co_await service.settingsLayouts().saveStaffDays(next);
         if (!life.alive()) co_return;
+        _staffCurrent.reset();
         if (!ok) SetupContext::noteOn(messenger, kStaffFailed, ui::kSnackBarDefaultDuration);
     }
     _staffSaving = false;
@@ -160,7 +177,8 @@ QCoro::Task<void> WhosInSection::addAwayReason() {
     if (!life.alive()) co_return;
     const QString reason = models::cleanStaffReason(answer.value_or(QString()));
     if (reason.isEmpty()) co_return;
-    saveStaffDaySettings([reason](const models::StaffDays& d) { return withReasonAdded(d, reason); });
+    saveStaffDaySettings([reason](const models::StaffDays& d) { return withReasonAdded(d, reason); },
+                         QStringLiteral("Away reason added: ") + reason);
 }
 
 QCoro::Task<void> WhosInSection::loadStaffDays() {

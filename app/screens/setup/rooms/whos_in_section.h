@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -39,7 +40,11 @@ public:
     // No register change waits or runs.
     bool staffQuiet() const { return !_staffSaving && _staffChanges.isEmpty(); }
 
-    void saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change);
+    // `what` names the change in the log when setup goes before it landed.
+    void saveStaffDaySettings(std::function<models::StaffDays(const models::StaffDays&)> change,
+                              QString what = QStringLiteral("Who's in today"));
+    // The register changes that have not landed, by what they were.
+    QStringList unfinished() const;
     QCoro::Task<void> addAwayReason();
     QCoro::Task<void> loadStaffDays();
 
@@ -57,7 +62,14 @@ private:
     QWidget& _host;
     std::optional<models::StaffDays> _staffDays;
     SectionState _staffDaysSection = SectionState::loading;
-    QList<std::function<models::StaffDays(const models::StaffDays&)>> _staffChanges;
+    struct StaffChange {
+        std::function<models::StaffDays(const models::StaffDays&)> apply;
+        QString what;
+    };
+    QList<StaffChange> _staffChanges;
+    // The change being read and written, and whether its write was sent.
+    std::optional<StaffChange> _staffCurrent;
+    bool _staffSent = false;
     bool _staffSaving = false;
     SectionBody* _staffBody = nullptr;
     platform::LifeToken _life;

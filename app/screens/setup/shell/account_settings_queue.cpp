@@ -41,6 +41,14 @@ void AccountSettingsQueue::change(Change change) {
     emit changed();
 }
 
+QStringList AccountSettingsQueue::unfinished() const {
+    QStringList out;
+    for (const Change& one : _batch)
+        out << one.what + (_batchSent ? QStringLiteral(" (sent, no answer yet)") : QString());
+    for (const Change& one : _changes) out << one.what;
+    return out;
+}
+
 QCoro::Task<void> AccountSettingsQueue::_drain() {
     if (_saving) co_return;
     const platform::LifeWatch life = _life.watch();
@@ -48,7 +56,6 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
     services::SignalRPageService& service = _pageService;
     _saving = true;
     while (life.alive() && !_changes.isEmpty()) {
-        const Change next = _changes.takeFirst();
         std::optional<models::AccountSettings> read;
         try {
             read = co_await service.settingsLayouts().accountSettingsChecked();
@@ -56,15 +63,27 @@ QCoro::Task<void> AccountSettingsQueue::_drain() {
             read.reset();
         }
         if (!life.alive()) co_return;
+        // Every change made while the read was out rides on it: one wait for them all.
+        _batch = std::exchange(_changes, {});
         bool ok = false;
         if (read) {
-            // Only the one field changes; what other screens own passes through as read.
-            const models::AccountSettings written = next.apply(*read);
+            // Only their own fields change; what other screens own passes through as read.
+            models::AccountSettings written = *read;
+            for (const Change& one : std::as_const(_batch)) written = one.apply(written);
+            _batchSent = true;
             ok = co_await service.settingsLayouts().saveAccountSettings(written);
             if (!life.alive()) co_return;
             _known = ok ? written : *read;
         }
-        if (!ok) SetupContext::noteOn(messenger, next.failText, kAccountChangeFailedNote);
+        if (!ok) {
+            QStringList notes;
+            for (const Change& one : std::as_const(_batch))
+                if (!notes.contains(one.failText)) notes << one.failText;
+            for (const QString& text : std::as_const(notes))
+                SetupContext::noteOn(messenger, text, kAccountChangeFailedNote);
+        }
+        _batch.clear();
+        _batchSent = false;
     }
     _saving = false;
     emit changed();

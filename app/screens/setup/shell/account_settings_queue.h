@@ -1,10 +1,12 @@
 #pragma once
 
 // The account's settings as setup reads and changes them. Every tab's change
-// goes through this one queue: each is applied to a fresh read and written in
-// its one field, one at a time, so two toggles within one round trip both land
-// and a failed one never undoes a later one. What the account holds after the
-// last read or write is known() once the queue is quiet.
+// goes through this one queue: the changes waiting when a fresh read answers are
+// applied to it in order, each in its one field, and written together, so two
+// toggles within one round trip both land, a failed batch never undoes a later
+// one, and a slow backend costs one wait for the batch rather than one per change.
+// What the account holds after the last read or write is known() once the queue
+// is quiet.
 
 #include "models/layout/account_settings.h"
 #include "platform/life_token.h"
@@ -14,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,8 +33,10 @@ class AccountSettingsQueue final : public QObject {
 public:
     struct Change {
         std::function<models::AccountSettings(const models::AccountSettings&)> apply;
-        // The note shown when this change did not reach the account.
+        // The note shown when this change did not reach the account (once per batch).
         QString failText;
+        // What the change was, for the log when setup goes before it landed.
+        QString what;
     };
 
     AccountSettingsQueue(services::SignalRPageService& pageService, ui::SnackBarMessenger* messenger,
@@ -56,6 +61,9 @@ public:
     }
 
     void change(Change change);
+    // The changes that have not landed, by what they were: those sent whose
+    // answer has not come, then those still waiting.
+    QStringList unfinished() const;
 
 signals:
     // The state, the known settings or the queue's quiet changed.
@@ -69,6 +77,9 @@ private:
     SectionState _state = SectionState::loading;
     std::optional<models::AccountSettings> _known;
     QList<Change> _changes;
+    // The batch being written, and whether its write was sent.
+    QList<Change> _batch;
+    bool _batchSent = false;
     bool _saving = false;
     std::function<void()> _reload;
     platform::LifeToken _life;

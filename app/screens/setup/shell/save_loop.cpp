@@ -7,6 +7,8 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace corvane::screens::setup {
 
 namespace detail {
@@ -33,11 +35,25 @@ bool SaveLoop::schedule() {
     if (!_enabled) return false;
     ++_generation;
     _pending = true;
-    platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
+    if (!_held) platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
     return true;
 }
 
 void SaveLoop::setEnabled(bool enabled) { _enabled = enabled; }
+
+void SaveLoop::setHeld(bool held) {
+    if (std::exchange(_held, held) == held || held || !_pending) return;
+    platform::startUnawaited(_drain(), QStringLiteral("save loop: _drain"));
+}
+
+QString SaveLoop::unfinished() const {
+    if (_running)
+        return _what + (_pending ? QStringLiteral(" (a write under way, newer edits waiting)")
+                                 : QStringLiteral(" (a write under way)"));
+    if (_pending && _held) return _what + QStringLiteral(" (edits waiting for an apply to end)");
+    if (_pending && _enabled) return _what + QStringLiteral(" (edits a failed write left unsaved)");
+    return {};
+}
 
 QCoro::Task<void> SaveLoop::_drain() {
     if (_running || !_pending) co_return;
@@ -46,7 +62,8 @@ QCoro::Task<void> SaveLoop::_drain() {
     _running = true;
     emit runningChanged(true);
     bool ok = true;
-    while (_pending) {
+    // Held meanwhile: the edits that came since wait for the release.
+    while (_pending && !_held) {
         _pending = false;
         ++_passes;
         PassResult result = PassResult::failed;

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,11 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
 
+    // Held (while an apply writes the same data), edits are marked pending and
+    // wait; the release starts a run for them, so they land after the apply.
+    void setHeld(bool held);
+    bool isHeld() const { return _held; }
+
     bool isRunning() const { return _running; }
     bool isPending() const { return _pending; }
     // Neither running nor pending.
@@ -63,6 +69,14 @@ public:
     int passes() const { return _passes; }
     // Whether the last run ended well; true before any run.
     bool lastRunOk() const { return _lastRunOk; }
+
+    // What the loop writes, as the log names it ("Room states"); a pass may say
+    // which of its steps runs now.
+    void setWhat(QString what) { _what = std::move(what); }
+    const QString& what() const { return _what; }
+    // The edits not written yet, as the log names them: a run under way, edits
+    // waiting for one, or both; empty when quiet.
+    QString unfinished() const;
 
     // Completes at once when quiet; otherwise when the next run ends (or at
     // tear-down). Edits left pending by a failed run wait for the next edit's run.
@@ -82,7 +96,9 @@ private:
 
     Pass _pass;
     Policy _policy;
+    QString _what;
     bool _enabled = true;
+    bool _held = false;
     bool _running = false;
     bool _pending = false;
     bool _lastRunOk = true;

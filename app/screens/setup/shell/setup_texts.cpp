@@ -2,6 +2,8 @@
 
 namespace corvane::screens::setup {
 
+QString onOff(const QString& what, bool on) { return what + (on ? QStringLiteral(": on") : QStringLiteral(": off")); }
+
 QString presetDisplayName(models::LayoutPreset preset) {
     switch (preset) {
         case models::LayoutPreset::classic: return QStringLiteral("Classic");

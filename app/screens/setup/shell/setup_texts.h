@@ -15,6 +15,9 @@ inline const QString kReadError = QStringLiteral("Could not read these settings.
 inline const QString kSwitchFailed =
     QStringLiteral("That could not be saved for the account. Check the connection and try again.");
 
+// A switch's change as the log names it: "Several rooms: on".
+QString onOff(const QString& what, bool on);
+
 // "Classic", "Four column", … as the setup screen names a preset.
 QString presetDisplayName(models::LayoutPreset preset);
 

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace corvane::screens::setup {
 
 DemoApply::DemoApply(SetupContext& context, StartTab& tab) : QObject(&tab), _context(context), _tab(tab) {}
@@ -45,6 +47,13 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
     _tab.setApplyingDemo(true);
     const auto scope = qScopeGuard([tab] {
         if (tab) tab->setApplyingDemo(false);
+    });
+    // The lists' edits made meanwhile wait, then go on top of what the sample office
+    // wrote (released before the apply counts as ended, so a leaving setup waits for them).
+    const std::function<void(bool)> hold = _tab.host().holdSections;
+    if (hold) hold(true);
+    const auto release = qScopeGuard([hold] {
+        if (hold) hold(false);
     });
     // Reloads asked for meanwhile wait until the tabs have read everything again.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
@@ -91,7 +100,8 @@ QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<
         co_await reload(since);
         if (!life.alive()) co_return;
     }
-    _tab.note(demoResultNote(industry, report, applied), !report.ok());
+    const QString kept = _tab.host().sectionEdits ? editsKeptLine(since, _tab.host().sectionEdits()) : QString();
+    _tab.note(demoResultNote(industry, report, applied) + kept, !report.ok());
 }
 
 }  // namespace corvane::screens::setup

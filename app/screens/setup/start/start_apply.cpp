@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace corvane::screens::setup {
 
 namespace {
@@ -127,6 +129,13 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
     const auto scope = qScopeGuard([tab] {
         if (tab) tab->setApplyingStarter(false);
     });
+    // The lists' edits made meanwhile wait, then go on top of what the starter wrote
+    // (released before the apply counts as ended, so a leaving setup waits for them).
+    const std::function<void(bool)> hold = _tab.host().holdSections;
+    if (hold) hold(true);
+    const auto release = qScopeGuard([hold] {
+        if (hold) hold(false);
+    });
     // Reloads asked for meanwhile wait until the apply ends: an older read landing
     // after the read-back would put the old buttons back for the next edit to write.
     const ReloadParking::DialogScope holdReloads = _context.parking().openDialog();
@@ -217,6 +226,8 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
         }
     }
 
+    const QString kept =
+        add || !_tab.host().sectionEdits ? QString() : editsKeptLine(since, _tab.host().sectionEdits());
     const int landed = after ? starterLandedCount(*after, set) : merge.added;
     const StarterNote result = starterResultNote({.readBack = readBack,
                                                   .unchanged = unchanged,
@@ -225,7 +236,7 @@ QCoro::Task<void> StarterApply::apply(models::StarterKind kind, std::optional<mo
                                                   .landed = landed,
                                                   .added = merge.added,
                                                   .label = label});
-    _tab.note(result.text, result.failure);
+    _tab.note(result.text + kept, result.failure);
 }
 
 }  // namespace corvane::screens::setup

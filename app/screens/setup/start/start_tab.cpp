@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace corvane::screens::setup {
@@ -55,6 +56,17 @@ widgets::CorvButton* startCardButton(const QString& label, const QString& key, Q
 }
 
 }  // namespace
+
+QString editsKeptLine(const SectionEdits& since, const SectionEdits& now) {
+    QStringList names;
+    if (now.roomStates != since.roomStates) names << QStringLiteral("room states");
+    if (now.statusLists != since.statusLists) names << QStringLiteral("status lists");
+    if (now.quickReplies != since.quickReplies) names << QStringLiteral("quick replies");
+    if (names.isEmpty()) return {};
+    const QString last = names.takeLast();
+    const QString all = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral(" Your changes to the ") + all + QStringLiteral(" made meanwhile are kept on top.");
+}
 
 StartTab::StartTab(SetupContext& context, StarterHost host, QWidget* parent)
     : QWidget(parent), _context(context), _host(std::move(host)) {

@@ -37,6 +37,9 @@ struct SectionEdits {
     int quickReplies = 0;
 };
 
+// The note's last sentence for the lists edited between `since` and `now`.
+QString editsKeptLine(const SectionEdits& since, const SectionEdits& now);
+
 // What the tab needs of the screen's board and of the other tabs.
 struct StarterHost {
     std::function<std::optional<models::Layout>()> mainLayout;
@@ -56,6 +59,9 @@ struct StarterHost {
     std::function<bool()> sectionsBusy;
     // The lists' save counts now.
     std::function<SectionEdits()> sectionEdits;
+    // Holds the lists' saves while an apply writes them (true) and lets the edits
+    // made meanwhile go on top of what it wrote (false).
+    std::function<void(bool held)> holdSections;
     // Room states, lists and quick replies read again after a replace, but for lists edited since.
     std::function<QCoro::Task<void>(SectionEdits since)> reloadExtras;
     // The device's sound pack read again after the theme changed.

@@ -6,6 +6,7 @@
 #include "backend/backend_test_support.h"
 #include "models/board/quick_reply_set.h"
 #include "models/layout/starter_merge.h"
+#include "models/rooms/room_state.h"
 #include "screens/setup/buttons/board_editor.h"
 #include "screens/setup/buttons/buttons_tab.h"
 #include "screens/setup/rooms/room_states_section.h"
@@ -420,33 +421,78 @@ INSTANTIATE_TEST_SUITE_P(Table, UnsavedListEdits,
                                            UnsavedListCase{"sampleOfficeOverARoomState", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A quick reply edited while a starter writes stays, and is what the account
-// holds at the end: the read after the apply does not replace it.
-TEST_F(StartTabTest, AListEditedWhileAStarterWritesKeepsTheEdit) {
+// A list edited while a starter replaces everything: the edit waits for the
+// apply, then lands on top of the starter's list; the account holds both, and
+// the note says so.
+struct ListEditCase {
+    const char* name;
+    bool replies;  // a quick reply added, else a room state
+};
+
+class ListEditDuringAStarter : public StartTabTest, public ::testing::WithParamInterface<ListEditCase> {
+protected:
+    QStringList storedList() {
+        if (GetParam().replies) {
+            const std::optional<models::QuickReplySet> stored =
+                corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+            return stored ? stored->replies() : QStringList{};
+        }
+        const std::optional<models::RoomStateConfig> config =
+            corvane::testing::awaitTask(service->settingsLayouts().roomStateConfigChecked());
+        QStringList labels;
+        if (config)
+            for (const auto& state : config->buttons()) labels << state.label();
+        return labels;
+    }
+};
+
+TEST_P(ListEditDuringAStarter, BothLand) {
+    const ListEditCase& c = GetParam();
     openOn(officeBoard());
     start->setStarterMode(StarterMode::replace);
     auto task = start->starterApply().apply(StarterKind::dentalOffice);
     auto* dialog = confirmation();
     ASSERT_NE(dialog, nullptr);
-    // The board's write is out, its answer held.
-    backend::RouteRule held = backend::RouteRule::parkAnswer();
+    // The board's write is held, as a slow backend would hold it.
+    backend::RouteRule held = backend::RouteRule::holdRequest();
     held.times = 1;
     backend->setRouteRule(QStringLiteral("/command"), held);
     tapCorv(dialog, QStringLiteral("setup-confirm-ok"));
-    ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return backend->heldRequests() == 1; }));
     const QString edited = QStringLiteral("Back in five");
-    screen->buttons().setQuickReplies(screen->buttons().quickReplies() + QStringList{edited});
-    ASSERT_TRUE(waitUntil([&] { return screen->buttons().quickRepliesLoop().isQuiet(); }));
-    backend->releaseParkedAnswers();
+    screens::setup::SaveLoop& loop =
+        c.replies ? screen->buttons().quickRepliesLoop() : screen->rooms().states().roomStatesLoop();
+    if (c.replies) {
+        screen->buttons().setQuickReplies(screen->buttons().quickReplies() + QStringList{edited});
+    } else {
+        QList<models::RoomStateButton> states = screen->rooms().states().roomStates();
+        states << models::RoomStateButton(QStringLiteral("edit-1"), edited, 0);
+        screen->rooms().states().setEditingStates(states);
+    }
+    EXPECT_FALSE(loop.isRunning()) << "the edit waits for the apply";
+    backend->clearRouteRules();
+    EXPECT_EQ(backend->releaseHeldRequests(), 1);
     corvane::testing::awaitTask(std::move(task));
-    EXPECT_TRUE(waitUntil([&] { return screen->buttons().quickRepliesLoop().isQuiet(); }));
+    EXPECT_TRUE(waitUntil([&] { return loop.isQuiet(); }));
     EXPECT_TRUE(settle());
-    EXPECT_TRUE(screen->buttons().quickReplies().contains(edited)) << "the edit still shows";
-    const std::optional<models::QuickReplySet> stored =
-        corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
-    ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->replies().contains(edited)) << "and the account holds it";
+
+    const models::StarterSet& set = models::starterSetFor(StarterKind::dentalOffice);
+    const QStringList stored = storedList();
+    EXPECT_TRUE(stored.contains(edited)) << stored.join(", ").toStdString();
+    for (const QString& label : c.replies ? set.quickReplies() : set.roomStates())
+        EXPECT_TRUE(stored.contains(label)) << "the starter's " << label.toStdString();
+    const QString kept = c.replies
+                             ? QStringLiteral(" Your changes to the quick replies made meanwhile are kept on top.")
+                             : QStringLiteral(" Your changes to the room states made meanwhile are kept on top.");
+    EXPECT_TRUE(messenger->hasBar(
+        QStringLiteral("This account is now set up as a ") + models::StarterKindInfo::label(StarterKind::dentalOffice) +
+        QStringLiteral(": buttons, room states, lists, quick replies and a new floor plan.") + kept))
+        << messenger->currentText().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ListEditDuringAStarter,
+                         ::testing::Values(ListEditCase{"quickReply", true}, ListEditCase{"roomState", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 models::StarterSet smallSet() {
     models::StarterSetData data;
