@@ -238,8 +238,8 @@ QCoro::Task<void> MainHeader::_openSetup(QPointer<MainShell> screen, MainHeader*
         if (!screen || !headerLife.alive() || !navigator || !screen->isShown()) co_return;
     }
     // An emergency that came meanwhile is answered first; setup opens after it.
-    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, header.data());
-    if (!free || !screen || !header || !screen->isShown()) co_return;
+    const bool free = co_await ui::Navigator::whenRoutesFree(navigator, header);
+    if (!free || !screen || !headerLife.alive() || !screen->isShown()) co_return;
     SetupScreenDeps deps;
     deps.prefs = &screen->prefs();
     deps.deviceOptions = &screen->state().deviceOptions();
