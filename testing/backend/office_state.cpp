@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace corvane::backend {
@@ -74,6 +76,14 @@ Layout Layout::fromJson(const Json& j) {
     return l;
 }
 
+QByteArray Layout::answerText(const QString& accountId) const {
+    if (_answer.isEmpty() || _answerAccount != accountId) {
+        _answer = dumpJson(toJson(accountId));
+        _answerAccount = accountId;
+    }
+    return _answer;
+}
+
 qint64 Layout::sizeOf(const QString& name, const Json& itemSets) {
     return name.toUtf8().size() + dumpJson(itemSets).size();
 }
@@ -90,6 +100,7 @@ Json Device::toJson() const {
     j["MuteAllSounds"] = muteAllSounds;
     j["UseDeviceLayout"] = useDeviceLayout;
     j["Telemetry"] = toStd(telemetry);
+    if (!ownerLogin.isEmpty()) j["OwnerLogin"] = toStd(ownerLogin);
     return j;
 }
 
@@ -105,6 +116,7 @@ Device Device::fromJson(const Json& j) {
     d.muteAllSounds = boolOf(j, "MuteAllSounds");
     d.useDeviceLayout = boolOf(j, "UseDeviceLayout");
     d.telemetry = textOf(j, "Telemetry");
+    d.ownerLogin = textOf(j, "OwnerLogin");
     return d;
 }
 
@@ -198,6 +210,11 @@ Device* Account::device(const QString& id) {
     for (auto& d : devices)
         if (d.id.compare(id, Qt::CaseInsensitive) == 0) return &d;
     return nullptr;
+}
+
+qsizetype Account::devicesOf(const QString& email) const {
+    return std::count_if(devices.begin(), devices.end(),
+                         [&email](const Device& d) { return d.ownerLogin.compare(email, Qt::CaseInsensitive) == 0; });
 }
 
 Signal* Account::signal(const QString& id) {
