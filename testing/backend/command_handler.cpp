@@ -32,6 +32,10 @@ qsizetype codePoints(const QString& text) {
     return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
+// The office's register of who is in today is a board every device writes: anyone marks a
+// staff member in, at lunch or out, members included.
+const QString staffRegisterBoard = QStringLiteral("Corvane Who Is In");
+
 bool isSetupCommand(const QString& name) {
     for (const char* setup : {"CreateLayout", "ReplaceLayoutItemSets", "AssignLayoutToChannel", "CreateChannel",
                               "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
@@ -196,7 +200,7 @@ CommandHandler::Result CommandHandler::checkCaller(const QString& name, const Co
     const SetupLimits& limits = _ctx.setupLimits;
     // A member sends and acknowledges pages and sets up its own device, nothing of the office's.
     const QString role = c.account->member(c.caller.login->email)->role;
-    if (isSetupCommand(name) && role != u"owner" && role != u"admin")
+    if (isSetupCommand(name) && role != u"owner" && role != u"admin" && !isStaffRegisterWrite(name, c))
         return HttpResponse::error(403, QStringLiteral("owners and admins only"));
     if (auto refusal = tooLong(c.deviceId, limits.maxIdChars, "DeviceId")) return refusal;
     if (auto refusal = tooLong(c.userId, limits.maxIdChars, "UserId")) return refusal;
@@ -214,6 +218,19 @@ CommandHandler::Result CommandHandler::checkCaller(const QString& name, const Co
         device->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) != 0)
         return HttpResponse::error(403, QStringLiteral("the device belongs to another login"));
     return std::nullopt;
+}
+
+bool CommandHandler::isStaffRegisterWrite(const QString& name, const Command& c) {
+    const Account& account = *c.account;
+    const auto isRegister = [](const Layout& l) { return l.name == staffRegisterBoard; };
+    if (name == u"CreateLayout")
+        return textOf(c.body, "Name") == staffRegisterBoard &&
+               std::none_of(account.layouts.begin(), account.layouts.end(), isRegister);
+    if (name == u"ReplaceLayoutItemSets") {
+        const Layout* board = c.account->layout(textOf(c.body, "LayoutId"));
+        return board && isRegister(*board);
+    }
+    return false;
 }
 
 CommandHandler::Result CommandHandler::tooLong(const QString& value, qsizetype max, const char* what) {

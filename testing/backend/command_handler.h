@@ -53,6 +53,8 @@ private:
     static std::optional<Json> recordOf(const QString& name, const Command& c);
     // The caller's role and device, and the bounds of the envelope's fields.
     Result checkCaller(const QString& name, const Command& c) const;
+    // A member's write of the staff register, the one shared board every device writes.
+    static bool isStaffRegisterWrite(const QString& name, const Command& c);
     static Result tooLong(const QString& value, qsizetype max, const char* what);
     QStringList channelList(const Json& body, const char* key) const;
     Result tooLargeBoards(qint64 totalBytes) const;

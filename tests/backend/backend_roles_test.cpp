@@ -152,11 +152,23 @@ TEST_F(BackendRolesTest, TheMembersOwnDeviceFlowsAreTaken) {
           {"LayoutId", ""}}},
         {"sign in", {{"MessageName", "SignInDevice"}, {"ConnectionId", "desk-connection"}}},
         {"log", {{"MessageName", "LogMessage"}, {"Message", "telemetry"}}},
+        // Anyone marks a staff member in on the register of who is in today.
+        {"start the staff register",
+         {{"MessageName", "CreateLayout"}, {"LayoutId", "who-is-in"}, {"Name", "Corvane Who Is In"}}},
+        {"mark someone in",
+         {{"MessageName", "ReplaceLayoutItemSets"},
+          {"LayoutId", "who-is-in"},
+          {"LayoutItemSets", Json::array({Json{{"Name", "staffday"}, {"Items", Json::array()}}})}}},
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(send(c.body, member, kMemberDevice).status, 200);
     }
+    // A second register, or any other board under its name, is still the owner's to make.
+    EXPECT_EQ(send({{"MessageName", "CreateLayout"}, {"LayoutId", "who-is-in-2"}, {"Name", "Corvane Who Is In"}},
+                   member, kMemberDevice)
+                  .status,
+              403);
     Account* account = backend->state().account(kAccount);
     const Device* desk = account->device(kMemberDevice);
     ASSERT_TRUE(desk);
