@@ -198,6 +198,31 @@ qint64 Account::layoutBytes() const {
     return total;
 }
 
+QByteArray Account::boardListAnswer() const {
+    QList<QByteArray> parts;
+    parts.reserve(layouts.size());
+    qsizetype size = 12;
+    bool same = _boardListParts.size() == layouts.size() && !_boardList.isEmpty();
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        parts << layouts[i].answerText(uid);
+        size += parts.last().size() + 1;
+        same = same && _boardListParts[i].constData() == parts.last().constData();
+    }
+    if (same) return _boardList;
+    // One allocation of the whole answer: growing it board by board copies it again and again.
+    QByteArray out;
+    out.reserve(size);
+    out += "{\"Items\":[";
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += ',';
+        out += parts[i];
+    }
+    _boardListParts = parts;
+    out += "]}";
+    _boardList = out;
+    return out;
+}
+
 void Account::removeChannel(const QString& id) {
     channels.removeIf([&id](const Channel& c) { return c.id == id; });
     for (Device& d : devices) {

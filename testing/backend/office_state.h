@@ -164,6 +164,9 @@ struct Account {
     Layout* layout(const QString& id);
     // The boards' size, as SetupLimits::maxLayoutBytes counts it.
     qint64 layoutBytes() const;
+    // The board list answer ({"Items":[…]}), joined from the boards' answer texts and kept
+    // while each of them is the one it was joined from: asked again, it costs no copy.
+    QByteArray boardListAnswer() const;
     // Removes a channel and every device's choice of it.
     void removeChannel(const QString& id);
     Device* device(const QString& id);  // compared without regard to case
@@ -185,6 +188,10 @@ struct Account {
 
 private:
     void forgetPage(qsizetype index);
+
+    mutable QByteArray _boardList;
+    // The answer texts it was joined from, held so that no newer text can take their place in memory.
+    mutable QList<QByteArray> _boardListParts;
 
     QSet<QString> _pageIds;             // case-folded
     QHash<QString, int> _channelPages;  // pages kept per channel id

@@ -66,15 +66,9 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
     if (!account) return refusal;
 
     if (name == u"QueryLayouts") {
-        // Joined from each board's answer text, kept until it changes: the full list costs a
-        // copy of its bytes, not a rebuild, however often it is asked for.
-        QByteArray out = "{\"Items\":[";
-        for (qsizetype i = 0; i < account->layouts.size(); ++i) {
-            if (i > 0) out += ',';
-            out += account->layouts[i].answerText(account->uid);
-        }
-        out += "]}";
-        return HttpResponse::json(200, out);
+        // Built from each board's answer text, kept until it changes, and kept whole while none
+        // did: however often it is asked for, the full list is not written out again.
+        return HttpResponse::json(200, account->boardListAnswer());
     }
     if (name == u"QueryChannelList") {
         Json items = Json::array();
