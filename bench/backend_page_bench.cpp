@@ -1,8 +1,8 @@
 // The local backend's cost of one page against the number of pages it already
-// stores, with and without a state file, and against the activity it stores; and of a
-// channel rename against the boards it stores. Pages per channel are bounded, the
-// duplicate check is indexed, and a page or a setup change is appended to the state
-// file alone, so the time per command must stay flat as what is stored grows.
+// stores, with and without a state file, and against the activity it stores; of a
+// channel rename against the boards it stores; and of a page behind the heaviest answers. Pages per channel are
+// bounded, the duplicate check is indexed, and a page or a setup change is appended to the state file alone, so the
+// time per command must stay flat as what is stored grows.
 
 #ifdef CORVANE_BENCH_WITH_BACKEND
 
@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 namespace {
 
@@ -215,6 +216,108 @@ void BM_BackendChannelRename(benchmark::State& state) {
         static_cast<double>(backend.stateBytesWritten() - writtenBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BackendChannelRename)->ArgsProduct({{0, 20, 200}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The heaviest answers at their bounds: 200 boards filling the 4 MiB the boards may take,
+// and 50,000 activity events over 60 days (the 30-day statistics read them all).
+void fillToTheBounds(Account& account) {
+    for (int i = 0; i < 200; ++i) {
+        Layout board;
+        board.id = QStringLiteral("board-%1").arg(i);
+        board.name = QStringLiteral("Board %1").arg(i);
+        Json items = Json::array();
+        for (int b = 0; b < 200; ++b)
+            items.push_back(Json{{"Value", std::string(60, 'b')}, {"SortOrder", b}, {"Sound", "none"}, {"Tag", ""}});
+        board.itemSets = Json::array({Json{{"Name", "Who"}, {"Items", items}}});
+        board.measure();
+        account.layouts << board;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 span = 60LL * 24 * 3600 * 1000 / 50000;
+    for (int i = 0; i < 50000; ++i) {
+        const Json e{{"id", "event-" + std::to_string(i)},
+                     {"t", now - i * span},
+                     {"off", 60},
+                     {"ch", kChannels[1]},
+                     {"who", "Dr. " + std::to_string(i % 80)},
+                     {"what", "Exam " + std::to_string(i % 60)},
+                     {"where", "Op " + std::to_string(i % 70)},
+                     {"typed", i % 3 == 0},
+                     {"ack", now - i * span + 30000}};
+        account.activity.add(*ActivityEvent::fromJson(e, QStringLiteral("bench-device-%1").arg(i % 4)),
+                             ActivityLimits{}, now);
+    }
+}
+
+HttpRequest boardListRequest(LocalBackend& backend) {
+    HttpRequest request = ownerCommand(backend);
+    request.path = QStringLiteral("/query");
+    request.body = QByteArray::fromStdString(Json{{"MessageName", "QueryLayouts"}, {"AccountId", kAccount}}.dump());
+    return request;
+}
+
+HttpRequest statisticsRequest(LocalBackend& backend) {
+    HttpRequest request = ownerCommand(backend);
+    request.method = "GET";
+    request.path = QStringLiteral("/v1/account/activity");
+    request.query = QUrlQuery(
+        QStringLiteral("days=30&today=%1&off=60").arg(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)));
+    request.headers.append(qMakePair(QByteArray("X-Corv-Account"), QByteArray(kAccount)));
+    return request;
+}
+
+// A page behind one heavy answer, as when one client asks for it in a loop: on the single
+// thread the page waits for the whole answer. Arg 0: the page alone; 1: behind the full
+// board list; 2: behind the 30-day statistics. Arg 1 of the second pair: an upload (a new
+// event) or a board edit before each, so nothing built before can be reused.
+void BM_BackendPageBehindHeavyAnswer(benchmark::State& state) {
+    const int heavy = static_cast<int>(state.range(0));
+    const bool changing = state.range(1) != 0;
+    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
+    if (!seeded) return;
+    LocalBackend& backend = *seeded;
+    Account* account = backend.state().account(QString::fromLatin1(kAccount));
+    fillToTheBounds(*account);
+    const HttpRequest heavyRequest = heavy == 1 ? boardListRequest(backend) : statisticsRequest(backend);
+    HttpRequest page = ownerCommand(backend);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 answerBytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (changing && heavy == 2)
+            account->activity.add(
+                *ActivityEvent::fromJson(Json{{"id", "new-" + std::to_string(n)}, {"t", now}, {"typed", false}},
+                                         QStringLiteral("bench-device-0")),
+                ActivityLimits{}, now);
+        if (changing && heavy == 1) account->layouts[n % 200].measure();
+        if (heavy != 0) {
+            const auto answer = backend.serve(heavyRequest);
+            if (answer.status != 200) {
+                state.SkipWithError("heavy answer refused");
+                break;
+            }
+            answerBytes = answer.body.size();
+        }
+        page.body = QByteArray::fromStdString(Json{
+            {"MessageName", "BroadcastSignal"},
+            {"SignalId", "bench-" + std::to_string(n++)},
+            {"Message", "Doctor · Room 2"},
+            {"ChannelIds", Json::array({kChannels[1]})},
+            {"AccountId", kAccount},
+            {"DeviceId", "bench-device"}}.dump());
+        if (backend.serve(page).status != 200) {
+            state.SkipWithError("page refused");
+            break;
+        }
+    }
+    state.counters["answerKiB"] = static_cast<double>(answerBytes) / 1024.0;
+}
+BENCHMARK(BM_BackendPageBehindHeavyAnswer)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -51,10 +51,11 @@ bool AccountRoutes::passwordMatches(const Login& login, const QString& given) co
     return !login.password.isEmpty() && constantTimeEqual(login.password.toUtf8(), given.toUtf8());
 }
 
-Json AccountRoutes::tokenPair(const QString& email, const QString& accountUid) {
+Json AccountRoutes::tokenPair(const QString& email, const QString& accountUid, const QString& deviceId) {
     Json j = Json::object();
-    j["accessToken"] = toStd(_ctx.tokens.issueAccess(email, accountUid, _ctx.accountBase()));
-    j["refreshToken"] = toStd(_ctx.tokens.issueRefresh({email, accountUid}));
+    j["accessToken"] =
+        toStd(_ctx.tokens.issueAccess(email, accountUid, _ctx.accountBase(), std::nullopt, false, deviceId));
+    j["refreshToken"] = toStd(_ctx.tokens.issueRefresh({email, accountUid, deviceId}));
     return j;
 }
 
@@ -69,15 +70,21 @@ HttpResponse AccountRoutes::login(const HttpRequest& r) {
     }
     const auto accounts = _ctx.state.accountsOf(login->email);
     if (accounts.isEmpty()) return HttpResponse::error(403, QStringLiteral("no_account"));
+    // The tokens belong to the device that signed in: its commands may name no other.
+    const QString deviceId = textOf(*body, "deviceId");
+    if (deviceId.size() > _ctx.setupLimits.maxIdChars)
+        return HttpResponse::error(400, QStringLiteral("deviceId too long"));
     // A login of several accounts names none; the client lets the user choose.
     const Account* only = accounts.size() == 1 ? accounts.first() : nullptr;
     const QString uid = only ? only->uid : QString();
     Json j = Json::object();
-    j["accessToken"] = toStd(_ctx.tokens.issueAccess(login->email, uid, _ctx.accountBase()));
+    j["accessToken"] =
+        toStd(_ctx.tokens.issueAccess(login->email, uid, _ctx.accountBase(), std::nullopt, false, deviceId));
     j["accountUid"] = toStd(uid);
     j["email"] = toStd(login->email);
     if (only) j["role"] = toStd(only->member(login->email)->role);
-    if (boolOf(*body, "refreshable")) j["refreshToken"] = toStd(_ctx.tokens.issueRefresh({login->email, uid}));
+    if (boolOf(*body, "refreshable"))
+        j["refreshToken"] = toStd(_ctx.tokens.issueRefresh({login->email, uid, deviceId}));
     return ok(j);
 }
 
@@ -147,15 +154,21 @@ HttpResponse AccountRoutes::refresh(const HttpRequest& r) {
     const auto grant = _ctx.tokens.redeemRefresh(textOf(*body, "refreshToken"));
     if (!grant || !_ctx.state.login(grant->email))
         return HttpResponse::error(401, QStringLiteral("invalid_refresh_token"));
-    return ok(tokenPair(grant->email, grant->accountUid));
+    return ok(tokenPair(grant->email, grant->accountUid, grant->deviceId));
 }
 
 HttpResponse AccountRoutes::exchange(const HttpRequest& r) {
     HttpResponse refusal;
     const auto caller = _ctx.authenticate(r, &refusal);
     if (!caller) return refusal;
-    if (!parseJson(r.body)) return HttpResponse::error(400, QStringLiteral("body is not JSON"));
-    return ok(tokenPair(caller->login->email, caller->claims.accountUid));
+    const auto body = parseJson(r.body);
+    if (!body) return HttpResponse::error(400, QStringLiteral("body is not JSON"));
+    // A token already bound to a device keeps it; an unbound one takes the device it names.
+    QString deviceId = caller->claims.deviceId;
+    if (deviceId.isEmpty()) deviceId = textOf(*body, "deviceId");
+    if (deviceId.size() > _ctx.setupLimits.maxIdChars)
+        return HttpResponse::error(400, QStringLiteral("deviceId too long"));
+    return ok(tokenPair(caller->login->email, caller->claims.accountUid, deviceId));
 }
 
 HttpResponse AccountRoutes::revoke(const HttpRequest& r) {
@@ -207,8 +220,11 @@ HttpResponse AccountRoutes::deviceActivity(const HttpRequest& r) {
     // Events beyond the bounds are answered 200 but not kept: sent again they would be refused again.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<ActivityEvent> kept;
+    // Computers sharing a login upload apart: each is counted, and bounded, as the device its token belongs to.
+    QString uploader = caller->login->email;
+    if (!caller->claims.deviceId.isEmpty()) uploader += u'#' + caller->claims.deviceId;
     for (const auto& e : events) {
-        auto event = ActivityEvent::fromJson(e, device, caller->login->email);
+        auto event = ActivityEvent::fromJson(e, device, uploader);
         if (!event) continue;
         ActivityEvent copy = *event;
         if (a->activity.add(std::move(*event), _ctx.activityLimits, now)) kept << std::move(copy);

@@ -27,7 +27,7 @@ private:
     HttpResponse deviceActivity(const HttpRequest& request);
     HttpResponse lanKey(const HttpRequest& request);
 
-    Json tokenPair(const QString& email, const QString& accountUid);
+    Json tokenPair(const QString& email, const QString& accountUid, const QString& deviceId);
     bool passwordMatches(const Login& login, const QString& given) const;
 
     BackendContext& _ctx;

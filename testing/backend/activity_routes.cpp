@@ -32,10 +32,16 @@ Json percentile90(QList<qint64> values) {
 }
 
 Event eventOf(const ActivityEvent& e, int offMinutes) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(e.t, Qt::UTC).addSecs(qint64(offMinutes) * 60);
+    // Day and hour by arithmetic: a date-time per event would cost more than the rest of the count.
+    constexpr qint64 dayMs = 24LL * 3600 * 1000;
+    constexpr qint64 unixEpochJulianDay = 2440588;
+    qint64 local = 0;
+    if (__builtin_add_overflow(e.t, qint64(offMinutes) * 60000, &local)) local = e.t;
+    const qint64 inDay = local % dayMs;
+    const qint64 dayIndex = local / dayMs - (inDay < 0 ? 1 : 0);
     Event ev;
-    ev.day = local.date();
-    ev.hour = local.time().hour();
+    ev.day = QDate::fromJulianDay(unixEpochJulianDay + dayIndex);
+    ev.hour = static_cast<int>((inDay < 0 ? inDay + dayMs : inDay) / (3600LL * 1000));
     // Uploaded numbers can be anything; a span that does not fit is no answer time.
     qint64 span = 0;
     if (e.ack && *e.ack >= e.t && !__builtin_sub_overflow(*e.ack, e.t, &span)) ev.answerSec = span / 1000;
@@ -147,19 +153,24 @@ Json ActivityRoutes::statistics(const Account& account, int days, const QDate& t
     tiles["unackedShareBefore"] = share(before, unacked);
     tiles["typedShare"] = share(now, [](const Event* e) { return e->typed; });
 
+    // One pass over the period's events for the days and the hours.
+    QList<qint64> perDayCount(days, 0);
+    QList<QList<qint64>> perHourAnswers(24);
+    for (const Event* e : now) {
+        ++perDayCount[first.daysTo(e->day)];
+        if (e->answerSec) perHourAnswers[e->hour] << *e->answerSec;
+    }
     Json perDay = Json::array();
-    for (QDate d = first; d <= today; d = d.addDays(1)) {
+    for (int i = 0; i < days; ++i) {
         Json day = Json::object();
-        day["day"] = toStd(d.toString(Qt::ISODate));
-        day["n"] = std::count_if(now.begin(), now.end(), [&d](const Event* e) { return e->day == d; });
+        day["day"] = toStd(first.addDays(i).toString(Qt::ISODate));
+        day["n"] = perDayCount[i];
         perDay.push_back(day);
     }
     Json perHour = Json::array();
     Json slowest = nullptr;
     for (int h = 0; h < 24; ++h) {
-        QList<qint64> hourAnswers;
-        for (const Event* e : now)
-            if (e->hour == h && e->answerSec) hourAnswers << *e->answerSec;
+        const QList<qint64>& hourAnswers = perHourAnswers[h];
         if (hourAnswers.isEmpty()) continue;
         Json hour = Json::object();
         hour["h"] = h;
@@ -181,6 +192,19 @@ Json ActivityRoutes::statistics(const Account& account, int days, const QDate& t
     j["actions"] = counts(now, &Event::what);
     j["slowestHour"] = slowest;
     return j;
+}
+
+Json ActivityRoutes::cachedStatistics(Account& account, int days, const QDate& today, int offMinutes) {
+    // Asked again and again while no upload changed the events, they are counted once.
+    const quint64 version = account.activity.version();
+    auto& cache = account.statisticsCache;
+    cache.removeIf([version](const Account::CachedStatistics& c) { return c.version != version; });
+    for (const auto& c : std::as_const(cache))
+        if (c.days == days && c.today == today && c.offMinutes == offMinutes) return c.answer;
+    Json answer = statistics(account, days, today, offMinutes);
+    if (cache.size() >= Account::maxCachedStatistics) cache.removeFirst();
+    cache.append({version, days, today, offMinutes, answer});
+    return answer;
 }
 
 Account* ActivityRoutes::ownerOrAdminAccount(const HttpRequest& r, HttpResponse* refusal) {
@@ -212,7 +236,7 @@ HttpResponse ActivityRoutes::activity(const HttpRequest& r) {
     const int off = r.queryValue(QStringLiteral("off")).toInt(&offOk);
     if (!daysOk || days < 1 || days > 366 || !today.isValid() || !offOk || std::abs(off) > 18 * 60)
         return HttpResponse::error(400, QStringLiteral("days, today and off are required"));
-    Json j = statistics(*a, days, today, off);
+    Json j = cachedStatistics(*a, days, today, off);
     const bool haveSummary = a->summaryDay == today.toString(Qt::ISODate) && !a->summaryText.isEmpty();
     j["summary"] = haveSummary ? Json{{"text", toStd(a->summaryText)}} : Json(nullptr);
     j["summaryDue"] = !haveSummary && j["tiles"]["pages"].get<qint64>() > 0;
@@ -229,7 +253,8 @@ HttpResponse ActivityRoutes::summary(const HttpRequest& r) {
     const auto off = intOf(*body, "off");
     if (!today.isValid() || !off) return HttpResponse::error(400, QStringLiteral("today and off are required"));
     // Deterministic wording from the week's figures; no model is involved.
-    const Json week = statistics(*a, 7, today, static_cast<int>(*off));
+    if (std::abs(*off) > 18 * 60) return HttpResponse::error(400, QStringLiteral("today and off are required"));
+    const Json week = cachedStatistics(*a, 7, today, static_cast<int>(*off));
     const qint64 pages = week["tiles"]["pages"].get<qint64>();
     QString text = QStringLiteral("%1 pages in the last 7 days.").arg(pages);
     if (const Json& med = week["tiles"]["medianAnswerSec"]; med.is_number())

@@ -18,6 +18,8 @@ public:
 
     // The statistics of `days` days ending with `today` (YYYY-MM-DD) in the zone `offMinutes` east of UTC.
     static Json statistics(const Account& account, int days, const QDate& today, int offMinutes);
+    // The same, from the account's cache while its events are unchanged.
+    static Json cachedStatistics(Account& account, int days, const QDate& today, int offMinutes);
 
 private:
     HttpResponse activity(const HttpRequest& request);

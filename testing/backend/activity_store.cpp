@@ -56,14 +56,20 @@ Json ActivityEvent::toJson() const {
 }
 
 bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint64 nowMs) {
+    ++_version;
     if (event.bytes > limits.maxEventBytes) return false;
     if (event.t > saturatingAdd(nowMs, limits.aheadMs)) return false;
     const qint64 newest = _events.empty() ? event.t : std::max(event.t, _events.rbegin()->first.first);
     const qint64 cutoff = saturatingAdd(newest, -limits.keepMs);
     if (event.t < cutoff) return false;
 
-    // An event sent again (a late acknowledgement) replaces the earlier copy.
-    if (const auto it = _byId.constFind(event.id); it != _byId.constEnd()) remove(*it);
+    // An event sent again (a late acknowledgement) replaces the earlier copy, when the same
+    // uploader sends it: event ids are page ids, which every device of the office learns.
+    if (const auto it = _byId.constFind(event.id); it != _byId.constEnd()) {
+        const QString& earlier = _events.at(*it).login;
+        if (!earlier.isEmpty() && earlier != event.login) return false;
+        remove(*it);
+    }
     const Key key{event.t, _nextArrival++};
     const QString id = event.id;
     const QString bucket = bucketOf(event, limits);
@@ -141,6 +147,7 @@ void ActivityStore::trimAccount(const ActivityLimits& limits) {
 void ActivityStore::remove(const Key& key) {
     const auto it = _events.find(key);
     if (it == _events.end()) return;
+    ++_version;
     const ActivityEvent& gone = it->second;
     _bytes -= gone.bytes;
     const QString bucket = _bucketOf.take(gone.id);

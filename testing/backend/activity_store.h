@@ -1,9 +1,10 @@
 // The activity events an account's devices uploaded: one per page id, bounded by age,
 // count and bytes per account and per device, indexed by id and by event time so an
 // upload and a statistics request cost what they touch, not what is stored. A device is
-// named by the upload's body, so it is counted under the login that uploaded it: over the
-// account's bounds the oldest events of the login holding the most go, and of its device
-// holding the most, so no login (nor any hash it makes up) can push out another's events.
+// named by the upload's body, so it is counted under its uploader (the device its token
+// belongs to, else the login): over the account's bounds the oldest events of the uploader
+// holding the most go, and of its device holding the most, so no uploader (nor any hash it
+// makes up) can push out another's events; an event is replaced only by its own uploader.
 #pragma once
 
 #include "backend/json_util.h"
@@ -45,8 +46,8 @@ struct ActivityEvent {
     bool typed = false;
     std::optional<qint64> ack;
     std::optional<qint64> sentAt;
-    QString device;       // the device hash of its latest upload
-    QString login;        // who uploaded it (case-folded e-mail); empty in older state files
+    QString device;  // the device hash of its latest upload
+    QString login;   // who uploaded it (case-folded e-mail, "#" and the token's device); empty in older state files
     qsizetype bytes = 0;  // its size as kept, without the device and login
 
     // Nullopt without an id or a time.
@@ -62,6 +63,8 @@ public:
 
     qsizetype size() const { return static_cast<qsizetype>(_byId.size()); }
     qint64 bytes() const { return _bytes; }
+    // Changes with every event kept or let go.
+    quint64 version() const { return _version; }
     qsizetype countOf(const QString& device) const;
     const ActivityEvent* find(const QString& id) const;
     std::optional<qint64> oldestTime() const;
@@ -95,6 +98,7 @@ private:
     QHash<QString, LoginUse> _logins;
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
+    quint64 _version = 0;
 };
 
 }  // namespace corvane::backend

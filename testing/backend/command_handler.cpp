@@ -4,6 +4,9 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <tuple>
+
 Q_LOGGING_CATEGORY(lcBackendCommand, "corvane.backend.command")
 
 namespace corvane::backend {
@@ -22,6 +25,22 @@ QDateTime readCreated(const QString& text) {
 int soundId(const Json& body, const char* key) {
     const qint64 v = intOf(body, key).value_or(1);
     return v < 1 || v > 5 ? 1 : static_cast<int>(v);
+}
+
+// Characters as a reader counts them: a pair of UTF-16 surrogates is one.
+qsizetype codePoints(const QString& text) {
+    return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+// The office's register of who is in today is a board every device writes: anyone marks a
+// staff member in, at lunch or out, members included.
+const QString staffRegisterBoard = QStringLiteral("Corvane Who Is In");
+
+bool isSetupCommand(const QString& name) {
+    for (const char* setup : {"CreateLayout", "ReplaceLayoutItemSets", "AssignLayoutToChannel", "CreateChannel",
+                              "RenameChannel", "DeleteChannel", "SetChannelPreferences"})
+        if (name == QLatin1String(setup)) return true;
+    return false;
 }
 
 QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
@@ -116,40 +135,8 @@ HttpResponse CommandHandler::handle(const HttpRequest& request) {
     c.created = textOf(c.body, "Created");
     if (c.created.isEmpty()) c.created = nowIso();
 
-    Result result;
-    if (name == u"BroadcastSignal")
-        result = broadcastSignal(c);
-    else if (name == u"AcknowledgeSignal")
-        result = acknowledgeSignal(c);
-    else if (name == u"RegisterDevice")
-        result = registerDevice(c, false);
-    else if (name == u"SignInDevice")
-        result = registerDevice(c, true);
-    else if (name == u"LogMessage")
-        result = logMessage(c);
-    else if (name == u"SelectDeviceChannels")
-        result = selectDeviceChannels(c);
-    else if (name == u"SetActiveChannel")
-        result = setActiveChannel(c);
-    else if (name == u"CreateLayout")
-        result = createLayout(c);
-    else if (name == u"ReplaceLayoutItemSets")
-        result = replaceLayoutItemSets(c);
-    else if (name == u"AssignLayoutToChannel")
-        result = assignLayoutToChannel(c);
-    else if (name == u"CreateChannel")
-        result = createChannel(c);
-    else if (name == u"RenameChannel")
-        result = renameChannel(c);
-    else if (name == u"DeleteChannel")
-        result = deleteChannel(c);
-    else if (name == u"SetChannelPreferences")
-        result = setChannelPreferences(c);
-    else if (name == u"SetDevicePreferences")
-        result = setDevicePreferences(c);
-    else
-        result = bad(name.isEmpty() ? QStringLiteral("MessageName missing") : QStringLiteral("unknown command"));
-
+    Result result = checkCaller(name, c);
+    if (!result) result = apply(name, c);
     if (result) {
         qCInfo(lcBackendCommand) << "refused" << name << result->status;
         return *result;
@@ -158,6 +145,25 @@ HttpResponse CommandHandler::handle(const HttpRequest& request) {
     if (_ctx.persisting)
         if (const auto record = recordOf(name, c)) _ctx.changed(*record);
     return HttpResponse::json(200, "{}");
+}
+
+CommandHandler::Result CommandHandler::apply(const QString& name, const Command& c) {
+    if (name == u"BroadcastSignal") return broadcastSignal(c);
+    if (name == u"AcknowledgeSignal") return acknowledgeSignal(c);
+    if (name == u"RegisterDevice") return registerDevice(c, false);
+    if (name == u"SignInDevice") return registerDevice(c, true);
+    if (name == u"LogMessage") return logMessage(c);
+    if (name == u"SelectDeviceChannels") return selectDeviceChannels(c);
+    if (name == u"SetActiveChannel") return setActiveChannel(c);
+    if (name == u"CreateLayout") return createLayout(c);
+    if (name == u"ReplaceLayoutItemSets") return replaceLayoutItemSets(c);
+    if (name == u"AssignLayoutToChannel") return assignLayoutToChannel(c);
+    if (name == u"CreateChannel") return createChannel(c);
+    if (name == u"RenameChannel") return renameChannel(c);
+    if (name == u"DeleteChannel") return deleteChannel(c);
+    if (name == u"SetChannelPreferences") return setChannelPreferences(c);
+    if (name == u"SetDevicePreferences") return setDevicePreferences(c);
+    return bad(name.isEmpty() ? QStringLiteral("MessageName missing") : QStringLiteral("unknown command"));
 }
 
 std::optional<Json> CommandHandler::recordOf(const QString& name, const Command& c) {
@@ -190,6 +196,58 @@ std::optional<Json> CommandHandler::recordOf(const QString& name, const Command&
     return channel ? std::optional(channelRecord(account, *channel)) : std::nullopt;
 }
 
+CommandHandler::Result CommandHandler::checkCaller(const QString& name, const Command& c) const {
+    const SetupLimits& limits = _ctx.setupLimits;
+    // A member sends and acknowledges pages and sets up its own device, nothing of the office's.
+    const QString role = c.account->member(c.caller.login->email)->role;
+    if (isSetupCommand(name) && role != u"owner" && role != u"admin" && !isStaffRegisterWrite(name, c))
+        return HttpResponse::error(403, QStringLiteral("owners and admins only"));
+    if (auto refusal = tooLong(c.deviceId, limits.maxIdChars, "DeviceId")) return refusal;
+    if (auto refusal = tooLong(c.userId, limits.maxIdChars, "UserId")) return refusal;
+    if (auto refusal = tooLong(c.created, limits.maxCreatedChars, "Created")) return refusal;
+    // A command acts for the device its token was issued to; with a token bound to none, for
+    // a device of the same login (or a new one).
+    const QString& bound = c.caller.claims.deviceId;
+    if (!bound.isEmpty()) {
+        if (!c.deviceId.isEmpty() && c.deviceId.compare(bound, Qt::CaseInsensitive) != 0)
+            return HttpResponse::error(403, QStringLiteral("the token belongs to another device"));
+        return std::nullopt;
+    }
+    const Device* device = c.account->device(c.deviceId);
+    if (device && !device->ownerLogin.isEmpty() &&
+        device->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) != 0)
+        return HttpResponse::error(403, QStringLiteral("the device belongs to another login"));
+    return std::nullopt;
+}
+
+bool CommandHandler::isStaffRegisterWrite(const QString& name, const Command& c) {
+    const Account& account = *c.account;
+    const auto isRegister = [](const Layout& l) { return l.name == staffRegisterBoard; };
+    if (name == u"CreateLayout")
+        return textOf(c.body, "Name") == staffRegisterBoard &&
+               std::none_of(account.layouts.begin(), account.layouts.end(), isRegister);
+    if (name == u"ReplaceLayoutItemSets") {
+        const Layout* board = c.account->layout(textOf(c.body, "LayoutId"));
+        return board && isRegister(*board);
+    }
+    return false;
+}
+
+CommandHandler::Result CommandHandler::tooLong(const QString& value, qsizetype max, const char* what) {
+    if (value.size() <= max) return std::nullopt;
+    return HttpResponse::error(413,
+                               QStringLiteral("%1 too long: at most %2 characters").arg(QLatin1String(what)).arg(max));
+}
+
+QStringList CommandHandler::channelList(const Json& body, const char* key) const {
+    // Ids are kept and pushed with the device: each bounded, each once, no more than channels can be.
+    QStringList out = textListOf(body, key);
+    out.removeIf([this](const QString& id) { return id.size() > _ctx.setupLimits.maxIdChars; });
+    out.removeDuplicates();
+    if (out.size() > _ctx.setupLimits.maxChannels) out.resize(_ctx.setupLimits.maxChannels);
+    return out;
+}
+
 CommandHandler::Result CommandHandler::tooLargeBoards(qint64 total) const {
     // Every board goes into the board list answer: all of them together are bounded.
     if (total <= _ctx.setupLimits.maxLayoutBytes) return std::nullopt;
@@ -199,15 +257,32 @@ CommandHandler::Result CommandHandler::tooLargeBoards(qint64 total) const {
 }
 
 CommandHandler::Result CommandHandler::tooLongName(const QString& name) const {
-    if (name.size() <= _ctx.setupLimits.maxChannelNameChars) return std::nullopt;
+    if (codePoints(name) <= _ctx.setupLimits.maxChannelNameChars) return std::nullopt;
     return HttpResponse::error(
         413, QStringLiteral("channel name too long: at most %1 characters").arg(_ctx.setupLimits.maxChannelNameChars));
 }
 
-Device& CommandHandler::ensureDevice(Account& account, const QString& deviceId) {
-    if (Device* d = account.device(deviceId)) return *d;
+Device* CommandHandler::ensureDevice(const Command& c, Result* refusal) {
+    Account& account = *c.account;
+    const QString& email = c.caller.login->email;
+    if (Device* d = account.device(c.deviceId)) {
+        // A computer signed in again under another login is that login's now.
+        d->ownerLogin = email;
+        return d;
+    }
+    const SetupLimits& limits = _ctx.setupLimits;
+    if (account.devices.size() >= limits.maxDevices) {
+        *refusal = HttpResponse::error(413, QStringLiteral("too many devices: at most %1").arg(limits.maxDevices));
+        return nullptr;
+    }
+    if (account.devicesOf(email) >= limits.maxDevicesPerLogin) {
+        *refusal = HttpResponse::error(
+            413, QStringLiteral("too many devices of this login: at most %1").arg(limits.maxDevicesPerLogin));
+        return nullptr;
+    }
     Device d;
-    d.id = deviceId;
+    d.id = c.deviceId;
+    d.ownerLogin = email;
     // A new device listens on the pinned system channels and sends on the master channel.
     if (const Channel* master = account.firstOfType(2)) {
         d.selected << master->id;
@@ -215,7 +290,7 @@ Device& CommandHandler::ensureDevice(Account& account, const QString& deviceId) 
     }
     if (const Channel* emergency = account.firstOfType(3)) d.selected << emergency->id;
     account.devices << d;
-    return account.devices.last();
+    return &account.devices.last();
 }
 
 void CommandHandler::pushDevice(const Command& c, const char* name, const Device& device) {
@@ -244,7 +319,10 @@ void CommandHandler::pushChannelChanged(const Command& c, const QString& channel
 CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
     const QString signalId = textOf(c.body, "SignalId").trimmed();
     if (signalId.isEmpty()) return bad(QStringLiteral("SignalId missing"));
-    const QStringList channels = textListOf(c.body, "ChannelIds");
+    if (auto refusal = tooLong(signalId, _ctx.setupLimits.maxIdChars, "SignalId")) return refusal;
+    // A channel named twice is one channel: each page counts once against its channel's bound.
+    QStringList channels = textListOf(c.body, "ChannelIds");
+    channels.removeDuplicates();
     if (channels.isEmpty()) return bad(QStringLiteral("ChannelIds missing"));
     for (const QString& id : channels)
         if (!c.account->channel(id)) return bad(QStringLiteral("unknown channel"));
@@ -276,7 +354,10 @@ CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
     for (const Ack& a : s->acks)
         if (!c.deviceId.isEmpty() && a.deviceId.compare(c.deviceId, Qt::CaseInsensitive) == 0) return std::nullopt;
     QString channelId = textOf(c.body, "ChannelId");
+    if (auto refusal = tooLong(channelId, _ctx.setupLimits.maxIdChars, "ChannelId")) return refusal;
     if (channelId.isEmpty() && !s->channels.isEmpty()) channelId = s->channels.first();
+    // Every push of the page lists its acknowledgements: past the bound one more changes nothing.
+    if (s->acks.size() >= _ctx.setupLimits.maxAcksPerPage) return std::nullopt;
     const Device* device = c.account->device(c.deviceId);
     const QString deviceName = device ? device->name : QString();
     s->acks << Ack{c.userId, c.deviceId, deviceName, channelId, QDateTime::currentDateTimeUtc()};
@@ -303,32 +384,49 @@ CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
 
 CommandHandler::Result CommandHandler::registerDevice(const Command& c, bool signIn) {
     if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
-    Device& d = ensureDevice(*c.account, c.deviceId);
-    if (const QString connection = textOf(c.body, "ConnectionId"); !connection.isEmpty()) d.connectionId = connection;
+    const SetupLimits& limits = _ctx.setupLimits;
+    const QString connection = textOf(c.body, "ConnectionId");
+    const QString name = textOf(c.body, "Name").trimmed();
+    const QString active = textOf(c.body, "ActiveChannelId");
+    const QString layout = textOf(c.body, "LayoutId");
+    for (const auto& [value, max, what] : {std::tuple{&connection, limits.maxIdChars, "ConnectionId"},
+                                           std::tuple{&name, limits.maxDeviceNameChars, "Name"},
+                                           std::tuple{&active, limits.maxIdChars, "ActiveChannelId"},
+                                           std::tuple{&layout, limits.maxIdChars, "LayoutId"}})
+        if (auto refusal = tooLong(*value, max, what)) return refusal;
+    Result refusal;
+    Device* d = ensureDevice(c, &refusal);
+    if (!d) return refusal;
+    if (!connection.isEmpty()) d->connectionId = connection;
     if (!signIn) {
-        if (const QString name = textOf(c.body, "Name").trimmed(); !name.isEmpty()) d.name = name;
+        if (!name.isEmpty()) d->name = name;
         // Registration sends empty lists; they do not clear what the device already chose.
-        if (const QStringList sel = textListOf(c.body, "SelectedChannels"); !sel.isEmpty()) d.selected = sel;
-        if (const QStringList as = textListOf(c.body, "AssignedChannels"); !as.isEmpty()) d.assigned = as;
-        if (const QString a = textOf(c.body, "ActiveChannelId"); !a.isEmpty()) d.activeChannelId = a;
-        if (const QString l = textOf(c.body, "LayoutId"); !l.isEmpty()) d.layoutId = l;
+        if (const QStringList sel = channelList(c.body, "SelectedChannels"); !sel.isEmpty()) d->selected = sel;
+        if (const QStringList as = channelList(c.body, "AssignedChannels"); !as.isEmpty()) d->assigned = as;
+        if (!active.isEmpty()) d->activeChannelId = active;
+        if (!layout.isEmpty()) d->layoutId = layout;
     }
-    pushDevice(c, "NotifyDeviceSignedIn", d);
+    pushDevice(c, "NotifyDeviceSignedIn", *d);
     return std::nullopt;
 }
 
 CommandHandler::Result CommandHandler::logMessage(const Command& c) {
     if (c.deviceId.isEmpty()) return std::nullopt;
-    ensureDevice(*c.account, c.deviceId).telemetry = textOf(c.body, "Message");
+    Result refusal;
+    Device* d = ensureDevice(c, &refusal);
+    if (!d) return refusal;
+    d->telemetry = textOf(c.body, "Message").left(_ctx.setupLimits.maxLogChars);
     return std::nullopt;
 }
 
 CommandHandler::Result CommandHandler::selectDeviceChannels(const Command& c) {
     if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
     if (!c.body.contains("Channels") || !c.body["Channels"].is_array()) return bad(QStringLiteral("Channels missing"));
-    Device& d = ensureDevice(*c.account, c.deviceId);
-    d.selected = textListOf(c.body, "Channels");
-    pushDevice(c, "NotifyDeviceChanged", d);
+    Result refusal;
+    Device* d = ensureDevice(c, &refusal);
+    if (!d) return refusal;
+    d->selected = channelList(c.body, "Channels");
+    pushDevice(c, "NotifyDeviceChanged", *d);
     return std::nullopt;
 }
 
@@ -336,9 +434,11 @@ CommandHandler::Result CommandHandler::setActiveChannel(const Command& c) {
     if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
     const QString channel = textOf(c.body, "NewChannel");
     if (!c.account->channel(channel)) return bad(QStringLiteral("unknown channel"));
-    Device& d = ensureDevice(*c.account, c.deviceId);
-    d.activeChannelId = channel;
-    pushDevice(c, "NotifyDeviceChanged", d);
+    Result refusal;
+    Device* d = ensureDevice(c, &refusal);
+    if (!d) return refusal;
+    d->activeChannelId = channel;
+    pushDevice(c, "NotifyDeviceChanged", *d);
     return std::nullopt;
 }
 
@@ -346,6 +446,7 @@ CommandHandler::Result CommandHandler::createLayout(const Command& c) {
     Layout l;
     l.id = textOf(c.body, "LayoutId").trimmed();
     if (l.id.isEmpty()) return bad(QStringLiteral("LayoutId missing"));
+    if (auto refusal = tooLong(l.id, _ctx.setupLimits.maxIdChars, "LayoutId")) return refusal;
     // Ids are the caller's own space: another account's layouts are neither seen nor told of.
     if (c.account->layout(l.id)) return HttpResponse::error(409, QStringLiteral("layout exists"));
     l.name = textOf(c.body, "Name");
@@ -370,7 +471,7 @@ CommandHandler::Result CommandHandler::replaceLayoutItemSets(const Command& c) {
     const qint64 bytes = Layout::sizeOf(l->name, sets);
     if (auto refusal = tooLargeBoards(c.account->layoutBytes() - l->bytes + bytes)) return refusal;
     l->itemSets = sets;
-    l->bytes = bytes;
+    l->measure();
     pushLayoutChanged(c, l->id);
     return std::nullopt;
 }
@@ -394,6 +495,8 @@ CommandHandler::Result CommandHandler::createChannel(const Command& c) {
     ch.readOnlySignals = boolOf(c.body, "ReadOnlySignals");
     ch.active = true;
     if (ch.id.isEmpty() || ch.name.isEmpty()) return bad(QStringLiteral("ChannelId or ChannelName missing"));
+    if (auto refusal = tooLong(ch.id, _ctx.setupLimits.maxIdChars, "ChannelId")) return refusal;
+    if (auto refusal = tooLong(ch.layoutId, _ctx.setupLimits.maxIdChars, "LayoutId")) return refusal;
     if (auto refusal = tooLongName(ch.name)) return refusal;
     if (c.account->channel(ch.id)) return HttpResponse::error(409, QStringLiteral("channel exists"));
     if (c.account->channels.size() >= _ctx.setupLimits.maxChannels)
@@ -447,12 +550,17 @@ CommandHandler::Result CommandHandler::setDevicePreferences(const Command& c) {
     if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
     const QString name = textOf(c.body, "DeviceName").trimmed();
     if (name.isEmpty()) return bad(QStringLiteral("DeviceName missing"));
-    Device& d = ensureDevice(*c.account, c.deviceId);
-    d.name = name;
-    d.muteAllSounds = boolOf(c.body, "MuteAllSoundsOnDevice");
-    d.useDeviceLayout = boolOf(c.body, "UseDeviceLayout");
-    d.layoutId = textOf(c.body, "LayoutId");
-    pushDevice(c, "NotifyDeviceChanged", d);
+    if (auto refusal = tooLong(name, _ctx.setupLimits.maxDeviceNameChars, "DeviceName")) return refusal;
+    const QString layoutId = textOf(c.body, "LayoutId");
+    if (auto refusal = tooLong(layoutId, _ctx.setupLimits.maxIdChars, "LayoutId")) return refusal;
+    Result refusal;
+    Device* d = ensureDevice(c, &refusal);
+    if (!d) return refusal;
+    d->name = name;
+    d->muteAllSounds = boolOf(c.body, "MuteAllSoundsOnDevice");
+    d->useDeviceLayout = boolOf(c.body, "UseDeviceLayout");
+    d->layoutId = layoutId;
+    pushDevice(c, "NotifyDeviceChanged", *d);
     return std::nullopt;
 }
 

@@ -33,6 +33,7 @@ private:
     };
     using Result = std::optional<HttpResponse>;  // nullopt = applied, else the refusal
 
+    Result apply(const QString& name, const Command& c);
     Result broadcastSignal(const Command& c);
     Result acknowledgeSignal(const Command& c);
     Result registerDevice(const Command& c, bool signIn);
@@ -50,9 +51,16 @@ private:
 
     // The state file's record of what an applied command changed; nullopt when nothing.
     static std::optional<Json> recordOf(const QString& name, const Command& c);
+    // The caller's role and device, and the bounds of the envelope's fields.
+    Result checkCaller(const QString& name, const Command& c) const;
+    // A member's write of the staff register, the one shared board every device writes.
+    static bool isStaffRegisterWrite(const QString& name, const Command& c);
+    static Result tooLong(const QString& value, qsizetype max, const char* what);
+    QStringList channelList(const Json& body, const char* key) const;
     Result tooLargeBoards(qint64 totalBytes) const;
     Result tooLongName(const QString& name) const;
-    Device& ensureDevice(Account& account, const QString& deviceId);
+    // The command's device, added when new; null with the refusal when no more may be added.
+    Device* ensureDevice(const Command& c, Result* refusal);
     void pushLayoutChanged(const Command& c, const QString& layoutId);
     void pushChannelChanged(const Command& c, const QString& channelId, const QString& layoutId);
     void pushDevice(const Command& c, const char* name, const Device& device);

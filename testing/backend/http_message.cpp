@@ -12,6 +12,13 @@ std::optional<QByteArray> HttpRequest::header(const QByteArray& name) const {
     return std::nullopt;
 }
 
+QList<QByteArray> HttpRequest::headerValues(const QByteArray& name) const {
+    QList<QByteArray> out;
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) out << value;
+    return out;
+}
+
 QString HttpRequest::bearer() const {
     const auto auth = header("Authorization");
     if (!auth) return {};

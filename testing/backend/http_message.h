@@ -26,6 +26,8 @@ struct HttpRequest {
 
     // First header with that name, matched without regard to case.
     std::optional<QByteArray> header(const QByteArray& name) const;
+    // Every header with that name, in order.
+    QList<QByteArray> headerValues(const QByteArray& name) const;
     // The bearer token of the Authorization header, or empty.
     QString bearer() const;
     // A query value decoded as a form component ("+" is a space, "%2B" is "+").

@@ -10,6 +10,8 @@
 #include <QWebSocketServer>
 #include <algorithm>
 
+#include <sys/socket.h>
+
 Q_LOGGING_CATEGORY(lcBackendHttp, "corvane.backend.http")
 
 namespace corvane::backend {
@@ -76,6 +78,12 @@ void HttpServer::close() { _tcp->close(); }
 void HttpServer::onNewConnection() {
     while (QTcpSocket* socket = _tcp->nextPendingConnection()) {
         const QString address = socket->peerAddress().toString();
+        // At a cap the oldest idle connection makes room (of this address at its own cap, else of
+        // the address holding the most), so connections held open without a request cannot
+        // keep anyone else out; only when every one is busy is the newcomer refused.
+        if (_connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) evictIdle(address);
+        if (_connectionCount >= _limits.maxConnections) evictIdle(busiestAddress());
+        if (_connectionCount >= _limits.maxConnections) evictIdle(QString());
         if (_connectionCount >= _limits.maxConnections ||
             _connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) {
             // Taken and closed at once: left in the queue it would keep the accept loop busy.
@@ -89,6 +97,28 @@ void HttpServer::onNewConnection() {
         ++_connectionsByAddress[address];
         new HttpConnection(socket, this);
     }
+}
+
+QString HttpServer::busiestAddress() const {
+    QString most;
+    int held = 0;
+    for (auto it = _connectionsByAddress.cbegin(); it != _connectionsByAddress.cend(); ++it)
+        if (it.value() > held) {
+            most = it.key();
+            held = it.value();
+        }
+    return most;
+}
+
+bool HttpServer::evictIdle(const QString& address) {
+    // Children come in the order they were made: the first idle one is the oldest.
+    for (HttpConnection* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
+        if (!c->isIdle() || (!address.isEmpty() && c->address() != address)) continue;
+        qCInfo(lcBackendHttp) << "closed an idle connection of" << c->address() << "to make room";
+        c->evict();
+        return true;
+    }
+    return false;
 }
 
 void HttpServer::onAcceptError() {
@@ -173,13 +203,34 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)
 
 HttpConnection::~HttpConnection() {
     releaseBody();
+    if (_counted) _server->connectionClosed(_address);
+}
+
+bool HttpConnection::isIdle() const {
+    return _phase == Phase::head && !_headStarted && _socket->bytesAvailable() == 0 && _socket->bytesToWrite() == 0;
+}
+
+void HttpConnection::evict() {
+    // Counted out at once: the newcomer takes its place before this object is gone.
+    _counted = false;
     _server->connectionClosed(_address);
+    abort();
+    deleteLater();
 }
 
 void HttpConnection::enterHead() {
     _phase = Phase::head;
     _headStarted = false;
-    _timer->start(_server->limits().idleTimeoutMs);
+    // A new connection must start its first request soon; a kept-alive one may rest longer.
+    _timer->start(_answered ? _server->limits().idleTimeoutMs : _server->limits().headTimeoutMs);
+}
+
+bool HttpConnection::peerHalfClosed() const {
+    // Qt reads the end of a half-closed request as the end of the connection and closes it:
+    // the answer would have nowhere to go.
+    char byte = 0;
+    return _socket->bytesAvailable() == 0 &&
+           ::recv(static_cast<int>(_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 void HttpConnection::releaseBody() {
@@ -252,6 +303,13 @@ void HttpConnection::process() {
             _current = *parsed;
             const auto connection = _current.header("Connection");
             _closeAfter = connection && connection->trimmed().compare("close", Qt::CaseInsensitive) == 0;
+            // Two lengths would let one body be read as two requests by one reader and one by another.
+            const QList<QByteArray> lengths = _current.headerValues("Content-Length");
+            if (std::any_of(lengths.begin(), lengths.end(),
+                            [&lengths](const QByteArray& l) { return l.trimmed() != lengths.first().trimmed(); })) {
+                fail(400, QStringLiteral("differing Content-Length headers"));
+                return;
+            }
             if (_current.header("Transfer-Encoding")) {
                 fail(411, QStringLiteral("chunked bodies are not accepted; send Content-Length"));
                 return;
@@ -289,6 +347,11 @@ void HttpConnection::process() {
                 _current.body.resize(had + std::max<qint64>(got, 0));
             }
             if (_current.body.size() < _expected) return;
+            if (peerHalfClosed()) {
+                // Not applied: it could not be answered.
+                fail(400, QStringLiteral("request half-closed; it was not applied"), 0);
+                return;
+            }
             _phase = Phase::waiting;
             _timer->stop();
             emit _server->requestReceived(_current);
@@ -310,6 +373,7 @@ void HttpConnection::answer(const HttpResponse& response) {
     }
     _current = HttpRequest();
     releaseBody();
+    _answered = true;
     if (_closeAfter) {
         close();
         return;

@@ -31,9 +31,11 @@ struct HttpLimits {
     int headTimeoutMs = 10000;
     // For the whole body once the head was read.
     int bodyTimeoutMs = 30000;
-    // A kept-alive connection that starts no request for this long is closed.
+    // A kept-alive connection that starts no request for this long is closed (a new one that
+    // starts none within headTimeoutMs).
     int idleTimeoutMs = 60000;
-    // Open HTTP connections, in all and from one address; more are refused with 503.
+    // Open HTTP connections, in all and from one address. At a cap the oldest idle connection
+    // is closed to make room; only when none is idle is a newcomer refused with 503.
     int maxConnections = 512;
     int maxConnectionsPerAddress = 256;
     // Bodies being read by all connections together; a request beyond it gets 503.
@@ -114,6 +116,9 @@ signals:
 
 private:
     void onNewConnection();
+    // Closes the oldest idle connection (of that address; any when empty); false when none is idle.
+    bool evictIdle(const QString& address);
+    QString busiestAddress() const;
     void onNewWebSocket();
     void onAcceptError();
 
@@ -139,6 +144,11 @@ public:
     void answer(const HttpResponse& response);
     void abort();
     bool isClosed() const { return _phase == Phase::closed; }
+    // Waiting for a request with nothing of one read and nothing left to send.
+    bool isIdle() const;
+    // Closed to make room for a newcomer.
+    void evict();
+    const QString& address() const { return _address; }
 
 private:
     enum class Phase { head, body, waiting, draining, closed };
@@ -151,6 +161,7 @@ private:
     void onTimeout();
     void enterHead();
     void releaseBody();
+    bool peerHalfClosed() const;
 
     // A head larger than this is refused: no client of ours sends one.
     static constexpr qsizetype maxHeadBytes = 32 * 1024;
@@ -166,6 +177,8 @@ private:
     qint64 _reserved = 0;
     bool _closeAfter = false;
     bool _headStarted = false;
+    bool _answered = false;  // answered a request already: kept alive
+    bool _counted = true;    // still counted by the server
     qint64 _drainLeft = 0;
     QDeadlineTimer _drainUntil;
     QTimer* _timer;

@@ -55,15 +55,23 @@ void Hub::makeRoom(const std::function<bool(const Pending&)>& among, int cap) {
         [](const Pending& p) { return p.peer.email.toCaseFolded(); },
         [](const Pending& p) { return p.peer.deviceId; },
     };
-    for (const auto& keyOf : levels) {
+    const char* levelNames[] = {"a", "l", "d"};
+    for (int level = 0; level < 3; ++level) {
+        const auto& keyOf = levels[level];
         QHash<QString, int> held;
         QString most;
         int mostHeld = 0;
+        int mostRecent = 0;
         for (const QString& token : std::as_const(candidates)) {
             const QString key = keyOf(_pending[token]);
-            if (const int n = ++held[key]; n > mostHeld) {
+            const int n = ++held[key];
+            // Of those holding as many, whoever negotiated most lately: one renegotiating in a
+            // loop holds no more at once than a newcomer, but negotiates far more often.
+            const int recent = recentNegotiations(QLatin1String(levelNames[level]) + key);
+            if (n > mostHeld || (n == mostHeld && recent > mostRecent)) {
                 most = key;
                 mostHeld = n;
+                mostRecent = recent;
             }
         }
         candidates.removeIf([&](const QString& token) { return keyOf(_pending[token]) != most; });
@@ -75,10 +83,29 @@ void Hub::makeRoom(const std::function<bool(const Pending&)>& among, int cap) {
     _pendingOrder.removeOne(victim);
 }
 
+int Hub::recentNegotiations(const QString& key) const {
+    const auto it = _recent.constFind(key);
+    return it == _recent.constEnd() || _now() - it->since > _pendingTimeoutMs ? 0 : it->count;
+}
+
+void Hub::countNegotiation(const Peer& peer) {
+    const qint64 now = _now();
+    // Counts of a past window are let go, so the table holds only who negotiated lately.
+    if (_recent.size() > maxRecentKeys)
+        _recent.removeIf([&](const auto& it) { return now - it.value().since > _pendingTimeoutMs; });
+    if (_recent.size() > maxRecentKeys) _recent.clear();
+    for (const QString& key : {u'a' + peer.account, u'l' + peer.email.toCaseFolded(), u'd' + peer.deviceId}) {
+        Recent& r = _recent[key];
+        if (now - r.since > _pendingTimeoutMs) r = {0, now};
+        ++r.count;
+    }
+}
+
 Json Hub::negotiate(const Peer& peer) {
     // A client connects within seconds of negotiating; one that never does (its WebSocket
     // failed) must not hold its place for good.
     dropExpired();
+    countNegotiation(peer);
     makeRoom([&peer](const Pending& p) { return p.peer.account == peer.account; }, maxPendingPerAccount);
     if (!peer.address.isEmpty())
         makeRoom([&peer](const Pending& p) { return p.peer.address == peer.address; }, maxPendingPerAddress);

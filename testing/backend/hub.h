@@ -32,8 +32,10 @@ public:
 
     // Negotiations whose WebSocket has not come, kept per account and per address. At a
     // cap the oldest negotiation of whoever holds the most goes (the account holding the
-    // most, then its login, then its device), so a newcomer always gets a slot and a client
-    // renegotiating without end only ever pushes out its own.
+    // most, then its login, then its device; of those holding as many, the one that
+    // negotiated most often lately), so a newcomer always gets a slot and a client
+    // renegotiating without end only ever pushes out its own. A token bound to a device
+    // negotiates for that device only.
     static constexpr int maxPendingPerAccount = 256;
     static constexpr int maxPendingPerAddress = 64;
     // A negotiation whose WebSocket has not come by then is let go.
@@ -122,6 +124,15 @@ private:
     };
     // Makes room under `cap` among the negotiations `among` picks; see maxPendingPerAccount.
     void makeRoom(const std::function<bool(const Pending&)>& among, int cap);
+    // Negotiations of an account ("a"), login ("l") or device ("d") key within the pending time-out.
+    int recentNegotiations(const QString& key) const;
+    void countNegotiation(const Peer& peer);
+    struct Recent {
+        int count = 0;
+        qint64 since = 0;  // on _now: the start of its window
+    };
+    QHash<QString, Recent> _recent;
+    static constexpr qsizetype maxRecentKeys = 65536;
 
     QHash<QString, Pending> _pending;  // by connection token
     QList<QString> _pendingOrder;      // the same tokens, oldest first

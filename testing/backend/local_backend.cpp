@@ -149,8 +149,8 @@ QString LocalBackend::baseUrl() const {
 }
 
 QString LocalBackend::issueAccessToken(const QString& email, const QString& accountUid,
-                                       std::optional<qint64> ttlSeconds) {
-    return _tokens.issueAccess(email, accountUid, baseUrl(), ttlSeconds);
+                                       std::optional<qint64> ttlSeconds, const QString& deviceId) {
+    return _tokens.issueAccess(email, accountUid, baseUrl(), ttlSeconds, false, deviceId);
 }
 
 void LocalBackend::setRouteRule(const QString& route, const RouteRule& rule) { _rules.insert(route, rule); }
@@ -301,6 +301,11 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     const QString account = textOf(*identity, "Account");
     const QString device = textOf(*identity, "DeviceId");
     if (account.isEmpty() || device.isEmpty()) return HttpResponse::error(400, QStringLiteral("identity incomplete"));
+    if (account.size() > _settings.setupLimits.maxIdChars || device.size() > _settings.setupLimits.maxIdChars)
+        return HttpResponse::error(413, QStringLiteral("identity too long"));
+    // A token issued to a device connects that device only.
+    if (!claims->deviceId.isEmpty() && device.compare(claims->deviceId, Qt::CaseInsensitive) != 0)
+        return HttpResponse::error(403, QStringLiteral("the token belongs to another device"));
     if (_cutDevices.contains(device)) return HttpResponse::error(503, QStringLiteral("device unreachable"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));

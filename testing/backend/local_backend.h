@@ -133,8 +133,9 @@ public:
     TokenService& tokens() { return _tokens; }
     Hub& hub() { return _hub; }
     const AccountRoutes& accountRoutes() const { return _accountRoutes; }
+    // A token of any login; with a device id, bound to that device as a sign-in naming it would be.
     QString issueAccessToken(const QString& email, const QString& accountUid,
-                             std::optional<qint64> ttlSeconds = std::nullopt);
+                             std::optional<qint64> ttlSeconds = std::nullopt, const QString& deviceId = {});
 
     // Answers a request as the network would, without route rules or the recorder (for benchmarks).
     HttpResponse serve(const HttpRequest& request) { return route(request); }

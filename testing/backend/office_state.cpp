@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace corvane::backend {
@@ -74,6 +76,14 @@ Layout Layout::fromJson(const Json& j) {
     return l;
 }
 
+QByteArray Layout::answerText(const QString& accountId) const {
+    if (_answer.isEmpty() || _answerAccount != accountId) {
+        _answer = dumpJson(toJson(accountId));
+        _answerAccount = accountId;
+    }
+    return _answer;
+}
+
 qint64 Layout::sizeOf(const QString& name, const Json& itemSets) {
     return name.toUtf8().size() + dumpJson(itemSets).size();
 }
@@ -90,6 +100,7 @@ Json Device::toJson() const {
     j["MuteAllSounds"] = muteAllSounds;
     j["UseDeviceLayout"] = useDeviceLayout;
     j["Telemetry"] = toStd(telemetry);
+    if (!ownerLogin.isEmpty()) j["OwnerLogin"] = toStd(ownerLogin);
     return j;
 }
 
@@ -105,6 +116,7 @@ Device Device::fromJson(const Json& j) {
     d.muteAllSounds = boolOf(j, "MuteAllSounds");
     d.useDeviceLayout = boolOf(j, "UseDeviceLayout");
     d.telemetry = textOf(j, "Telemetry");
+    d.ownerLogin = textOf(j, "OwnerLogin");
     return d;
 }
 
@@ -186,6 +198,31 @@ qint64 Account::layoutBytes() const {
     return total;
 }
 
+QByteArray Account::boardListAnswer() const {
+    QList<QByteArray> parts;
+    parts.reserve(layouts.size());
+    qsizetype size = 12;
+    bool same = _boardListParts.size() == layouts.size() && !_boardList.isEmpty();
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        parts << layouts[i].answerText(uid);
+        size += parts.last().size() + 1;
+        same = same && _boardListParts[i].constData() == parts.last().constData();
+    }
+    if (same) return _boardList;
+    // One allocation of the whole answer: growing it board by board copies it again and again.
+    QByteArray out;
+    out.reserve(size);
+    out += "{\"Items\":[";
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += ',';
+        out += parts[i];
+    }
+    _boardListParts = parts;
+    out += "]}";
+    _boardList = out;
+    return out;
+}
+
 void Account::removeChannel(const QString& id) {
     channels.removeIf([&id](const Channel& c) { return c.id == id; });
     for (Device& d : devices) {
@@ -198,6 +235,11 @@ Device* Account::device(const QString& id) {
     for (auto& d : devices)
         if (d.id.compare(id, Qt::CaseInsensitive) == 0) return &d;
     return nullptr;
+}
+
+qsizetype Account::devicesOf(const QString& email) const {
+    return std::count_if(devices.begin(), devices.end(),
+                         [&email](const Device& d) { return d.ownerLogin.compare(email, Qt::CaseInsensitive) == 0; });
 }
 
 Signal* Account::signal(const QString& id) {

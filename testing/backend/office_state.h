@@ -54,8 +54,18 @@ struct Layout {
     qint64 bytes = 0;               // its name and item sets as written; set by measure()
     Json toJson(const QString& accountId) const;
     static Layout fromJson(const Json& j);
-    void measure() { bytes = sizeOf(name, itemSets); }
+    void measure() {
+        bytes = sizeOf(name, itemSets);
+        _answer.clear();
+    }
     static qint64 sizeOf(const QString& name, const Json& itemSets);
+    // Its answer text, made once per change: the board list joins these instead of
+    // copying and writing out every board's item sets again on every request.
+    QByteArray answerText(const QString& accountId) const;
+
+private:
+    mutable QByteArray _answer;
+    mutable QString _answerAccount;
 };
 
 // What an account keeps of its setup, so that the answers listing all of it (the board
@@ -64,7 +74,19 @@ struct SetupLimits {
     qsizetype maxLayouts = 200;
     qint64 maxLayoutBytes = 4 * 1024 * 1024;  // all boards together, as measured by Layout::measure
     qsizetype maxChannels = 500;
-    qsizetype maxChannelNameChars = 1000;
+    qsizetype maxChannelNameChars = 1000;  // counted in characters (code points)
+    // Every id a client makes up (board, channel, page, device, user) and every short text
+    // it names things with: each is kept and repeated in answers and pushes.
+    qsizetype maxIdChars = 128;
+    qsizetype maxCreatedChars = 64;
+    qsizetype maxDeviceNameChars = 200;
+    // A device's last log line is kept; a longer one keeps its start.
+    qsizetype maxLogChars = 8192;
+    // Device rows an account keeps, and those one login may add.
+    qsizetype maxDevices = 1000;
+    qsizetype maxDevicesPerLogin = 64;
+    // Acknowledgements listed per page (one per device): every push of the page lists them.
+    qsizetype maxAcksPerPage = 50;
 };
 
 struct Device {
@@ -78,6 +100,7 @@ struct Device {
     bool muteAllSounds = false;
     bool useDeviceLayout = false;
     QString telemetry;
+    QString ownerLogin;  // the login that added it; empty in older state files
     Json toJson() const;
     static Device fromJson(const Json& j);
 };
@@ -124,6 +147,16 @@ struct Account {
     // The last written activity summary and the day it was asked for (memory only).
     QString summaryDay;
     QString summaryText;
+    // The latest statistics answers, valid while the events' version is theirs (memory only).
+    struct CachedStatistics {
+        quint64 version = 0;
+        int days = 0;
+        QDate today;
+        int offMinutes = 0;
+        Json answer;
+    };
+    QList<CachedStatistics> statisticsCache;
+    static constexpr qsizetype maxCachedStatistics = 8;
 
     const Membership* member(const QString& email) const;
     Channel* channel(const QString& id);
@@ -131,9 +164,13 @@ struct Account {
     Layout* layout(const QString& id);
     // The boards' size, as SetupLimits::maxLayoutBytes counts it.
     qint64 layoutBytes() const;
+    // The board list answer ({"Items":[…]}), joined from the boards' answer texts and kept
+    // while each of them is the one it was joined from: asked again, it costs no copy.
+    QByteArray boardListAnswer() const;
     // Removes a channel and every device's choice of it.
     void removeChannel(const QString& id);
     Device* device(const QString& id);  // compared without regard to case
+    qsizetype devicesOf(const QString& email) const;
     Signal* signal(const QString& id);
     // Whether a page of this id is kept, compared without regard to case; constant time.
     bool hasPage(const QString& id) const { return _pageIds.contains(id.toCaseFolded()); }
@@ -151,6 +188,10 @@ struct Account {
 
 private:
     void forgetPage(qsizetype index);
+
+    mutable QByteArray _boardList;
+    // The answer texts it was joined from, held so that no newer text can take their place in memory.
+    mutable QList<QByteArray> _boardListParts;
 
     QSet<QString> _pageIds;             // case-folded
     QHash<QString, int> _channelPages;  // pages kept per channel id

@@ -57,7 +57,8 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
     if (name == u"QueryLayout") {
         const QString id = textOf(*body, "AggregateId");
         for (Account* account : _ctx.state.accountsOf(caller->login->email))
-            if (const Layout* l = account->layout(id); l && !id.isEmpty()) return queryOk(l->toJson(account->uid));
+            if (const Layout* l = account->layout(id); l && !id.isEmpty())
+                return HttpResponse::json(200, l->answerText(account->uid));
         return HttpResponse::error(404, QStringLiteral("unknown layout"));
     }
 
@@ -65,9 +66,9 @@ HttpResponse QueryHandler::handle(const HttpRequest& request) {
     if (!account) return refusal;
 
     if (name == u"QueryLayouts") {
-        Json items = Json::array();
-        for (const Layout& l : account->layouts) items.push_back(l.toJson(account->uid));
-        return queryOk(listAnswer("Items", items));
+        // Built from each board's answer text, kept until it changes, and kept whole while none
+        // did: however often it is asked for, the full list is not written out again.
+        return HttpResponse::json(200, account->boardListAnswer());
     }
     if (name == u"QueryChannelList") {
         Json items = Json::array();

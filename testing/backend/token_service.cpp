@@ -36,7 +36,7 @@ QByteArray TokenService::sign(const QByteArray& signingInput) const {
 }
 
 QString TokenService::issueAccess(const QString& email, const QString& accountUid, const QString& issuer,
-                                  std::optional<qint64> ttlSeconds, bool legacy) const {
+                                  std::optional<qint64> ttlSeconds, bool legacy, const QString& deviceId) const {
     const qint64 iat = now();
     Json payload = Json::object();
     payload["sub"] = toStd(email.toLower());
@@ -46,6 +46,7 @@ QString TokenService::issueAccess(const QString& email, const QString& accountUi
     payload["iat"] = iat;
     payload["exp"] = iat + ttlSeconds.value_or(_ttl);
     if (legacy) payload["corv:legacy"] = true;
+    if (!deviceId.isEmpty()) payload[deviceClaim] = toStd(deviceId);
     const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(base64Url);
     const QByteArray input = header + '.' + dumpJson(payload).toBase64(base64Url);
     return QString::fromLatin1(input + '.' + sign(input).toBase64(base64Url));
@@ -73,12 +74,24 @@ std::optional<TokenClaims> TokenService::verify(const QString& token, QString* w
     claims.issuedAt = intOf(*payload, "iat").value_or(0);
     claims.expiresAt = intOf(*payload, "exp").value_or(0);
     claims.legacy = payload->contains("corv:legacy") && (*payload)["corv:legacy"] == true;
+    claims.deviceId = textOf(*payload, deviceClaim);
     if (now() >= claims.expiresAt) return refuse("token expired");
     return claims;
 }
 
-QString TokenService::issueRefresh(const RefreshGrant& grant) {
+QString TokenService::issueRefresh(RefreshGrant grant) {
     const QString token = QString::fromLatin1(randomBytes(32).toBase64(base64Url));
+    grant.expiresAt = now() + refreshTtlSeconds;
+    QStringList& mine = _refreshOf[grant.email.toCaseFolded()];
+    // Expired ones first, then the oldest beyond the login's bound.
+    mine.removeIf([this](const QString& t) {
+        const auto it = _refresh.constFind(t);
+        if (it != _refresh.constEnd() && it->expiresAt > now()) return false;
+        _refresh.remove(t);
+        return true;
+    });
+    while (mine.size() >= maxRefreshPerLogin) _refresh.remove(mine.takeFirst());
+    mine << token;
     _refresh.insert(token, grant);
     return token;
 }
@@ -87,8 +100,25 @@ std::optional<TokenService::RefreshGrant> TokenService::redeemRefresh(const QStr
     auto it = _refresh.find(token);
     if (it == _refresh.end()) return std::nullopt;
     RefreshGrant grant = *it;
-    _refresh.erase(it);
+    revokeRefresh(token);
+    if (grant.expiresAt <= now()) return std::nullopt;
     return grant;
+}
+
+void TokenService::revokeRefresh(const QString& token) {
+    const auto it = _refresh.constFind(token);
+    if (it == _refresh.constEnd()) return;
+    const QString owner = it->email.toCaseFolded();
+    _refresh.erase(it);
+    if (auto mine = _refreshOf.find(owner); mine != _refreshOf.end()) {
+        mine->removeOne(token);
+        if (mine->isEmpty()) _refreshOf.erase(mine);
+    }
+}
+
+bool TokenService::isLiveRefresh(const QString& token) const {
+    const auto it = _refresh.constFind(token);
+    return it != _refresh.constEnd() && it->expiresAt > now();
 }
 
 }  // namespace corvane::backend

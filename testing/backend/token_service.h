@@ -13,6 +13,8 @@ namespace corvane::backend {
 
 // Claims name of the account uid, as the client reads it.
 inline constexpr const char* accountUidClaim = "outseta:accountUid";
+// The device a token was issued to, when the sign-in named one.
+inline constexpr const char* deviceClaim = "corv:device";
 
 struct TokenClaims {
     QString email;
@@ -21,6 +23,7 @@ struct TokenClaims {
     qint64 issuedAt = 0;
     qint64 expiresAt = 0;
     bool legacy = false;
+    QString deviceId;  // empty: not bound to a device
     Json raw;
 };
 
@@ -36,19 +39,27 @@ public:
     qint64 now() const { return _clock(); }
 
     QString issueAccess(const QString& email, const QString& accountUid, const QString& issuer,
-                        std::optional<qint64> ttlSeconds = std::nullopt, bool legacy = false) const;
+                        std::optional<qint64> ttlSeconds = std::nullopt, bool legacy = false,
+                        const QString& deviceId = {}) const;
     // Verifies the signature and the expiry; the reason of a refusal goes to *why.
     std::optional<TokenClaims> verify(const QString& token, QString* why = nullptr) const;
 
     struct RefreshGrant {
         QString email;
         QString accountUid;
+        QString deviceId;
+        qint64 expiresAt = 0;  // set when issued
     };
-    QString issueRefresh(const RefreshGrant& grant);
+    // Refresh tokens live this long, and each login keeps this many: a newer one lets the
+    // oldest go, so exchanging without end holds no more than that.
+    static constexpr qint64 refreshTtlSeconds = 60LL * 24 * 3600;
+    static constexpr int maxRefreshPerLogin = 32;
+    QString issueRefresh(RefreshGrant grant);
     // Takes a refresh token: the grant when it is live; the token is spent either way.
     std::optional<RefreshGrant> redeemRefresh(const QString& token);
-    void revokeRefresh(const QString& token) { _refresh.remove(token); }
-    bool isLiveRefresh(const QString& token) const { return _refresh.contains(token); }
+    void revokeRefresh(const QString& token);
+    bool isLiveRefresh(const QString& token) const;
+    int refreshCount() const { return static_cast<int>(_refresh.size()); }
 
     static QByteArray randomSecret();
 
@@ -59,6 +70,7 @@ private:
     qint64 _ttl = 7 * 24 * 3600;
     std::function<qint64()> _clock;
     QHash<QString, RefreshGrant> _refresh;
+    QHash<QString, QStringList> _refreshOf;  // by case-folded e-mail, oldest first
 };
 
 }  // namespace corvane::backend

@@ -1,4 +1,4 @@
-// The local backend under members who send data within every bound of a request that
+// The local backend under clients who send data within every bound of a request that
 // would still outgrow the answers built from it: oversized boards and channels, many
 // distinct activity labels, uploads under made-up device hashes. Every answer stays under
 // its cap or the request is refused up front, and nobody's data pushes out another's.
@@ -54,7 +54,7 @@ protected:
     QString owner, member;
 };
 
-TEST_F(BackendHostileDataTest, AMembersOversizedBoardsAreRefusedAndTheBoardListStillFits) {
+TEST_F(BackendHostileDataTest, OversizedBoardsAreRefusedAndTheBoardListStillFits) {
     // Six boards of 1.8 MiB each once made the board list answer 500 for every device.
     int created = 0;
     for (int i = 0; i < 6; ++i) {
@@ -62,7 +62,7 @@ TEST_F(BackendHostileDataTest, AMembersOversizedBoardsAreRefusedAndTheBoardListS
                              {"LayoutId", toStd(QStringLiteral("big-%1").arg(i))},
                              {"Name", "Big"},
                              {"ItemSets", boardSets(1800 * 1024)}},
-                            member);
+                            owner);
         if (r.status == 200) {
             ++created;
             continue;
@@ -75,7 +75,7 @@ TEST_F(BackendHostileDataTest, AMembersOversizedBoardsAreRefusedAndTheBoardListS
     const auto grown = send({{"MessageName", "ReplaceLayoutItemSets"},
                              {"LayoutId", TestOffice::layoutA},
                              {"LayoutItemSets", boardSets(1024 * 1024)}},
-                            member);
+                            owner);
     EXPECT_EQ(grown.status, 413);
     const auto list = query("QueryLayouts");
     ASSERT_EQ(list.status, 200);
@@ -88,12 +88,12 @@ TEST_F(BackendHostileDataTest, AMembersOversizedBoardsAreRefusedAndTheBoardListS
                                 {"ChannelId", "c-long"},
                                 {"ChannelName", std::string(1800 * 1024, 'c')},
                                 {"Type", 5}},
-                               member);
+                               owner);
     EXPECT_EQ(longName.status, 413);
     const auto renamed = send({{"MessageName", "RenameChannel"},
                                {"ChannelId", TestOffice::userChannelA},
                                {"NewChannelName", std::string(1800 * 1024, 'c')}},
-                              member);
+                              owner);
     EXPECT_EQ(renamed.status, 413);
     EXPECT_LT(query("QueryChannelList").body.size(), 64 * 1024);
 }
@@ -130,7 +130,7 @@ TEST_F(BackendHostileDataTest, BoardsAndChannelsAreBoundedByCount) {
     for (const Case& c : cases) {
         int created = 0;
         for (int i = 0; i < 10; ++i) {
-            const auto r = send(c.create(i), member);
+            const auto r = send(c.create(i), owner);
             created += r.status == 200;
             if (r.status != 200) {
                 EXPECT_EQ(r.status, 413) << c.name << " " << i;

@@ -109,11 +109,10 @@ protected:
         return silent;
     }
     QByteArray signalListRequest() const {
-        const QByteArray body = dumpJson(Json{
-            {"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}});
-        return "POST /query HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
-               "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-               body;
+        return rawPost(
+            "/query",
+            Json{{"MessageName", "QuerySignalList"}, {"AccountId", TestOffice::accountA}, {"NumberOfLastSignals", 500}},
+            token);
     }
 
     std::unique_ptr<LocalBackend> backend;
@@ -215,13 +214,8 @@ TEST_F(BackendHostileHttpTest, SlowIdleAndExcessConnectionsAreClosedWhileOthersA
         for (auto& c : slow) c->write("X");
         EXPECT_TRUE(servesNormalClients());
     }
-    // Each is closed by its time-out; those over the address's share were refused at once.
-    int refused = 0;
-    for (auto& c : slow) {
-        EXPECT_TRUE(c->waitForClose());
-        if (c->answer(false).startsWith("HTTP/1.1 503")) ++refused;
-    }
-    EXPECT_GE(refused, 10);
+    // Each is closed by its time-out, or earlier to make room for a newer one of its address.
+    for (auto& c : slow) EXPECT_TRUE(c->waitForClose());
     EXPECT_TRUE(servesNormalClients());
     EXPECT_LE(backend->httpConnectionCount(), 2);
 

@@ -164,6 +164,13 @@ QString identityFor(const QString& email, const QString& account, const QString&
     return QString::fromLatin1(dumpJson(id).toBase64());
 }
 
+QByteArray rawPost(const QByteArray& path, const Json& body, const QString& token) {
+    const QByteArray bytes = dumpJson(body);
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token.toLatin1() +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n" +
+           bytes;
+}
+
 HubClient::HubClient(QString base, QString token, QString identity)
     : _base(std::move(base)), _token(std::move(token)), _identity(std::move(identity)) {
     connect(&_socket, &QWebSocket::textMessageReceived, this, &HubClient::onText);

@@ -67,6 +67,8 @@ private:
 // A command body: own keys, then the envelope keys the client adds.
 Json command(const Json& own, const QString& account, const QString& device, const QString& userId = {});
 QString identityFor(const QString& email, const QString& account, const QString& device);
+// A JSON POST with a bearer token as raw bytes, for clients that write the wire themselves.
+QByteArray rawPost(const QByteArray& path, const Json& body, const QString& token);
 
 // A raw hub client: negotiate, WebSocket, handshake; collects every record and every
 // "ReceiveMessage" payload.

@@ -1,0 +1,147 @@
+// No one client of the local backend crowds out the others: connections held open in
+// silence make room for a newcomer, negotiations renegotiated in a loop do too, and a
+// request the backend could not answer (half-closed, or of two lengths) is not applied.
+
+#include "backend/backend_test_support.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+namespace corvane::backend::testing {
+namespace {
+
+using corvane::testing::waitForCount;
+using corvane::testing::waitUntil;
+
+const QString kAccount = QString::fromLatin1(TestOffice::accountA);
+
+class BackendFairnessTest : public ::testing::Test {
+protected:
+    void start(BackendSettings settings = {}) {
+        backend = startBackend(std::move(settings));
+        ASSERT_TRUE(backend);
+        http = std::make_unique<Http>(backend->baseUrl());
+        owner = backend->issueAccessToken(TestOffice::ownerA, kAccount);
+    }
+    // A connection that never sends a byte.
+    QTcpSocket* openSilent() {
+        auto* socket = new QTcpSocket(&silent);
+        socket->connectToHost(QHostAddress::LocalHost, backend->port());
+        return socket;
+    }
+    // Sends raw bytes on a new connection and reads the answer's status line.
+    QByteArray rawAnswer(const QByteArray& request, bool halfClose) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, backend->port());
+        if (!socket.waitForConnected(corvane::testing::kSpyWaitMs)) return {};
+        socket.write(request);
+        socket.flush();
+        if (halfClose) ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+        QByteArray answer;
+        waitUntil([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+        });
+        return answer.left(answer.indexOf("\r\n"));
+    }
+    QByteArray pageRequest(const char* id) const {
+        return rawPost("/command",
+                       command({{"MessageName", "BroadcastSignal"},
+                                {"SignalId", id},
+                                {"Message", "Room 1"},
+                                {"ChannelIds", Json::array({TestOffice::masterA})}},
+                               kAccount, QStringLiteral("dev-raw")),
+                       owner);
+    }
+
+    std::unique_ptr<LocalBackend> backend;
+    std::unique_ptr<Http> http;
+    QString owner;
+    QObject silent;
+};
+
+TEST_F(BackendFairnessTest, SilentConnectionsFromOneAddressMakeRoomForANormalClient) {
+    BackendSettings settings;
+    settings.httpLimits.maxConnectionsPerAddress = 16;
+    settings.httpLimits.maxConnections = 24;
+    start(settings);
+    // The silent client reopens what is closed: three rounds of the whole cap.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QList<QTcpSocket*> opened;
+        for (int i = 0; i < 16; ++i) opened << openSilent();
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(opened.begin(), opened.end(),
+                               [](QTcpSocket* s) { return s->state() == QAbstractSocket::ConnectedState; });
+        }));
+        // The backend has taken every one of them up.
+        ASSERT_TRUE(corvane::testing::runReadyEvents());
+        EXPECT_EQ(backend->httpConnectionCount(), 16);
+        const HttpResult answer = http->get(QStringLiteral("/v1/account"), owner);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_LE(backend->httpConnectionCount(), 16);
+    }
+}
+
+TEST_F(BackendFairnessTest, ANewConnectionThatStartsNoRequestIsClosedAtTheHeadTimeout) {
+    BackendSettings settings;
+    settings.httpLimits.headTimeoutMs = 100;
+    start(settings);
+    QTcpSocket* socket = openSilent();
+    QSignalSpy closed(socket, &QTcpSocket::disconnected);
+    EXPECT_TRUE(waitForCount(closed, 1));
+    EXPECT_TRUE(waitUntil([&] { return backend->httpConnectionCount() == 0; }));
+}
+
+TEST_F(BackendFairnessTest, ARequestTheBackendCannotAnswerAsSentIsNotApplied) {
+    start();
+    struct Case {
+        const char* name;
+        QByteArray request;
+        bool halfClose;
+        const char* pageId;
+    };
+    QByteArray twoLengths = pageRequest("two-lengths");
+    twoLengths.replace("Content-Length:", "Content-Length: 2\r\nContent-Length:");
+    const Case cases[] = {
+        {"half-closed after its body", pageRequest("half-closed"), true, "half-closed"},
+        {"two differing lengths", twoLengths, false, "two-lengths"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rawAnswer(c.request, c.halfClose), "HTTP/1.1 400 Bad Request");
+        EXPECT_FALSE(backend->state().account(kAccount)->hasPage(QLatin1String(c.pageId)));
+    }
+    // The same request sent whole and kept open is applied and answered.
+    EXPECT_EQ(rawAnswer(pageRequest("whole"), false), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(backend->state().account(kAccount)->hasPage(QStringLiteral("whole")));
+}
+
+TEST_F(BackendFairnessTest, AccountsRenegotiatingFromOneAddressLeaveNewcomersTheirSlot) {
+    Hub hub;
+    qint64 now = 0;
+    hub.setClock([&now] { return now; });
+    const QString address = QStringLiteral("127.0.0.1");
+    const auto peer = [&address](const QString& name) {
+        return Hub::Peer{name, QStringLiteral("device-") + name, name + QStringLiteral("@office.test"), {}, address};
+    };
+    int turn = 0;
+    const auto churn = [&](int times) {
+        for (int i = 0; i < times; ++i, ++now) hub.negotiate(peer(QStringLiteral("churn-%1").arg(turn++ % 70)));
+    };
+    churn(5 * 70);
+    int admitted = 0;
+    for (int k = 0; k < 10; ++k) {
+        const Json answer = hub.negotiate(peer(QStringLiteral("newcomer-%1").arg(k)));
+        // Its WebSocket comes after the others renegotiated a whole address cap's worth.
+        churn(Hub::maxPendingPerAddress);
+        admitted += hub.pendingPeer(textOf(answer, "connectionToken")).has_value();
+    }
+    EXPECT_EQ(admitted, 10);
+}
+
+}  // namespace
+}  // namespace corvane::backend::testing
