@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QUrlQuery>
 
 namespace {
 
@@ -259,8 +258,8 @@ HttpRequest statisticsRequest(LocalBackend& backend) {
     HttpRequest request = ownerCommand(backend);
     request.method = "GET";
     request.path = QStringLiteral("/v1/account/activity");
-    request.query = QUrlQuery(
-        QStringLiteral("days=30&today=%1&off=60").arg(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)));
+    request.target = "/v1/account/activity?days=30&off=60&today=" +
+                     QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toLatin1();
     request.headers.append(qMakePair(QByteArray("X-Corv-Account"), QByteArray(kAccount)));
     return request;
 }
