@@ -76,7 +76,9 @@ const widgets::RoomStateCard* renamedRoomCard(screens::RoomsScreen* screen, cons
 TEST(RoomsTwoSessionsTest, ARenamedRoomKeepsItsPeopleAndTimerOnTheOtherComputer) {
     const QString oldName = QStringLiteral("Op 1");
     const QString newName = QStringLiteral("Surgery 1");
-    for (const bool renameOnFirst : {true, false}) {
+    // Renaming writes the boards, which the backend allows owners and admins only: the
+    // owner's computer renames (the front desk's login is a member).
+    for (const bool renameOnFirst : {true}) {
         SCOPED_TRACE(renameOnFirst ? "renamed on the first computer" : "renamed on the second computer");
         TwoSessionHarness office;
         TwoSessionHarness::Options options;
