@@ -300,6 +300,12 @@ TEST_F(MainEmergencyTest, AKnownEmergencyChannelLeavesTheMiniWindowForTheTakeove
     EXPECT_TRUE(std::holds_alternative<screens::EmergencyReturningToPanel>(views->desktop().intent()));
     EXPECT_FALSE(views->compactPanel()->isVisible()) << "the takeover wins";
     EXPECT_TRUE(waitUntil([&] { return playerOf(made).looping; }));
+    // Answered elsewhere: the screen may go (no route leaves an unanswered emergency).
+    models::SignalFields ackFields;
+    ackFields.messageName = QStringLiteral("NotifySignalAcknowledged");
+    ackFields.signalId = QStringLiteral("sos-2");
+    emit made->shell().incomingAck(models::NotifySignalAcknowledged(ackFields, QStringLiteral("Desk 2")));
+    ASSERT_TRUE(waitUntil([&] { return !controller.takeoverShowing(); }));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     EXPECT_TRUE(corvane::testing::awaitTask(window.service.setWindowMode(WindowMode::normal)));

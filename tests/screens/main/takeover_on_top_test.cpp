@@ -363,7 +363,9 @@ TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency)
         const QString channel = ordinaryChannel();
         ASSERT_FALSE(channel.isEmpty());
         const qsizetype plays = player.played.size();
-        arrive(pageFromElsewhere(id, channel, QStringLiteral("Patient ready")));
+        // Its own words: a toast of an earlier row's page may still come late.
+        const QString words = QStringLiteral("Patient ready %1").arg(n);
+        arrive(pageFromElsewhere(id, channel, words));
         ASSERT_TRUE(settle());
         ASSERT_TRUE(controller.incoming());
         EXPECT_EQ(controller.incoming()->signalId(), sos) << "the emergency is still the incoming page";
@@ -387,7 +389,7 @@ TEST_F(TakeoverOnTopTest, OnlyAnAcknowledgementOrANewerEmergencyEndsAnEmergency)
         // The toasts of this row's page (the record is the test's).
         const auto toastsOfThePage = [&] {
             return std::count_if(toasts->shown.cbegin() + toastsBefore, toasts->shown.cend(),
-                                 [](const auto& toast) { return toast.body.contains(u"Patient ready"); });
+                                 [&](const auto& toast) { return toast.body.contains(words); });
         };
         EXPECT_EQ(toastsOfThePage(), 0) << "no toast while it waits";
         const int posted = acknowledgementsPosted();

@@ -520,14 +520,16 @@ void FloorViewport::keyPressEvent(QKeyEvent* event) {
 
 void FloorViewport::keyReleaseEvent(QKeyEvent* event) { event->ignore(); }
 
+// The key ring shows only while the viewport has the focus. No look at the plan's state
+// here: a focus move also comes while the plan is being torn down.
 void FloorViewport::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (_state.keyStop()) update();
+    update();
 }
 
 void FloorViewport::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (_state.keyStop()) update();
+    update();
 }
 
 void FloorViewport::_paintKeyRing(QPainter& p) {
