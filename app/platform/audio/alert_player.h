@@ -6,9 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <stdexcept>
-#include <utility>
 
 namespace corvane::platform {
 
@@ -42,19 +40,6 @@ public:
     virtual void setLooping(bool looping) = 0;
     // From 0.0 to 1.0.
     virtual void setVolume(double volume) = 0;
-
-    // Told when a sound that played lost its output (false), and when a sound still wanted
-    // (the alarm) plays again on an output that came or came back (true). One listener;
-    // an empty one stops the telling.
-    void setOutputListener(std::function<void(bool audible)> listener) { _outputListener = std::move(listener); }
-
-protected:
-    void _tellOutput(bool audible) const {
-        if (_outputListener) _outputListener(audible);
-    }
-
-private:
-    std::function<void(bool)> _outputListener;
 };
 
 }  // namespace corvane::platform

@@ -1,151 +1,160 @@
 #include "platform/audio/qt_alert_player.h"
 
 #include "platform/audio/alarm_tone.h"
-#include "platform/audio/audio_log.h"
-#include "platform/audio/sound_decoder.h"
 #include "platform/audio/sound_folders.h"
-#include "platform/audio/sound_output.h"
 
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QCoroSignal>
+#include <QDir>
 #include <QMediaDevices>
-#include <QTimer>
+#include <QMediaPlayer>
+#include <QTemporaryFile>
+#include <QUrl>
 
-#include <chrono>
+#include <tuple>
 
 namespace corvane::platform {
 
 namespace {
 
-// Qt 6.4 loads its media backend once, on first use. Its GStreamer backend crashes when
-// the GStreamer base plugins are missing, so the FFmpeg backend (which decodes the sounds)
-// is chosen unless the user picked one.
+// Qt 6.4 loads its media backend once, on the first player. Its GStreamer
+// backend crashes while building a player when the GStreamer base plugins are
+// missing, so the FFmpeg backend is chosen unless the user picked one.
 QStringList chooseMediaBackend(QStringList folders) {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     return folders;
 }
 
 const QString kToneName = QStringLiteral("the built-in alarm tone");
-// How often a wanted sound's stream and the outputs are looked at: an alarm comes back
-// this soon after its output does.
-constexpr std::chrono::milliseconds kWatchEvery{250};
 
 }  // namespace
-
-QAudioDevice QtAlertPlayer::defaultOutput() {
-    const QAudioDevice preferred = QMediaDevices::defaultAudioOutput();
-    if (!preferred.isNull()) return preferred;
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    return outputs.isEmpty() ? QAudioDevice() : outputs.first();
-}
 
 QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
     : QObject(parent),
       _folders(chooseMediaBackend(soundFolders(programDir))),
-      _decoder(new SoundDecoder(this)),
-      _watchTimer(new QTimer(this)) {
-    _watchTimer->setInterval(kWatchEvery);
-    connect(_watchTimer, &QTimer::timeout, this, &QtAlertPlayer::_watch);
+      _player(new QMediaPlayer(this)),
+      _output(new QAudioOutput(this)),
+      _devices(new QMediaDevices(this)),
+      _hasOutput([] { return !QMediaDevices::audioOutputs().isEmpty(); }) {
+    _player->setAudioOutput(_output);
+    connect(_devices, &QMediaDevices::audioOutputsChanged, this, &QtAlertPlayer::_outputsChanged);
+    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::PlayingState) _settle({});
+    });
+    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
+        const bool file = error == QMediaPlayer::ResourceError || error == QMediaPlayer::FormatError;
+        _settle(
+            (text.isEmpty() ? QStringLiteral("the sound could not be played") : text) + QStringLiteral(": ") + _playing,
+            file ? AudioError::Cause::file : AudioError::Cause::other);
+    });
+    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            _settle(QStringLiteral("the sound file could not be decoded: ") + _playing, AudioError::Cause::file);
+        if (status == QMediaPlayer::EndOfMedia) _loop.reachedEnd();
+    });
+    connect(&_loop, &SoundLoop::restartDue, this, [this] {
+        _player->setPosition(0);
+        _player->play();
+    });
 }
 
 QtAlertPlayer::~QtAlertPlayer() {
-    _life.end();
-    _output.reset();
-    // A play request still decoding hears that it will never start.
-    delete _decoder;
+    // A play request still waiting hears that it will never start.
+    _settle(QStringLiteral("the player was closed"));
 }
 
-int QtAlertPlayer::_supersede(const QString& reason) {
-    _supersededBy = reason;
-    _wanted = false;
-    _output.reset();
-    return ++_generation;
+void QtAlertPlayer::_settle(const QString& error, AudioError::Cause cause) {
+    if (_settledGeneration == _generation) return;
+    _settledGeneration = _generation;
+    _settledError = error;
+    _settledCause = cause;
+    emit settled(_generation, error, cause == AudioError::Cause::file);
+}
+
+void QtAlertPlayer::_fail(const QString& error, AudioError::Cause cause) {
+    _settle(error, cause);
+    throw AudioError(_settledError, _settledCause);
 }
 
 QCoro::Task<void> QtAlertPlayer::play(QString asset) {
-    const int generation = _supersede(QStringLiteral("replaced by a later sound"));
-    if (!isSoundAssetName(asset)) throw AudioError(QStringLiteral("not a sound asset"), AudioError::Cause::file);
+    // A request still waiting for its start gives way to this one.
+    _settle(QStringLiteral("replaced by a later sound"));
+    const int generation = ++_generation;
+    if (!isSoundAssetName(asset)) _fail(QStringLiteral("not a sound asset"), AudioError::Cause::file);
     const QString path = locateSoundAsset(_folders, asset);
-    if (path.isEmpty()) throw AudioError(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
-    const LifeWatch life = _life.watch();
-    PcmSound sound;
-    try {
-        sound = co_await _decoder->load(path);
-    } catch (const AudioError& e) {
-        throw AudioError(QString::fromUtf8(e.what()) + QStringLiteral(": ") + asset, e.cause());
-    }
-    if (!life.alive()) throw AudioError(QStringLiteral("the player was closed"));
-    if (generation != _generation) throw AudioError(_supersededBy);
-    _begin(sound, asset);
+    if (path.isEmpty()) _fail(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
+    co_await _start(path, asset, generation);
 }
 
 QCoro::Task<void> QtAlertPlayer::playAlarmTone() {
-    _supersede(QStringLiteral("replaced by a later sound"));
-    // Drawn once: the same samples every time.
-    static const PcmSound tone = alarmTone();
-    _begin(tone, kToneName);
-    co_return;
+    _settle(QStringLiteral("replaced by a later sound"));
+    const int generation = ++_generation;
+    const QString path = _alarmTonePath();
+    if (path.isEmpty()) _fail(QStringLiteral("the alarm tone could not be written"), AudioError::Cause::other);
+    co_await _start(path, kToneName, generation);
 }
 
-void QtAlertPlayer::_begin(const PcmSound& sound, const QString& name) {
-    _sound = sound;
-    _name = name;
-    _wanted = true;
-    // Watched from now on, also without an output: a loop then waits for one.
-    _watchTimer->start();
-    const QString error = _open();
-    if (error.isEmpty()) return;
-    // A single alert that found no output is over.
-    if (!_looping) _wanted = false;
-    throw AudioError(error);
+QString QtAlertPlayer::_alarmTonePath() {
+    // Written once and kept while the player lives: the media backend reads files.
+    if (_tone) return _tone->fileName();
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("corvane-alarm-XXXXXX.wav")));
+    const QByteArray wav = alarmToneWav();
+    if (!file->open() || file->write(wav) != wav.size() || !file->flush()) return {};
+    file->close();
+    _tone = std::move(file);
+    return _tone->fileName();
 }
 
-QString QtAlertPlayer::_open() {
-    const QAudioDevice device = defaultOutput();
-    if (device.isNull()) return QStringLiteral("no audio output device");
-    auto output = std::make_unique<SoundOutput>(device, _sound, _looping, _volume);
-    const QString error = output->start();
-    if (!error.isEmpty()) return error + QStringLiteral(": ") + _name;
-    _output = std::move(output);
-    return {};
-}
-
-void QtAlertPlayer::_watch() {
-    if (_output) {
-        switch (_output->check()) {
-            case SoundOutput::State::playing: return;
-            case SoundOutput::State::ended:
-                _output.reset();
-                _wanted = false;
-                break;
-            case SoundOutput::State::lost:
-                _output.reset();
-                qCWarning(lcSound).noquote() << QStringLiteral("Corvane: the audio output of %1 was lost").arg(_name);
-                if (!_looping) _wanted = false;
-                _tellOutput(false);
-                break;
+QCoro::Task<void> QtAlertPlayer::_start(QString path, QString name, int generation) {
+    _player->stop();
+    _playing = name;
+    _path = path;
+    // Started even without an output: a loop then waits for one (_outputsChanged).
+    _loop.started();
+    if (!_hasOutput()) _fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
+    _output->setDevice(QMediaDevices::defaultAudioOutput());
+    _player->setSource(QUrl::fromLocalFile(path));
+    _player->play();
+    QString error;
+    AudioError::Cause cause = AudioError::Cause::other;
+    if (_settledGeneration == generation) {
+        error = _settledError;
+        cause = _settledCause;
+    } else {
+        while (true) {
+            const auto outcome = co_await qCoro(this, &QtAlertPlayer::settled);
+            if (std::get<0>(outcome) != generation) continue;
+            error = std::get<1>(outcome);
+            cause = std::get<2>(outcome) ? AudioError::Cause::file : AudioError::Cause::other;
+            break;
         }
     }
-    if (_wanted && _looping && _open().isEmpty()) {
-        qCInfo(lcSound).noquote() << QStringLiteral("Corvane: %1 plays again").arg(_name);
-        _tellOutput(true);
-    }
-    if (!_wanted) _watchTimer->stop();
+    if (!error.isEmpty()) throw AudioError(error, cause);
+}
+
+void QtAlertPlayer::_outputsChanged() {
+    // Only a loop still wanted: a single alert that found no output is over.
+    if (!_loop.looping() || !_loop.running() || isPlaying() || _path.isEmpty() || !_hasOutput()) return;
+    _output->setDevice(QMediaDevices::defaultAudioOutput());
+    _player->setSource(QUrl::fromLocalFile(_path));
+    _player->setPosition(0);
+    _player->play();
 }
 
 void QtAlertPlayer::stop() {
-    _supersede(QStringLiteral("stopped before it played"));
-    _watchTimer->stop();
+    _settle(QStringLiteral("stopped before it played"));
+    _loop.stopped();
+    _player->stop();
 }
 
 void QtAlertPlayer::setLooping(bool looping) {
-    _looping = looping;
-    if (_output) _output->setLooping(looping);
+    _loop.setLooping(looping);
+    _player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
 }
 
-void QtAlertPlayer::setVolume(double volume) {
-    _volume = qBound(0.0, volume, 1.0);
-    if (_output) _output->setVolume(_volume);
-}
+void QtAlertPlayer::setVolume(double volume) { _output->setVolume(static_cast<float>(qBound(0.0, volume, 1.0))); }
 
-int QtAlertPlayer::passes() const { return _output ? _output->passes() : 0; }
+bool QtAlertPlayer::isPlaying() const { return _player->playbackState() == QMediaPlayer::PlayingState; }
 
 }  // namespace corvane::platform

@@ -1,30 +1,26 @@
 #pragma once
 
-// Alert sounds read as files from the sound folders, decoded once and played from memory
-// through a QAudioSink (Qt 6.4's media player aborts or hangs on the next sound once its
-// output was lost, and Qt never says when outputs come or go on PulseAudio). While a sound is
-// wanted the player looks at its stream and at the outputs every few hundred milliseconds:
-// a lost output is dropped, and a looping sound (the emergency alarm) plays again from its
-// start as soon as an output exists, whether it never found one or lost it midway, until it
-// is stopped or another sound takes its place.
+// Alert sounds through Qt Multimedia, read as files from the sound folders. A looping
+// sound (the emergency alarm) asked for while the machine has no audio output fails as
+// any sound does, but starts by itself as soon as an output appears (a headset plugged
+// in, a sound server started), until it is stopped or another sound takes its place.
 
 #include "platform/audio/alert_player.h"
-#include "platform/audio/pcm_sound.h"
-#include "platform/life_token.h"
+#include "platform/audio/sound_loop.h"
 
-#include <QAudioDevice>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
-class QTimer;
+class QAudioOutput;
+class QMediaDevices;
+class QMediaPlayer;
+class QTemporaryFile;
 
 namespace corvane::platform {
-
-class SoundDecoder;
-class SoundOutput;
 
 class QtAlertPlayer final : public QObject, public AlertPlayer {
     Q_OBJECT
@@ -32,7 +28,6 @@ class QtAlertPlayer final : public QObject, public AlertPlayer {
 public:
     // The sounds are looked for beside `programDir` (the running program's folder), in an
     // installed copy's data folder and in the desktop's data folders (see sound_folders.h).
-    // Sounds go to the machine's default output (`defaultOutput`).
     explicit QtAlertPlayer(const QString& programDir, QObject* parent = nullptr);
     ~QtAlertPlayer() override;
 
@@ -42,33 +37,39 @@ public:
     void setLooping(bool looping) override;
     void setVolume(double volume) override;
 
-    // A sound is on an output that plays it, as last looked at.
-    bool isPlaying() const { return _output != nullptr; }
-    // How often the sound on the output went to its end (a loop counts each pass).
-    int passes() const;
+    bool isPlaying() const;
+    // For tests that drive a sound to its end and watch it loop.
+    QMediaPlayer* mediaPlayer() const { return _player; }
+    const SoundLoop& loop() const { return _loop; }
+    // Where the machine's outputs are watched; tests stand in for the outputs themselves.
+    QMediaDevices* mediaDevices() const { return _devices; }
+    void setOutputProbe(std::function<bool()> hasOutput) { _hasOutput = std::move(hasOutput); }
 
-    // The machine's default output, else its first one; null when it has none.
-    static QAudioDevice defaultOutput();
+signals:
+    // The start of play request `generation` is decided; empty error: it plays. `fileFault`:
+    // the file itself failed (AudioError::Cause::file).
+    void settled(int generation, const QString& error, bool fileFault);
 
 private:
-    QCoro::Task<void> _playSound(QString path, QString name);
-    int _supersede(const QString& reason);
-    void _begin(const PcmSound& sound, const QString& name);
-    QString _open();
-    void _watch();
+    QCoro::Task<void> _start(QString path, QString name, int generation);
+    void _settle(const QString& error, AudioError::Cause cause = AudioError::Cause::other);
+    [[noreturn]] void _fail(const QString& error, AudioError::Cause cause);
+    QString _alarmTonePath();
+    void _outputsChanged();
 
     QStringList _folders;
-    SoundDecoder* _decoder = nullptr;
-    QTimer* _watchTimer = nullptr;
-    std::unique_ptr<SoundOutput> _output;
-    PcmSound _sound;       // the sound last started
-    QString _name;         // its asset name, for the log
-    bool _wanted = false;  // it should be heard (until its end, a stop or a later sound)
-    bool _looping = false;
-    double _volume = 1.0;
-    int _generation = 0;    // bumped by every play and stop
-    QString _supersededBy;  // why the requests before the current generation end
-    LifeToken _life;
+    QMediaPlayer* _player = nullptr;
+    QAudioOutput* _output = nullptr;
+    QMediaDevices* _devices = nullptr;
+    std::function<bool()> _hasOutput;
+    QString _path;  // the file last started
+    SoundLoop _loop;
+    std::unique_ptr<QTemporaryFile> _tone;
+    QString _playing;  // the asset (or tone) last started
+    int _generation = 0;
+    int _settledGeneration = 0;
+    QString _settledError;
+    AudioError::Cause _settledCause = AudioError::Cause::other;
 };
 
 }  // namespace corvane::platform

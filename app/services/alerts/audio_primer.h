@@ -61,9 +61,6 @@ public:
     QCoro::Task<void> attempt(bool fromGesture, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     void noteAlertSucceeded();
     void noteAlertFailed();
-    // Hears from the player itself when a playing sound loses its output and when a wanted
-    // one (the alarm) plays again, until disposed: the state follows as for an alert.
-    void followPlayer();
     // Fails a running probe at once; afterwards the state never changes.
     void dispose();
 
@@ -79,7 +76,6 @@ private:
     AudioPrimerState _state = AudioPrimerState::idle;
     std::shared_ptr<ProbeRace> _race;
     bool _disposed = false;
-    bool _following = false;
     platform::LifeToken _life;
 };
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
-#include "support/test_sound_sink.h"
 #include "support/wait_until.h"
 
 #include <QAudioDevice>
@@ -16,9 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QTemporaryDir>
-
-#include <vector>
 
 using corvane::models::alertAssetFor;
 using corvane::models::SoundPack;
@@ -28,7 +26,6 @@ using corvane::screens::IncomingAlerts;
 using corvane::services::AudioPrimer;
 using corvane::services::AudioPrimerState;
 using corvane::testing::settle;
-using corvane::testing::TestSoundSink;
 using corvane::testing::waitUntil;
 using namespace std::chrono_literals;
 
@@ -104,51 +101,61 @@ TEST(QtAlertPlayerTest, TheAudioCheckLocksOnlyWhenNoOutputCanPlay) {
               QMediaDevices::audioOutputs().isEmpty() ? AudioPrimerState::locked : AudioPrimerState::unlocked);
 }
 
-TEST(QtAlertPlayerTest, TheAlarmGoesRoundUntilStopped) {
-    REQUIRE_AUDIO_OUTPUT();
-    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+// Starts the looping alarm, silently, and moves it to just before its end.
+void playAlarmNearItsEnd(QtAlertPlayer& player) {
     player.setVolume(0.0);
     player.setLooping(true);
     ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
-    // Handed to the output to its end twice: it started again after the first.
-    ASSERT_TRUE(waitUntil([&] { return player.passes() >= 2; }));
-    EXPECT_TRUE(player.isPlaying());
+    QMediaPlayer* media = player.mediaPlayer();
+    ASSERT_TRUE(waitUntil([media] { return media->duration() > 1000; }));
+    media->setPosition(media->duration() - 300);
+}
+
+TEST(QtAlertPlayerTest, TheAlarmStartsAgainAtItsEndUntilStopped) {
+    REQUIRE_AUDIO_OUTPUT();
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+    ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
+    QMediaPlayer* media = player.mediaPlayer();
+    ASSERT_TRUE(waitUntil([&] { return player.loop().restarts() >= 1; }));
+    // It plays again from its start, not at the end where it was.
+    ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && media->position() > 0; }));
+    EXPECT_LT(media->position(), media->duration() / 2);
     player.stop();
     EXPECT_FALSE(player.isPlaying());
     ASSERT_TRUE(settle());
     EXPECT_FALSE(player.isPlaying());
 }
 
-// The output is unloaded and loaded again beside a sound server of the test's own, where it
-// is the only one: the real player, on the machine's default output, as the program has it.
-TEST(QtAlertPlayerTest, AnAlarmFollowsItsOutputAwayAndBack) {
-    if (!qEnvironmentVariableIsSet("PULSE_SERVER")) GTEST_SKIP() << "no sound server (scripts/with-sound-server)";
-    EXPECT_TRUE(TestSoundSink::runWithOwnServer(QStringLiteral("QtAlertPlayerOwnServerTest.*")));
+TEST(QtAlertPlayerTest, AStopWhileTheRestartIsDueLeavesTheAlarmStopped) {
+    REQUIRE_AUDIO_OUTPUT();
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+    bool ended = false;
+    // The acknowledgement lands between the end of the media and the restart.
+    QObject::connect(player.mediaPlayer(), &QMediaPlayer::mediaStatusChanged, &player,
+                     [&](QMediaPlayer::MediaStatus status) {
+                         if (status != QMediaPlayer::EndOfMedia || ended) return;
+                         ended = true;
+                         player.stop();
+                     });
+    ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(player.loop().restarts(), 0);
+    EXPECT_FALSE(player.isPlaying());
 }
-
-// Runs only in the process that test starts.
-#define REQUIRE_OWN_SOUND_SERVER()                                                     \
-    do {                                                                               \
-        if (TestSoundSink::ownServer()) break;                                         \
-        GTEST_SKIP() << "run by QtAlertPlayerTest.AnAlarmFollowsItsOutputAwayAndBack"; \
-    } while (false)
-
-// The player on the default output, heard at full volume (into nothing), and what it told of
-// its output.
-struct HeardPlayer {
-    HeardPlayer() {
-        player.setVolume(1.0);
-        player.setOutputListener([this](bool audible) { heard.push_back(audible); });
-    }
-    QtAlertPlayer player{QStringLiteral(CORVANE_BIN_DIR)};
-    std::vector<bool> heard;
-};
 
 // A headset plugged in, a sound server started: the alarm that found no output starts
 // then, while it is still wanted; a single alert that found none stays over.
-TEST(QtAlertPlayerOwnServerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
-    REQUIRE_OWN_SOUND_SERVER();
-    TestSoundSink sink;
+TEST(QtAlertPlayerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
+    REQUIRE_AUDIO_OUTPUT();
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+    bool outputs = false;
+    player.setOutputProbe([&outputs] { return outputs; });
+    player.setVolume(0.0);
+    const auto outputAppears = [&] {
+        outputs = true;
+        emit player.mediaDevices()->audioOutputsChanged();
+    };
     const auto noOutput = QStringLiteral("AudioError: no audio output device");
     struct Row {
         const char* name;
@@ -161,70 +168,21 @@ TEST(QtAlertPlayerOwnServerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
                         {"a single alert", false, false, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(sink.unload());
-        ASSERT_TRUE(waitUntil([&] { return sink.device().isNull(); }));
-        HeardPlayer heard;
-        QtAlertPlayer& player = heard.player;
+        outputs = false;
         player.setLooping(row.looping);
-        const QString asset = row.looping ? IncomingAlerts::kEmergencySound : alertAssetFor(SoundPack::classic, 1);
+        const QString asset = row.looping ? IncomingAlerts::kEmergencySound : AudioPrimer::kProbeAsset;
         EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, asset)), noOutput);
         EXPECT_FALSE(player.isPlaying());
         if (row.stoppedFirst) player.stop();
-        ASSERT_TRUE(sink.load());
-        ASSERT_TRUE(waitUntil([&] { return !sink.device().isNull(); }));
+        outputAppears();
         if (row.startsLater) {
-            ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && sink.streams() == 1; }));
-            EXPECT_TRUE(sink.carriesSound());
-            EXPECT_EQ(heard.heard, std::vector<bool>{true});
+            ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }));
         } else {
             ASSERT_TRUE(settle());
             EXPECT_FALSE(player.isPlaying());
-            EXPECT_EQ(sink.streams(), 0);
-            EXPECT_TRUE(heard.heard.empty());
         }
         player.stop();
     }
-}
-
-// A headset unplugged and plugged in again, mid-alarm, twice: each time the alarm plays
-// again, and a sound after a loss plays (or says there is no output) and nothing aborts.
-TEST(QtAlertPlayerOwnServerTest, AnAlarmWhoseOutputGoesAndComesBackPlaysAgain) {
-    REQUIRE_OWN_SOUND_SERVER();
-    TestSoundSink sink;
-    ASSERT_TRUE(waitUntil([&] { return !sink.device().isNull(); }));
-    HeardPlayer heard;
-    QtAlertPlayer& player = heard.player;
-    player.setLooping(true);
-    ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
-    ASSERT_TRUE(waitUntil([&] { return sink.streams() == 1; }));
-    EXPECT_TRUE(sink.carriesSound());
-    std::vector<bool> told;
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(sink.unload());
-        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); })) << "the lost output is still taken for playing";
-        told.push_back(false);
-        EXPECT_EQ(heard.heard, told);
-        ASSERT_TRUE(sink.load());
-        ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && sink.streams() == 1; }));
-        told.push_back(true);
-        EXPECT_EQ(heard.heard, told);
-        EXPECT_TRUE(sink.carriesSound());
-    }
-    // An ordinary alert after the losses plays, and plays to its end.
-    player.setLooping(false);
-    ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 1))), QString());
-    EXPECT_TRUE(sink.carriesSound());
-    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying() && sink.streams() == 0; }));
-    // One with no output says so, and the next one plays once the output is back.
-    ASSERT_TRUE(sink.unload());
-    ASSERT_TRUE(waitUntil([&] { return sink.device().isNull(); }));
-    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 2))),
-              QStringLiteral("AudioError: no audio output device"));
-    ASSERT_TRUE(sink.load());
-    ASSERT_TRUE(waitUntil([&] { return !sink.device().isNull(); }));
-    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 2))), QString());
-    EXPECT_TRUE(sink.carriesSound());
 }
 
 TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
