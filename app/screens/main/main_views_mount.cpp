@@ -551,7 +551,10 @@ void MainViewsMount::_follow() {
     // The views follow the recorder's rooms, people and states.
     connect(&screen.roomStateRecorder(), &services::RoomStateRecorder::changed, _hosting, &PlanHosting::refreshViews);
     // The screen puts the window back itself; later steps of earlier changes stop.
-    connect(&screen.shell(), &MainShell::disposing, this, [this] { _desktop->stop(); });
+    connect(&screen.shell(), &MainShell::disposing, this, [this] {
+        _desktop->stop();
+        if (_area) _area->stopBuilding();
+    });
 }
 
 MainViewsMount::~MainViewsMount() = default;

@@ -46,6 +46,10 @@ ViewArea::ViewArea(ViewModes& modes, ViewAreaParts parts, QWidget* parent)
     refresh();
 }
 
+void ViewArea::stopBuilding() {
+    for (ViewPage* page : _pager->findChildren<ViewPage*>()) page->stopBuilding();
+}
+
 ViewPage::Builder ViewArea::_builderFor(MainView view) {
     ViewPage::Builder given;
     switch (view) {

@@ -63,6 +63,8 @@ public:
     void setPicker(std::function<QWidget*(const QString& room)> picker) { _parts.picker = std::move(picker); }
     // The warm-up builds the plan and the list once, before any page needs them.
     void warmUp();
+    // The screen is going: no page builds any more.
+    void stopBuilding();
 
 private:
     ViewPage::Builder _builderFor(models::MainView view);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane::screens {
 
@@ -35,6 +36,11 @@ ViewPage::~ViewPage() {
     if (_cancelTimer) _cancelTimer();
 }
 
+void ViewPage::stopBuilding() {
+    if (_cancelTimer) std::exchange(_cancelTimer, nullptr)();
+    _stopped = true;
+}
+
 void ViewPage::setActive(bool active) {
     if (_active == active) return;
     _active = active;
@@ -51,6 +57,7 @@ void ViewPage::refresh() {
 }
 
 void ViewPage::_build() {
+    if (_stopped) return;
     QWidget* previous = _content;
     QWidget* next = _builder ? _builder(previous) : nullptr;
     ++_builds;

@@ -40,6 +40,8 @@ public:
     // The values the content depends on; none for a page that refreshes whenever active.
     void setInputs(std::optional<widgets::PageInputs> inputs) { _inputs = std::move(inputs); }
     void setActive(bool active);
+    // The screen is going: no build from now on (the parts a builder reads go first).
+    void stopBuilding();
     // The page's build step: builds or refreshes the content when the rules ask for it.
     void refresh();
     // A new builder; the content is built again at the next build step that builds.
@@ -65,6 +67,7 @@ private:
     Builder _builder;
     std::shared_ptr<platform::TimerSource> _timers;
     platform::TimerSource::Cancel _cancelTimer;
+    bool _stopped = false;
     std::optional<widgets::PageInputs> _inputs;
     std::optional<widgets::PageInputs> _builtInputs;
     QPointer<QWidget> _content;
