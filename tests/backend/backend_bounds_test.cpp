@@ -9,9 +9,9 @@
 namespace corvane::backend::testing {
 namespace {
 
-const QString kAccount = QString::fromLatin1(TestOffice::accountA);
-const QString kOwnerDevice = QStringLiteral("dev-owner");
-const QString kMemberDevice = QStringLiteral("dev-member");
+const QString kBoundsAccount = QString::fromLatin1(TestOffice::accountA);
+const QString kBoundsOwnerDevice = QStringLiteral("dev-owner");
+const QString kBoundsMemberDevice = QStringLiteral("dev-member");
 constexpr int kKeptPages = 5;
 constexpr int kOwnerEvents = 50;
 
@@ -28,17 +28,18 @@ protected:
         backend = startBackend(settings);
         ASSERT_TRUE(backend);
         http = std::make_unique<Http>(backend->baseUrl());
-        owner = backend->issueAccessToken(TestOffice::ownerA, kAccount, std::nullopt, kOwnerDevice);
-        ownerUnbound = backend->issueAccessToken(TestOffice::ownerA, kAccount);
-        member = backend->issueAccessToken(TestOffice::memberA, kAccount, std::nullopt, kMemberDevice);
-        memberUnbound = backend->issueAccessToken(TestOffice::memberA, kAccount);
-        ASSERT_EQ(send({{"MessageName", "RegisterDevice"}, {"Name", "Owner PC"}}, owner, kOwnerDevice).status, 200);
+        owner = backend->issueAccessToken(TestOffice::ownerA, kBoundsAccount, std::nullopt, kBoundsOwnerDevice);
+        ownerUnbound = backend->issueAccessToken(TestOffice::ownerA, kBoundsAccount);
+        member = backend->issueAccessToken(TestOffice::memberA, kBoundsAccount, std::nullopt, kBoundsMemberDevice);
+        memberUnbound = backend->issueAccessToken(TestOffice::memberA, kBoundsAccount);
+        ASSERT_EQ(send({{"MessageName", "RegisterDevice"}, {"Name", "Owner PC"}}, owner, kBoundsOwnerDevice).status,
+                  200);
         // What must survive every case: another channel's pages and another device's events.
         for (int i = 0; i < kKeptPages; ++i)
-            ASSERT_EQ(
-                page(QStringLiteral("kept-%1").arg(i), Json::array({TestOffice::userChannelA}), owner, kOwnerDevice)
-                    .status,
-                200);
+            ASSERT_EQ(page(QStringLiteral("kept-%1").arg(i), Json::array({TestOffice::userChannelA}), owner,
+                           kBoundsOwnerDevice)
+                          .status,
+                      200);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         Json events = Json::array();
         for (int i = 0; i < kOwnerEvents; ++i)
@@ -48,7 +49,7 @@ protected:
     }
 
     HttpResult send(const Json& own, const QString& token, const QString& device) {
-        return http->postJson(QStringLiteral("/command"), command(own, kAccount, device), token);
+        return http->postJson(QStringLiteral("/command"), command(own, kBoundsAccount, device), token);
     }
     HttpResult page(const QString& id, const Json& channels, const QString& token, const QString& device) {
         return send({{"MessageName", "BroadcastSignal"},
@@ -59,13 +60,13 @@ protected:
     }
     HttpResult upload(const QString& token, const char* hash, const Json& events) {
         return http->postJson(QStringLiteral("/v1/device/activity"), Json{{"deviceHash", hash}, {"events", events}},
-                              token, kAccount);
+                              token, kBoundsAccount);
     }
-    Account& account() { return *backend->state().account(kAccount); }
+    Account& account() { return *backend->state().account(kBoundsAccount); }
     int pagesOf(const char* channel) {
         const auto list = http->postJson(QStringLiteral("/query"),
                                          Json{{"MessageName", "QuerySignalList"},
-                                              {"AccountId", toStd(kAccount)},
+                                              {"AccountId", toStd(kBoundsAccount)},
                                               {"ChannelId", channel},
                                               {"NumberOfLastSignals", 500}},
                                          owner);
@@ -101,20 +102,20 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
          [&] {
              Json channels = Json::array();
              for (int i = 0; i < 501; ++i) channels.push_back(TestOffice::masterA);
-             return page(QStringLiteral("repeated"), channels, member, kMemberDevice).status;
+             return page(QStringLiteral("repeated"), channels, member, kBoundsMemberDevice).status;
          },
          200, [&] { EXPECT_EQ(account().signal(QStringLiteral("repeated"))->channels.size(), 1); }},
         {"a board id past the bound",
          [&] {
              return send({{"MessageName", "CreateLayout"}, {"LayoutId", longText(129)}, {"Name", "B"}}, owner,
-                         kOwnerDevice)
+                         kBoundsOwnerDevice)
                  .status;
          },
          413, [&] { EXPECT_EQ(account().layouts.size(), 1); }},
         {"a channel id past the bound",
          [&] {
              return send({{"MessageName", "CreateChannel"}, {"ChannelId", longText(129)}, {"ChannelName", "C"}}, owner,
-                         kOwnerDevice)
+                         kBoundsOwnerDevice)
                  .status;
          },
          413, [&] { EXPECT_EQ(account().channels.size(), 4); }},
@@ -124,7 +125,7 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
                           {"ChannelId", "c-new"},
                           {"ChannelName", "C"},
                           {"LayoutId", longText(129)}},
-                         owner, kOwnerDevice)
+                         owner, kBoundsOwnerDevice)
                  .status;
          },
          413, [&] { EXPECT_EQ(account().channels.size(), 4); }},
@@ -133,7 +134,7 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
              return send({{"MessageName", "RenameChannel"},
                           {"ChannelId", TestOffice::masterA},
                           {"NewChannelName", names1000}},
-                         owner, kOwnerDevice)
+                         owner, kBoundsOwnerDevice)
                  .status;
          },
          200, [&] { EXPECT_EQ(account().channel(QLatin1String(TestOffice::masterA))->name.size(), 2000); }},
@@ -142,7 +143,7 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
              return send({{"MessageName", "RenameChannel"},
                           {"ChannelId", TestOffice::userChannelA},
                           {"NewChannelName", names1001}},
-                         owner, kOwnerDevice)
+                         owner, kBoundsOwnerDevice)
                  .status;
          },
          413, [&] { EXPECT_EQ(account().channel(QLatin1String(TestOffice::userChannelA))->name, u"Hygiene"); }},
@@ -152,7 +153,7 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
                                {"SignalId", "long-created"},
                                {"Message", "x"},
                                {"ChannelIds", Json::array({TestOffice::masterA})}},
-                              kAccount, kMemberDevice);
+                              kBoundsAccount, kBoundsMemberDevice);
              c["Created"] = longText(65);
              return http->postJson(QStringLiteral("/command"), c, member).status;
          },
@@ -165,7 +166,7 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
                                      {"SignalId", "long-user"},
                                      {"Message", "x"},
                                      {"ChannelIds", Json::array({TestOffice::masterA})}},
-                                    kAccount, kMemberDevice, QString::fromStdString(longText(129))),
+                                    kBoundsAccount, kBoundsMemberDevice, QString::fromStdString(longText(129))),
                             member)
                  .status;
          },
@@ -180,15 +181,16 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
         {"a page id past the bound",
          [&] {
              return page(QString::fromStdString(longText(129)), Json::array({TestOffice::masterA}), member,
-                         kMemberDevice)
+                         kBoundsMemberDevice)
                  .status;
          },
          413, [&] { EXPECT_EQ(account().pages.size(), kKeptPages + 1); }},
         {"a device log text of 1 MB",
          [&] {
-             return send({{"MessageName", "LogMessage"}, {"Message", longText(1 << 20)}}, member, kMemberDevice).status;
+             return send({{"MessageName", "LogMessage"}, {"Message", longText(1 << 20)}}, member, kBoundsMemberDevice)
+                 .status;
          },
-         200, [&] { EXPECT_EQ(account().device(kMemberDevice)->telemetry.size(), SetupLimits{}.maxLogChars); }},
+         200, [&] { EXPECT_EQ(account().device(kBoundsMemberDevice)->telemetry.size(), SetupLimits{}.maxLogChars); }},
         {"a device name past the bound",
          [&] {
              return send({{"MessageName", "SetDevicePreferences"},
@@ -196,18 +198,18 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
                           {"MuteAllSoundsOnDevice", false},
                           {"UseDeviceLayout", false},
                           {"LayoutId", ""}},
-                         member, kMemberDevice)
+                         member, kBoundsMemberDevice)
                  .status;
          },
-         413, [&] { EXPECT_NE(account().device(kMemberDevice)->name.size(), 201); }},
+         413, [&] { EXPECT_NE(account().device(kBoundsMemberDevice)->name.size(), 201); }},
         {"a selection naming one channel 600 times",
          [&] {
              Json channels = Json::array();
              for (int i = 0; i < 600; ++i) channels.push_back(TestOffice::masterA);
-             return send({{"MessageName", "SelectDeviceChannels"}, {"Channels", channels}}, member, kMemberDevice)
+             return send({{"MessageName", "SelectDeviceChannels"}, {"Channels", channels}}, member, kBoundsMemberDevice)
                  .status;
          },
-         200, [&] { EXPECT_EQ(account().device(kMemberDevice)->selected.size(), 1); }},
+         200, [&] { EXPECT_EQ(account().device(kBoundsMemberDevice)->selected.size(), 1); }},
         {"more devices than a login may add",
          [&] {
              // The member has one device (from the cases before); two more fit, the fourth does not.
@@ -220,7 +222,7 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
          413,
          [&] {
              EXPECT_EQ(account().devicesOf(QLatin1String(TestOffice::memberA)), 3);
-             EXPECT_TRUE(account().device(kOwnerDevice));
+             EXPECT_TRUE(account().device(kBoundsOwnerDevice));
          }},
         {"acknowledgements from more devices than a page lists",
          [&] {
@@ -243,8 +245,8 @@ TEST_F(BackendBoundsTest, HostileValuesAreBoundedAndNothingStoredIsLost) {
          200, [&] { EXPECT_EQ(account().activity.countOf(QStringLiteral("member-hash")), 0); }},
         {"a computer of the same login flooding made-up hashes",
          [&] {
-             const QString other =
-                 backend->issueAccessToken(TestOffice::ownerA, kAccount, std::nullopt, QStringLiteral("dev-flooder"));
+             const QString other = backend->issueAccessToken(TestOffice::ownerA, kBoundsAccount, std::nullopt,
+                                                             QStringLiteral("dev-flooder"));
              int last = 0;
              for (int h = 0; h < 63; ++h) {
                  Json events = Json::array();

@@ -16,7 +16,7 @@ namespace {
 using corvane::testing::waitForCount;
 using corvane::testing::waitUntil;
 
-const QString kAccount = QString::fromLatin1(TestOffice::accountA);
+const QString kFairnessAccount = QString::fromLatin1(TestOffice::accountA);
 
 class BackendFairnessTest : public ::testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
         backend = startBackend(std::move(settings));
         ASSERT_TRUE(backend);
         http = std::make_unique<Http>(backend->baseUrl());
-        owner = backend->issueAccessToken(TestOffice::ownerA, kAccount);
+        owner = backend->issueAccessToken(TestOffice::ownerA, kFairnessAccount);
     }
     // A connection that never sends a byte.
     QTcpSocket* openSilent() {
@@ -53,7 +53,7 @@ protected:
                                 {"SignalId", id},
                                 {"Message", "Room 1"},
                                 {"ChannelIds", Json::array({TestOffice::masterA})}},
-                               kAccount, QStringLiteral("dev-raw")),
+                               kFairnessAccount, QStringLiteral("dev-raw")),
                        owner);
     }
 
@@ -113,11 +113,11 @@ TEST_F(BackendFairnessTest, ARequestTheBackendCannotAnswerAsSentIsNotApplied) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rawAnswer(c.request, c.halfClose), "HTTP/1.1 400 Bad Request");
-        EXPECT_FALSE(backend->state().account(kAccount)->hasPage(QLatin1String(c.pageId)));
+        EXPECT_FALSE(backend->state().account(kFairnessAccount)->hasPage(QLatin1String(c.pageId)));
     }
     // The same request sent whole and kept open is applied and answered.
     EXPECT_EQ(rawAnswer(pageRequest("whole"), false), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(backend->state().account(kAccount)->hasPage(QStringLiteral("whole")));
+    EXPECT_TRUE(backend->state().account(kFairnessAccount)->hasPage(QStringLiteral("whole")));
 }
 
 TEST_F(BackendFairnessTest, AccountsRenegotiatingFromOneAddressLeaveNewcomersTheirSlot) {

@@ -9,9 +9,9 @@
 namespace corvane::backend::testing {
 namespace {
 
-const QString kAccount = QString::fromLatin1(TestOffice::accountA);
-const QString kOwnerDevice = QStringLiteral("dev-owner");
-const QString kMemberDevice = QStringLiteral("dev-member");
+const QString kRolesAccount = QString::fromLatin1(TestOffice::accountA);
+const QString kRolesOwnerDevice = QStringLiteral("dev-owner");
+const QString kRolesMemberDevice = QStringLiteral("dev-member");
 
 class BackendRolesTest : public ::testing::Test {
 protected:
@@ -19,23 +19,25 @@ protected:
         backend = startBackend();
         ASSERT_TRUE(backend);
         http = std::make_unique<Http>(backend->baseUrl());
-        owner = backend->issueAccessToken(TestOffice::ownerA, kAccount, std::nullopt, kOwnerDevice);
-        admin = backend->issueAccessToken(TestOffice::both, kAccount);
-        member = backend->issueAccessToken(TestOffice::memberA, kAccount, std::nullopt, kMemberDevice);
-        memberUnbound = backend->issueAccessToken(TestOffice::memberA, kAccount);
-        ASSERT_EQ(send({{"MessageName", "RegisterDevice"}, {"Name", "Owner PC"}}, owner, kOwnerDevice).status, 200);
-        ASSERT_EQ(send({{"MessageName", "RegisterDevice"}, {"Name", "Desk PC"}}, member, kMemberDevice).status, 200);
+        owner = backend->issueAccessToken(TestOffice::ownerA, kRolesAccount, std::nullopt, kRolesOwnerDevice);
+        admin = backend->issueAccessToken(TestOffice::both, kRolesAccount);
+        member = backend->issueAccessToken(TestOffice::memberA, kRolesAccount, std::nullopt, kRolesMemberDevice);
+        memberUnbound = backend->issueAccessToken(TestOffice::memberA, kRolesAccount);
+        ASSERT_EQ(send({{"MessageName", "RegisterDevice"}, {"Name", "Owner PC"}}, owner, kRolesOwnerDevice).status,
+                  200);
+        ASSERT_EQ(send({{"MessageName", "RegisterDevice"}, {"Name", "Desk PC"}}, member, kRolesMemberDevice).status,
+                  200);
         ASSERT_EQ(send({{"MessageName", "BroadcastSignal"},
                         {"SignalId", "page-1"},
                         {"Message", "Room 2"},
                         {"ChannelIds", Json::array({TestOffice::masterA})}},
-                       owner, kOwnerDevice)
+                       owner, kRolesOwnerDevice)
                       .status,
                   200);
     }
 
     HttpResult send(const Json& own, const QString& token, const QString& device) {
-        return http->postJson(QStringLiteral("/command"), command(own, kAccount, device), token);
+        return http->postJson(QStringLiteral("/command"), command(own, kRolesAccount, device), token);
     }
     // The whole office as stored, activity aside: what a refused command must leave as it was.
     QByteArray stored() const { return dumpJson(backend->state().toJson(false)); }
@@ -78,7 +80,7 @@ TEST_F(BackendRolesTest, AMembersSetupCommandsAreRefusedAndAnAdminsTaken) {
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
         const QByteArray before = stored();
-        const HttpResult refused = send(c.body, member, kMemberDevice);
+        const HttpResult refused = send(c.body, member, kRolesMemberDevice);
         EXPECT_EQ(refused.status, 403);
         ASSERT_TRUE(refused.json());
         EXPECT_EQ(textOf(*refused.json(), "error"), u"owners and admins only");
@@ -122,7 +124,7 @@ TEST_F(BackendRolesTest, ADeviceCommandNamingAnotherDeviceIsRefusedAndChangesNot
         for (const Command& c : commands) {
             SCOPED_TRACE(std::string(caller.name) + ": " + c.name);
             const QByteArray before = stored();
-            const HttpResult refused = send(c.body, caller.token, kOwnerDevice);
+            const HttpResult refused = send(c.body, caller.token, kRolesOwnerDevice);
             EXPECT_EQ(refused.status, 403);
             ASSERT_TRUE(refused.json());
             EXPECT_EQ(textOf(*refused.json(), "error"), QLatin1String(caller.reason));
@@ -162,25 +164,25 @@ TEST_F(BackendRolesTest, TheMembersOwnDeviceFlowsAreTaken) {
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(send(c.body, member, kMemberDevice).status, 200);
+        EXPECT_EQ(send(c.body, member, kRolesMemberDevice).status, 200);
     }
     // A second register, or any other board under its name, is still the owner's to make.
     EXPECT_EQ(send({{"MessageName", "CreateLayout"}, {"LayoutId", "who-is-in-2"}, {"Name", "Corvane Who Is In"}},
-                   member, kMemberDevice)
+                   member, kRolesMemberDevice)
                   .status,
               403);
-    Account* account = backend->state().account(kAccount);
-    const Device* desk = account->device(kMemberDevice);
+    Account* account = backend->state().account(kRolesAccount);
+    const Device* desk = account->device(kRolesMemberDevice);
     ASSERT_TRUE(desk);
     EXPECT_EQ(desk->name, u"Front Desk PC");
     EXPECT_TRUE(desk->muteAllSounds);
     EXPECT_EQ(desk->activeChannelId, QLatin1String(TestOffice::userChannelA));
     EXPECT_TRUE(account->hasPage(QStringLiteral("member-page")));
     ASSERT_EQ(account->signal(QStringLiteral("page-1"))->acks.size(), 1);
-    EXPECT_EQ(account->signal(QStringLiteral("page-1"))->acks.first().deviceId, kMemberDevice);
+    EXPECT_EQ(account->signal(QStringLiteral("page-1"))->acks.first().deviceId, kRolesMemberDevice);
     // The owner's device kept its own.
-    EXPECT_EQ(account->device(kOwnerDevice)->name, u"Owner PC");
-    EXPECT_FALSE(account->device(kOwnerDevice)->muteAllSounds);
+    EXPECT_EQ(account->device(kRolesOwnerDevice)->name, u"Owner PC");
+    EXPECT_FALSE(account->device(kRolesOwnerDevice)->muteAllSounds);
 }
 
 TEST_F(BackendRolesTest, ASignInNamingADeviceGivesTokensOfThatDeviceThroughEveryRefresh) {
@@ -201,7 +203,7 @@ TEST_F(BackendRolesTest, ASignInNamingADeviceGivesTokensOfThatDeviceThroughEvery
     }
     // Its hub connection is that device's too.
     HubClient other(backend->baseUrl(), textOf(*refreshed.json(), "accessToken"),
-                    identityFor(QLatin1String(TestOffice::memberA), kAccount, QStringLiteral("desk-3")));
+                    identityFor(QLatin1String(TestOffice::memberA), kRolesAccount, QStringLiteral("desk-3")));
     QString why;
     EXPECT_FALSE(other.connectToHub(&why));
     EXPECT_EQ(why, u"negotiate HTTP 403");

@@ -87,7 +87,7 @@ void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus) << "nothing has the focus";
     QTest::keyClick(focus, k, modifiers);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(corvane::testing::settle());
 }
 
 QString describe(const QWidget* w) {
@@ -192,7 +192,7 @@ TEST(FocusSpot, AKeyThatRemovesItsControlLeavesTheFocusWhereSpaceSendsNothing) {
             c.after(stage);
         else
             stage.update();
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(corvane::testing::settle());
         EXPECT_EQ(stage.calls().join(QLatin1Char('|')), c.calls.join(QLatin1Char('|'))) << "the chosen action, once";
         EXPECT_EQ(QApplication::focusWidget(), c.rest(stage))
             << "the focus rests on " << describe(QApplication::focusWidget()).toStdString();
@@ -272,7 +272,7 @@ TEST(FocusSpot, AFieldKeepsItsSelectionAcrossAnUpdateAndSavesWhatWasTyped) {
         focusOn(field);
         key(Qt::Key_A, Qt::ControlModifier);
         stage.update();
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(corvane::testing::settle());
         auto* now = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(now) << "the focus went to " << describe(QApplication::focusWidget()).toStdString();
         EXPECT_EQ(now->selectedText(), now->text()) << "the selection outlived the update";
@@ -360,7 +360,7 @@ TEST(FocusSpot, AnUpdateMovesTheFocusAtMostOnce) {
             QObject::connect(qApp, &QApplication::focusChanged, [&moves] { ++moves; });
         for (int i = 0; i < 10; ++i) {
             stage.update();
-            ASSERT_TRUE(settle());
+            ASSERT_TRUE(corvane::testing::settle());
         }
         QObject::disconnect(counting);
         EXPECT_LE(moves, c.most);

@@ -24,7 +24,7 @@ void tapPlanAt(FloorViewFixture& f, QPointF world) {
 }
 
 // Taps the top middle of the named element, clear of the tokens in it.
-void tapElement(FloorViewFixture& f, const QString& name) {
+void tapPlanElement(FloorViewFixture& f, const QString& name) {
     const auto e = f.view->data().plan.byName(name);
     ASSERT_TRUE(e);
     tapPlanAt(f, QPointF(e->x() + e->w() / 2, e->y() + 10));
@@ -73,7 +73,9 @@ TEST(PressAccessible, EveryTabStopOfTheListAndThePlanIsANamedControlAndEveryButt
              });
          }},
         {"plan toolbar and a room's pane",
-         [](FloorViewFixture& p, RoomListFixture&) { return planWith(p, false, [&] { tapElement(p, "Exam 1"); }); }},
+         [](FloorViewFixture& p, RoomListFixture&) {
+             return planWith(p, false, [&] { tapPlanElement(p, "Exam 1"); });
+         }},
         {"plan with a patient's pane",
          [](FloorViewFixture& p, RoomListFixture&) {
              return planWith(p, false, [&] { p.view->selectPerson(QStringLiteral("p1")); });
@@ -81,9 +83,11 @@ TEST(PressAccessible, EveryTabStopOfTheListAndThePlanIsANamedControlAndEveryButt
         {"plan with Locate open",
          [](FloorViewFixture& p, RoomListFixture&) { return planWith(p, false, [&] { p.view->toggleLocating(); }); }},
         {"plan designed: a room's pane",
-         [](FloorViewFixture& p, RoomListFixture&) { return planWith(p, true, [&] { tapElement(p, "Exam 2"); }); }},
+         [](FloorViewFixture& p, RoomListFixture&) { return planWith(p, true, [&] { tapPlanElement(p, "Exam 2"); }); }},
         {"plan designed: a hallway's pane",
-         [](FloorViewFixture& p, RoomListFixture&) { return planWith(p, true, [&] { tapElement(p, "Hallway"); }); }},
+         [](FloorViewFixture& p, RoomListFixture&) {
+             return planWith(p, true, [&] { tapPlanElement(p, "Hallway"); });
+         }},
         {"plan designed: the floor's pane",
          [](FloorViewFixture& p, RoomListFixture&) { return planWith(p, true, [] {}); }},
     };
@@ -126,7 +130,7 @@ TEST(PressAccessible, APressFromTheScreenReaderDoesWhatATapDoesAndChipsSayWhichI
          QStringLiteral("Zoom out"), std::nullopt, [&] { return plan.view->camera().zoom < zoom; }},
         {"a room pane's who chip is picked",
          [&] {
-             tapElement(plan, "Exam 1");
+             tapPlanElement(plan, "Exam 1");
              return static_cast<QWidget*>(buttonLabelled(pane, QStringLiteral("Front desk")));
          },
          QStringLiteral("Front desk"), false,
