@@ -101,7 +101,8 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
     void TearDown() override {
         backend->clearRouteRules();
         backend->releaseHeldRequests();
-        if (c.app) c.close();
+        // Quit as the app does, so the actions it still counts finish or are named.
+        if (c.app) c.quit();
         ct::settle();
     }
 
