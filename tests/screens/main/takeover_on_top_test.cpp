@@ -21,6 +21,8 @@
 #include "screens/main/main_views_mount.h"
 #include "screens/main/startup/main_cloud_probe.h"
 #include "screens/main/views/view_area.h"
+#include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/setup_screen.h"
 #include "services/activity/category_lines.h"
 #include "services/auth/account_service.h"
 #include "services/delivery/signal_store.h"
@@ -62,6 +64,10 @@ using corvane::testing::settle;
 using models::MainView;
 
 namespace {
+
+// What the header says while setup waits for the hidden one's save.
+const QString kSetupWaitsNote =
+    QStringLiteral("Setup is still saving the changes made before it closed. It opens once they are saved.");
 
 struct TakeoverOnTopTest : corvane::testing::MainScreenFixture {
     int acknowledgementsPosted() const {
@@ -450,6 +456,13 @@ QCoro::Task<void> wakeLockLetGo(corvane::testing::TestGate* gate, int* asked) {
     if (!gate->isOpen()) co_await qCoro(gate, &corvane::testing::TestGate::opened);
 }
 
+// A board with a column to edit that is no untouched stock board (no first-run offer).
+QList<models::LayoutItemSet> editedBoardSets() {
+    const QList<models::LayoutItem> who = {models::LayoutItem(QStringLiteral("Dr. Lee"), 0, QStringLiteral("none"))};
+    return {models::LayoutItemSet(QStringLiteral("Who"), 1, QStringLiteral("white"), QStringLiteral("black"), QString(),
+                                  who)};
+}
+
 // Every route change that would leave the main screen, asked by the session itself or by
 // work started before the emergency: while the emergency is unanswered the takeover stays
 // on top with its alarm and takes a real click on Acknowledge, which posts; then the change
@@ -469,6 +482,7 @@ TEST_F(TakeoverOnTopTest, RouteChangesWaitUntilTheEmergencyIsAnswered) {
     };
     corvane::testing::TestGate wakeLock;
     int wakeLockAsked = 0;
+    QPointer<screens::SetupScreen> hiddenSetup;
     const auto onTop = [this](const char* name) {
         return navigator->current() && navigator->current()->objectName() == QLatin1String(name) &&
                !navigator->isAnimating();
@@ -510,6 +524,49 @@ TEST_F(TakeoverOnTopTest, RouteChangesWaitUntilTheEmergencyIsAnswered) {
              ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
          },
          [&] { return onTop("bootScreen"); }},
+        {"setup opening by itself once the one the last emergency took away has saved",
+         false,
+         [&] {
+             auto service = makePageService();
+             ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
+                 QString::fromLatin1(TestOffice::layoutA), editedBoardSets())));
+             // Front Desk alone carries the board, so a save writes it in place.
+             backend->state()
+                 .account(QString::fromLatin1(TestOffice::accountA))
+                 ->channel(QString::fromLatin1(TestOffice::accountChannelA))
+                 ->layoutId.clear();
+         },
+         {},
+         [&](screens::MainScreen* made) {
+             ASSERT_NO_FATAL_FAILURE(choose(made, QStringLiteral("Setup")));
+             ASSERT_TRUE(waitUntil([&] {
+                 hiddenSetup = qobject_cast<screens::SetupScreen*>(navigator->current());
+                 return hiddenSetup && !hiddenSetup->buttons().mainLoading() && !navigator->isAnimating();
+             }));
+             ASSERT_FALSE(hiddenSetup->buttons().mainSets().isEmpty());
+             // One board write is out, its answer held.
+             backend->setRouteRule(QStringLiteral("/command#ReplaceLayoutItemSets"), RouteRule::parkAnswer());
+             QList<models::LayoutItem>& who = hiddenSetup->buttons().mainSets()[0].items;
+             who << models::LayoutItem(QStringLiteral("Dr. Kim"), who.size());
+             hiddenSetup->buttons().scheduleMainPersist();
+             ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
+             // An earlier emergency takes setup away, still writing; answered, Setup is pressed again.
+             ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-setup-first")));
+             ASSERT_TRUE(hiddenSetup);
+             const int posted = acknowledgementsPosted();
+             ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+             ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
+             ASSERT_NO_FATAL_FAILURE(choose(made, QStringLiteral("Setup")));
+             // Not settle(): it would wait for the held write to time out.
+             ASSERT_TRUE(waitUntil([&] { return messenger->hasBar(kSetupWaitsNote); }));
+             ASSERT_EQ(navigator->current(), made) << "it waits for the hidden setup's save";
+         },
+         [&](screens::MainScreen*) {
+             backend->clearRouteRules();
+             backend->releaseParkedAnswers();
+             ASSERT_TRUE(waitUntil([&] { return hiddenSetup.isNull(); })) << "the hidden setup saved and went";
+         },
+         [&] { return qobject_cast<screens::SetupScreen*>(navigator->current()) && !navigator->isAnimating(); }},
         {"a session that expires",
          false,
          // A token within its last half minute, which nothing can renew.
