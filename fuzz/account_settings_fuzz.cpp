@@ -7,7 +7,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::account_settings_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const auto json = parseJson(corvane::fuzz::asText(data, size));
     if (!json) return 0;
     const Layout layout = Layout::fromJson(*json);
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(accountSettingsFromLayout(saved) == settings)) __builtin_trap();  // a save must read back the same
     return 0;
 }
+
+}  // namespace corvane::fuzz::account_settings_fuzz

@@ -9,7 +9,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::floor_plan_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const auto json = parseJson(corvane::fuzz::asText(data, size));
     if (!json) return 0;
     const Layout layout = Layout::fromJson(*json);
@@ -39,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)autoFloorLayout(names, plan.staff());
     return 0;
 }
+
+}  // namespace corvane::fuzz::floor_plan_fuzz

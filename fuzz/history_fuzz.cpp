@@ -6,7 +6,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::history_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const auto json = parseJson(corvane::fuzz::asText(data, size));
     if (!json) return 0;
     for (const auto& seeded : parseSignalListItems(*json)) {
@@ -16,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (json->is_object()) (void)SeededSignal::fromSignalListItem(*json);
     return 0;
 }
+
+}  // namespace corvane::fuzz::history_fuzz

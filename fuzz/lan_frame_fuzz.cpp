@@ -2,7 +2,11 @@
 
 #include "lan_frame_harness.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::lan_frame_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     corvane::fuzz::lanFrameFuzzOne(data, size);
     return 0;
 }
+
+}  // namespace corvane::fuzz::lan_frame_fuzz

@@ -6,7 +6,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::layout_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const auto json = parseJson(corvane::fuzz::asText(data, size));
     if (!json) return 0;
     const Layout layout = Layout::fromJson(*json);
@@ -28,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace corvane::fuzz::layout_fuzz

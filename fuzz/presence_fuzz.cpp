@@ -9,7 +9,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::presence_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const std::string_view text = corvane::fuzz::asText(data, size);
     const size_t nul = text.find('\0');
     const std::string_view tagPart = text.substr(0, nul);
@@ -42,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (const auto p = Presence::fromJson(*json)) corvane::fuzz::dumpAll(p->toJson());
     return 0;
 }
+
+}  // namespace corvane::fuzz::presence_fuzz

@@ -9,7 +9,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::room_state_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const auto json = parseJson(corvane::fuzz::asText(data, size));
     if (!json) return 0;
     if (const auto entry = RoomStateEntry::fromJson(*json)) {
@@ -28,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int column = -1; column < 2; ++column) (void)statusListByRoom(column, layout);
     return 0;
 }
+
+}  // namespace corvane::fuzz::room_state_fuzz

@@ -6,7 +6,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::signal_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const auto json = parseJson(corvane::fuzz::asText(data, size));
     if (!json) return 0;
     const auto page = NotifySignalBroadcasted::fromJson(*json);
@@ -18,3 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)isOwnSignal(ack, ack.createdOnDevice());
     return 0;
 }
+
+}  // namespace corvane::fuzz::signal_fuzz

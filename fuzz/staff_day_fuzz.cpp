@@ -7,7 +7,9 @@
 
 using namespace corvane::models;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace corvane::fuzz::staff_day_fuzz {
+
+int run(const uint8_t* data, size_t size) {
     const std::string_view text = corvane::fuzz::asText(data, size);
     const Timestamp now = Timestamp::fromMSecs(1'700'000'000'000);
     const QString tag = QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -28,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& set : days.toSets()) corvane::fuzz::dumpAll(set.toJson());
     return 0;
 }
+
+}  // namespace corvane::fuzz::staff_day_fuzz
