@@ -6,7 +6,7 @@
 // focused control survives it.
 
 #include "support/wait_until.h"
-#include "widgets/floor/floor_pane_fixture.h"
+#include "widgets/floor/plan/floor_pane_fixture.h"
 #include "widgets/room_list/room_list_fixture.h"
 
 #include <gtest/gtest.h>

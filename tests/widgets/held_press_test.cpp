@@ -6,7 +6,7 @@
 
 #include "support/wait_until.h"
 #include "support/window_press.h"
-#include "widgets/floor/floor_pane_fixture.h"
+#include "widgets/floor/plan/floor_pane_fixture.h"
 #include "widgets/room_list/room_list_fixture.h"
 
 #include "widgets/floor/plan/floor_swatch.h"

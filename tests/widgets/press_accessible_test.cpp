@@ -3,10 +3,10 @@
 // with a press action, a chip says whether it is chosen, and a press through
 // the screen reader does what a tap does.
 
-#include "floor/floor_pane_fixture.h"
 #include "room_list/room_list_fixture.h"
 #include "support/accessible_controls.h"
 #include "support/wait_until.h"
+#include "widgets/floor/plan/floor_pane_fixture.h"
 #include "widgets/staff/choice_chip.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@ using namespace corvane::models;
 
 namespace {
 
-Layout layoutOf(const QList<QStringList>& columns, const QStringList& titles) {
+Layout memoLayoutOf(const QList<QStringList>& columns, const QStringList& titles) {
     QList<LayoutItemSet> sets;
     for (int c = 0; c < columns.size(); ++c) {
         QList<LayoutItem> items;
@@ -20,7 +20,7 @@ Layout layoutOf(const QList<QStringList>& columns, const QStringList& titles) {
 
 TEST(BoardMemo, RebuildsOnlyWhenAnInputChanges) {
     BoardMemo memo;
-    const Layout layout = layoutOf({{"Anna", "Ben"}, {"Exam"}, {"Room 1", "Room 2"}}, {"Who", "What", "Where"});
+    const Layout layout = memoLayoutOf({{"Anna", "Ben"}, {"Exam"}, {"Room 1", "Room 2"}}, {"Who", "What", "Where"});
     const std::optional<QString> none;
 
     EXPECT_EQ(memo.boardFor(layout, std::nullopt, none, false).itemSets().size(), 3);
@@ -38,7 +38,7 @@ TEST(BoardMemo, RebuildsOnlyWhenAnInputChanges) {
     };
     const Change changes[] = {
         {"another record with equal contents",
-         layoutOf({{"Anna", "Ben"}, {"Exam"}, {"Room 1", "Room 2"}}, {"Who", "What", "Where"}), std::nullopt, none,
+         memoLayoutOf({{"Anna", "Ben"}, {"Exam"}, {"Room 1", "Room 2"}}, {"Who", "What", "Where"}), std::nullopt, none,
          false},
         {"an arrangement", layout, ButtonArrangement({ArrangedColumn("Staff", {"p:who:Anna"})}), none, false},
         {"a room column title", layout, std::nullopt, QStringLiteral("What"), false},

@@ -14,7 +14,7 @@ FloorElement room(const QString& name, double x, double y, double w, double h) {
     return FloorElement(name, FloorElementKind::room, x, y, w, h, FloorDoorSide::south, 0.5);
 }
 
-FloorElement hall(const QString& name, double x, double y, double w, double h) {
+FloorElement hallElement(const QString& name, double x, double y, double w, double h) {
     return FloorElement(name, FloorElementKind::hall, x, y, w, h);
 }
 
@@ -61,7 +61,7 @@ TEST(FloorGeometryTest, DoorGeometry) {
 
     EXPECT_TRUE(floorDoorsFor(room("S", 0, 0, 75, 200)).isEmpty());
     EXPECT_TRUE(doorHitBoxes(room("S", 0, 0, 75, 200)).isEmpty());
-    EXPECT_TRUE(floorDoorsFor(hall("H", 0, 0, 400, 400)).isEmpty());
+    EXPECT_TRUE(floorDoorsFor(hallElement("H", 0, 0, 400, 400)).isEmpty());
     EXPECT_EQ(floorDoorsFor(room("T", 0, 0, 76, 76)).size(), 1);
     EXPECT_TRUE(floorDoorsFor(room("N", 0, 0, NAN, 100)).isEmpty());
 
@@ -112,7 +112,7 @@ TEST(FloorGeometryTest, ResizeKeepsMinimumsAndOppositeEdge) {
     const FloorElement west = resizeFloorEdge(r, FloorDoorSide::west, {}, 50, 0);
     EXPECT_EQ(west.x(), 96);
     EXPECT_EQ(west.w(), 96);
-    const FloorElement h = hall("H", 0, 0, 200, 72);
+    const FloorElement h = hallElement("H", 0, 0, 200, 72);
     EXPECT_EQ(resizeFloorEdge(h, FloorDoorSide::east, {}, -500, 0).w(), 56);
     const FloorElement north = resizeFloorEdge(r, FloorDoorSide::north, {}, 0, -40);
     EXPECT_EQ(north.y(), 56);

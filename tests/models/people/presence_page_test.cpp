@@ -28,7 +28,7 @@ NotifySignalBroadcasted pageWithTag(const QString& value, const QString& tag, st
     return NotifySignalBroadcasted(std::move(f), QStringLiteral("id"));
 }
 
-Presence patient(int n, const QString& name, std::optional<QString> room) {
+Presence pagedPatient(int n, const QString& name, std::optional<QString> room) {
     return Presence(PresenceKind::patient, n, name, std::move(room), kPageT0, kPageT0);
 }
 
@@ -44,10 +44,11 @@ TEST(PresencePage, MessagesAndValues) {
               QStringLiteral("status;presence;kind=patient;n=12;label=Blue coat;state=withStaff;slabel=With staff;"
                              "room=Room 2;since=2026-03-02T10:00:00.000Z;"));
 
-    EXPECT_EQ(presenceComposed(patient(12, {}, QStringLiteral("R")).copyWith({.gone = true})).message,
+    EXPECT_EQ(presenceComposed(pagedPatient(12, {}, QStringLiteral("R")).copyWith({.gone = true})).message,
               QStringLiteral("#12 checked out"));
-    EXPECT_EQ(presenceComposed(patient(3, {}, std::nullopt)).message, QStringLiteral("#3 waiting"));
-    EXPECT_EQ(presenceComposed(patient(5, {}, QStringLiteral("Room 2"))).message, QStringLiteral("#5 \u2192 Room 2"));
+    EXPECT_EQ(presenceComposed(pagedPatient(3, {}, std::nullopt)).message, QStringLiteral("#3 waiting"));
+    EXPECT_EQ(presenceComposed(pagedPatient(5, {}, QStringLiteral("Room 2"))).message,
+              QStringLiteral("#5 \u2192 Room 2"));
     const Presence reception(PresenceKind::staff, 0, QStringLiteral("Reception"), QStringLiteral("Room 4"), kPageT0,
                              kPageT0);
     EXPECT_EQ(presenceComposed(reception).message, QStringLiteral("Reception \u2192 Room 4"));
@@ -62,13 +63,13 @@ TEST(PresencePage, MessagesAndValues) {
 }
 
 TEST(PresencePage, TagLeavesOutWhatIsNotSet) {
-    const QString plain = presenceTag(patient(5, {}, std::nullopt));
+    const QString plain = presenceTag(pagedPatient(5, {}, std::nullopt));
     EXPECT_FALSE(plain.contains(QStringLiteral("label=")));
     EXPECT_FALSE(plain.contains(QStringLiteral("state=")));
     EXPECT_FALSE(plain.contains(QStringLiteral("room=")));
-    const Presence noLabel = patient(5, {}, QStringLiteral("R")).copyWith({.state = QStringLiteral("seated")});
+    const Presence noLabel = pagedPatient(5, {}, QStringLiteral("R")).copyWith({.state = QStringLiteral("seated")});
     EXPECT_FALSE(presenceTag(noLabel).contains(QStringLiteral("slabel=")));
-    const Presence gone = patient(5, {}, QStringLiteral("Room 1")).copyWith({.gone = true});
+    const Presence gone = pagedPatient(5, {}, QStringLiteral("Room 1")).copyWith({.gone = true});
     EXPECT_FALSE(presenceTag(gone).contains(QStringLiteral("room=")));
     EXPECT_TRUE(presenceTag(gone).endsWith(QStringLiteral(";gone;")));
 }
@@ -154,7 +155,7 @@ TEST(PresencePage, ReaderRulesOnHandWrittenTags) {
 TEST(PresencePage, PresenceTestsOnItemsAndPages) {
     EXPECT_TRUE(isPresenceItem(Item(0, {}, {}, QStringLiteral("status; Presence ;kind=staff;"))));
     EXPECT_FALSE(isPresenceItem(Item(0, {}, {}, QStringLiteral("status;presences;"))));
-    EXPECT_TRUE(isPresenceSignal(pageOf(patient(1, {}, std::nullopt), kPageT0)));
+    EXPECT_TRUE(isPresenceSignal(pageOf(pagedPatient(1, {}, std::nullopt), kPageT0)));
     EXPECT_FALSE(isPresenceSignal(pageWithTag(QStringLiteral("x"), QStringLiteral("status;id=ready;"), kPageT0)));
 }
 

@@ -7,6 +7,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 using namespace corvane::models;
 using namespace corvane::services;
+using corvane::testing::boardButton;
 using corvane::testing::PageFixture;
 using corvane::testing::TestOffice;
 
@@ -26,11 +28,7 @@ const QString kBoardC = QStringLiteral("10000000-0000-4000-8000-0000000000c1");
 const QString kSpaChannel = QStringLiteral("c0000000-0000-4000-8000-0000000000a6");
 const QString kShared = QStringLiteral("bid=b1;");
 
-LayoutItem button(const QString& value, qint64 order, const QString& tag = {}) {
-    return LayoutItem(value, order, QStringLiteral("none"), tag);
-}
-
-LayoutItemSet column(const QString& title, QList<LayoutItem> items) {
+LayoutItemSet backendColumn(const QString& title, QList<LayoutItem> items) {
     const auto size = items.size();
     return LayoutItemSet(title, size, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
 }
@@ -45,8 +43,9 @@ using BoardsOnBackendTest = PageFixture;
 
 TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-        kBoardA, {column("Who", {button("Ann", 0)}), column("What", {button("Help", 0)}),
-                  column("Where", {button("Room A", 0), button("Lobby", 1, "is=what;"), button("Room C", 2)})})));
+        kBoardA, {backendColumn("Who", {boardButton("Ann", 0)}), backendColumn("What", {boardButton("Help", 0)}),
+                  backendColumn("Where", {boardButton("Room A", 0), boardButton("Lobby", 1, "is=what;"),
+                                          boardButton("Room C", 2)})})));
     EXPECT_TRUE(corvane::testing::awaitTask(setRoomButtons(boardOpsOf(*service), {"Room A", "Room B"}, true)));
     auto board = corvane::testing::awaitTask(service->layouts().queryLayoutById(kBoardA));
     ASSERT_TRUE(board);
@@ -62,12 +61,14 @@ TEST_F(BoardsOnBackendTest, RoomButtonsFollowThePlanOnTheMainBoard) {
 TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     // The master board (being edited), the Hygiene board and the Spa board each hold button b1.
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
-        kBoardA, {column("What", {button("Coffee", 0, kShared), button("Help", 1)})})));
+        kBoardA, {backendColumn("What", {boardButton("Coffee", 0, kShared), boardButton("Help", 1)})})));
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
         kBoardB, QStringLiteral("Hygiene board"),
-        {column("What", {button("Help", 0), button("Coffee", 1, kShared)}), column("Where", {button("Room 1", 0)})})));
+        {backendColumn("What", {boardButton("Help", 0), boardButton("Coffee", 1, kShared)}),
+         backendColumn("Where", {boardButton("Room 1", 0)})})));
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
-        kBoardC, QStringLiteral("Spa board"), {column("What", {button("Coffee", 0, kShared), button("Tea", 1)})})));
+        kBoardC, QStringLiteral("Spa board"),
+        {backendColumn("What", {boardButton("Coffee", 0, kShared), boardButton("Tea", 1)})})));
     corvane::backend::Account* account = backend->state().account(TestOffice::accountA);
     account->channel(TestOffice::userChannelA)->layoutId = kBoardB;
     corvane::backend::Channel spa;
@@ -86,7 +87,7 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     EXPECT_EQ(holding, (QStringList{kBoardB, kBoardC}));
 
     // The master board saved with b1 renamed to Tea: the Spa board already has a Tea in that column.
-    const QList<LayoutItemSet> edited{column("What", {button("Tea", 0, kShared), button("Help", 1)})};
+    const QList<LayoutItemSet> edited{backendColumn("What", {boardButton("Tea", 0, kShared), boardButton("Help", 1)})};
     ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, edited)));
     QSignalSpy updates(&service->events(), &corvane::services::PageEvents::layoutUpdates);
     const SharedSyncResult result = corvane::testing::awaitTask(syncSharedButtons(ops, edited, holding));
@@ -105,7 +106,7 @@ TEST_F(BoardsOnBackendTest, ASharedButtonIsKeptInStepOnTwoOtherChannels) {
     EXPECT_EQ(labelsOf(spaBoard->itemSets().at(0)), (QStringList{"Coffee", "Tea"}));
 
     // A board whose write the backend refuses makes the answer false; the other still syncs.
-    const QList<LayoutItemSet> again{column("What", {button("Chai", 0, kShared)})};
+    const QList<LayoutItemSet> again{backendColumn("What", {boardButton("Chai", 0, kShared)})};
     failCommand("ReplaceLayoutItemSets", 1);
     const SharedSyncResult second = corvane::testing::awaitTask(syncSharedButtons(ops, again, holding));
     EXPECT_FALSE(second.ok);
@@ -131,8 +132,8 @@ TEST_F(BoardsOnBackendTest, BoardsOverTheBackendsBoundsAreAFailedWriteAndNothing
         {corvane::backend::Json{{"Name", std::string(size_t(limits.maxLayoutBytes - 64 * 1024), 'f')}}});
     filler.measure();
     account->layouts << filler;
-    const QList<LayoutItemSet> big = {column("Who", {button(QString(128 * 1024, u'a'), 0)})};
-    const QList<LayoutItemSet> small = {column("Who", {button("Ann", 0)})};
+    const QList<LayoutItemSet> big = {backendColumn("Who", {boardButton(QString(128 * 1024, u'a'), 0)})};
+    const QList<LayoutItemSet> small = {backendColumn("Who", {boardButton("Ann", 0)})};
     EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, big)));
     EXPECT_FALSE(corvane::testing::awaitTask(service->layouts().createLayout(kBoardB, "Spa Main", big)));
     EXPECT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(kBoardA, small)));

@@ -1,5 +1,6 @@
 #include "services/boards/room_buttons.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,9 @@ using namespace corvane::models;
 using corvane::services::BoardOps;
 using corvane::services::roomColumnWith;
 using corvane::services::setRoomButtons;
+using corvane::testing::boardButton;
 
 namespace {
-
-LayoutItem button(const QString& value, qint64 order, const QString& tag = {}) {
-    return LayoutItem(value, order, QStringLiteral("none"), tag);
-}
 
 LayoutItemSet column(const QString& title, QList<LayoutItem> items) {
     return LayoutItemSet(title, 3, QStringLiteral("white"), QStringLiteral("navy"), QStringLiteral("col;"),
@@ -35,9 +33,9 @@ QStringList shown(const LayoutItemSet& set) {
 }
 
 const Layout kBoard = boardOf({
-    column(QStringLiteral("Who"), {button("Ann", 0)}),
-    column(QStringLiteral("What"), {button("Help", 0), button("C", 1, "is=where;")}),
-    column(QStringLiteral("Where"), {button("C", 1), button("Desk", 0, "is=what;"), button("A", 2)}),
+    column(QStringLiteral("Who"), {boardButton("Ann", 0)}),
+    column(QStringLiteral("What"), {boardButton("Help", 0), boardButton("C", 1, "is=where;")}),
+    column(QStringLiteral("Where"), {boardButton("C", 1), boardButton("Desk", 0, "is=what;"), boardButton("A", 2)}),
 });
 
 TEST(RoomButtonsTest, ReplaceKeepsKnownRoomsAndDropsTheRestEverywhere) {
@@ -63,15 +61,15 @@ TEST(RoomButtonsTest, AddOnlyAddsMissingNamesButStillRenumbers) {
     // Rooms held mostly by a column whose buttons default to another purpose get
     // fresh buttons tagged as rooms there.
     const Layout tagged =
-        boardOf({column(QStringLiteral("Who"), {button("R1", 0, "is=where;"), button("R2", 1, "is=where;")}),
-                 column(QStringLiteral("Where"), {button("R3", 0)})});
+        boardOf({column(QStringLiteral("Who"), {boardButton("R1", 0, "is=where;"), boardButton("R2", 1, "is=where;")}),
+                 column(QStringLiteral("Where"), {boardButton("R3", 0)})});
     const auto fresh = roomColumnWith(tagged, 1, {"R4"}, false);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(shown(fresh->at(0)).last(), QStringLiteral("R4[is=where;]@2"));
 }
 
 TEST(RoomButtonsTest, NothingToHoldOrNoColumnGivesNone) {
-    const Layout onlyRooms = boardOf({column(QStringLiteral("Where"), {button("A", 0), button("B", 1)})});
+    const Layout onlyRooms = boardOf({column(QStringLiteral("Where"), {boardButton("A", 0), boardButton("B", 1)})});
     EXPECT_FALSE(roomColumnWith(onlyRooms, 0, {}, true));
     EXPECT_FALSE(roomColumnWith(boardOf({}), -1, {"A"}, false));
 }

@@ -20,7 +20,8 @@ namespace {
 const QByteArray kChallenge(16, '\x42');
 const QString kAccount = QStringLiteral("acct-1");
 
-corvane::models::NotifySignalBroadcasted accountPage(const QString& id, QStringList channels = {QStringLiteral("c1")}) {
+corvane::models::NotifySignalBroadcasted connectionPage(const QString& id,
+                                                        QStringList channels = {QStringLiteral("c1")}) {
     auto fields = corvane::testing::page(id, std::move(channels)).fields();
     fields.originAccountId = kAccount;
     return corvane::models::NotifySignalBroadcasted(fields, id);
@@ -45,7 +46,7 @@ protected:
     }
     QByteArray pageFrame(const QString& id, qint64 counter, const LanKey& key,
                          const QByteArray& challenge = kChallenge) {
-        return framed(LanFrame::sealSignal(challenge, counter, key, accountPage(id)));
+        return framed(LanFrame::sealSignal(challenge, counter, key, connectionPage(id)));
     }
 
     LanLog log;
@@ -110,7 +111,7 @@ TEST_F(LanConnectionTest, OutcomeLinesForFilteredWrongAccountMalformedAndAcks) {
     const LanKey key = held.first();
     int authenticated = 0;
     connection.onAuthenticated = [&] { ++authenticated; };
-    QByteArray chunk = framed(LanFrame::sealSignal(kChallenge, 1, key, accountPage("f1", {"c9"})));
+    QByteArray chunk = framed(LanFrame::sealSignal(kChallenge, 1, key, connectionPage("f1", {"c9"})));
     chunk += framed(LanFrame::sealSignal(kChallenge, 2, key, corvane::testing::page("w1", {"c1"})));
     chunk += framed(LanCrypto::seal(kChallenge, key, QByteArrayLiteral("{\"c\":3.0}")));
     auto ackFields = corvane::testing::ack("a1", "Desk").fields();

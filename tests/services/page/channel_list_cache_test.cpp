@@ -11,7 +11,7 @@ using corvane::services::ChannelListCache;
 
 namespace {
 
-ChannelItem channel(const QString& id) {
+ChannelItem cachedChannel(const QString& id) {
     ChannelItemData d;
     d.channelId = id;
     d.name = id;
@@ -24,7 +24,7 @@ TEST(ChannelListCacheTest, EveryReaderOfTheKeptListGetsAllOfIt) {
     ChannelListCache cache(
         [&fetches]() -> QCoro::Task<QList<ChannelItem>> {
             ++fetches;
-            QList<ChannelItem> answer{channel("a"), channel("b")};
+            QList<ChannelItem> answer{cachedChannel("a"), cachedChannel("b")};
             co_return answer;
         },
         {}, [&now] { return now; });

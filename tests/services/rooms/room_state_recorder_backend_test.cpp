@@ -8,6 +8,7 @@
 #include "services/page/page_ops.h"
 #include "services/rooms/room_state_recorder.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using corvane::platform::MemoryPreferenceStore;
 using corvane::services::PageRoomStateSource;
 using corvane::services::RoomStateRecorder;
 using corvane::services::RoomStateStore;
+using corvane::testing::boardButton;
 using corvane::testing::PageFixture;
 using corvane::testing::TestOffice;
 
@@ -29,13 +31,11 @@ namespace {
 
 const QDateTime kBase = QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 
-Timestamp at(int seconds) { return Timestamp::fromMSecs(kBase.addSecs(seconds).toMSecsSinceEpoch()); }
-
-LayoutItem button(const QString& value) { return LayoutItem(value, 0, QStringLiteral("none"), {}); }
+Timestamp historyAt(int seconds) { return Timestamp::fromMSecs(kBase.addSecs(seconds).toMSecsSinceEpoch()); }
 
 LayoutItemSet column(const QString& title, const QStringList& labels) {
     QList<LayoutItem> items;
-    for (const QString& label : labels) items.append(button(label));
+    for (const QString& label : labels) items.append(boardButton(label));
     return LayoutItemSet(title, labels.size(), QStringLiteral("white"), QStringLiteral("black"), {}, items);
 }
 
@@ -68,7 +68,7 @@ protected:
         _sentAt(seconds, [=, this] { return service->broadcastRoomState(channel, room, id, label); });
     }
     void _patientAt(int seconds, int number, const QString& room) {
-        const Presence move(PresenceKind::patient, number, {}, room, at(seconds), at(seconds));
+        const Presence move(PresenceKind::patient, number, {}, room, historyAt(seconds), historyAt(seconds));
         _sentAt(seconds, [=, this] { return service->broadcastPresence(_roomStateChannel, move); });
     }
 
@@ -95,8 +95,9 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     _stateAt(200, QStringLiteral("Room 1"), QStringLiteral("blocked"), QStringLiteral("Blocked"),
              QString::fromLatin1(TestOffice::masterA));
     // This computer already knows a newer state of Room 2.
-    EXPECT_TRUE(RoomStateStore(_recorderPrefs)
-                    .setRoomState(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), at(95)));
+    EXPECT_TRUE(
+        RoomStateStore(_recorderPrefs)
+            .setRoomState(QStringLiteral("Room 2"), QStringLiteral("ready"), QStringLiteral("Ready"), historyAt(95)));
 
     PageRoomStateSource source(*service);
     RoomStateRecorder recorder(source, _recorderPrefs);
@@ -119,7 +120,7 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
     SignalFields f;
     f.signalId = QStringLiteral("live-1");
-    f.created = at(300);
+    f.created = historyAt(300);
     f.channels = {*_roomStateChannel};
     f.composedMessage = {
         notifications::LayoutItem(0, QStringLiteral("Room 2"), QStringLiteral("none"), {}),
@@ -146,9 +147,9 @@ TEST_F(RecorderOnBackendTest, RoomsFollowTheMainBoardWhenItChangesHere) {
 
 TEST_F(RecorderOnBackendTest, AHistoryTheBackendDoesNotAnswerChangesNothing) {
     _stateAt(80, QStringLiteral("Room 1"), QStringLiteral("ready"), QStringLiteral("Ready"), _roomStateChannel);
-    EXPECT_TRUE(
-        RoomStateStore(_recorderPrefs)
-            .setRoomState(QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"), at(40)));
+    EXPECT_TRUE(RoomStateStore(_recorderPrefs)
+                    .setRoomState(QStringLiteral("Room 2"), QStringLiteral("turning"), QStringLiteral("Turning"),
+                                  historyAt(40)));
     backend->setRouteRule(QStringLiteral("/query#QuerySignalList"), RouteRule::forceStatus(500, 1));
 
     PageRoomStateSource source(*service);

@@ -6,6 +6,7 @@
 #include "platform/preferences/memory_preference_store.h"
 #include "services/window/window_log_capture.h"
 #include "support/await_task.h"
+#include "support/board_button.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 using namespace corvane::models;
 using corvane::platform::MemoryPreferenceStore;
 using corvane::services::RoomStateRecorder;
+using corvane::testing::boardButton;
 using corvane::testing::FakeRoomStateSource;
 
 namespace {
@@ -49,21 +51,18 @@ Presence patient(int n, const QString& room, Timestamp moved) {
     return Presence(PresenceKind::patient, n, {}, room, moved, moved);
 }
 
-LayoutItem button(const QString& value, const QString& tag = {}) {
-    return LayoutItem(value, 0, QStringLiteral("none"), tag);
-}
-
 Layout board(const QString& roomTag = {}, bool withStaff = true) {
     const auto set = [](const QString& title, QList<LayoutItem> items) {
         return LayoutItemSet(title, 1, QStringLiteral("white"), QStringLiteral("black"), {}, std::move(items));
     };
-    return Layout({}, {}, QStringLiteral("Main"), false, false,
-                  {set(QStringLiteral("Who"),
-                       withStaff ? QList<LayoutItem>{button(QStringLiteral("Ann")), button(QStringLiteral("Lab"))}
-                                 : QList<LayoutItem>{button(QStringLiteral("Lab"))}),
-                   set(QStringLiteral("What"), {button(QStringLiteral("Lab"))}),
-                   set(QStringLiteral("Where"), {button(QStringLiteral("Room 1"), roomTag),
-                                                 button(QStringLiteral("Room 2")), button(QStringLiteral("Lab"))})});
+    return Layout(
+        {}, {}, QStringLiteral("Main"), false, false,
+        {set(QStringLiteral("Who"),
+             withStaff ? QList<LayoutItem>{boardButton(QStringLiteral("Ann")), boardButton(QStringLiteral("Lab"))}
+                       : QList<LayoutItem>{boardButton(QStringLiteral("Lab"))}),
+         set(QStringLiteral("What"), {boardButton(QStringLiteral("Lab"))}),
+         set(QStringLiteral("Where"), {boardButton(QStringLiteral("Room 1"), 0, roomTag),
+                                       boardButton(QStringLiteral("Room 2")), boardButton(QStringLiteral("Lab"))})});
 }
 
 class RoomStateRecorderTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/starters/demo_seeder.h"
+#include "status_list_names.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 using namespace corvane::models;
 using namespace corvane::services;
 using corvane::backend::RouteRule;
+using corvane::testing::listNames;
 using corvane::testing::PageFixture;
 using corvane::testing::TestOffice;
 
@@ -22,7 +24,7 @@ namespace {
 
 const QString kEmergencyBoard = QStringLiteral("10000000-0000-4000-8000-0000000000e0");
 
-LayoutItemSet column(const QString& title, const QStringList& labels) {
+LayoutItemSet accountColumn(const QString& title, const QStringList& labels) {
     QList<LayoutItem> items;
     for (int i = 0; i < labels.size(); ++i) items.append(LayoutItem(labels.at(i), i));
     return LayoutItemSet(title, labels.size(), QStringLiteral("white"), QStringLiteral("black"), {}, items);
@@ -40,12 +42,6 @@ QStringList labelsOf(const LayoutItemSet& set) {
     return out;
 }
 
-QStringList listNames(const QList<StatusList>& lists) {
-    QStringList out;
-    for (const auto& l : lists) out.append(l.id() + ":" + l.name());
-    return out;
-}
-
 class DemoSeederOnBackendTest : public PageFixture {
 protected:
     void SetUp() override {
@@ -54,9 +50,10 @@ protected:
         // A board of the usual shape, an emergency board on the emergency channel and a list of the account's own.
         ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().replaceLayoutItemSets(
             QString::fromLatin1(TestOffice::layoutA),
-            {column("Who", {"Ann"}), column("What", {"Help"}), column("Where", {"Room 1"})})));
-        ASSERT_TRUE(corvane::testing::awaitTask(service->layouts().createLayout(
-            kEmergencyBoard, QStringLiteral("Emergency"), {column("Messages", {"Fire"}), column("More", {"Flood"})})));
+            {accountColumn("Who", {"Ann"}), accountColumn("What", {"Help"}), accountColumn("Where", {"Room 1"})})));
+        ASSERT_TRUE(corvane::testing::awaitTask(
+            service->layouts().createLayout(kEmergencyBoard, QStringLiteral("Emergency"),
+                                            {accountColumn("Messages", {"Fire"}), accountColumn("More", {"Flood"})})));
         backend->state().account(TestOffice::accountA)->channel(TestOffice::emergencyA)->layoutId = kEmergencyBoard;
         service->layouts().invalidateChannelCache();
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(

@@ -2,6 +2,7 @@
 
 #include "fake_settings.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "status_list_names.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>

@@ -66,11 +66,4 @@ struct FakeSettings {
     }
 };
 
-// "id:name" of each list.
-inline QStringList listNames(const QList<models::StatusList>& lists) {
-    QStringList out;
-    for (const auto& l : lists) out.append(l.id() + ":" + l.name());
-    return out;
-}
-
 }  // namespace corvane::testing

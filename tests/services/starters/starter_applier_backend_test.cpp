@@ -5,6 +5,7 @@
 #include "services/page/page_fixture.h"
 #include "services/page/page_ops.h"
 #include "services/starters/starter_applier.h"
+#include "status_list_names.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,14 @@ using namespace corvane::models;
 using corvane::backend::RouteRule;
 using corvane::services::applyStarterExtras;
 using corvane::services::settingsOpsOf;
+using corvane::testing::listNames;
 using corvane::testing::PageFixture;
 using corvane::testing::TestOffice;
 using namespace std::chrono_literals;
 
 namespace {
 
-StarterSet starter() {
+StarterSet backendStarter() {
     StarterSetData d;
     d.columns = {QStringList{"Ann"}, QStringList{"Help"}, QStringList{"Lobby", "Room 1", "Room 2"}};
     d.roomStates = {"Free", "Busy", "Cleaning", "Queue", "Closed"};
@@ -30,12 +32,6 @@ StarterSet starter() {
     d.patientStates = {{"arrived", "Here", std::nullopt}, {"withStaff", "Seen", 900s}};
     d.patientListName = QStringLiteral("Guests");
     return StarterSet(d);
-}
-
-QStringList listNames(const QList<StatusList>& lists) {
-    QStringList out;
-    for (const auto& l : lists) out.append(l.id() + ":" + l.name());
-    return out;
 }
 
 // The account's settings as read back from the backend.
@@ -107,7 +103,7 @@ protected:
 };
 
 TEST_F(StarterOnBackendTest, EveryPartLandsInTheAccount) {
-    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), starter())));
+    EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), backendStarter())));
     const Settings s = _read();
     _expectStarterRoomStates(s);
     EXPECT_TRUE(_hasStarterLists(s)) << listNames(s.lists).join(", ").toStdString();
@@ -131,7 +127,7 @@ TEST_P(StarterReadFailureTest, AReadThatFailsMidwayRebuildsNothingFromIt) {
         case Failing::floorPlan: failQueryAfterWrite("statuslist;"); break;
     }
     // The failure report; every other part is still written.
-    EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), starter())));
+    EXPECT_TRUE(corvane::testing::awaitTask(applyStarterExtras(settingsOpsOf(*service), backendStarter())));
     const Settings s = _read();
     if (failing == Failing::roomStates)
         _expectOldRoomStates(s);

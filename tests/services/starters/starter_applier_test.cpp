@@ -1,6 +1,7 @@
 #include "services/starters/starter_applier.h"
 
 #include "fake_settings.h"
+#include "status_list_names.h"
 #include "support/await_task.h"
 
 #include <gtest/gtest.h>

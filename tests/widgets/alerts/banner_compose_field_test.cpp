@@ -12,7 +12,7 @@ using namespace corvane::widgets;
 
 namespace {
 
-void showAt(QWidget& w, int width, int height) {
+void showFieldAt(QWidget& w, int width, int height) {
     w.resize(width, height);
     w.show();
     QCoreApplication::processEvents();
@@ -25,7 +25,7 @@ int typedPixels(const BannerComposeField& field) { return field.document()->defa
 TEST(BannerComposeField, HintShowsWhileEmptyAtTheHintSize) {
     BannerComposeField field;
     field.setScreen(ScreenClass::of({1200, 800}), true);
-    showAt(field, 900, 140);
+    showFieldAt(field, 900, 140);
     EXPECT_EQ(field.hint()->text(), QStringLiteral("Tap buttons to compose, or type a message"));
     EXPECT_TRUE(field.hint()->isVisible());
     EXPECT_EQ(field.hint()->font().pixelSize(), 20);
@@ -39,7 +39,7 @@ TEST(BannerComposeField, HintShowsWhileEmptyAtTheHintSize) {
 TEST(BannerComposeField, TypedTextTakesTheBannersFit) {
     BannerComposeField field;
     field.setScreen(ScreenClass::of({1200, 800}), true);
-    showAt(field, 900, 140);
+    showFieldAt(field, 900, 140);
     QSignalSpy changes(&field, &BannerComposeField::composeChanged);
     QTest::keyClicks(&field, QStringLiteral("Room 3"));
     EXPECT_EQ(changes.count(), 6);
@@ -59,7 +59,7 @@ TEST(BannerComposeField, TypedTextTakesTheBannersFit) {
 
 TEST(BannerComposeField, EnterSendsAndLineBreaksNeverEnter) {
     BannerComposeField field;
-    showAt(field, 600, 84);
+    showFieldAt(field, 600, 84);
     QSignalSpy sends(&field, &BannerComposeField::submitted);
     QTest::keyClicks(&field, QStringLiteral("Room"));
     QTest::keyClick(&field, Qt::Key_Return);
@@ -78,7 +78,7 @@ TEST(BannerComposeField, TextIsCentredInTheHeight) {
     BannerComposeField field;
     field.setScreen(ScreenClass::of({1200, 800}), true);
     field.setText(QStringLiteral("Room 3"));  // before the field has its size
-    showAt(field, 900, 140);
+    showFieldAt(field, 900, 140);
     const QRect cursor = field.cursorRect();
     const double middle = cursor.center().y();
     EXPECT_NEAR(middle, 70, 8) << cursor.top() << " " << cursor.bottom();

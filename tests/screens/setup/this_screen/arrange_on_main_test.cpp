@@ -5,11 +5,11 @@
 #include "screens/arrange/arrange_buttons_screen.h"
 #include "screens/main/board/main_layout_controller.h"
 #include "screens/setup/buttons/buttons_tab.h"
+#include "screens/setup/setup_fixture.h"
 #include "screens/setup/this_screen/layout_card.h"
 #include "screens/setup/this_screen/this_screen_tab.h"
 #include "services/page/page_service.h"
 #include "services/stores/device_choice_stores.h"
-#include "setup_fixture.h"
 #include "support/await_task.h"
 #include "ui/navigator.h"
 
