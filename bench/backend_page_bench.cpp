@@ -1,8 +1,10 @@
 // The local backend's cost of one page against the number of pages it already
 // stores, with and without a state file, and against the activity it stores; of a
-// channel rename against the boards it stores; and of a page behind the heaviest answers. Pages per channel are
-// bounded, the duplicate check is indexed, and a page or a setup change is appended to the state file alone, so the
-// time per command must stay flat as what is stored grows.
+// channel rename against the boards it stores; of a page behind the heaviest answers; and
+// the time a page takes to reach another device while a client uploads and asks for the
+// statistics in a loop. Pages per channel are bounded, the duplicate check is indexed, and a
+// page or a setup change is appended to the state file alone, so the time per command must
+// stay flat as what is stored grows.
 
 #ifdef CORVANE_BENCH_WITH_BACKEND
 
@@ -10,10 +12,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
 
 namespace {
 
@@ -25,6 +37,7 @@ using corvane::backend::HttpRequest;
 using corvane::backend::Json;
 using corvane::backend::Layout;
 using corvane::backend::LocalBackend;
+using corvane::backend::parseJson;
 using corvane::backend::Signal;
 
 constexpr const char* kAccount = "aaaaaaaa-0000-4000-8000-00000000000a";
@@ -317,6 +330,220 @@ BENCHMARK(BM_BackendPageBehindHeavyAnswer)
     ->Args({2, 0})
     ->Args({2, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// One keep-alive HTTP/1.1 connection written by hand: a request goes out once the answer
+// before it arrived, as the application's clients do, and nothing else runs on its behalf.
+class BenchHttpLink {
+public:
+    using Answered = std::function<void(int status, const QByteArray& body)>;
+    bool open(quint16 port) {
+        _socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QObject::connect(&_socket, &QTcpSocket::readyRead, [this] { read(); });
+        return _socket.waitForConnected(5000);
+    }
+    void send(const QByteArray& method, const QByteArray& target, const QString& token, const QByteArray& body,
+              Answered answered) {
+        _answered = std::move(answered);
+        QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                          token.toLatin1() + "\r\nX-Corv-Account: " + kAccount + "\r\n";
+        if (!body.isEmpty())
+            head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        _socket.write(head + "\r\n" + body);
+    }
+
+private:
+    void read() {
+        _inbox += _socket.readAll();
+        while (true) {
+            const qsizetype headEnd = _inbox.indexOf("\r\n\r\n");
+            if (headEnd < 0) return;
+            const QByteArray head = _inbox.left(headEnd).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            const qsizetype length =
+                at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+            if (_inbox.size() < headEnd + 4 + length) return;
+            const int status = _inbox.mid(9, 3).toInt();
+            const QByteArray body = _inbox.mid(headEnd + 4, length);
+            _inbox.remove(0, headEnd + 4 + length);
+            if (Answered answered = std::exchange(_answered, nullptr)) answered(status, body);
+        }
+    }
+
+    QTcpSocket _socket;
+    QByteArray _inbox;
+    Answered _answered;
+};
+
+// Runs the event loop until `done` or the time is up; whether it was done.
+bool spinUntil(const std::function<bool()>& done, int ms) {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(ms);
+    while (!done() && deadline.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+double percentileMs(std::vector<qint64> ns, double p) {
+    if (ns.empty()) return 0;
+    std::sort(ns.begin(), ns.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(ns.size() - 1) + 0.5);
+    return static_cast<double>(ns[std::min(index, ns.size() - 1)]) / 1e6;
+}
+
+// A page from one device until its push reaches another, over loopback, while a third client
+// of the office uploads one activity event and then asks for the 30-day statistics, again
+// and again (50,000 events over 60 days, as above). The backend has one thread: a page that
+// arrives while it counts waits. Arg 0: no such client; 1: that client. Pages are due 0 to 9 ms
+// after the push before them (a fixed sequence), so they meet the loop at every point of its round.
+void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
+    const bool loop = state.range(0) != 0;
+    constexpr int pages = 200;
+    const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
+    if (!seeded) return;
+    LocalBackend& backend = *seeded;
+    QString error;
+    if (!backend.start(&error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    fillToTheBounds(*backend.state().account(QString::fromLatin1(kAccount)));
+    const QString token = backend.issueAccessToken(kOwner, kAccount);
+    const QByteArray today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toLatin1();
+
+    // The receiving device's hub connection.
+    BenchHttpLink negotiation;
+    if (!negotiation.open(backend.port())) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const QByteArray identity = QUrl::toPercentEncoding(QString::fromLatin1(
+        QByteArray::fromStdString(Json{{"Account", kAccount}, {"DeviceId", "bench-receiver"}}.dump()).toBase64()));
+    QString connectionToken;
+    bool negotiated = false;
+    negotiation.send("POST", "/messagehub/negotiate?access_token=" + token.toLatin1() + "&identity=" + identity, token,
+                     "{}", [&](int status, const QByteArray& body) {
+                         if (const auto j = parseJson(body); status == 200 && j)
+                             connectionToken = corvane::backend::textOf(*j, "connectionToken");
+                         negotiated = true;
+                     });
+    if (!spinUntil([&] { return negotiated; }, 10000) || connectionToken.isEmpty()) {
+        state.SkipWithError("no negotiation");
+        return;
+    }
+    QWebSocket hub;
+    QElapsedTimer clock;
+    clock.start();
+    QString awaited;
+    qint64 postedAt = 0;
+    std::vector<qint64> samples;
+    std::function<void()> postNext;
+    bool handshaken = false;
+    QObject::connect(&hub, &QWebSocket::connected,
+                     [&] { hub.sendTextMessage(QStringLiteral("{\"protocol\":\"json\",\"version\":1}\x1e")); });
+    QObject::connect(&hub, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        if (!handshaken) {
+            handshaken = text.startsWith(QStringLiteral("{}"));
+            return;
+        }
+        if (awaited.isEmpty() || !text.contains(awaited)) return;
+        samples.push_back(clock.nsecsElapsed() - postedAt);
+        awaited.clear();
+        postNext();
+    });
+    hub.open(QUrl(backend.baseUrl().replace(QStringLiteral("http://"), QStringLiteral("ws://")) +
+                  QStringLiteral("/messagehub?id=%1&access_token=%2").arg(connectionToken, token)));
+    if (!spinUntil([&] { return handshaken; }, 10000)) {
+        state.SkipWithError("no hub connection");
+        return;
+    }
+
+    // The client that uploads an event and then asks for the statistics, until the pages are done.
+    BenchHttpLink heavy;
+    if (!heavy.open(backend.port())) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    bool stopping = false;
+    int rounds = 0;
+    std::function<void()> upload;
+    const auto statistics = [&] {
+        heavy.send("GET", "/v1/account/activity?days=30&off=60&today=" + today, token, {},
+                   [&](int status, const QByteArray&) {
+                       if (status != 200) stopping = true;
+                       ++rounds;
+                       if (!stopping) upload();
+                   });
+    };
+    upload = [&] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const Json event{{"id", "upload-" + std::to_string(rounds)},
+                         {"t", now},
+                         {"off", 60},
+                         {"ch", kChannels[1]},
+                         {"who", "Dr. " + std::to_string(rounds % 80)},
+                         {"what", "Exam " + std::to_string(rounds % 60)},
+                         {"where", "Op " + std::to_string(rounds % 70)},
+                         {"typed", false},
+                         {"ack", now + 30000}};
+        const Json body{{"deviceHash", std::string(64, 'a')}, {"events", Json::array({event})}};
+        heavy.send("POST", "/v1/device/activity", token, QByteArray::fromStdString(body.dump()),
+                   [&](int status, const QByteArray&) {
+                       if (status != 200) stopping = true;
+                       if (!stopping) statistics();
+                   });
+    };
+
+    BenchHttpLink sender;
+    if (!sender.open(backend.port())) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    std::minstd_rand pauses(7);
+    int n = 0;
+    bool done = false;
+    postNext = [&] {
+        if (static_cast<int>(samples.size()) >= pages) {
+            stopping = true;
+            done = true;
+            return;
+        }
+        // Timed from when it was due: the client shares the backend's thread, so a page held
+        // up behind a count leaves late, where a device of its own would have sent it on time.
+        const int pause = static_cast<int>(pauses() % 10);
+        const qint64 due = clock.nsecsElapsed() + pause * 1000000LL;
+        QTimer::singleShot(pause, Qt::PreciseTimer, &hub, [&, due] {
+            awaited = QStringLiteral("bench-page-%1-").arg(n++);
+            const Json body{{"MessageName", "BroadcastSignal"},
+                            {"SignalId", awaited.toStdString()},
+                            {"Message", "Doctor · Room 2"},
+                            {"ChannelIds", Json::array({kChannels[1]})},
+                            {"AccountId", kAccount},
+                            {"DeviceId", "bench-sender"}};
+            postedAt = due;
+            sender.send("POST", "/command", token, QByteArray::fromStdString(body.dump()),
+                        [&](int status, const QByteArray&) {
+                            if (status != 200) done = stopping = true;
+                        });
+        });
+    };
+    for (auto _ : state) {
+        samples.clear();
+        done = stopping = false;
+        rounds = 0;
+        if (loop) upload();
+        postNext();
+        spinUntil([&] { return done; }, 600000);
+    }
+    if (static_cast<int>(samples.size()) < pages) state.SkipWithError("pages missing");
+    state.counters["pages"] = static_cast<double>(samples.size());
+    state.counters["push_p50_ms"] = percentileMs(samples, 0.50);
+    state.counters["push_p90_ms"] = percentileMs(samples, 0.90);
+    state.counters["push_max_ms"] = percentileMs(samples, 1.0);
+    state.counters["statisticsRounds"] = rounds;
+    // The heavy client's last request is answered before the backend goes.
+    spinUntil([&] { return false; }, 200);
+}
+BENCHMARK(BM_BackendPagePushBehindUploadAndStatistics)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

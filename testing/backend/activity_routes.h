@@ -14,12 +14,7 @@ public:
     // Each list of labels (rooms, people, actions) names at most this many, the busiest; the
     // rest are counted in one "other" item after them. An uploaded label is at most an event's
     // 4 KiB, so the lists stay far under the answer cap.
-    static constexpr qsizetype maxLabels = 50;
-
-    // The statistics of `days` days ending with `today` (YYYY-MM-DD) in the zone `offMinutes` east of UTC.
-    static Json statistics(const Account& account, int days, const QDate& today, int offMinutes);
-    // The same, from the account's cache while its events are unchanged.
-    static Json cachedStatistics(Account& account, int days, const QDate& today, int offMinutes);
+    static constexpr qsizetype maxLabels = ActivityTally::maxLabels;
 
 private:
     HttpResponse activity(const HttpRequest& request);

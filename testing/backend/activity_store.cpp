@@ -1,5 +1,6 @@
 #include "backend/activity_store.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace corvane::backend {
@@ -56,7 +57,6 @@ Json ActivityEvent::toJson() const {
 }
 
 bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint64 nowMs) {
-    ++_version;
     if (event.bytes > limits.maxEventBytes) return false;
     if (event.t > saturatingAdd(nowMs, limits.aheadMs)) return false;
     const qint64 newest = _events.empty() ? event.t : std::max(event.t, _events.rbegin()->first.first);
@@ -85,7 +85,8 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     login.buckets.insert(bucket);
     _byId.insert(id, key);
     _bucketOf.insert(id, bucket);
-    _events.emplace(key, std::move(event));
+    const ActivityEvent& stored = _events.emplace(key, std::move(event)).first->second;
+    for (ActivityTally& tally : _tallies) tally.add(stored);
 
     while (!_events.empty() && _events.begin()->first.first < cutoff) remove(_events.begin()->first);
     trimDevice(bucket, limits);
@@ -147,8 +148,8 @@ void ActivityStore::trimAccount(const ActivityLimits& limits) {
 void ActivityStore::remove(const Key& key) {
     const auto it = _events.find(key);
     if (it == _events.end()) return;
-    ++_version;
     const ActivityEvent& gone = it->second;
+    for (ActivityTally& tally : _tallies) tally.remove(gone);
     _bytes -= gone.bytes;
     const QString bucket = _bucketOf.take(gone.id);
     if (auto use = _devices.find(bucket); use != _devices.end()) {
@@ -189,6 +190,20 @@ void ActivityStore::forEachBetween(qint64 fromMs, qint64 toMs,
                                    const std::function<void(const ActivityEvent&)>& visit) const {
     for (auto it = _events.lower_bound({fromMs, 0}); it != _events.end() && it->first.first <= toMs; ++it)
         visit(it->second);
+}
+
+ActivityTally& ActivityStore::tally(int days, const QDate& today, int offMinutes) {
+    const auto asked = std::find_if(_tallies.begin(), _tallies.end(),
+                                    [&](const ActivityTally& t) { return t.isFor(days, today, offMinutes); });
+    if (asked != _tallies.end()) {
+        std::rotate(asked, asked + 1, _tallies.end());
+        return _tallies.back();
+    }
+    if (static_cast<qsizetype>(_tallies.size()) >= maxTallies) _tallies.erase(_tallies.begin());
+    ActivityTally tally(days, today, offMinutes);
+    forEachBetween(tally.fromMs(), tally.toMs(), [&tally](const ActivityEvent& e) { tally.add(e); });
+    _tallies.push_back(std::move(tally));
+    return _tallies.back();
 }
 
 QList<ActivityEvent> ActivityStore::all() const {

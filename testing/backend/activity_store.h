@@ -5,8 +5,10 @@
 // belongs to, else the login): over the account's bounds the oldest events of the uploader
 // holding the most go, and of its device holding the most, so no uploader (nor any hash it
 // makes up) can push out another's events; an event is replaced only by its own uploader.
+// The statistics of the periods asked for lately are kept counted as events come and go.
 #pragma once
 
+#include "backend/activity_tally.h"
 #include "backend/json_util.h"
 
 #include <QHash>
@@ -17,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace corvane::backend {
 
@@ -63,8 +66,6 @@ public:
 
     qsizetype size() const { return static_cast<qsizetype>(_byId.size()); }
     qint64 bytes() const { return _bytes; }
-    // Changes with every event kept or let go.
-    quint64 version() const { return _version; }
     qsizetype countOf(const QString& device) const;
     const ActivityEvent* find(const QString& id) const;
     std::optional<qint64> oldestTime() const;
@@ -72,6 +73,12 @@ public:
     void forEachBetween(qint64 fromMs, qint64 toMs, const std::function<void(const ActivityEvent&)>& visit) const;
     // All events, oldest first.
     QList<ActivityEvent> all() const;
+
+    // The statistics of a period, counted once when first asked and from then on kept up to
+    // date with every event kept or let go; the latest `maxTallies` periods asked are kept.
+    ActivityTally& tally(int days, const QDate& today, int offMinutes);
+    // The application asks for a few periods (the chosen one, and the week of the summary).
+    static constexpr qsizetype maxTallies = 4;
 
 private:
     using Key = std::pair<qint64, quint64>;  // event time, then arrival
@@ -96,9 +103,9 @@ private:
     QHash<QString, QString> _bucketOf;   // by event id
     QHash<QString, DeviceUse> _devices;  // by login and device
     QHash<QString, LoginUse> _logins;
+    std::vector<ActivityTally> _tallies;  // the latest asked last
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
-    quint64 _version = 0;
 };
 
 }  // namespace corvane::backend

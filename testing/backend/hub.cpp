@@ -48,39 +48,44 @@ void Hub::makeRoom(const std::function<bool(const Pending&)>& among, int cap) {
     for (const QString& token : std::as_const(_pendingOrder))
         if (among(_pending[token])) candidates << token;
     if (candidates.size() < cap) return;
-    // Narrowed to the account holding the most, then its login, then its device; a tie goes
-    // to the first to reach it. The candidates stay oldest first throughout.
-    const std::function<QString(const Pending&)> levels[] = {
-        [](const Pending& p) { return p.peer.account; },
-        [](const Pending& p) { return p.peer.email.toCaseFolded(); },
-        [](const Pending& p) { return p.peer.deviceId; },
-    };
-    const char* levelNames[] = {"a", "l", "d"};
-    for (int level = 0; level < 3; ++level) {
-        const auto& keyOf = levels[level];
+    // Narrowed to the account holding the most, then its login, then its device, then the
+    // device id named; a tie goes to the first to reach it. The candidates stay oldest first throughout.
+    for (int level = 0; level < levels; ++level) {
         QHash<QString, int> held;
         QString most;
         int mostHeld = 0;
         int mostRecent = 0;
         for (const QString& token : std::as_const(candidates)) {
-            const QString key = keyOf(_pending[token]);
+            const QString key = levelKey(level, _pending[token].peer);
             const int n = ++held[key];
             // Of those holding as many, whoever negotiated most lately: one renegotiating in a
             // loop holds no more at once than a newcomer, but negotiates far more often.
-            const int recent = recentNegotiations(QLatin1String(levelNames[level]) + key);
+            const int recent = recentNegotiations(key);
             if (n > mostHeld || (n == mostHeld && recent > mostRecent)) {
                 most = key;
                 mostHeld = n;
                 mostRecent = recent;
             }
         }
-        candidates.removeIf([&](const QString& token) { return keyOf(_pending[token]) != most; });
+        candidates.removeIf([&](const QString& token) { return levelKey(level, _pending[token].peer) != most; });
     }
     const QString victim = candidates.first();
     qCInfo(lcBackendHub) << "at the limit of pending negotiations: let go the oldest of account"
                          << _pending[victim].peer.account << "device" << _pending[victim].peer.deviceId;
     _pending.remove(victim);
     _pendingOrder.removeOne(victim);
+}
+
+QString Hub::levelKey(int level, const Peer& peer) {
+    // Device ids are compared without regard to case everywhere else: so are they here.
+    switch (level) {
+        case 0: return u'a' + peer.account;
+        case 1: return u'l' + peer.email.toCaseFolded();
+        // A device the token does not vouch for is one more device of its login: a client making
+        // up an id per negotiation holds all of them as one, and gives up its own first.
+        case 2: return peer.knownDevice ? u'd' + peer.deviceId.toCaseFolded() : u'u' + peer.email.toCaseFolded();
+        default: return u'n' + peer.deviceId.toCaseFolded();
+    }
 }
 
 int Hub::recentNegotiations(const QString& key) const {
@@ -94,8 +99,8 @@ void Hub::countNegotiation(const Peer& peer) {
     if (_recent.size() > maxRecentKeys)
         _recent.removeIf([&](const auto& it) { return now - it.value().since > _pendingTimeoutMs; });
     if (_recent.size() > maxRecentKeys) _recent.clear();
-    for (const QString& key : {u'a' + peer.account, u'l' + peer.email.toCaseFolded(), u'd' + peer.deviceId}) {
-        Recent& r = _recent[key];
+    for (int level = 0; level < levels; ++level) {
+        Recent& r = _recent[levelKey(level, peer)];
         if (now - r.since > _pendingTimeoutMs) r = {0, now};
         ++r.count;
     }

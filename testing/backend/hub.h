@@ -28,6 +28,9 @@ public:
         QString email;
         QString userId;
         QString address;  // where the negotiation came from
+        // The device is the token's, or one its login added to the account: not an id the
+        // client may have just made up.
+        bool knownDevice = true;
     };
 
     // Negotiations whose WebSocket has not come, kept per account and per address. At a
@@ -35,7 +38,8 @@ public:
     // most, then its login, then its device; of those holding as many, the one that
     // negotiated most often lately), so a newcomer always gets a slot and a client
     // renegotiating without end only ever pushes out its own. A token bound to a device
-    // negotiates for that device only.
+    // negotiates for that device only; the devices a login's token does not vouch for count
+    // as one device of that login, so ids made up per negotiation push out only each other.
     static constexpr int maxPendingPerAccount = 256;
     static constexpr int maxPendingPerAddress = 64;
     // A negotiation whose WebSocket has not come by then is let go.
@@ -124,7 +128,11 @@ private:
     };
     // Makes room under `cap` among the negotiations `among` picks; see maxPendingPerAccount.
     void makeRoom(const std::function<bool(const Pending&)>& among, int cap);
-    // Negotiations of an account ("a"), login ("l") or device ("d") key within the pending time-out.
+    // Who a negotiation is at each level of the cap's choice, from the account down to the
+    // device id it named; each key is also what its recent negotiations are counted under.
+    static constexpr int levels = 4;
+    static QString levelKey(int level, const Peer& peer);
+    // Negotiations of a level's key within the pending time-out.
     int recentNegotiations(const QString& key) const;
     void countNegotiation(const Peer& peer);
     struct Recent {

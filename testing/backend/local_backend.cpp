@@ -309,8 +309,15 @@ HttpResponse LocalBackend::negotiate(const HttpRequest& r) {
     if (_cutDevices.contains(device)) return HttpResponse::error(503, QStringLiteral("device unreachable"));
     if (!_state.membership(login->email, account))
         return HttpResponse::error(403, QStringLiteral("not a member of this account"));
+    // A token of no device may name any id: only a device its login added is taken for a
+    // device of its own at the cap of pending negotiations (the application's devices sign
+    // in with tokens of their own device).
+    const Device* added = _state.account(account)->device(device);
+    const bool known =
+        !claims->deviceId.isEmpty() ||
+        (added && (added->ownerLogin.isEmpty() || added->ownerLogin.compare(login->email, Qt::CaseInsensitive) == 0));
     return HttpResponse::json(
-        200, dumpJson(_hub.negotiate({account, device, login->email, login->userId, r.remoteAddress})));
+        200, dumpJson(_hub.negotiate({account, device, login->email, login->userId, r.remoteAddress, known})));
 }
 
 void LocalBackend::persist(const Json& record) {

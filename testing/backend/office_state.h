@@ -147,16 +147,6 @@ struct Account {
     // The last written activity summary and the day it was asked for (memory only).
     QString summaryDay;
     QString summaryText;
-    // The latest statistics answers, valid while the events' version is theirs (memory only).
-    struct CachedStatistics {
-        quint64 version = 0;
-        int days = 0;
-        QDate today;
-        int offMinutes = 0;
-        Json answer;
-    };
-    QList<CachedStatistics> statisticsCache;
-    static constexpr qsizetype maxCachedStatistics = 8;
 
     const Membership* member(const QString& email) const;
     Channel* channel(const QString& id);

@@ -1,11 +1,13 @@
 // No one client of the local backend crowds out the others: connections held open in
-// silence make room for a newcomer, negotiations renegotiated in a loop do too, and a
-// request the backend could not answer (half-closed, or of two lengths) is not applied.
+// silence make room for a newcomer, negotiations renegotiated in a loop do too (under
+// made-up device ids as well), and a request the backend could not answer (half-closed, or
+// of two lengths) is not applied.
 
 #include "backend/backend_test_support.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -55,6 +57,27 @@ protected:
                                 {"ChannelIds", Json::array({TestOffice::masterA})}},
                                kFairnessAccount, QStringLiteral("dev-raw")),
                        owner);
+    }
+
+    // A hub negotiation naming `device`; its connection token, empty when refused.
+    QString negotiateAs(const QString& token, const char* email, const QString& device) {
+        const QString identity = QString::fromLatin1(
+            QUrl::toPercentEncoding(identityFor(QString::fromLatin1(email), kFairnessAccount, device)));
+        const HttpResult r = http->send(
+            "POST", QStringLiteral("/messagehub/negotiate?access_token=%1&identity=%2").arg(token, identity));
+        const auto json = r.json();
+        return r.status == 200 && json ? textOf(*json, "connectionToken") : QString();
+    }
+    // Whether a negotiation's WebSocket is still let in.
+    bool stillUpgrades(const QString& connectionToken, const QString& token) {
+        QWebSocket socket;
+        QSignalSpy opened(&socket, &QWebSocket::connected);
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/messagehub?id=%2&access_token=%3")
+                             .arg(backend->port())
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(connectionToken)), token)));
+        waitUntil([&] { return opened.count() > 0 || closed.count() > 0; });
+        return opened.count() > 0;
     }
 
     std::unique_ptr<LocalBackend> backend;
@@ -141,6 +164,81 @@ TEST_F(BackendFairnessTest, AccountsRenegotiatingFromOneAddressLeaveNewcomersThe
         admitted += hub.pendingPeer(textOf(answer, "connectionToken")).has_value();
     }
     EXPECT_EQ(admitted, 10);
+}
+
+// The application's devices negotiate with tokens of their own device, or name a device their
+// login added. A client that names a new device at every negotiation (a token of no device
+// lets it name any) or spells its device ever anew (ids are compared without regard to case)
+// holds all of them as one device: from one address, at the cap, it gives up its own
+// negotiations, not those of its login's other devices about to connect.
+TEST_F(BackendFairnessTest, MadeUpDeviceIdsOfOneLoginPushOutNoneOfItsDevicesNegotiations) {
+    struct Flood {
+        const char* name;
+        const char* tokenDevice;  // null: a token of no device
+        std::function<QString(int)> device;
+    };
+    const Flood floods[] = {
+        {"a new device id at every negotiation, under a token of no device", nullptr,
+         [](int i) { return QStringLiteral("made-up-%1").arg(i); }},
+        // 2^9 spellings of one id.
+        {"its own device in ever new letter cases", "floodcase",
+         [](int i) {
+             QString id = QStringLiteral("floodcase");
+             for (int bit = 0; bit < id.size(); ++bit)
+                 if (i & (1 << bit)) id[bit] = id[bit].toUpper();
+             return id;
+         }},
+    };
+    struct Newcomer {
+        const char* name;
+        const char* email;
+        QString token;
+        QString device;
+        QString connectionToken;
+    };
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        start();
+        const auto tokenOf = [&](const char* email, const char* device) {
+            return backend->issueAccessToken(QString::fromLatin1(email), kFairnessAccount, std::nullopt,
+                                             QString::fromLatin1(device));
+        };
+        ASSERT_EQ(http->postJson(QStringLiteral("/command"),
+                                 command({{"MessageName", "RegisterDevice"}, {"Name", "Desk"}}, kFairnessAccount,
+                                         QStringLiteral("desk-added")),
+                                 owner)
+                      .status,
+                  200);
+        std::vector<Newcomer> newcomers = {
+            {"a device its login added, under a token of no device",
+             TestOffice::ownerA,
+             owner,
+             QStringLiteral("desk-added"),
+             {}},
+            {"a device with a token of its own",
+             TestOffice::ownerA,
+             tokenOf(TestOffice::ownerA, "desk-own-token"),
+             QStringLiteral("desk-own-token"),
+             {}},
+            {"another login's device",
+             TestOffice::memberA,
+             tokenOf(TestOffice::memberA, "member-desk"),
+             QStringLiteral("member-desk"),
+             {}},
+        };
+        for (Newcomer& n : newcomers) {
+            n.connectionToken = negotiateAs(n.token, n.email, n.device);
+            ASSERT_FALSE(n.connectionToken.isEmpty()) << n.name;
+        }
+        // Twice the address's cap of pending negotiations, each under another id.
+        const QString floodToken = flood.tokenDevice ? tokenOf(TestOffice::ownerA, flood.tokenDevice) : owner;
+        int accepted = 0;
+        for (int i = 0; i < 2 * Hub::maxPendingPerAddress; ++i)
+            accepted += !negotiateAs(floodToken, TestOffice::ownerA, flood.device(i)).isEmpty();
+        EXPECT_EQ(accepted, 2 * Hub::maxPendingPerAddress);
+        EXPECT_EQ(backend->hub().pendingCount(), Hub::maxPendingPerAddress);
+        for (const Newcomer& n : newcomers) EXPECT_TRUE(stillUpgrades(n.connectionToken, n.token)) << n.name;
+    }
 }
 
 }  // namespace
