@@ -35,11 +35,10 @@ void readHistoryValue(QStringList& out, const Json* value) {
 SeededSignal SeededSignal::fromSignalListItem(const Json& item) {
     SignalFields f;
     f.messageName = QStringLiteral("NotifySignalBroadcasted");
-    forEachSignalField([&](const auto& field) {
-        if constexpr (requires { field.historyKey; }) {
-            if (!field.historyKey.empty()) readHistoryValue(f.*field.member, exact(item, field.historyKey));
-        }
-    });
+    const auto readField = [&]<typename Value>(const SignalField<Value>& field) {
+        if (!field.historyKey.empty()) readHistoryValue(f.*field.member, exact(item, field.historyKey));
+    };
+    forEachSignalField(SignalFieldVisit{readField, [](const auto&) {}});
 
     const QString ackDevice = readText(exact(item, "acknowledgedWithDeviceId"));
     const QString ackName = readText(exact(item, "acknowledgedWithDeviceName"));

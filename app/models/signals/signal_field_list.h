@@ -19,11 +19,11 @@ struct SignalField {
     Value SignalFields::*member;
     std::string_view hubKey;
     // Empty: the local network's frame leaves it out.
-    std::string_view lanKey;
+    std::string_view lanKey = {};
     // Whether an acknowledgement's frame carries it as well as a page's.
     bool inLanAck = true;
     // Empty: the history list's item does not carry it.
-    std::string_view historyKey;
+    std::string_view historyKey = {};
 };
 
 // A field of SignalFields that only the hub's message carries.
