@@ -62,8 +62,8 @@ NameDialog::NameDialog(Spec spec, QWidget* parent) : ui::AppDialog(parent), _rul
     const QPointer<NameDialog> guard(this);
     if (setup) {
         addDialogGap(column, kNameDialogButtonsGap);
-        const CorvButtonRow buttons =
-            corvButtonRow(texts.confirm, [](const ui::AppButtons& b) { return b.send; }, this);
+        const CorvButtonRow buttons = corvButtonRow(
+            texts.confirm, [](const ui::AppButtons& b) { return b.send; }, this);
         buttons.cancel->setObjectName(texts.cancelKey);
         buttons.confirm->setObjectName(texts.confirmKey);
         buttons.cancel->setOnPressed([guard] {
@@ -108,7 +108,8 @@ QString NameDialog::errorShown() const { return _error->isHidden() ? QString() :
 void NameDialog::_capitalizeWords(const QString& text) {
     QString capitalized = text;
     for (int i = 0; i < capitalized.size(); ++i)
-        if ((i == 0 || capitalized[i - 1].isSpace()) && capitalized[i].isLower()) capitalized[i] = capitalized[i].toUpper();
+        if ((i == 0 || capitalized[i - 1].isSpace()) && capitalized[i].isLower())
+            capitalized[i] = capitalized[i].toUpper();
     if (capitalized == text) return;
     const int cursor = _field->cursorPosition();
     _field->setText(capitalized);
