@@ -267,7 +267,7 @@ void demoCard(ShotStage& stage) {
 }
 
 // The sample-office dialog with the chip of that key chosen.
-void demoDialog(ShotStage& stage, models::DemoIndustry industry, const QString& chip = {}) {
+void demoDialog(ShotStage& stage, models::StarterKind industry, const QString& chip = {}) {
     auto* dialog = new screens::setup::DemoDialog(industry, &stage);
     if (!chip.isEmpty())
         if (auto* found = dialog->findChild<screens::setup::SetupChip*>(QStringLiteral("demo-role-") + chip))
@@ -513,9 +513,9 @@ const std::vector<ShotState> kShots = {
      }},
     {"setup-owner-start", [](ShotStage& s) { setupTab(s, models::Role::owner, "start"); }},
     {"setup-start-demo", [](ShotStage& s) { demoCard(s); }},
-    {"demo-dialog", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::dentalOffice); }},
-    {"demo-dialog-front-desk", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::daySpa, "frontDesk"); }},
-    {"demo-dialog-leave", [](ShotStage& s) { demoDialog(s, models::DemoIndustry::eyeCarePractice, "none"); }},
+    {"demo-dialog", [](ShotStage& s) { demoDialog(s, models::StarterKind::dentalOffice); }},
+    {"demo-dialog-front-desk", [](ShotStage& s) { demoDialog(s, models::StarterKind::daySpa, "frontDesk"); }},
+    {"demo-dialog-leave", [](ShotStage& s) { demoDialog(s, models::StarterKind::eyeCarePractice, "none"); }},
     {"starter-confirm-add", [](ShotStage& s) { starterConfirm(s, models::StarterMode::add); }},
     {"starter-confirm-replace", [](ShotStage& s) { starterConfirm(s, models::StarterMode::replace); }},
     {"first-run-kind", [](ShotStage& s) { firstRun(s, {"first-run-kind-dentalOffice"}); }},

@@ -1,184 +1,28 @@
 #include "models/layout/demo_seed.h"
 
+#include "models/layout/industry_list.h"
+
+#include <algorithm>
+
 namespace corvane::models {
 
 namespace {
 
-using std::chrono::seconds;
-
-const QStringList kSeedClassicReplies = {"On My Way", "Be There Soon", "Finishing Up", "Can't Make It",
-                                         "Send Someone Else"};
-const QStringList kSeedSpaReplies = {"On My Way", "Be There Soon", "Finishing up", "Running 5 over", "Can't right now"};
-const QStringList kSeedClassicRoomStates = {"Ready", "Patient in", "Needs cleaning", "Patient waiting",
-                                            "Out of service"};
-const QStringList kSeedClassicPeople = {"Free", "With a patient", "Away"};
-const QStringList kClinicEmergency = {"Call 911", "Medical Emergency", "Police Requested"};
-
-QMap<DemoScreenRole, DemoDeviceSettings> classicDevices() {
-    return {
-        {DemoScreenRole::frontDesk,
-         {ThemePack::classicDaylight, SoundPack::classic, LayoutPreset::classic, "plan", 0.6, true}},
-        {DemoScreenRole::roomTablet,
-         {ThemePack::classicDim, SoundPack::classic, LayoutPreset::classic, "classic", 0.35, true}},
-        {DemoScreenRole::hallwayScreen,
-         {ThemePack::classicDim, SoundPack::classic, LayoutPreset::bigGrid, "cards", 0.6, true}},
-        {DemoScreenRole::staffPhone,
-         {ThemePack::classicDim, SoundPack::classic, LayoutPreset::stacked, "list", 0.5, true}},
-    };
-}
-
-QMap<DemoScreenRole, DemoDeviceSettings> spaDevices() {
-    return {
-        {DemoScreenRole::frontDesk, {ThemePack::spaDaylight, SoundPack::spa, LayoutPreset::classic, "plan", 0.6, true}},
-        {DemoScreenRole::roomTablet, {ThemePack::spaDim, SoundPack::spa, LayoutPreset::classic, "classic", 0.35, true}},
-        {DemoScreenRole::hallwayScreen, {ThemePack::spaDim, SoundPack::spa, LayoutPreset::bigGrid, "cards", 0.6, true}},
-        {DemoScreenRole::staffPhone, {ThemePack::spaDim, SoundPack::spa, LayoutPreset::stacked, "list", 0.5, true}},
-    };
-}
-
 QList<DemoSeed> buildSeeds() {
+    QList<const Industry*> offices;
+    for (const Industry& industry : industries())
+        if (industry.sample) offices.append(&industry);
+    std::stable_sort(offices.begin(), offices.end(),
+                     [](const Industry* a, const Industry* b) { return a->sample->place < b->sample->place; });
     QList<DemoSeed> seeds;
-    seeds.append(DemoSeed{
-        DemoIndustry::dentalOffice,
-        StarterKind::dentalOffice,
-        {"Dr. Alvarez", "Dr. Brennan", "Hana", "Marcus", "Assistant", "Front desk"},
-        {"Needed", "Patient Ready", "Doctor Check", "Numbing", "Room Ready", "Phone Call"},
-        {"Lobby", "Front Desk", "Op 1", "Op 2", "Op 3", "Hygiene 1", "Hygiene 2", "X-ray", "Sterilization", "Consult",
-         "Lab", "Break room"},
-        kSeedClassicRoomStates,
-        kSeedClassicPeople,
-        {{"arrived", "Checked in", {}},
-         {"seated", "Waiting", {}},
-         {"withStaff", "With staff", {}},
-         {"numbing", "Numbing", seconds(480)},
-         {"xray", "X-ray", {}},
-         {"readyDoctor", "Ready for doctor", {}},
-         {"leaving", "Ready to leave", {}}},
-        "Patients",
-        kSeedClassicReplies,
-        kClinicEmergency,
-        "Hygiene",
-        {"Lobby", "Front Desk", "Consult", "X-ray", "Sterilization", "Lab"},
-        {"Op 1", "Op 2", "Op 3", "Hygiene 1", "Hygiene 2", "Break room"},
-        classicDevices(),
-    });
-    seeds.append(DemoSeed{
-        DemoIndustry::daySpa,
-        StarterKind::daySpa,
-        {"Front desk", "Maya", "Theo", "Lena", "Spa coordinator"},
-        {"Client ready", "In the restroom", "Filling out forms", "Done in 5 minutes", "Turn the room"},
-        {"Lobby", "Front Desk", "Tranquil area", "Treatment 1", "Treatment 2", "Infrared sauna", "Salt room",
-         "Hydrotherapy tub", "Hydro-massage table", "Break room"},
-        {"Ready", "In session", "Needs cleaning", "Client waiting", "Out of service"},
-        {"Free", "With a client", "On break"},
-        {{"arrived", "Arrived", {}},
-         {"forms", "Filling out forms", {}},
-         {"restroom", "In the restroom", {}},
-         {"seated", "Waiting", {}},
-         {"timedService", "In sauna, salt or tub", seconds(2700)},
-         {"withStaff", "In service", {}},
-         {"leaving", "Checking out", {}}},
-        "Clients",
-        kSeedSpaReplies,
-        {"Call 911", "Medical Emergency", "Security Needed"},
-        "Treatment rooms",
-        {"Lobby", "Front Desk", "Tranquil area", "Infrared sauna", "Salt room"},
-        {"Treatment 1", "Treatment 2", "Hydrotherapy tub", "Hydro-massage table", "Break room"},
-        spaDevices(),
-    });
-    seeds.append(DemoSeed{
-        DemoIndustry::eyeCarePractice,
-        StarterKind::eyeCarePractice,
-        {"Dr. Okafor", "Dr. Lindqvist", "Priya", "Sam", "Optician", "Front desk"},
-        {"Needed", "Patient Ready", "Dilated", "Pre-test done", "Room Ready", "Phone Call"},
-        {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Pre-test", "Optical", "Imaging", "Contact lens room",
-         "Break room"},
-        kSeedClassicRoomStates,
-        kSeedClassicPeople,
-        {{"arrived", "Checked in", {}},
-         {"seated", "Waiting", {}},
-         {"pretest", "Pre-testing", {}},
-         {"dilating", "Dilating", seconds(1200)},
-         {"withStaff", "With doctor", {}},
-         {"optical", "At optical", {}},
-         {"leaving", "Ready to leave", {}}},
-        "Patients",
-        kSeedClassicReplies,
-        kClinicEmergency,
-        "Pre-test",
-        {"Lobby", "Front Desk", "Optical", "Pre-test", "Imaging"},
-        {"Exam 1", "Exam 2", "Exam 3", "Contact lens room", "Break room"},
-        classicDevices(),
-    });
-    seeds.append(DemoSeed{
-        DemoIndustry::entPractice,
-        StarterKind::entPractice,
-        {"Dr. Reyes", "Dr. Whitfield", "Nora", "Eli", "Nurse", "Front desk"},
-        {"Needed", "Patient Ready", "Doctor Check", "Hearing test", "Room Ready", "Phone Call"},
-        {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Exam 4", "Audiology booth", "Scope room",
-         "Procedure room", "Break room"},
-        kSeedClassicRoomStates,
-        kSeedClassicPeople,
-        {{"arrived", "Checked in", {}},
-         {"seated", "Waiting", {}},
-         {"hearingTest", "Hearing test", {}},
-         {"withStaff", "With staff", {}},
-         {"readyDoctor", "Ready for doctor", {}},
-         {"leaving", "Ready to leave", {}}},
-        "Patients",
-        kSeedClassicReplies,
-        kClinicEmergency,
-        "Audiology",
-        {"Lobby", "Front Desk", "Audiology booth", "Scope room", "Procedure room"},
-        {"Exam 1", "Exam 2", "Exam 3", "Exam 4", "Break room"},
-        classicDevices(),
-    });
-    seeds.append(DemoSeed{
-        DemoIndustry::medicalOffice,
-        StarterKind::medicalOffice,
-        {"Dr. Nakamura", "Dr. Ellison", "Rosa", "Jamal", "Lab tech", "Front desk"},
-        {"Needed", "Patient Ready", "Vitals done", "Doctor Check", "Room Ready", "Phone Call"},
-        {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Exam 4", "Lab", "Procedure room", "Nurse station",
-         "Break room"},
-        kSeedClassicRoomStates,
-        kSeedClassicPeople,
-        {{"arrived", "Checked in", {}},
-         {"seated", "Waiting", {}},
-         {"vitals", "Vitals taken", {}},
-         {"withStaff", "With staff", {}},
-         {"readyDoctor", "Ready for doctor", {}},
-         {"lab", "At lab", {}},
-         {"leaving", "Ready to leave", {}}},
-        "Patients",
-        kSeedClassicReplies,
-        kClinicEmergency,
-        "Nurses",
-        {"Lobby", "Front Desk", "Nurse station", "Lab", "Procedure room"},
-        {"Exam 1", "Exam 2", "Exam 3", "Exam 4", "Break room"},
-        classicDevices(),
-    });
-    seeds.append(DemoSeed{
-        DemoIndustry::veterinaryClinic,
-        StarterKind::veterinaryClinic,
-        {"Dr. Hollis", "Dr. Varga", "Casey", "Jordan", "Kennel staff", "Front desk"},
-        {"Needed", "Pet Ready", "Doctor Check", "Lab Results", "Room Ready", "Phone Call"},
-        {"Lobby", "Front Desk", "Exam 1", "Exam 2", "Exam 3", "Treatment", "Surgery", "X-ray", "Kennels", "Lab"},
-        {"Ready", "Pet in", "Needs cleaning", "Client waiting", "Out of service"},
-        kSeedClassicPeople,
-        {{"arrived", "Checked in", {}},
-         {"seated", "Waiting", {}},
-         {"weighed", "Weighed", {}},
-         {"withStaff", "With doctor", {}},
-         {"treatment", "In treatment", {}},
-         {"leaving", "Ready to leave", {}}},
-        "Patients",
-        kSeedClassicReplies,
-        kClinicEmergency,
-        "Treatment",
-        {"Lobby", "Front Desk", "Treatment", "Surgery", "X-ray"},
-        {"Exam 1", "Exam 2", "Exam 3", "Kennels", "Lab"},
-        classicDevices(),
-    });
+    for (const Industry* industry : std::as_const(offices)) {
+        const StarterSet& starter = industry->starter;
+        const SampleOffice& office = *industry->sample;
+        seeds.append(DemoSeed{industry->kind, office.who, starter.what(), office.where, starter.roomStates(),
+                              starter.peopleStates(), starter.patientStates(), starter.patientListName(),
+                              starter.quickReplies(), office.emergencyButtons, office.channelName, office.planTopRow,
+                              office.planBottomRow, office.devices});
+    }
     return seeds;
 }
 
@@ -191,18 +35,6 @@ constexpr double kSeedHallY = 224;
 constexpr double kSeedHallHeight = 72;
 
 }  // namespace
-
-QString DemoIndustryInfo::label(DemoIndustry industry) {
-    switch (industry) {
-        case DemoIndustry::dentalOffice: return QStringLiteral("Dental office");
-        case DemoIndustry::daySpa: return QStringLiteral("Day spa");
-        case DemoIndustry::eyeCarePractice: return QStringLiteral("Eye care practice");
-        case DemoIndustry::entPractice: return QStringLiteral("ENT practice");
-        case DemoIndustry::medicalOffice: return QStringLiteral("Medical office");
-        case DemoIndustry::veterinaryClinic: return QStringLiteral("Veterinary clinic");
-    }
-    return {};
-}
 
 QString DemoScreenRoleInfo::label(DemoScreenRole role) {
     switch (role) {
@@ -224,9 +56,9 @@ const QList<DemoSeed>& demoSeeds() {
     return seeds;
 }
 
-const DemoSeed& demoSeedFor(DemoIndustry industry) {
+const DemoSeed& demoSeedFor(StarterKind kind) {
     for (const DemoSeed& seed : demoSeeds()) {
-        if (seed.industry == industry) return seed;
+        if (seed.starterKind == kind) return seed;
     }
     return demoSeeds().first();
 }

@@ -2,7 +2,8 @@
 
 // The sample offices with which an office can be shown off on several screens:
 // a starter-shaped board, states, a sample channel, a floor plan in two rows and
-// the settings each kind of demonstration screen takes.
+// the settings each kind of demonstration screen takes. Each is written in the
+// industry list beside its kind's starter, whose words it shares.
 
 #include "models/board/layout_preset.h"
 #include "models/floor/floor_plan.h"
@@ -17,17 +18,6 @@
 #include <array>
 
 namespace corvane::models {
-
-enum class DemoIndustry { dentalOffice, daySpa, eyeCarePractice, entPractice, medicalOffice, veterinaryClinic };
-
-inline constexpr std::array<DemoIndustry, 6> kAllDemoIndustries = {
-    DemoIndustry::dentalOffice, DemoIndustry::daySpa,        DemoIndustry::eyeCarePractice,
-    DemoIndustry::entPractice,  DemoIndustry::medicalOffice, DemoIndustry::veterinaryClinic,
-};
-
-struct DemoIndustryInfo {
-    static QString label(DemoIndustry industry);
-};
 
 enum class DemoScreenRole { frontDesk, roomTablet, hallwayScreen, staffPhone };
 
@@ -50,8 +40,8 @@ struct DemoDeviceSettings {
     friend bool operator==(const DemoDeviceSettings&, const DemoDeviceSettings&) = default;
 };
 
+// A sample office whole: its kind's starter words with the office's own people and rooms.
 struct DemoSeed {
-    DemoIndustry industry;
     StarterKind starterKind;
     QStringList who;
     QStringList what;
@@ -73,7 +63,8 @@ struct DemoSeed {
 
 // Every sample office, in the order the setup screen lists them.
 const QList<DemoSeed>& demoSeeds();
-const DemoSeed& demoSeedFor(DemoIndustry industry);
+// The kind's sample office; the first one for a kind that has none.
+const DemoSeed& demoSeedFor(StarterKind kind);
 
 // The seed's locked plan: its two rows of 288 x 192 rooms (other where labels
 // join the shorter row), "Lobby" as the waiting room and a hallway between.

@@ -3,6 +3,7 @@
 // The built-in starter sets, one per kind of business: a three-column board
 // (who, what, where), room-state, people-state and patient-state words, quick
 // replies and the word for the office's clients; and the rules that tailor them.
+// The kinds' words are written once, in the industry list.
 
 #include "models/core/shared_record.h"
 #include "models/layout/packs.h"
@@ -31,15 +32,11 @@ enum class StarterKind {
     medicalOffice,
 };
 
-inline constexpr std::array<StarterKind, 11> kAllStarterKinds = {
-    StarterKind::daySpa,       StarterKind::medSpa,          StarterKind::salonStudio,
-    StarterKind::resortSpa,    StarterKind::massagePractice, StarterKind::floatSaunaStudio,
-    StarterKind::dentalOffice, StarterKind::eyeCarePractice, StarterKind::veterinaryClinic,
-    StarterKind::entPractice,  StarterKind::medicalOffice,
-};
+// Every kind, in the order the setup lists them.
+QList<StarterKind> allStarterKinds();
 
 struct StarterKindInfo {
-    // The sound family: spa for the first six kinds, classic for the others.
+    // The sound family: spa or classic.
     static SoundPack family(StarterKind kind);
     // "Day spa", "Dental office", ...
     static QString label(StarterKind kind);
@@ -49,8 +46,8 @@ struct StarterKindInfo {
 
 // The kind whose declared name equals the text exactly.
 std::optional<StarterKind> starterKindNamed(const QString& name);
-// The kinds of the family first, then the others, each in declaration order;
-// without a family, declaration order.
+// The kinds of the family first, then the others, each in the order the setup lists
+// them; without a family, that order.
 QList<StarterKind> starterDisplayOrder(std::optional<SoundPack> family);
 
 // One patient state of a starter.

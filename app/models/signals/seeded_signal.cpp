@@ -1,5 +1,6 @@
 #include "models/signals/seeded_signal.h"
 
+#include "models/signals/signal_field_list.h"
 #include "models/signals/signal_readers.h"
 
 namespace corvane::models {
@@ -9,7 +10,6 @@ using notifications::readDate;
 using notifications::readInt;
 using notifications::readObjects;
 using notifications::readText;
-using notifications::readTextList;
 
 QList<notifications::LayoutItem> composedItems(const Json* value) {
     return readObjects<notifications::LayoutItem>(value, [](const Json& item) {
@@ -18,18 +18,27 @@ QList<notifications::LayoutItem> composedItems(const Json* value) {
     });
 }
 
+namespace {
+
+// The history item's reading of one field, by its type.
+void readHistoryValue(QString& out, const Json* value) { out = readText(value); }
+void readHistoryValue(std::optional<Timestamp>& out, const Json* value) { out = readDate(value); }
+void readHistoryValue(qint64& out, const Json* value) { out = readInt(value); }
+void readHistoryValue(QList<notifications::LayoutItem>& out, const Json* value) { out = composedItems(value); }
+// The one channel the item was listed for.
+void readHistoryValue(QStringList& out, const Json* value) {
+    if (const QString channel = readText(value); !channel.isEmpty()) out = {channel};
+}
+
+}  // namespace
+
 SeededSignal SeededSignal::fromSignalListItem(const Json& item) {
     SignalFields f;
     f.messageName = QStringLiteral("NotifySignalBroadcasted");
-    f.signalId = readText(exact(item, "signalId"));
-    f.originAccountId = readText(exact(item, "accountId"));
-    f.created = readDate(exact(item, "created"));
-    f.version = readInt(exact(item, "version"));
-    f.createdByUser = readText(exact(item, "createdByUserId"));
-    f.createdOnDevice = readText(exact(item, "deviceId"));
-    f.message = readText(exact(item, "message"));
-    f.composedMessage = composedItems(exact(item, "composedMessage"));
-    if (const QString channel = readText(exact(item, "channelId")); !channel.isEmpty()) f.channels = {channel};
+    const auto readField = [&]<typename Value>(const SignalField<Value>& field) {
+        if (!field.historyKey.empty()) readHistoryValue(f.*field.member, exact(item, field.historyKey));
+    };
+    forEachSignalField(SignalFieldVisit{readField, [](const auto&) {}});
 
     const QString ackDevice = readText(exact(item, "acknowledgedWithDeviceId"));
     const QString ackName = readText(exact(item, "acknowledgedWithDeviceName"));

@@ -1,5 +1,6 @@
 #include "models/signals/signal_notification.h"
 
+#include "models/signals/signal_field_list.h"
 #include "models/signals/signal_readers.h"
 
 namespace corvane::models {
@@ -11,31 +12,38 @@ using notifications::readObjects;
 using notifications::readText;
 using notifications::readTextList;
 
+namespace {
+
+// The hub's lenient reading of one field, by its type.
+void readHubValue(QString& out, const Json* value) { out = readText(value); }
+void readHubValue(std::optional<Timestamp>& out, const Json* value) { out = readDate(value); }
+void readHubValue(qint64& out, const Json* value) { out = readInt(value); }
+void readHubValue(QStringList& out, const Json* value) { out = readTextList(value); }
+void readHubValue(QList<notifications::LayoutItem>& out, const Json* value) {
+    out = readObjects<notifications::LayoutItem>(value, &notifications::LayoutItem::fromJson);
+}
+void readHubValue(QList<Acknowledgement>& out, const Json* value) {
+    out = readObjects<Acknowledgement>(value, &Acknowledgement::fromJson);
+}
+
+}  // namespace
+
 SignalFields SignalNotification::_fieldsFromJson(const Json& json) {
     SignalFields f;
-    f.messageName = readText(exact(json, "MessageName"));
-    f.originAccountId = readText(exact(json, "OriginAccountId"));
-    f.originTenantId = readText(exact(json, "OriginTenantId"));
-    f.originDeviceId = readText(exact(json, "OriginDeviceId"));
-    f.created = readDate(exact(json, "Created"));
-    f.version = readInt(exact(json, "Version"));
-    f.signalId = readText(exact(json, "SignalId"));
-    f.createdByUser = readText(exact(json, "CreatedByUser"));
-    f.createdOnDevice = readText(exact(json, "CreatedOnDevice"));
-    f.message = readText(exact(json, "Message"));
-    f.composedMessage =
-        readObjects<notifications::LayoutItem>(exact(json, "ComposedMessage"), &notifications::LayoutItem::fromJson);
-    f.channels = readTextList(exact(json, "Channels"));
-    f.acknowledgments = readObjects<Acknowledgement>(exact(json, "Acknowledgments"), &Acknowledgement::fromJson);
+    forEachSignalField([&](const auto& field) {
+        if constexpr (requires { field.member; }) readHubValue(f.*field.member, exact(json, field.hubKey));
+    });
     return f;
 }
 
 NotifySignalBroadcasted NotifySignalBroadcasted::fromJson(const Json& json) {
-    return NotifySignalBroadcasted(_fieldsFromJson(json), readText(exact(json, "Id")));
+    return NotifySignalBroadcasted(_fieldsFromJson(json),
+                                   readText(exact(json, ownField<NotifySignalBroadcasted>().hubKey)));
 }
 
 NotifySignalAcknowledged NotifySignalAcknowledged::fromJson(const Json& json) {
-    return NotifySignalAcknowledged(_fieldsFromJson(json), readText(exact(json, "AcknowledgedFromDeviceName")));
+    return NotifySignalAcknowledged(_fieldsFromJson(json),
+                                    readText(exact(json, ownField<NotifySignalAcknowledged>().hubKey)));
 }
 
 }  // namespace corvane::models

@@ -1,7 +1,6 @@
 #include "screens/channels/channel_dialogs.h"
 
 #include "ui/theme/app_theme_scope.h"
-#include "ui/theme/text_field_sheet.h"
 #include "ui/theme/text_styles.h"
 #include "widgets/dialog_button_row.h"
 #include "widgets/staff/dialog_parts.h"
@@ -9,7 +8,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -150,65 +148,35 @@ QCoro::Task<std::optional<int>> askNumber(QWidget* context, PickerSpec spec) {
     co_return chosen;
 }
 
+namespace {
+
+widgets::NameDialog::Spec channelNameSpec(const QString& currentName, bool rename) {
+    widgets::NameDialog::Spec spec;
+    spec.texts = {.dialogKey = rename ? QStringLiteral("rename-channel-dialog") : QStringLiteral("new-channel-dialog"),
+                  .title = rename ? QStringLiteral("Rename channel") : QStringLiteral("New channel"),
+                  .label = QStringLiteral("Channel name"),
+                  .confirm = rename ? QStringLiteral("Rename") : QStringLiteral("Create"),
+                  .fieldKey = QStringLiteral("channel-name-field"),
+                  .cancelKey = QStringLiteral("channel-name-cancel"),
+                  .confirmKey = QStringLiteral("channel-name-ok"),
+                  .errorKey = QStringLiteral("channel-name-error")};
+    spec.look = widgets::NameDialogLook::plain;
+    spec.initial = rename ? currentName : QString();
+    spec.rule = [current = currentName.trimmed(), rename](const QString& name) -> std::optional<QString> {
+        if (name.isEmpty() || (rename && name == current)) return QString();
+        return std::nullopt;
+    };
+    spec.capitalizeWords = true;
+    return spec;
+}
+
+}  // namespace
+
 ChannelNameDialog::ChannelNameDialog(const QString& currentName, bool rename, QWidget* parent)
-    : ui::AppDialog(parent), _current(currentName), _rename(rename) {
-    setObjectName(rename ? QStringLiteral("rename-channel-dialog") : QStringLiteral("new-channel-dialog"));
-    const QString title = rename ? QStringLiteral("Rename channel") : QStringLiteral("New channel");
-    setWindowTitle(title);
-    setFixedWidth(420);
-    const ui::AppTheme theme = ui::AppThemeLookup::of(parent ? parent : this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 20, 22, 14);
-    column->setSpacing(10);
-    column->addWidget(widgets::dialogTitle(title, this));
-    column->addWidget(widgets::dialogLabel(QStringLiteral("Channel name"), theme, this));
-    _field = new QLineEdit(rename ? currentName : QString(), this);
-    _field->setObjectName(QStringLiteral("channel-name-field"));
-    _field->setStyleSheet(ui::textFieldSheet(theme));
-    column->addWidget(_field);
-    QPushButton* cancel = nullptr;
-    QPushButton* ok = nullptr;
-    column->addLayout(buttonRow(this, rename ? QStringLiteral("Rename") : QStringLiteral("Create"),
-                                QStringLiteral("channel-name"), &cancel, &ok));
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        _answer.reset();
-        reject();
-    });
-    connect(ok, &QPushButton::clicked, this, &ChannelNameDialog::submit);
-    connect(_field, &QLineEdit::returnPressed, this, &ChannelNameDialog::submit);
-    // Words start with a capital as they are typed.
-    connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        QString capitalised = text;
-        for (int i = 0; i < capitalised.size(); ++i)
-            if ((i == 0 || capitalised[i - 1].isSpace()) && capitalised[i].isLower())
-                capitalised[i] = capitalised[i].toUpper();
-        if (capitalised != text) {
-            const int cursor = _field->cursorPosition();
-            _field->setText(capitalised);
-            _field->setCursorPosition(cursor);
-        }
-    });
-}
-
-void ChannelNameDialog::showEvent(QShowEvent* event) {
-    ui::AppDialog::showEvent(event);
-    _field->setFocus(Qt::OtherFocusReason);
-}
-
-void ChannelNameDialog::submit() {
-    const QString name = _field->text().trimmed();
-    // An empty name, or for a rename the same name, leaves the dialog open.
-    if (name.isEmpty() || (_rename && name == _current.trimmed())) return;
-    _answer = name;
-    accept();
-}
+    : widgets::NameDialog(channelNameSpec(currentName, rename), parent) {}
 
 QCoro::Task<std::optional<QString>> askChannelName(QWidget* context, QString currentName, bool rename) {
-    const QPointer<ChannelNameDialog> dialog = new ChannelNameDialog(currentName, rename, context);
-    const std::optional<int> result = co_await ui::showDialog(dialog);
-    if (!result || !dialog) co_return std::nullopt;
-    const std::optional<QString> answer = dialog->answer();
-    co_return answer;
+    return widgets::askName(new ChannelNameDialog(currentName, rename, context));
 }
 
 }  // namespace corvane::screens

@@ -4,6 +4,7 @@
 // radio rows) and the name dialogs for a new channel and a rename.
 
 #include "ui/app_dialog.h"
+#include "widgets/name_dialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class QComboBox;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace corvane::screens {
@@ -48,25 +48,14 @@ private:
 // The chosen number; none for Cancel or any other way of closing.
 QCoro::Task<std::optional<int>> askNumber(QWidget* context, PickerSpec spec);
 
-class ChannelNameDialog final : public ui::AppDialog {
+// The name dialog in the channels screen's words. An empty name, or for a rename the
+// same name, leaves it open.
+class ChannelNameDialog final : public widgets::NameDialog {
     Q_OBJECT
 
 public:
     // An empty current name: the new-channel dialog; else the rename dialog.
     ChannelNameDialog(const QString& currentName, bool rename, QWidget* parent = nullptr);
-
-    const std::optional<QString>& answer() const { return _answer; }
-    QLineEdit* field() const { return _field; }
-    void submit();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QString _current;
-    bool _rename;
-    QLineEdit* _field;
-    std::optional<QString> _answer;
 };
 
 QCoro::Task<std::optional<QString>> askChannelName(QWidget* context, QString currentName, bool rename);

@@ -1,11 +1,13 @@
 #include "services/lan/lan_frame.h"
 
 #include "models/signals/channel_filter.h"
+#include "models/signals/signal_field_list.h"
 #include "services/lan/lan_log.h"
 
 #include <QLoggingCategory>
 
 #include <limits>
+#include <type_traits>
 
 namespace corvane::services {
 
@@ -17,16 +19,6 @@ using models::NotifySignalBroadcasted;
 using models::SignalFields;
 
 Json text(const QString& value) { return models::toUtf8(value); }
-
-Json createdJson(const std::optional<models::Timestamp>& created) {
-    return created ? Json(models::toUtf8(created->toIsoUtc())) : Json(nullptr);
-}
-
-Json channelsJson(const QStringList& channels) {
-    Json list = Json::array();
-    for (const QString& channel : channels) list.push_back(text(channel));
-    return list;
-}
 
 QByteArray dumpCompact(const Json& json) {
     // Our own text is valid UTF-8; "replace" only guards against a surprise.
@@ -44,19 +36,105 @@ std::optional<qint64> integerOf(const Json* value) {
     return value->get<qint64>();
 }
 
-const Json* stringAt(const Json& object, std::string_view key) {
-    const Json* value = models::exact(object, key);
-    return value && value->is_string() ? value : nullptr;
+QString textIn(const Json& value) { return models::toQString(value.get<std::string>()); }
+
+// A frame's value of one field, by its type.
+Json lanValue(const QString& value) { return text(value); }
+Json lanValue(const std::optional<models::Timestamp>& created) {
+    return created ? Json(models::toUtf8(created->toIsoUtc())) : Json(nullptr);
+}
+Json lanValue(qint64 value) { return value; }
+Json lanValue(const QStringList& channels) {
+    Json list = Json::array();
+    for (const QString& channel : channels) list.push_back(text(channel));
+    return list;
+}
+Json lanValue(const QList<models::notifications::LayoutItem>& items) {
+    Json list = Json::array();
+    for (const auto& item : items) {
+        Json entry = Json::object();
+        entry["SortOrder"] = item.sortOrder();
+        entry["Value"] = text(item.value());
+        entry["Sound"] = text(item.sound());
+        entry["Tag"] = text(item.tag());
+        list.push_back(std::move(entry));
+    }
+    return list;
 }
 
-QString textAt(const Json& object, std::string_view key) {
-    return models::toQString(models::exact(object, key)->get<std::string>());
+// Reads one field of a frame; false when it is missing or of the wrong type. A page is
+// read strictly; an acknowledgement's time may be of any type and its channels list
+// keeps only its texts.
+bool readLanValue(QString& out, const Json* value, bool) {
+    if (!value || !value->is_string()) return false;
+    out = textIn(*value);
+    return true;
+}
+bool readLanValue(std::optional<models::Timestamp>& out, const Json* value, bool strict) {
+    if (strict && (!value || !(value->is_null() || value->is_string()))) return false;
+    if (value && value->is_string()) out = models::Timestamp::parse(textIn(*value));
+    return true;
+}
+bool readLanValue(qint64& out, const Json* value, bool) {
+    const auto integer = integerOf(value);
+    if (!integer) return false;
+    out = *integer;
+    return true;
+}
+bool readLanValue(QStringList& out, const Json* value, bool strict) {
+    if (!value || !value->is_array()) return false;
+    for (const Json& channel : *value) {
+        if (channel.is_string())
+            out.append(textIn(channel));
+        else if (strict)
+            return false;
+    }
+    return true;
+}
+bool readLanValue(QList<models::notifications::LayoutItem>& out, const Json* value, bool) {
+    if (!value || !value->is_array()) return false;
+    for (const Json& item : *value) {
+        if (!item.is_object()) return false;
+        out.append(models::notifications::LayoutItem::fromJson(item));
+    }
+    return true;
 }
 
-std::optional<models::Timestamp> createdAt(const Json& object) {
-    const Json* created = stringAt(object, "created");
-    if (!created) return std::nullopt;
-    return models::Timestamp::parse(models::toQString(created->get<std::string>()));
+template <typename Record>
+constexpr bool kLanIsAck = std::is_same_v<Record, NotifySignalAcknowledged>;
+
+// The fields of a page's or an acknowledgement's frame, in the list's order.
+template <typename Record>
+Json lanRecordJson(const Record& record) {
+    Json out = Json::object();
+    models::forEachSignalField(models::SignalFieldVisit{
+        [&]<typename Value>(const models::SignalField<Value>& field) {
+            if (field.lanKey.empty() || (kLanIsAck<Record> && !field.inLanAck)) return;
+            out[std::string(field.lanKey)] = lanValue(record.fields().*field.member);
+        },
+        [&](const models::OwnField<Record>& field) { out[std::string(field.lanKey)] = text((record.*field.get)()); },
+        [](const auto&) {}});
+    return out;
+}
+
+// The record a frame's object holds; none when a field is missing or of the wrong type.
+template <typename Record>
+std::optional<Record> lanRecordOf(const Json& object) {
+    SignalFields f;
+    QString own;
+    bool whole = true;
+    models::forEachSignalField(models::SignalFieldVisit{
+        [&]<typename Value>(const models::SignalField<Value>& field) {
+            if (!whole || field.lanKey.empty() || (kLanIsAck<Record> && !field.inLanAck)) return;
+            whole = readLanValue(f.*field.member, models::exact(object, field.lanKey), !kLanIsAck<Record>);
+        },
+        [&](const models::OwnField<Record>& field) {
+            if (whole) whole = readLanValue(own, models::exact(object, field.lanKey), true);
+        },
+        [](const auto&) {}});
+    // An empty signal id would share the duplicate window with every other such page.
+    if (!whole || f.signalId.isEmpty()) return std::nullopt;
+    return Record(std::move(f), std::move(own));
 }
 
 LanReceiveOutcome outcome(LanReceiveStatus status, std::optional<NotifySignalBroadcasted> page,
@@ -86,52 +164,16 @@ void deliver(const Callback& callback, const Value& value) {
 }  // namespace
 
 QByteArray LanFrame::encodePlaintext(qint64 counter, const NotifySignalBroadcasted& signal) {
-    Json composed = Json::array();
-    for (const auto& item : signal.composedMessage()) {
-        Json entry = Json::object();
-        entry["SortOrder"] = item.sortOrder();
-        entry["Value"] = text(item.value());
-        entry["Sound"] = text(item.sound());
-        entry["Tag"] = text(item.tag());
-        composed.push_back(std::move(entry));
-    }
-    Json s = Json::object();
-    s["signalId"] = text(signal.signalId());
-    s["id"] = text(signal.id());
-    s["messageName"] = text(signal.messageName());
-    s["originAccountId"] = text(signal.originAccountId());
-    s["originTenantId"] = text(signal.originTenantId());
-    s["originDeviceId"] = text(signal.originDeviceId());
-    s["createdOnDevice"] = text(signal.createdOnDevice());
-    s["createdByUser"] = text(signal.createdByUser());
-    s["created"] = createdJson(signal.created());
-    s["message"] = text(signal.message());
-    s["composed"] = std::move(composed);
-    s["channels"] = channelsJson(signal.channels());
-    s["version"] = signal.version();
     Json root = Json::object();
     root["c"] = counter;
-    root["s"] = std::move(s);
+    root["s"] = lanRecordJson(signal);
     return dumpCompact(root);
 }
 
 QByteArray LanFrame::encodeAckPlaintext(const NotifySignalAcknowledged& ack, qint64 counter) {
-    Json a = Json::object();
-    a["signalId"] = text(ack.signalId());
-    a["messageName"] = text(ack.messageName());
-    a["originAccountId"] = text(ack.originAccountId());
-    a["originTenantId"] = text(ack.originTenantId());
-    a["originDeviceId"] = text(ack.originDeviceId());
-    a["createdOnDevice"] = text(ack.createdOnDevice());
-    a["createdByUser"] = text(ack.createdByUser());
-    a["created"] = createdJson(ack.created());
-    a["message"] = text(ack.message());
-    a["channels"] = channelsJson(ack.channels());
-    a["version"] = ack.version();
-    a["ackedBy"] = text(ack.ackedBy());
     Json root = Json::object();
     root["c"] = counter;
-    root["a"] = std::move(a);
+    root["a"] = lanRecordJson(ack);
     return dumpCompact(root);
 }
 
@@ -155,77 +197,16 @@ LanReceiveOutcome LanFrame::decodePlaintext(QByteArrayView bytes) {
     if (const Json* a = models::exact(*json, "a"); a && a->is_object()) return decodeAckPlaintext(*a, *counter);
     const Json* sp = models::exact(*json, "s");
     if (!sp || !sp->is_object()) return LanReceiveOutcome::malformedPlaintext();
-    const Json& s = *sp;
-
-    static constexpr std::string_view textKeys[] = {"signalId",        "id",
-                                                    "messageName",     "originAccountId",
-                                                    "originTenantId",  "originDeviceId",
-                                                    "createdOnDevice", "createdByUser",
-                                                    "message"};
-    for (const auto key : textKeys) {
-        if (!stringAt(s, key)) return LanReceiveOutcome::missingField(*counter);
-    }
-    const auto version = integerOf(models::exact(s, "version"));
-    const Json* composed = models::exact(s, "composed");
-    const Json* channels = models::exact(s, "channels");
-    const Json* created = models::exact(s, "created");
-    if (!version || !composed || !composed->is_array() || !channels || !channels->is_array() || !created ||
-        !(created->is_null() || created->is_string())) {
-        return LanReceiveOutcome::missingField(*counter);
-    }
-    SignalFields f;
-    f.signalId = textAt(s, "signalId");
-    // An empty signal id would share the duplicate window with every other such page.
-    if (f.signalId.isEmpty()) return LanReceiveOutcome::missingField(*counter);
-    for (const Json& channel : *channels) {
-        if (!channel.is_string()) return LanReceiveOutcome::missingField(*counter);
-        f.channels.append(models::toQString(channel.get<std::string>()));
-    }
-    for (const Json& item : *composed) {
-        if (!item.is_object()) return LanReceiveOutcome::missingField(*counter);
-        f.composedMessage.append(models::notifications::LayoutItem::fromJson(item));
-    }
-    f.messageName = textAt(s, "messageName");
-    f.originAccountId = textAt(s, "originAccountId");
-    f.originTenantId = textAt(s, "originTenantId");
-    f.originDeviceId = textAt(s, "originDeviceId");
-    f.createdOnDevice = textAt(s, "createdOnDevice");
-    f.createdByUser = textAt(s, "createdByUser");
-    f.message = textAt(s, "message");
-    f.created = createdAt(s);
-    f.version = *version;
-    return outcome(LanReceiveStatus::delivered, NotifySignalBroadcasted(std::move(f), textAt(s, "id")), std::nullopt,
-                   *counter, false);
+    std::optional<NotifySignalBroadcasted> page = lanRecordOf<NotifySignalBroadcasted>(*sp);
+    if (!page) return LanReceiveOutcome::missingField(*counter);
+    return outcome(LanReceiveStatus::delivered, std::move(page), std::nullopt, *counter, false);
 }
 
 LanReceiveOutcome LanFrame::decodeAckPlaintext(const Json& object, qint64 counter) {
-    static constexpr std::string_view textKeys[] = {"signalId",       "messageName",    "originAccountId",
-                                                    "originTenantId", "originDeviceId", "createdOnDevice",
-                                                    "createdByUser",  "message",        "ackedBy"};
     if (!object.is_object()) return LanReceiveOutcome::missingField(std::nullopt);
-    for (const auto key : textKeys) {
-        if (!stringAt(object, key)) return LanReceiveOutcome::missingField(std::nullopt);
-    }
-    const auto version = integerOf(models::exact(object, "version"));
-    const Json* channels = models::exact(object, "channels");
-    if (!version || !channels || !channels->is_array()) return LanReceiveOutcome::missingField(std::nullopt);
-    SignalFields f;
-    f.signalId = textAt(object, "signalId");
-    if (f.signalId.isEmpty()) return LanReceiveOutcome::missingField(std::nullopt);
-    for (const Json& channel : *channels) {
-        if (channel.is_string()) f.channels.append(models::toQString(channel.get<std::string>()));
-    }
-    f.messageName = textAt(object, "messageName");
-    f.originAccountId = textAt(object, "originAccountId");
-    f.originTenantId = textAt(object, "originTenantId");
-    f.originDeviceId = textAt(object, "originDeviceId");
-    f.createdOnDevice = textAt(object, "createdOnDevice");
-    f.createdByUser = textAt(object, "createdByUser");
-    f.message = textAt(object, "message");
-    f.created = createdAt(object);
-    f.version = *version;
-    return outcome(LanReceiveStatus::ackDelivered, std::nullopt,
-                   NotifySignalAcknowledged(std::move(f), textAt(object, "ackedBy")), counter, false);
+    std::optional<NotifySignalAcknowledged> ack = lanRecordOf<NotifySignalAcknowledged>(object);
+    if (!ack) return LanReceiveOutcome::missingField(std::nullopt);
+    return outcome(LanReceiveStatus::ackDelivered, std::nullopt, std::move(ack), counter, false);
 }
 
 LanReceiveOutcome LanFrame::receiveFrame(const Receive& r) {

@@ -3,7 +3,7 @@
 // The plaintext of local-network frames and the receive pipeline.
 //
 // Page plaintext: {"c": counter, "s": {page}}; acknowledgement: {"c": counter,
-// "a": {ack}}; compact UTF-8 JSON with the keys in a fixed order. Receiving opens
+// "a": {ack}}; compact UTF-8 JSON with the keys in the order of the signal field list. Receiving opens
 // a frame, decodes it, checks its counter, account and channels, and hands it to
 // the delivery callbacks. Nothing here throws for bad input; nothing here logs
 // plaintexts, keys or challenges.

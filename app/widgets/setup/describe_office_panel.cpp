@@ -119,7 +119,7 @@ QCoro::Task<void> DescribeOfficePanel::build() {
         kindName = models::StarterKindInfo::name(*_kind);
     }
     QStringList kinds;
-    for (const models::StarterKind kind : models::kAllStarterKinds) kinds << models::StarterKindInfo::name(kind);
+    for (const models::StarterKind kind : models::allStarterKinds()) kinds << models::StarterKindInfo::name(kind);
     services::AssistResult<services::SetupDraft> result =
         services::AssistResult<services::SetupDraft>::fail(kUnavailable);
     if (_draft) {

@@ -1,4 +1,5 @@
 #include "models/layout/demo_seed.h"
+#include "models/layout/industry_list.h"
 #include "models/layout/starter_merge.h"
 #include "models/layout/starter_set.h"
 
@@ -33,7 +34,7 @@ QStringList labelsOf(const LayoutItemSet& set) {
 }  // namespace
 
 TEST(StarterSetTest, EveryStarterHasTheRequiredShape) {
-    for (StarterKind kind : kAllStarterKinds) {
+    for (StarterKind kind : allStarterKinds()) {
         const StarterSet& s = starterSetFor(kind);
         const QString name = StarterKindInfo::name(kind);
         EXPECT_EQ(s.kind(), kind);
@@ -201,9 +202,9 @@ TEST(StarterMergeTest, UntouchedDefaultBoard) {
 
 TEST(DemoSeedTest, SeedsFollowTheStarterShape) {
     ASSERT_EQ(demoSeeds().size(), 6);
-    QSet<DemoIndustry> industries;
+    QSet<StarterKind> industries;
     for (const DemoSeed& seed : demoSeeds()) {
-        industries.insert(seed.industry);
+        industries.insert(seed.starterKind);
         EXPECT_LE(seed.who.size(), 6);
         EXPECT_LE(seed.what.size(), 6);
         EXPECT_LE(seed.where.size(), 12);
@@ -226,12 +227,41 @@ TEST(DemoSeedTest, SeedsFollowTheStarterShape) {
         EXPECT_EQ(plan.waitingArea()->name(), "Lobby");
     }
     EXPECT_EQ(industries.size(), 6);
-    EXPECT_EQ(DemoIndustryInfo::label(DemoIndustry::entPractice), "ENT practice");
+    EXPECT_EQ(StarterKindInfo::label(StarterKind::entPractice), "ENT practice");
     EXPECT_EQ(DemoScreenRoleInfo::label(DemoScreenRole::hallwayScreen), "Hallway or lounge screen");
 }
 
+TEST(IndustryListTest, EachKindOnceTheSampleOfficesOnTheirStartersInTheirOrder) {
+    QSet<QString> names;
+    QStringList starterOrder;
+    for (const Industry& industry : industries()) {
+        EXPECT_FALSE(names.contains(industry.name)) << industry.name.toStdString();
+        names.insert(industry.name);
+        EXPECT_EQ(industryOf(industry.kind).name, industry.name);
+        EXPECT_EQ(industry.starter.kind(), industry.kind);
+        starterOrder << industry.name;
+    }
+    EXPECT_EQ(starterOrder,
+              QStringList({"daySpa", "medSpa", "salonStudio", "resortSpa", "massagePractice", "floatSaunaStudio",
+                           "dentalOffice", "eyeCarePractice", "veterinaryClinic", "entPractice", "medicalOffice"}));
+    QStringList demoOrder;
+    for (const DemoSeed& seed : demoSeeds()) {
+        demoOrder << StarterKindInfo::name(seed.starterKind);
+        // The office's own people and rooms; every other word is its kind's starter's.
+        const StarterSet& starter = starterSetFor(seed.starterKind);
+        EXPECT_EQ(seed.what, starter.what());
+        EXPECT_EQ(seed.roomStates, starter.roomStates());
+        EXPECT_EQ(seed.peopleStates, starter.peopleStates());
+        EXPECT_EQ(seed.patientStates, starter.patientStates());
+        EXPECT_EQ(seed.patientListName, starter.patientListName());
+        EXPECT_EQ(seed.quickReplies, starter.quickReplies());
+    }
+    EXPECT_EQ(demoOrder, QStringList({"dentalOffice", "daySpa", "eyeCarePractice", "entPractice", "medicalOffice",
+                                      "veterinaryClinic"}));
+}
+
 TEST(DemoSeedTest, DentalOffice) {
-    const DemoSeed& dental = demoSeedFor(DemoIndustry::dentalOffice);
+    const DemoSeed& dental = demoSeedFor(StarterKind::dentalOffice);
     EXPECT_EQ(dental.where.size(), 12);
     EXPECT_EQ(dental.who.mid(4), QStringList({"Assistant", "Front desk"}));
     EXPECT_EQ(dental.channelName, "Hygiene");
@@ -255,7 +285,7 @@ TEST(DemoSeedTest, DentalOffice) {
 }
 
 TEST(DemoSeedTest, ExtraWhereLabelsJoinTheShorterRow) {
-    DemoSeed seed = demoSeedFor(DemoIndustry::dentalOffice);
+    DemoSeed seed = demoSeedFor(StarterKind::dentalOffice);
     seed.planTopRow = {"Lobby"};
     seed.planBottomRow = {};
     seed.where = {"Lobby", "A", "B", "C"};

@@ -2,8 +2,12 @@
 // the local network's frame (encoded and decoded), the hub's message as the backend
 // writes it, and the history seed's answer. The copies compare as whole records, so
 // a field one road forgets fails here (duplicates keep the first copy that arrives).
+// The fields come from the one field list: a new row is checked without a change here,
+// the backend's messages included (it spells its keys on its own).
 
 #include "backend/command_handler.h"
+#include "backend/query_handler.h"
+#include "models/signals/signal_field_list.h"
 #include "services/lan/lan_frame.h"
 #include "services/page/history_seeding.h"
 #include "services/page/page_fixture.h"
@@ -12,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
 
+using corvane::models::forEachSignalField;
 using corvane::models::NotifySignalBroadcasted;
 using corvane::models::SignalFields;
 using corvane::testing::PageFixture;
@@ -20,17 +26,31 @@ using corvane::testing::TestOffice;
 
 namespace {
 
+QString pageRoadValue(const QString& text) { return text; }
+QString pageRoadValue(const std::optional<corvane::models::Timestamp>& at) {
+    return at ? at->toIsoUtc() : QStringLiteral("-");
+}
+QString pageRoadValue(qint64 number) { return QString::number(number); }
+QString pageRoadValue(const QStringList& texts) { return texts.join(u','); }
+QString pageRoadValue(const QList<corvane::models::notifications::LayoutItem>& items) {
+    QStringList out;
+    for (const auto& i : items)
+        out << QStringLiteral("%1:%2/%3/%4").arg(i.sortOrder()).arg(i.value(), i.sound(), i.tag());
+    return out.join(u',');
+}
+QString pageRoadValue(const QList<corvane::models::Acknowledgement>& acks) { return QString::number(acks.size()); }
+
 // Every field, for the message when two copies differ.
 std::string pageRoadText(const NotifySignalBroadcasted& p) {
-    QStringList items;
-    for (const auto& i : p.composedMessage())
-        items << QStringLiteral("%1:%2/%3/%4").arg(i.sortOrder()).arg(i.value(), i.sound(), i.tag());
-    return QStringList({p.id(), p.messageName(), p.originAccountId(), p.originTenantId(), p.originDeviceId(),
-                        p.created() ? p.created()->toIsoUtc() : QStringLiteral("-"), QString::number(p.version()),
-                        p.signalId(), p.createdByUser(), p.createdOnDevice(), p.message(), items.join(u','),
-                        p.channels().join(u','), QString::number(p.acknowledgments().size())})
-        .join(QStringLiteral(" | "))
-        .toStdString();
+    QStringList parts;
+    forEachSignalField([&](const auto& field) {
+        if constexpr (requires { field.member; })
+            parts << pageRoadValue(p.fields().*field.member);
+        else if constexpr (std::is_same_v<std::decay_t<decltype(field)>,
+                                          corvane::models::OwnField<NotifySignalBroadcasted>>)
+            parts << (p.*field.get)();
+    });
+    return parts.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The copy with the two fields only the backend assigns (the version and the sender's
@@ -53,13 +73,16 @@ TEST_F(PageRoadsTest, APageWithEveryFieldSetArrivesWholeByEveryRoad) {
                                                        {"2", "5", "7"}, {"person;", "room;id=2;", "status;id=now;"})));
     ASSERT_EQ(peerPages.size(), 1);
     const NotifySignalBroadcasted twin = peerPages.first();
-    // Every field the sender knows is set.
-    ASSERT_TRUE(twin.created());
-    for (const QString& field : {twin.id(), twin.messageName(), twin.originAccountId(), twin.originTenantId(),
-                                 twin.originDeviceId(), twin.signalId(), twin.createdOnDevice(), twin.message()})
-        EXPECT_FALSE(field.isEmpty()) << pageRoadText(twin);
+    // Every field the sender knows is set: all but the version, which the backend
+    // assigns, and those only the hub carries (a new page has no acknowledgements).
+    forEachSignalField(corvane::models::SignalFieldVisit{
+        [&]<typename Value>(const corvane::models::SignalField<Value>& field) {
+            if (field.hubKey == "Version") return;
+            EXPECT_NE(twin.fields().*field.member, Value{}) << field.hubKey << ": " << pageRoadText(twin);
+        },
+        [](const auto&) {}});
+    EXPECT_FALSE(twin.id().isEmpty());
     ASSERT_EQ(twin.composedMessage().size(), 3);
-    EXPECT_FALSE(twin.channels().isEmpty());
 
     // The local network: the frame's plaintext and back.
     const auto decoded =
@@ -71,8 +94,25 @@ TEST_F(PageRoadsTest, APageWithEveryFieldSetArrivesWholeByEveryRoad) {
     auto* account = backend->state().account(QString::fromLatin1(TestOffice::accountA));
     ASSERT_TRUE(account);
     ASSERT_FALSE(account->pages.isEmpty());
-    const NotifySignalBroadcasted hub = NotifySignalBroadcasted::fromJson(
-        corvane::backend::CommandHandler::broadcastMessage(*account, account->pages.last()));
+    const corvane::models::Json message =
+        corvane::backend::CommandHandler::broadcastMessage(*account, account->pages.last());
+    const corvane::models::Json listItem =
+        corvane::backend::QueryHandler::signalListItem(*account, account->pages.last());
+    // The backend writes every key of the list, so a field it forgets fails here even
+    // when its default would compare equal.
+    forEachSignalField([&](const auto& field) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(field)>,
+                                      corvane::models::OwnField<corvane::models::NotifySignalAcknowledged>>) {
+            EXPECT_TRUE(message.contains(std::string(field.hubKey))) << "the hub's page lacks " << field.hubKey;
+        }
+        if constexpr (requires { field.historyKey; }) {
+            if (!field.historyKey.empty()) {
+                EXPECT_TRUE(listItem.contains(std::string(field.historyKey)))
+                    << "the history item lacks " << field.historyKey;
+            }
+        }
+    });
+    const NotifySignalBroadcasted hub = NotifySignalBroadcasted::fromJson(message);
     EXPECT_FALSE(hub.createdByUser().isEmpty());
     const NotifySignalBroadcasted expected = pageRoadWithBackendFields(twin, hub);
     EXPECT_EQ(hub, expected) << pageRoadText(hub) << "\n" << pageRoadText(expected);
@@ -82,11 +122,14 @@ TEST_F(PageRoadsTest, APageWithEveryFieldSetArrivesWholeByEveryRoad) {
     const auto it = std::find_if(seeded.cbegin(), seeded.cend(),
                                  [&](const auto& s) { return s.signal().signalId() == twin.signalId(); });
     ASSERT_NE(it, seeded.cend());
-    // Known gap, left for its own change: the seed's copy has no origin tenant nor origin
-    // device (the list answer's item does not carry them); every other field must match.
+    // The list answer's item carries only the fields with a history key (a known gap: it
+    // has no origin tenant nor origin device); every field it carries must match.
     SignalFields seedFields = expected.fields();
-    seedFields.originTenantId = it->signal().originTenantId();
-    seedFields.originDeviceId = it->signal().originDeviceId();
+    forEachSignalField([&](const auto& field) {
+        if constexpr (requires { field.historyKey; }) {
+            if (field.historyKey.empty()) seedFields.*field.member = it->signal().fields().*field.member;
+        }
+    });
     const NotifySignalBroadcasted seedExpected(seedFields, expected.id());
     EXPECT_EQ(it->signal(), seedExpected) << pageRoadText(it->signal()) << "\n" << pageRoadText(seedExpected);
 }

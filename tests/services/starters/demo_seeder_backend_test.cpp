@@ -80,7 +80,7 @@ protected:
         return n;
     }
 
-    const DemoSeed& _seed = demoSeedFor(DemoIndustry::dentalOffice);
+    const DemoSeed& _seed = demoSeedFor(StarterKind::dentalOffice);
     corvane::platform::MemoryPreferenceStore _devicePrefs;
     ThemeStore _themes{_devicePrefs};
     SoundStore _sounds{_devicePrefs};

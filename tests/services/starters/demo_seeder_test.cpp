@@ -87,7 +87,7 @@ protected:
         return out;
     }
 
-    const DemoSeed& seed = demoSeedFor(DemoIndustry::dentalOffice);
+    const DemoSeed& seed = demoSeedFor(StarterKind::dentalOffice);
     FakeAccount account;
     FakeSettings settings;
     MemoryPreferenceStore prefs;
@@ -161,7 +161,7 @@ TEST(DemoRoomStatesTest, AtMostFiveOnTheFixedIdsWithTheConfiguredAlerts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.labels.join(",").toStdString());
-        DemoSeed seed = demoSeedFor(DemoIndustry::dentalOffice);
+        DemoSeed seed = demoSeedFor(StarterKind::dentalOffice);
         seed.roomStates = c.labels;
         const QList<RoomStateButton> states = demoRoomStates(seed, configured);
         QStringList ids;

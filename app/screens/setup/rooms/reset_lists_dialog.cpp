@@ -17,28 +17,6 @@
 
 namespace corvane::screens::setup {
 
-namespace {
-
-QString starterKindLabel(models::StarterKind kind) {
-    using K = models::StarterKind;
-    switch (kind) {
-        case K::daySpa: return QStringLiteral("Day spa");
-        case K::medSpa: return QStringLiteral("Med spa");
-        case K::salonStudio: return QStringLiteral("Salon and studio");
-        case K::resortSpa: return QStringLiteral("Resort or hotel spa");
-        case K::massagePractice: return QStringLiteral("Massage practice");
-        case K::floatSaunaStudio: return QStringLiteral("Float or sauna studio");
-        case K::dentalOffice: return QStringLiteral("Dental office");
-        case K::eyeCarePractice: return QStringLiteral("Eye care practice");
-        case K::veterinaryClinic: return QStringLiteral("Veterinary clinic");
-        case K::entPractice: return QStringLiteral("ENT practice");
-        case K::medicalOffice: return QStringLiteral("Medical office");
-    }
-    return {};
-}
-
-}  // namespace
-
 ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, const QList<models::StatusList>& lists,
                                    QWidget* parent)
     : ui::AppDialog(parent),
@@ -62,7 +40,7 @@ ResetListsDialog::ResetListsDialog(std::optional<models::SoundPack> family, cons
     flow->setContentsMargins(0, 8, 0, 8);
     QPointer<ResetListsDialog> guard(this);
     for (models::StarterKind kind : std::as_const(_kinds)) {
-        auto* chip = new SetupChip(starterKindLabel(kind), false, _chips);
+        auto* chip = new SetupChip(models::StarterKindInfo::label(kind), false, _chips);
         chip->setObjectName(QStringLiteral("reset-kind-") + models::StarterKindInfo::name(kind));
         connect(chip, &QAbstractButton::clicked, this, [guard, kind] {
             if (guard) guard->pick(kind);

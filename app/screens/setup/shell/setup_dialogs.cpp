@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -93,58 +92,28 @@ MoveTargetDialog::MoveTargetDialog(QList<EditSet> columns, QWidget* parent)
     content->addWidget(cancel);
 }
 
+namespace {
+
+widgets::NameDialog::Spec columnNameSpec(bool rename, QString initial, ColumnNameDialog::Validator validate) {
+    widgets::NameDialog::Spec spec;
+    spec.texts = {.dialogKey = QStringLiteral("setup-column-dialog"),
+                  .title = rename ? QStringLiteral("Rename column") : QStringLiteral("New column"),
+                  .label = QStringLiteral("Column name"),
+                  .confirm = rename ? QStringLiteral("Save") : QStringLiteral("Add"),
+                  .fieldKey = QStringLiteral("setup-column-name"),
+                  .cancelKey = QStringLiteral("setup-column-cancel"),
+                  .confirmKey = QStringLiteral("setup-column-save"),
+                  .errorKey = QStringLiteral("setup-column-error")};
+    spec.look = widgets::NameDialogLook::setup;
+    spec.initial = std::move(initial);
+    spec.rule = std::move(validate);
+    return spec;
+}
+
+}  // namespace
+
 ColumnNameDialog::ColumnNameDialog(bool rename, QString initial, Validator validate, QWidget* parent)
-    : ui::AppDialog(parent), _validate(std::move(validate)) {
-    setObjectName(QStringLiteral("setup-column-dialog"));
-    const QString title = rename ? QStringLiteral("Rename column") : QStringLiteral("New column");
-    QVBoxLayout* content = widgets::setupDialogBody(this, title);
-    const auto theme = ui::AppThemeLookup::of(parent ? parent : this);
-    content->addWidget(widgets::dialogLabel(QStringLiteral("Column name"), theme, this));
-    _field = new QLineEdit(initial, this);
-    _field->setObjectName(QStringLiteral("setup-column-name"));
-    content->addWidget(_field);
-    _error = new QLabel(this);
-    _error->setObjectName(QStringLiteral("setup-column-error"));
-    widgets::setTextColor(_error, QColor::fromRgba(0xFFE5534B));
-    _error->setWordWrap(true);
-    _error->hide();
-    content->addWidget(_error);
-    connect(_field, &QLineEdit::textEdited, this, [this] {
-        _error->clear();
-        _error->hide();
-    });
-    connect(_field, &QLineEdit::returnPressed, this, &ColumnNameDialog::submit);
-    widgets::addDialogGap(content, kSetupDialogButtonsGap);
-    const widgets::CorvButtonRow buttons =
-        widgets::corvButtonRow(rename ? QStringLiteral("Save") : QStringLiteral("Add"), sendButtonStyle, this);
-    widgets::CorvButton* cancel = buttons.cancel;
-    cancel->setObjectName(QStringLiteral("setup-column-cancel"));
-    widgets::CorvButton* save = buttons.confirm;
-    save->setObjectName(QStringLiteral("setup-column-save"));
-    QPointer<ColumnNameDialog> guard(this);
-    cancel->setOnPressed([guard] {
-        if (guard) guard->reject();
-    });
-    save->setOnPressed([guard] {
-        if (guard) guard->submit();
-    });
-    content->addLayout(buttons.row);
-    _field->setFocus();
-}
-
-void ColumnNameDialog::submit() {
-    const QString name = _field->text().trimmed();
-    const std::optional<QString> error = _validate ? _validate(name) : std::nullopt;
-    if (!error) {
-        _name = name;
-        accept();
-        return;
-    }
-    _error->setText(*error);
-    _error->show();
-}
-
-QString ColumnNameDialog::errorShown() const { return _error->isHidden() ? QString() : _error->text(); }
+    : widgets::NameDialog(columnNameSpec(rename, std::move(initial), std::move(validate)), parent) {}
 
 std::optional<QString> validateColumnName(const QString& name, const QList<EditSet>& columns,
                                           std::optional<int> renaming) {
@@ -176,12 +145,7 @@ QCoro::Task<std::optional<int>> askMoveTarget(QWidget* context, QList<EditSet> c
 
 QCoro::Task<std::optional<QString>> askColumnName(QWidget* context, bool rename, QString initial,
                                                   ColumnNameDialog::Validator validate) {
-    const QPointer<ColumnNameDialog> dialog =
-        new ColumnNameDialog(rename, std::move(initial), std::move(validate), context);
-    const std::optional<int> result = co_await ui::showDialog(dialog);
-    if (!result || !dialog) co_return std::nullopt;
-    const std::optional<QString> name = dialog->name();
-    co_return name;
+    return widgets::askName(new ColumnNameDialog(rename, std::move(initial), std::move(validate), context));
 }
 
 }  // namespace corvane::screens::setup

@@ -8,6 +8,7 @@
 
 #include "screens/setup/shell/edit_set.h"
 #include "ui/app_dialog.h"
+#include "widgets/name_dialog.h"
 #include "widgets/setup/setup_dialog_body.h"
 
 #include <QColor>
@@ -19,8 +20,6 @@
 #include <functional>
 #include <optional>
 
-class QLineEdit;
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -62,27 +61,15 @@ private:
     std::optional<int> _chosen;
 };
 
-// The name of a new or renamed column; `validate` answers the error text for a
-// trimmed name, or none when it is acceptable.
-class ColumnNameDialog final : public ui::AppDialog {
+// The name of a new or renamed column, in the setup screen's words and look;
+// `validate` answers the error text for a trimmed name, or none when it is acceptable.
+class ColumnNameDialog final : public widgets::NameDialog {
     Q_OBJECT
 
 public:
-    using Validator = std::function<std::optional<QString>(const QString&)>;
+    using Validator = widgets::NameDialog::Rule;
 
     ColumnNameDialog(bool rename, QString initial, Validator validate, QWidget* parent = nullptr);
-
-    // Trims the text and runs the validator: closes with the name, or shows the error.
-    void submit();
-    std::optional<QString> name() const { return _name; }
-    QLineEdit* field() const { return _field; }
-    QString errorShown() const;
-
-private:
-    Validator _validate;
-    QLineEdit* _field = nullptr;
-    QLabel* _error = nullptr;
-    std::optional<QString> _name;
 };
 
 // The column-name rule: "Enter a column name" for an empty trimmed name; the

@@ -20,7 +20,7 @@ DemoApply::DemoApply(SetupContext& context, StartTab& tab) : QObject(&tab), _con
 
 DemoApply::~DemoApply() { _life.end(); }
 
-QCoro::Task<void> DemoApply::openDialog(models::DemoIndustry industry) {
+QCoro::Task<void> DemoApply::openDialog(models::StarterKind industry) {
     const platform::LifeWatch life = _life.watch();
     std::optional<DemoChoice> choice;
     {
@@ -32,7 +32,7 @@ QCoro::Task<void> DemoApply::openDialog(models::DemoIndustry industry) {
     co_await apply(industry, choice->role);
 }
 
-QCoro::Task<void> DemoApply::apply(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role) {
+QCoro::Task<void> DemoApply::apply(models::StarterKind industry, std::optional<models::DemoScreenRole> role) {
     const std::optional<QString> selected =
         _tab.host().selectedChannelId ? _tab.host().selectedChannelId() : std::nullopt;
     // A starter apply writes the same board and lists: the two never overlap.

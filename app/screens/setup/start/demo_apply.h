@@ -26,9 +26,9 @@ public:
     ~DemoApply() override;
 
     // The sample office's dialog, then its apply on "Apply demo".
-    QCoro::Task<void> openDialog(models::DemoIndustry industry);
+    QCoro::Task<void> openDialog(models::StarterKind industry);
     // Nothing without a selected channel or while an apply of either kind runs.
-    QCoro::Task<void> apply(models::DemoIndustry industry, std::optional<models::DemoScreenRole> role);
+    QCoro::Task<void> apply(models::StarterKind industry, std::optional<models::DemoScreenRole> role);
 
 private:
     SetupContext& _context;

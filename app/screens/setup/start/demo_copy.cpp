@@ -18,8 +18,8 @@ QString article(const QString& text) {
     return QStringLiteral("aeiou").contains(trimmed.front().toLower()) ? QStringLiteral("an") : QStringLiteral("a");
 }
 
-QString demoDialogTitle(models::DemoIndustry industry) {
-    const QString label = models::DemoIndustryInfo::label(industry);
+QString demoDialogTitle(models::StarterKind industry) {
+    const QString label = models::StarterKindInfo::label(industry);
     return QStringLiteral("Set this account up as ") + article(label) + QLatin1Char(' ') + label.toLower() +
            QLatin1Char('?');
 }
@@ -49,10 +49,10 @@ QString demoDeviceLine(const models::DemoDeviceSettings& settings) {
            viewWord(models::parseMainView(settings.mainView)) + QStringLiteral(" view.");
 }
 
-QString demoResultNote(models::DemoIndustry industry, const services::DemoSeedReport& report,
+QString demoResultNote(models::StarterKind industry, const services::DemoSeedReport& report,
                        std::optional<models::DemoScreenRole> device) {
     if (report.ok()) {
-        QString note = QStringLiteral("This account is now the ") + models::DemoIndustryInfo::label(industry) +
+        QString note = QStringLiteral("This account is now the ") + models::StarterKindInfo::label(industry) +
                        QStringLiteral(" demo");
         if (device)
             note += QStringLiteral(", and this device is its ") + models::DemoScreenRoleInfo::label(*device).toLower();

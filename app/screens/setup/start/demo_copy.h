@@ -16,7 +16,7 @@ namespace corvane::screens::setup {
 QString article(const QString& text);
 
 // "Set this account up as an eye care practice?"
-QString demoDialogTitle(models::DemoIndustry industry);
+QString demoDialogTitle(models::StarterKind industry);
 QString demoWhoLine(const models::DemoSeed& seed);
 QString demoWhatLine(const models::DemoSeed& seed);
 QString demoWhereLine(const models::DemoSeed& seed);
@@ -26,7 +26,7 @@ QString demoEmergencyLine(const models::DemoSeed& seed);
 // "Theme Spa Dim, Spa sounds, Big grid layout, Cards view."
 QString demoDeviceLine(const models::DemoDeviceSettings& settings);
 // The apply's note; `device` is the role whose settings were written, if any.
-QString demoResultNote(models::DemoIndustry industry, const services::DemoSeedReport& report,
+QString demoResultNote(models::StarterKind industry, const services::DemoSeedReport& report,
                        std::optional<models::DemoScreenRole> device);
 
 }  // namespace corvane::screens::setup

@@ -46,7 +46,7 @@ QString demoRoleKey(models::DemoScreenRole role) {
     return {};
 }
 
-DemoDialog::DemoDialog(models::DemoIndustry industry, QWidget* parent)
+DemoDialog::DemoDialog(models::StarterKind industry, QWidget* parent)
     : ui::AppDialog(parent), _seed(models::demoSeedFor(industry)) {
     setObjectName(QStringLiteral("setup-demo-dialog"));
     const QString titleText = demoDialogTitle(industry);
@@ -154,7 +154,7 @@ void DemoDialog::_redraw() {
     _scroll->setFixedHeight(std::min(kDemoContentMaxHeight, _lines->totalHeightForWidth(measureWidth) + 4));
 }
 
-QCoro::Task<std::optional<DemoChoice>> askDemo(QWidget* context, models::DemoIndustry industry) {
+QCoro::Task<std::optional<DemoChoice>> askDemo(QWidget* context, models::StarterKind industry) {
     const QPointer<DemoDialog> dialog = new DemoDialog(industry, context);
     const std::optional<int> result = co_await ui::showDialog(dialog);
     if (!result || !dialog) co_return std::nullopt;

@@ -29,7 +29,7 @@ class DemoDialog final : public ui::AppDialog {
     Q_OBJECT
 
 public:
-    explicit DemoDialog(models::DemoIndustry industry, QWidget* parent = nullptr);
+    explicit DemoDialog(models::StarterKind industry, QWidget* parent = nullptr);
 
     std::optional<models::DemoScreenRole> selectedRole() const { return _selected; }
     void selectRole(std::optional<models::DemoScreenRole> role);
@@ -51,7 +51,7 @@ private:
 };
 
 // The choice on "Apply demo"; none on "Cancel", a tap outside or a closed screen.
-QCoro::Task<std::optional<DemoChoice>> askDemo(QWidget* context, models::DemoIndustry industry);
+QCoro::Task<std::optional<DemoChoice>> askDemo(QWidget* context, models::StarterKind industry);
 
 // "frontDesk", "roomTablet", "hallwayScreen", "staffPhone": the chips' keys.
 QString demoRoleKey(models::DemoScreenRole role);

@@ -298,9 +298,9 @@ QWidget* StartTab::_buildDemoSection() {
     auto* offices = new QWidget(body);
     auto* flow = new ui::FlowLayout(offices, 8, 8);
     for (const models::DemoSeed& seed : models::demoSeeds()) {
-        const models::DemoIndustry industry = seed.industry;
+        const models::StarterKind industry = seed.starterKind;
         widgets::CorvButton* button =
-            startCardButton(models::DemoIndustryInfo::label(industry) + QStringLiteral(" demo"),
+            startCardButton(models::StarterKindInfo::label(industry) + QStringLiteral(" demo"),
                             QStringLiteral("setup-demo-") + models::StarterKindInfo::name(seed.starterKind), offices);
         if (isIdle)
             button->setOnPressed([self, industry] {

@@ -31,8 +31,8 @@ namespace corvane::testing {
 namespace {
 
 using backend::testing::TestOffice;
-using models::DemoIndustry;
 using models::DemoScreenRole;
+using models::StarterKind;
 using screens::setup::DemoDialog;
 using screens::setup::StartTab;
 
@@ -59,17 +59,17 @@ TEST(DemoCopy, ArticleFollowsTheFirstLetterOfTheTrimmedText) {
 }
 
 TEST(DemoCopy, TitlesUseTheArticleAndTheLabelInLowerCase) {
-    const QList<std::pair<DemoIndustry, QString>> cases = {
-        {DemoIndustry::dentalOffice, QStringLiteral("Set this account up as a dental office?")},
-        {DemoIndustry::eyeCarePractice, QStringLiteral("Set this account up as an eye care practice?")},
-        {DemoIndustry::entPractice, QStringLiteral("Set this account up as an ent practice?")},
-        {DemoIndustry::veterinaryClinic, QStringLiteral("Set this account up as a veterinary clinic?")},
+    const QList<std::pair<StarterKind, QString>> cases = {
+        {StarterKind::dentalOffice, QStringLiteral("Set this account up as a dental office?")},
+        {StarterKind::eyeCarePractice, QStringLiteral("Set this account up as an eye care practice?")},
+        {StarterKind::entPractice, QStringLiteral("Set this account up as an ent practice?")},
+        {StarterKind::veterinaryClinic, QStringLiteral("Set this account up as a veterinary clinic?")},
     };
     for (const auto& [industry, want] : cases) EXPECT_EQ(screens::setup::demoDialogTitle(industry), want);
 }
 
 TEST(DemoCopy, PatientStatesShowWholeMinutesOnlyWithACountdown) {
-    models::DemoSeed seed = models::demoSeedFor(DemoIndustry::dentalOffice);
+    models::DemoSeed seed = models::demoSeedFor(StarterKind::dentalOffice);
     seed.patientListName = QStringLiteral("Patients");
     seed.patientStates = {{QStringLiteral("w"), QStringLiteral("Waiting"), std::nullopt},
                           {QStringLiteral("n"), QStringLiteral("Numbing"), std::chrono::seconds(480)}};
@@ -87,15 +87,15 @@ TEST(DemoCopy, DeviceLineAndNotes) {
 
     services::DemoSeedReport ok;
     ok.steps = {{QStringLiteral("Buttons"), true, {}}};
-    EXPECT_EQ(screens::setup::demoResultNote(DemoIndustry::daySpa, ok, DemoScreenRole::hallwayScreen),
+    EXPECT_EQ(screens::setup::demoResultNote(StarterKind::daySpa, ok, DemoScreenRole::hallwayScreen),
               QStringLiteral("This account is now the Day spa demo, and this device is its hallway or lounge screen."));
-    EXPECT_EQ(screens::setup::demoResultNote(DemoIndustry::daySpa, ok, std::nullopt),
+    EXPECT_EQ(screens::setup::demoResultNote(StarterKind::daySpa, ok, std::nullopt),
               QStringLiteral("This account is now the Day spa demo."));
     services::DemoSeedReport gaps;
     gaps.steps = {{QStringLiteral("Buttons"), true, {}},
                   {QStringLiteral("Quick replies"), false, QStringLiteral("The write did not land.")},
                   {QStringLiteral("Floor plan"), false, QStringLiteral("The write did not land.")}};
-    EXPECT_EQ(screens::setup::demoResultNote(DemoIndustry::daySpa, gaps, DemoScreenRole::frontDesk),
+    EXPECT_EQ(screens::setup::demoResultNote(StarterKind::daySpa, gaps, DemoScreenRole::frontDesk),
               QStringLiteral("Applied with gaps: Quick replies (The write did not land.); Floor plan (The write did "
                              "not land.). Press it again to retry."));
 }
@@ -136,7 +136,7 @@ struct DemoApplyTest : SetupFixture {
     }
 
     // Runs the dialog for `industry`, picks `role` ("none" leaves the device) and applies.
-    void applyThroughDialog(DemoIndustry industry, const QString& roleKey) {
+    void applyThroughDialog(StarterKind industry, const QString& roleKey) {
         auto task = start->demoApply().openDialog(industry);
         DemoDialog* dialog = demoDialog();
         ASSERT_NE(dialog, nullptr);
@@ -161,14 +161,14 @@ struct DemoApplyTest : SetupFixture {
 
 TEST_F(DemoApplyTest, TheDialogStartsAtTheRoomTabletAndLeavingTheDeviceHidesItsSettings) {
     openOffice();
-    auto task = start->demoApply().openDialog(DemoIndustry::eyeCarePractice);
+    auto task = start->demoApply().openDialog(StarterKind::eyeCarePractice);
     DemoDialog* dialog = demoDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("setup-demo-title"))->text(),
               QStringLiteral("Set this account up as an eye care practice?"));
     EXPECT_EQ(dialog->selectedRole(), DemoScreenRole::roomTablet);
     auto* device = dialog->findChild<QLabel*>(QStringLiteral("setup-demo-device"));
-    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::eyeCarePractice);
+    const models::DemoSeed& seed = models::demoSeedFor(StarterKind::eyeCarePractice);
     EXPECT_TRUE(device->isVisible());
     EXPECT_EQ(device->text(), screens::setup::demoDeviceLine(seed.devices.value(DemoScreenRole::roomTablet)));
     tapChip(dialog, QStringLiteral("demo-role-none"));
@@ -187,8 +187,8 @@ TEST_F(DemoApplyTest, TheDialogStartsAtTheRoomTabletAndLeavingTheDeviceHidesItsS
 // and every tab holds what was written, so its next save keeps it.
 TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsTheTabs) {
     openOffice();
-    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::daySpa);
-    applyThroughDialog(DemoIndustry::daySpa, QStringLiteral("hallwayScreen"));
+    const models::DemoSeed& seed = models::demoSeedFor(StarterKind::daySpa);
+    applyThroughDialog(StarterKind::daySpa, QStringLiteral("hallwayScreen"));
     EXPECT_EQ(messenger->currentText(),
               QStringLiteral("This account is now the Day spa demo, and this device is its hallway or lounge screen."));
     EXPECT_FALSE(start->applyingDemo());
@@ -217,18 +217,18 @@ TEST_F(DemoApplyTest, ApplyingWithARoleWritesTheOfficeAndThisDeviceAndReloadsThe
 
 TEST_F(DemoApplyTest, LeavingTheDeviceWritesNoPreferenceOfIt) {
     openOffice();
-    applyThroughDialog(DemoIndustry::veterinaryClinic, QStringLiteral("none"));
+    applyThroughDialog(StarterKind::veterinaryClinic, QStringLiteral("none"));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("This account is now the Veterinary clinic demo."));
     EXPECT_FALSE(hasKey(QStringLiteral("theme_pack_v1")));
     EXPECT_FALSE(hasKey(QStringLiteral("sound_pack_v1")));
-    EXPECT_EQ(boardColumn(0), models::demoSeedFor(DemoIndustry::veterinaryClinic).who);
+    EXPECT_EQ(boardColumn(0), models::demoSeedFor(StarterKind::veterinaryClinic).who);
 }
 
 TEST_F(DemoApplyTest, AFailedStepIsListedAndTheOthersStillLand) {
     openOffice();
     backend->setRouteRule(QStringLiteral("/command#CreateChannel"), backend::RouteRule::forceStatus(500));
-    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::medicalOffice);
-    corvane::testing::awaitTask(start->demoApply().apply(DemoIndustry::medicalOffice, std::nullopt));
+    const models::DemoSeed& seed = models::demoSeedFor(StarterKind::medicalOffice);
+    corvane::testing::awaitTask(start->demoApply().apply(StarterKind::medicalOffice, std::nullopt));
     EXPECT_EQ(messenger->currentText(), QStringLiteral("Applied with gaps: ") + seed.channelName +
                                             QStringLiteral(" channel (The channel was not created.). Press it again "
                                                            "to retry."));
@@ -241,11 +241,11 @@ TEST_F(DemoApplyTest, AFailedStepIsListedAndTheOthersStillLand) {
 TEST_F(DemoApplyTest, AFailedDeviceWriteIsListedAndTheTabsHoldTheSampleOffice) {
     openOffice();
     prefs.setFailWritesOf(QStringLiteral("sound_pack_v1"), true);
-    const models::DemoSeed& seed = models::demoSeedFor(DemoIndustry::daySpa);
+    const models::DemoSeed& seed = models::demoSeedFor(StarterKind::daySpa);
     bool done = false;
     auto applying = [](StartTab* tab, bool* finished) -> QCoro::Task<void> {
         try {
-            co_await tab->demoApply().apply(DemoIndustry::daySpa, DemoScreenRole::hallwayScreen);
+            co_await tab->demoApply().apply(StarterKind::daySpa, DemoScreenRole::hallwayScreen);
         } catch (const std::exception& error) {
             ADD_FAILURE() << "the apply threw: " << error.what();
         }
@@ -265,7 +265,7 @@ TEST_F(DemoApplyTest, WithoutASelectedChannelNothingIsWritten) {
     openOffice();
     StartTab bare(screen->context());
     const int before = commandCount();
-    corvane::testing::awaitTask(bare.demoApply().apply(DemoIndustry::dentalOffice, DemoScreenRole::frontDesk));
+    corvane::testing::awaitTask(bare.demoApply().apply(StarterKind::dentalOffice, DemoScreenRole::frontDesk));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(bare.applyingDemo());
     EXPECT_FALSE(hasKey(QStringLiteral("theme_pack_v1")));
@@ -283,7 +283,7 @@ TEST_F(DemoApplyTest, ASampleOfficeWaitsWhileAStarterApplies) {
     }));
     ASSERT_TRUE(start->applyingStarter());
     const int before = commandCount();
-    corvane::testing::awaitTask(start->demoApply().apply(DemoIndustry::daySpa, std::nullopt));
+    corvane::testing::awaitTask(start->demoApply().apply(StarterKind::daySpa, std::nullopt));
     EXPECT_EQ(commandCount(), before);
     EXPECT_FALSE(start->applyingDemo());
     auto* demoButton = start->findChild<widgets::CorvButton*>(QStringLiteral("setup-demo-daySpa"));

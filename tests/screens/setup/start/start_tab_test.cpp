@@ -401,7 +401,7 @@ TEST_P(UnsavedListEdits, KeepTheAppliesAway) {
     EXPECT_FALSE(start->idle());
 
     if (c.demo) {
-        corvane::testing::awaitTask(start->demoApply().apply(models::DemoIndustry::daySpa, std::nullopt));
+        corvane::testing::awaitTask(start->demoApply().apply(models::StarterKind::daySpa, std::nullopt));
     } else {
         auto task = start->starterApply().apply(StarterKind::dentalOffice);
         EXPECT_TRUE(settle());
