@@ -87,6 +87,7 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     _bucketOf.insert(id, bucket);
     const ActivityEvent& stored = _events.emplace(key, std::move(event)).first->second;
     for (ActivityTally& tally : _tallies) tally.add(stored);
+    trimTallies();
 
     while (!_events.empty() && _events.begin()->first.first < cutoff) remove(_events.begin()->first);
     trimDevice(bucket, limits);
@@ -203,7 +204,17 @@ ActivityTally& ActivityStore::tally(int days, const QDate& today, int offMinutes
     ActivityTally tally(days, today, offMinutes);
     forEachBetween(tally.fromMs(), tally.toMs(), [&tally](const ActivityEvent& e) { tally.add(e); });
     _tallies.push_back(std::move(tally));
+    trimTallies();
     return _tallies.back();
+}
+
+void ActivityStore::trimTallies() {
+    const auto labels = [this] {
+        qsizetype n = 0;
+        for (const ActivityTally& tally : _tallies) n += tally.labelCount();
+        return n;
+    };
+    while (_tallies.size() > 1 && labels() > maxTalliedLabels) _tallies.erase(_tallies.begin());
 }
 
 QList<ActivityEvent> ActivityStore::all() const {

@@ -75,10 +75,14 @@ public:
     QList<ActivityEvent> all() const;
 
     // The statistics of a period, counted once when first asked and from then on kept up to
-    // date with every event kept or let go; the latest `maxTallies` periods asked are kept.
+    // date with every event kept or let go; the latest `maxTallies` periods asked are kept,
+    // fewer when together they count more than `maxTalliedLabels` labels.
     ActivityTally& tally(int days, const QDate& today, int offMinutes);
     // The application asks for a few periods (the chosen one, and the week of the summary).
     static constexpr qsizetype maxTallies = 4;
+    // A label counted costs about 250 bytes: the three lists of one period whose every event
+    // (as many as an account keeps) names labels of its own, about 36 MiB.
+    static constexpr qsizetype maxTalliedLabels = 150000;
 
 private:
     using Key = std::pair<qint64, quint64>;  // event time, then arrival
@@ -97,6 +101,8 @@ private:
     QString bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const;
     void trimDevice(const QString& bucket, const ActivityLimits& limits);
     void trimAccount(const ActivityLimits& limits);
+    // Lets go of the periods asked longest ago beyond the bound of labels; the latest stays.
+    void trimTallies();
 
     std::map<Key, ActivityEvent> _events;
     QHash<QString, Key> _byId;

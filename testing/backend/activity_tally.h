@@ -35,6 +35,9 @@ public:
     void add(const ActivityEvent& event) { count(event, true); }
     void remove(const ActivityEvent& event) { count(event, false); }
 
+    // Distinct labels of its rooms, people and actions: what its size grows with.
+    qsizetype labelCount() const { return _rooms.size() + _people.size() + _actions.size(); }
+
     // The statistics; "firstDay" is the day of the account's oldest event, if any.
     Json answer(std::optional<qint64> oldestMs) const;
 

@@ -20,6 +20,8 @@ public:
     // A page of that label (none when empty) answered within `answerSec`, if it was.
     void add(const QString& label, std::optional<qint64> answerSec);
     void remove(const QString& label, std::optional<qint64> answerSec);
+    // Distinct labels counted.
+    qsizetype size() const { return _labels.size(); }
     // [{"label", "n", "med"}…], then {"label": "other", "n", "med", "other": true, "labels"}.
     Json toJson(qsizetype maxLabels) const;
 
