@@ -73,11 +73,11 @@ TEST_F(PageRoadsTest, APageWithEveryFieldSetArrivesWholeByEveryRoad) {
                                                        {"2", "5", "7"}, {"person;", "room;id=2;", "status;id=now;"})));
     ASSERT_EQ(peerPages.size(), 1);
     const NotifySignalBroadcasted twin = peerPages.first();
-    // Every field the sender knows is set: all but the version, which the backend
-    // assigns, and those only the hub carries (a new page has no acknowledgements).
+    // Every field the sender knows is set: all but the version and the sender's user, which
+    // the backend assigns, and those only the hub carries (a new page has no acknowledgements).
     forEachSignalField(corvane::models::SignalFieldVisit{
         [&]<typename Value>(const corvane::models::SignalField<Value>& field) {
-            if (field.hubKey == "Version") return;
+            if (field.hubKey == "Version" || field.hubKey == "CreatedByUser") return;
             EXPECT_NE(twin.fields().*field.member, Value{}) << field.hubKey << ": " << pageRoadText(twin);
         },
         [](const auto&) {}});
