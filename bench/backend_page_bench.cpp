@@ -280,7 +280,7 @@ HttpRequest statisticsRequest(LocalBackend& backend) {
 // A page behind one heavy answer, as when one client asks for it in a loop: on the single
 // thread the page waits for the whole answer. Arg 0: the page alone; 1: behind the full
 // board list; 2: behind the 30-day statistics. Arg 1 of the second pair: an upload (a new
-// event) or a board edit before each, so nothing built before can be reused.
+// event) or a board edit before each, so no answer kept whole can be reused.
 void BM_BackendPageBehindHeavyAnswer(benchmark::State& state) {
     const int heavy = static_cast<int>(state.range(0));
     const bool changing = state.range(1) != 0;
