@@ -1,5 +1,4 @@
 #include "screens/rooms/rooms_screen.h"
-#include "screens/rooms/rooms_screen_step.h"
 
 #include "models/board/button_purpose.h"
 #include "models/core/role.h"
@@ -28,6 +27,8 @@
 #include "widgets/boot_spinner.h"
 #include "widgets/corv_button.h"
 #include "widgets/emergency_parts.h"
+#include "widgets/floor/floor_host_guard.h"
+#include "widgets/floor/floor_host_inputs.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/role_gate.h"
@@ -41,11 +42,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::screens {
-namespace {
-
-QCoro::Task<bool> falseAnswer() { co_return false; }
-
-}  // namespace
 
 RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::SignalStore& signalStore,
                          platform::PreferenceStore& prefs, services::DeviceOptionsService& deviceOptions,
@@ -68,8 +64,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
       _operations(std::make_shared<platform::TaskChain>()) {
     setObjectName(QStringLiteral("rooms-screen"));
     _floorPeople = services::floorPeopleOnPage(pageService, _presenceStore);
-    QPointer<RoomsScreen> self(this);
-    _floorPeople->setStoreAlive([self] { return !self.isNull(); });
+    _floorPeople->setStoreAlive([life = _life.watch()] { return life.alive(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -193,23 +188,20 @@ QList<models::RoomStateButton> RoomsScreen::_buttonsFor(const QString& name) con
 }
 
 services::FloorPeopleContext RoomsScreen::_peopleContext() {
-    QPointer<RoomsScreen> self(this);
+    const platform::LifeWatch life = _life.watch();
     services::FloorPeopleContext context;
     context.plan = _plan;
     context.people = _people;
     context.roomStates = _roomStates;
-    context.stateButtonsFor = [self](const QString& name) {
-        return self ? self->_buttonsFor(name) : QList<models::RoomStateButton>{};
-    };
+    context.stateButtonsFor = widgets::whileHostAlive(life, [this](const QString& name) { return _buttonsFor(name); });
     context.roomStateChannelId = _roomStateChannel;
-    context.onLocalPresence = [self](const models::Presence& presence) {
-        if (!self) return;
-        self->_people = models::withPresence(self->_people, presence);
-        self->_refresh();
-    };
-    context.setRoomState = [self](QString room, models::RoomStateButton state) -> QCoro::Task<void> {
-        return whenRoomsScreenAlive(self, [room, state](RoomsScreen& s) { return s.setState(room, state); });
-    };
+    context.onLocalPresence = widgets::whileHostAlive(life, [this](const models::Presence& presence) {
+        _people = models::withPresence(_people, presence);
+        _refresh();
+    });
+    context.setRoomState = widgets::whileHostAlive(life, [this](QString room, models::RoomStateButton state) {
+        return setState(std::move(room), std::move(state));
+    });
     context.patientButtons = _patientButtons();
     return context;
 }
@@ -375,10 +367,7 @@ widgets::FloorPlanViewEnv RoomsScreen::_planEnv() {
     widgets::PlanViewEnvDeps env;
     env.prefs = &_prefs;
     env.photoDraft = _photoDraft;
-    QPointer<RoomsScreen> self(this);
-    env.note = [self](QString text) {
-        if (self) self->_say(text);
-    };
+    env.note = widgets::whileHostAlive(_life.watch(), [this](const QString& text) { _say(text); });
     return widgets::planViewEnv(std::move(env));
 }
 
@@ -748,80 +737,45 @@ QCoro::Task<QList<models::StatusList>> RoomsScreen::_allStatusLists() {
 }
 
 widgets::FloorViewInputs RoomsScreen::_planInputs() {
-    QPointer<RoomsScreen> self(this);
-    widgets::FloorViewInputs in;
-    in.plan = _plan;
-    in.roomNames = _shownRooms;
-    in.staffNames = _staffNames();
-    in.roomStates = _roomStates;
-    in.stateButtonsFor = [self](const QString& name) {
-        return self ? self->_buttonsFor(name) : QList<models::RoomStateButton>{};
+    widgets::FloorHost host;
+    host.life = _life.watch();
+    host.plan = _plan;
+    host.roomNames = _shownRooms;
+    host.staffNames = _staffNames();
+    host.roomStates = _roomStates;
+    host.people = _people;
+    host.patientButtons = _patientButtons();
+    host.stateButtonsFor = [this](const QString& name) { return _buttonsFor(name); };
+    host.changePeople = [this](widgets::FloorPeopleChange change, std::optional<models::Presence> person) {
+        QCoro::Task<bool> work = change(*_floorPeople, _peopleContext());
+        return _afterSend(std::move(work), std::move(person), _floorPeople);
     };
-    in.people = _people;
-    in.onSavePlan = [self](models::FloorPlan plan) {
-        return whenRoomsScreenAlive(self, [plan](RoomsScreen& s) { return s._savePlan(plan); });
+    host.setRoomState = [this](QString name, models::RoomStateButton state) {
+        return setState(std::move(name), std::move(state));
     };
-    in.onMovePerson = [self](models::Presence person, std::optional<QString> room) {
-        return whenRoomsScreenAlive(self, [person, room](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->move(s._peopleContext(), person, room), person, s._floorPeople);
-        });
-    };
-    in.onCheckout = [self](models::Presence person) {
-        return whenRoomsScreenAlive(self, [person](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->checkout(s._peopleContext(), person), person, s._floorPeople);
-        });
-    };
-    in.onLabel = [self](models::Presence person, QString text) {
-        return whenRoomsScreenAlive(self, [person, text](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->label(s._peopleContext(), person, text), person, s._floorPeople);
-        });
-    };
-    in.onNextNumber = [self] {
-        return whenRoomsScreenAlive(self, [](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->nextNumber(s._peopleContext()), std::nullopt, s._floorPeople);
-        });
-    };
-    if (_roleCan(int(models::Capability::resetNumbers)))
-        in.onNewDay = [self] {
-            return whenRoomsScreenAlive(self, [](RoomsScreen& s) {
-                return s._afterSend(s._floorPeople->resetNumbers(s._peopleContext()), std::nullopt, s._floorPeople);
-            });
+    host.savePlan = [this](models::FloorPlan plan) { return _savePlan(std::move(plan)); };
+    const bool editsRooms = _roleCan(int(models::Capability::editRooms));
+    if (editsRooms)
+        host.setRoomButtons = [this](QStringList rooms, bool replace) {
+            return _setRoomButtons(std::move(rooms), replace);
         };
-    in.patientButtons = _patientButtons();
-    in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
-        return whenRoomsScreenAlive(self, [person, state](RoomsScreen& s) {
-            return s._afterSend(s._floorPeople->setPersonState(s._peopleContext(), person, state), person,
-                                s._floorPeople);
-        });
-    };
-    // Not a coroutine: a coroutine lambda's captures die at its first suspension.
-    in.loadStatusLists = [self]() -> QCoro::Task<QList<models::StatusList>> {
-        if (!self) return []() -> QCoro::Task<QList<models::StatusList>> { co_return {}; }();
-        return self->_allStatusLists();
-    };
-    in.onAssignStaffList = [self](QString staff, QString list) {
-        return whenRoomsScreenAlive(self, [staff, list](RoomsScreen& s) { return s._assignStaffList(staff, list); });
-    };
-    in.staffListOf = [self](const QString& name) { return self ? self->_listByRoom().value(name) : QString(); };
-    in.onSetRoomState = [self](QString name, models::RoomStateButton state) {
-        return whenRoomsScreenAlive(self, [name, state](RoomsScreen& s) { return s.setState(name, state); });
-    };
-    if (_roleCan(int(models::Capability::editRooms))) {
-        in.onRenameRoom = [self](QString oldName, QString newName) {
-            return whenRoomsScreenAlive(self,
-                                        [oldName, newName](RoomsScreen& s) { return s.renameRoom(oldName, newName); });
-        };
-        in.onCreateRoom = [self](QString name) -> QCoro::Task<bool> {
-            if (!self) return falseAnswer();
-            return self->createRoom(std::move(name));
-        };
-        in.setRoomButtons = [self](QStringList rooms, bool replace) -> QCoro::Task<bool> {
-            if (!self) return falseAnswer();
-            return self->_setRoomButtons(std::move(rooms), replace);
-        };
-    }
+    host.mayStartNewDay = _roleCan(int(models::Capability::resetNumbers));
     // No design edits over a plan that could not be read.
-    in.canDesign = _planReadable && _roleCan(int(models::Capability::designFloor));
+    host.mayDesign = _planReadable && _roleCan(int(models::Capability::designFloor));
+    widgets::FloorViewInputs in = widgets::floorHostInputs(std::move(host));
+
+    // This surface's own: the status words of staff, and rooms made and renamed on the plan.
+    const platform::LifeWatch life = _life.watch();
+    in.loadStatusLists = widgets::whileHostAlive(life, [this] { return _allStatusLists(); });
+    in.onAssignStaffList = widgets::whileHostAlive(
+        life, [this](QString staff, QString list) { return _assignStaffList(std::move(staff), std::move(list)); });
+    in.staffListOf = widgets::whileHostAlive(life, [this](const QString& name) { return _listByRoom().value(name); });
+    if (editsRooms) {
+        in.onRenameRoom = widgets::whileHostAlive(life, [this](QString oldName, QString newName) {
+            return renameRoom(std::move(oldName), std::move(newName));
+        });
+        in.onCreateRoom = widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name)); });
+    }
     return in;
 }
 

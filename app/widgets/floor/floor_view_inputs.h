@@ -1,9 +1,11 @@
 #pragma once
 
-// What the main screen hands the floor plan and the room list: the data they
-// show and a callback for every change. The views never change the data
-// themselves. Both views name their fields alike; the optional callbacks the
-// main screen does not give (status lists, room rename and create) stay unset there.
+// What a host (the main screen, the rooms surface) hands the floor plan and the
+// room list: the data they show and a callback for every change. The views never
+// change the data themselves. Both views name their fields alike. The part both
+// hosts give is made in one place (`floorHostInputs`, floor_host_inputs.h); the
+// optional callbacks a host does not give stay unset there (the main screen: status
+// lists, room rename and create; the rooms surface: the page and register fields).
 
 #include "models/floor/floor_plan.h"
 #include "models/people/presence.h"

@@ -23,10 +23,11 @@ QStringList unplacedRooms(const FloorViewInputs& data) {
 
 }  // namespace
 
-FloorDesignFloorPane::FloorDesignFloorPane(const FloorPaneContext& context) : _c(context) {
-    const FloorPlanState& state = _c.state;
-    FloorPlanDesigner& designer = _c.designer;
-    const PaneKit& kit = _c.kit;
+FloorDesignFloorPane::FloorDesignFloorPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts,
+                                           std::function<void()> invalidate)
+    : _roles(roles), _kit(kit), _drafts(drafts), _invalidate(std::move(invalidate)) {
+    const FloorPlanState& state = _roles.state;
+    FloorPlanDesigner& designer = _roles.designer;
     const models::FloorPlan& plan = state.data().plan;
     QList<QWidget*> parts;
     parts << kit.title(QStringLiteral("Floor design"), QStringLiteral("Tap a room, hallway or person to edit it."));
@@ -48,15 +49,15 @@ FloorDesignFloorPane::FloorDesignFloorPane(const FloorPaneContext& context) : _c
 }
 
 QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
-    const FloorPlanState& state = _c.state;
-    FloorPlanDesigner& designer = _c.designer;
-    const PaneKit& kit = _c.kit;
-    FloorDrafts& drafts = _c.drafts;
+    const FloorPlanState& state = _roles.state;
+    FloorPlanDesigner& designer = _roles.designer;
+    const PaneKit& kit = _kit;
+    FloorDrafts& drafts = _drafts;
     QList<QWidget*> add;
     if (state.data().onCreateRoom) {
         QLineEdit* field = paneField(drafts.newRoomText, QStringLiteral("floor-new-room"), QStringLiteral("New room"));
         connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.newRoomText = text; });
-        auto invalidate = _c.invalidate;
+        auto invalidate = _invalidate;
         connect(field, &QLineEdit::returnPressed, field, [&designer, &drafts, invalidate] {
             // The field empties once the room is made; the pane is built again with it.
             launchFloorAction(designer.createRoom(drafts.newRoomText, [&drafts, invalidate] {
@@ -85,9 +86,9 @@ QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
 }
 
 QWidget* FloorDesignFloorPane::_swatches(const QString& label, int current, bool patients) {
-    const FloorPlanState& state = _c.state;
-    FloorPlanEdits& edits = _c.edits;
-    const ui::AppTheme theme = ui::AppThemeLookup::of(&_c.host);
+    const FloorPlanState& state = _roles.state;
+    FloorPlanEdits& edits = _roles.edits;
+    const ui::AppTheme theme = ui::AppThemeLookup::of(&_roles.host);
     QList<QWidget*> row;
     const QList<QColor> palette = tokenPalette(theme);
     for (int i = 0; i < palette.size(); ++i) {
@@ -99,7 +100,7 @@ QWidget* FloorDesignFloorPane::_swatches(const QString& label, int current, bool
         });
         row << swatch;
     }
-    return _c.kit.wrap(row);
+    return _kit.wrap(row);
 }
 
 }  // namespace corvane::widgets::floor

@@ -10,17 +10,17 @@
 
 namespace corvane::widgets::floor {
 
-FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const models::FloorElement& hall)
-    : _c(context), _a(hall) {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
-    FloorPlanEdits& edits = _c.edits;
-    const PaneKit& kit = _c.kit;
+FloorDesignHallPane::FloorDesignHallPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts,
+                                         const models::FloorElement& hall)
+    : _roles(roles), _kit(kit), _drafts(drafts), _a(hall) {
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    FloorPlanEdits& edits = _roles.edits;
     const models::FloorElement a = _a;
     const QString name = a.name();
-    if (_c.drafts.renameFor != name) {
-        _c.drafts.renameFor = name;
-        _c.drafts.renameText = name;
+    if (_drafts.renameFor != name) {
+        _drafts.renameFor = name;
+        _drafts.renameText = name;
     }
     QList<QWidget*> parts;
     parts << kit.title(QStringLiteral("Hallway"), wholeText(a.w()) + QStringLiteral(" × ") + wholeText(a.h()) +
@@ -55,10 +55,10 @@ FloorDesignHallPane::FloorDesignHallPane(const FloorPaneContext& context, const 
 }
 
 QWidget* FloorDesignHallPane::_name() {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
-    FloorPlanEdits& edits = _c.edits;
-    FloorDrafts& drafts = _c.drafts;
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    FloorPlanEdits& edits = _roles.edits;
+    FloorDrafts& drafts = _drafts;
     const QString name = _a.name();
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"), QStringLiteral("Hallway"));
     field->setAccessibleName(QStringLiteral("Hallway name"));
@@ -75,7 +75,7 @@ QWidget* FloorDesignHallPane::_name() {
         selecting.setSelectedName(next);
         edits.savePlan(renamed);
     });
-    return _c.kit.section(QStringLiteral("NAME"), field);
+    return _kit.section(QStringLiteral("NAME"), field);
 }
 
 }  // namespace corvane::widgets::floor

@@ -4,7 +4,11 @@
 // neighbours, and removing it.
 
 #include "models/floor/floor_plan.h"
-#include "widgets/floor/plan/floor_pane_context.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
+#include "widgets/floor/plan/floor_plan_state.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
+#include "widgets/floor/plan/floor_view_state.h"
 
 #include <QWidget>
 
@@ -14,12 +18,21 @@ class FloorDesignHallPane final : public QWidget {
     Q_OBJECT
 
 public:
-    FloorDesignHallPane(const FloorPaneContext& context, const models::FloorElement& hall);
+    // The view's roles this pane uses.
+    struct Roles {
+        const FloorPlanState& state;
+        FloorSelectionCommands& select;
+        FloorPlanEdits& edits;
+    };
+
+    FloorDesignHallPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts, const models::FloorElement& hall);
 
 private:
     QWidget* _name();
 
-    FloorPaneContext _c;
+    Roles _roles;
+    PaneKit _kit;
+    FloorDrafts& _drafts;
     models::FloorElement _a;
 };
 

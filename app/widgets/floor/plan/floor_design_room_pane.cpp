@@ -13,13 +13,12 @@
 
 namespace corvane::widgets::floor {
 
-FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const models::FloorElement& room)
-    : _c(context), _r(room) {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
-    FloorPlanEdits& edits = _c.edits;
-    const PaneKit& kit = _c.kit;
-    FloorDrafts& drafts = _c.drafts;
+FloorDesignRoomPane::FloorDesignRoomPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts,
+                                         std::function<void()> invalidate, const models::FloorElement& room)
+    : _roles(roles), _kit(kit), _drafts(drafts), _invalidate(std::move(invalidate)), _r(room) {
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    FloorPlanEdits& edits = _roles.edits;
     const QString name = _r.name();
     if (drafts.sizeFor != name) {
         drafts.sizeFor = name;
@@ -57,10 +56,10 @@ FloorDesignRoomPane::FloorDesignRoomPane(const FloorPaneContext& context, const 
 }
 
 QWidget* FloorDesignRoomPane::_name() {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
-    const PaneKit& kit = _c.kit;
-    FloorDrafts& drafts = _c.drafts;
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    const PaneKit& kit = _kit;
+    FloorDrafts& drafts = _drafts;
     const QString name = _r.name();
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"));
     field->setAccessibleName(QStringLiteral("Room name"));
@@ -82,16 +81,16 @@ QWidget* FloorDesignRoomPane::_name() {
 
 QWidget* FloorDesignRoomPane::_doors() {
     const QList<models::FloorDoorSpot> doors = _r.doors();
-    const FloorSelection& selection = _c.state.selection();
+    const FloorSelection& selection = _roles.state.selection();
     const bool armedHere = selection.selectedDoorOf == _r.name();
     QList<QWidget*> rows;
     for (int i = 0; i < doors.size(); ++i) rows << _door(i, armedHere && selection.selectedDoor == i);
-    const FloorPlanState& state = _c.state;
-    FloorPlanEdits& edits = _c.edits;
+    const FloorPlanState& state = _roles.state;
+    FloorPlanEdits& edits = _roles.edits;
     const models::FloorElement r = _r;
-    rows << _c.kit.chip(QStringLiteral("+ Door"), false,
-                        [&state, &edits, r] { edits.savePlan(state.data().plan.withElement(r.withAddedDoor())); });
-    return _c.kit.section(QStringLiteral("DOORS"), _c.kit.column(rows, 6));
+    rows << _kit.chip(QStringLiteral("+ Door"), false,
+                      [&state, &edits, r] { edits.savePlan(state.data().plan.withElement(r.withAddedDoor())); });
+    return _kit.section(QStringLiteral("DOORS"), _kit.column(rows, 6));
 }
 
 QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
@@ -99,10 +98,10 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
                                                                     {"Right", models::FloorDoorSide::east},
                                                                     {"Bottom", models::FloorDoorSide::south},
                                                                     {"Left", models::FloorDoorSide::west}};
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
-    FloorPlanEdits& edits = _c.edits;
-    const PaneKit& kit = _c.kit;
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    FloorPlanEdits& edits = _roles.edits;
+    const PaneKit& kit = _kit;
     const models::FloorElement r = _r;
     const QList<models::FloorDoorSpot> doors = r.doors();
     // The door's number (lit when armed) and its ×, then its four sides.
@@ -150,10 +149,10 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
 }
 
 QWidget* FloorDesignRoomPane::_size() {
-    const FloorPlanState& state = _c.state;
-    FloorPlanEdits& edits = _c.edits;
-    const PaneKit& kit = _c.kit;
-    FloorDrafts& drafts = _c.drafts;
+    const FloorPlanState& state = _roles.state;
+    FloorPlanEdits& edits = _roles.edits;
+    const PaneKit& kit = _kit;
+    FloorDrafts& drafts = _drafts;
     auto* sizeRow = new QWidget;
     auto* sizeLine = new QHBoxLayout(sizeRow);
     sizeLine->setContentsMargins(0, 0, 0, 0);
@@ -178,18 +177,18 @@ QWidget* FloorDesignRoomPane::_size() {
 }
 
 QWidget* FloorDesignRoomPane::_hint() {
-    const FloorSelection& selection = _c.state.selection();
+    const FloorSelection& selection = _roles.state.selection();
     if (selection.selectedDoorOf == _r.name() && selection.selectedDoor < _r.doors().size())
-        return _c.kit.hint(QStringLiteral("Door ") + QString::number(selection.selectedDoor + 1) +
-                           QStringLiteral(" is armed: press and drag anywhere on this room to slide it along the "
-                                          "walls. Click elsewhere to let go."));
-    return _c.kit.hint(
+        return _kit.hint(QStringLiteral("Door ") + QString::number(selection.selectedDoor + 1) +
+                         QStringLiteral(" is armed: press and drag anywhere on this room to slide it along the "
+                                        "walls. Click elsewhere to let go."));
+    return _kit.hint(
         QStringLiteral("Click a door to arm it, then drag it along the walls; + Door adds another. "
                        "Width and height snap to 8px. Its state is set once the plan is locked."));
 }
 
 void FloorDesignRoomPane::_applySize() {
-    FloorDrafts& drafts = _c.drafts;
+    FloorDrafts& drafts = _drafts;
     bool okW = false;
     bool okH = false;
     const double typedW = drafts.widthText.toDouble(&okW);
@@ -199,13 +198,13 @@ void FloorDesignRoomPane::_applySize() {
     const double h = std::max(96.0, models::snapToFloorGrid(typedH));
     drafts.widthText = wholeText(w);
     drafts.heightText = wholeText(h);
-    _c.invalidate();
+    _invalidate();
     if (w == _r.w() && h == _r.h()) {
-        _c.select.refresh();
+        _roles.select.refresh();
         return;
     }
-    _c.edits.savePlan(_c.state.data().plan.withElement(_r.copyWith({.w = w, .h = h})));
-    _c.select.refresh();
+    _roles.edits.savePlan(_roles.state.data().plan.withElement(_r.copyWith({.w = w, .h = h})));
+    _roles.select.refresh();
 }
 
 }  // namespace corvane::widgets::floor

@@ -5,9 +5,15 @@
 // off the plan. Every change is one whole new plan handed to the host.
 
 #include "models/floor/floor_plan.h"
-#include "widgets/floor/plan/floor_pane_context.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
+#include "widgets/floor/plan/floor_plan_state.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
+#include "widgets/floor/plan/floor_view_state.h"
 
 #include <QWidget>
+
+#include <functional>
 
 namespace corvane::widgets::floor {
 
@@ -15,7 +21,16 @@ class FloorDesignRoomPane final : public QWidget {
     Q_OBJECT
 
 public:
-    FloorDesignRoomPane(const FloorPaneContext& context, const models::FloorElement& room);
+    // The view's roles this pane uses.
+    struct Roles {
+        const FloorPlanState& state;
+        FloorSelectionCommands& select;
+        FloorPlanEdits& edits;
+    };
+
+    // `invalidate`: the pane is built again at the next refresh even if the selection is the same.
+    FloorDesignRoomPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts, std::function<void()> invalidate,
+                        const models::FloorElement& room);
 
 private:
     QWidget* _name();
@@ -25,7 +40,10 @@ private:
     QWidget* _hint();
     void _applySize();
 
-    FloorPaneContext _c;
+    Roles _roles;
+    PaneKit _kit;
+    FloorDrafts& _drafts;
+    std::function<void()> _invalidate;
     models::FloorElement _r;
 };
 

@@ -9,11 +9,10 @@
 
 namespace corvane::widgets::floor {
 
-FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) {
-    const FloorPlanState& state = _c.state;
-    const FloorPaneLook& look = _c.look;
-    FloorLocating& locating = _c.locating;
-    const PaneKit& kit = _c.kit;
+FloorLocatePane::FloorLocatePane(Roles roles, const PaneKit& kit) : _roles(roles), _kit(kit) {
+    const FloorPlanState& state = _roles.state;
+    const FloorPaneLook& look = _roles.look;
+    FloorLocating& locating = _roles.locating;
     QList<QWidget*> parts;
     auto* head = new QWidget;
     auto* row = new QHBoxLayout(head);
@@ -48,19 +47,19 @@ FloorLocatePane::FloorLocatePane(const FloorPaneContext& context) : _c(context) 
 }
 
 QWidget* FloorLocatePane::_chips(const QList<models::Presence>& people) {
-    const FloorPlanState& state = _c.state;
-    const FloorPaneLook& look = _c.look;
-    FloorLocating& locating = _c.locating;
+    const FloorPlanState& state = _roles.state;
+    const FloorPaneLook& look = _roles.look;
+    FloorLocating& locating = _roles.locating;
     QList<QWidget*> chips;
     const QString noun = look.noun();
     for (const models::Presence& p : people) {
         const QString key = p.key();
-        CorvButton* chip = _c.kit.choiceChip(models::personLabel(p, noun), state.selection().locatedKey == key,
-                                             [&locating, key] { locating.locate(key); });
+        CorvButton* chip = _kit.choiceChip(models::personLabel(p, noun), state.selection().locatedKey == key,
+                                           [&locating, key] { locating.locate(key); });
         chip->setObjectName(QStringLiteral("floor-locate-chip"));
         chips << chip;
     }
-    return _c.kit.wrap(chips);
+    return _kit.wrap(chips);
 }
 
 }  // namespace corvane::widgets::floor

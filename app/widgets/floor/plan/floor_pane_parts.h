@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLayout;
@@ -20,6 +21,9 @@ class QVBoxLayout;
 class QWidget;
 
 namespace corvane::widgets::floor {
+
+// Texts of a pane that run with the clock: rewritten every tick, not rebuilt.
+using PaneLiveTexts = std::vector<std::function<void()>>;
 
 // The theme's button styles by the role the panes give them.
 enum class PaneStyle { normal, selected, secondary, send, destructive };

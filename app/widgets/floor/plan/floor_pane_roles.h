@@ -1,7 +1,8 @@
 #pragma once
 
-// What the side pane and each pane it shows may read of the view and ask of it,
-// role by role.
+// What the side pane may read of the view and ask of it, role by role: those
+// of all its panes together. It hands each pane only the roles that pane uses
+// (the pane's own `Roles`).
 
 #include "widgets/floor/plan/floor_locating.h"
 #include "widgets/floor/plan/floor_pane_look.h"

@@ -45,17 +45,19 @@ int characterCount(const QString& text) {
 
 }  // namespace
 
-FloorPersonPane::FloorPersonPane(const FloorPaneContext& context, const models::Presence& person)
-    : _c(context), _p(person) {
-    const FloorViewInputs& data = _c.state.data();
-    const bool design = _c.state.design();
-    if (_p.isPatient() && _c.drafts.labelFor != _p.key()) {
-        _c.drafts.labelFor = _p.key();
-        _c.drafts.labelText = firstCharacters(_p.name(), kLabelMax);
+FloorPersonPane::FloorPersonPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts, PaneLiveTexts& live,
+                                 const std::optional<QList<models::StatusList>>& statusLists,
+                                 const models::Presence& person)
+    : _roles(roles), _kit(kit), _drafts(drafts), _live(live), _statusLists(statusLists), _p(person) {
+    const FloorViewInputs& data = _roles.state.data();
+    const bool design = _roles.state.design();
+    if (_p.isPatient() && _drafts.labelFor != _p.key()) {
+        _drafts.labelFor = _p.key();
+        _drafts.labelText = firstCharacters(_p.name(), kLabelMax);
     }
     QList<QWidget*> parts;
     parts << _title();
-    if (_p.isPatient()) parts << _c.kit.section(QStringLiteral("LABEL"), _labelField());
+    if (_p.isPatient()) parts << _kit.section(QStringLiteral("LABEL"), _labelField());
     if (_p.isStaff() && data.staffDays && data.onStaffDay && data.onStaffAway) parts << _staffDay();
     if (_p.isStaff()) parts << _staffStatus();
     if (_p.isPatient() && !data.patientButtons.isEmpty()) parts << _patientStatus();
@@ -68,20 +70,20 @@ FloorPersonPane::FloorPersonPane(const FloorPaneContext& context, const models::
 }
 
 QWidget* FloorPersonPane::_title() {
-    const FloorPlanState& state = _c.state;
-    const FloorPaneLook& look = _c.look;
-    FloorSelectionCommands& selecting = _c.select;
+    const FloorPlanState& state = _roles.state;
+    const FloorPaneLook& look = _roles.look;
+    FloorSelectionCommands& selecting = _roles.select;
     const QString noun = look.noun();
     const QString where = personWhere(_p, state.data().plan);
     const QString subtitle = (_p.isPatient() ? noun : QStringLiteral("Staff")) + QStringLiteral(" · ") + where;
     std::function<void()> close;
     if (!state.design()) close = [&selecting] { selecting.deselect(); };
-    return _c.kit.title(personTitle(_p, noun), subtitle, close);
+    return _kit.title(personTitle(_p, noun), subtitle, close);
 }
 
 QWidget* FloorPersonPane::_labelField() {
-    const PaneKit& kit = _c.kit;
-    FloorDrafts& drafts = _c.drafts;
+    const PaneKit& kit = _kit;
+    FloorDrafts& drafts = _drafts;
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +110,7 @@ QWidget* FloorPersonPane::_labelField() {
         drafts.labelText = kept;
         count(kept);
     });
-    const FloorPlanState& state = _c.state;
+    const FloorPlanState& state = _roles.state;
     connect(field, &QLineEdit::returnPressed, field, [&state, &drafts, who = _p] {
         if (state.data().onLabel) launchFloorAction(state.data().onLabel(who, drafts.labelText.trimmed()));
     });
@@ -118,8 +120,8 @@ QWidget* FloorPersonPane::_labelField() {
 }
 
 QWidget* FloorPersonPane::_staffDay() {
-    const FloorPlanState& state = _c.state;
-    const PaneKit& kit = _c.kit;
+    const FloorPlanState& state = _roles.state;
+    const PaneKit& kit = _kit;
     const FloorViewInputs& data = state.data();
     const models::Timestamp now = state.now();
     const models::StaffDays days = *data.staffDays;
@@ -133,7 +135,7 @@ QWidget* FloorPersonPane::_staffDay() {
     QLabel* line = kit.text(caption(now), ui::TextStyle::body, 800, colour(now));
     line->setObjectName(QStringLiteral("staff-day-pane-caption"));
     QPointer<QLabel> live(line);
-    _c.live.push_back([&state, live, caption, colour] {
+    _live.push_back([&state, live, caption, colour] {
         if (!live) return;
         const models::Timestamp at = state.now();
         live->setText(caption(at));
@@ -147,7 +149,7 @@ QWidget* FloorPersonPane::_staffDay() {
         return static_cast<QWidget*>(kit.choiceChip(label, selected, std::move(onTap)));
     };
     const QList<QWidget*> chips = staffDayButtons(
-        maker, &_c.host, days, name, now,
+        maker, &_roles.host, days, name, now,
         [onDay](const QString& who, StaffDayAction action, bool announce) {
             launchFloorAction(onDay(who, action, announce));
         },
@@ -159,24 +161,24 @@ QWidget* FloorPersonPane::_staffDay() {
 }
 
 QWidget* FloorPersonPane::_staffStatus() {
-    const FloorViewInputs& data = _c.state.data();
+    const FloorViewInputs& data = _roles.state.data();
     const QString name = _p.name();
     const auto entry = data.roomStates.constFind(name);
     QList<QWidget*> chips;
-    for (const models::RoomStateButton& button : _c.state.scene().buttonsFor(name)) {
+    for (const models::RoomStateButton& button : _roles.state.scene().buttonsFor(name)) {
         const bool selected = entry != data.roomStates.constEnd() && entry->stateId() == button.id();
         auto set = data.onSetRoomState;
-        chips << _c.kit.stateChip(button, selected, [set, name, button] {
+        chips << _kit.stateChip(button, selected, [set, name, button] {
             if (set) launchFloorAction(set(name, button));
         });
     }
-    return _c.kit.section(QStringLiteral("STATUS"), _c.kit.wrap(chips));
+    return _kit.section(QStringLiteral("STATUS"), _kit.wrap(chips));
 }
 
 QWidget* FloorPersonPane::_patientStatus() {
-    const FloorPlanState& state = _c.state;
-    const FloorPaneLook& look = _c.look;
-    const PaneKit& kit = _c.kit;
+    const FloorPlanState& state = _roles.state;
+    const FloorPaneLook& look = _roles.look;
+    const PaneKit& kit = _kit;
     const FloorViewInputs& data = state.data();
     const models::Presence p = _p;
     QList<QWidget*> chips;
@@ -198,7 +200,7 @@ QWidget* FloorPersonPane::_patientStatus() {
         QPointer<QLabel> live(line);
         const QColor emergency = kit.colors.emergency;
         const QColor ink = kit.colors.ink;
-        _c.live.push_back([live, countdown, p, emergency, ink] {
+        _live.push_back([live, countdown, p, emergency, ink] {
             const auto left = countdown();
             if (!live || !left) return;
             live->setText(countdownLine(p, *left));
@@ -215,13 +217,13 @@ QWidget* FloorPersonPane::_patientStatus() {
 }
 
 QWidget* FloorPersonPane::_statusWords() {
-    const PaneKit& kit = _c.kit;
-    const FloorViewInputs& data = _c.state.data();
+    const PaneKit& kit = _kit;
+    const FloorViewInputs& data = _roles.state.data();
     QWidget* body = nullptr;
-    if (!_c.statusLists || _c.statusLists->isEmpty()) {
+    if (!_statusLists || _statusLists->isEmpty()) {
         body = kit.text(QStringLiteral("Loading…"), ui::TextStyle::small, 400, kit.colors.faintText);
     } else {
-        const QList<models::StatusList>& lists = *_c.statusLists;
+        const QList<models::StatusList>& lists = *_statusLists;
         const bool hasPeople =
             std::any_of(lists.begin(), lists.end(), [](const auto& l) { return l.id() == QStringLiteral("people"); });
         const QString linked = data.staffListOf ? data.staffListOf(_p.name()) : QString();
@@ -240,8 +242,8 @@ QWidget* FloorPersonPane::_statusWords() {
 }
 
 QWidget* FloorPersonPane::_moveTo() {
-    const PaneKit& kit = _c.kit;
-    const FloorViewInputs& data = _c.state.data();
+    const PaneKit& kit = _kit;
+    const FloorViewInputs& data = _roles.state.data();
     const models::Presence p = _p;
     QList<QWidget*> moves;
     for (const models::FloorElement& e : data.plan.elements()) {
@@ -276,13 +278,13 @@ QWidget* FloorPersonPane::_moveTo() {
 }
 
 QWidget* FloorPersonPane::_visit() {
-    const PaneKit& kit = _c.kit;
+    const PaneKit& kit = _kit;
     if (_p.isPatient())
         return kit.section(
             QStringLiteral("VISIT"),
             kit.wrap({kit.chip(
                 QStringLiteral("Check out"), false, [this] { _act(Act::checkout); }, PaneStyle::destructive)}));
-    if (_c.state.design() && _c.state.data().plan.staff().contains(_p.name()))
+    if (_roles.state.design() && _roles.state.data().plan.staff().contains(_p.name()))
         return kit.section(
             QStringLiteral("PERSON"),
             kit.wrap({kit.chip(QStringLiteral("This is a room"), false, [this] { _act(Act::makeRoom); })}));
@@ -290,22 +292,23 @@ QWidget* FloorPersonPane::_visit() {
 }
 
 void FloorPersonPane::_act(Act kind) {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    FloorPlanEdits& edits = _roles.edits;
     const models::Presence person = _p;
     // The pane closes before the host is called.
     selecting.deselect();
     const FloorViewInputs& data = state.data();
     if (kind == Act::checkout) {
         if (data.onCheckout) launchFloorAction(data.onCheckout(person));
-    } else if (data.onSavePlan) {
-        launchFloorAction(data.onSavePlan(data.plan.withStaff(person.name())));
+    } else {
+        edits.savePlan(data.plan.withStaff(person.name()));
     }
 }
 
 QWidget* FloorPersonPane::_history() {
-    const FloorPlanState& state = _c.state;
-    const PaneKit& kit = _c.kit;
+    const FloorPlanState& state = _roles.state;
+    const PaneKit& kit = _kit;
     QList<QWidget*> rows;
     const QList<PersonLine> lines = personHistory(_p, state.now());
     for (int i = 0; i < lines.size(); ++i) {
@@ -316,7 +319,7 @@ QWidget* FloorPersonPane::_history() {
         if (line.live) {
             QPointer<QLabel> live(detail);
             const int index = i;
-            _c.live.push_back([&state, live, person = _p, index] {
+            _live.push_back([&state, live, person = _p, index] {
                 if (!live) return;
                 const QList<PersonLine> now = personHistory(person, state.now());
                 if (index < now.size()) live->setText(now[index].detail);

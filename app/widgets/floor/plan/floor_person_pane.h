@@ -6,9 +6,18 @@
 // day's history.
 
 #include "models/people/presence.h"
-#include "widgets/floor/plan/floor_pane_context.h"
+#include "models/people/status_list.h"
+#include "widgets/floor/plan/floor_pane_look.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
+#include "widgets/floor/plan/floor_plan_state.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
+#include "widgets/floor/plan/floor_view_state.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <optional>
 
 namespace corvane::widgets::floor {
 
@@ -16,7 +25,19 @@ class FloorPersonPane final : public QWidget {
     Q_OBJECT
 
 public:
-    FloorPersonPane(const FloorPaneContext& context, const models::Presence& person);
+    // The view's roles this pane uses.
+    struct Roles {
+        // What the staff day's dialogs open over.
+        QWidget& host;
+        const FloorPlanState& state;
+        const FloorPaneLook& look;
+        FloorSelectionCommands& select;
+        FloorPlanEdits& edits;
+    };
+
+    // `statusLists`: those staff may be linked to; none until loaded.
+    FloorPersonPane(Roles roles, const PaneKit& kit, FloorDrafts& drafts, PaneLiveTexts& live,
+                    const std::optional<QList<models::StatusList>>& statusLists, const models::Presence& person);
 
     // A patient's label keeps at most this many characters.
     static constexpr int kLabelMax = 8;
@@ -35,7 +56,11 @@ private:
     QWidget* _history();
     void _act(Act kind);
 
-    FloorPaneContext _c;
+    Roles _roles;
+    PaneKit _kit;
+    FloorDrafts& _drafts;
+    PaneLiveTexts& _live;
+    const std::optional<QList<models::StatusList>>& _statusLists;
     models::Presence _p;
 };
 

@@ -7,8 +7,8 @@
 namespace corvane::widgets::floor {
 
 FloorPlanInput::FloorPlanInput(const FloorPlanState& state, FloorCameraCommands& camera, FloorSelectionCommands& select,
-                               FloorPlanTickers& tickers, FloorInputHooks hooks)
-    : _state(state), _camera(camera), _select(select), _tickers(tickers), _hooks(std::move(hooks)) {}
+                               FloorPlanEdits& edits, FloorPlanTickers& tickers, FloorInputHooks hooks)
+    : _state(state), _camera(camera), _select(select), _edits(edits), _tickers(tickers), _hooks(std::move(hooks)) {}
 
 void FloorPlanInput::gestureStep() { _tickers.gestureStep(); }
 
@@ -53,8 +53,7 @@ void FloorPlanInput::_apply(const FloorPointerActions& actions) {
             case Kind::commit:
                 if (!a.element) break;
                 _select.keepSelected(a.element->name());
-                if (_state.data().onSavePlan)
-                    launchFloorAction(_state.data().onSavePlan(_state.data().plan.withElement(*a.element)));
+                _edits.savePlan(_state.data().plan.withElement(*a.element));
                 break;
             case Kind::movePerson:
                 if (a.person && _state.data().onMovePerson)

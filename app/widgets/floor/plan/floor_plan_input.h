@@ -3,12 +3,14 @@
 // The floor plan's input: takes what the viewport hands on (pointers, the wheel,
 // keys, native zooms), runs the presses through the pointer state machine and
 // carries out what it asks: moves the camera, changes the selection, saves a
-// moved element or person through the host's callbacks, flashes a refusal. The
+// moved element through the plan edits and a moved person through the host's
+// callback, flashes a refusal. The
 // view owns the camera and the selection and changes them as this part asks
 // through their commands; the gesture under way is this part's own.
 
 #include "widgets/floor/plan/floor_camera_commands.h"
 #include "widgets/floor/plan/floor_key_stops.h"
+#include "widgets/floor/plan/floor_plan_edits.h"
 #include "widgets/floor/plan/floor_plan_state.h"
 #include "widgets/floor/plan/floor_pointer_machine.h"
 #include "widgets/floor/plan/floor_selection_commands.h"
@@ -37,7 +39,7 @@ struct FloorInputHooks {
 class FloorPlanInput final : public FloorViewportInput {
 public:
     FloorPlanInput(const FloorPlanState& state, FloorCameraCommands& camera, FloorSelectionCommands& select,
-                   FloorPlanTickers& tickers, FloorInputHooks hooks);
+                   FloorPlanEdits& edits, FloorPlanTickers& tickers, FloorInputHooks hooks);
 
     const FloorGesture& gesture() const { return _pointer.gesture(); }
     // The person lifted and carried now, if any.
@@ -70,6 +72,7 @@ private:
     const FloorPlanState& _state;
     FloorCameraCommands& _camera;
     FloorSelectionCommands& _select;
+    FloorPlanEdits& _edits;
     FloorPlanTickers& _tickers;
     FloorInputHooks _hooks;
     FloorPointerMachine _pointer;

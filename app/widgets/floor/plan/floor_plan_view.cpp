@@ -45,7 +45,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
               refresh();
           }),
       _tickers(*this, _env.timers, _tickerHooks()),
-      _input(*this, *this, *this, _tickers,
+      _input(*this, *this, *this, *this, _tickers,
              {.resized = [this](QSizeF size) { _layoutViewport(size); },
               .redraw =
                   [this] {

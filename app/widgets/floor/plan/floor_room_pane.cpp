@@ -13,10 +13,10 @@
 
 namespace corvane::widgets::floor {
 
-FloorRoomPane::FloorRoomPane(const FloorPaneContext& context, const models::FloorElement& element)
-    : _c(context), _room(element.name()) {
-    const FloorViewInputs& data = _c.state.data();
-    const QList<models::RoomStateButton> buttons = _c.state.scene().buttonsFor(_room);
+FloorRoomPane::FloorRoomPane(Roles roles, const PaneKit& kit, PaneLiveTexts& live, const models::FloorElement& element)
+    : _roles(roles), _kit(kit), _live(live), _room(element.name()) {
+    const FloorViewInputs& data = _roles.state.data();
+    const QList<models::RoomStateButton> buttons = _roles.state.scene().buttonsFor(_room);
     const auto entryIt = data.roomStates.constFind(_room);
     const std::optional<models::RoomStateEntry> entry =
         entryIt != data.roomStates.constEnd() ? std::optional(*entryIt) : std::nullopt;
@@ -31,14 +31,14 @@ FloorRoomPane::FloorRoomPane(const FloorPaneContext& context, const models::Floo
 
 QWidget* FloorRoomPane::_title(const std::optional<models::RoomStateEntry>& entry,
                                const QList<models::RoomStateButton>& buttons) {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
     QWidget* title =
-        _c.kit.title(_room, roomPaneSubtitle(entry, buttons, state.now()), [&selecting] { selecting.deselect(); });
+        _kit.title(_room, roomPaneSubtitle(entry, buttons, state.now()), [&selecting] { selecting.deselect(); });
     QLabel* subtitle = title->findChild<QLabel*>(QStringLiteral("floor-pane-subtitle"));
     if (entry && subtitle) {
         QPointer<QLabel> live(subtitle);
-        _c.live.push_back([&state, live, entry, buttons] {
+        _live.push_back([&state, live, entry, buttons] {
             if (live) live->setText(roomPaneSubtitle(entry, buttons, state.now()));
         });
     }
@@ -46,9 +46,9 @@ QWidget* FloorRoomPane::_title(const std::optional<models::RoomStateEntry>& entr
 }
 
 QList<QWidget*> FloorRoomPane::_compose() {
-    const FloorPlanState& state = _c.state;
-    FloorSelectionCommands& selecting = _c.select;
-    const PaneKit& kit = _c.kit;
+    const FloorPlanState& state = _roles.state;
+    FloorSelectionCommands& selecting = _roles.select;
+    const PaneKit& kit = _kit;
     const FloorSelection& selection = state.selection();
     const FloorComposeOptions options = state.data().composeOptionsFor(_room);
     QList<QWidget*> parts;
@@ -105,18 +105,18 @@ QWidget* FloorRoomPane::_states(const std::optional<models::RoomStateEntry>& ent
     QList<QWidget*> stateChips;
     for (const models::RoomStateButton& button : buttons) {
         const bool selected = entry && entry->stateId() == button.id();
-        auto set = _c.state.data().onSetRoomState;
-        stateChips << _c.kit.stateChip(button, selected, [set, room = _room, button] {
+        auto set = _roles.state.data().onSetRoomState;
+        stateChips << _kit.stateChip(button, selected, [set, room = _room, button] {
             if (set) launchFloorAction(set(room, button));
         });
     }
-    return _c.kit.section(QStringLiteral("STATE"), _c.kit.wrap(stateChips));
+    return _kit.section(QStringLiteral("STATE"), _kit.wrap(stateChips));
 }
 
 QWidget* FloorRoomPane::_history() {
-    const FloorPlanState& state = _c.state;
-    const FloorPaneLook& look = _c.look;
-    const PaneKit& kit = _c.kit;
+    const FloorPlanState& state = _roles.state;
+    const FloorPaneLook& look = _roles.look;
+    const PaneKit& kit = _kit;
     const QList<RoomStay> stays = roomStays(state.data().people, _room);
     const QString noun = look.noun();
     QList<QWidget*> rows;
@@ -134,7 +134,7 @@ QWidget* FloorRoomPane::_history() {
             };
             detail = kit.text(line(), ui::TextStyle::meta, 700, kit.colors.ink, true);
             QPointer<QLabel> live(detail);
-            _c.live.push_back([live, line] {
+            _live.push_back([live, line] {
                 if (live) live->setText(line());
             });
         } else {

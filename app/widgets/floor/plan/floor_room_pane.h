@@ -6,7 +6,10 @@
 
 #include "models/floor/floor_plan.h"
 #include "models/rooms/room_state.h"
-#include "widgets/floor/plan/floor_pane_context.h"
+#include "widgets/floor/plan/floor_pane_look.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
+#include "widgets/floor/plan/floor_plan_state.h"
+#include "widgets/floor/plan/floor_selection_commands.h"
 
 #include <QWidget>
 
@@ -18,7 +21,14 @@ class FloorRoomPane final : public QWidget {
     Q_OBJECT
 
 public:
-    FloorRoomPane(const FloorPaneContext& context, const models::FloorElement& element);
+    // The view's roles this pane uses.
+    struct Roles {
+        const FloorPlanState& state;
+        const FloorPaneLook& look;
+        FloorSelectionCommands& select;
+    };
+
+    FloorRoomPane(Roles roles, const PaneKit& kit, PaneLiveTexts& live, const models::FloorElement& element);
 
 private:
     QWidget* _title(const std::optional<models::RoomStateEntry>& entry, const QList<models::RoomStateButton>& buttons);
@@ -26,7 +36,9 @@ private:
     QWidget* _states(const std::optional<models::RoomStateEntry>& entry, const QList<models::RoomStateButton>& buttons);
     QWidget* _history();
 
-    FloorPaneContext _c;
+    Roles _roles;
+    PaneKit _kit;
+    PaneLiveTexts& _live;
     QString _room;
 };
 

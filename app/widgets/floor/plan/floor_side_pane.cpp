@@ -7,7 +7,6 @@
 #include "widgets/floor/plan/floor_design_hall_pane.h"
 #include "widgets/floor/plan/floor_design_room_pane.h"
 #include "widgets/floor/plan/floor_locate_pane.h"
-#include "widgets/floor/plan/floor_pane_context.h"
 #include "widgets/floor/plan/floor_people_layer.h"
 #include "widgets/floor/plan/floor_person_pane.h"
 #include "widgets/floor/plan/floor_plan_scene.h"
@@ -70,17 +69,28 @@ std::optional<models::Presence> FloorSidePane::_selectedPresence() const {
 }
 
 QWidget* FloorSidePane::_inner(const PaneKit& kit) {
-    const FloorPaneContext context{_roles, kit, _drafts, _live, _statusLists, [this] { ++_generation; }};
-    const FloorSelection& s = _roles.state.selection();
-    const bool design = _roles.state.design();
-    if (s.locating) return new FloorLocatePane(context);
-    if (const auto person = _selectedPresence()) return new FloorPersonPane(context, *person);
-    if (const auto element = s.selectedName ? _roles.state.data().plan.byName(*s.selectedName) : std::nullopt) {
-        if (!design) return new FloorRoomPane(context, *element);
-        if (element->isHall()) return new FloorDesignHallPane(context, *element);
-        return new FloorDesignRoomPane(context, *element);
+    const FloorPaneRoles& r = _roles;
+    const std::function<void()> invalidate = [this] { ++_generation; };
+    const FloorSelection& s = r.state.selection();
+    const bool design = r.state.design();
+    // Each pane is handed only the roles it uses.
+    if (s.locating) return new FloorLocatePane({.state = r.state, .look = r.look, .locating = r.locating}, kit);
+    if (const auto person = _selectedPresence())
+        return new FloorPersonPane(
+            {.host = r.host, .state = r.state, .look = r.look, .select = r.select, .edits = r.edits}, kit, _drafts,
+            _live, _statusLists, *person);
+    if (const auto element = s.selectedName ? r.state.data().plan.byName(*s.selectedName) : std::nullopt) {
+        if (!design)
+            return new FloorRoomPane({.state = r.state, .look = r.look, .select = r.select}, kit, _live, *element);
+        if (element->isHall())
+            return new FloorDesignHallPane({.state = r.state, .select = r.select, .edits = r.edits}, kit, _drafts,
+                                           *element);
+        return new FloorDesignRoomPane({.state = r.state, .select = r.select, .edits = r.edits}, kit, _drafts,
+                                       invalidate, *element);
     }
-    if (design) return new FloorDesignFloorPane(context);
+    if (design)
+        return new FloorDesignFloorPane({.host = r.host, .state = r.state, .edits = r.edits, .designer = r.designer},
+                                        kit, _drafts, invalidate);
     return nullptr;
 }
 

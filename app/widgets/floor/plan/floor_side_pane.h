@@ -4,10 +4,12 @@
 // and the pane for what the view has selected (a room, a person, the locate
 // list, or in design the floor, a room or a hallway). It owns what is typed in
 // the panes' fields, so a rebuilt pane keeps it, and the status lists it loads
-// for staff. It is rebuilt only when what it shows changes.
+// for staff. It is rebuilt only when what it shows changes. It holds the roles
+// of all its panes and hands each pane only those it uses.
 
 #include "models/people/status_list.h"
 #include "platform/life_token.h"
+#include "widgets/floor/plan/floor_pane_parts.h"
 #include "widgets/floor/plan/floor_pane_roles.h"
 #include "widgets/floor/plan/floor_view_state.h"
 #include "widgets/focus_hold.h"
@@ -18,11 +20,8 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace corvane::widgets::floor {
-
-struct PaneKit;
 
 class FloorSidePane final : public QScrollArea {
     Q_OBJECT
@@ -76,7 +75,7 @@ private:
     std::optional<QList<models::StatusList>> _statusLists;
     std::optional<Key> _built;
     quint64 _generation = 0;
-    std::vector<std::function<void()>> _live;
+    PaneLiveTexts _live;
     QPointer<QWidget> _focusHome;
     FocusHold _focusHold;
     platform::LifeToken _life;

@@ -8,6 +8,7 @@
 #include "ui/snack_bar_messenger.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/text_styles.h"
+#include "widgets/floor/floor_host_guard.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 #include "widgets/floor/plan_view_env.h"
 #include "widgets/room_list/room_list_view.h"
@@ -28,8 +29,6 @@ const QString kDaysNotSaved = QStringLiteral("Who's in today changed here, but t
 // How a closing session names these actions: the register's write and the mark on the plan.
 const QString kRegisterAction = QStringLiteral("Who's in today: %1 %2");
 const QString kStaffMarkAction = QStringLiteral("Staff mark: %1 %2");
-
-QCoro::Task<void> nothing() { co_return; }
 
 QCoro::Task<bool> answerFalse() { co_return false; }
 
@@ -95,59 +94,55 @@ void PlanHosting::_redNote(const QString& text) {
     _deps.messenger->show(std::move(bar));
 }
 
-widgets::FloorViewInputs PlanHosting::_commonInputs() {
-    widgets::FloorViewInputs in;
+widgets::FloorHost PlanHosting::_host(models::FloorPlan plan) {
     const FloorSnapshot floor = _deps.floor ? _deps.floor() : FloorSnapshot{};
-    in.roomNames = floor.rooms;
-    in.staffNames = floor.staffNames;
-    in.roomStates = floor.roomStates;
-    in.people = floor.presence;
-    in.stateButtonsFor = _deps.stateButtonsFor;
-    in.patientButtons = _deps.patientButtons ? _deps.patientButtons() : QList<models::RoomStateButton>{};
-    QPointer<PlanHosting> self(this);
-    in.onMovePerson = [self](models::Presence person, std::optional<QString> room) {
-        return self ? self->movePersonOnMain(std::move(person), std::move(room)) : nothing();
+    widgets::FloorHost host;
+    host.life = _life.watch();
+    host.plan = std::move(plan);
+    host.roomNames = floor.rooms;
+    host.staffNames = floor.staffNames;
+    host.roomStates = floor.roomStates;
+    host.people = floor.presence;
+    host.patientButtons = _deps.patientButtons ? _deps.patientButtons() : QList<models::RoomStateButton>{};
+    host.stateButtonsFor = _deps.stateButtonsFor;
+    host.changePeople = [this](widgets::FloorPeopleChange change, std::optional<models::Presence>) {
+        return _changePeople(std::move(change));
     };
-    in.onCheckout = [self](models::Presence person) {
-        return self ? self->_checkoutPerson(std::move(person)) : nothing();
+    host.afterMove = [this](models::Presence person, std::optional<QString> room) {
+        return _afterMove(std::move(person), std::move(room));
     };
-    in.onLabel = [self](models::Presence person, QString text) {
-        return self ? self->_labelPerson(std::move(person), std::move(text)) : nothing();
-    };
-    in.onNextNumber = [self]() { return self ? self->_nextNumber() : nothing(); };
-    if (_deps.roleCan && _deps.roleCan(models::Capability::resetNumbers))
-        in.onNewDay = [self]() { return self ? self->newDayOnMain() : nothing(); };
-    in.onSetPersonState = [self](models::Presence person, models::RoomStateButton state) {
-        return self ? self->_setPersonState(std::move(person), std::move(state)) : nothing();
-    };
-    in.onSetRoomState = _deps.setRoomState;
+    host.afterNewDay = [this] { return _newDayOfRegister(); };
+    host.setRoomState = _deps.setRoomState;
+    host.mayStartNewDay = _deps.roleCan && _deps.roleCan(models::Capability::resetNumbers);
+    return host;
+}
+
+void PlanHosting::_addMainInputs(widgets::FloorViewInputs& in) {
     if (const auto page = _deps.incoming ? _deps.incoming() : std::nullopt) {
         const QStringList values = models::segmentValues(page->composedMessage());
         for (const QString& v : values)
-            if (floor.rooms.contains(v)) {
+            if (in.roomNames.contains(v)) {
                 in.incomingRoom = v;
                 break;
             }
         for (const QString& v : values)
-            if (floor.staffNames.contains(v)) in.incomingStaff.insert(v);
+            if (in.staffNames.contains(v)) in.incomingStaff.insert(v);
     }
-    in.composeOptionsFor = [self](const QString& room) {
-        return self ? self->callOptionsFor(room) : widgets::FloorComposeOptions{};
-    };
+    const platform::LifeWatch life = _life.watch();
+    in.composeOptionsFor = widgets::whileHostAlive(life, [this](const QString& room) { return callOptionsFor(room); });
     // The views hand (room, who, what); the send takes (room, what, who).
-    in.onSendFromPlan = [self](QString room, QString who, QString what) {
-        return self ? self->sendFromPlan(std::move(room), std::move(what), std::move(who)) : nothing();
-    };
+    in.onSendFromPlan = widgets::whileHostAlive(life, [this](QString room, QString who, QString what) {
+        return sendFromPlan(std::move(room), std::move(what), std::move(who));
+    });
     in.quickReplyLabels = _deps.quickReplyLabels ? _deps.quickReplyLabels() : QStringList{};
     in.onQuickReply = _deps.sendQuickReply;
     if (_staffDays.enabled()) in.staffDays = _staffDays;
-    in.onStaffDay = [self](QString name, StaffDayAction action, bool announce) {
-        return self ? self->staffDayAction(std::move(name), action, announce) : nothing();
-    };
-    in.onStaffAway = [self](QString name, QDate lastDay, QString reason) {
-        return self ? self->staffAway(std::move(name), lastDay, std::move(reason)) : nothing();
-    };
-    return in;
+    in.onStaffDay = widgets::whileHostAlive(life, [this](QString name, StaffDayAction action, bool announce) {
+        return staffDayAction(std::move(name), action, announce);
+    });
+    in.onStaffAway = widgets::whileHostAlive(life, [this](QString name, QDate lastDay, QString reason) {
+        return staffAway(std::move(name), lastDay, std::move(reason));
+    });
 }
 
 QWidget* PlanHosting::_keptEmergencyButton(QPointer<QWidget>& kept) {
@@ -165,21 +160,20 @@ void PlanHosting::setEmergencyHidden(bool hidden) {
 }
 
 widgets::FloorViewInputs PlanHosting::planInputs() {
-    widgets::FloorViewInputs in = _commonInputs();
-    in.plan = _floorPlan;
+    widgets::FloorHost host = _host(_floorPlan);
+    host.savePlan = [this](models::FloorPlan plan) { return savePlanFromMain(std::move(plan)); };
+    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) host.setRoomButtons = _deps.setRoomButtons;
+    host.mayDesign = _deps.roleCan && _deps.roleCan(models::Capability::designFloor);
+    widgets::FloorViewInputs in = widgets::floorHostInputs(std::move(host));
+    _addMainInputs(in);
     in.emergencyButton = _keptEmergencyButton(_planEmergency);
-    QPointer<PlanHosting> self(this);
-    in.onSavePlan = [self](models::FloorPlan plan) {
-        return self ? self->savePlanFromMain(std::move(plan)) : nothing();
-    };
-    if (_deps.roleCan && _deps.roleCan(models::Capability::editBoard)) in.setRoomButtons = _deps.setRoomButtons;
-    in.canDesign = _deps.roleCan && _deps.roleCan(models::Capability::designFloor);
     return in;
 }
 
 widgets::FloorViewInputs PlanHosting::listInputs() {
-    widgets::FloorViewInputs in = _commonInputs();
-    in.plan = _deps.bookkeepingPlan ? _deps.bookkeepingPlan() : _floorPlan;
+    widgets::FloorViewInputs in =
+        widgets::floorHostInputs(_host(_deps.bookkeepingPlan ? _deps.bookkeepingPlan() : _floorPlan));
+    _addMainInputs(in);
     in.emergencyButton = _keptEmergencyButton(_listEmergency);
     return in;
 }
@@ -193,10 +187,7 @@ QWidget* PlanHosting::buildFloorPlanMain(QWidget* previous) {
     env.now = _deps.now;
     env.prefs = _deps.prefs;
     env.photoDraft = _deps.photoDraft;
-    QPointer<PlanHosting> self(this);
-    env.note = [self](QString text) {
-        if (self) self->_redNote(text);
-    };
+    env.note = widgets::whileHostAlive(_life.watch(), [this](const QString& text) { _redNote(text); });
     _planView = new widgets::FloorPlanView(planInputs(), widgets::planViewEnv(std::move(env)));
     _planView->setObjectName(QStringLiteral("floor-plan-main"));
     return _planView;
@@ -380,35 +371,11 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     co_await _leaveRoom(name);
 }
 
-QCoro::Task<void> PlanHosting::_checkoutPerson(models::Presence person) {
+QCoro::Task<void> PlanHosting::_changePeople(widgets::FloorPeopleChange change) {
     if (!_deps.people || !_deps.peopleContext) co_return;
     services::FloorPeopleContext context = _deps.peopleContext();
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> work = _deps.people->checkout(context, person);
-    co_await _afterPeople(std::move(work));
-}
-
-QCoro::Task<void> PlanHosting::_labelPerson(models::Presence person, QString text) {
-    if (!_deps.people || !_deps.peopleContext) co_return;
-    services::FloorPeopleContext context = _deps.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> work = _deps.people->label(context, person, text);
-    co_await _afterPeople(std::move(work));
-}
-
-QCoro::Task<void> PlanHosting::_nextNumber() {
-    if (!_deps.people || !_deps.peopleContext) co_return;
-    services::FloorPeopleContext context = _deps.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> work = _deps.people->nextNumber(context);
-    co_await _afterPeople(std::move(work));
-}
-
-QCoro::Task<void> PlanHosting::_setPersonState(models::Presence person, models::RoomStateButton state) {
-    if (!_deps.people || !_deps.peopleContext) co_return;
-    services::FloorPeopleContext context = _deps.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> work = _deps.people->setPersonState(context, person, state);
+    QCoro::Task<bool> work = change(*_deps.people, std::move(context));
     co_await _afterPeople(std::move(work));
 }
 
@@ -430,11 +397,11 @@ QCoro::Task<void> PlanHosting::_afterPeople(QCoro::Task<bool> work) {
 }
 
 QCoro::Task<void> PlanHosting::_markDay(QString name, QString mark) {
-    if (!_deps.people || !_deps.peopleContext) co_return;
-    services::FloorPeopleContext context = _deps.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> work = _deps.people->markStaff(context, name, mark);
-    co_await _afterPeople(std::move(work));
+    widgets::FloorPeopleChange marking = [name, mark](services::FloorPeople& people,
+                                                      services::FloorPeopleContext context) {
+        return people.markStaff(std::move(context), name, mark);
+    };
+    co_await _changePeople(std::move(marking));
 }
 
 QCoro::Task<void> PlanHosting::_leaveRoom(QString name) {
@@ -443,21 +410,13 @@ QCoro::Task<void> PlanHosting::_leaveRoom(QString name) {
     const auto it = people.constFind(QStringLiteral("s:") + name);
     if (it == people.constEnd() || it->gone() || !it->room()) co_return;
     const models::Presence person = *it;
-    services::FloorPeopleContext context = _deps.peopleContext();
-    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-    QCoro::Task<bool> work = _deps.people->move(context, person, std::nullopt);
-    co_await _afterPeople(std::move(work));
+    widgets::FloorPeopleChange leaving = [person](services::FloorPeople& people, services::FloorPeopleContext context) {
+        return people.move(std::move(context), person, std::nullopt);
+    };
+    co_await _changePeople(std::move(leaving));
 }
 
-QCoro::Task<void> PlanHosting::movePersonOnMain(models::Presence person, std::optional<QString> room) {
-    const platform::LifeWatch life = _life.watch();
-    if (_deps.people && _deps.peopleContext) {
-        services::FloorPeopleContext context = _deps.peopleContext();
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> work = _deps.people->move(context, person, room);
-        co_await _afterPeople(std::move(work));
-        if (!life.alive()) co_return;
-    }
+QCoro::Task<void> PlanHosting::_afterMove(models::Presence person, std::optional<QString> room) {
     if (!room || !person.isStaff()) co_return;
     const QString name = person.name();
     offerTell(name, *room);
@@ -473,24 +432,16 @@ void PlanHosting::offerTell(const QString& name, const QString& room) {
     bar.textPixelSize = ui::textPixels(ui::TextStyle::lead);
     bar.duration = kTellDuration;
     bar.key = QStringLiteral("tell-staff-bar");
-    QPointer<PlanHosting> self(this);
-    bar.action = ui::SnackBarAction{QStringLiteral("Tell ") + models::tellName(name), [self, name, room] {
-                                        if (self)
-                                            platform::startUnawaited(self->sendFromPlan(room, QString(), name),
-                                                                     QStringLiteral("plan hosting: sendFromPlan"));
-                                    }};
+    bar.action =
+        ui::SnackBarAction{QStringLiteral("Tell ") + models::tellName(name), [life = _life.watch(), this, name, room] {
+                               if (life.alive())
+                                   platform::startUnawaited(sendFromPlan(room, QString(), name),
+                                                            QStringLiteral("plan hosting: sendFromPlan"));
+                           }};
     _deps.messenger->show(std::move(bar));
 }
 
-QCoro::Task<void> PlanHosting::newDayOnMain() {
-    const platform::LifeWatch life = _life.watch();
-    if (_deps.people && _deps.peopleContext) {
-        services::FloorPeopleContext context = _deps.peopleContext();
-        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-        QCoro::Task<bool> work = _deps.people->resetNumbers(context);
-        co_await _afterPeople(std::move(work));
-        if (!life.alive()) co_return;
-    }
+QCoro::Task<void> PlanHosting::_newDayOfRegister() {
     if (!_staffDays.enabled()) co_return;
     const models::Timestamp at = _now();
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };

@@ -17,6 +17,7 @@
 #include "services/floor/floor_plan_saver.h"
 #include "services/page/commands_in_flight.h"
 #include "services/people/floor_people.h"
+#include "widgets/floor/floor_host_inputs.h"
 #include "widgets/floor/floor_view_inputs.h"
 #include "widgets/floor/photo/photo_plan_flow.h"
 
@@ -141,9 +142,7 @@ public:
     // Someone who answered that they are going: marked in, unannounced, when the
     // register is on and they are not in now.
     QCoro::Task<void> markInIfAbsent(QString name);
-    QCoro::Task<void> movePersonOnMain(models::Presence person, std::optional<QString> room);
     void offerTell(const QString& name, const QString& room);
-    QCoro::Task<void> newDayOnMain();
     widgets::FloorComposeOptions callOptionsFor(const QString& room);
     QCoro::Task<void> sendFromPlan(QString room, QString what, QString who);
 
@@ -155,18 +154,24 @@ signals:
     void floorChanged();
 
 private:
-    QCoro::Task<void> _checkoutPerson(models::Presence person);
-    QCoro::Task<void> _labelPerson(models::Presence person, QString text);
-    QCoro::Task<void> _nextNumber();
-    QCoro::Task<void> _setPersonState(models::Presence person, models::RoomStateButton state);
+    // Makes a change of the people through the rooms part, then reports its outcome.
+    QCoro::Task<void> _changePeople(widgets::FloorPeopleChange change);
     // Waits for a people change and reports its outcome.
     QCoro::Task<void> _afterPeople(QCoro::Task<bool> work);
+    // A staff member moved into a room: the "Tell" bar, and marked in when the register has them out.
+    QCoro::Task<void> _afterMove(models::Presence person, std::optional<QString> room);
+    // The numbers were reset: the register starts its new day too.
+    QCoro::Task<void> _newDayOfRegister();
     QCoro::Task<void> _markDay(QString name, QString mark);
     QCoro::Task<void> _leaveRoom(QString name);
     void _redNote(const QString& text);
     services::CommandsInFlight::Ticket _track(const QString& what) const;
     QWidget* _keptEmergencyButton(QPointer<QWidget>& kept);
-    widgets::FloorViewInputs _commonInputs();
+    // What both views are handed alike, the plan they show aside.
+    widgets::FloorHost _host(models::FloorPlan plan);
+    // What the main screen hands both views besides: the page in the banner, a page
+    // composed on a view, the quick replies and the staff register.
+    void _addMainInputs(widgets::FloorViewInputs& in);
     models::Timestamp _now() const;
 
     PlanHostingDeps _deps;
