@@ -43,6 +43,10 @@ QString runPactl(const QProcessEnvironment& environment, const QStringList& argu
 TestSoundServer::TestSoundServer() { QDir(_runtime.path()).mkpath(QStringLiteral("config")); }
 
 TestSoundServer::~TestSoundServer() {
+    if (_listener) {
+        _listener->kill();
+        _listener->waitForFinished(int(kWaitBound.count()));
+    }
     stop();
     if (!_using) return;
     if (_hadServer)
@@ -161,33 +165,45 @@ int TestSoundServer::streams() const {
     return count;
 }
 
-bool TestSoundServer::carriesSound(std::chrono::milliseconds bound) const {
+bool TestSoundServer::listen() {
+    _listener = std::make_unique<QProcess>();
+    _listener->setProcessEnvironment(_environment());
+    _listener->start(QStringLiteral("parec"), {QStringLiteral("--device=") + kSink + QStringLiteral(".monitor"),
+                                               QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                               QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=50")});
+    if (!_listener->waitForStarted(int(kWaitBound.count()))) return false;
+    // Recording once the server lists its stream.
+    const auto run = [this](const QStringList& arguments) { return _pactl(arguments); };
+    return waitUntil([&] {
+               return !listShort(run, QStringLiteral("source-outputs")).isEmpty() ||
+                      _listener->state() == QProcess::NotRunning;
+           }) &&
+           _listener->state() == QProcess::Running;
+}
+
+bool TestSoundServer::heard(std::chrono::milliseconds bound) {
+    if (!_listener) return false;
     // Louder than the dither of a silent stream: about -40 dB.
     constexpr int kHeard = 328;
-    QProcess parec;
-    parec.setProcessEnvironment(_environment());
-    parec.start(QStringLiteral("parec"),
-                {QStringLiteral("--device=") + kSink + QStringLiteral(".monitor"), QStringLiteral("--format=s16le"),
-                 QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=50")});
-    if (!parec.waitForStarted(int(kWaitBound.count()))) return false;
     QByteArray pending;
-    bool heard = false;
+    bool loud = false;
     waitUntil(
         [&] {
-            pending += parec.readAllStandardOutput();
+            pending += _listener->readAllStandardOutput();
             const qsizetype whole = pending.size() - pending.size() % 2;
-            for (qsizetype i = 0; i < whole && !heard; i += 2) {
+            for (qsizetype i = 0; i < whole && !loud; i += 2) {
                 qint16 sample = 0;
                 std::memcpy(&sample, pending.constData() + i, sizeof sample);
-                heard = std::abs(int(sample)) > kHeard;
+                loud = std::abs(int(sample)) > kHeard;
             }
             pending.remove(0, whole);
-            return heard || parec.state() == QProcess::NotRunning;
+            return loud || _listener->state() == QProcess::NotRunning;
         },
         bound);
-    parec.kill();
-    parec.waitForFinished(int(kWaitBound.count()));
-    return heard;
+    _listener->kill();
+    _listener->waitForFinished(int(kWaitBound.count()));
+    _listener.reset();
+    return loud;
 }
 
 }  // namespace corvane::testing

@@ -48,8 +48,14 @@ public:
     bool hasSink() const;
     // How many streams play into the sink now.
     int streams() const;
-    // Its monitor carries a sample louder than silence within `bound`.
-    bool carriesSound(std::chrono::milliseconds bound = std::chrono::seconds(20)) const;
+    // Starts listening to the output's monitor; true once the recording runs, so a short
+    // sound played after it is not missed.
+    bool listen();
+    // What was heard since listen() holds a sample louder than silence, within `bound`; stops
+    // listening.
+    bool heard(std::chrono::milliseconds bound = std::chrono::seconds(20));
+    // Both at once, for a sound that goes on (a loop).
+    bool carriesSound() { return listen() && heard(); }
 
 private:
     QString _pactl(const QStringList& arguments, bool* ok = nullptr) const;
@@ -58,6 +64,7 @@ private:
 
     QTemporaryDir _runtime;
     std::unique_ptr<QProcess> _server;
+    std::unique_ptr<QProcess> _listener;
     bool _using = false;
     bool _hadServer = false;
     QByteArray _previousServer;

@@ -214,18 +214,23 @@ TEST(QtAlertPlayerTest, AnAlarmWhoseOutputGoesAndComesBackPlaysAgain) {
         EXPECT_EQ(heard.heard, told);
         EXPECT_TRUE(server.carriesSound());
     }
-    // An ordinary alert after the losses plays, and plays to its end.
+    // An ordinary alert after the losses plays, and plays to its end (heard on its own: the
+    // alarm is answered first).
+    player.stop();
+    ASSERT_TRUE(waitUntil([&] { return server.streams() == 0; }));
     player.setLooping(false);
+    ASSERT_TRUE(server.listen());
     ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 1))), QString());
-    EXPECT_TRUE(server.carriesSound());
+    EXPECT_TRUE(server.heard());
     ASSERT_TRUE(waitUntil([&] { return !player.wantsSound() && server.streams() == 0; }));
     // One with no output says so, and the next one plays once the output is back.
     ASSERT_TRUE(server.unloadSink());
     EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 2))),
               QStringLiteral("AudioError: no audio output device"));
     ASSERT_TRUE(server.loadSink());
+    ASSERT_TRUE(server.listen());
     EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 2))), QString());
-    EXPECT_TRUE(server.carriesSound());
+    EXPECT_TRUE(server.heard());
     // The one that found no output is not heard of; the one after it is.
     told.push_back(true);
     EXPECT_EQ(heard.heard, told);
@@ -256,9 +261,12 @@ TEST(QtAlertPlayerTest, AnAlarmOutlivesItsSoundServer) {
     EXPECT_TRUE(server.carriesSound());
     EXPECT_EQ(heard.heard, (std::vector<bool>{false, true}));
     // And an ordinary sound afterwards plays.
+    player.stop();
+    ASSERT_TRUE(waitUntil([&] { return server.streams() == 0; }));
     player.setLooping(false);
+    ASSERT_TRUE(server.listen());
     EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 3))), QString());
-    EXPECT_TRUE(server.carriesSound());
+    EXPECT_TRUE(server.heard());
 }
 
 TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
