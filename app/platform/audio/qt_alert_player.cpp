@@ -140,6 +140,7 @@ void QtAlertPlayer::_open() {
         case PulseConnection::State::idle:
         case PulseConnection::State::failed:
             // Answers with stateChanged.
+            ++_serverConnects;
             _connection->connectToServer();
             return;
         case PulseConnection::State::connecting: return;

@@ -52,6 +52,8 @@ public:
     bool wantsSound() const { return _wanted; }
     // How often the sound on the output was handed out to its end (a loop counts each pass).
     int passes() const;
+    // How often the player set out to connect to the sound server.
+    int serverConnects() const { return _serverConnects; }
 
 private:
     // What a play request waits for: the sound it asked for plays, or why it does not.
@@ -88,6 +90,7 @@ private:
     bool _serverSeen = false;    // the connection was ready since it last failed
     bool _looping = false;
     double _volume = 1.0;
+    int _serverConnects = 0;
     int _generation = 0;    // bumped by every play and stop
     QString _supersededBy;  // why the requests before the current generation end
     LifeToken _life;

@@ -237,7 +237,8 @@ TEST(QtAlertPlayerTest, AnAlarmWhoseOutputGoesAndComesBackPlaysAgain) {
 }
 
 // The sound server itself goes mid-alarm (restarted, crashed) and comes back on the same
-// socket, after a sound asked for meanwhile failed at once: the alarm plays again by itself.
+// socket seconds later, after a sound asked for meanwhile failed at once: the alarm plays
+// again by itself.
 TEST(QtAlertPlayerTest, AnAlarmOutlivesItsSoundServer) {
     TestSoundServer server;
     START_OWN_SOUND_SERVER(server);
@@ -256,6 +257,11 @@ TEST(QtAlertPlayerTest, AnAlarmOutlivesItsSoundServer) {
     player.setLooping(true);
     EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)),
               QStringLiteral("AudioError: no audio output device"));
+    // Away for a good while: twenty tries, a quarter of a second apart (Qt's own output
+    // tried once, three seconds on, and then never again).
+    const int tries = player.serverConnects();
+    ASSERT_TRUE(waitUntil([&] { return player.serverConnects() >= tries + 20; }));
+    EXPECT_TRUE(player.wantsSound());
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && server.streams() == 1; }));
     EXPECT_TRUE(server.carriesSound());
