@@ -54,6 +54,9 @@ public:
         playing = false;
     }
     void setLooping(bool value) override { looping = value; }
+    // What the real player tells when the output of its sound goes, or comes back to a
+    // sound still wanted.
+    void outputChanged(bool audible) const { _tellOutput(audible); }
     void setVolume(double value) override { volume = value; }
 
 signals:

@@ -1,7 +1,5 @@
 #include "platform/audio/alarm_tone.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,21 +41,9 @@ void addNote(std::vector<double>& out, double start, double pitch) {
     }
 }
 
-void putLe32(QByteArray& bytes, quint32 value) {
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
-
-void putLe16(QByteArray& bytes, quint16 value) {
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
 }  // namespace
 
-QByteArray alarmToneWav() {
+PcmSound alarmTone() {
     std::vector<double> samples(std::size_t(std::lround(kCycles * kCycle * kRate)), 0.0);
     for (int i = 0; i < kCycles; ++i) {
         addNote(samples, i * kCycle, 988.0);
@@ -71,24 +57,14 @@ QByteArray alarmToneWav() {
     const double rms = std::sqrt(squares / double(cycle));
     const double gain = std::min(kRmsTarget / rms, kPeakCeiling / peak);
 
-    QByteArray pcm;
-    pcm.reserve(qsizetype(samples.size() * 2));
-    for (double s : samples) putLe16(pcm, quint16(qint16(std::lround(std::clamp(s * gain, -1.0, 1.0) * 32767.0))));
-    QByteArray wav;
-    wav.append("RIFF");
-    putLe32(wav, quint32(36 + pcm.size()));
-    wav.append("WAVEfmt ");
-    putLe32(wav, 16);
-    putLe16(wav, 1);  // PCM
-    putLe16(wav, 1);  // mono
-    putLe32(wav, kRate);
-    putLe32(wav, kRate * 2);
-    putLe16(wav, 2);
-    putLe16(wav, 16);
-    wav.append("data");
-    putLe32(wav, quint32(pcm.size()));
-    wav.append(pcm);
-    return wav;
+    PcmSound tone;
+    tone.sampleRate = kRate;
+    tone.channels = 1;
+    tone.samples.resize(qsizetype(samples.size() * sizeof(qint16)));
+    auto* out = reinterpret_cast<qint16*>(tone.samples.data());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[i] = qint16(std::lround(std::clamp(samples[i] * gain, -1.0, 1.0) * 32767.0));
+    return tone;
 }
 
 }  // namespace corvane::platform

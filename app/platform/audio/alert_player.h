@@ -6,7 +6,9 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace corvane::platform {
 
@@ -40,6 +42,19 @@ public:
     virtual void setLooping(bool looping) = 0;
     // From 0.0 to 1.0.
     virtual void setVolume(double volume) = 0;
+
+    // Told when a sound that played loses its output (false), and when a sound plays again
+    // after one lost its output or found none (true), such as the alarm on an output that
+    // came or came back. One listener; an empty one stops the telling.
+    void setOutputListener(std::function<void(bool audible)> listener) { _outputListener = std::move(listener); }
+
+protected:
+    void _tellOutput(bool audible) const {
+        if (_outputListener) _outputListener(audible);
+    }
+
+private:
+    std::function<void(bool)> _outputListener;
 };
 
 }  // namespace corvane::platform

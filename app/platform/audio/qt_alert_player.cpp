@@ -1,160 +1,258 @@
 #include "platform/audio/qt_alert_player.h"
 
 #include "platform/audio/alarm_tone.h"
+#include "platform/audio/audio_log.h"
+#include "platform/audio/pulse_connection.h"
+#include "platform/audio/pulse_stream.h"
+#include "platform/audio/sound_decoder.h"
 #include "platform/audio/sound_folders.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QCoroSignal>
-#include <QDir>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QTemporaryFile>
-#include <QUrl>
+#include <QMetaObject>
+#include <QTimer>
 
-#include <tuple>
+#include <chrono>
+#include <utility>
 
 namespace corvane::platform {
 
 namespace {
 
-// Qt 6.4 loads its media backend once, on the first player. Its GStreamer
-// backend crashes while building a player when the GStreamer base plugins are
-// missing, so the FFmpeg backend is chosen unless the user picked one.
+// Qt 6.4 loads its media backend once, on first use. Its GStreamer backend crashes when the
+// GStreamer base plugins are missing, so the FFmpeg backend (which decodes the sounds) is
+// chosen unless the user picked one.
 QStringList chooseMediaBackend(QStringList folders) {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     return folders;
 }
 
 const QString kToneName = QStringLiteral("the built-in alarm tone");
+const QString kNoOutput = QStringLiteral("no audio output device");
+const QString kReplaced = QStringLiteral("replaced by a later sound");
+// How often a wanted sound and its server are looked at: an alarm comes back this soon after
+// its output does.
+constexpr std::chrono::milliseconds kWatchEvery{250};
+// A server that takes longer to connect, or to start a stream, is as good as gone.
+constexpr std::chrono::milliseconds kAnswerBound{5000};
 
 }  // namespace
 
 QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
     : QObject(parent),
       _folders(chooseMediaBackend(soundFolders(programDir))),
-      _player(new QMediaPlayer(this)),
-      _output(new QAudioOutput(this)),
-      _devices(new QMediaDevices(this)),
-      _hasOutput([] { return !QMediaDevices::audioOutputs().isEmpty(); }) {
-    _player->setAudioOutput(_output);
-    connect(_devices, &QMediaDevices::audioOutputsChanged, this, &QtAlertPlayer::_outputsChanged);
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState) _settle({});
-    });
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-        const bool file = error == QMediaPlayer::ResourceError || error == QMediaPlayer::FormatError;
-        _settle(
-            (text.isEmpty() ? QStringLiteral("the sound could not be played") : text) + QStringLiteral(": ") + _playing,
-            file ? AudioError::Cause::file : AudioError::Cause::other);
-    });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            _settle(QStringLiteral("the sound file could not be decoded: ") + _playing, AudioError::Cause::file);
-        if (status == QMediaPlayer::EndOfMedia) _loop.reachedEnd();
-    });
-    connect(&_loop, &SoundLoop::restartDue, this, [this] {
-        _player->setPosition(0);
-        _player->play();
-    });
+      _decoder(new SoundDecoder(this)),
+      _watchTimer(new QTimer(this)) {
+    _watchTimer->setInterval(kWatchEvery);
+    connect(_watchTimer, &QTimer::timeout, this, &QtAlertPlayer::_watch);
 }
 
 QtAlertPlayer::~QtAlertPlayer() {
-    // A play request still waiting hears that it will never start.
+    _life.end();
+    _watchTimer->stop();
+    // The stream before its connection, the connection (and its loop thread) before the
+    // program goes on: nothing of the sound server outlives the player.
+    _stream.reset();
+    _connection.reset();
+    // Requests still waiting hear that they will never start.
     _settle(QStringLiteral("the player was closed"));
+    _releaseSettled();
+    delete std::exchange(_decoder, nullptr);
 }
 
-void QtAlertPlayer::_settle(const QString& error, AudioError::Cause cause) {
-    if (_settledGeneration == _generation) return;
-    _settledGeneration = _generation;
-    _settledError = error;
-    _settledCause = cause;
-    emit settled(_generation, error, cause == AudioError::Cause::file);
-}
-
-void QtAlertPlayer::_fail(const QString& error, AudioError::Cause cause) {
-    _settle(error, cause);
-    throw AudioError(_settledError, _settledCause);
+int QtAlertPlayer::_supersede(const QString& reason) {
+    const int generation = ++_generation;
+    _supersededBy = reason;
+    _wanted = false;
+    _watchTimer->stop();
+    _stream.reset();
+    _settle(reason);
+    return generation;
 }
 
 QCoro::Task<void> QtAlertPlayer::play(QString asset) {
-    // A request still waiting for its start gives way to this one.
-    _settle(QStringLiteral("replaced by a later sound"));
-    const int generation = ++_generation;
-    if (!isSoundAssetName(asset)) _fail(QStringLiteral("not a sound asset"), AudioError::Cause::file);
+    const int generation = _supersede(kReplaced);
+    if (!isSoundAssetName(asset)) throw AudioError(QStringLiteral("not a sound asset"), AudioError::Cause::file);
     const QString path = locateSoundAsset(_folders, asset);
-    if (path.isEmpty()) _fail(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
-    co_await _start(path, asset, generation);
+    if (path.isEmpty()) throw AudioError(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
+    const LifeWatch life = _life.watch();
+    PcmSound sound;
+    QString failure;
+    AudioError::Cause cause = AudioError::Cause::other;
+    try {
+        QCoro::Task<PcmSound> loading = _decoder->load(path);
+        sound = co_await std::move(loading);
+    } catch (const AudioError& e) {
+        failure = QString::fromUtf8(e.what()) + QStringLiteral(": ") + asset;
+        cause = e.cause();
+    }
+    if (!life.alive()) throw AudioError(QStringLiteral("the player was closed"));
+    if (!failure.isEmpty()) throw AudioError(failure, cause);
+    if (generation != _generation) throw AudioError(_supersededBy);
+    const std::shared_ptr<Start> start = _begin(sound, asset);
+    co_await start->done.wait();
+    // The player may be gone: only the request's own record is read.
+    if (!start->error.isEmpty()) throw AudioError(start->error, start->cause);
 }
 
 QCoro::Task<void> QtAlertPlayer::playAlarmTone() {
-    _settle(QStringLiteral("replaced by a later sound"));
-    const int generation = ++_generation;
-    const QString path = _alarmTonePath();
-    if (path.isEmpty()) _fail(QStringLiteral("the alarm tone could not be written"), AudioError::Cause::other);
-    co_await _start(path, kToneName, generation);
+    _supersede(kReplaced);
+    if (_tone.isEmpty()) _tone = alarmTone();
+    const std::shared_ptr<Start> start = _begin(_tone, kToneName);
+    co_await start->done.wait();
+    if (!start->error.isEmpty()) throw AudioError(start->error, start->cause);
 }
 
-QString QtAlertPlayer::_alarmTonePath() {
-    // Written once and kept while the player lives: the media backend reads files.
-    if (_tone) return _tone->fileName();
-    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("corvane-alarm-XXXXXX.wav")));
-    const QByteArray wav = alarmToneWav();
-    if (!file->open() || file->write(wav) != wav.size() || !file->flush()) return {};
-    file->close();
-    _tone = std::move(file);
-    return _tone->fileName();
+std::shared_ptr<QtAlertPlayer::Start> QtAlertPlayer::_begin(const PcmSound& sound, const QString& name) {
+    _sound = sound;
+    _name = name;
+    _wanted = true;
+    _start = std::make_shared<Start>();
+    // Watched from now on, also without an output: a loop then waits for one.
+    _watchTimer->start();
+    const std::shared_ptr<Start> start = _start;
+    _open();
+    return start;
 }
 
-QCoro::Task<void> QtAlertPlayer::_start(QString path, QString name, int generation) {
-    _player->stop();
-    _playing = name;
-    _path = path;
-    // Started even without an output: a loop then waits for one (_outputsChanged).
-    _loop.started();
-    if (!_hasOutput()) _fail(QStringLiteral("no audio output device"), AudioError::Cause::other);
-    _output->setDevice(QMediaDevices::defaultAudioOutput());
-    _player->setSource(QUrl::fromLocalFile(path));
-    _player->play();
-    QString error;
-    AudioError::Cause cause = AudioError::Cause::other;
-    if (_settledGeneration == generation) {
-        error = _settledError;
-        cause = _settledCause;
-    } else {
-        while (true) {
-            const auto outcome = co_await qCoro(this, &QtAlertPlayer::settled);
-            if (std::get<0>(outcome) != generation) continue;
-            error = std::get<1>(outcome);
-            cause = std::get<2>(outcome) ? AudioError::Cause::file : AudioError::Cause::other;
-            break;
-        }
+void QtAlertPlayer::_settle(const QString& error, AudioError::Cause cause) {
+    const std::shared_ptr<Start> start = std::exchange(_start, nullptr);
+    if (!start) return;
+    start->error = error;
+    start->cause = cause;
+    // Its caller goes on from the next pass of the loop, never inside the player's own work.
+    _settled.push_back(start);
+    if (_settled.size() == 1)
+        QMetaObject::invokeMethod(
+            this, [this] { _releaseSettled(); }, Qt::QueuedConnection);
+}
+
+void QtAlertPlayer::_releaseSettled() {
+    const std::vector<std::shared_ptr<Start>> settled = std::exchange(_settled, {});
+    // A caller that goes on may close the player: only the local list is used from here.
+    for (const std::shared_ptr<Start>& start : settled) start->done.release();
+}
+
+void QtAlertPlayer::_open() {
+    if (!_connection) {
+        _connection = std::make_unique<PulseConnection>();
+        connect(_connection.get(), &PulseConnection::stateChanged, this, &QtAlertPlayer::_onConnection);
     }
-    if (!error.isEmpty()) throw AudioError(error, cause);
+    switch (_connection->state()) {
+        case PulseConnection::State::idle:
+        case PulseConnection::State::failed:
+            // Answers with stateChanged.
+            ++_serverConnects;
+            _connection->connectToServer();
+            return;
+        case PulseConnection::State::connecting: return;
+        case PulseConnection::State::ready: break;
+    }
+    _streamPlayed = false;
+    _stream = std::make_unique<PulseStream>(*_connection, _sound, _looping, _volume);
+    _streamAge.start();
+    connect(_stream.get(), &PulseStream::stateChanged, this, &QtAlertPlayer::_onStream);
 }
 
-void QtAlertPlayer::_outputsChanged() {
-    // Only a loop still wanted: a single alert that found no output is over.
-    if (!_loop.looping() || !_loop.running() || isPlaying() || _path.isEmpty() || !_hasOutput()) return;
-    _output->setDevice(QMediaDevices::defaultAudioOutput());
-    _player->setSource(QUrl::fromLocalFile(_path));
-    _player->setPosition(0);
-    _player->play();
+void QtAlertPlayer::_onConnection() {
+    switch (_connection->state()) {
+        case PulseConnection::State::ready:
+            _serverSeen = true;
+            if (_wanted && !_stream) _open();
+            return;
+        case PulseConnection::State::failed:
+            if (std::exchange(_serverSeen, false))
+                qCWarning(lcSound).noquote()
+                    << QStringLiteral("Corvane: the sound server went (%1)").arg(_connection->error());
+            // A stream on it says so itself.
+            if (_stream) return;
+            _unheard = true;
+            if (!_looping) _wanted = false;
+            _settle(kNoOutput);
+            return;
+        default: return;
+    }
 }
 
-void QtAlertPlayer::stop() {
-    _settle(QStringLiteral("stopped before it played"));
-    _loop.stopped();
-    _player->stop();
+void QtAlertPlayer::_onStream() {
+    if (!_stream) return;
+    switch (_stream->state()) {
+        case PulseStream::State::starting: return;
+        case PulseStream::State::playing:
+            _streamPlayed = true;
+            if (std::exchange(_unheard, false)) {
+                qCInfo(lcSound).noquote() << QStringLiteral("Corvane: %1 plays again").arg(_name);
+                _tellOutput(true);
+            }
+            _settle({});
+            return;
+        case PulseStream::State::ended:
+            _stream.reset();
+            _wanted = false;
+            _watchTimer->stop();
+            _settle({});
+            return;
+        case PulseStream::State::lost: _lose(_stream->error()); return;
+    }
 }
+
+void QtAlertPlayer::_lose(const QString& error) {
+    _stream.reset();
+    const bool played = std::exchange(_streamPlayed, false);
+    const bool wasHeard = !std::exchange(_unheard, true);
+    // A single sound that lost its output or found none is over; a loop waits for one.
+    if (!_looping) _wanted = false;
+    if (played) {
+        qCWarning(lcSound).noquote()
+            << QStringLiteral("Corvane: the audio output of %1 was lost (%2)").arg(_name, error);
+        if (wasHeard) _tellOutput(false);
+    }
+    _settle(error);
+}
+
+void QtAlertPlayer::_watch() {
+    if (!_wanted) {
+        _watchTimer->stop();
+        return;
+    }
+    if (_connection && _connection->state() == PulseConnection::State::connecting &&
+        _connection->connectingFor() > kAnswerBound) {
+        // A server that does not answer: the next look connects anew.
+        _stream.reset();
+        _connection.reset();
+        _serverSeen = false;
+        _unheard = true;
+        if (!_looping) _wanted = false;
+        _settle(kNoOutput);
+        return;
+    }
+    if (_stream) {
+        if (_stream->state() == PulseStream::State::starting && _streamAge.hasExpired(kAnswerBound.count()))
+            _lose(QStringLiteral("the audio output did not answer"));
+        return;
+    }
+    if (_connection && _connection->state() == PulseConnection::State::connecting) return;
+    // A single sound without a stream is over; a loop looks for an output again.
+    if (!_looping) {
+        _wanted = false;
+        _watchTimer->stop();
+        return;
+    }
+    _open();
+}
+
+void QtAlertPlayer::stop() { _supersede(QStringLiteral("stopped before it played")); }
 
 void QtAlertPlayer::setLooping(bool looping) {
-    _loop.setLooping(looping);
-    _player->setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+    _looping = looping;
+    if (_stream) _stream->setLooping(looping);
 }
 
-void QtAlertPlayer::setVolume(double volume) { _output->setVolume(static_cast<float>(qBound(0.0, volume, 1.0))); }
+void QtAlertPlayer::setVolume(double volume) {
+    _volume = qBound(0.0, volume, 1.0);
+    if (_stream) _stream->setVolume(_volume);
+}
 
-bool QtAlertPlayer::isPlaying() const { return _player->playbackState() == QMediaPlayer::PlayingState; }
+bool QtAlertPlayer::isPlaying() const { return _stream && _stream->state() == PulseStream::State::playing; }
+
+int QtAlertPlayer::passes() const { return _stream ? _stream->passes() : 0; }
 
 }  // namespace corvane::platform

@@ -1,26 +1,34 @@
 #pragma once
 
-// Alert sounds through Qt Multimedia, read as files from the sound folders. A looping
-// sound (the emergency alarm) asked for while the machine has no audio output fails as
-// any sound does, but starts by itself as soon as an output appears (a headset plugged
-// in, a sound server started), until it is stopped or another sound takes its place.
+// Alert sounds read as files from the sound folders, decoded once through Qt's audio decoder
+// and played from memory on the sound server's default output (libpulse: Qt 6.4's own output
+// never says when outputs come or go, aborts or hangs the next sound after its output was lost,
+// and now and then aborts the program at exit). While a sound is wanted the player watches it:
+// a lost output is dropped and told to the output listener, and a looping sound (the emergency
+// alarm) plays again from its start as soon as an output is there, whether it never found one,
+// lost it midway or lost the whole sound server, until it is stopped or another sound takes
+// its place.
 
 #include "platform/audio/alert_player.h"
-#include "platform/audio/sound_loop.h"
+#include "platform/audio/pcm_sound.h"
+#include "platform/life_token.h"
+#include "platform/waiting_callers.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
-class QAudioOutput;
-class QMediaDevices;
-class QMediaPlayer;
-class QTemporaryFile;
+class QTimer;
 
 namespace corvane::platform {
+
+class PulseConnection;
+class PulseStream;
+class SoundDecoder;
 
 class QtAlertPlayer final : public QObject, public AlertPlayer {
     Q_OBJECT
@@ -37,39 +45,55 @@ public:
     void setLooping(bool looping) override;
     void setVolume(double volume) override;
 
+    // A sound plays on an output, as last heard from the sound server.
     bool isPlaying() const;
-    // For tests that drive a sound to its end and watch it loop.
-    QMediaPlayer* mediaPlayer() const { return _player; }
-    const SoundLoop& loop() const { return _loop; }
-    // Where the machine's outputs are watched; tests stand in for the outputs themselves.
-    QMediaDevices* mediaDevices() const { return _devices; }
-    void setOutputProbe(std::function<bool()> hasOutput) { _hasOutput = std::move(hasOutput); }
-
-signals:
-    // The start of play request `generation` is decided; empty error: it plays. `fileFault`:
-    // the file itself failed (AudioError::Cause::file).
-    void settled(int generation, const QString& error, bool fileFault);
+    // A sound should be heard (until its end, a stop or a later sound): the player watches
+    // for its output meanwhile.
+    bool wantsSound() const { return _wanted; }
+    // How often the sound on the output was handed out to its end (a loop counts each pass).
+    int passes() const;
+    // How often the player set out to connect to the sound server.
+    int serverConnects() const { return _serverConnects; }
 
 private:
-    QCoro::Task<void> _start(QString path, QString name, int generation);
+    // What a play request waits for: the sound it asked for plays, or why it does not.
+    struct Start {
+        QString error;
+        AudioError::Cause cause = AudioError::Cause::other;
+        WaitingCallers done;
+    };
+
+    int _supersede(const QString& reason);
+    std::shared_ptr<Start> _begin(const PcmSound& sound, const QString& name);
     void _settle(const QString& error, AudioError::Cause cause = AudioError::Cause::other);
-    [[noreturn]] void _fail(const QString& error, AudioError::Cause cause);
-    QString _alarmTonePath();
-    void _outputsChanged();
+    void _releaseSettled();
+    void _open();
+    void _onConnection();
+    void _onStream();
+    void _lose(const QString& error);
+    void _watch();
 
     QStringList _folders;
-    QMediaPlayer* _player = nullptr;
-    QAudioOutput* _output = nullptr;
-    QMediaDevices* _devices = nullptr;
-    std::function<bool()> _hasOutput;
-    QString _path;  // the file last started
-    SoundLoop _loop;
-    std::unique_ptr<QTemporaryFile> _tone;
-    QString _playing;  // the asset (or tone) last started
-    int _generation = 0;
-    int _settledGeneration = 0;
-    QString _settledError;
-    AudioError::Cause _settledCause = AudioError::Cause::other;
+    SoundDecoder* _decoder = nullptr;
+    QTimer* _watchTimer = nullptr;
+    std::unique_ptr<PulseConnection> _connection;
+    std::unique_ptr<PulseStream> _stream;
+    QElapsedTimer _streamAge;
+    std::shared_ptr<Start> _start;                 // the request of the sound last begun, until it settles
+    std::vector<std::shared_ptr<Start>> _settled;  // settled, their callers not yet gone on
+    PcmSound _sound;                               // the sound last begun
+    PcmSound _tone;                                // drawn on first use
+    QString _name;                                 // its asset name, for the log
+    bool _wanted = false;
+    bool _unheard = false;       // the last sound lost its output or found none
+    bool _streamPlayed = false;  // the stream reached its output
+    bool _serverSeen = false;    // the connection was ready since it last failed
+    bool _looping = false;
+    double _volume = 1.0;
+    int _serverConnects = 0;
+    int _generation = 0;    // bumped by every play and stop
+    QString _supersededBy;  // why the requests before the current generation end
+    LifeToken _life;
 };
 
 }  // namespace corvane::platform

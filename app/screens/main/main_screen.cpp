@@ -345,6 +345,7 @@ void MainScreen::_initialise() {
     // 11. The audio probe, after the first frame.
     if (_deps.touchLook) return;
     _primerListener = connect(&primer(), &services::AudioPrimer::changed, this, [this] { _onPrimerChanged(); });
+    primer().followPlayer();
     QTimer::singleShot(0, this, [this] {
         if (!isShown() || _incoming->controller().incoming()) return;
         platform::startUnawaited(primer().attempt(false, kPrimerTimeout), QStringLiteral("Audio primer"));

@@ -8,6 +8,8 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace corvane::services {
 
 namespace {
@@ -88,9 +90,21 @@ void AudioPrimer::noteAlertSucceeded() { _setState(AudioPrimerState::unlocked); 
 
 void AudioPrimer::noteAlertFailed() { _setState(AudioPrimerState::locked); }
 
+void AudioPrimer::followPlayer() {
+    if (_disposed) return;
+    _following = true;
+    _player.setOutputListener([this](bool audible) {
+        if (audible)
+            noteAlertSucceeded();
+        else
+            noteAlertFailed();
+    });
+}
+
 void AudioPrimer::dispose() {
     if (_disposed) return;
     _disposed = true;
+    if (std::exchange(_following, false)) _player.setOutputListener({});
     if (const auto race = std::exchange(_race, nullptr)) {
         race->deadline().stop();
         race->close(std::make_exception_ptr(PrimerDisposedError("audio primer disposed mid-probe")));

@@ -61,6 +61,10 @@ public:
     QCoro::Task<void> attempt(bool fromGesture, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     void noteAlertSucceeded();
     void noteAlertFailed();
+    // Hears from the player itself when a playing sound loses its output and when a sound
+    // plays again after that (the alarm on an output that came back), until disposed: the
+    // state follows as for an alert, so the "No alert sound" chip comes and goes with it.
+    void followPlayer();
     // Fails a running probe at once; afterwards the state never changes.
     void dispose();
 
@@ -76,6 +80,7 @@ private:
     AudioPrimerState _state = AudioPrimerState::idle;
     std::shared_ptr<ProbeRace> _race;
     bool _disposed = false;
+    bool _following = false;
     platform::LifeToken _life;
 };
 

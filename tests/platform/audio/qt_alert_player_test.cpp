@@ -8,15 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
+#include "support/test_sound_server.h"
 #include "support/wait_until.h"
 
-#include <QAudioDevice>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QTemporaryDir>
+
+#include <string>
+#include <vector>
 
 using corvane::models::alertAssetFor;
 using corvane::models::SoundPack;
@@ -26,12 +27,13 @@ using corvane::screens::IncomingAlerts;
 using corvane::services::AudioPrimer;
 using corvane::services::AudioPrimerState;
 using corvane::testing::settle;
+using corvane::testing::TestSoundServer;
 using corvane::testing::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-bool hasOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
+bool hasOutput() { return TestSoundServer::processHasOutput(); }
 
 // The test command gives the tests a sound server with a null output (PULSE_SERVER set);
 // there a missing output is a failure, elsewhere the test cannot run.
@@ -80,7 +82,7 @@ TEST(QtAlertPlayerTest, TheBuiltSoundsPlayWhereAnOutputExistsAndOtherwiseSayTher
     // The player as the running program makes it: looking beside the program.
     QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
     player.setVolume(0.0);
-    const bool hasOutput = !QMediaDevices::audioOutputs().isEmpty();
+    const bool hasOutput = ::hasOutput();
     for (const QString& asset :
          {AudioPrimer::kProbeAsset, alertAssetFor(SoundPack::spa, 7), IncomingAlerts::kEmergencySound}) {
         SCOPED_TRACE(asset.toStdString());
@@ -97,65 +99,44 @@ TEST(QtAlertPlayerTest, TheAudioCheckLocksOnlyWhenNoOutputCanPlay) {
     QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
     AudioPrimer primer(player);
     corvane::testing::awaitTask(primer.attempt(false, AudioPrimer::kDeadline));
-    EXPECT_EQ(primer.state(),
-              QMediaDevices::audioOutputs().isEmpty() ? AudioPrimerState::locked : AudioPrimerState::unlocked);
+    EXPECT_EQ(primer.state(), hasOutput() ? AudioPrimerState::unlocked : AudioPrimerState::locked);
 }
 
-// Starts the looping alarm, silently, and moves it to just before its end.
-void playAlarmNearItsEnd(QtAlertPlayer& player) {
+TEST(QtAlertPlayerTest, TheAlarmGoesRoundUntilStopped) {
+    REQUIRE_AUDIO_OUTPUT();
+    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
     player.setVolume(0.0);
     player.setLooping(true);
     ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
-    QMediaPlayer* media = player.mediaPlayer();
-    ASSERT_TRUE(waitUntil([media] { return media->duration() > 1000; }));
-    media->setPosition(media->duration() - 300);
-}
-
-TEST(QtAlertPlayerTest, TheAlarmStartsAgainAtItsEndUntilStopped) {
-    REQUIRE_AUDIO_OUTPUT();
-    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
-    ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
-    QMediaPlayer* media = player.mediaPlayer();
-    ASSERT_TRUE(waitUntil([&] { return player.loop().restarts() >= 1; }));
-    // It plays again from its start, not at the end where it was.
-    ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && media->position() > 0; }));
-    EXPECT_LT(media->position(), media->duration() / 2);
+    // Handed to the output to its end twice: it went on from its start after the first.
+    ASSERT_TRUE(waitUntil([&] { return player.passes() >= 2; }));
+    EXPECT_TRUE(player.isPlaying());
     player.stop();
     EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.wantsSound());
     ASSERT_TRUE(settle());
     EXPECT_FALSE(player.isPlaying());
 }
 
-TEST(QtAlertPlayerTest, AStopWhileTheRestartIsDueLeavesTheAlarmStopped) {
-    REQUIRE_AUDIO_OUTPUT();
-    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
-    bool ended = false;
-    // The acknowledgement lands between the end of the media and the restart.
-    QObject::connect(player.mediaPlayer(), &QMediaPlayer::mediaStatusChanged, &player,
-                     [&](QMediaPlayer::MediaStatus status) {
-                         if (status != QMediaPlayer::EndOfMedia || ended) return;
-                         ended = true;
-                         player.stop();
-                     });
-    ASSERT_NO_FATAL_FAILURE(playAlarmNearItsEnd(player));
-    ASSERT_TRUE(waitUntil([&] { return ended; }));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(player.loop().restarts(), 0);
-    EXPECT_FALSE(player.isPlaying());
-}
+// A server of the test's own, where the null sink is the only output: in the test command
+// its tools must be there (scripts/bootstrap installs them); run by hand without them, skip.
+#define START_OWN_SOUND_SERVER(server)                                                                       \
+    do {                                                                                                     \
+        const std::string missing = TestSoundServer::missingTools().join(u' ').toStdString();                \
+        if (!missing.empty() && qEnvironmentVariableIsSet("PULSE_SERVER")) {                                 \
+            FAIL() << "missing " << missing;                                                                 \
+        }                                                                                                    \
+        if (!missing.empty()) GTEST_SKIP() << "no " << missing << " here (scripts/bootstrap installs them)"; \
+        ASSERT_TRUE((server).start()) << "the test's own sound server did not start";                        \
+        (server).use();                                                                                      \
+    } while (false)
 
-// A headset plugged in, a sound server started: the alarm that found no output starts
-// then, while it is still wanted; a single alert that found none stays over.
+// A headset plugged in, a sound server's output loaded: the alarm that found no output
+// starts then, while it is still wanted, and the "No alert sound" state it caused clears; a
+// single alert that found none stays over.
 TEST(QtAlertPlayerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
-    REQUIRE_AUDIO_OUTPUT();
-    QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
-    bool outputs = false;
-    player.setOutputProbe([&outputs] { return outputs; });
-    player.setVolume(0.0);
-    const auto outputAppears = [&] {
-        outputs = true;
-        emit player.mediaDevices()->audioOutputsChanged();
-    };
+    TestSoundServer server;
+    START_OWN_SOUND_SERVER(server);
     const auto noOutput = QStringLiteral("AudioError: no audio output device");
     struct Row {
         const char* name;
@@ -168,21 +149,130 @@ TEST(QtAlertPlayerTest, AnAlarmThatFoundNoOutputStartsWhenOneAppears) {
                         {"a single alert", false, false, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        outputs = false;
+        ASSERT_TRUE(server.unloadSink());
+        QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+        AudioPrimer primer(player);
+        primer.followPlayer();
         player.setLooping(row.looping);
-        const QString asset = row.looping ? IncomingAlerts::kEmergencySound : AudioPrimer::kProbeAsset;
+        const QString asset = row.looping ? IncomingAlerts::kEmergencySound : alertAssetFor(SoundPack::classic, 1);
         EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, asset)), noOutput);
+        // As the alert code reports it.
+        primer.noteAlertFailed();
         EXPECT_FALSE(player.isPlaying());
         if (row.stoppedFirst) player.stop();
-        outputAppears();
+        EXPECT_EQ(player.wantsSound(), row.startsLater);
+        ASSERT_TRUE(server.loadSink());
         if (row.startsLater) {
-            ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }));
+            ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && server.streams() == 1; }));
+            EXPECT_TRUE(server.carriesSound());
+            EXPECT_EQ(primer.state(), AudioPrimerState::unlocked);
         } else {
+            // Nothing looks for an output any more.
             ASSERT_TRUE(settle());
+            EXPECT_FALSE(player.wantsSound());
             EXPECT_FALSE(player.isPlaying());
+            EXPECT_EQ(server.streams(), 0);
+            EXPECT_EQ(primer.state(), AudioPrimerState::locked);
         }
         player.stop();
+        ASSERT_TRUE(waitUntil([&] { return server.streams() == 0; }));
     }
+}
+
+// The player at full volume (into nothing), and what it told of its output.
+struct HeardPlayer {
+    HeardPlayer() {
+        player.setVolume(1.0);
+        player.setOutputListener([this](bool audible) { heard.push_back(audible); });
+    }
+    QtAlertPlayer player{QStringLiteral(CORVANE_BIN_DIR)};
+    std::vector<bool> heard;
+};
+
+// A headset unplugged and plugged in again, mid-alarm, twice: each time the alarm plays again
+// by itself, and a sound after a loss plays (or says there is no output) and nothing aborts.
+TEST(QtAlertPlayerTest, AnAlarmWhoseOutputGoesAndComesBackPlaysAgain) {
+    TestSoundServer server;
+    START_OWN_SOUND_SERVER(server);
+    HeardPlayer heard;
+    QtAlertPlayer& player = heard.player;
+    player.setLooping(true);
+    ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)), QString());
+    ASSERT_TRUE(waitUntil([&] { return server.streams() == 1; }));
+    EXPECT_TRUE(server.carriesSound());
+    std::vector<bool> told;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(server.unloadSink());
+        ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); })) << "the lost output is still taken for playing";
+        told.push_back(false);
+        EXPECT_EQ(heard.heard, told);
+        EXPECT_TRUE(player.wantsSound());
+        ASSERT_TRUE(server.loadSink());
+        ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && server.streams() == 1; }));
+        told.push_back(true);
+        EXPECT_EQ(heard.heard, told);
+        EXPECT_TRUE(server.carriesSound());
+    }
+    // An ordinary alert after the losses plays, and plays to its end (heard on its own: the
+    // alarm is answered first).
+    player.stop();
+    ASSERT_TRUE(waitUntil([&] { return server.streams() == 0; }));
+    player.setLooping(false);
+    ASSERT_TRUE(server.listen());
+    ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 1))), QString());
+    EXPECT_TRUE(server.heard());
+    ASSERT_TRUE(waitUntil([&] { return !player.wantsSound() && server.streams() == 0; }));
+    // One with no output says so, and the next one plays once the output is back.
+    ASSERT_TRUE(server.unloadSink());
+    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 2))),
+              QStringLiteral("AudioError: no audio output device"));
+    ASSERT_TRUE(server.loadSink());
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 2))), QString());
+    EXPECT_TRUE(server.heard());
+    // The one that found no output is not heard of; the one after it is.
+    told.push_back(true);
+    EXPECT_EQ(heard.heard, told);
+}
+
+// The sound server itself goes mid-alarm (restarted, crashed) and comes back on the same
+// socket seconds later, after a sound asked for meanwhile failed at once: the alarm plays
+// again by itself.
+TEST(QtAlertPlayerTest, AnAlarmOutlivesItsSoundServer) {
+    TestSoundServer server;
+    START_OWN_SOUND_SERVER(server);
+    HeardPlayer heard;
+    QtAlertPlayer& player = heard.player;
+    player.setLooping(true);
+    ASSERT_EQ(corvane::testing::awaitTask(playOutcome(player, QString())), QString());
+    ASSERT_TRUE(waitUntil([&] { return server.streams() == 1; }));
+    ASSERT_TRUE(server.stop());
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }));
+    EXPECT_EQ(heard.heard, std::vector<bool>{false});
+    // A single sound meanwhile fails, and the alarm asked for again keeps looking.
+    player.setLooping(false);
+    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 1))),
+              QStringLiteral("AudioError: no audio output device"));
+    player.setLooping(true);
+    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)),
+              QStringLiteral("AudioError: no audio output device"));
+    // Away for a good while: twenty tries, a quarter of a second apart (Qt's own output
+    // tried once, three seconds on, and then never again).
+    const int tries = player.serverConnects();
+    ASSERT_TRUE(waitUntil([&] { return player.serverConnects() >= tries + 20; }));
+    EXPECT_TRUE(player.wantsSound());
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(waitUntil([&] { return player.isPlaying() && server.streams() == 1; }));
+    EXPECT_TRUE(server.carriesSound());
+    EXPECT_EQ(heard.heard, (std::vector<bool>{false, true}));
+    // And an ordinary sound afterwards plays.
+    player.stop();
+    ASSERT_TRUE(waitUntil([&] { return server.streams() == 0; }));
+    player.setLooping(false);
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::classic, 3))), QString());
+    EXPECT_TRUE(server.heard());
 }
 
 TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {

@@ -7,6 +7,7 @@
 
 #include "models/core/sound_ids.h"
 #include "platform/audio/alarm_tone.h"
+#include "platform/audio/pcm_sound.h"
 #include "platform/audio/sound_folders.h"
 #include "screens/main/incoming/incoming_alerts.h"
 #include "screens/main/incoming/incoming_controller.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <map>
@@ -56,6 +56,17 @@ double decibels(double level) { return 20.0 * std::log10(std::max(level, 1e-9));
 // full volume against the alarm, which always plays at full volume.
 constexpr double kAlarmMarginDb = 8.0;
 
+// The built-in alarm's samples, as a decoded file would give them.
+DecodedSound toneAsHeard() {
+    const corvane::platform::PcmSound tone = corvane::platform::alarmTone();
+    DecodedSound heard;
+    heard.sampleRate = tone.sampleRate;
+    const auto* samples = reinterpret_cast<const qint16*>(tone.samples.constData());
+    const qsizetype count = tone.samples.size() / qsizetype(sizeof(qint16));
+    for (qsizetype i = 0; i < count; ++i) heard.samples.push_back(float(samples[i]) / 32767.0f);
+    return heard;
+}
+
 // Finds every asset through the lookup of a program in `programDir`, expects it under
 // `expectedFolder`, decodes it and checks what it sounds like.
 std::map<QString, DecodedSound> checkSoundsOfProgram(const QString& programDir, const QString& expectedFolder) {
@@ -68,14 +79,11 @@ std::map<QString, DecodedSound> checkSoundsOfProgram(const QString& programDir, 
             << folders.join(u' ').toStdString();
         paths.append(path);
     }
-    // The program's own alarm, as its player writes it out.
-    QTemporaryFile tone(QDir::temp().filePath(QStringLiteral("corvane-tone-XXXXXX.wav")));
-    EXPECT_TRUE(tone.open() && tone.write(corvane::platform::alarmToneWav()) > 0 && tone.flush());
-    tone.close();
+    std::vector<DecodedSound> sounds = decodeSounds(paths);
+    // The program's own alarm, as its player hands it to the output.
     std::vector<Asset> checked = assets;
     checked.push_back({QStringLiteral("(built-in alarm tone)"), Kind::emergency, {}});
-    paths.append(tone.fileName());
-    std::vector<DecodedSound> sounds = decodeSounds(paths);
+    sounds.push_back(toneAsHeard());
     std::map<QString, DecodedSound> decoded;
     std::vector<double> loudness;
     std::map<QString, double> alarms;

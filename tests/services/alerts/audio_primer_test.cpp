@@ -89,6 +89,23 @@ TEST(AudioPrimerTest, AlertReportsMoveTheStateAndAGestureRetries) {
     EXPECT_EQ(player.played.size(), 2);
 }
 
+TEST(AudioPrimerTest, AFollowedPlayerMovesTheStateAsItsOutputGoesAndComesBack) {
+    FakeAlertPlayer player;
+    AudioPrimer primer(player, kShortDeadline);
+    QSignalSpy changes(&primer, &AudioPrimer::changed);
+    player.outputChanged(false);
+    EXPECT_EQ(primer.state(), AudioPrimerState::idle) << "heard before it follows the player";
+    primer.followPlayer();
+    player.outputChanged(false);
+    EXPECT_EQ(primer.state(), AudioPrimerState::locked);
+    player.outputChanged(true);
+    EXPECT_EQ(primer.state(), AudioPrimerState::unlocked);
+    primer.dispose();
+    player.outputChanged(false);
+    EXPECT_EQ(primer.state(), AudioPrimerState::unlocked);
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST(AudioPrimerTest, DisposeFailsTheRunningProbeAtOnceAndFreezesTheState) {
     WindowLogCapture log;
     FakeAlertPlayer player;

@@ -12,6 +12,7 @@
 #include "services/device/device_options_service.h"
 #include "services/page/page_service.h"
 #include "support/await_task.h"
+#include "support/fake_alert_player.h"
 #include "support/main_screen_fixture.h"
 #include "support/wait_until.h"
 #include "ui/navigator.h"
@@ -159,6 +160,17 @@ TEST_F(MainHeaderTest, TheSoundChipShowsOnlyWhileTheProbeIsLocked) {
     ASSERT_TRUE(waitUntil([&] { return !chip->isHidden(); }));
     EXPECT_EQ(chip->toolTip(), screens::SoundChip::hint());
     screen->primer().noteAlertSucceeded();
+    ASSERT_TRUE(waitUntil([&] { return chip->isHidden(); }));
+}
+
+TEST_F(MainHeaderTest, TheSoundChipFollowsThePlayersOutputAwayAndBack) {
+    open();
+    auto* chip = screen->header()->soundChip();
+    auto* player = dynamic_cast<corvane::testing::FakeAlertPlayer*>(&screen->audioPlayer());
+    ASSERT_NE(player, nullptr);
+    player->outputChanged(false);
+    ASSERT_TRUE(waitUntil([&] { return !chip->isHidden(); }));
+    player->outputChanged(true);
     ASSERT_TRUE(waitUntil([&] { return chip->isHidden(); }));
 }
 
