@@ -1,33 +1,33 @@
 #include "platform/audio/pulse_connection.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/thread-mainloop.h>
+#include <pulse/glib-mainloop.h>
 
 namespace corvane::platform {
 
-PulseConnection::Lock::Lock(const PulseConnection& connection) : _loop(connection._loop) {
-    if (_loop) pa_threaded_mainloop_lock(_loop);
+namespace {
+
+// libpulse's events reach us only while Qt's loop is GLib's default main context: Qt's GLib
+// dispatcher on the program's main thread (not with QT_NO_GLIB, nor on another thread).
+bool qtRunsGlibDefaultContext() {
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher && dispatcher->inherits("QEventDispatcherGlib") && QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-PulseConnection::Lock::~Lock() {
-    if (_loop) pa_threaded_mainloop_unlock(_loop);
-}
+}  // namespace
 
 PulseConnection::PulseConnection(QObject* parent) : QObject(parent) {}
 
 PulseConnection::~PulseConnection() {
-    if (!_loop) return;
-    {
-        // The context goes under the lock: its sockets and timers leave the loop while the
-        // loop thread cannot look at them.
-        const Lock lock(*this);
-        _dropContext();
-    }
-    pa_threaded_mainloop_stop(_loop);
-    pa_threaded_mainloop_free(_loop);
+    _dropContext();
+    if (_loop) pa_glib_mainloop_free(_loop);
 }
 
 std::chrono::milliseconds PulseConnection::connectingFor() const {
@@ -40,20 +40,20 @@ void PulseConnection::connectToServer() {
     _state = State::connecting;
     _error.clear();
     _connecting.start();
+    const int attempt = ++_attempt;
     if (!_loop) {
-        _loop = pa_threaded_mainloop_new();
-        if (!_loop || pa_threaded_mainloop_start(_loop) < 0) {
-            if (_loop) pa_threaded_mainloop_free(_loop);
-            _loop = nullptr;
-            _post(++_attempt, State::failed, QStringLiteral("the sound server's loop could not start"));
+        if (!qtRunsGlibDefaultContext()) {
+            _post(attempt, State::failed, QStringLiteral("the event loop does not run GLib's main context"));
+            return;
+        }
+        _loop = pa_glib_mainloop_new(nullptr);
+        if (!_loop) {
+            _post(attempt, State::failed, QStringLiteral("the sound server's loop could not start"));
             return;
         }
     }
-    const Lock lock(*this);
     _dropContext();
-    // Under the lock: the loop thread reads it in the context's callbacks.
-    const int attempt = ++_attempt;
-    _context = pa_context_new(pa_threaded_mainloop_get_api(_loop), "Corvane");
+    _context = pa_context_new(pa_glib_mainloop_get_api(_loop), "Corvane");
     if (!_context) {
         _post(attempt, State::failed, QStringLiteral("no sound server context"));
         return;
@@ -73,7 +73,6 @@ void PulseConnection::_dropContext() {
 }
 
 void PulseConnection::_onContextState(pa_context* context, void* self) {
-    // On the loop thread (or in connectToServer), under the lock.
     auto* connection = static_cast<PulseConnection*>(self);
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: connection->_post(connection->_attempt, State::ready, {}); break;
@@ -87,8 +86,8 @@ void PulseConnection::_onContextState(pa_context* context, void* self) {
 }
 
 void PulseConnection::_post(int attempt, State state, const QString& error) {
-    // Under the lock: the destructor takes it before it goes, and a posted call to an object
-    // that went is dropped.
+    // Told from the next pass of the loop, outside libpulse's dispatch, which the owner may
+    // end by dropping this connection; a posted call to an object that went is dropped.
     QMetaObject::invokeMethod(
         this,
         [this, attempt, state, error] {

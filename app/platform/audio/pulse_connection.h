@@ -1,12 +1,14 @@
 #pragma once
 
-// One connection to the sound server (PulseAudio, or PipeWire's PulseAudio service), run by
-// libpulse's own loop thread. Qt 6.4's audio output tears its connection down without the
-// loop's lock, racing that thread (now and then an abort at exit or after a lost server), and
-// tries once to reconnect to a server that went. Here every call into libpulse holds the lock,
-// the teardown too, and a connection that failed is made anew on request (connectToServer),
-// however long the server was gone. What the loop thread learns reaches this thread as a
-// posted stateChanged; nothing here waits on the server.
+// One connection to the sound server (PulseAudio, or PipeWire's PulseAudio service), run on
+// Qt's own event loop: libpulse's GLib loop adapter hangs its sockets and timers on the GLib
+// main context that Qt's event dispatcher iterates, so every callback runs on this thread and
+// nothing needs a lock. Qt 6.4's audio output runs a loop thread of its own and tears its
+// connection down without that loop's lock (now and then an abort at exit or after a lost
+// server), and tries once to reconnect to a server that went. Here a connection that failed
+// is made anew on request (connectToServer), however long the server was gone. News reaches
+// the owner as a posted stateChanged, never inside libpulse's own dispatch; nothing here waits
+// on the server.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,7 +17,7 @@
 #include <chrono>
 
 struct pa_context;
-struct pa_threaded_mainloop;
+struct pa_glib_mainloop;
 
 namespace corvane::platform {
 
@@ -30,20 +32,7 @@ public:
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
 
-    // Holds the loop's lock; every use of the context and its streams happens under one.
-    // Never taken on the loop thread (its callbacks already hold the lock).
-    class Lock {
-    public:
-        explicit Lock(const PulseConnection& connection);
-        ~Lock();
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
-
-    private:
-        pa_threaded_mainloop* _loop;
-    };
-
-    // As last told on this thread.
+    // As last told.
     State state() const { return _state; }
     // Why it failed, for the log.
     QString error() const { return _error; }
@@ -51,11 +40,11 @@ public:
     std::chrono::milliseconds connectingFor() const;
     // Connects from idle or failed, with a new context; else nothing.
     void connectToServer();
-    // Under a Lock, while ready.
+    // While ready; null before.
     pa_context* context() const { return _context; }
 
 signals:
-    // Posted from the loop thread; state() and error() tell the news.
+    // Posted; state() and error() tell the news.
     void stateChanged();
 
 private:
@@ -63,7 +52,7 @@ private:
     void _post(int attempt, State state, const QString& error);
     void _dropContext();
 
-    pa_threaded_mainloop* _loop = nullptr;
+    pa_glib_mainloop* _loop = nullptr;
     pa_context* _context = nullptr;
     int _attempt = 0;  // which context the posted news is about
     State _state = State::idle;

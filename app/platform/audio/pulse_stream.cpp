@@ -16,8 +16,8 @@ namespace corvane::platform {
 
 namespace {
 
-// What the server holds ahead: short enough that a stop is heard at once; the loop thread, not
-// this one, fills it, so a busy user interface does not starve it.
+// What the server holds ahead: short enough that a stop is heard at once, long enough that a
+// busy pass of the event loop (which feeds it) does not leave the output without samples.
 constexpr pa_usec_t kAheadUsec = 250 * 1000;
 
 QString describeFailure(int error) {
@@ -58,7 +58,6 @@ PulseStream::PulseStream(PulseConnection& connection, const PcmSound& sound, boo
       _volume(std::clamp(volume, 0.0, 1.0)) {
     // A partial frame at the end would shift every pass after it.
     _samples.truncate(_samples.size() - _samples.size() % _frameBytes);
-    const PulseConnection::Lock lock(connection);
     pa_context* context = connection.context();
     if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) {
         _post(State::lost, QStringLiteral("no sound server"));
@@ -92,7 +91,6 @@ PulseStream::PulseStream(PulseConnection& connection, const PcmSound& sound, boo
 }
 
 PulseStream::~PulseStream() {
-    const PulseConnection::Lock lock(_connection);
     if (_drain) {
         pa_operation_cancel(_drain);
         pa_operation_unref(_drain);
@@ -122,20 +120,11 @@ void PulseStream::_closeOrphan(pa_stream* stream, void*) {
     }
 }
 
-void PulseStream::setLooping(bool looping) {
-    const PulseConnection::Lock lock(_connection);
-    _looping = looping;
-}
+void PulseStream::setLooping(bool looping) { _looping = looping; }
 
-void PulseStream::setVolume(double volume) {
-    const PulseConnection::Lock lock(_connection);
-    _volume = std::clamp(volume, 0.0, 1.0);
-}
+void PulseStream::setVolume(double volume) { _volume = std::clamp(volume, 0.0, 1.0); }
 
-int PulseStream::passes() const {
-    const PulseConnection::Lock lock(_connection);
-    return _passes;
-}
+int PulseStream::passes() const { return _passes; }
 
 void PulseStream::_onState(pa_stream* stream, void* self) {
     auto* playing = static_cast<PulseStream*>(self);
@@ -192,8 +181,8 @@ void PulseStream::_onDrained(pa_stream*, int success, void* self) {
 }
 
 void PulseStream::_post(State state, const QString& error) {
-    // Under the lock, or from the constructor: the destructor takes the lock before the
-    // callbacks go, and a posted call to an object that went is dropped.
+    // Told from the next pass of the loop, outside libpulse's dispatch, which the owner may end
+    // by dropping this stream; a posted call to an object that went is dropped.
     QMetaObject::invokeMethod(
         this,
         [this, state, error] {

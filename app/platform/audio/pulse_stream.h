@@ -1,10 +1,11 @@
 #pragma once
 
-// One sound playing from memory on the sound server's default output. The loop thread hands
-// the server the samples as it asks for them, round and round without a gap while the sound
-// loops, so a loop needs nothing of this thread. What the stream does reaches this thread as a
-// posted stateChanged: playing, ended (played to its end), or lost: refused (no output), or
-// killed (its output went, the server went). A lost stream is only dropped, never reused.
+// One sound playing from memory on the sound server's default output. The stream hands the
+// server the samples as it asks for them (from Qt's event loop, through libpulse's GLib
+// adapter), round and round without a gap while the sound loops, so a loop needs nothing of
+// its owner. What the stream does reaches the owner as a posted stateChanged: playing, ended
+// (played to its end), or lost: refused (no output), or killed (its output went, the server
+// went). A lost stream is only dropped, never reused.
 
 #include "platform/audio/pcm_sound.h"
 
@@ -34,7 +35,7 @@ public:
     PulseStream(const PulseStream&) = delete;
     PulseStream& operator=(const PulseStream&) = delete;
 
-    // As last told on this thread.
+    // As last told.
     State state() const { return _state; }
     // Why it was lost; "no audio output device" when the server has no output to give it.
     QString error() const { return _error; }
@@ -51,7 +52,6 @@ private:
     static void _onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void _onDrained(pa_stream* stream, int success, void* self);
     static void _closeOrphan(pa_stream* stream, void* unused);
-    // On the loop thread, under the lock.
     void _feed(std::size_t bytes);
     void _post(State state, const QString& error);
 
@@ -60,7 +60,7 @@ private:
     pa_operation* _drain = nullptr;
     State _state = State::starting;
     QString _error;
-    // Read and written under the lock (the loop thread feeds from them).
+    // What the stream feeds from.
     QByteArray _samples;
     int _frameBytes = 2;
     qsizetype _offset = 0;

@@ -48,7 +48,7 @@ QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
 QtAlertPlayer::~QtAlertPlayer() {
     _life.end();
     _watchTimer->stop();
-    // The stream before its connection, the connection (and its loop thread) before the
+    // The stream before its connection, the connection (and its sockets on the loop) before the
     // program goes on: nothing of the sound server outlives the player.
     _stream.reset();
     _connection.reset();
