@@ -37,12 +37,12 @@ IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDep
     });
 }
 
-IncomingAlerts::~IncomingAlerts() {
-    _life.end();
-    dispose();
-}
+IncomingAlerts::~IncomingAlerts() { dispose(); }
 
 void IncomingAlerts::dispose() {
+    // Sounds still starting end here: the screen's player and primer go after this, and a
+    // player closing answers its waiting callers at once.
+    _life.end();
     _repeat->cancel();
     if (_toasts && _toasts->ready()) {
         // The clear outlives this object: the service is handed to it.
