@@ -80,6 +80,11 @@ QProcessEnvironment TestSoundServer::_environment() const {
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_runtime.path()).filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + _socket());
+    // Nor the session bus: a server there takes a name that only one may hold, so a second
+    // test's server (another shard's, beside this one) would not start. A bus that is not
+    // there, rather than none, keeps libdbus from launching one of its own.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + QDir(_runtime.path()).filePath(QStringLiteral("no-bus")));
     return environment;
 }
 
