@@ -188,12 +188,14 @@ TEST_F(QuitKeepsWorkTest, ASetupChangeStillBeingMadeReachesTheBackendAnsweringWi
 }
 
 TEST_F(QuitKeepsWorkTest, WhatTheBackendDoesNotAnswerWithinTheBoundIsNamedAndTheQuitEndsInTime) {
+    // Setup is open first: the held commands reach the quit long before their own timeout,
+    // however slow the machine is at opening it.
+    SetupScreen* setup = openSetup();
+    ASSERT_NE(setup, nullptr);
     receiveAPage();
     hold("/command");
     acknowledgeThePage();
     sendAPage();
-    SetupScreen* setup = openSetup();
-    ASSERT_NE(setup, nullptr);
     setup->rooms().account().saveMultipleRooms(true);
     ASSERT_TRUE(ct::waitUntil([&] {
         return arrived(QStringLiteral("ReplaceLayoutItemSets"), kSetupWritten) ||
