@@ -24,10 +24,6 @@ namespace {
 // How long disposal waits for aborted requests to reach their callers.
 constexpr std::chrono::milliseconds kDisposeDrainStep{10};
 constexpr int kDisposeDrainTurns = 200;
-// Commands the user issued (an acknowledgement, a page, a room state) get this long from
-// the start of the disposal to be answered before their requests are aborted: within the
-// quit's bound of five seconds, with room for the drain after it.
-constexpr std::chrono::milliseconds kCommandsGrace{2500};
 
 }  // namespace
 
@@ -253,7 +249,7 @@ QCoro::Task<void> SignalRPageService::disconnect() {
 QCoro::Task<void> SignalRPageService::dispose() {
     if (_disposing) co_return;
     _disposing = true;
-    const QDeadlineTimer grace(kCommandsGrace);
+    const QDeadlineTimer grace(_waits.commandsGrace);
     _hubWiring->dispose();
     co_await disconnect();
     co_await _coordinator->dispose();

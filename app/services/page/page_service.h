@@ -182,6 +182,10 @@ public:
     struct Waits {
         RetryWait retryWait = &SignalRPageService::defaultRetryWait;
         Delay delay;
+        // Commands the user issued (an acknowledgement, a page, a room state) get this long
+        // from the start of the disposal to be answered before their requests are aborted:
+        // within the quit's bound of five seconds, with room for the drain after it.
+        std::chrono::milliseconds commandsGrace{2500};
     };
     Waits& waits() { return _waits; }
 

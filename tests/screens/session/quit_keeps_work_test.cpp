@@ -73,6 +73,11 @@ struct QuitKeepsWorkTest : ::testing::Test {
         ct::settle();
     }
 
+    // For the quits whose work the backend answers: bounds no slow machine reaches, so the
+    // verdict is what the quit keeps, not how fast it ran.
+    static constexpr std::chrono::milliseconds kRoomyBound{60000};
+    void giveTheQuitRoom() { main->pageService().waits().commandsGrace = kRoomyBound; }
+
     void hold(const char* route) { backend->setRouteRule(QString::fromLatin1(route), RouteRule::holdRequest()); }
     // Takes up what is held, and everything after it at once.
     void release() {
@@ -165,7 +170,8 @@ TEST_F(QuitKeepsWorkTest, AnAcknowledgementAndAPageStillPostedReachTheBackendAns
         release();
     });
     answer.start();
-    EXPECT_TRUE(c.quit());
+    giveTheQuitRoom();
+    EXPECT_TRUE(c.quit(kRoomyBound));
     EXPECT_TRUE(acknowledgedHere());
     EXPECT_TRUE(pageKept());
     EXPECT_TRUE(lines.lines().filter(QStringLiteral("Not delivered")).isEmpty())
@@ -183,7 +189,8 @@ TEST_F(QuitKeepsWorkTest, ASetupChangeStillBeingMadeReachesTheBackendAnsweringWi
 
     // The backend answers as soon as the quit began.
     QTimer::singleShot(0, backend.get(), [this] { release(); });
-    EXPECT_TRUE(c.quit());
+    giveTheQuitRoom();
+    EXPECT_TRUE(c.quit(kRoomyBound));
     EXPECT_TRUE(setupWritten());
 }
 

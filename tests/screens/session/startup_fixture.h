@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 namespace corvane::testing {
@@ -144,7 +145,9 @@ struct StartupComputer {
 
     // The application quits as its entry ends a run: the root goes and the last work
     // gets the event loop, bounded. True when nothing was left running.
-    bool quit() { return screens::finishRun(app.release(), lastWork); }
+    bool quit(std::chrono::milliseconds bound = screens::kLastWorkBound) {
+        return screens::finishRun(app.release(), lastWork, bound);
+    }
 };
 
 }  // namespace corvane::testing
