@@ -2,11 +2,11 @@
 
 // Translucent shapes of the plan (a blocked room's hatching, a door's swing, the incoming
 // room's glow) drawn on this thread. Qt hands a translucent fill of more than about 96
-// spans to its thread pool and waits for it: a blocked room's hatching alone was some
-// fifty hand-offs, most of a whole frame's time on a busy or single core. An opaque fill,
-// and one that replaces what is there, Qt does on this thread: so the shape is drawn
-// unblended over its emptied box, and then laid over what was there, set aside, with the
-// arithmetic Qt blends with. The pixels are those a plain draw puts.
+// spans to its thread pool and waits for it: on a busy or single core those waits were a
+// third of the frame that draws the whole plan, a blocked room's hatching the most. An
+// opaque fill, and one that replaces what is there, Qt does on this thread: so the shape is
+// drawn unblended over its emptied box, and then laid over what was there, set aside, with
+// the arithmetic Qt blends with. The pixels are those a plain draw puts.
 
 #include <QRectF>
 

@@ -2,10 +2,10 @@
 // room's walls), drawn over them with full cover: the frame is the same pixels as one drawn
 // over every dot, at any pixel ratio, zoom and pan, whole or in part.
 
+#include "widgets/floor/plan/floor_grid_painter.h"
 #include "floor_device_frame.h"
 #include "widgets/floor/plan/floor_element_painter.h"
 #include "widgets/floor/plan/floor_fit.h"
-#include "widgets/floor/plan/floor_grid_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // opacity and clip, whole or in part; a stroke too thin to be filled in one pass is
 // drawn plainly.
 
-#include "floor_device_frame.h"
 #include "widgets/floor/plan/floor_translucent_painter.h"
+#include "floor_device_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -55,17 +55,14 @@ QList<TranslucentShape> translucentShapes() {
              p.drawPath(arc);
          },
          QRectF(39, 19, 74, 74), 1},
-        {"a wide rounded outline",
-         [](QPainter& p) { p.setPen(QPen(QColor(250, 160, 20, 120), 24)); },
-         [](QPainter& p) { p.drawRoundedRect(QRectF(30, 25, 120, 80), 10, 10); },
-         QRectF(18, 13, 144, 104), 24},
+        {"a wide rounded outline", [](QPainter& p) { p.setPen(QPen(QColor(250, 160, 20, 120), 24)); },
+         [](QPainter& p) { p.drawRoundedRect(QRectF(30, 25, 120, 80), 10, 10); }, QRectF(18, 13, 144, 104), 24},
         {"a filled ellipse",
          [](QPainter& p) {
              p.setPen(Qt::NoPen);
              p.setBrush(QColor(20, 140, 200, 100));
          },
-         [](QPainter& p) { p.drawEllipse(QRectF(20, 30, 130, 70)); },
-         QRectF(20, 30, 130, 70), 0},
+         [](QPainter& p) { p.drawEllipse(QRectF(20, 30, 130, 70)); }, QRectF(20, 30, 130, 70), 0},
     };
 }
 
