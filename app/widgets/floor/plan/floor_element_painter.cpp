@@ -2,6 +2,7 @@
 
 #include "ui/curves.h"
 #include "widgets/floor/plan/floor_colors.h"
+#include "widgets/floor/plan/floor_translucent_painter.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -123,6 +124,33 @@ QRectF glowHaloRect(double w, double h, double p) {
 
 double glowHaloWidth(double p) { return 14 * p + 18; }
 
+QColor floorElementFloorColour(const FloorElementLook& look, double pulse) {
+    return look.glow ? mixColour(look.fill, *look.glow, 0.12 * pulse + 0.1) : look.fill;
+}
+
+namespace {
+
+QRectF floorElementFloorBox(const FloorElementLook& look) {
+    const QRectF box(0, 0, look.element.w(), look.element.h());
+    return look.element.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset);
+}
+
+}  // namespace
+
+QColor floorElementWallColour(const FloorElementLook& look, double pulse) {
+    return look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;
+}
+
+std::optional<QRectF> floorElementOpaqueBox(const FloorElementLook& look, double pulse, double pixel) {
+    if (look.opacity != 1.0 || floorElementFloorColour(look, pulse).alpha() != 255) return std::nullopt;
+    // A device pixel within the box lies wholly on the floor, or, narrower than the walls' overlap
+    // with the floor, wholly on the walls' band.
+    if (look.element.isRoom() && pixel > 0 && pixel < (kWallDepth - kFloorInset) * 0.9 &&
+        floorElementWallColour(look, pulse).alpha() == 255)
+        return QRectF(0, 0, look.element.w(), look.element.h());
+    return floorElementFloorBox(look);
+}
+
 namespace {
 
 // Room texts never reach past this width, and glyphs past their boxes no more than the margin.
@@ -202,7 +230,7 @@ void paintRoomWalls(QPainter& p, const FloorElementLook& look, const QColor& flo
             QPainterPath path;
             path.arcMoveTo(arc.circle, arc.startDegrees);
             path.arcTo(arc.circle, arc.startDegrees, arc.sweepDegrees);
-            p.drawPath(path);
+            paintTranslucent(p, arc.circle.adjusted(-1, -1, 1, 1), dashed.widthF(), [&] { p.drawPath(path); });
         }
     }
 }
@@ -339,19 +367,27 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
     const double h = e.h();
     p.save();
     p.setOpacity(p.opacity() * look.opacity);
-    const QColor floorColour = look.glow ? mixColour(look.fill, *look.glow, 0.12 * pulse + 0.1) : look.fill;
+    const QColor floorColour = floorElementFloorColour(look, pulse);
     const QRectF box(0, 0, w, h);
-    p.fillRect(e.isHall() ? box : box.adjusted(kFloorInset, kFloorInset, -kFloorInset, -kFloorInset), floorColour);
+    p.fillRect(floorElementFloorBox(look), floorColour);
     const QRectF visible = floorPainterVisible(p);
     const double pixel = floorPainterPixel(p);
     if (look.hatch) {
         p.save();
-        p.setClipRect(box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth));
+        const QRectF inner = box.adjusted(kWallDepth, kWallDepth, -kWallDepth, -kWallDepth);
+        p.setClipRect(inner);
+        const QList<QLineF> lines = hatchLines(w, h, floorPainterVisible(p));
         p.setPen(QPen(withAlpha(*look.hatch, kHatchOpacity), kHatchWidth));
-        p.drawLines(hatchLines(w, h, floorPainterVisible(p)));
+        // Drawn unblended together only while no device pixel can lie under two lines: their gap
+        // wider, with room to spare, than a pixel's reach across them (its diagonal).
+        const double gap = kHatchStep / std::sqrt(2.0) - kHatchWidth;
+        if (gap > 1.5 * std::sqrt(2.0) * pixel)
+            paintTranslucent(p, inner, kHatchWidth, [&] { p.drawLines(lines); });
+        else
+            p.drawLines(lines);
         p.restore();
     }
-    const QColor wall = look.glow ? mixColour(look.wall, *look.glow, 0.55 * pulse + 0.45) : look.wall;
+    const QColor wall = floorElementWallColour(look, pulse);
     if (e.isHall())
         paintHallWalls(p, look, floorColour, wall);
     else
@@ -359,9 +395,13 @@ void paintFloorElement(QPainter& p, const FloorElementLook& look, double pulse) 
     p.setBrush(Qt::NoBrush);
     if (look.glow) {
         p.setPen(QPen(withAlpha(*look.glow, 0.32 * pulse + 0.18), glowHaloWidth(pulse)));
-        p.drawRoundedRect(glowHaloRect(w, h, pulse), 10, 10);
+        const QRectF halo = glowHaloRect(w, h, pulse);
+        const double haloReach = glowHaloWidth(pulse) / 2;
+        paintTranslucent(p, halo.adjusted(-haloReach, -haloReach, haloReach, haloReach), glowHaloWidth(pulse),
+                         [&] { p.drawRoundedRect(halo, 10, 10); });
         p.setPen(QPen(withAlpha(*look.glow, 0.45 * pulse + 0.55), 5));
-        p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 5, 5);
+        paintTranslucent(p, box.adjusted(-6, -6, 6, 6), 5,
+                         [&] { p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 5, 5); });
     }
     if (look.outline) {
         p.setPen(QPen(*look.outline, 3));

@@ -104,6 +104,15 @@ double hallWallOffset(models::FloorDoorSide side, double w, double h);
 QRectF glowHaloRect(double w, double h, double pulse);
 double glowHaloWidth(double pulse);
 
+// The colours of the element's floor and walls (mixed with its glow at `pulse`).
+QColor floorElementFloorColour(const FloorElementLook& look, double pulse);
+QColor floorElementWallColour(const FloorElementLook& look, double pulse);
+// The box (element units) the element's floor, and a room's walls, fill with opaque colours,
+// covering whatever was drawn under it; none when the floor lets it show through (a faded element,
+// a see-through colour). A room's walls and floor overlap by less than its box's margin: only
+// with `pixel` (a device pixel in element units) small enough is the box whole, else its floor.
+std::optional<QRectF> floorElementOpaqueBox(const FloorElementLook& look, double pulse, double pixel = 0);
+
 void paintFloorElement(QPainter& painter, const FloorElementLook& look, double pulse);
 void paintFloorElementLabels(QPainter& painter, const FloorElementLook& look);
 

@@ -21,23 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace corvane::widgets::floor {
 
 using models::FloorElement;
 using models::Presence;
-
-std::optional<GridLayout> gridLayout(QPointF pan, double zoom) {
-    const double step = kGridCell * zoom;
-    if (!(step >= kGridMinStep) || !std::isfinite(step)) return std::nullopt;
-    auto first = [step, zoom](double p) {
-        const double r = std::fmod(p + kGridCell / 2 * zoom, step);
-        return r < 0 ? r + step : r;
-    };
-    if (!std::isfinite(pan.x()) || !std::isfinite(pan.y())) return std::nullopt;
-    return GridLayout{step, QPointF(first(pan.x()), first(pan.y()))};
-}
 
 QString emptyPlanText(bool design) {
     if (design)
@@ -246,10 +234,10 @@ void FloorViewport::_paintFloor(QPainter& p, const QRegion& area, const FloorCol
     }
     // The grid's dots and the rooms share one antialiased state: turning it on rasterizes the
     // frame's clip again, over the whole view's height. A draft grid is drawn without.
-    if (!detail) _paintGrid(p, area, c, at, detail);
+    if (!detail) _paintGrid(p, area, c, at, elements, detail);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (detail) _paintGrid(p, area, c, at, detail);
+    if (detail) _paintGrid(p, area, c, at, elements, detail);
     p.translate(at.pan);
     p.scale(at.zoom, at.zoom);
     for (const FloorLayerElement& item : elements) {
@@ -297,40 +285,28 @@ void FloorViewport::_paintTokenItems(QPainter& p, const QRegion& area, const QLi
 }
 
 void FloorViewport::_paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
-                               bool detail) {
+                               const QList<FloorLayerElement>& over, bool detail) {
     const std::optional<GridLayout> grid = gridLayout(at.pan, at.zoom);
     if (!grid) return;
-    // Each dot at origin + n × step, never summed step by step: a part of the view
-    // then puts its dots exactly where the whole view does.
-    const auto firstIndex = [&](double from, double origin) {
-        return std::max(0.0, std::ceil((from - 2 - origin) / grid->step));
-    };
-    const auto lastIndex = [&](double to, double origin) { return std::floor((to + 2 - origin) / grid->step); };
-    // The dots of each box once: boxes far apart (the lit ones) do not pay for the view between them.
-    std::vector<std::pair<double, double>> cells;
-    for (const QRect& r : exposed) {
-        const double i0 = firstIndex(r.left(), grid->origin.x());
-        const double i1 = lastIndex(r.right(), grid->origin.x());
-        const double j0 = firstIndex(r.top(), grid->origin.y());
-        const double j1 = lastIndex(r.bottom(), grid->origin.y());
-        for (double j = j0; j <= j1; ++j)
-            for (double i = i0; i <= i1; ++i) cells.emplace_back(j, i);
+    // The floors drawn next replace what lies under them when drawn plainly over it, but for the
+    // view's outer rows and columns and its corners, which the frame's rounded clip covers in part.
+    QList<QRectF> covers;
+    if (p.opacity() == 1.0 && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const QRectF view(rect());
+        const QRectF across = view.adjusted(kFrameCorner, 1, -kFrameCorner, -1);
+        const QRectF down = view.adjusted(1, kFrameCorner, -1, -kFrameCorner);
+        // A device pixel in plan units.
+        const double scale = std::sqrt(std::abs(p.deviceTransform().determinant())) * at.zoom;
+        const double pixel = scale > 0 ? 1 / scale : 0;
+        for (const FloorLayerElement& item : over)
+            if (const std::optional<QRectF> floor = floorElementOpaqueBox(item.look, item.pulse, pixel)) {
+                const QPointF origin(item.look.element.x(), item.look.element.y());
+                const QRectF box(toView(at, origin + floor->topLeft()), toView(at, origin + floor->bottomRight()));
+                covers.append(box & across);
+                covers.append(box & down);
+            }
     }
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    QList<QPointF> dots;
-    dots.reserve(qsizetype(cells.size()));
-    for (const auto& [j, i] : cells)
-        dots.append({grid->origin.x() + i * grid->step, grid->origin.y() + j * grid->step});
-    if (!detail) {
-        paintGridDraft(p, dots, 2 * kGridDotRadius, c.grid);
-        return;
-    }
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c.grid, 2 * kGridDotRadius, Qt::SolidLine, Qt::RoundCap));
-    p.drawPoints(dots.constData(), int(dots.size()));
-    p.restore();
+    paintGridDots(p, gridDots(*grid, exposed, covers), c.grid, !detail);
 }
 
 void FloorViewport::_paintHandles(QPainter& p, const FloorColors& c) {

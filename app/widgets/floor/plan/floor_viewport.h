@@ -12,6 +12,7 @@
 #include "widgets/floor/plan/floor_fit.h"
 #include "widgets/floor/plan/floor_frame_border.h"
 #include "widgets/floor/plan/floor_gesture_picture.h"
+#include "widgets/floor/plan/floor_grid_painter.h"
 #include "widgets/floor/plan/floor_plan_layers.h"
 #include "widgets/floor/plan/floor_strip_picture.h"
 #include "widgets/floor/plan/floor_token_painter.h"
@@ -28,19 +29,8 @@ namespace corvane::widgets::floor {
 
 class FloorPlanState;
 
-// The dots sit at the centres of the plan's 32-unit cells; below a 12 px step none are drawn.
-inline constexpr double kGridCell = 32;
-inline constexpr double kGridMinStep = 12;
-inline constexpr double kGridDotRadius = 1.1;
 // How far beyond its box a room or hallway may paint (glow halo, outline, door arcs), plan units.
 inline constexpr double kElementReach = 40;
-
-// The grid's step in pixels and its first dot in the view, or none when too dense.
-struct GridLayout {
-    double step = 0;
-    QPointF origin;
-};
-std::optional<GridLayout> gridLayout(QPointF pan, double zoom);
 
 // The empty plan's message.
 QString emptyPlanText(bool design);
@@ -101,8 +91,9 @@ private:
                       const FloorTransform& at, bool detail = true);
     // The tokens in `area`, the painter already at the plan's scale.
     void _paintTokenItems(QPainter& p, const QRegion& area, const QList<FloorLayerToken>& tokens, bool detail);
+    // The dots in `exposed`, but for those under the opaque floors of `over` (drawn next).
     void _paintGrid(QPainter& p, const QRegion& exposed, const FloorColors& c, const FloorTransform& at,
-                    bool detail = true);
+                    const QList<FloorLayerElement>& over, bool detail = true);
     void _paintHandles(QPainter& p, const FloorColors& c);
     void _paintStrip(QPainter& p, const FloorColors& c);
     FloorStripContent _stripContent(const FloorColors& c) const;
