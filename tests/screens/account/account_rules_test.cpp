@@ -41,8 +41,8 @@ TEST(AccountRules, LocalNetworkRowsAndTheForcedOffRule) {
         in.accountUnreadable = c.unreadable;
         in.savingAccount = c.saving;
         const LanRowsView v = lanRowsView(in);
-        SCOPED_TRACE(testing::Message() << c.device << " " << (c.account ? int(*c.account) : -1) << " "
-                                        << c.unreadable);
+        SCOPED_TRACE(::testing::Message()
+                     << c.device << " " << (c.account ? int(*c.account) : -1) << " " << c.unreadable);
         EXPECT_TRUE(v.visible);
         EXPECT_EQ(v.deviceChecked, c.deviceChecked);
         EXPECT_EQ(v.deviceEnabled, c.deviceEnabled);
