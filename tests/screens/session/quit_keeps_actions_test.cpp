@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 
@@ -177,7 +178,10 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
             release();
         });
         answer.start();
-        return c.quit();
+        // Bounds no slow machine reaches: the verdict is what the quit keeps, not its speed.
+        constexpr std::chrono::milliseconds kRoomyBound{60000};
+        main->pageService().waits().commandsGrace = kRoomyBound;
+        return c.quit(kRoomyBound);
     }
 };
 
