@@ -2,6 +2,7 @@
 
 #include "backend/activity_routes.h"
 #include "backend/assistant_routes.h"
+#include "backend/device_handover.h"
 #include "backend/state_records.h"
 
 #include <QLoggingCategory>
@@ -77,6 +78,8 @@ HttpResponse AccountRoutes::login(const HttpRequest& r) {
     // A login of several accounts names none; the client lets the user choose.
     const Account* only = accounts.size() == 1 ? accounts.first() : nullptr;
     const QString uid = only ? only->uid : QString();
+    // The password was typed on that computer: it passes from a login of a lower role, not the other way.
+    if (auto refusal = DeviceHandover(_ctx).claim(login->email, uid, deviceId, true)) return *refusal;
     Json j = Json::object();
     j["accessToken"] =
         toStd(_ctx.tokens.issueAccess(login->email, uid, _ctx.accountBase(), std::nullopt, false, deviceId));
@@ -168,6 +171,9 @@ HttpResponse AccountRoutes::exchange(const HttpRequest& r) {
     if (deviceId.isEmpty()) deviceId = textOf(*body, "deviceId");
     if (deviceId.size() > _ctx.setupLimits.maxIdChars)
         return HttpResponse::error(400, QStringLiteral("deviceId too long"));
+    // A token proves no presence at a computer: it never takes one another login holds.
+    if (auto refusal = DeviceHandover(_ctx).claim(caller->login->email, caller->claims.accountUid, deviceId, false))
+        return *refusal;
     return ok(tokenPair(caller->login->email, caller->claims.accountUid, deviceId));
 }
 
@@ -175,7 +181,9 @@ HttpResponse AccountRoutes::revoke(const HttpRequest& r) {
     HttpResponse refusal;
     const auto body = jsonObjectBody(r, &refusal);
     if (!body) return refusal;
-    _ctx.tokens.revokeRefresh(textOf(*body, "refreshToken"));
+    // Signing out lets the computer go: the next login to sign in there takes it.
+    if (const auto grant = _ctx.tokens.revokeRefresh(textOf(*body, "refreshToken")))
+        DeviceHandover(_ctx).release(grant->email, grant->accountUid, grant->deviceId);
     return ok(Json::object());
 }
 

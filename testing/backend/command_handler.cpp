@@ -1,5 +1,6 @@
 #include "backend/command_handler.h"
 
+#include "backend/staff_register.h"
 #include "backend/state_records.h"
 
 #include <QLoggingCategory>
@@ -31,10 +32,6 @@ int soundId(const Json& body, const char* key) {
 qsizetype codePoints(const QString& text) {
     return text.size() - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
-
-// The office's register of who is in today is a board every device writes: anyone marks a
-// staff member in, at lunch or out, members included.
-const QString staffRegisterBoard = QStringLiteral("Corvane Who Is In");
 
 bool isSetupCommand(const QString& name) {
     for (const char* setup : {"CreateLayout", "ReplaceLayoutItemSets", "AssignLayoutToChannel", "CreateChannel",
@@ -200,19 +197,26 @@ CommandHandler::Result CommandHandler::checkCaller(const QString& name, const Co
     const SetupLimits& limits = _ctx.setupLimits;
     // A member sends and acknowledges pages and sets up its own device, nothing of the office's.
     const QString role = c.account->member(c.caller.login->email)->role;
-    if (isSetupCommand(name) && role != u"owner" && role != u"admin" && !isStaffRegisterWrite(name, c))
-        return HttpResponse::error(403, QStringLiteral("owners and admins only"));
+    if (isSetupCommand(name) && role != u"owner" && role != u"admin") {
+        if (!isStaffRegisterWrite(name, c)) return HttpResponse::error(403, QStringLiteral("owners and admins only"));
+        // Every device reads the register: a member's write holds nothing but the register.
+        const bool create = name == u"CreateLayout";
+        if (create && boolOf(c.body, "IsDefault"))
+            return HttpResponse::error(403, QStringLiteral("owners and admins only"));
+        const Json none = Json::array();
+        const char* key = create ? "ItemSets" : "LayoutItemSets";
+        if (auto refusal = staffRegisterRefusal(staffRegisterBoard, c.body.contains(key) ? c.body.at(key) : none))
+            return refusal;
+    }
     if (auto refusal = tooLong(c.deviceId, limits.maxIdChars, "DeviceId")) return refusal;
     if (auto refusal = tooLong(c.userId, limits.maxIdChars, "UserId")) return refusal;
     if (auto refusal = tooLong(c.created, limits.maxCreatedChars, "Created")) return refusal;
     // A command acts for the device its token was issued to; with a token bound to none, for
     // a device of the same login (or a new one).
     const QString& bound = c.caller.claims.deviceId;
-    if (!bound.isEmpty()) {
-        if (!c.deviceId.isEmpty() && c.deviceId.compare(bound, Qt::CaseInsensitive) != 0)
-            return HttpResponse::error(403, QStringLiteral("the token belongs to another device"));
-        return std::nullopt;
-    }
+    if (!bound.isEmpty() && !c.deviceId.isEmpty() && c.deviceId.compare(bound, Qt::CaseInsensitive) != 0)
+        return HttpResponse::error(403, QStringLiteral("the token belongs to another device"));
+    // A computer that passed to another login is no longer this one's, even with a token of it.
     const Device* device = c.account->device(c.deviceId);
     if (device && !device->ownerLogin.isEmpty() &&
         device->ownerLogin.compare(c.caller.login->email, Qt::CaseInsensitive) != 0)
@@ -266,8 +270,8 @@ Device* CommandHandler::ensureDevice(const Command& c, Result* refusal) {
     Account& account = *c.account;
     const QString& email = c.caller.login->email;
     if (Device* d = account.device(c.deviceId)) {
-        // A computer signed in again under another login is that login's now.
-        d->ownerLogin = email;
+        // A computer let go (or of an older state file) is taken by the login that uses it next.
+        if (d->ownerLogin.isEmpty()) d->ownerLogin = email;
         return d;
     }
     const SetupLimits& limits = _ctx.setupLimits;

@@ -105,15 +105,17 @@ std::optional<TokenService::RefreshGrant> TokenService::redeemRefresh(const QStr
     return grant;
 }
 
-void TokenService::revokeRefresh(const QString& token) {
+std::optional<TokenService::RefreshGrant> TokenService::revokeRefresh(const QString& token) {
     const auto it = _refresh.constFind(token);
-    if (it == _refresh.constEnd()) return;
+    if (it == _refresh.constEnd()) return std::nullopt;
+    RefreshGrant grant = *it;
     const QString owner = it->email.toCaseFolded();
     _refresh.erase(it);
     if (auto mine = _refreshOf.find(owner); mine != _refreshOf.end()) {
         mine->removeOne(token);
         if (mine->isEmpty()) _refreshOf.erase(mine);
     }
+    return grant;
 }
 
 bool TokenService::isLiveRefresh(const QString& token) const {

@@ -57,7 +57,8 @@ public:
     QString issueRefresh(RefreshGrant grant);
     // Takes a refresh token: the grant when it is live; the token is spent either way.
     std::optional<RefreshGrant> redeemRefresh(const QString& token);
-    void revokeRefresh(const QString& token);
+    // Spends a refresh token; the grant it held, when it was one.
+    std::optional<RefreshGrant> revokeRefresh(const QString& token);
     bool isLiveRefresh(const QString& token) const;
     int refreshCount() const { return static_cast<int>(_refresh.size()); }
 

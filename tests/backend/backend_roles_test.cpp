@@ -160,7 +160,8 @@ TEST_F(BackendRolesTest, TheMembersOwnDeviceFlowsAreTaken) {
         {"mark someone in",
          {{"MessageName", "ReplaceLayoutItemSets"},
           {"LayoutId", "who-is-in"},
-          {"LayoutItemSets", Json::array({Json{{"Name", "staffday"}, {"Items", Json::array()}}})}}},
+          {"LayoutItemSets",
+           Json::array({Json{{"Name", "Staff"}, {"Tag", "staffday;on=1"}, {"Items", Json::array()}}})}}},
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);

@@ -34,9 +34,24 @@ SettingsLayouts::SettingsLayouts(PageLink link, QueryService& queries, PageLayou
       _layouts(layouts),
       _quickReplyCache(quickReplyCache) {}
 
+namespace {
+
+// A board named for another kind of settings is that kind's: its tags never stand in for
+// this kind. Every member writes the staff register, so a tag there is no office setting.
+bool namedForAnotherKind(const Layout& layout, const SettingsKind& kind) {
+    for (const SettingsKind& other :
+         {SettingsKind::accountSettings(), SettingsKind::staffDays(), SettingsKind::floorPlan(),
+          SettingsKind::roomStates(), SettingsKind::statusLists(), SettingsKind::quickReplies()})
+        if (other.name != kind.name && layout.name() == other.name) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<Layout> SettingsLayouts::pickSettingsLayout(const QList<Layout>& layouts, const SettingsKind& kind) {
     for (const Layout& layout : layouts) {
         if (layout.name() == kind.name) return layout;
+        if (namedForAnotherKind(layout, kind)) continue;
         for (const models::LayoutItemSet& set : layout.itemSets())
             if (set.tag().toLower().contains(kind.tagWord)) return layout;
     }

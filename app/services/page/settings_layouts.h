@@ -57,7 +57,8 @@ public:
     SettingsLayouts(PageLink link, QueryService& queries, PageLayouts& layouts, QuickReplyCacheStore& quickReplyCache);
 
     // The first layout, in the backend's order, named exactly so or with a set tag
-    // holding the tag word in any letter case.
+    // holding the tag word in any letter case; a layout named for another kind is not
+    // taken for its tags.
     static std::optional<models::Layout> pickSettingsLayout(const QList<models::Layout>& layouts,
                                                             const SettingsKind& kind);
 

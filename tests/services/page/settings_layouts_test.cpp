@@ -65,6 +65,22 @@ TEST(SettingsLookupTest, TakesTheFirstLayoutByExactNameOrTagWord) {
          SettingsKind::statusLists(),
          "lists"},
         {"nothing matching", {layoutOf("x", "Main", "board;")}, SettingsKind::staffDays(), ""},
+        {"the staff register's tags are no account settings",
+         {layoutOf("who", "Corvane Who Is In", "accountsettings;"), layoutOf("named", "Corvane Account Settings")},
+         SettingsKind::accountSettings(),
+         "named"},
+        {"nor a floor plan when nothing else is one",
+         {layoutOf("who", "Corvane Who Is In", "floorplan")},
+         SettingsKind::floorPlan(),
+         ""},
+        {"a board named for quick replies is no room states board",
+         {layoutOf("replies", "Corvane Quick Replies", "roomstates"), layoutOf("rooms", "Rooms", "RoomStates")},
+         SettingsKind::roomStates(),
+         "rooms"},
+        {"the register itself is still found by its tag",
+         {layoutOf("who", "Register", "staffday;on=1")},
+         SettingsKind::staffDays(),
+         "who"},
     };
     for (const Case& c : cases) {
         const auto found = SettingsLayouts::pickSettingsLayout(c.layouts, c.kind);
