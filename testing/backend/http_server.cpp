@@ -53,6 +53,7 @@ HttpServer::HttpServer(QObject* parent)
     : QObject(parent),
       _tcp(new QTcpServer(this)),
       _ws(new QWebSocketServer(QStringLiteral("corvane-backend"), QWebSocketServer::NonSecureMode, this)) {
+    _clock.start();
     connect(_tcp, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
     connect(_tcp, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
     connect(_ws, &QWebSocketServer::newConnection, this, &HttpServer::onNewWebSocket);
@@ -78,12 +79,13 @@ void HttpServer::close() { _tcp->close(); }
 void HttpServer::onNewConnection() {
     while (QTcpSocket* socket = _tcp->nextPendingConnection()) {
         const QString address = socket->peerAddress().toString();
-        // At a cap the oldest idle connection makes room (of this address at its own cap, else of
-        // the address holding the most), so connections held open without a request cannot
-        // keep anyone else out; only when every one is busy is the newcomer refused.
-        if (_connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) evictIdle(address);
-        if (_connectionCount >= _limits.maxConnections) evictIdle(busiestAddress());
-        if (_connectionCount >= _limits.maxConnections) evictIdle(QString());
+        // At a cap a connection at rest makes room (of this address at its own cap, else of the
+        // address holding the most), so connections held open without a whole request, silent
+        // or dripping a head, cannot keep anyone else out, and those that never completed a
+        // request go before kept-alive ones; only when every one is busy is the newcomer refused.
+        if (_connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) evictResting(address);
+        if (_connectionCount >= _limits.maxConnections) evictResting(busiestAddress());
+        if (_connectionCount >= _limits.maxConnections) evictResting(QString());
         if (_connectionCount >= _limits.maxConnections ||
             _connectionsByAddress.value(address) >= _limits.maxConnectionsPerAddress) {
             // Taken and closed at once: left in the queue it would keep the accept loop busy.
@@ -110,15 +112,16 @@ QString HttpServer::busiestAddress() const {
     return most;
 }
 
-bool HttpServer::evictIdle(const QString& address) {
-    // Children come in the order they were made: the first idle one is the oldest.
+bool HttpServer::evictResting(const QString& address) {
+    HttpConnection* first = nullptr;
     for (HttpConnection* c : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
-        if (!c->isIdle() || (!address.isEmpty() && c->address() != address)) continue;
-        qCInfo(lcBackendHttp) << "closed an idle connection of" << c->address() << "to make room";
-        c->evict();
-        return true;
+        if (!c->isResting() || (!address.isEmpty() && c->address() != address)) continue;
+        if (!first || c->restOrder() < first->restOrder()) first = c;
     }
-    return false;
+    if (!first) return false;
+    qCInfo(lcBackendHttp) << "closed a resting connection of" << first->address() << "to make room";
+    first->evict();
+    return true;
 }
 
 void HttpServer::onAcceptError() {
@@ -206,9 +209,7 @@ HttpConnection::~HttpConnection() {
     if (_counted) _server->connectionClosed(_address);
 }
 
-bool HttpConnection::isIdle() const {
-    return _phase == Phase::head && !_headStarted && _socket->bytesAvailable() == 0 && _socket->bytesToWrite() == 0;
-}
+bool HttpConnection::isResting() const { return _phase == Phase::head && _socket->bytesToWrite() == 0; }
 
 void HttpConnection::evict() {
     // Counted out at once: the newcomer takes its place before this object is gone.
@@ -221,6 +222,7 @@ void HttpConnection::evict() {
 void HttpConnection::enterHead() {
     _phase = Phase::head;
     _headStarted = false;
+    _restingSince = _server->monotonicMs();
     // A new connection must start its first request soon; a kept-alive one may rest longer.
     _timer->start(_answered ? _server->limits().idleTimeoutMs : _server->limits().headTimeoutMs);
 }

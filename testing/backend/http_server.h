@@ -7,6 +7,7 @@
 #include "backend/http_message.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QTcpServer;
 class QTimer;
@@ -34,8 +36,11 @@ struct HttpLimits {
     // A kept-alive connection that starts no request for this long is closed (a new one that
     // starts none within headTimeoutMs).
     int idleTimeoutMs = 60000;
-    // Open HTTP connections, in all and from one address. At a cap the oldest idle connection
-    // is closed to make room; only when none is idle is a newcomer refused with 503.
+    // Open HTTP connections, in all and from one address. At a cap a connection at rest (idle,
+    // or with a request head not yet whole) is closed to make room: of the newcomer's address
+    // at its own cap, else of the address holding the most; one that never completed a request
+    // first, then the one at rest the longest. Only when none is at rest is a newcomer refused
+    // with 503.
     int maxConnections = 512;
     int maxConnectionsPerAddress = 256;
     // Bodies being read by all connections together; a request beyond it gets 503.
@@ -107,6 +112,7 @@ public:
     bool reserveBody(qint64 bytes);
     void releaseBody(qint64 bytes) { _bufferedBodyBytes -= bytes; }
     void connectionClosed(const QString& address);
+    qint64 monotonicMs() const { return _clock.elapsed(); }
 
 signals:
     // Every request whose head was read, upgrades included, before it is handled.
@@ -116,8 +122,9 @@ signals:
 
 private:
     void onNewConnection();
-    // Closes the oldest idle connection (of that address; any when empty); false when none is idle.
-    bool evictIdle(const QString& address);
+    // Closes a connection at rest of that address (any when empty), in the order
+    // HttpConnection::restOrder gives; false when none is at rest.
+    bool evictResting(const QString& address);
     QString busiestAddress() const;
     void onNewWebSocket();
     void onAcceptError();
@@ -128,6 +135,7 @@ private:
     UpgradeCheck _upgradeCheck;
     qint64 _maxBodyBytes = 16 * 1024 * 1024;
     HttpLimits _limits;
+    QElapsedTimer _clock;
     int _connectionCount = 0;
     QHash<QString, int> _connectionsByAddress;
     qint64 _bufferedBodyBytes = 0;
@@ -144,8 +152,12 @@ public:
     void answer(const HttpResponse& response);
     void abort();
     bool isClosed() const { return _phase == Phase::closed; }
-    // Waiting for a request with nothing of one read and nothing left to send.
-    bool isIdle() const;
+    // Reading a request head (none yet, or not yet whole) with nothing left to send: it holds
+    // a slot without a request the backend could answer, so it may be closed to make room.
+    bool isResting() const;
+    // Which resting connection goes first: one that never completed a request, then the one
+    // at rest the longest.
+    std::pair<bool, qint64> restOrder() const { return {_answered, _restingSince}; }
     // Closed to make room for a newcomer.
     void evict();
     const QString& address() const { return _address; }
@@ -177,8 +189,9 @@ private:
     qint64 _reserved = 0;
     bool _closeAfter = false;
     bool _headStarted = false;
-    bool _answered = false;  // answered a request already: kept alive
-    bool _counted = true;    // still counted by the server
+    bool _answered = false;    // answered a request already: kept alive
+    bool _counted = true;      // still counted by the server
+    qint64 _restingSince = 0;  // when it last began waiting for a request (monotonic ms)
     qint64 _drainLeft = 0;
     QDeadlineTimer _drainUntil;
     QTimer* _timer;
