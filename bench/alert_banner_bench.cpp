@@ -101,6 +101,7 @@ public:
         co_return;
     }
     QCoro::Task<void> playAlarmTone() override { return play({}); }
+    bool keepReady(QString) override { return true; }
     void stop() override {}
     void setLooping(bool) override {}
     void setVolume(double) override {}

@@ -22,6 +22,8 @@ public:
     // These sound files are missing: playing one fails as a missing file does.
     QStringList missing;
     QStringList played;
+    // Asked to keep ready.
+    QStringList kept;
     bool looping = true;
     double volume = 0.0;
     int stops = 0;
@@ -44,6 +46,10 @@ public:
         }
     }
     QCoro::Task<void> playAlarmTone() override { return play(kTone); }
+    bool keepReady(QString asset) override {
+        kept.append(asset);
+        return !missing.contains(asset);
+    }
     // Lets every held start go and waits until each has resumed, so no wait outlives the test.
     bool releaseHeld(const QString& error = {}) {
         emit release(error);

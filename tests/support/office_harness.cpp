@@ -47,6 +47,7 @@ public:
     explicit ForwardingPlayer(FakeAlertPlayer& target) : _target(target) {}
     QCoro::Task<void> play(QString asset) override { return _target.play(std::move(asset)); }
     QCoro::Task<void> playAlarmTone() override { return _target.playAlarmTone(); }
+    bool keepReady(QString asset) override { return _target.keepReady(std::move(asset)); }
     void stop() override { _target.stop(); }
     void setLooping(bool looping) override { _target.setLooping(looping); }
     void setVolume(double volume) override { _target.setVolume(volume); }

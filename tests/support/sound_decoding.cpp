@@ -1,13 +1,10 @@
 #include "support/sound_decoding.h"
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
-#include <QTest>
-#include <QUrl>
+#include "platform/audio/alert_player.h"
+#include "platform/audio/mp3_file_decoder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace corvane::testing {
 
@@ -33,79 +30,30 @@ double DecodedSound::loudestRms(double window) const {
     return std::sqrt(std::max(best, 0.0) / double(span));
 }
 
-namespace {
-
-// Mixes one buffer down to mono floats, whatever sample format the backend chose.
-void appendMono(const QAudioBuffer& buffer, std::vector<float>& out) {
-    const QAudioFormat format = buffer.format();
-    const int channels = std::max(1, format.channelCount());
-    const qsizetype frames = buffer.frameCount();
-    const auto* bytes = buffer.constData<char>();
-    const int bytesPerSample = format.bytesPerSample();
-    for (qsizetype f = 0; f < frames; ++f) {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            sum += format.normalizedSampleValue(bytes + (f * channels + c) * bytesPerSample);
-        out.push_back(sum / float(channels));
-    }
-}
-
-}  // namespace
-
 std::vector<DecodedSound> decodeSounds(const QStringList& paths) {
-    // The alert player's choice of backend (see qt_alert_player.cpp), in case no player ran yet.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    std::vector<DecodedSound> sounds(std::size_t(paths.size()));
-    std::vector<std::unique_ptr<QAudioDecoder>> decoders;
-    std::vector<bool> done(sounds.size(), false);
-    // Bumped by every buffer, end and error: the wait below lasts while the decoders move.
-    int progress = 0;
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        auto decoder = std::make_unique<QAudioDecoder>();
-        QAudioDecoder* raw = decoder.get();
-        DecodedSound& sound = sounds[i];
-        if (paths[qsizetype(i)].isEmpty() || !raw->isSupported()) {
-            sound.error = paths[qsizetype(i)].isEmpty() ? QStringLiteral("no file")
-                                                        : QStringLiteral("no audio decoder in this media backend");
-            done[i] = true;
+    std::vector<DecodedSound> sounds;
+    for (const QString& path : paths) {
+        DecodedSound& sound = sounds.emplace_back();
+        if (path.isEmpty()) {
+            sound.error = QStringLiteral("no file");
             continue;
         }
-        QObject::connect(raw, &QAudioDecoder::bufferReady, raw, [raw, &sound, &progress] {
-            ++progress;
-            while (raw->bufferAvailable()) {
-                const QAudioBuffer buffer = raw->read();
-                if (!buffer.isValid()) continue;
-                sound.sampleRate = buffer.format().sampleRate();
-                appendMono(buffer, sound.samples);
+        try {
+            const platform::PcmSound pcm = platform::decodeMp3File(path);
+            sound.sampleRate = pcm.sampleRate;
+            // Mixed down to mono, full scale 1.0.
+            const auto* samples = reinterpret_cast<const qint16*>(pcm.samples.constData());
+            const qsizetype frames = pcm.samples.size() / pcm.frameBytes();
+            sound.samples.reserve(std::size_t(frames));
+            for (qsizetype f = 0; f < frames; ++f) {
+                float sum = 0.0f;
+                for (int c = 0; c < pcm.channels; ++c) sum += float(samples[f * pcm.channels + c]) / 32767.0f;
+                sound.samples.push_back(sum / float(pcm.channels));
             }
-        });
-        QObject::connect(raw, &QAudioDecoder::finished, raw, [&done, &progress, i] {
-            ++progress;
-            done[i] = true;
-        });
-        QObject::connect(
-            raw, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), raw, [raw, &sound, &done, &progress, i] {
-                ++progress;
-                sound.error = raw->errorString().isEmpty() ? QStringLiteral("decoding failed") : raw->errorString();
-                done[i] = true;
-            });
-        raw->setSource(QUrl::fromLocalFile(paths[qsizetype(i)]));
-        raw->start();
-        decoders.push_back(std::move(decoder));
+        } catch (const platform::AudioError& e) {
+            sound.error = QString::fromUtf8(e.what());
+        }
     }
-    const auto allDone = [&done] { return std::all_of(done.begin(), done.end(), [](bool d) { return d; }); };
-    // A slow machine (two cores, sanitizers, other tests beside) takes as long as it takes;
-    // only a minute without a single buffer or end means a decoder is stuck.
-    for (int seen = -1; !allDone() && seen != progress;) {
-        seen = progress;
-        static_cast<void>(QTest::qWaitFor([&] { return allDone() || progress != seen; }, 60000));
-    }
-    if (!allDone()) {
-        for (std::size_t i = 0; i < sounds.size(); ++i)
-            if (!done[i]) sounds[i].error = QStringLiteral("decoding did not finish");
-    }
-    // The decoders go before the results their handlers write to.
-    decoders.clear();
     return sounds;
 }
 

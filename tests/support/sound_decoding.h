@@ -1,7 +1,7 @@
 #pragma once
 
-// Decodes a sound file through the media backend the alert player uses, for tests that
-// check what a user would hear.
+// Decodes a sound file through the alert player's own decoder, for tests that check what a
+// user would hear.
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +22,7 @@ struct DecodedSound {
     double loudestRms(double window) const;
 };
 
-// Decodes the files side by side (the backend paces each decoding, so one after another is slow).
+// Decodes each file; a file that fails has its error and no samples.
 std::vector<DecodedSound> decodeSounds(const QStringList& paths);
 
 }  // namespace corvane::testing

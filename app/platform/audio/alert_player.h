@@ -37,6 +37,10 @@ public:
     // As play, with the alarm the program carries itself (no file needed), for an
     // emergency whose sound file failed.
     virtual QCoro::Task<void> playAlarmTone() = 0;
+    // Decodes the asset now and keeps it for the player's life, so it starts from memory
+    // whatever else played meanwhile; false (and logged) when its file fails, which the
+    // asset's play then reports at once.
+    virtual bool keepReady(QString asset) = 0;
     virtual void stop() = 0;
     // Loop the next sounds until stopped, or play them once.
     virtual void setLooping(bool looping) = 0;

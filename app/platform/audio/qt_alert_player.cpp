@@ -4,7 +4,7 @@
 #include "platform/audio/audio_log.h"
 #include "platform/audio/pulse_connection.h"
 #include "platform/audio/pulse_stream.h"
-#include "platform/audio/sound_decoder.h"
+#include "platform/audio/sound_cache.h"
 #include "platform/audio/sound_folders.h"
 
 #include <QMetaObject>
@@ -16,14 +16,6 @@
 namespace corvane::platform {
 
 namespace {
-
-// Qt 6.4 loads its media backend once, on first use. Its GStreamer backend crashes when the
-// GStreamer base plugins are missing, so the FFmpeg backend (which decodes the sounds) is
-// chosen unless the user picked one.
-QStringList chooseMediaBackend(QStringList folders) {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    return folders;
-}
 
 const QString kToneName = QStringLiteral("the built-in alarm tone");
 const QString kNoOutput = QStringLiteral("no audio output device");
@@ -38,15 +30,14 @@ constexpr std::chrono::milliseconds kAnswerBound{5000};
 
 QtAlertPlayer::QtAlertPlayer(const QString& programDir, QObject* parent)
     : QObject(parent),
-      _folders(chooseMediaBackend(soundFolders(programDir))),
-      _decoder(new SoundDecoder(this)),
+      _folders(soundFolders(programDir)),
+      _sounds(std::make_unique<SoundCache>()),
       _watchTimer(new QTimer(this)) {
     _watchTimer->setInterval(kWatchEvery);
     connect(_watchTimer, &QTimer::timeout, this, &QtAlertPlayer::_watch);
 }
 
 QtAlertPlayer::~QtAlertPlayer() {
-    _life.end();
     _watchTimer->stop();
     // The stream before its connection, the connection (and its sockets on the loop) before the
     // program goes on: nothing of the sound server outlives the player.
@@ -55,42 +46,47 @@ QtAlertPlayer::~QtAlertPlayer() {
     // Requests still waiting hear that they will never start.
     _settle(QStringLiteral("the player was closed"));
     _releaseSettled();
-    delete std::exchange(_decoder, nullptr);
 }
 
-int QtAlertPlayer::_supersede(const QString& reason) {
-    const int generation = ++_generation;
-    _supersededBy = reason;
+void QtAlertPlayer::_supersede(const QString& reason) {
     _wanted = false;
     _watchTimer->stop();
     _stream.reset();
     _settle(reason);
-    return generation;
 }
 
-QCoro::Task<void> QtAlertPlayer::play(QString asset) {
-    const int generation = _supersede(kReplaced);
+QString QtAlertPlayer::_locate(const QString& asset) const {
     if (!isSoundAssetName(asset)) throw AudioError(QStringLiteral("not a sound asset"), AudioError::Cause::file);
     const QString path = locateSoundAsset(_folders, asset);
     if (path.isEmpty()) throw AudioError(QStringLiteral("sound file not found: ") + asset, AudioError::Cause::file);
-    const LifeWatch life = _life.watch();
+    return path;
+}
+
+QCoro::Task<void> QtAlertPlayer::play(QString asset) {
+    _supersede(kReplaced);
+    const QString path = _locate(asset);
     PcmSound sound;
-    QString failure;
-    AudioError::Cause cause = AudioError::Cause::other;
     try {
-        QCoro::Task<PcmSound> loading = _decoder->load(path);
-        sound = co_await std::move(loading);
+        // Decoded here and now: a file that fails is reported before anything waits.
+        sound = _sounds->load(path);
     } catch (const AudioError& e) {
-        failure = QString::fromUtf8(e.what()) + QStringLiteral(": ") + asset;
-        cause = e.cause();
+        throw AudioError(QString::fromUtf8(e.what()) + QStringLiteral(": ") + asset, e.cause());
     }
-    if (!life.alive()) throw AudioError(QStringLiteral("the player was closed"));
-    if (!failure.isEmpty()) throw AudioError(failure, cause);
-    if (generation != _generation) throw AudioError(_supersededBy);
     const std::shared_ptr<Start> start = _begin(sound, asset);
     co_await start->done.wait();
     // The player may be gone: only the request's own record is read.
     if (!start->error.isEmpty()) throw AudioError(start->error, start->cause);
+}
+
+bool QtAlertPlayer::keepReady(QString asset) {
+    try {
+        _sounds->hold(_locate(asset));
+        return true;
+    } catch (const AudioError& e) {
+        qCWarning(lcSound).noquote()
+            << QStringLiteral("Corvane: %1 is not ready (%2)").arg(asset, QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 QCoro::Task<void> QtAlertPlayer::playAlarmTone() {
@@ -252,6 +248,8 @@ void QtAlertPlayer::setVolume(double volume) {
 }
 
 bool QtAlertPlayer::isPlaying() const { return _stream && _stream->state() == PulseStream::State::playing; }
+
+int QtAlertPlayer::decodes() const { return _sounds->decodes(); }
 
 int QtAlertPlayer::passes() const { return _stream ? _stream->passes() : 0; }
 

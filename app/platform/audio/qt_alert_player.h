@@ -1,17 +1,16 @@
 #pragma once
 
-// Alert sounds read as files from the sound folders, decoded once through Qt's audio decoder
-// and played from memory on the sound server's default output (libpulse: Qt 6.4's own output
-// never says when outputs come or go, aborts or hangs the next sound after its output was lost,
-// and now and then aborts the program at exit). While a sound is wanted the player watches it:
-// a lost output is dropped and told to the output listener, and a looping sound (the emergency
+// Alert sounds read as files from the sound folders, decoded once with libmpg123 (at once: a
+// damaged file fails before anything waits) and played from memory on the sound server's
+// default output (libpulse: Qt 6.4's own output never says when outputs come or go, aborts or
+// hangs the next sound after its output was lost, and now and then aborts the program at exit). While a sound is wanted
+// the player watches it: a lost output is dropped and told to the output listener, and a looping sound (the emergency
 // alarm) plays again from its start as soon as an output is there, whether it never found one,
 // lost it midway or lost the whole sound server, until it is stopped or another sound takes
 // its place.
 
 #include "platform/audio/alert_player.h"
 #include "platform/audio/pcm_sound.h"
-#include "platform/life_token.h"
 #include "platform/waiting_callers.h"
 
 #include <QElapsedTimer>
@@ -28,7 +27,7 @@ namespace corvane::platform {
 
 class PulseConnection;
 class PulseStream;
-class SoundDecoder;
+class SoundCache;
 
 class QtAlertPlayer final : public QObject, public AlertPlayer {
     Q_OBJECT
@@ -41,6 +40,7 @@ public:
 
     QCoro::Task<void> play(QString asset) override;
     QCoro::Task<void> playAlarmTone() override;
+    bool keepReady(QString asset) override;
     void stop() override;
     void setLooping(bool looping) override;
     void setVolume(double volume) override;
@@ -54,6 +54,8 @@ public:
     int passes() const;
     // How often the player set out to connect to the sound server.
     int serverConnects() const { return _serverConnects; }
+    // How many sound files it decoded.
+    int decodes() const;
 
 private:
     // What a play request waits for: the sound it asked for plays, or why it does not.
@@ -63,7 +65,7 @@ private:
         WaitingCallers done;
     };
 
-    int _supersede(const QString& reason);
+    void _supersede(const QString& reason);
     std::shared_ptr<Start> _begin(const PcmSound& sound, const QString& name);
     void _settle(const QString& error, AudioError::Cause cause = AudioError::Cause::other);
     void _releaseSettled();
@@ -73,8 +75,10 @@ private:
     void _lose(const QString& error);
     void _watch();
 
+    QString _locate(const QString& asset) const;
+
     QStringList _folders;
-    SoundDecoder* _decoder = nullptr;
+    std::unique_ptr<SoundCache> _sounds;
     QTimer* _watchTimer = nullptr;
     std::unique_ptr<PulseConnection> _connection;
     std::unique_ptr<PulseStream> _stream;
@@ -91,9 +95,6 @@ private:
     bool _looping = false;
     double _volume = 1.0;
     int _serverConnects = 0;
-    int _generation = 0;    // bumped by every play and stop
-    QString _supersededBy;  // why the requests before the current generation end
-    LifeToken _life;
 };
 
 }  // namespace corvane::platform

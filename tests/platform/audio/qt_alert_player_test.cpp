@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +48,9 @@ bool hasOutput() { return TestSoundServer::processHasOutput(); }
 
 // The failure text of a play request, empty when it played; bounded so a
 // backend that never answers fails the test instead of hanging it.
-QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
+QCoro::Task<QString> outcomeOf(QCoro::Task<void> playing) {
     QString outcome;
     try {
-        QCoro::Task<void> playing = asset.isEmpty() ? player.playAlarmTone() : player.play(asset);
         co_await corvane::platform::boundedBy(std::move(playing), 10s, QStringLiteral("play"));
     } catch (const AudioError& e) {
         outcome = (e.cause() == AudioError::Cause::file ? QStringLiteral("AudioError(file): ")
@@ -59,6 +60,10 @@ QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
         outcome = QStringLiteral("other: ") + QString::fromUtf8(e.what());
     }
     co_return outcome;
+}
+
+QCoro::Task<QString> playOutcome(QtAlertPlayer& player, QString asset) {
+    return outcomeOf(asset.isEmpty() ? player.playAlarmTone() : player.play(asset));
 }
 
 TEST(QtAlertPlayerTest, AMissingSoundFailsWithItsName) {
@@ -305,6 +310,110 @@ TEST(QtAlertPlayerTest, WithoutItsSoundFilesTheProgramStillHasAnAlarm) {
             EXPECT_TRUE(player.isPlaying());
         }
         player.stop();
+    }
+}
+
+// The alarm file of a program, as it may be found on a computer.
+struct AlarmFileRow {
+    const char* name;
+    std::function<QByteArray(const QByteArray& good)> content;  // no value: no file
+    bool decodes;
+};
+
+QByteArray junk(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    quint32 x = 12345;
+    for (char& b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = char(x >> 24);
+    }
+    return bytes;
+}
+
+// Writes `content` as the alarm of a program in `programDir`; none when it has no value.
+void writeAlarm(const QTemporaryDir& programDir, const std::optional<QByteArray>& content) {
+    if (!content) return;
+    QDir(programDir.path()).mkpath(QStringLiteral("sounds"));
+    QFile file(QDir(programDir.path()).filePath(IncomingAlerts::kEmergencySound));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*content);
+}
+
+const std::vector<AlarmFileRow>& alarmFileRows() {
+    static const std::vector<AlarmFileRow> rows = {
+        {"the alarm as built", [](const QByteArray& good) { return good; }, true},
+        {"junk behind an MP3 frame header", [](const QByteArray& good) { return good.left(4) + junk(40000); }, false},
+        {"junk behind an ID3 tag",
+         [](const QByteArray&) { return QByteArray("ID3\x04\x00\x00\x00\x00\x00\x0a", 10) + junk(40000); }, false},
+        {"good frames that break off into junk", [](const QByteArray& good) { return good.left(600) + junk(40000); },
+         false},
+        {"an empty file", [](const QByteArray&) { return QByteArray(); }, false},
+        {"no file", nullptr, false},
+    };
+    return rows;
+}
+
+QByteArray builtAlarm() {
+    QFile file(QDir(QStringLiteral(CORVANE_BIN_DIR)).filePath(IncomingAlerts::kEmergencySound));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whatever the alarm file holds, an emergency sounds at once: the file is known good or bad
+// before anything waits (no decoder runs beside the loop), and a bad one leaves the built-in
+// tone to start straight away.
+TEST(QtAlertPlayerTest, AnAlarmFileIsJudgedAtOnceAndAFailingOneGivesTheToneWithoutWaiting) {
+    REQUIRE_AUDIO_OUTPUT();
+    const QByteArray good = builtAlarm();
+    ASSERT_FALSE(good.isEmpty());
+    for (const AlarmFileRow& row : alarmFileRows()) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir programDir;
+        ASSERT_TRUE(programDir.isValid());
+        ASSERT_NO_FATAL_FAILURE(writeAlarm(programDir, row.content ? std::optional(row.content(good)) : std::nullopt));
+        QtAlertPlayer player(programDir.path());
+        player.setVolume(0.0);
+        player.setLooping(true);
+        // As the main screen asks when it starts.
+        EXPECT_EQ(player.keepReady(IncomingAlerts::kEmergencySound), row.decodes);
+        QCoro::Task<void> playing = player.play(IncomingAlerts::kEmergencySound);
+        if (!row.decodes) {
+            EXPECT_TRUE(playing.isReady()) << "the failure waited";
+            const QString outcome = corvane::testing::awaitTask(outcomeOf(std::move(playing)));
+            EXPECT_TRUE(outcome.startsWith(QStringLiteral("AudioError(file): "))) << outcome.toStdString();
+            QCoro::Task<void> tone = player.playAlarmTone();
+            EXPECT_EQ(corvane::testing::awaitTask(outcomeOf(std::move(tone))), QString());
+        } else {
+            EXPECT_EQ(corvane::testing::awaitTask(outcomeOf(std::move(playing))), QString());
+        }
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_TRUE(player.wantsSound());
+        // A good alarm was decoded once, when it was kept ready.
+        EXPECT_EQ(player.decodes(), row.decodes ? 1 : (row.content ? 2 : 0));
+        player.stop();
+    }
+}
+
+// The alarm kept ready stays decoded however many other sounds played since; without it
+// kept, those sounds push it out.
+TEST(QtAlertPlayerTest, TheAlarmKeptReadyOutlastsEveryOtherSound) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept ready" : "played only");
+        QtAlertPlayer player(QStringLiteral(CORVANE_BIN_DIR));
+        player.setVolume(0.0);
+        if (kept) {
+            ASSERT_TRUE(player.keepReady(IncomingAlerts::kEmergencySound));
+        } else {
+            static_cast<void>(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)));
+        }
+        ASSERT_EQ(player.decodes(), 1);
+        for (int id = 1; id <= 12; ++id)
+            static_cast<void>(corvane::testing::awaitTask(playOutcome(player, alertAssetFor(SoundPack::spa, id))));
+        player.stop();
+        const int before = player.decodes();
+        ASSERT_EQ(before, 13);
+        static_cast<void>(corvane::testing::awaitTask(playOutcome(player, IncomingAlerts::kEmergencySound)));
+        player.stop();
+        EXPECT_EQ(player.decodes(), kept ? before : before + 1);
     }
 }
 

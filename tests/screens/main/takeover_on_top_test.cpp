@@ -14,6 +14,7 @@
 #include "screens/main/header/config_chooser.h"
 #include "screens/main/header/main_header.h"
 #include "screens/main/header/settings_button.h"
+#include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
@@ -40,6 +41,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
+#include "ui/snack_bar_view.h"
 #include "ui/themed_button.h"
 #include "widgets/admin/confirm_dialog.h"
 #include "widgets/alerts/emergency_takeover.h"
@@ -454,6 +456,50 @@ TEST_F(TakeoverOnTopTest, AFirstRunOfferClosedByAnEmergencyIsMadeAgainOnceItEnds
 QCoro::Task<void> wakeLockLetGo(corvane::testing::TestGate* gate, int* asked) {
     ++*asked;
     if (!gate->isOpen()) co_await qCoro(gate, &corvane::testing::TestGate::opened);
+}
+
+// An expired session's sign-out waits for the emergency's answer. When that answer's post
+// fails, the session it could be retried in is gone: the note says so and offers no RETRY,
+// also once the login screen is there.
+TEST_F(TakeoverOnTopTest, AnAcknowledgementThatFailsAfterTheSessionExpiredOffersNoRetry) {
+    corvane::testing::CategoryLines signOutLines("corvane.signout");
+    corvane::testing::TestGate wakeLock;
+    int wakeLockAsked = 0;
+    const QString failed = QStringLiteral("Acknowledge failed. Not recorded on the server");
+    account.set(models::AccountMe(QString::fromLatin1(TestOffice::accountA), QString::fromLatin1(TestOffice::ownerA),
+                                  QStringLiteral("Ada"), models::Role::owner));
+    screens::MainScreen* made = open(false, [&](screens::MainScreenDeps& d) {
+        d.account = &account;
+        d.signOut.releaseWakeLock = [&] { return wakeLockLetGo(&wakeLock, &wakeLockAsked); };
+    });
+    ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
+    // A token within its last half minute, which nothing can renew.
+    token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA, 29);
+    QCoro::Task<void> connecting =
+        pageService->connect(QStringLiteral("dev-1"), QString::fromLatin1(TestOffice::ownerA), QString(), token);
+    corvane::testing::awaitTask(std::move(connecting));
+    ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-expired")));
+    // The hub drops this computer; its reconnect finds the session expired.
+    backend->setDeviceCut(QStringLiteral("dev-1"), true);
+    ASSERT_TRUE(
+        waitUntil([&] { return !signOutLines.lines().filter(QStringLiteral("waits until the emergency")).isEmpty(); }));
+
+    backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), RouteRule::forceStatus(500, 1));
+    ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+    ASSERT_TRUE(waitUntil([&] { return messenger->hasBar(screens::IncomingAcks::kSessionEndedText); }));
+    EXPECT_FALSE(messenger->hasBar(failed));
+    ASSERT_TRUE(messenger->currentView());
+    EXPECT_EQ(messenger->currentView()->actionButton(), nullptr) << "a retry that can only fail";
+
+    wakeLock.open();
+    ASSERT_TRUE(waitUntil([&] {
+        return navigator->current() && navigator->current()->objectName() == QLatin1String("loginScreen") &&
+               !navigator->isAnimating();
+    }));
+    EXPECT_FALSE(messenger->hasBar(failed));
+    backend->setDeviceCut(QStringLiteral("dev-1"), false);
+    navigator->setRoot(new QWidget);
+    ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
 }
 
 // A board with a column to edit that is no untouched stock board (no first-run offer).

@@ -5,7 +5,9 @@
 #include "screens/main/incoming/incoming_page_source.h"
 #include "services/alerts/ack_poster.h"
 #include "services/delivery/signal_store.h"
+#include "services/page/page_events.h"
 #include "services/page/page_service.h"
+#include "ui/theme/app_theme.h"
 
 namespace corvane::screens {
 
@@ -36,6 +38,9 @@ IncomingAcks::IncomingAcks(IncomingPageSource& pages, services::SignalRPageServi
         [service](models::AckCommand command) { return acknowledgeVia(service, std::move(command)); },
         [store](const QString& signalId) { return store && store->isAcked(signalId); });
     connect(_poster.get(), &services::AckPoster::attemptChanged, this, &IncomingAcks::ackStateChanged);
+    // Told once; the sign-out that follows waits for an emergency on screen to be answered.
+    if (pageService)
+        connect(&pageService->events(), &services::PageEvents::sessionExpired, this, [this] { _sessionEnded = true; });
 }
 
 IncomingAcks::~IncomingAcks() { _life.end(); }
@@ -64,6 +69,11 @@ QCoro::Task<void> IncomingAcks::acknowledgeSignal(NotifySignalBroadcasted signal
     if (!life.alive() || !_pages.mounted() || _pages.showsPanel()) co_return;
     if (ok) {
         _bars.show(QStringLiteral("Acknowledged"), std::chrono::seconds(1));
+        co_return;
+    }
+    if (_sessionEnded) {
+        // The session is gone (the login screen may already show): a retry could only fail.
+        _bars.show(kSessionEndedText, kSessionEndedNote, ui::sharedMarks().failure);
         co_return;
     }
     _bars.showFailure(QStringLiteral("Acknowledge failed. Not recorded on the server"), [life, this, signal] {

@@ -10,6 +10,9 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -28,6 +31,10 @@ class IncomingAcks final : public QObject {
     Q_OBJECT
 
 public:
+    // Why a failed acknowledgement offers no retry once its session has ended.
+    static inline const QString kSessionEndedText = QStringLiteral("Acknowledge not recorded: the session ended");
+    static constexpr std::chrono::seconds kSessionEndedNote{6};
+
     IncomingAcks(IncomingPageSource& pages, services::SignalRPageService* pageService,
                  services::SignalStore* signalStore, IncomingBars bars, QObject* parent = nullptr);
     ~IncomingAcks() override;
@@ -52,6 +59,7 @@ private:
     services::SignalStore* _signalStore;
     IncomingBars _bars;
     std::unique_ptr<services::AckPoster> _poster;
+    bool _sessionEnded = false;  // the session expired: a failed post cannot be retried in it
     platform::LifeToken _life;
 };
 

@@ -25,6 +25,9 @@ using models::NotifySignalBroadcasted;
 IncomingAlerts::IncomingAlerts(const IncomingPageSource& pages, IncomingAlertDeps deps, QObject* parent)
     : QObject(parent), _pages(pages), _d(std::move(deps)) {
     _d.timers = platform::timerSourceOr(_d.timers);
+    // The alarm starts from memory whenever an emergency comes; a file that fails is known now
+    // and then gives the built-in tone at once.
+    if (_d.player) _d.player->keepReady(kEmergencySound);
     _repeat = std::make_unique<services::AlertRepeat>(
         [this](const QString& signalId) {
             const auto& incoming = _pages.incoming();

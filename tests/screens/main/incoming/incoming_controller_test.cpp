@@ -255,6 +255,13 @@ TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesO
     EXPECT_TRUE(navigator->canPop() || navigator->depth() == 1);
 }
 
+// The alarm is decoded and kept when the screen starts, before any emergency, and nothing plays.
+TEST_F(IncomingControllerTest, TheAlarmIsMadeReadyWhenTheScreenStarts) {
+    make();
+    EXPECT_EQ(player.kept, QStringList{IncomingAlerts::kEmergencySound});
+    EXPECT_TRUE(player.played.isEmpty());
+}
+
 TEST_F(IncomingControllerTest, AMissingSoundFileStillSoundsAndTheLogNamesIt) {
     // As on a computer whose sound files are gone (the default alert sound is still there).
     testing::CategoryLines lines("corvane.incoming");
