@@ -1,7 +1,7 @@
 // An emergency that comes while the session changes is not lost: a session resumed
 // without the cloud routes back through the boot screen once the cloud answers, and an
 // emergency heard as its local-network transport closes, or while the new session
-// connects (its hub's negotiation held), reaches the departing main screen. That screen
+// connects (its hub's negotiation held), reaches the main screen as it departs. That screen
 // has left the stack: it takes no hold and sounds nothing, the boot screen hands over,
 // and the new main screen shows the takeover with its alarm (and, behind it, the page
 // that came after). Acknowledge there posts the acknowledgement. On the application's own
@@ -70,7 +70,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         bool pageBehind;       // an ordinary page comes after it
     };
     const Row rows[] = {
-        {"as the local-network transport closes", false, false},
+        {"as the route back replaces the screen, its transport just closed", false, false},
         {"while the new session connects, with a page behind it", true, true},
     };
     const QString emergencyChannel = QString::fromLatin1(TestOffice::emergencyA);
@@ -103,7 +103,8 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         ASSERT_NE(oldPlayer, nullptr);
         int alarmsWhileLeaving = 0;
         const int holdsBefore = c.nav()->overlayHold()->holds();
-        const QString sos = QStringLiteral("sos-%1").arg(row.whileConnecting ? "connecting" : "closing");
+        const QString sos = QStringLiteral("sos-%1").arg(row.whileConnecting ? QStringLiteral("connecting")
+                                                                             : QStringLiteral("closing"));
         const QString behind = QStringLiteral("behind-%1").arg(sos);
         const auto heard = [&] {
             ASSERT_TRUE(oldService) << "the old session still listens";
@@ -114,8 +115,11 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
                     ct::pageFromElsewhere(behind, frontDesk, QStringLiteral("Room 1 ready")));
         };
         if (!row.whileConnecting) {
-            // Heard at the last moment of the transport's close, published a turn later.
-            QObject::connect(first->lan(), &QObject::destroyed, c.nav(), [&] { heard(); });
+            // Heard as the transport closed, published a turn later: by then the route
+            // back has replaced the screen.
+            QObject::connect(c.nav(), &ui::Navigator::popped, first, [&](QWidget* screen) {
+                if (screen == departing) heard();
+            });
         }
         // The cloud answers again; the new session's negotiation waits for the test.
         backend->clearRouteRules();
