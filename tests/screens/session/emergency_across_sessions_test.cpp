@@ -26,6 +26,7 @@
 #include "ui/navigator.h"
 #include "ui/overlay_hold.h"
 #include "ui/themed_button.h"
+#include "widgets/alerts/emergency_takeover.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         EXPECT_TRUE(player.playing && player.looping) << "its alarm sounds";
 
         // A real click where the user sees Acknowledge.
-        ui::ThemedButton* acknowledge = second->incoming()->takeoverView()->acknowledgeButton();
+        ui::ThemedButton* acknowledge = second->incoming()->takeoverView()->takeover()->acknowledgeButton();
         ASSERT_TRUE(ct::waitUntil([&] { return acknowledge->isVisible() && acknowledge->isEnabled(); }));
         const QPoint point = acknowledge->mapTo(c.app.get(), acknowledge->rect().center());
         QWidget* hit = c.app->childAt(point);
