@@ -198,12 +198,17 @@ void IncomingController::_takeCarried() {
     if (_d.navigator && !_d.navigator->contains(_d.screen)) return;
     const std::optional<services::EmergencyCarry::Carried> carried = _d.carry->take(_accountId());
     if (!carried) return;
-    if (carried->emergency) {
+    // This session may have heard it too (the hub reaches both sessions for a moment).
+    const auto shown = [this](const std::optional<NotifySignalBroadcasted>& page) {
+        return page && ((_incoming && _incoming->signalId() == page->signalId()) ||
+                        (_waiting && _waiting->page.signalId() == page->signalId()));
+    };
+    if (carried->emergency && !shown(carried->emergency)) {
         qCInfo(lcIncoming).noquote() << QStringLiteral("emergency handed over from the last session: signalId=%1")
                                             .arg(carried->emergency->signalId());
         onIncomingPage(*carried->emergency);
     }
-    if (carried->waiting) onIncomingPage(*carried->waiting);
+    if (carried->waiting && !shown(carried->waiting)) onIncomingPage(*carried->waiting);
 }
 
 QString IncomingController::_accountId() const {
