@@ -270,17 +270,27 @@ TEST(Navigator, NoRouteChangeLeavesTheScreenThatHoldsTheWindow) {
     EXPECT_EQ(nav.depth(), 3);
 }
 
+namespace {
+
+// Shows the navigator with one screen, which holds the window.
+void showHeldRoot(Navigator& nav, QPointer<QWidget>& main) {
+    nav.resize(600, 400);
+    nav.show();
+    main = screen("main");
+    nav.setRoot(main);
+    settle(nav);
+    ASSERT_TRUE(nav.overlayHold()->setHolding(main, true));
+}
+
+}  // namespace
+
 // A screen that has left the stack still slides away for a moment, but holds nothing: it
 // lets go as it leaves, is refused the window afterwards, and never keeps out the screen
 // that comes next (a boot screen handing over to a new main screen).
 TEST(Navigator, AScreenThatLeftTheStackHoldsNothing) {
     Navigator nav;
-    nav.resize(600, 400);
-    nav.show();
-    QPointer<QWidget> main = screen("main");
-    nav.setRoot(main);
-    settle(nav);
-    ASSERT_TRUE(nav.overlayHold()->setHolding(main, true));
+    QPointer<QWidget> main;
+    ASSERT_NO_FATAL_FAILURE(showHeldRoot(nav, main));
     nav.overlayHold()->setHolding(main, false);
     ASSERT_TRUE(nav.pushReplacement(screen("boot")));
     ASSERT_TRUE(main) << "it slides away";
@@ -297,12 +307,8 @@ TEST(Navigator, AScreenThatLeftTheStackHoldsNothing) {
 // that waited for the answer wait on until it goes, while nothing is refused meanwhile.
 TEST(Navigator, ARouteChangeThatWaitedLetsTheLingeringScreenBeSeen) {
     Navigator nav;
-    nav.resize(600, 400);
-    nav.show();
-    QPointer<QWidget> main = screen("main");
-    nav.setRoot(main);
-    settle(nav);
-    ASSERT_TRUE(nav.overlayHold()->setHolding(main, true));
+    QPointer<QWidget> main;
+    ASSERT_NO_FATAL_FAILURE(showHeldRoot(nav, main));
     QObject waiter;
     QCoro::Task<bool> waiting = Navigator::whenRoutesFree(&nav, &waiter);
     nav.overlayHold()->setLingering(main, true);
