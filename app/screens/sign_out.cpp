@@ -6,6 +6,7 @@
 #include "services/auth/token_refresher.h"
 #include "services/auth/token_store.h"
 #include "ui/navigator.h"
+#include "ui/overlay_hold.h"
 
 #include <QLoggingCategory>
 
@@ -19,7 +20,8 @@ const QString kSignOutIncomplete =
 namespace {
 
 QCoro::Task<void> whenEmergencyAnswered(QPointer<ui::Navigator> navigator) {
-    if (!navigator || !navigator->routesHeld()) co_return;
+    // Also while the page that waited behind it shows: the login screen would take it away.
+    if (!navigator || !navigator->overlayHold()->routesWait()) co_return;
     qCInfo(lcSignOut) << "sign-out waits until the emergency on screen is answered";
     // False only when the navigator goes (the application quits): the sign-out goes on.
     const bool free = co_await ui::Navigator::whenRoutesFree(navigator, navigator.data());

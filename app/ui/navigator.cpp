@@ -54,6 +54,7 @@ QWidget* Navigator::current() const {
 }
 
 void Navigator::_install(QWidget* screen) {
+    _overlayHold->screenEntered(screen);
     screen->setParent(this);
     screen->setGeometry(rect());
     screen->show();
@@ -65,7 +66,7 @@ bool Navigator::routesHeld() const { return _overlayHold->held(); }
 QCoro::Task<bool> Navigator::whenRoutesFree(QPointer<Navigator> navigator, QPointer<QObject> waiter) {
     if (!navigator) co_return false;
     const QPointer<OverlayHold> hold = navigator->overlayHold();
-    const bool free = co_await OverlayHold::whenFree(hold, waiter);
+    const bool free = co_await OverlayHold::whenFree(hold, waiter, OverlayHold::Linger::waitToo);
     co_return free && !navigator.isNull();
 }
 
@@ -316,6 +317,8 @@ void Navigator::_slideOut(QWidget* outgoing, QWidget*) {
 
 void Navigator::_retire(QWidget* screen, const QVariant& result) {
     _toDelete.append(screen);
+    // Gone from the stack, it keeps nothing out while it slides away.
+    _overlayHold->screenLeft(screen);
     emit popped(screen, result);
 }
 

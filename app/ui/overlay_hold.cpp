@@ -1,6 +1,7 @@
 #include "ui/overlay_hold.h"
 
 #include "ui/navigator.h"
+#include "ui/ui_log.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -22,6 +23,10 @@ public:
     FreeWatch(OverlayHold* hold, QObject* waiter) {
         connect(hold, &OverlayHold::heldChanged, this, [this](bool held) {
             if (!held) QTimer::singleShot(0, this, [this] { emit done(true); });
+        });
+        // The waiter looks again whether it still waits.
+        connect(hold, &OverlayHold::lingeringChanged, this, [this](bool lingering) {
+            if (!lingering) QTimer::singleShot(0, this, [this] { emit done(true); });
         });
         connect(hold, &QObject::destroyed, this, [this] { emit done(false); });
         connect(waiter, &QObject::destroyed, this, [this] { emit done(false); });
@@ -53,13 +58,56 @@ OverlayHold* OverlayHold::of(const QWidget* widget) {
     return inside ? inside->overlayHold() : nullptr;
 }
 
-void OverlayHold::setHolding(QWidget* screen, bool holding) {
+bool OverlayHold::setHolding(QWidget* screen, bool holding) {
+    if (holding && hasLeft(screen)) {
+        // On its way out: holding now would keep the next screen out and end with its deletion.
+        qCWarning(lcNavigator).noquote() << "[Navigator] hold refused: the screen has left the stack.";
+        holding = false;
+    }
     _holders.removeIf([screen](const QPointer<QWidget>& w) { return !w || w == screen; });
     if (screen && holding) {
         _holders.append(screen);
         connect(screen, &QObject::destroyed, this, &OverlayHold::_update, Qt::UniqueConnection);
     }
     _update();
+    return holding && screen;
+}
+
+void OverlayHold::setLingering(QWidget* screen, bool lingering) {
+    _lingerers.removeIf([screen](const QPointer<QWidget>& w) { return !w || w == screen; });
+    if (screen && lingering && !hasLeft(screen)) {
+        _lingerers.append(screen);
+        connect(screen, &QObject::destroyed, this, &OverlayHold::_updateLingering, Qt::UniqueConnection);
+    }
+    _updateLingering();
+}
+
+void OverlayHold::screenLeft(QWidget* screen) {
+    if (!screen) return;
+    _left.removeIf([](const QPointer<QWidget>& w) { return !w; });
+    if (!hasLeft(screen)) _left.append(screen);
+    setHolding(screen, false);
+    setLingering(screen, false);
+}
+
+void OverlayHold::screenEntered(QWidget* screen) {
+    _left.removeIf([screen](const QPointer<QWidget>& w) { return !w || w == screen; });
+}
+
+bool OverlayHold::hasLeft(const QWidget* screen) const {
+    return screen &&
+           std::any_of(_left.cbegin(), _left.cend(), [screen](const QPointer<QWidget>& w) { return w && w == screen; });
+}
+
+bool OverlayHold::lingering() const {
+    return std::any_of(_lingerers.cbegin(), _lingerers.cend(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
+}
+
+void OverlayHold::_updateLingering() {
+    const bool now = lingering();
+    if (now == _lingering) return;
+    _lingering = now;
+    emit lingeringChanged(now);
 }
 
 bool OverlayHold::holds(const QWidget* screen) const {
@@ -81,8 +129,11 @@ void OverlayHold::_update() {
     emit heldChanged(held);
 }
 
-QCoro::Task<bool> OverlayHold::whenFree(QPointer<OverlayHold> hold, QPointer<QObject> waiter) {
-    while (hold && hold->held()) {
+QCoro::Task<bool> OverlayHold::whenFree(QPointer<OverlayHold> hold, QPointer<QObject> waiter, Linger linger) {
+    const auto waits = [&hold, linger] {
+        return hold && (hold->held() || (linger == Linger::waitToo && hold->lingering()));
+    };
+    while (waits()) {
         if (!waiter) co_return false;
         auto watch = std::make_unique<FreeWatch>(hold.data(), waiter.data());
         const bool free = co_await qCoro(watch.get(), &FreeWatch::done);

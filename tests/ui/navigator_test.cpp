@@ -269,3 +269,53 @@ TEST(Navigator, NoRouteChangeLeavesTheScreenThatHoldsTheWindow) {
     EXPECT_TRUE(nav.push(screen("after")));
     EXPECT_EQ(nav.depth(), 3);
 }
+
+namespace {
+
+// Shows the navigator with one screen, which holds the window.
+void showHeldRoot(Navigator& nav, QPointer<QWidget>& main) {
+    nav.resize(600, 400);
+    nav.show();
+    main = screen("main");
+    nav.setRoot(main);
+    settle(nav);
+    ASSERT_TRUE(nav.overlayHold()->setHolding(main, true));
+}
+
+}  // namespace
+
+// A screen that has left the stack still slides away for a moment, but holds nothing: it
+// lets go as it leaves, is refused the window afterwards, and never keeps out the screen
+// that comes next (a boot screen handing over to a new main screen).
+TEST(Navigator, AScreenThatLeftTheStackHoldsNothing) {
+    Navigator nav;
+    QPointer<QWidget> main;
+    ASSERT_NO_FATAL_FAILURE(showHeldRoot(nav, main));
+    nav.overlayHold()->setHolding(main, false);
+    ASSERT_TRUE(nav.pushReplacement(screen("boot")));
+    ASSERT_TRUE(main) << "it slides away";
+    EXPECT_TRUE(nav.overlayHold()->hasLeft(main));
+    EXPECT_FALSE(nav.overlayHold()->setHolding(main, true)) << "a screen on its way out takes no hold";
+    EXPECT_FALSE(nav.routesHeld());
+    EXPECT_EQ(nav.overlayHold()->holds(), 1);
+    EXPECT_TRUE(nav.pushReplacement(screen("next"))) << "the next screen is not kept out";
+    settle(nav);
+    EXPECT_TRUE(main.isNull());
+}
+
+// A screen that shows what waited behind an answered emergency lingers: route changes
+// that waited for the answer wait on until it goes, while nothing is refused meanwhile.
+TEST(Navigator, ARouteChangeThatWaitedLetsTheLingeringScreenBeSeen) {
+    Navigator nav;
+    QPointer<QWidget> main;
+    ASSERT_NO_FATAL_FAILURE(showHeldRoot(nav, main));
+    QObject waiter;
+    QCoro::Task<bool> waiting = Navigator::whenRoutesFree(&nav, &waiter);
+    nav.overlayHold()->setLingering(main, true);
+    nav.overlayHold()->setHolding(main, false);
+    ASSERT_TRUE(corvane::testing::runReadyEvents());
+    EXPECT_FALSE(waiting.isReady()) << "the page that waited is still on screen";
+    EXPECT_FALSE(nav.routesHeld()) << "nothing is refused";
+    nav.overlayHold()->setLingering(main, false);
+    EXPECT_TRUE(corvane::testing::awaitTask(std::move(waiting)));
+}

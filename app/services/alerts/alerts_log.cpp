@@ -4,5 +4,6 @@ namespace corvane::services {
 
 Q_LOGGING_CATEGORY(lcToast, "corvane.toast")
 Q_LOGGING_CATEGORY(lcPrimer, "corvane.audio")
+Q_LOGGING_CATEGORY(lcCarry, "corvane.carry")
 
 }  // namespace corvane::services

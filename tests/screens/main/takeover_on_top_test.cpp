@@ -26,6 +26,7 @@
 #include "screens/setup/setup_screen.h"
 #include "services/activity/category_lines.h"
 #include "services/auth/account_service.h"
+#include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
 #include "services/device/main_screen_store.h"
@@ -702,6 +703,48 @@ TEST_F(TakeoverOnTopTest, RouteChangesWaitUntilTheEmergencyIsAnswered) {
         navigator->setRoot(new QWidget);
         ASSERT_TRUE(waitUntil([this] { return screen.isNull() && pageService.isNull(); }));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The route back that waited for the emergency's answer waits on while the page that
+// waited behind the emergency shows: that page comes up, sounds and is seen, and the
+// route back goes on once it is down (here, answered on another computer).
+TEST_F(TakeoverOnTopTest, ARouteBackThatWaitedForTheAnswerLetsThePageBehindItBeSeen) {
+    int probes = 0;
+    screens::MainScreen* made = open(true, [&probes](screens::MainScreenDeps& d) {
+        d.cloudProbe = [&probes]() -> QCoro::Task<bool> {
+            ++probes;
+            co_return true;
+        };
+    });
+    ASSERT_TRUE(waitUntil([&] { return navigator->current() == made && !navigator->isAnimating(); }));
+    screens::IncomingController& controller = made->incoming()->controller();
+    auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
+    ASSERT_NO_FATAL_FAILURE(emergencyArrives(made, QStringLiteral("sos-before-route-back")));
+    timers->advance(screens::MainCloudProbe::kPeriod.count());
+    ASSERT_TRUE(waitUntil([&] { return probes == 1; }));
+    const QString id = QStringLiteral("page-behind-the-emergency");
+    arrive(pageFromElsewhere(id, ordinaryChannel(), QStringLiteral("Room 1 ready")));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(bootScreensMade, 0);
+
+    const qsizetype plays = player.played.size();
+    const int posted = acknowledgementsPosted();
+    ASSERT_NO_FATAL_FAILURE(clickAcknowledge(made));
+    ASSERT_TRUE(waitUntil([&] { return acknowledgementsPosted() == posted + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.incoming() && controller.incoming()->signalId() == id; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(bootScreensMade, 0) << "the page that waited is not taken away";
+    EXPECT_EQ(navigator->current(), made);
+    ASSERT_TRUE(controller.incoming());
+    EXPECT_EQ(controller.incoming()->signalId(), id);
+    EXPECT_EQ(player.played.size(), plays + 1) << "it sounded as it came up";
+
+    pageService->coordinator().deliverAck(ackFromElsewhere(id, QStringLiteral("Desk 2")));
+    EXPECT_TRUE(waitUntil([&] { return bootScreensMade == 1; })) << "down, it lets the route back go on";
 }
 
 }  // namespace

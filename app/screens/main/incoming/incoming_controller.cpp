@@ -10,6 +10,8 @@
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "screens/main/incoming/incoming_read_pass.h"
 #include "services/alerts/dismiss_countdown.h"
+#include "services/alerts/emergency_carry.h"
+#include "services/delivery/delivery_coordinator.h"
 #include "services/delivery/signal_store.h"
 #include "services/device/device_store.h"
 #include "services/device/pack_stores.h"
@@ -20,6 +22,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 
 namespace corvane::screens {
 
@@ -64,6 +67,26 @@ IncomingController::IncomingController(IncomingDeps deps, IncomingHooks hooks, Q
     passDeps.jitter = _d.readPassJitter;
     passDeps.mayEditQuickReplies = _hooks.mayEditQuickReplies;
     _readPass = std::make_unique<IncomingReadPass>(*this, *_replies, std::move(passDeps));
+
+    if (_d.navigator) {
+        connect(_d.navigator, &ui::Navigator::popped, this, [this](QWidget* screen) {
+            if (screen && screen == _d.screen) _onLeftStack();
+        });
+        // The hand-over puts the screen on the stack: what a departing session carried comes up.
+        connect(_d.navigator, &ui::Navigator::currentChanged, this, [this](QWidget* screen) {
+            if (screen && screen == _d.screen) _takeCarried();
+        });
+    }
+    if (_d.carry) {
+        connect(_d.carry, &services::EmergencyCarry::carried, this, &IncomingController::_takeCarried);
+        // A departing session heard the answer of a page handed over here.
+        connect(_d.carry, &services::EmergencyCarry::acknowledged, this, [this](const NotifySignalAcknowledged& ack) {
+            const QString id = ack.signalId();
+            const bool ours =
+                (_incoming && _incoming->signalId() == id) || (_waiting && _waiting->page.signalId() == id);
+            if (mounted() && ours) platform::startUnawaited(onIncomingAck(ack), logIncomingStepFailure);
+        });
+    }
 }
 
 IncomingController::~IncomingController() {
@@ -90,7 +113,9 @@ QCoro::Task<void> IncomingController::start() {
     }
     _alerts->startToasts();
     co_await loadKnownEmergencyIds();
-    if (!life.alive() || !_d.prefs) co_return;
+    if (!life.alive()) co_return;
+    _takeCarried();
+    if (!_d.prefs) co_return;
     services::DeviceStore device(*_d.prefs);
     const platform::PrefResult<QString> id = co_await device.deviceId();
     if (!life.alive()) co_return;
@@ -122,8 +147,72 @@ void IncomingController::dispose() {
         _d.navigator->setCanPop(_d.screen, true);
         _d.navigator->overlayHold()->setHolding(_d.screen, false);
     }
+    if (_lingering && _d.navigator && _d.screen) _d.navigator->overlayHold()->setLingering(_d.screen, false);
     _backBlocked = false;
+    _lingering = false;
     _waiting.reset();
+}
+
+void IncomingController::_onLeftStack() {
+    if (_left || !_mounted) return;
+    if (_d.carry && takeoverShowing() && !(_d.signalStore && _d.signalStore->isAcked(_incoming->signalId()))) {
+        // Taken away unanswered (only a new root does that): the next session shows it.
+        const QString account = _accountId();
+        _d.carry->carryEmergency(account, *_incoming);
+        if (_waiting) _d.carry->carryWaiting(account, _waiting->page);
+    }
+    _carryWhatStillArrives();
+    _left = true;
+    dispose();
+}
+
+void IncomingController::_carryWhatStillArrives() {
+    if (!_d.carry || !_d.pageService) return;
+    // The session lives on until its disposal has drained the coordinator: every page it
+    // accepted until then reaches the carry, with the judgement this screen had.
+    services::DeliveryCoordinator& coordinator = _d.pageService->coordinator();
+    const QPointer<services::EmergencyCarry> carry = _d.carry;
+    const QPointer<services::SignalRPageService> service = _d.pageService;
+    const QPointer<services::SignalStore> store = _d.signalStore;
+    const QSet<QString> known = _knownEmergencyIds;
+    const QString account = _accountId();
+    connect(&coordinator, &services::DeliveryCoordinator::pages, &coordinator,
+            [carry, service, store, known, account](const NotifySignalBroadcasted& page) {
+                if (!carry || (store && store->isAcked(page.signalId()))) return;
+                const QString emergency =
+                    service ? service->session().emergencyChannelId.value_or(QString()) : QString();
+                if (models::isEmergencySignal(page, emergency, known))
+                    carry->carryEmergency(account, page);
+                else
+                    carry->carryWaiting(account, page);
+            });
+    connect(&coordinator, &services::DeliveryCoordinator::acks, &coordinator,
+            [carry](const NotifySignalAcknowledged& ack) {
+                if (carry) carry->answered(ack);
+            });
+}
+
+void IncomingController::_takeCarried() {
+    if (!_d.carry || !mounted() || !_d.carry->holds()) return;
+    // Raised only once the screen is on the stack: before that it could not hold the window.
+    if (_d.navigator && !_d.navigator->contains(_d.screen)) return;
+    const std::optional<services::EmergencyCarry::Carried> carried = _d.carry->take(_accountId());
+    if (!carried) return;
+    // This session may have heard it too (the hub reaches both sessions for a moment).
+    const auto shown = [this](const std::optional<NotifySignalBroadcasted>& page) {
+        return page && ((_incoming && _incoming->signalId() == page->signalId()) ||
+                        (_waiting && _waiting->page.signalId() == page->signalId()));
+    };
+    if (carried->emergency && !shown(carried->emergency)) {
+        qCInfo(lcIncoming).noquote() << QStringLiteral("emergency handed over from the last session: signalId=%1")
+                                            .arg(carried->emergency->signalId());
+        onIncomingPage(*carried->emergency);
+    }
+    if (carried->waiting && !shown(carried->waiting)) onIncomingPage(*carried->waiting);
+}
+
+QString IncomingController::_accountId() const {
+    return _d.pageService ? _d.pageService->session().accountId.value_or(QString()) : QString();
 }
 
 qint64 IncomingController::_nowMs() const { return _d.nowMs ? _d.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
@@ -143,7 +232,10 @@ void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> pag
         if (!_incoming) {
             const std::optional<qint64> arrivedAt = _waiting ? std::optional(_waiting->arrivedAtMs) : std::nullopt;
             _incoming = _takeWaiting();
-            if (_incoming) waitedSince = arrivedAt;
+            if (_incoming) {
+                waitedSince = arrivedAt;
+                _cameUpAfterEmergency = _incoming->signalId();
+            }
         }
         if ((!_incoming || !isEmergency(*_incoming)) && _hooks.resumeMiniAfterEmergency)
             _hooks.resumeMiniAfterEmergency(*previous);
@@ -157,7 +249,14 @@ void IncomingController::_setIncoming(std::optional<NotifySignalBroadcasted> pag
 }
 
 void IncomingController::onIncomingPage(const NotifySignalBroadcasted& page) {
-    if (!_mounted) return;
+    if (!mounted()) return;
+    // Its acknowledgement came first, by the other road: answered, it takes nothing over
+    // and sounds nothing (the store shows it answered).
+    if (_d.signalStore && _d.signalStore->isAcked(page.signalId())) {
+        qCInfo(lcIncoming).noquote()
+            << QStringLiteral("page already acknowledged, not raised: signalId=%1").arg(page.signalId());
+        return;
+    }
     const bool emergency = isEmergency(page);
     // Only an acknowledgement or a newer emergency ends an emergency: an ordinary page
     // waits behind it, sounds nothing over the alarm and starts no countdown yet.
@@ -309,7 +408,14 @@ void IncomingController::_revealTakeover() {
 }
 
 void IncomingController::_updateBackBlock() {
-    const bool block = _mounted && takeoverShowing();
+    if (!_incoming || _incoming->signalId() != _cameUpAfterEmergency) _cameUpAfterEmergency.clear();
+    // Before the hold goes, so a route change that waited for the answer waits on for it.
+    const bool linger = mounted() && !_cameUpAfterEmergency.isEmpty();
+    if (linger != _lingering) {
+        _lingering = linger;
+        if (_d.navigator && _d.screen) _d.navigator->overlayHold()->setLingering(_d.screen, linger);
+    }
+    const bool block = mounted() && takeoverShowing();
     if (block == _backBlocked) return;
     _backBlocked = block;
     if (!_d.navigator || !_d.screen) return;

@@ -11,7 +11,13 @@
 // an emergency: an ordinary page that arrives meanwhile is kept (history, toast) but
 // waits, silent, behind the takeover, and becomes the incoming page when the
 // emergency ends, if it has not expired or been acknowledged by then. While the
-// takeover shows, the screen holds its window: nothing opens over it.
+// takeover shows, the screen holds its window: nothing opens over it; once it ends, the
+// page that waited lingers, so a route change that waited for the answer lets it be seen.
+//
+// A page whose acknowledgement is already held (it came first, by the other road)
+// takes nothing over and sounds nothing. The moment the screen leaves the navigator's
+// stack it takes no page any more: an emergency its session still hears goes to the
+// run's carry, and the next main screen of the account raises it with its alarm.
 
 #include "models/signals/signal_notification.h"
 #include "platform/life_token.h"
@@ -40,6 +46,7 @@ class PreferenceStore;
 namespace corvane::services {
 class AudioPrimer;
 class DismissCountdown;
+class EmergencyCarry;
 class SignalRPageService;
 class SignalStore;
 class WindowService;
@@ -105,6 +112,8 @@ struct IncomingDeps {
     services::ReplyReadPass::Factory replyIntents;
     // Whole seconds 0 to 60 added to the read pass's 30 s; random when empty.
     std::function<int()> readPassJitter;
+    // What an unanswered emergency leaves for the next session; null: nothing carried.
+    services::EmergencyCarry* carry = nullptr;
 };
 
 class IncomingController final : public QObject, public IncomingPageSource {
@@ -121,7 +130,8 @@ public:
     QCoro::Task<void> start();
     // The screen is going: timers stop, toasts are cleared, nothing acts any more.
     void dispose();
-    bool mounted() const override { return _mounted; }
+    // Taking pages: not disposed, and its screen has not left the navigator's stack.
+    bool mounted() const override { return _mounted && !_left; }
 
     IncomingAlerts& alerts() const { return *_alerts; }
     IncomingAcks& acks() const { return *_acks; }
@@ -184,10 +194,18 @@ private:
     void _revealTakeover();
     void _updateBackBlock();
     qint64 _nowMs() const;
+    // The screen left the navigator's stack: it stops, and what its session still hears
+    // of an unanswered emergency goes to the carry.
+    void _onLeftStack();
+    void _carryWhatStillArrives();
+    // What a departing session carried, raised here once the screen is on the stack.
+    void _takeCarried();
+    QString _accountId() const;
 
     IncomingDeps _d;
     IncomingHooks _hooks;
     bool _mounted = true;
+    bool _left = false;
     QList<QMetaObject::Connection> _subscriptions;
 
     std::optional<models::NotifySignalBroadcasted> _incoming;
@@ -199,6 +217,9 @@ private:
     QString _myDeviceId;
     QSet<QString> _knownEmergencyIds;
     bool _backBlocked = false;
+    // The page that came up when the emergency before it ended; it lingers while it shows.
+    QString _cameUpAfterEmergency;
+    bool _lingering = false;
     struct Waiting {
         models::NotifySignalBroadcasted page;
         qint64 arrivedAtMs = 0;

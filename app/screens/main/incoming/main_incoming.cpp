@@ -10,8 +10,10 @@
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/shell/main_shell.h"
 #include "services/alerts/desktop_toast_service.h"
+#include "services/alerts/emergency_carry.h"
 #include "services/assistant/reply_intent_service.h"
 #include "ui/bottom_bars.h"
+#include "ui/navigator.h"
 #include "widgets/role_gate.h"
 
 namespace corvane::screens {
@@ -36,6 +38,8 @@ IncomingDeps depsOf(MainShell& screen) {
     deps.messenger = screen.messenger();
     deps.bars = &screen.bottomBars();
     deps.timers = screen.deps().timers;
+    // The window's navigator outlives the session: an emergency this one cannot answer goes on there.
+    deps.carry = services::EmergencyCarry::of(screen.navigator());
     // The screen forwards the coordinator's and the page service's streams.
     deps.subscribe = false;
     if (const services::SessionLookup lookup = screen.deps().sessionLookup) {

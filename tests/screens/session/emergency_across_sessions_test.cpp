@@ -1,0 +1,174 @@
+// An emergency that comes while the session changes is not lost: a session resumed
+// without the cloud routes back through the boot screen once the cloud answers, and an
+// emergency heard as its local-network transport closes, or while the new session
+// connects (its hub's negotiation held), reaches the main screen as it departs. That screen
+// has left the stack: it takes no hold and sounds nothing, the boot screen hands over,
+// and the new main screen shows the takeover with its alarm (and, behind it, the page
+// that came after). Acknowledge there posts the acknowledgement. On the application's own
+// start-up against the in-process local backend.
+
+#include "screens/entry/boot_screen.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_takeover_view.h"
+#include "screens/main/incoming/main_incoming.h"
+#include "screens/main/main_screen.h"
+#include "screens/main/startup/main_cloud_probe.h"
+#include "screens/session/startup_fixture.h"
+#include "services/delivery/delivery_coordinator.h"
+#include "services/lan/lan_transport.h"
+#include "services/page/page_service.h"
+#include "services/stores/device_choice_stores.h"
+#include "support/await_task.h"
+#include "support/fake_alert_player.h"
+#include "support/fake_toast_ops.h"
+#include "support/page_samples.h"
+#include "support/wait_until.h"
+#include "ui/navigator.h"
+#include "ui/overlay_hold.h"
+#include "ui/themed_button.h"
+#include "widgets/alerts/emergency_takeover.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+
+using namespace corvane;
+namespace ct = corvane::testing;
+using backend::RouteRule;
+using backend::testing::TestOffice;
+using screens::MainScreen;
+
+namespace {
+
+const QString kNegotiate = QStringLiteral("/messagehub/negotiate");
+
+int acknowledgementsOf(const backend::LocalBackend& backend, const QString& signalId) {
+    int n = 0;
+    for (const auto& r : backend.requestsTo(QStringLiteral("/command")))
+        if (r.messageName() == u"AcknowledgeSignal" && r.body.contains(signalId.toUtf8())) ++n;
+    return n;
+}
+
+// How often the player was asked for the emergency's alarm.
+int alarmsIn(const ct::FakeAlertPlayer& player) {
+    return int(std::count_if(player.played.cbegin(), player.played.cend(),
+                             [](const QString& asset) { return asset.contains(QStringLiteral("emergency")); }));
+}
+
+QString incomingId(MainScreen* screen) {
+    const auto& page = screen->incoming()->controller().incoming();
+    return page ? page->signalId() : QString();
+}
+
+TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverTheNextMainScreen) {
+    struct Row {
+        const char* name;
+        bool whileConnecting;  // else as the transport closes
+        bool pageBehind;       // an ordinary page comes after it
+    };
+    const Row rows[] = {
+        {"as the route back replaces the screen, its transport just closed", false, false},
+        {"while the new session connects, with a page behind it", true, true},
+    };
+    const QString emergencyChannel = QString::fromLatin1(TestOffice::emergencyA);
+    const QString frontDesk = QString::fromLatin1(TestOffice::accountChannelA);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto backend = backend::testing::startBackend();
+        // The hub refuses both attempts: the session resumes from cache, without the cloud.
+        backend->setRouteRule(kNegotiate, RouteRule::forceStatus(503));
+        ct::StartupComputer c;
+        c.startup.makeAudioPlayer = []() -> std::unique_ptr<platform::AlertPlayer> {
+            return std::make_unique<ct::FakeAlertPlayer>();
+        };
+        auto toasts = std::make_shared<ct::FakeToastOps::Record>();
+        c.startup.makeToastOps = [toasts] { return std::make_unique<ct::FakeToastOps>(toasts); };
+        c.setUp(backend->baseUrl());
+        ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), QString::fromLatin1(TestOffice::ownerA)));
+        // This device met the emergency channel in an earlier session.
+        services::KnownEmergencyIdsStore(c.prefs).add(emergencyChannel);
+        c.open();
+
+        MainScreen* first = c.waitForScreen<MainScreen>();
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(first->startedWithoutCloud());
+        ASSERT_NE(first->lan(), nullptr);
+        ASSERT_TRUE(ct::waitUntil([&] { return !c.nav()->isAnimating(); }));
+        const QPointer<MainScreen> departing = first;
+        const QPointer<services::SignalRPageService> oldService = &first->pageService();
+        auto* oldPlayer = dynamic_cast<ct::FakeAlertPlayer*>(&first->audioPlayer());
+        ASSERT_NE(oldPlayer, nullptr);
+        int alarmsWhileLeaving = 0;
+        const int holdsBefore = c.nav()->overlayHold()->holds();
+        const QString sos = QStringLiteral("sos-%1").arg(row.whileConnecting ? QStringLiteral("connecting")
+                                                                             : QStringLiteral("closing"));
+        const QString behind = QStringLiteral("behind-%1").arg(sos);
+        const auto heard = [&] {
+            ASSERT_TRUE(oldService) << "the old session still listens";
+            oldService->coordinator().deliverSignal(
+                ct::pageFromElsewhere(sos, emergencyChannel, QStringLiteral("EMERGENCY: Room 3")));
+            if (row.pageBehind)
+                oldService->coordinator().deliverSignal(
+                    ct::pageFromElsewhere(behind, frontDesk, QStringLiteral("Room 1 ready")));
+        };
+        if (!row.whileConnecting) {
+            // Heard as the transport closed, published a turn later: by then the route
+            // back has replaced the screen.
+            QObject::connect(c.nav(), &ui::Navigator::popped, first, [&](QWidget* screen) {
+                if (screen == departing) heard();
+            });
+        }
+        // The cloud answers again; the new session's negotiation waits for the test.
+        backend->clearRouteRules();
+        backend->setRouteRule(kNegotiate, RouteRule::holdRequest());
+        ct::awaitTask(first->cloudProbe()->probe());
+        ASSERT_TRUE(first->cloudProbe()->routedBack());
+        if (row.whileConnecting) heard();
+        ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() == 1; })) << "the new session connects";
+        // Not settle(): it would wait for the held negotiation's answer. The player goes
+        // with the screen: it is read while the screen lives.
+        ASSERT_TRUE(ct::waitUntil([&] {
+            if (departing) alarmsWhileLeaving = alarmsIn(*oldPlayer);
+            return departing.isNull() && !c.nav()->isAnimating();
+        })) << "the departing screen went after its slide";
+        EXPECT_EQ(c.nav()->overlayHold()->holds(), holdsBefore) << "it took no hold";
+        EXPECT_EQ(alarmsWhileLeaving, 0) << "and sounded no alarm";
+        EXPECT_EQ(c.current()->objectName(), QStringLiteral("bootScreen"));
+
+        backend->clearRouteRules();
+        ASSERT_EQ(backend->releaseHeldRequests(), 1);
+        MainScreen* second = nullptr;
+        ASSERT_TRUE(ct::waitUntil([&] {
+            second = qobject_cast<MainScreen*>(c.current());
+            return second && second->incoming()->takeoverView()->isVisible() && !c.nav()->isAnimating();
+        })) << "the boot screen hands over and the new main screen shows the emergency";
+        EXPECT_FALSE(second->startedWithoutCloud());
+        EXPECT_EQ(incomingId(second), sos);
+        EXPECT_TRUE(c.nav()->routesHeld());
+        auto& player = dynamic_cast<ct::FakeAlertPlayer&>(second->audioPlayer());
+        EXPECT_TRUE(player.playing && player.looping) << "its alarm sounds";
+
+        // A real click where the user sees Acknowledge.
+        ui::ThemedButton* acknowledge = second->incoming()->takeoverView()->takeover()->acknowledgeButton();
+        ASSERT_TRUE(ct::waitUntil([&] { return acknowledge->isVisible() && acknowledge->isEnabled(); }));
+        const QPoint point = acknowledge->mapTo(c.app.get(), acknowledge->rect().center());
+        QWidget* hit = c.app->childAt(point);
+        EXPECT_TRUE(hit == acknowledge || acknowledge->isAncestorOf(hit));
+        ASSERT_TRUE(c.app->windowHandle());
+        QTest::mouseClick(c.app->windowHandle(), Qt::LeftButton, {}, point);
+        EXPECT_TRUE(ct::waitUntil([&] { return acknowledgementsOf(*backend, sos) == 1; })) << "it posts";
+        EXPECT_TRUE(ct::waitUntil([&] { return !second->incoming()->takeoverView()->isVisible(); }));
+        EXPECT_FALSE(player.playing) << "the alarm stops";
+        if (row.pageBehind) {
+            EXPECT_TRUE(ct::waitUntil([&] { return incomingId(second) == behind; })) << "the page behind it comes up";
+        }
+        c.close();
+        ct::settle();
+    }
+}
+
+}  // namespace
