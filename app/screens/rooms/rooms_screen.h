@@ -54,6 +54,7 @@ class BottomSheet;
 namespace corvane::screens {
 
 class RoomsCards;
+struct RoomCarry;
 
 class RoomsScreen final : public QWidget {
     Q_OBJECT
@@ -139,8 +140,8 @@ private:
         models::FloorPlan plan;
     };
     OperationStart _operationStart() const;
-    // A renamed room's state and people follow it (while the screen lives).
-    QCoro::Task<void> _carryRoom(QString oldName, QString newName);
+    // What a rename carries to the room's new name.
+    RoomCarry _carryOf(const QString& oldName, const QString& newName);
 
     QPointer<services::SignalRPageService> _pageService;
     QPointer<services::SignalStore> _signalStore;
