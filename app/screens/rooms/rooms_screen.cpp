@@ -654,7 +654,9 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         }
         counted.retell(what + QStringLiteral(": the floor plan written, the buttons unconfirmed"));
     }
-    if (!co_await writeLayoutSets(page, layout->layoutId(), sets)) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> writing = writeLayoutSets(page, layout->layoutId(), sets);
+    if (!co_await std::move(writing)) {
         bool restored = true;
         if (onPlan) {
             // Named local: GCC 12 leaks a co_await temporary when the statement throws.
@@ -681,7 +683,9 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     counted.retell(what + QStringLiteral(": the floor plan and the buttons written, the others not yet told"));
     // The room's state and people go with it, told to the others whether or not the
     // screen is still there.
-    if (!co_await carryRoom(page, store, newName, std::move(carry))) {
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> carrying = carryRoom(page, store, newName, std::move(carry));
+    if (!co_await std::move(carrying)) {
         refuse(QStringLiteral("Renamed ") + oldName + QStringLiteral(" to ") + newName +
                QStringLiteral(", but other screens were not told who and what is in it."));
     } else {

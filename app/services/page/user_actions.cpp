@@ -1,7 +1,5 @@
 #include "services/page/user_actions.h"
 
-#include <exception>
-
 namespace corvane::services {
 
 QCoro::Task<bool> UserActions::run(QString name, QCoro::Task<bool> work) {
@@ -15,7 +13,8 @@ QCoro::Task<bool> UserActions::finish(Ticket counted, QCoro::Task<bool> work) {
     bool done = false;
     try {
         done = co_await std::move(work);
-    } catch (const std::exception&) {
+    } catch (...) {
+        // A write that threw was not taken either.
         done = false;
     }
     if (done)
