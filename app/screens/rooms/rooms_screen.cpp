@@ -541,12 +541,13 @@ RoomsScreen::OperationStart RoomsScreen::_operationStart() const {
     return OperationStart{_layout, _roomColumnIndex(), _plan};
 }
 
-QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
+QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     const platform::LifeWatch life = _life.watch();
     name = name.trimmed();
     if (name.isEmpty()) co_return false;
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     services::CommandsInFlight::Ticket counted = trackRoomsAction(page, QStringLiteral("New room ") + name);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
@@ -575,7 +576,16 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
     const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
     if (!written) counted.giveUp(services::GiveUpReason::refused);
-    if (!life.alive()) co_return written;
+    if (!life.alive()) {
+        // The designer that would have placed the room went with the screen.
+        if (written && onPlan && !start.plan.byName(name)) {
+            counted.retell(QStringLiteral("New room ") + name + QStringLiteral(": the buttons written, not the plan"));
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> placing = planSaver->save(withRoomPlaced(start.plan, name));
+            if (!co_await std::move(placing)) counted.giveUp(services::GiveUpReason::refused);
+        }
+        co_return written;
+    }
     if (!written) {
         _say(QStringLiteral("Could not add ") + name + QStringLiteral(" to the account."));
         co_return false;
@@ -813,7 +823,8 @@ widgets::FloorViewInputs RoomsScreen::_planInputs() {
         in.onRenameRoom = widgets::whileHostAlive(life, [this](QString oldName, QString newName) {
             return renameRoom(std::move(oldName), std::move(newName));
         });
-        in.onCreateRoom = widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name)); });
+        in.onCreateRoom =
+            widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name), true); });
     }
     return in;
 }

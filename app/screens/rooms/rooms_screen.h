@@ -91,7 +91,9 @@ public:
     QCoro::Task<void> togglePlanView();
     void switchSurface(int index);
 
-    QCoro::Task<bool> createRoom(QString name);
+    // `onPlan`: made in the plan's designer, which places it; when the screen goes before
+    // the buttons are written, the room is put on the plan here instead.
+    QCoro::Task<bool> createRoom(QString name, bool onPlan = false);
     QCoro::Task<void> renameRoom(QString oldName, QString newName);
 
 signals:

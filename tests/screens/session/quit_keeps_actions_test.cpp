@@ -318,6 +318,9 @@ void newChannel(ActionsTest& t) {
     platform::startUnawaited(channels->create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
 }
 
+// A room made in the plan's designer is on the buttons and on the plan, whatever went.
+bool addedOnPlan(ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")) && t.planHas("Op 9"); }
+
 bool renamedTogether(ActionsTest& t) {
     return t.layoutWritten(QStringLiteral("Surgery")) && t.whereButtons().contains(QStringLiteral("Surgery")) &&
            t.planHas("Surgery");
@@ -333,10 +336,8 @@ const ActionCase kActions[] = {
          return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Dr. Lee")) &&
                 t.notDelivered(QStringLiteral("Staff mark: Dr. Lee Busy"));
      }},
-    {"AddRoomQuit", Leave::quit, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")); }},
-    {"AddRoomBack", Leave::back, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")); }},
+    {"AddRoomQuit", Leave::quit, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"), addedOnPlan},
+    {"AddRoomBack", Leave::back, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"), addedOnPlan},
     {"RenameRoomQuit", Leave::quit, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
      renamedTogether},
     {"RenameRoomBack", Leave::back, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
@@ -384,9 +385,9 @@ const ActionCase kActions[] = {
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
     // The same actions with their write held, once their read was answered.
     {"AddRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
-     QStringLiteral("New room Op 9"), [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")); }},
+     QStringLiteral("New room Op 9"), addedOnPlan},
     {"AddRoomWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
-     QStringLiteral("New room Op 9"), [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")); }},
+     QStringLiteral("New room Op 9"), addedOnPlan},
     {"RenameRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
      QStringLiteral("Rename room Op 1 to Surgery"), renamedTogether},
     {"RenameRoomWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
