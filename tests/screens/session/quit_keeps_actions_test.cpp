@@ -9,7 +9,6 @@
 
 #include "models/floor/floor_plan.h"
 #include "models/rooms/room_state.h"
-#include "platform/http_in_flight.h"
 #include "platform/unawaited_task.h"
 #include "screens/account/account_screen.h"
 #include "screens/channels/channels_screen.h"
@@ -128,10 +127,12 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
         opened = screen;
         return screen;
     }
-    // A screen over the main screen, once its own reads are answered.
-    QWidget* openOver(QWidget* screen) {
+    // A screen over the main screen, once it has loaded.
+    template <typename Screen>
+    Screen* openOver(Screen* screen, void (Screen::*loadedSignal)()) {
+        QSignalSpy loaded(screen, loadedSignal);
         c.nav()->push(screen);
-        if (!ct::waitUntil([] { return platform::httpRequestsInFlight() == 0; })) return nullptr;
+        if (!ct::waitForCount(loaded, 1)) return nullptr;
         opened = screen;
         return screen;
     }
@@ -139,16 +140,15 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
         screens::AccountScreenDeps deps;
         deps.prefs = &main->prefs();
         deps.account = main->deps().account;
-        return static_cast<screens::AccountScreen*>(openOver(new screens::AccountScreen(main->pageService(), deps)));
+        return openOver(new screens::AccountScreen(main->pageService(), deps), &screens::AccountScreen::lanLoaded);
     }
     screens::ChannelsScreen* openChannels() {
         screens::ChannelsScreenDeps deps;
         deps.prefs = &main->prefs();
         deps.account = main->deps().account;
-        auto* screen = new screens::ChannelsScreen(main->pageService(), deps);
-        QSignalSpy loaded(screen, &screens::ChannelsScreen::listLoaded);
-        if (!openOver(screen) || (screen->channels().isEmpty() && !ct::waitForCount(loaded, 1))) return nullptr;
-        return screen->channels().isEmpty() ? nullptr : screen;
+        screens::ChannelsScreen* screen =
+            openOver(new screens::ChannelsScreen(main->pageService(), deps), &screens::ChannelsScreen::listLoaded);
+        return screen && !screen->channels().isEmpty() ? screen : nullptr;
     }
     // What the plan's own controls call.
     widgets::FloorViewInputs planControls() { return rooms->planViewWidget()->data(); }
