@@ -347,7 +347,7 @@ const ActionCase kActions[] = {
     {"StatusWordsBack", Leave::back, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("list-77")); }},
     {"StaffAwayQuit", Leave::quit, "/query", On::main, staffAway, QStringLiteral("Who's in today: Dr. Lee Away"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Course")); }},
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
     {"PlanEditOnMainQuit", Leave::quit, "/query", On::main, editPlanOnMain, QStringLiteral("Floor plan change"),
      [](ActionsTest& t) { return t.planHas("Op 7"); }},
     {"PlanEditOnRoomsQuit", Leave::quit, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
