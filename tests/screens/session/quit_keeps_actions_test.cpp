@@ -492,8 +492,6 @@ TEST_F(ActionsTest, ARenameWhosePlanWriteIsUnansweredAtTheQuitWritesNoButtonsAnd
 // once, as refused, never as cut short by a closing session.
 TEST_F(ActionsTest, ABackWhoseWriteIsRefusedIsNamedAsRefused) {
     ASSERT_NE(openRooms(), nullptr);
-    // One post each: a refusal is final at once.
-    main->pageService().waits().retryWait = [](int) { return std::chrono::milliseconds(0); };
     hold("/query");
     addRoom(*this);
     ASSERT_FALSE(HasFatalFailure());
