@@ -398,22 +398,38 @@ QCoro::Task<void> AccountScreen::_setLanDevice(bool on) {
     if (_shown()) _note(QStringLiteral("Saved. It takes effect the next time the app starts on a device."), {});
 }
 
+namespace {
+
+// Holds only the session's service: the switch is read and written when the screen
+// goes meanwhile.
+QCoro::Task<bool> writeLanAccount(QPointer<services::SignalRPageService> page, bool on) {
+    try {
+        if (!page) co_return false;
+        const models::AccountSettings current = co_await page->settingsLayouts().accountSettingsChecked();
+        if (!page) co_return false;
+        models::AccountSettings::Changes changes;
+        changes.lanEnabled = on;
+        const bool saved = co_await page->settingsLayouts().saveAccountSettings(current.copyWith(changes));
+        co_return saved;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+}  // namespace
+
 QCoro::Task<void> AccountScreen::setLanAccount(bool on) {
     const platform::LifeWatch life = _life.watch();
     const QPointer<services::SignalRPageService> page(&_service);
     _savingLanAccount = true;
     _redrawLan();
     bool ok = false;
-    try {
-        if (!page) throw std::runtime_error("the session went");
-        const models::AccountSettings current = co_await page->settingsLayouts().accountSettingsChecked();
-        if (!life.alive()) co_return;
-        if (!page) throw std::runtime_error("the session went");
-        models::AccountSettings::Changes changes;
-        changes.lanEnabled = on;
-        ok = co_await page->settingsLayouts().saveAccountSettings(current.copyWith(changes));
-    } catch (...) {
-        ok = false;
+    if (page) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> writing = writeLanAccount(page, on);
+        ok = co_await page->userActions().run(
+            QStringLiteral("Local network for the account: ") + (on ? QStringLiteral("on") : QStringLiteral("off")),
+            std::move(writing));
     }
     if (!life.alive()) co_return;
     _savingLanAccount = false;

@@ -309,10 +309,12 @@ QCoro::Task<void> ChannelsScreen::setSound(models::ChannelItem channel, int soun
     _savingSound = true;
     _redraw();
     bool ok = false;
-    try {
-        ok = co_await storeChannelSound(_service, channel, sound);
-    } catch (...) {
-        ok = false;
+    {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> storing = storeChannelSound(_service, channel, sound);
+        ok = co_await _service.userActions().run(
+            QStringLiteral("Sound %1 for channel %2").arg(QString::number(sound), channelLabel(channel)),
+            std::move(storing));
     }
     if (!self.alive()) co_return;
     _savingSound = false;
@@ -344,7 +346,11 @@ QCoro::Task<void> ChannelsScreen::_setExpiry(models::ChannelItem channel, int mi
     const platform::LifeWatch self = _life.watch();
     _savingExpiry = true;
     _redraw();
-    const bool ok = co_await _service.channelAdmin().setChannelPreferences(channel, std::nullopt, minutes);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> setting = _service.channelAdmin().setChannelPreferences(channel, std::nullopt, minutes);
+    const bool ok = co_await _service.userActions().run(
+        QStringLiteral("Signals stay %1 on channel %2").arg(minutesLabel(minutes), channelLabel(channel)),
+        std::move(setting));
     if (!self.alive()) co_return;
     _savingExpiry = false;
     _redraw();
@@ -370,7 +376,9 @@ QCoro::Task<void> ChannelsScreen::create(QString name) {
     const QString trimmed = name.trimmed();
     _creating = true;
     _redraw();
-    const bool ok = co_await _service.channelAdmin().createChannel(trimmed);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> creating = _service.channelAdmin().createChannel(trimmed);
+    const bool ok = co_await _service.userActions().run(QStringLiteral("New channel ") + trimmed, std::move(creating));
     if (!self.alive()) co_return;
     _creating = false;
     _redraw();
@@ -396,7 +404,10 @@ QCoro::Task<void> ChannelsScreen::rename(models::ChannelItem channel, QString na
     if (trimmed.isEmpty() || trimmed == channel.name().trimmed()) co_return;
     _renaming = true;
     _redraw();
-    const bool ok = co_await _service.channelAdmin().renameChannel(channel.channelId(), trimmed);
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> renaming = _service.channelAdmin().renameChannel(channel.channelId(), trimmed);
+    const bool ok = co_await _service.userActions().run(
+        QStringLiteral("Rename channel %1 to %2").arg(channelLabel(channel), trimmed), std::move(renaming));
     if (!self.alive()) co_return;
     _renaming = false;
     _redraw();
@@ -427,7 +438,10 @@ QCoro::Task<void> ChannelsScreen::remove(models::ChannelItem channel) {
     const platform::LifeWatch self = _life.watch();
     _deleting = true;
     _redraw();
-    const bool ok = co_await _service.channelAdmin().deleteChannel(channel.channelId());
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> deleting = _service.channelAdmin().deleteChannel(channel.channelId());
+    const bool ok = co_await _service.userActions().run(QStringLiteral("Delete channel ") + channelLabel(channel),
+                                                        std::move(deleting));
     if (!self.alive()) co_return;
     _deleting = false;
     _redraw();

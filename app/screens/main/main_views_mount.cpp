@@ -149,9 +149,10 @@ QCoro::Task<void> sendPicksIfAlive(QPointer<BoardPane> board, models::Selections
 QCoro::Task<bool> setRoomButtonsIfAlive(QPointer<services::SignalRPageService> page, QStringList rooms, bool replace) {
     if (!page) co_return false;
     const services::BoardOps ops = services::boardOpsOf(*page);
+    const QString what = QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", "));
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> writing = services::setRoomButtons(ops, std::move(rooms), replace);
-    const bool written = co_await std::move(writing);
+    const bool written = co_await page->userActions().run(what, std::move(writing));
     co_return written;
 }
 

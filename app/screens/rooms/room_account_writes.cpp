@@ -1,5 +1,6 @@
 #include "screens/rooms/room_account_writes.h"
 
+#include "screens/rooms/room_layout_edits.h"
 #include "services/page/page_layouts.h"
 #include "services/page/page_service.h"
 #include "services/page/settings_layouts.h"
@@ -9,7 +10,7 @@ namespace corvane::screens {
 services::CommandsInFlight::Ticket trackRoomsAction(const QPointer<services::SignalRPageService>& page,
                                                     const QString& what) {
     if (!page) return {};
-    return page->commands().inFlight().track(what);
+    return page->userActions().start(what);
 }
 
 QCoro::Task<std::optional<models::Layout>> freshMainLayout(QPointer<services::SignalRPageService> page) {
@@ -30,6 +31,37 @@ QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page
     if (!page) co_return false;
     const bool saved = co_await page->settingsLayouts().saveFloorPlan(std::move(plan));
     co_return saved;
+}
+
+QCoro::Task<bool> carryRoom(QPointer<services::SignalRPageService> page, services::RoomStateStore store,
+                            QString newName, RoomCarry carry) {
+    bool told = true;
+    // The room's state goes with it, with its time and its timer, here and to the others.
+    if (carry.state) {
+        const models::RoomStateEntry entry = *carry.state;
+        const platform::PrefStatus stored = store.setRoomState(newName, entry.wireId(), entry.label(), entry.at());
+        (void)stored;
+        bool alerts = false;
+        for (const models::RoomStateButton& button : carry.buttons)
+            if (button.id() == entry.stateId()) alerts = button.alerts();
+        told = false;
+        if (page) {
+            // The others date the page by its sending, so they are given what is
+            // left of a running timer: it ends there when it ends here.
+            const QString sentId = renamedRoomWireId(entry, carry.buttons, page->netNow());
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> telling = page->broadcastRoomState(carry.channel, newName, sentId, entry.label(), alerts);
+            told = co_await std::move(telling);
+        }
+    }
+    for (const models::Presence& person : carry.people) {
+        if (!carry.floor) break;
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> moving = carry.floor->move(carry.context, person, newName);
+        const bool moved = co_await std::move(moving);
+        told = told && moved;
+    }
+    co_return told;
 }
 
 }  // namespace corvane::screens

@@ -8,13 +8,18 @@
 #include "models/floor/floor_plan.h"
 #include "models/layout/layout.h"
 #include "models/layout/layout_item_set.h"
+#include "models/people/presence.h"
+#include "models/rooms/room_state.h"
 #include "services/page/commands_in_flight.h"
+#include "services/people/floor_people.h"
+#include "services/stores/room_state_store.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace corvane::services {
@@ -31,5 +36,22 @@ QCoro::Task<std::optional<models::Layout>> freshMainLayout(QPointer<services::Si
 QCoro::Task<bool> writeLayoutSets(QPointer<services::SignalRPageService> page, QString layoutId,
                                   QList<models::LayoutItemSet> sets);
 QCoro::Task<bool> saveRoomsFloorPlan(QPointer<services::SignalRPageService> page, models::FloorPlan plan);
+
+// What a rename carries to the room's new name, taken while the screen lives, so the
+// others learn it when the screen went meanwhile.
+struct RoomCarry {
+    std::optional<models::RoomStateEntry> state;
+    // The states offered under the new name.
+    QList<models::RoomStateButton> buttons;
+    // Everybody in the room.
+    QList<models::Presence> people;
+    std::optional<QString> channel;
+    services::FloorPeopleContext context;
+    std::shared_ptr<services::FloorPeople> floor;
+};
+// Stores the room's state under its new name and tells the others it and everybody in
+// the room, each move announced like any move; whether all of it was told.
+QCoro::Task<bool> carryRoom(QPointer<services::SignalRPageService> page, services::RoomStateStore store,
+                            QString newName, RoomCarry carry);
 
 }  // namespace corvane::screens

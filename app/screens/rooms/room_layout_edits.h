@@ -5,6 +5,7 @@
 
 #include "models/board/button_purpose.h"
 #include "models/core/timestamp.h"
+#include "models/floor/floor_plan.h"
 #include "models/layout/layout.h"
 #include "models/layout/layout_item.h"
 #include "models/layout/layout_item_set.h"
@@ -21,6 +22,9 @@ namespace corvane::screens {
 
 // Every button's value, trimmed, in every column.
 QSet<QString> allButtonValues(const models::Layout& layout);
+
+// The plan with a new room of the designer's size at its first free spot around what is there.
+models::FloorPlan withRoomPlaced(const models::FloorPlan& plan, const QString& name);
 
 // The layout with its columns replaced by `sets`.
 models::Layout layoutWithSets(const models::Layout& layout, const QList<models::LayoutItemSet>& sets);

@@ -390,6 +390,15 @@ void RoomsScreen::openPicker(const QString& room) {
 QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton state) {
     const platform::LifeWatch life = _life.watch();
     QPointer<services::SignalRPageService> page = _pageService;
+    // Counted from the click and taken now: the state is told and the staff mark
+    // stored when the screen goes meanwhile.
+    services::CommandsInFlight::Ticket telling =
+        trackRoomsAction(page, QStringLiteral("Room state: %1 %2").arg(name, state.label()));
+    const bool staff = _people.contains(QStringLiteral("s:") + name);
+    services::CommandsInFlight::Ticket marking;
+    if (staff) marking = trackRoomsAction(page, QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
+    const services::FloorPeopleContext context = _peopleContext();
+    const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
     // Stored here before it is shown or announced.
     const platform::PrefStatus stored = _roomStateStore.setRoomState(name, state.id(), state.label());
     (void)stored;
@@ -400,13 +409,25 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
     if (page)
         announced =
             co_await page->broadcastRoomState(_roomStateChannel, name, state.id(), state.label(), state.alerts());
-    if (!life.alive()) co_return;
-    if (_people.contains(QStringLiteral("s:") + name)) {
-        const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
-        const bool marked = co_await floor->markStaffState(_peopleContext(), name, state);
-        (void)marked;
-        if (!life.alive()) co_return;
+    if (announced)
+        telling.release();
+    else
+        telling.giveUp(services::GiveUpReason::refused);
+    if (staff) {
+        bool marked = false;
+        try {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> markingState = floor->markStaffState(context, name, state);
+            marked = co_await std::move(markingState);
+        } catch (const std::exception&) {
+            marked = false;
+        }
+        if (marked)
+            marking.release();
+        else
+            marking.giveUp(services::GiveUpReason::refused);
     }
+    if (!life.alive()) co_return;
     if (!announced)
         _say(QStringLiteral("Saved here, but other screens were not told. They will catch up on the next change to ") +
              name + QStringLiteral("."));
@@ -501,8 +522,12 @@ QCoro::Task<void> RoomsScreen::_savePlan(models::FloorPlan plan) {
     const platform::LifeWatch life = _life.watch();
     _plan = plan;
     _refresh();
+    // Counted from the click: the save reads the settings' layouts before it writes.
+    services::CommandsInFlight::Ticket counted = trackRoomsAction(_pageService, QStringLiteral("Floor plan change"));
     // Through the saver: whole plans in order, never an older one over a newer one.
-    const bool saved = co_await _planSaver->save(std::move(plan));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> saving = _planSaver->save(std::move(plan));
+    const bool saved = co_await services::UserActions::finish(std::move(counted), std::move(saving));
     if (!saved && life.alive() && widgets::isRouteShown(this))
         _say(QStringLiteral(
             "The floor plan changed here, but the account was not updated. Other screens keep the old plan."));
@@ -516,19 +541,23 @@ RoomsScreen::OperationStart RoomsScreen::_operationStart() const {
     return OperationStart{_layout, _roomColumnIndex(), _plan};
 }
 
-QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
+QCoro::Task<bool> RoomsScreen::createRoom(QString name, bool onPlan) {
     const platform::LifeWatch life = _life.watch();
     name = name.trimmed();
     if (name.isEmpty()) co_return false;
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
+    const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
     services::CommandsInFlight::Ticket counted = trackRoomsAction(page, QStringLiteral("New room ") + name);
     OperationStart start = _operationStart();
     const platform::TaskChain::Turn turn = co_await operations->enter();
     if (life.alive()) start = _operationStart();
     std::optional<models::Layout> layout = co_await freshMainLayout(page);
     if (!layout) layout = start.layout;
-    if (!layout) co_return false;
+    if (!layout) {
+        counted.giveUp(services::GiveUpReason::refused);
+        co_return false;
+    }
     const models::LayoutPurposes purposes = models::LayoutPurposes::infer(layout->itemSets(), start.roomColumn);
     const int column = purposes.mainColumnOf(models::ButtonPurpose::where);
     if (column < 0 || column >= layout->itemSets().size()) co_return false;
@@ -546,8 +575,15 @@ QCoro::Task<bool> RoomsScreen::createRoom(QString name) {
     sets[column] =
         models::LayoutItemSet(old.name(), items.size(), old.foregroundColor(), old.backgroundColor(), old.tag(), items);
     const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
+    if (!written) counted.giveUp(services::GiveUpReason::refused);
     if (!life.alive()) {
-        if (!written) counted.giveUp();
+        // The designer that would have placed the room went with the screen.
+        if (written && onPlan && !start.plan.byName(name)) {
+            counted.retell(QStringLiteral("New room ") + name + QStringLiteral(": the buttons written, not the plan"));
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> placing = planSaver->save(withRoomPlaced(start.plan, name));
+            if (!co_await std::move(placing)) counted.giveUp(services::GiveUpReason::refused);
+        }
         co_return written;
     }
     if (!written) {
@@ -567,25 +603,38 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
     const QPointer<services::SignalRPageService> page = _pageService;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
     const std::shared_ptr<services::FloorPlanSaver> planSaver = _planSaver;
-    services::CommandsInFlight::Ticket counted =
-        trackRoomsAction(page, QStringLiteral("Rename room %1 to %2").arg(oldName, newName));
+    const services::RoomStateStore store = _roomStateStore;
+    const QString what = QStringLiteral("Rename room %1 to %2").arg(oldName, newName);
+    services::CommandsInFlight::Ticket counted = trackRoomsAction(page, what);
     OperationStart start = _operationStart();
+    RoomCarry carry = _carryOf(oldName, newName);
     const platform::TaskChain::Turn turn = co_await operations->enter();
-    if (life.alive()) start = _operationStart();
+    if (life.alive()) {
+        start = _operationStart();
+        carry = _carryOf(oldName, newName);
+    }
+    // Not done, with why: shown while the screen lives, named in the log in any case.
+    const auto refuse = [&](const QString& why) {
+        if (life.alive()) _say(why);
+        counted.retell(what + QStringLiteral(": ") + why);
+        counted.giveUp(services::GiveUpReason::refused);
+    };
     std::optional<models::Layout> layout = co_await freshMainLayout(page);
     if (!layout) layout = start.layout;
-    if (!layout) co_return;
+    if (!layout) {
+        refuse(QStringLiteral("The buttons could not be read."));
+        co_return;
+    }
     if (allButtonValues(*layout).contains(newName)) {
-        if (life.alive()) _say(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
+        refuse(QStringLiteral("There is already a button called ") + newName + QStringLiteral("."));
         co_return;
     }
     // The plan cannot take a name one of its elements has: the buttons would be
     // renamed and the plan not, leaving the room off it for good.
     if (const std::optional<models::FloorElement> taken = start.plan.byName(newName)) {
-        if (life.alive())
-            _say(QStringLiteral("There is already ") +
-                 (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) +
-                 QStringLiteral(" called ") + newName + QStringLiteral(" on the floor plan."));
+        refuse(QStringLiteral("There is already ") +
+               (taken->isHall() ? QStringLiteral("a hallway") : QStringLiteral("a room")) + QStringLiteral(" called ") +
+               newName + QStringLiteral(" on the floor plan."));
         co_return;
     }
     const std::optional<QList<models::LayoutItemSet>> renamed = withButtonsOf(
@@ -594,90 +643,81 @@ QCoro::Task<void> RoomsScreen::renameRoom(QString oldName, QString newName) {
         });
     if (!renamed) co_return;
     const QList<models::LayoutItemSet> sets = *renamed;
-    // The buttons and the plan change together: the plan is saved right after the
-    // buttons, by this frame whether or not the screen is still there, and a plan the
-    // account did not take puts the buttons back. Either both carry the new name or neither.
-    const bool written = co_await writeLayoutSets(page, layout->layoutId(), sets);
-    if (!written) {
-        if (life.alive())
-            _say(QStringLiteral("Could not rename ") + oldName + QStringLiteral(" on the account."));
-        else
-            counted.giveUp();
-        co_return;
-    }
+    // The plan first, then the buttons, each put back when the other is not taken, by
+    // this frame whether or not the screen is still there: both carry the new name or
+    // neither. The action's name says how far it got, for a quit that cuts it short.
     const models::FloorPlan renamedPlan = start.plan.renamed(oldName, newName);
-    if (life.alive()) {
-        _layout = layoutWithSets(*layout, sets);
-        _plan = renamedPlan;
-        _refresh();
-    }
     // A room not on the plan leaves the plan as it is.
-    bool planSaved = true;
-    if (start.plan.byName(oldName)) {
+    const bool onPlan = start.plan.byName(oldName).has_value();
+    if (onPlan) {
+        counted.retell(what + QStringLiteral(": the floor plan unconfirmed, the buttons not written"));
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> savingPlan = planSaver->save(renamedPlan);
-        planSaved = co_await std::move(savingPlan);
-    }
-    if (!planSaved) {
-        const bool restored = co_await writeLayoutSets(page, layout->layoutId(), layout->itemSets());
-        if (!life.alive()) {
-            counted.giveUp();
+        if (!co_await std::move(savingPlan)) {
+            refuse(QStringLiteral("Could not rename ") + oldName +
+                   QStringLiteral(": the floor plan was not updated, so nothing was renamed."));
             co_return;
         }
-        _layout = layout;
-        _plan = start.plan;
-        _refresh();
-        _say(restored ? QStringLiteral("Could not rename ") + oldName +
-                            QStringLiteral(": the floor plan was not updated, so the buttons keep the old name.")
-                      : QStringLiteral("Renamed ") + oldName + QStringLiteral(" to ") + newName +
-                            QStringLiteral(" on the buttons, but the floor plan was not updated."));
+        if (life.alive()) {
+            _plan = renamedPlan;
+            _refresh();
+        }
+        counted.retell(what + QStringLiteral(": the floor plan written, the buttons unconfirmed"));
+    }
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> writing = writeLayoutSets(page, layout->layoutId(), sets);
+    if (!co_await std::move(writing)) {
+        bool restored = true;
+        if (onPlan) {
+            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+            QCoro::Task<bool> restoring = planSaver->save(start.plan);
+            restored = co_await std::move(restoring);
+        }
+        if (life.alive()) {
+            _plan = restored ? start.plan : renamedPlan;
+            _refresh();
+        }
+        refuse(restored ? QStringLiteral("Could not rename ") + oldName +
+                              QStringLiteral(": the buttons were not updated, so the floor plan keeps the old name.")
+                        : QStringLiteral("Renamed ") + oldName + QStringLiteral(" to ") + newName +
+                              QStringLiteral(" on the floor plan, but the buttons were not updated."));
         co_return;
     }
-    counted.release();
-    if (!life.alive()) co_return;
-    co_await _carryRoom(oldName, newName);
+    if (life.alive()) {
+        _layout = layoutWithSets(*layout, sets);
+        if (carry.state)
+            _roomStates.insert(newName,
+                               models::RoomStateEntry(carry.state->at(), carry.state->wireId(), carry.state->label()));
+        _refresh();
+    }
+    counted.retell(what + QStringLiteral(": the floor plan and the buttons written, the others not yet told"));
+    // The room's state and people go with it, told to the others whether or not the
+    // screen is still there.
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> carrying = carryRoom(page, store, newName, std::move(carry));
+    if (!co_await std::move(carrying)) {
+        refuse(QStringLiteral("Renamed ") + oldName + QStringLiteral(" to ") + newName +
+               QStringLiteral(", but other screens were not told who and what is in it."));
+    } else {
+        counted.release();
+    }
     if (!life.alive()) co_return;
     co_await load();
     if (life.alive()) emit operationFinished();
 }
 
-QCoro::Task<void> RoomsScreen::_carryRoom(QString oldName, QString newName) {
-    const platform::LifeWatch life = _life.watch();
-    QPointer<services::SignalRPageService> page = _pageService;
-    // The room's state goes with it, with its time and its timer, here and to the others.
-    if (_roomStates.contains(oldName)) {
-        const models::RoomStateEntry entry = *_roomStates.find(oldName);
-        const QString stateId = entry.wireId();
-        const platform::PrefStatus stored = _roomStateStore.setRoomState(newName, stateId, entry.label(), entry.at());
-        (void)stored;
-        _roomStates.insert(newName, models::RoomStateEntry(entry.at(), stateId, entry.label()));
-        const QList<models::RoomStateButton> buttons = _buttonsFor(newName);
-        bool alerts = false;
-        for (const models::RoomStateButton& button : buttons)
-            if (button.id() == entry.stateId()) alerts = button.alerts();
-        if (page) {
-            // The others date the page by its sending, so they are given what is
-            // left of a running timer: it ends there when it ends here.
-            // Named local: GCC 12 leaks a co_await temporary when the statement throws.
-            const QString sentId = renamedRoomWireId(entry, buttons, page->netNow());
-            const bool told =
-                co_await page->broadcastRoomState(_roomStateChannel, newName, sentId, entry.label(), alerts);
-            (void)told;
-        }
-        if (!life.alive()) co_return;
+RoomCarry RoomsScreen::_carryOf(const QString& oldName, const QString& newName) {
+    RoomCarry carry;
+    if (const auto it = _roomStates.constFind(oldName); it != _roomStates.constEnd()) {
+        carry.state = *it;
+        carry.buttons = _buttonsFor(newName);
     }
-    // Everybody in it moves too, announced like any move.
-    const QList<models::Presence> people = _people.values();
-    for (const models::Presence& person : people) {
-        if (person.gone() || person.room() != std::optional<QString>(oldName)) continue;
-        // Held here: the move goes on if the screen goes meanwhile.
-        const std::shared_ptr<services::FloorPeople> floor = _floorPeople;
-        const bool moved = co_await floor->move(_peopleContext(), person, newName);
-        if (!life.alive()) co_return;
-        if (!moved)
-            _say(QStringLiteral("Saved here, but other screens were not told where ") + person.display() +
-                 QStringLiteral(" is."));
-    }
+    for (const models::Presence& person : _people)
+        if (!person.gone() && person.room() == std::optional<QString>(oldName)) carry.people << person;
+    carry.channel = _roomStateChannel;
+    carry.context = _peopleContext();
+    carry.floor = _floorPeople;
+    return carry;
 }
 
 QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listId) {
@@ -691,7 +731,10 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
     if (life.alive()) start = _operationStart();
     std::optional<models::Layout> layout = co_await freshMainLayout(page);
     if (!layout) layout = start.layout;
-    if (!layout) co_return;
+    if (!layout) {
+        counted.giveUp(services::GiveUpReason::refused);
+        co_return;
+    }
     // Written even when every such button was linked already.
     const std::optional<QList<models::LayoutItemSet>> sets = withButtonsOf(
         *layout, start.roomColumn, models::ButtonPurpose::who, staffName, [&listId](const models::LayoutItem& was) {
@@ -701,10 +744,8 @@ QCoro::Task<void> RoomsScreen::_assignStaffList(QString staffName, QString listI
         });
     if (!sets) co_return;
     const bool written = co_await writeLayoutSets(page, layout->layoutId(), *sets);
-    if (!life.alive()) {
-        if (!written) counted.giveUp();
-        co_return;
-    }
+    if (!written) counted.giveUp(services::GiveUpReason::refused);
+    if (!life.alive()) co_return;
     if (!written) {
         _say(QStringLiteral("Could not save the status words for ") + staffName + QStringLiteral("."));
         co_return;
@@ -717,9 +758,17 @@ QCoro::Task<bool> RoomsScreen::_setRoomButtons(QStringList rooms, bool replace) 
     QPointer<services::SignalRPageService> page = _pageService;
     if (!page) co_return false;
     const std::shared_ptr<platform::TaskChain> operations = _operations;
+    services::CommandsInFlight::Ticket counted =
+        trackRoomsAction(page, QStringLiteral("Room buttons from the plan: ") + rooms.join(QStringLiteral(", ")));
     const platform::TaskChain::Turn turn = co_await operations->enter();
-    if (!life.alive() || !page) co_return false;
-    const bool set = co_await services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
+    bool set = false;
+    if (page) {
+        // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+        QCoro::Task<bool> setting = services::setRoomButtons(services::boardOpsOf(*page), std::move(rooms), replace);
+        set = co_await services::UserActions::finish(std::move(counted), std::move(setting));
+    } else {
+        counted.giveUp(services::GiveUpReason::sessionClosed);
+    }
     if (set && life.alive()) platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     co_return set;
 }
@@ -774,7 +823,8 @@ widgets::FloorViewInputs RoomsScreen::_planInputs() {
         in.onRenameRoom = widgets::whileHostAlive(life, [this](QString oldName, QString newName) {
             return renameRoom(std::move(oldName), std::move(newName));
         });
-        in.onCreateRoom = widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name)); });
+        in.onCreateRoom =
+            widgets::whileHostAlive(life, [this](QString name) { return createRoom(std::move(name), true); });
     }
     return in;
 }

@@ -54,6 +54,7 @@ class BottomSheet;
 namespace corvane::screens {
 
 class RoomsCards;
+struct RoomCarry;
 
 class RoomsScreen final : public QWidget {
     Q_OBJECT
@@ -90,7 +91,9 @@ public:
     QCoro::Task<void> togglePlanView();
     void switchSurface(int index);
 
-    QCoro::Task<bool> createRoom(QString name);
+    // `onPlan`: made in the plan's designer, which places it; when the screen goes before
+    // the buttons are written, the room is put on the plan here instead.
+    QCoro::Task<bool> createRoom(QString name, bool onPlan = false);
     QCoro::Task<void> renameRoom(QString oldName, QString newName);
 
 signals:
@@ -139,8 +142,8 @@ private:
         models::FloorPlan plan;
     };
     OperationStart _operationStart() const;
-    // A renamed room's state and people follow it (while the screen lives).
-    QCoro::Task<void> _carryRoom(QString oldName, QString newName);
+    // What a rename carries to the room's new name.
+    RoomCarry _carryOf(const QString& oldName, const QString& newName);
 
     QPointer<services::SignalRPageService> _pageService;
     QPointer<services::SignalStore> _signalStore;

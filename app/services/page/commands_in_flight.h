@@ -16,12 +16,22 @@
 
 namespace corvane::services {
 
+// Why an action's work stopped short, as the log names it.
+enum class GiveUpReason {
+    // The session closed before the work ended.
+    sessionClosed,
+    // The work went through its screen, which went.
+    screenWent,
+    // The backend did not take a read or a write the work needed.
+    refused,
+};
+
 class CommandsInFlight {
     struct State {
         QMap<quint64, QString> names;
         quint64 next = 0;
         // Told of each action its work gave up.
-        std::function<void(const QString&)> givenUp;
+        std::function<void(GiveUpReason, const QString&)> givenUp;
     };
 
 public:
@@ -46,14 +56,23 @@ public:
         void release() {
             if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) state->names.remove(_id);
         }
-        // The work stopped short of what it was counted for (its screen went, the
-        // session closed): it is named as not delivered.
-        void giveUp() {
+        // The work stopped short of what it was counted for: it is named once, with why.
+        // A ticket the closing session already named names nothing more.
+        void giveUp(GiveUpReason reason) {
             if (const std::shared_ptr<State> state = std::exchange(_state, {}).lock()) {
                 if (!state->names.contains(_id)) return;
                 const QString name = state->names.take(_id);
-                if (state->givenUp) state->givenUp(name);
+                if (state->givenUp) state->givenUp(reason, name);
             }
+        }
+        // The name tells how far the work got, for the line that may name it.
+        void retell(QString name) {
+            if (const std::shared_ptr<State> state = _state.lock(); state && state->names.contains(_id))
+                state->names[_id] = std::move(name);
+        }
+        bool counted() const {
+            const std::shared_ptr<State> state = _state.lock();
+            return state && state->names.contains(_id);
         }
 
     private:
@@ -71,7 +90,7 @@ public:
     QStringList names() const { return _state->names.values(); }
     // The same, no longer counted: named once, their tickets then name nothing more.
     QStringList takeNames() { return std::exchange(_state->names, {}).values(); }
-    void onGivenUp(std::function<void(const QString&)> told) { _state->givenUp = std::move(told); }
+    void onGivenUp(std::function<void(GiveUpReason, const QString&)> told) { _state->givenUp = std::move(told); }
 
 private:
     std::shared_ptr<State> _state = std::make_shared<State>();

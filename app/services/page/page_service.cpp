@@ -64,9 +64,9 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
         return _waits.delay ? _waits.delay(wait) : timerDelay(wait);
     };
     QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, &_events, &PageEvents::publishRoomStates);
-    // An action whose work stopped short (its screen went with the session) is named as a command is.
+    // An action whose work stopped short is named once, with why.
     _commands.inFlight().onGivenUp(
-        [events = &_events](const QString& name) { events->note(kNotDeliveredNote + name); });
+        [this](GiveUpReason reason, const QString& name) { _events.note(givenUpNote(reason, name)); });
     _hubWiring = std::make_unique<PageHubWiring>(*this, prefs, _netTime, std::move(environment.hub));
     // Names and system channel ids come from the cached channel list. The reconnect
     // re-seed is set once the first seed names its store.
@@ -212,6 +212,17 @@ QCoro::Task<void> SignalRPageService::seedSignalHistory(SignalStore* store) {
     // A reconnect re-seeds into this store from now on; before any seed there is nothing to re-seed.
     if (store && _hubWiring) _hubWiring->hub().setHistorySeed([this] { return _history.reseed(); });
     return _history.seedSignalHistory(store);
+}
+
+QString SignalRPageService::givenUpNote(GiveUpReason reason, const QString& name) const {
+    switch (reason) {
+        case GiveUpReason::refused: return kRefusedNote + name;
+        case GiveUpReason::screenWent:
+            // A screen that went as the session closes went with it.
+            return (_disposing ? kNotDeliveredNote : kScreenWentNote) + name;
+        case GiveUpReason::sessionClosed: break;
+    }
+    return kNotDeliveredNote + name;
 }
 
 models::Json SignalRPageService::envelope(const QString& commandId, int messageType) const {

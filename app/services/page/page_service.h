@@ -28,6 +28,7 @@
 #include "services/page/session.h"
 #include "services/page/settings_layouts.h"
 #include "services/page/settings_seeding.h"
+#include "services/page/user_actions.h"
 #include "services/stores/device_choice_stores.h"
 #include "services/stores/refusal_record_store.h"
 
@@ -161,10 +162,16 @@ public:
     // (bounded) and named when it could not.
     QCoro::Task<void> dispose();
     inline static const QString kNotDeliveredNote = QStringLiteral("Not delivered before the session closed: ");
+    inline static const QString kScreenWentNote = QStringLiteral("Given up as its screen went: ");
+    inline static const QString kRefusedNote = QStringLiteral("Not taken by the account: ");
+    // The line naming an action given up for this reason.
+    QString givenUpNote(GiveUpReason reason, const QString& name) const;
     bool isDisposed() const { return _closed; }
 
     DeliveryCoordinator& coordinator() { return *_coordinator; }
     CommandService& commands() { return _commands; }
+    // Where the screens start the account writes the user asks for.
+    UserActions& userActions() { return _userActions; }
     QueryService& queries() { return *_queries; }
     const std::optional<QString>& deviceId() const { return _deviceId; }
     const QString& hubUrl() const { return _hubUrl; }
@@ -211,6 +218,7 @@ private:
     QString _hubUrl;
     std::shared_ptr<platform::NetTime> _netTime;
     CommandService _commands;
+    UserActions _userActions{_commands.inFlight()};
     DeviceStore _prefs;
     platform::HttpClientPtr _queryClient;
     std::unique_ptr<QueryService> _queries;

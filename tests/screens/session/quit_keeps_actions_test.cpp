@@ -1,13 +1,17 @@
-// A user's action is kept from its click, not from its first post: an action whose
-// first step is a read (the staff register's "Out today", a room added, renamed or
-// given its status words on the rooms surface, the staff mark after a room state) is
-// started, its read held by the backend, and the app quits or the screen goes Back.
-// Each action reaches the backend, or the log names it as not delivered. One computer
-// of the test office on the application's own start-up.
+// A user's action is kept from its click, not from its first post: every screen's
+// account write (the staff register's "Out today" and "Away", the plan's edits and the
+// room buttons it sets, on the main screen and on the rooms surface; a room added,
+// renamed, given its status words or a state there; the account's local-network switch;
+// a channel's sound and a new channel) is started, its read or its write held by the
+// backend, and the app quits or the screen goes Back. Each action reaches the backend,
+// or the log names it once, with the true reason. One computer of the test office on
+// the application's own start-up.
 
 #include "models/floor/floor_plan.h"
 #include "models/rooms/room_state.h"
 #include "platform/unawaited_task.h"
+#include "screens/account/account_screen.h"
+#include "screens/channels/channels_screen.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
 #include "screens/main/rooms/main_rooms.h"
@@ -45,6 +49,8 @@ namespace {
 const QString kLayout = QString::fromLatin1(TestOffice::layoutA);
 
 enum class Leave { quit, back };
+// Where the action starts: the main screen, or a screen opened over it.
+enum class On { main, rooms, account, channels };
 
 models::LayoutItemSet roomsColumn(const char* name, const QStringList& values) {
     QList<models::LayoutItem> items;
@@ -65,8 +71,7 @@ struct ActionCase {
     Leave leave;
     // The route its first read (or first post) goes by.
     const char* held;
-    // Started on the rooms surface, opened over the main screen first.
-    bool onRooms;
+    On on;
     std::function<void(ActionsTest&)> start;
     QString named;
     std::function<bool(ActionsTest&)> landed;
@@ -79,6 +84,8 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
     ct::StartupComputer c;
     MainScreen* main = nullptr;
     QPointer<RoomsScreen> rooms;
+    // The screen opened over the main screen, which a Back takes away.
+    QPointer<QWidget> opened;
     ct::CategoryLines lines{QByteArrayLiteral("SignalRPageService")};
 
     void SetUp() override {
@@ -117,7 +124,31 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
         if (!screen->planView()) platform::startUnawaited(screen->togglePlanView(), QStringLiteral("test"));
         if (!ct::waitUntil([&] { return screen->planViewWidget() && screen->plan().byName("Op 1"); })) return nullptr;
         rooms = screen;
+        opened = screen;
         return screen;
+    }
+    // A screen over the main screen, once it has loaded.
+    template <typename Screen>
+    Screen* openOver(Screen* screen, void (Screen::*loadedSignal)()) {
+        QSignalSpy loaded(screen, loadedSignal);
+        c.nav()->push(screen);
+        if (!ct::waitForCount(loaded, 1)) return nullptr;
+        opened = screen;
+        return screen;
+    }
+    screens::AccountScreen* openAccount() {
+        screens::AccountScreenDeps deps;
+        deps.prefs = &main->prefs();
+        deps.account = main->deps().account;
+        return openOver(new screens::AccountScreen(main->pageService(), deps), &screens::AccountScreen::lanLoaded);
+    }
+    screens::ChannelsScreen* openChannels() {
+        screens::ChannelsScreenDeps deps;
+        deps.prefs = &main->prefs();
+        deps.account = main->deps().account;
+        screens::ChannelsScreen* screen =
+            openOver(new screens::ChannelsScreen(main->pageService(), deps), &screens::ChannelsScreen::listLoaded);
+        return screen && !screen->channels().isEmpty() ? screen : nullptr;
     }
     // What the plan's own controls call.
     widgets::FloorViewInputs planControls() { return rooms->planViewWidget()->data(); }
@@ -133,6 +164,16 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
     }
     bool notDelivered(const QString& named) const {
         return !lines.lines().filter(services::SignalRPageService::kNotDeliveredNote + named).isEmpty();
+    }
+    // The lines that name an action as given up, for whatever reason.
+    QStringList givenUpLines(const QString& named) const {
+        QStringList found;
+        for (const QString& line : lines.lines())
+            for (const QString& note :
+                 {services::SignalRPageService::kNotDeliveredNote, services::SignalRPageService::kScreenWentNote,
+                  services::SignalRPageService::kRefusedNote})
+                if (line.contains(note + named)) found << line;
+        return found;
     }
     // The account's buttons and plan as the backend holds them now, read by another client.
     QStringList whereButtons() {
@@ -160,8 +201,11 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
     }
     // Starts the action with the backend holding its first read.
     void startWithItsReadHeld(const ActionCase& a) {
-        if (a.onRooms) {
-            ASSERT_NE(openRooms(), nullptr);
+        switch (a.on) {
+            case On::main: break;
+            case On::rooms: ASSERT_NE(openRooms(), nullptr); break;
+            case On::account: ASSERT_NE(openAccount(), nullptr); break;
+            case On::channels: ASSERT_NE(openChannels(), nullptr); break;
         }
         hold(a.held);
         a.start(*this);
@@ -218,32 +262,147 @@ void assignList(ActionsTest& t) {
                              QStringLiteral("test"));
 }
 
+void staffAway(ActionsTest& t) {
+    screens::PlanHosting& hosting = t.main->views()->hosting();
+    platform::startUnawaited(hosting.planInputs().onStaffAway(
+                                 QStringLiteral("Dr. Lee"), QDate::currentDate().addDays(3), QStringLiteral("Course")),
+                             QStringLiteral("test"));
+}
+
+// The plan with one more room, Op 7.
+models::FloorPlan planWithOp7() {
+    QList<models::FloorElement> elements = kPlan.elements();
+    elements << models::FloorElement("Op 7", models::FloorElementKind::room, 600, 0, 288, 192);
+    return models::FloorPlan(elements);
+}
+
+void editPlanOnMain(ActionsTest& t) {
+    screens::PlanHosting& hosting = t.main->views()->hosting();
+    platform::startUnawaited(hosting.savePlanFromMain(planWithOp7()), QStringLiteral("test"));
+}
+
+void editPlanOnRooms(ActionsTest& t) {
+    ASSERT_TRUE(t.planControls().onSavePlan);
+    platform::startUnawaited(t.planControls().onSavePlan(planWithOp7()), QStringLiteral("test"));
+}
+
+void roomButtonsFromMain(ActionsTest& t) {
+    screens::PlanHosting& hosting = t.main->views()->hosting();
+    ASSERT_TRUE(hosting.planInputs().setRoomButtons) << "the owner may set the board's room buttons";
+    platform::startUnawaited(hosting.planInputs().setRoomButtons({QStringLiteral("Op 7")}, false),
+                             QStringLiteral("test"));
+}
+
+void roomButtonsFromRooms(ActionsTest& t) {
+    ASSERT_TRUE(t.planControls().setRoomButtons) << "the owner may set the board's room buttons";
+    platform::startUnawaited(t.planControls().setRoomButtons({QStringLiteral("Op 7")}, false), QStringLiteral("test"));
+}
+
+void roomStateOnRooms(ActionsTest& t) {
+    platform::startUnawaited(t.rooms->setState(QStringLiteral("Op 2"), kBusy), QStringLiteral("test"));
+}
+
+void lanSwitch(ActionsTest& t) {
+    auto* account = static_cast<screens::AccountScreen*>(t.opened.data());
+    platform::startUnawaited(account->setLanAccount(true), QStringLiteral("test"));
+}
+
+void channelSound(ActionsTest& t) {
+    auto* channels = static_cast<screens::ChannelsScreen*>(t.opened.data());
+    // A sound past the channel's own five is the account's: read, then written.
+    platform::startUnawaited(channels->setSound(channels->channels().first(), 7), QStringLiteral("test"));
+}
+
+void newChannel(ActionsTest& t) {
+    auto* channels = static_cast<screens::ChannelsScreen*>(t.opened.data());
+    platform::startUnawaited(channels->create(QStringLiteral("Front desk 2")), QStringLiteral("test"));
+}
+
+// A room made in the plan's designer is on the buttons and on the plan, whatever went.
+bool addedOnPlan(ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")) && t.planHas("Op 9"); }
+
 bool renamedTogether(ActionsTest& t) {
     return t.layoutWritten(QStringLiteral("Surgery")) && t.whereButtons().contains(QStringLiteral("Surgery")) &&
            t.planHas("Surgery");
 }
 
 const ActionCase kActions[] = {
-    {"StaffOutTodayQuit", Leave::quit, "/query", false, staffOut, QStringLiteral("Who's in today: Dr. Lee Out today"),
+    {"StaffOutTodayQuit", Leave::quit, "/query", On::main, staffOut,
+     QStringLiteral("Who's in today: Dr. Lee Out today"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
-    {"StaffMarkAfterRoomStateQuit", Leave::quit, "/command#BroadcastSignal", false, staffState,
+    {"StaffMarkAfterRoomStateQuit", Leave::quit, "/command#BroadcastSignal", On::main, staffState,
      QStringLiteral("Staff mark: Dr. Lee Busy"),
      [](ActionsTest& t) {
          return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Dr. Lee")) &&
                 t.notDelivered(QStringLiteral("Staff mark: Dr. Lee Busy"));
      }},
-    {"AddRoomQuit", Leave::quit, "/query", true, addRoom, QStringLiteral("New room Op 9"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")); }},
-    {"AddRoomBack", Leave::back, "/query", true, addRoom, QStringLiteral("New room Op 9"),
-     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 9")); }},
-    {"RenameRoomQuit", Leave::quit, "/query", true, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
+    {"AddRoomQuit", Leave::quit, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"), addedOnPlan},
+    {"AddRoomBack", Leave::back, "/query", On::rooms, addRoom, QStringLiteral("New room Op 9"), addedOnPlan},
+    {"RenameRoomQuit", Leave::quit, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
      renamedTogether},
-    {"RenameRoomBack", Leave::back, "/query", true, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
+    {"RenameRoomBack", Leave::back, "/query", On::rooms, renameRoom, QStringLiteral("Rename room Op 1 to Surgery"),
      renamedTogether},
-    {"StatusWordsQuit", Leave::quit, "/query", true, assignList, QStringLiteral("Status words for Dr. Lee"),
+    {"StatusWordsQuit", Leave::quit, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("list-77")); }},
-    {"StatusWordsBack", Leave::back, "/query", true, assignList, QStringLiteral("Status words for Dr. Lee"),
+    {"StatusWordsBack", Leave::back, "/query", On::rooms, assignList, QStringLiteral("Status words for Dr. Lee"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("list-77")); }},
+    {"StaffAwayQuit", Leave::quit, "/query", On::main, staffAway, QStringLiteral("Who's in today: Dr. Lee Away"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
+    {"PlanEditOnMainQuit", Leave::quit, "/query", On::main, editPlanOnMain, QStringLiteral("Floor plan change"),
+     [](ActionsTest& t) { return t.planHas("Op 7"); }},
+    {"PlanEditOnRoomsQuit", Leave::quit, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
+     [](ActionsTest& t) { return t.planHas("Op 7"); }},
+    {"PlanEditOnRoomsBack", Leave::back, "/query", On::rooms, editPlanOnRooms, QStringLiteral("Floor plan change"),
+     [](ActionsTest& t) { return t.planHas("Op 7"); }},
+    {"RoomButtonsFromMainQuit", Leave::quit, "/query", On::main, roomButtonsFromMain,
+     QStringLiteral("Room buttons from the plan: Op 7"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
+    {"RoomButtonsFromRoomsQuit", Leave::quit, "/query", On::rooms, roomButtonsFromRooms,
+     QStringLiteral("Room buttons from the plan: Op 7"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
+    {"RoomButtonsFromRoomsBack", Leave::back, "/query", On::rooms, roomButtonsFromRooms,
+     QStringLiteral("Room buttons from the plan: Op 7"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Op 7")); }},
+    {"RoomStateOnRoomsQuit", Leave::quit, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
+     QStringLiteral("Room state: Op 2 Busy"),
+     [](ActionsTest& t) { return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Op 2")); }},
+    {"RoomStateOnRoomsBack", Leave::back, "/command#BroadcastSignal", On::rooms, roomStateOnRooms,
+     QStringLiteral("Room state: Op 2 Busy"),
+     [](ActionsTest& t) { return t.commandHolds({QStringLiteral("BroadcastSignal")}, QStringLiteral("Op 2")); }},
+    {"LanSwitchQuit", Leave::quit, "/query", On::account, lanSwitch,
+     QStringLiteral("Local network for the account: on"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},
+    {"LanSwitchBack", Leave::back, "/query", On::account, lanSwitch,
+     QStringLiteral("Local network for the account: on"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},
+    {"ChannelSoundQuit", Leave::quit, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Channel sound")); }},
+    {"ChannelSoundBack", Leave::back, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Channel sound")); }},
+    {"NewChannelQuit", Leave::quit, "/query", On::channels, newChannel, QStringLiteral("New channel Front desk 2"),
+     [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
+    {"NewChannelBack", Leave::back, "/query", On::channels, newChannel, QStringLiteral("New channel Front desk 2"),
+     [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
+    // The same actions with their write held, once their read was answered.
+    {"AddRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
+     QStringLiteral("New room Op 9"), addedOnPlan},
+    {"AddRoomWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
+     QStringLiteral("New room Op 9"), addedOnPlan},
+    {"RenameRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
+     QStringLiteral("Rename room Op 1 to Surgery"), renamedTogether},
+    {"RenameRoomWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::rooms, renameRoom,
+     QStringLiteral("Rename room Op 1 to Surgery"), renamedTogether},
+    {"PlanEditWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::main, editPlanOnMain,
+     QStringLiteral("Floor plan change"), [](ActionsTest& t) { return t.planHas("Op 7"); }},
+    {"StaffOutTodayWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::main, staffOut,
+     QStringLiteral("Who's in today: Dr. Lee Out today"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Dr. Lee")); }},
+    {"LanSwitchWriteHeldBack", Leave::back, "/command#ReplaceLayoutItemSets", On::account, lanSwitch,
+     QStringLiteral("Local network for the account: on"),
+     [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Local network delivery")); }},
+    {"NewChannelWriteHeldBack", Leave::back, "/command#CreateChannel", On::channels, newChannel,
+     QStringLiteral("New channel Front desk 2"),
+     [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
 };
 
 class ActionKeptFromItsClick : public ActionsTest {};
@@ -258,7 +417,7 @@ TEST_P(ActionKeptFromItsClick, ItReachesTheBackendWhenItsReadIsAnswered) {
         EXPECT_TRUE(quitAnsweringWhenWaited());
     } else {
         ASSERT_TRUE(c.nav()->pop());
-        ASSERT_TRUE(ct::waitUntil([&] { return rooms.isNull(); }));
+        ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
         release();
     }
     EXPECT_TRUE(ct::waitUntil([&] { return a.landed(*this); })) << lines.lines().join(u'\n').toStdString();
@@ -276,16 +435,24 @@ TEST_P(ActionNamedWhenGivenUp, AQuitNamesAnActionWhoseReadIsNeverAnswered) {
     ASSERT_FALSE(HasFatalFailure());
     c.quit();
     EXPECT_TRUE(notDelivered(a.named)) << lines.lines().join(u'\n').toStdString();
+    EXPECT_EQ(givenUpLines(a.named).size(), 1) << "named once: " << givenUpLines(a.named).join(u'\n').toStdString();
 }
 
-const ActionCase kNeverAnswered[] = {kActions[0], kActions[1], kActions[2], kActions[4], kActions[6]};
+// Every action that a quit can meet, with its read or its write never answered.
+std::vector<ActionCase> quitCases() {
+    std::vector<ActionCase> cases;
+    for (const ActionCase& a : kActions)
+        if (a.leave == Leave::quit) cases.push_back(a);
+    return cases;
+}
+const std::vector<ActionCase> kNeverAnswered = quitCases();
 
 INSTANTIATE_TEST_SUITE_P(ReadNeverAnswered, ActionNamedWhenGivenUp, ::testing::ValuesIn(kNeverAnswered),
                          [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
-// The plan is not taken after the buttons were renamed: the buttons are put back, so the
-// account's plan and buttons agree.
-TEST_F(ActionsTest, ARenameWhosePlanIsNotSavedPutsTheButtonsBack) {
+// The plan is not taken: the buttons wait for it and are never written, so the
+// account's plan and buttons agree, and the log says why.
+TEST_F(ActionsTest, ARenameWhosePlanIsNotSavedLeavesTheButtonsAsTheyWere) {
     ASSERT_NE(openRooms(), nullptr);
     // The plan's save looks its layout up first: that read fails; the layout read falls
     // back to the one the screen holds.
@@ -293,10 +460,53 @@ TEST_F(ActionsTest, ARenameWhosePlanIsNotSavedPutsTheButtonsBack) {
     backend->clearRequests();
     ct::awaitTask(rooms->renameRoom(QStringLiteral("Op 1"), QStringLiteral("Surgery")));
     backend->clearRouteRules();
-    EXPECT_TRUE(layoutWritten(QStringLiteral("Surgery"))) << "the buttons were renamed first";
-    EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2"})) << "and put back";
+    EXPECT_FALSE(layoutWritten(QStringLiteral("Surgery"))) << "the buttons wait for the plan";
+    EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2"}));
     EXPECT_TRUE(planHas("Op 1"));
     EXPECT_FALSE(planHas("Surgery"));
+    const QStringList named = givenUpLines(QStringLiteral("Rename room Op 1 to Surgery"));
+    ASSERT_EQ(named.size(), 1) << lines.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(named.first().contains(services::SignalRPageService::kRefusedNote)) << named.first().toStdString();
+}
+
+// The plan's write is still unanswered when the quit's grace ends: the buttons were not
+// written, and the log names the rename once with how far it got.
+TEST_F(ActionsTest, ARenameWhosePlanWriteIsUnansweredAtTheQuitWritesNoButtonsAndSaysSo) {
+    ASSERT_NE(openRooms(), nullptr);
+    backend->clearRequests();
+    hold("/command#ReplaceLayoutItemSets");
+    renameRoom(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    c.quit();
+    const QStringList named = givenUpLines(QStringLiteral("Rename room Op 1 to Surgery"));
+    ASSERT_EQ(named.size(), 1) << lines.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(named.first().contains(services::SignalRPageService::kNotDeliveredNote +
+                                       QStringLiteral("Rename room Op 1 to Surgery: the floor plan unconfirmed, the "
+                                                      "buttons not written")))
+        << named.first().toStdString();
+    EXPECT_EQ(whereButtons(), (QStringList{"Op 1", "Op 2"})) << "the buttons keep the old name";
+}
+
+// A Back whose write the backend refuses while the session is open: the action is named
+// once, as refused, never as cut short by a closing session.
+TEST_F(ActionsTest, ABackWhoseWriteIsRefusedIsNamedAsRefused) {
+    ASSERT_NE(openRooms(), nullptr);
+    hold("/query");
+    addRoom(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ct::waitUntil([&] { return backend->heldRequests() > 0; }));
+    ASSERT_TRUE(c.nav()->pop());
+    ASSERT_TRUE(ct::waitUntil([&] { return opened.isNull(); }));
+    backend->clearRouteRules();
+    backend->setRouteRule(QStringLiteral("/command#ReplaceLayoutItemSets"), RouteRule::forceStatus(400));
+    backend->releaseHeldRequests();
+    const QString named = QStringLiteral("New room Op 9");
+    EXPECT_TRUE(ct::waitUntil([&] { return !givenUpLines(named).isEmpty(); }))
+        << lines.lines().join(u'\n').toStdString();
+    EXPECT_EQ(givenUpLines(named).size(), 1);
+    EXPECT_EQ(lines.lines().filter(services::SignalRPageService::kRefusedNote + named).size(), 1);
+    EXPECT_FALSE(notDelivered(named));
 }
 
 }  // namespace

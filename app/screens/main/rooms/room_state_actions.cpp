@@ -107,10 +107,9 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     const bool staff =
         _recorder.staffNames().contains(name) || _recorder.presence().contains(QStringLiteral("s:") + name);
     services::CommandsInFlight::Ticket telling =
-        _pages.commands().inFlight().track(QStringLiteral("Room state: %1 %2").arg(name, state.label()));
+        _pages.userActions().start(QStringLiteral("Room state: %1 %2").arg(name, state.label()));
     services::CommandsInFlight::Ticket marking;
-    if (staff)
-        marking = _pages.commands().inFlight().track(QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
+    if (staff) marking = _pages.userActions().start(QStringLiteral("Staff mark: %1 %2").arg(name, state.label()));
     _setPick(std::nullopt, _pickedPresenceId);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> applying = _recorder.applyLocal(name, state.id(), state.label());
@@ -120,11 +119,14 @@ QCoro::Task<void> RoomStateActions::setRoomState(QString name, RoomStateButton s
     QCoro::Task<bool> broadcasting =
         pages->broadcastRoomState(channel, name, state.id(), state.label(), state.alerts());
     const bool ok = co_await std::move(broadcasting);
-    telling.release();
+    if (ok)
+        telling.release();
+    else
+        telling.giveUp(services::GiveUpReason::refused);
     if (staff) {
         // The mark goes through this screen's store, which went with it.
         if (!life.alive() || !mounted()) {
-            marking.giveUp();
+            marking.giveUp(services::GiveUpReason::screenWent);
             co_return;
         }
         const services::FloorPeopleContext context = peopleContext();

@@ -9,6 +9,9 @@
 #include "services/page/page_service.h"
 #include "ui/theme/app_theme_scope.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace corvane::screens::setup {
 
 namespace {
@@ -22,6 +25,23 @@ QCoro::Task<std::optional<bool>> classifyReplyOf(platform::LifeWatch life, Quick
     co_return going;
 }
 }  // namespace
+
+QStringList mergedReplies(const QStringList& base, const QStringList& mine, const QStringList& theirs) {
+    // A reply is known by its words and which copy of them it is: of two equal
+    // replies, one removed stays removed and one added stays added.
+    using Copy = QPair<QString, int>;
+    const auto copiesOf = [](const QStringList& replies) {
+        QHash<QString, int> seen;
+        QList<Copy> copies;
+        for (const QString& reply : replies) copies << Copy(reply, seen[reply]++);
+        return copies;
+    };
+    const QList<Copy> merged =
+        mergeOnTop(copiesOf(base), copiesOf(mine), copiesOf(theirs), [](const Copy& copy) { return copy; });
+    QStringList out;
+    for (const Copy& copy : merged) out << copy.first;
+    return out;
+}
 
 QStringList cleanedReplies(const QStringList& replies) {
     QStringList out;
@@ -89,7 +109,7 @@ QCoro::Task<void> QuickRepliesEditor::load(std::optional<int> since) {
         // Edits not written yet, or made since: they stay, and are written after what
         // was read; on top of it when another writer (a starter) changed the replies.
         if (read != _repliesBase) {
-            _replies = mergeOnTop(_repliesBase, _replies, read, [](const QString& reply) { return reply; });
+            _replies = mergedReplies(_repliesBase, _replies, read);
             QMap<QString, bool> overrides = set->goingOverrides();
             for (auto it = _goingOverrides.cbegin(); it != _goingOverrides.cend(); ++it)
                 overrides.insert(it.key(), it.value());

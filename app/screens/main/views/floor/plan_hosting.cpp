@@ -29,6 +29,7 @@ const QString kDaysNotSaved = QStringLiteral("Who's in today changed here, but t
 // How a closing session names these actions: the register's write and the mark on the plan.
 const QString kRegisterAction = QStringLiteral("Who's in today: %1 %2");
 const QString kStaffMarkAction = QStringLiteral("Staff mark: %1 %2");
+const QString kPlanAction = QStringLiteral("Floor plan change");
 
 QCoro::Task<bool> answerFalse() { co_return false; }
 
@@ -59,7 +60,7 @@ FloorAccount FloorAccount::of(services::SignalRPageService& pageService) {
         return service ? service->broadcast(std::move(values), std::move(message)) : answerFalse();
     };
     account.track = [service](QString what) {
-        return service ? service->commands().inFlight().track(std::move(what)) : services::CommandsInFlight::Ticket();
+        return service ? service->userActions().start(std::move(what)) : services::CommandsInFlight::Ticket();
     };
     return account;
 }
@@ -230,10 +231,12 @@ QCoro::Task<void> PlanHosting::savePlanFromMain(models::FloorPlan plan) {
     emit floorChanged();
     bool ok = false;
     if (_deps.account.saveFloorPlan) {
+        // Counted from the click: the save reads the settings' layouts before it writes.
+        services::CommandsInFlight::Ticket counted = _track(kPlanAction);
         models::FloorPlan saved = plan;
         // Named local: GCC 12 leaks a co_await temporary when the statement throws.
         QCoro::Task<bool> saving = _planSaver->save(saved);
-        ok = co_await std::move(saving);
+        ok = co_await services::UserActions::finish(std::move(counted), std::move(saving));
     }
     if (life.alive() && !ok) _redNote(kPlanNotSaved);
 }
@@ -326,15 +329,16 @@ QCoro::Task<void> PlanHosting::staffDayAction(QString name, StaffDayAction actio
     // Counted from the click: the register's write, then the mark on the plan.
     services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, mark));
     services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, mark));
-    co_await changeStaffDay(change, arrived);
-    writing.release();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
+    co_await services::UserActions::finish(std::move(writing), std::move(changing));
     // The marks go through this screen's stores, which went with it.
     if (!life.alive()) {
-        marking.giveUp();
+        marking.giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
     co_await _markDay(name, mark);
-    if (!life.alive() && leaves) marking.giveUp();
+    if (!life.alive() && leaves) marking.giveUp(services::GiveUpReason::screenWent);
     if (!life.alive() || !leaves) co_return;
     co_await _leaveRoom(name);
 }
@@ -355,17 +359,18 @@ QCoro::Task<void> PlanHosting::staffAway(QString name, QDate lastDay, QString re
     const QString away = QStringLiteral("Away");
     services::CommandsInFlight::Ticket writing = _track(kRegisterAction.arg(name, away));
     services::CommandsInFlight::Ticket marking = _track(kStaffMarkAction.arg(name, away));
-    co_await changeStaffDay(change, arrived);
-    writing.release();
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
+    co_await services::UserActions::finish(std::move(writing), std::move(changing));
     if (!life.alive()) {
-        marking.giveUp();
+        marking.giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QString caption = models::staffDayCaption(_staffDays, name, at);
     co_await _markDay(name, caption);
     if (!life.alive()) {
-        marking.giveUp();
+        marking.giveUp(services::GiveUpReason::screenWent);
         co_return;
     }
     co_await _leaveRoom(name);
@@ -446,8 +451,10 @@ QCoro::Task<void> PlanHosting::_newDayOfRegister() {
     const models::Timestamp at = _now();
     std::function<StaffDays(const StaffDays&)> change = [at](const StaffDays& d) { return d.newDay(at); };
     std::optional<QString> arrived;
-    const services::CommandsInFlight::Ticket counted = _track(QStringLiteral("Who's in today: new day"));
-    co_await changeStaffDay(change, arrived);
+    services::CommandsInFlight::Ticket counted = _track(QStringLiteral("Who's in today: new day"));
+    // Named local: GCC 12 leaks a co_await temporary when the statement throws.
+    QCoro::Task<bool> changing = changeStaffDay(change, arrived);
+    co_await services::UserActions::finish(std::move(counted), std::move(changing));
 }
 
 widgets::FloorComposeOptions PlanHosting::callOptionsFor(const QString&) {
