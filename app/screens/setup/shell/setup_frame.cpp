@@ -112,6 +112,7 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
     for (SetupTab tab : kAllSetupTabs) {
         auto* list = new QScrollArea(_stack);
         list->setObjectName(QStringLiteral("setup-tab-list-") + setupTabName(tab));
+        list->setAccessibleName(setupTabLabel(tab));
         list->setWidgetResizable(true);
         list->setFrameShape(QFrame::NoFrame);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -170,6 +170,8 @@ void TimerStyleSample::paintEvent(QPaintEvent*) {
 
 SoundPackRow::SoundPackRow(models::SoundPack pack, QWidget* parent) : QAbstractButton(parent), _pack(pack) {
     setObjectName(QStringLiteral("sound-pack-") + models::soundPackName(pack));
+    // Its words are labels inside it: the row says them itself.
+    setAccessibleName(models::soundPackDisplayName(pack));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + kSectionPackRadio + 10, 10, 12, 10);
@@ -207,6 +209,7 @@ void SoundPackRow::paintEvent(QPaintEvent*) {
 
 ThemeTile::ThemeTile(models::ThemePack pack, QWidget* parent) : QAbstractButton(parent), _pack(pack) {
     setObjectName(QStringLiteral("theme-tile-") + models::themePackName(pack));
+    setAccessibleName(models::themePackDisplayName(pack));
     setFixedWidth(kSectionTileWidth);
     setCursor(available() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const ui::AppTheme& preview = ui::themeFor(pack);

@@ -7,6 +7,7 @@
 
 #include "models/layout/packs.h"
 #include "screens/setup/this_screen/section_glyphs.h"
+#include "widgets/accessible_press.h"
 #include "widgets/rooms/room_state_card_content.h"
 
 #include <QAbstractButton>
@@ -33,10 +34,13 @@ void addDeviceSectionTitle(QVBoxLayout& column, DeviceGlyph glyph, const QString
 
 // One chip of "Recent signals text size": its label at 12 times the strip's
 // factor for the size.
-class StripSizeChip final : public QAbstractButton {
+class StripSizeChip final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     StripSizeChip(models::StripTextSize size, QWidget* parent = nullptr);
     models::StripTextSize size() const { return _size; }
     bool chosen() const { return _chosen; }
@@ -56,10 +60,13 @@ private:
 
 // One sample of the timer-style chooser: a radio mark and title, the
 // explanation, and a room card that never ticks.
-class TimerStyleSample final : public QAbstractButton {
+class TimerStyleSample final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     TimerStyleSample(bool fill, const QString& title, const QString& explanation, widgets::RoomStateCardInputs card,
                      QWidget* parent = nullptr);
     bool fill() const { return _fill; }
@@ -77,10 +84,13 @@ private:
 };
 
 // One sound-pack row: radio mark, the pack's name and its fifteen sound names.
-class SoundPackRow final : public QAbstractButton {
+class SoundPackRow final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     SoundPackRow(models::SoundPack pack, QWidget* parent = nullptr);
     models::SoundPack pack() const { return _pack; }
     bool chosen() const { return _chosen; }
@@ -97,10 +107,13 @@ private:
 
 // One theme tile: three blank buttons in the pack's own theme and its name.
 // Chosen when its pack is the one in force, read when painted.
-class ThemeTile final : public QAbstractButton {
+class ThemeTile final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     ThemeTile(models::ThemePack pack, QWidget* parent = nullptr);
     models::ThemePack pack() const { return _pack; }
     // Whether the theme set defines a theme for the pack.
