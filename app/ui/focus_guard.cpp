@@ -30,10 +30,11 @@ FocusHomeNote* noteOf(const QWidget* part) {
     return static_cast<FocusHomeNote*>(part->findChild<QObject*>(kHomeNoteName, Qt::FindDirectChildrenOnly));
 }
 
-// Shown now: Qt keeps the focus off a control that is not shown yet and gives it
-// to the next one meanwhile.
+// Shown now (Qt keeps the focus off a control that is not shown yet and gives it to
+// the next one meanwhile), and one the keyboard may reach.
 bool canTakeFocus(const QWidget* widget) {
-    return widget && widget->isEnabled() && widget->isVisible() && !FocusGuard::isActing(widget);
+    return widget && widget->isEnabled() && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) &&
+           !FocusGuard::isActing(widget);
 }
 
 bool isScreen(const QWidget* widget) { return qobject_cast<const Navigator*>(widget->parentWidget()) != nullptr; }

@@ -38,10 +38,10 @@ class StripSizeChip final : public QAbstractButton, public widgets::AccessiblePr
     Q_OBJECT
 
 public:
+    StripSizeChip(models::StripTextSize size, QWidget* parent = nullptr);
     // A screen reader chooses it as a click does and hears whether it is chosen.
     void accessiblePress() override { click(); }
     std::optional<bool> accessibleChecked() const override { return _chosen; }
-    StripSizeChip(models::StripTextSize size, QWidget* parent = nullptr);
     models::StripTextSize size() const { return _size; }
     bool chosen() const { return _chosen; }
     void setChosen(bool chosen);
@@ -64,11 +64,11 @@ class TimerStyleSample final : public QAbstractButton, public widgets::Accessibl
     Q_OBJECT
 
 public:
+    TimerStyleSample(bool fill, const QString& title, const QString& explanation, widgets::RoomStateCardInputs card,
+                     QWidget* parent = nullptr);
     // A screen reader chooses it as a click does and hears whether it is chosen.
     void accessiblePress() override { click(); }
     std::optional<bool> accessibleChecked() const override { return _chosen; }
-    TimerStyleSample(bool fill, const QString& title, const QString& explanation, widgets::RoomStateCardInputs card,
-                     QWidget* parent = nullptr);
     bool fill() const { return _fill; }
     bool chosen() const { return _chosen; }
     void setChosen(bool chosen);
@@ -88,10 +88,10 @@ class SoundPackRow final : public QAbstractButton, public widgets::AccessiblePre
     Q_OBJECT
 
 public:
+    SoundPackRow(models::SoundPack pack, QWidget* parent = nullptr);
     // A screen reader chooses it as a click does and hears whether it is chosen.
     void accessiblePress() override { click(); }
     std::optional<bool> accessibleChecked() const override { return _chosen; }
-    SoundPackRow(models::SoundPack pack, QWidget* parent = nullptr);
     models::SoundPack pack() const { return _pack; }
     bool chosen() const { return _chosen; }
     void setChosen(bool chosen);
@@ -111,10 +111,10 @@ class ThemeTile final : public QAbstractButton, public widgets::AccessiblePress 
     Q_OBJECT
 
 public:
+    ThemeTile(models::ThemePack pack, QWidget* parent = nullptr);
     // A screen reader chooses it as a click does and hears whether it is chosen.
     void accessiblePress() override { click(); }
-    std::optional<bool> accessibleChecked() const override { return _chosen; }
-    ThemeTile(models::ThemePack pack, QWidget* parent = nullptr);
+    std::optional<bool> accessibleChecked() const override { return chosen(); }
     models::ThemePack pack() const { return _pack; }
     // Whether the theme set defines a theme for the pack.
     bool available() const;
