@@ -135,7 +135,10 @@ void FocusGuard::_lost(QWidget* control, QFocusEvent* event) {
         // Qt moved the focus off a control that was hidden or disabled, to the next
         // one in the window; that one has not taken it in yet, so one move here.
         if (!_inScope(control)) return;
-        QWidget* home = fallbackAlong(ancestorsOf(control));
+        // The control itself may be the part that named its home (a sheet that had the focus).
+        QList<QPointer<QWidget>> ancestors = ancestorsOf(control);
+        ancestors.prepend(control);
+        QWidget* home = fallbackAlong(ancestors);
         if (home && home != now) home->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -4,9 +4,11 @@
 
 #include "ui/focus_guard.h"
 #include "support/wait_until.h"
+#include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -183,4 +185,34 @@ TEST(FocusGuard, AScreenThatACoverHidKeepsNoClaimOnTheFocus) {
     ASSERT_TRUE(waitUntil([&] { return !w.navigator->isAnimating() && !w.screen->isVisible(); }));
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("new"));
+}
+
+TEST(FocusGuard, ASheetThatClosesGivesTheFocusBackToTheControlThatOpenedIt) {
+    GuardedWindow w;
+    QPushButton* open = w.button(QStringLiteral("open"));
+    w.button(QStringLiteral("settings"));
+    QPointer<ui::BottomSheet> sheet;
+    QObject::connect(open, &QPushButton::clicked, open, [&] {
+        auto* content = new QWidget;
+        auto* close = new QPushButton(QStringLiteral("Close"), content);
+        close->setObjectName(QStringLiteral("close"));
+        new QVBoxLayout(content);
+        content->layout()->addWidget(close);
+        sheet = ui::BottomSheet::open(w.screen, content, 0.5);
+        QObject::connect(close, &QPushButton::clicked, sheet, [&sheet] { sheet->close(); });
+    });
+    ASSERT_TRUE(w.showAndFocus(open));
+    w.key(Qt::Key_Space);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(sheet);
+    auto* close = sheet->findChild<QPushButton*>(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    close->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return close->hasFocus(); }));
+    w.key(Qt::Key_Space);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(sheet.isNull());
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("open"));
+    EXPECT_EQ(w.presses, QStringList{QStringLiteral("open")});
 }

@@ -209,7 +209,6 @@ void SoundPackRow::paintEvent(QPaintEvent*) {
 
 ThemeTile::ThemeTile(models::ThemePack pack, QWidget* parent) : QAbstractButton(parent), _pack(pack) {
     setObjectName(QStringLiteral("theme-tile-") + models::themePackName(pack));
-    setAccessibleName(models::themePackDisplayName(pack));
     setFixedWidth(kSectionTileWidth);
     setCursor(available() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const ui::AppTheme& preview = ui::themeFor(pack);
@@ -224,6 +223,8 @@ ThemeTile::ThemeTile(models::ThemePack pack, QWidget* parent) : QAbstractButton(
         sample->setMinHeight(18);
         sample->setFixedHeight(18);
         sample->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A picture of the theme's buttons, not a button: Tab and screen readers pass it by.
+        sample->setFocusPolicy(Qt::NoFocus);
         column->addWidget(sample);
     }
     column->addSpacing(2);
