@@ -1,7 +1,9 @@
 #include "ui/bottom_sheet.h"
 
+#include "ui/focus_guard.h"
 #include "ui/overlay_hold.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,6 +72,9 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, double heightFractio
 
 void BottomSheet::_appearWhenFree(OverlayHold* hold) {
     if (!hold || !hold->held()) {
+        // The control that opened the sheet takes the focus back when the sheet goes.
+        if (QWidget* opener = QApplication::focusWidget(); opener && opener != this && !isAncestorOf(opener))
+            FocusGuard::setHome(this, opener);
         show();
         raise();
         setFocus();

@@ -2,6 +2,7 @@
 
 #include "ui/app_route.h"
 #include "ui/bottom_sheet.h"
+#include "ui/focus_guard.h"
 #include "ui/overlay_hold.h"
 #include "ui/ui_log.h"
 
@@ -19,6 +20,8 @@
 namespace corvane::ui {
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent), _overlayHold(new OverlayHold(this)) {
+    // Owned by the navigator: it guards the focus in this window and its dialogs.
+    new FocusGuard(this);
     setObjectName(QStringLiteral("navigator"));
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);

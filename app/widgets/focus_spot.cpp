@@ -1,5 +1,6 @@
 #include "widgets/focus_spot.h"
 
+#include "ui/focus_guard.h"
 #include "widgets/tab_chain.h"
 
 #include <QApplication>
@@ -11,22 +12,12 @@ namespace corvane::widgets {
 
 namespace {
 
-const QString kOpenerNoteName = QStringLiteral("focus-opener-note");
-
-// What a part keeps of the control that opened it; gone with the part.
-class FocusOpenerNote final : public QObject {
-public:
-    FocusOpenerNote(QWidget* part, QWidget* opener) : QObject(part), opener(opener) { setObjectName(kOpenerNoteName); }
-    QPointer<QWidget> opener;
-};
-
-FocusOpenerNote* noteOf(const QWidget* part) {
-    // Only this file names its notes so.
-    return static_cast<FocusOpenerNote*>(part->findChild<QObject*>(kOpenerNoteName, Qt::FindDirectChildrenOnly));
-}
-
 QStringList pathOf(const QWidget* widget, const QWidget* root) {
-    QStringList path{widget->objectName() + QLatin1Char('\x1f') + widget->accessibleName()};
+    // A control that stands for something (a door, a reply) is that thing: rows
+    // of one kind share their names and labels.
+    const QString identity = ui::FocusGuard::identityOf(widget);
+    QStringList path{identity.isEmpty() ? widget->objectName() + QLatin1Char('\x1f') + widget->accessibleName()
+                                        : QStringLiteral("id\x1f") + identity};
     for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget())
         if (!w->objectName().isEmpty()) path << w->objectName();
     return path;
@@ -54,6 +45,13 @@ QList<QWidget*> focusableIn(QWidget* root) {
     return out;
 }
 
+QList<QWidget*> withPath(const QList<QWidget*>& controls, QWidget* root, const QStringList& path) {
+    QList<QWidget*> out;
+    for (QWidget* w : controls)
+        if (pathOf(w, root) == path) out << w;
+    return out;
+}
+
 QList<QWidget*> withNamePath(const QList<QWidget*>& controls, QWidget* root, const QStringList& namePath) {
     QList<QWidget*> out;
     for (QWidget* w : controls)
@@ -63,27 +61,16 @@ QList<QWidget*> withNamePath(const QList<QWidget*>& controls, QWidget* root, con
 
 }  // namespace
 
-void setFocusOpener(QWidget* part, QWidget* opener) {
-    if (!part) return;
-    if (FocusOpenerNote* note = noteOf(part))
-        note->opener = opener;
-    else
-        new FocusOpenerNote(part, opener);
-}
-
 FocusSpot FocusSpot::inside(QWidget* root) {
     FocusSpot spot;
     QWidget* focus = QApplication::focusWidget();
     if (!root || !focus || !root->isAncestorOf(focus)) return spot;
     spot._path = pathOf(focus, root);
     const QList<QWidget*> controls = focusableIn(root);
-    spot._uniqueName = !focus->objectName().isEmpty() &&
+    spot._uniqueName = ui::FocusGuard::identityOf(focus).isEmpty() && !focus->objectName().isEmpty() &&
                        withNamePath(controls, root, namePathOf(spot._path)) == QList<QWidget*>{focus};
-    for (const QWidget* w = focus; w && w != root; w = w->parentWidget())
-        if (const FocusOpenerNote* note = noteOf(w); note && note->opener) {
-            spot._opener = note->opener;
-            break;
-        }
+    spot._ancestors = ui::FocusGuard::ancestorsOf(focus);
+    spot._ancestors.prepend(focus);
     if (const auto* field = qobject_cast<QLineEdit*>(focus)) {
         spot._text = field->text();
         spot._cursor = field->cursorPosition();
@@ -100,18 +87,15 @@ void FocusSpot::restore(QWidget* root, QWidget* home) const {
     if (now && root->isAncestorOf(now) && inSight(now, root) && pathOf(now, root) == _path) return;
     const QList<QWidget*> controls = focusableIn(root);
     QWidget* target = nullptr;
-    for (QWidget* w : controls)
-        if (pathOf(w, root) == _path) {
-            target = w;
-            break;
-        }
+    // Found again only when one control stands for what it stood for.
+    if (const QList<QWidget*> same = withPath(controls, root, _path); same.size() == 1) target = same.first();
     // The one control of its name, its label changed ("Floor design" became "Locked").
     if (!target && _uniqueName) {
         const QList<QWidget*> named = withNamePath(controls, root, namePathOf(_path));
         if (named.size() == 1) target = named.first();
     }
     const bool sameControl = target != nullptr;
-    if (!target && _opener && _opener->isEnabled() && inSight(_opener, nullptr)) target = _opener;
+    if (!target) target = ui::FocusGuard::namedHomeAlong(_ancestors);
     if (!target) target = home && inSight(home, nullptr) ? home : root;
     if (target != now) target->setFocus(Qt::OtherFocusReason);
     auto* field = qobject_cast<QLineEdit*>(target);

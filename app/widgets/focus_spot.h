@@ -4,13 +4,15 @@
 // update deletes the focused one, and Qt then hands the focus to whatever comes
 // next in the window: a keyboard user loses their place, and one more Space
 // would press a control they never chose. The view notes the spot before it
-// rebuilds and puts the focus back after, in one move: on the control of the
-// same name and label (a text field with its cursor and selection), or on the
-// one control of its name when its label changed. When that control is gone
-// (the key removed it, or the update did), the focus goes where it sends
-// nothing: to the control that opened the part it was in, else to the view's
-// home (the pane's frame, the plan). Never to whichever control took its place.
+// rebuilds and puts the focus back after, in one move: on the control that
+// stands for the same thing (its identity, else its name and label; a text field
+// with its cursor and selection), or on the one control of its name when its
+// label changed. When that control is gone (the key removed it, or the update
+// did), the focus goes where the window's focus rule sends it: the home the part
+// named (the control that opened it), else the view's home (the pane's frame, the
+// plan). Never to whichever control took its place.
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -33,17 +35,13 @@ private:
     QStringList _path;
     // Whether its name was the only one of its kind in the root.
     bool _uniqueName = false;
-    // The control that opened the part it was in, when that part named one.
-    QPointer<QWidget> _opener;
+    // Its ancestors, nearest first: the parts that may have named a home.
+    QList<QPointer<QWidget>> _ancestors;
     // A text field's text, cursor and selection.
     QString _text;
     int _cursor = -1;
     int _selectionStart = -1;
     int _selectionLength = 0;
 };
-
-// Names `opener` as the control that opened `part` (a chip row, a pane): when the
-// focused control inside `part` goes, the focus goes back to `opener`.
-void setFocusOpener(QWidget* part, QWidget* opener);
 
 }  // namespace corvane::widgets

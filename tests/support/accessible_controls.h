@@ -30,6 +30,14 @@ inline bool pressable(QWidget* widget) {
     return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
 }
 
+// Whether a checkable control offers the toggle action: a check box's press.
+inline bool toggleable(QWidget* widget) {
+    QAccessibleInterface* a = accessibleOf(widget);
+    QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;
+    return a && a->state().checkable && actions &&
+           actions->actionNames().contains(QAccessibleActionInterface::toggleAction());
+}
+
 // Chosen or not when the control says it is checkable; none otherwise.
 inline std::optional<bool> spokenChecked(QWidget* widget) {
     QAccessibleInterface* a = accessibleOf(widget);
@@ -52,7 +60,8 @@ inline QList<QWidget*> tabStops(QWidget* root) {
 }
 
 // What a screen reader would miss, one line a fault: a Tab stop without a name
-// in words; a pressable control that is no button or cannot be pressed.
+// in words; a pressable control that is no button or cannot be pressed (a check
+// box is pressed by its toggle).
 inline QStringList accessibilityFaults(QWidget* root) {
     QStringList faults;
     for (QWidget* w : tabStops(root)) {
@@ -66,7 +75,8 @@ inline QStringList accessibilityFaults(QWidget* root) {
         const QAccessible::Role role = accessibleOf(w)->role();
         if (role != QAccessible::Button && role != QAccessible::CheckBox && role != QAccessible::RadioButton)
             faults << what + QStringLiteral(" ") + name + QStringLiteral(": role ") + QString::number(int(role));
-        if (!pressable(w)) faults << what + QStringLiteral(" ") + name + QStringLiteral(": no press action");
+        if (!pressable(w) && !toggleable(w))
+            faults << what + QStringLiteral(" ") + name + QStringLiteral(": no press action");
     }
     return faults;
 }

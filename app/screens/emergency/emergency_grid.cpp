@@ -1,5 +1,6 @@
 #include "screens/emergency/emergency_grid.h"
 
+#include "ui/focus_guard.h"
 #include "widgets/corv_button.h"
 
 #include <QResizeEvent>
@@ -62,6 +63,8 @@ void EmergencyGrid::setLabels(const QStringList& labels, const std::function<voi
         button->setMinHeight(56);
         button->setAutoSize(false);
         button->setOnPressed([onTap, label] { onTap(label); });
+        // Each sends an emergency: never where the focus falls back to.
+        ui::FocusGuard::setActing(button);
         button->setEnabled(!_sending);
         button->show();
         _buttons << button;
@@ -71,6 +74,8 @@ void EmergencyGrid::setLabels(const QStringList& labels, const std::function<voi
 
 void EmergencyGrid::setSending(bool sending) {
     _sending = sending;
+    // The focused button goes first: the focus goes to the screen (the window's focus
+    // rule), not along the row to the next one and on to Back.
     for (widgets::CorvButton* button : _buttons) button->setEnabled(!sending);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/history_board/board_column.h"
 
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "widgets/admin/admin_card.h"
@@ -128,6 +129,10 @@ BoardCard::BoardCard(BoardCardState state, BoardMetrics metrics, BoardColumnActi
             _state.inFlight ? QStringLiteral("\u2026") : QStringLiteral("\u2713"),
             [](const ui::AppButtons& b) { return b.go; }, this);
         _ack->setObjectName(QStringLiteral("board-card-ack"));
+        // Its face is a mark: a screen reader says the words. It acknowledges, so the
+        // focus never falls back on it.
+        _ack->setAccessibleName(_state.inFlight ? QStringLiteral("Acknowledging") : QStringLiteral("Acknowledge"));
+        ui::FocusGuard::setActing(_ack);
         _ack->setFontSize(20);
         _ack->setMinHeight(36);
         _ack->setAutoSize(false);

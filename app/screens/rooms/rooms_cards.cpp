@@ -15,6 +15,7 @@ namespace corvane::screens {
 RoomsCards::RoomsCards(std::function<void(const QString& room)> onTap, QWidget* parent)
     : QScrollArea(parent), _onTap(std::move(onTap)), _ticker(std::make_shared<widgets::SecondTicker>()) {
     setObjectName(QStringLiteral("rooms-cards"));
+    setAccessibleName(QStringLiteral("Rooms"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);

@@ -1,5 +1,6 @@
 #include "widgets/alerts/banner_compose_field.h"
 
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -29,6 +30,10 @@ BannerComposeField::BannerComposeField(QWidget* parent)
     _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     _hint->setForegroundRole(QPalette::PlaceholderText);
     setAcceptRichText(false);
+    // One line of words: Tab moves on to the next control, never into the text.
+    setTabChangesFocus(true);
+    // Its Enter sends: the focus never falls back here after another control goes.
+    ui::FocusGuard::setActing(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "widgets/alerts/classic_incoming_banner.h"
 
+#include "ui/focus_guard.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/alerts/alert_icon.h"
@@ -44,6 +45,8 @@ ClassicIncomingBanner::ClassicIncomingBanner(QWidget* parent)
     _header->setObjectName(QStringLiteral("incoming-banner-header"));
     _body->setObjectName(QStringLiteral("incoming-banner-body"));
     _ack->setObjectName(QStringLiteral("incoming-banner-ack"));
+    // It acknowledges: never where the focus falls back to.
+    ui::FocusGuard::setActing(_ack);
     _note->setObjectName(QStringLiteral("incoming-banner-note"));
     _ack->setFixedSize(kAckWidth, kAckHeight);
     ui::setTextStyle(_note, ui::TextStyle::small);

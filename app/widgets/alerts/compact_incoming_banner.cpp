@@ -1,5 +1,6 @@
 #include "widgets/alerts/compact_incoming_banner.h"
 
+#include "ui/focus_guard.h"
 #include "ui/themed_button.h"
 #include "widgets/alerts/alert_icon.h"
 #include "widgets/alerts/fitted_text.h"
@@ -51,6 +52,9 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _wideBody->setObjectName(QStringLiteral("incoming-banner-body"));
     _wideAck->setObjectName(QStringLiteral("incoming-banner-ack"));
     _wideLast->setObjectName(QStringLiteral("incoming-banner-last"));
+    // They acknowledge or dismiss: never where the focus falls back to.
+    ui::FocusGuard::setActing(_wideAck);
+    ui::FocusGuard::setActing(_wideLast);
     _wideAck->setFixedSize(150, 40);
     _wideLast->setFixedSize(150, 40);
     auto* wide = new QHBoxLayout(_wideRow);
@@ -67,6 +71,7 @@ CompactIncomingBanner::CompactIncomingBanner(QWidget* parent)
     _narrowRow->setObjectName(QStringLiteral("incoming-banner-narrow-row"));
     _narrowBody->setObjectName(QStringLiteral("incoming-compact-body"));
     _narrowButton->setObjectName(QStringLiteral("incoming-banner-button"));
+    ui::FocusGuard::setActing(_narrowButton);
     _narrowButton->setFixedSize(128, 36);
     auto* narrow = new QHBoxLayout(_narrowRow);
     narrow->setContentsMargins(8, 2, kCompactCloseSide + 4, 2 + kCompactBarHeight);

@@ -1,5 +1,6 @@
 #include "widgets/alerts/emergency_takeover.h"
 
+#include "ui/focus_guard.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 #include "widgets/alerts/alert_icon.h"
@@ -38,6 +39,8 @@ EmergencyTakeover::EmergencyTakeover(QWidget* parent)
     _header->setObjectName(QStringLiteral("emergency-takeover-header"));
     _body->setObjectName(QStringLiteral("emergency-takeover-body"));
     _ack->setObjectName(QStringLiteral("emergency-takeover-ack"));
+    // It acknowledges: never where the focus falls back to.
+    ui::FocusGuard::setActing(_ack);
     QFont headerFont = ui::textFont(ui::TextStyle::banner, _header->font());
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     _header->setFont(headerFont);

@@ -1,6 +1,7 @@
 #include "widgets/alerts/quick_reply_grid.h"
 
 #include "models/signals/signal_display_text.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
 
@@ -65,6 +66,9 @@ void QuickReplyGrid::setLabels(const QStringList& labels) {
         auto* button =
             new ui::ThemedButton(models::safeDisplayText(label, kMaxLabelChars), replyStyle, 22, 12, _content);
         button->setObjectName(QStringLiteral("quick-reply-button"));
+        // A reply is its label, whatever its place; it sends, so the focus never falls back on it.
+        ui::FocusGuard::setIdentity(button, QStringLiteral("reply ") + label);
+        ui::FocusGuard::setActing(button);
         button->setLabelWeight(labelWeight());
         connect(button, &QPushButton::clicked, this, [this, label] { emit replyTapped(label); });
         button->show();

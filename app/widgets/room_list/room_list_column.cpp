@@ -2,8 +2,8 @@
 
 #include "models/people/presence_map.h"
 #include "ui/curves.h"
+#include "ui/focus_guard.h"
 #include "widgets/floor/floor_action.h"
-#include "widgets/focus_spot.h"
 #include "widgets/room_list/group_header.h"
 #include "widgets/room_list/list_body.h"
 #include "widgets/room_list/person_row.h"
@@ -265,7 +265,7 @@ QWidget* RoomListColumn::_roomChips(const QString& room) {
     }
     // A chip that closes its row hands the focus back to the header's action that opened it.
     if (GroupHeader* header = _headers.value(room))
-        setFocusOpener(box, _ctx.state.stateChipsRoom == room ? header->stateButton() : header->callButton());
+        ui::FocusGuard::setHome(box, _ctx.state.stateChipsRoom == room ? header->stateButton() : header->callButton());
     _chipRows.append(box);
     return box;
 }
@@ -319,9 +319,9 @@ QWidget* RoomListColumn::_personChips(const Presence& person) {
     box->setProperty("personChips", true);
     if (PersonRow* row = _rows.value(person.key())) {
         const RoomListState& s = _ctx.state;
-        setFocusOpener(box, s.stateChipsPerson == person.key()  ? row->stateButton()
-                            : s.moveChipsPerson == person.key() ? row->moveButton()
-                                                                : row->todayButton());
+        ui::FocusGuard::setHome(box, s.stateChipsPerson == person.key()  ? row->stateButton()
+                                     : s.moveChipsPerson == person.key() ? row->moveButton()
+                                                                         : row->todayButton());
     }
     _chipRows.append(box);
     return box;

@@ -1,5 +1,6 @@
 #include "widgets/room_list/room_list_view.h"
 
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/focus_spot.h"
@@ -249,7 +250,7 @@ void RoomListView::_notePaneOpener() {
         opener = _column->rowOf(*key);
     else if (const auto room = _s.selectedRoom())
         opener = _column->headerOf(*room);
-    setFocusOpener(_pane->content(), opener);
+    ui::FocusGuard::setHome(_pane->content(), opener);
 }
 
 // What the pieces ask for.

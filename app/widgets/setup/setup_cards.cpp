@@ -101,6 +101,9 @@ SetupCheckRow::SetupCheckRow(std::function<void(bool)> onChanged, const QString&
     row->setContentsMargins(0, 0, 0, 0);
     _box = new SetupCheckBox(this);
     _box->setChecked(value);
+    // Its words are a label beside it: the box says them itself.
+    _box->setAccessibleName(title);
+    _box->setAccessibleDescription(subtitle);
     row->addWidget(_box, 0, Qt::AlignTop);
     auto* titleLabel = themedLabel(title, ui::TextStyle::body, TextRole::ink, this);
     _subtitle = themedLabel(subtitle, ui::TextStyle::small, TextRole::muted, this);

@@ -62,6 +62,7 @@ public:
     void setSubtitle(const QString& subtitle) {
         _subtitle->setText(subtitle);
         _subtitle->setVisible(!subtitle.isEmpty());
+        _box->setAccessibleDescription(subtitle);
     }
     QLabel* subtitleLabel() const { return _subtitle; }
 

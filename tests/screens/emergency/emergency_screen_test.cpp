@@ -10,13 +10,16 @@
 #include "support/admin_screen_fixture.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
+#include "ui/focus_guard.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
 #include "widgets/corv_button.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace corvane;
 using corvane::backend::RouteRule;
@@ -249,6 +252,41 @@ TEST_F(EmergencyScreenTest, RetryAfterAFailedPostSendsTheSamePage) {
     // One page: every post, failed or not, carried the same id.
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 1) << ids.join(',').toStdString();
     EXPECT_TRUE(waitUntil([&] { return alive.isNull() || navigator->current() != alive; }));
+}
+
+// By keyboard: Space on Fire while the post fails disables the row; the focus does not
+// walk along it to Back, and Space, Enter, Space, Enter then send nothing more and
+// leave nothing: the failure and its Retry stay in front of the user.
+TEST_F(EmergencyScreenTest, AFailedSendBySpaceKeepsTheFocusOffTheRowAndTheNextKeysSendAndLeaveNothing) {
+    giveEmergencyButtons({"Fire", "Medical", "Lockdown"});
+    auto* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->bodyName() == QStringLiteral("grid") && !screen->showingCached(); }));
+    backend->clearRequests();
+    backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), RouteRule::forceStatus(500));
+    QSignalSpy finished(screen, &screens::EmergencyScreen::sendFinished);
+    auto* fire = screen->findChild<QWidget*>(QStringLiteral("emergency-button-0"));
+    ASSERT_TRUE(fire);
+    QApplication::setActiveWindow(window.get());
+    fire->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return fire->hasFocus(); }));
+    const int depth = navigator->depth();
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(corvane::testing::waitForCount(finished, 1));
+    ASSERT_TRUE(corvane::testing::settle());
+    const QStringList sent = emergencyIds();
+    ASSERT_FALSE(sent.isEmpty());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_FALSE(ui::FocusGuard::isActing(focus)) << "the focus is on " << focus->objectName().toStdString();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(window->windowHandle(), key);
+        ASSERT_TRUE(corvane::testing::settle());
+    }
+    EXPECT_EQ(emergencyIds(), sent) << "nothing more sent";
+    EXPECT_EQ(navigator->current(), screen) << "the screen stays";
+    EXPECT_EQ(navigator->depth(), depth);
+    EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("emergency-failure-banner"))->isVisible());
 }
 
 }  // namespace

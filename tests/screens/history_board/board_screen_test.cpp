@@ -12,13 +12,16 @@
 #include "support/admin_screen_fixture.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
+#include "ui/focus_guard.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar_messenger.h"
 #include "widgets/admin/admin_task.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace corvane;
 using corvane::backend::RouteRule;
@@ -249,6 +252,39 @@ TEST_F(BoardScreenTest, TappingACardOpensTheSheetOnItsChannelAndAcknowledges) {
     ASSERT_TRUE(corvane::testing::waitForCount(acked, 1));
     EXPECT_TRUE(acked.first().first().toBool());
     EXPECT_EQ(commands("AcknowledgeSignal").size(), 1);
+}
+
+// By keyboard: the card's ✓ by Space acknowledges once; the cards are rebuilt and the
+// focus rests on the board, not on nothing, so Space, Enter, Space, Enter acknowledge,
+// send, open and leave nothing.
+TEST_F(BoardScreenTest, AcknowledgeBySpaceLeavesTheFocusOnTheBoardAndTheNextKeysDoNothing) {
+    receivePage();
+    auto* screen = open();
+    screens::BoardColumn* hygiene = screen->area()->column(QString::fromLatin1(TestOffice::userChannelA));
+    ASSERT_TRUE(hygiene && !hygiene->cards().isEmpty());
+    auto* ack = hygiene->cards().first()->findChild<QWidget*>(QStringLiteral("board-card-ack"));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->accessibleName(), QStringLiteral("Acknowledge"));
+    QApplication::setActiveWindow(window.get());
+    ack->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return ack->hasFocus(); }));
+    const int depth = navigator->depth();
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return commands("AcknowledgeSignal").size() == 1; }));
+    ASSERT_TRUE(corvane::testing::settle());
+    const qsizetype sent = backend->requestsTo(QStringLiteral("/command")).size();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "the focus is on something";
+    EXPECT_FALSE(ui::FocusGuard::isActing(focus)) << focus->objectName().toStdString();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(window->windowHandle(), key);
+        ASSERT_TRUE(corvane::testing::settle());
+    }
+    EXPECT_EQ(backend->requestsTo(QStringLiteral("/command")).size(), sent) << "nothing more sent";
+    EXPECT_EQ(screen->sheet(), nullptr) << "nothing opened";
+    EXPECT_EQ(navigator->current(), screen) << "nothing closed";
+    EXPECT_EQ(navigator->depth(), depth);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/url/url_opener.h"
 #include "services/app/web_addresses.h"
 #include "ui/clear_layout.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
@@ -65,10 +66,15 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     _question->setPlaceholderText(
         QStringLiteral("Ask how to do something, for example: how do I make one screen silent?"));
     _question->setMaxLength(services::AssistService::kHelpLimit);
+    _question->setAccessibleName(QStringLiteral("Ask how to do something"));
     row->addWidget(_question, 1);
     _send = new QPushButton(QStringLiteral("\u27A4"), this);
     _send->setObjectName(QStringLiteral("setup-help-ask"));
     _send->setToolTip(QStringLiteral("Ask"));
+    _send->setAccessibleName(QStringLiteral("Ask"));
+    // Both send the question: never where the focus falls back to.
+    ui::FocusGuard::setActing(_question);
+    ui::FocusGuard::setActing(_send);
     row->addWidget(_send);
     _spinner = new widgets::SetupSpinner(18, this);
     _spinner->hide();
@@ -85,6 +91,7 @@ SetupHelpBox::SetupHelpBox(SetupHelpDeps deps, QWidget* parent) : QWidget(parent
     auto* close = new QPushButton(QStringLiteral("\u2715"), _panel);
     close->setObjectName(QStringLiteral("setup-help-close"));
     close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setFlat(true);
     panelRow->addWidget(close, 0, Qt::AlignTop);
     column->addWidget(_panel);

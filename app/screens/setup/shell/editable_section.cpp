@@ -1,6 +1,7 @@
 #include "screens/setup/shell/editable_section.h"
 
 #include "screens/setup/shell/setup_icons.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "widgets/setup/setup_cards.h"
 #include "widgets/staff/dialog_parts.h"
@@ -148,6 +149,10 @@ bool EditableRow::eventFilter(QObject* watched, QEvent* event) {
 
 EditableSection::EditableSection(EditableSectionSpec spec, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("setup-section"));
+    // When a row's control goes (removed, or the card rebuilt), the focus goes to Add.
+    ui::FocusGuard::setHome(this, [this]() -> QWidget* {
+        return _content ? _content->findChild<QWidget*>(QStringLiteral("setup-section-add")) : nullptr;
+    });
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(widgets::kCardPadding, widgets::kCardPadding, widgets::kCardPadding,
                                 widgets::kCardPadding);
@@ -196,10 +201,9 @@ void EditableSection::_rebuild() {
     _dragFrom = -1;
     _dropLineY = -1;
     _rows.clear();
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
+    // The new card is shown before the old one goes: a control of the old one that had
+    // the focus hands it to the new card's Add (the window's focus rule), in one move.
+    QWidget* old = _content;
     _content = new QWidget(this);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -266,6 +270,11 @@ void EditableSection::_rebuild() {
         }
     }
     _column->addWidget(_content);
+    _content->show();
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
     update();
 }
 

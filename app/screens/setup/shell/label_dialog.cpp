@@ -102,6 +102,8 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
     // The label.
     _field = new QLineEdit(_values.label, body);
     _field->setObjectName(QStringLiteral("label-dialog-label"));
+    // Its caption is a label above it: the field says it itself.
+    _field->setAccessibleName(QStringLiteral("Button label"));
     _field->setInputMethodHints(Qt::ImhNoPredictiveText);
     column->addWidget(captioned(QStringLiteral("Button label"), _field, body));
     _error = new QLabel(body);
@@ -125,6 +127,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
         for (int i = 0; i < _inputs.tones->size(); ++i) {
             auto* swatch = new Swatch(_inputs.tones->at(i), row);
             swatch->setObjectName(QStringLiteral("label-dialog-tone-") + QString::number(i));
+            swatch->setAccessibleName(QStringLiteral("Colour ") + QString::number(i + 1));
             connect(swatch, &QPushButton::clicked, this, [this, i] {
                 _values.tone = i;
                 _sync();
@@ -148,6 +151,7 @@ LabelDialog::LabelDialog(LabelDialogInputs inputs, QWidget* parent)
         auto* row = new QHBoxLayout;
         _minutes = new QLineEdit(_values.minutes, body);
         _minutes->setObjectName(QStringLiteral("label-dialog-countdown"));
+        _minutes->setAccessibleName(QStringLiteral("Countdown minutes"));
         _minutes->setFixedWidth(kMinutesWidth);
         _minutes->setAlignment(Qt::AlignCenter);
         _minutes->setPlaceholderText(QStringLiteral("--"));

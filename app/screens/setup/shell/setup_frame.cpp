@@ -1,7 +1,7 @@
 #include "screens/setup/shell/setup_frame.h"
 
-#include "ui/clear_layout.h"
 #include "ui/flow_layout.h"
+#include "ui/focus_guard.h"
 #include "ui/theme/app_theme_scope.h"
 #include "ui/theme/text_styles.h"
 #include "ui/themed_button.h"
@@ -98,6 +98,11 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
 
     _tabBar = new QWidget(this);
     _tabBar->setObjectName(QStringLiteral("setup-tab-bar"));
+    ui::FocusGuard::setHome(_tabBar, [this]() -> QWidget* {
+        for (auto* chip : _tabBar->findChildren<SetupTabChip*>(Qt::FindDirectChildrenOnly))
+            if (chip->isCurrent() && chip->isVisible()) return chip;
+        return nullptr;
+    });
     auto* flow = new ui::FlowLayout(_tabBar, kChipGap, kChipGap);
     flow->setContentsMargins(0, 0, 0, kBarGap);
     column->addWidget(_tabBar);
@@ -112,6 +117,7 @@ SetupFrame::SetupFrame(QWidget* parent) : QWidget(parent) {
     for (SetupTab tab : kAllSetupTabs) {
         auto* list = new QScrollArea(_stack);
         list->setObjectName(QStringLiteral("setup-tab-list-") + setupTabName(tab));
+        list->setAccessibleName(setupTabLabel(tab));
         list->setWidgetResizable(true);
         list->setFrameShape(QFrame::NoFrame);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,11 +155,22 @@ void SetupFrame::apply(const SetupFrameParts& parts) {
 
 void SetupFrame::_rebuildTabBar() {
     QLayout* flow = _tabBar->layout();
-    ui::clearLayout(flow);
+    // The old chips go once the new ones are shown: a chip that had the focus hands it
+    // to the shown tab's chip (the window's focus rule), in one move.
+    QList<QWidget*> old;
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        if (QWidget* widget = item->widget()) old << widget;
+        delete item;
+    }
     for (SetupTab tab : std::as_const(_parts.tabs)) {
         auto* chip = new SetupTabChip(tab, tab == _parts.shown, _tabBar);
         connect(chip, &QAbstractButton::clicked, this, [this, tab] { emit tabChosen(tab); });
         flow->addWidget(chip);
+        if (_tabBar->isVisible()) chip->show();
+    }
+    for (QWidget* widget : std::as_const(old)) {
+        widget->hide();
+        widget->deleteLater();
     }
 }
 

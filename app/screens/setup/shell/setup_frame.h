@@ -6,6 +6,8 @@
 
 #include "screens/setup/shell/setup_tab.h"
 
+#include "widgets/accessible_press.h"
+
 #include <QAbstractButton>
 #include <QHash>
 #include <QWidget>
@@ -24,13 +26,16 @@ namespace corvane::screens::setup {
 
 // One chip of the tab bar: the tab's label in bold; the chosen one on the
 // selection colour with a 2 px accent border, the others with a 1 px border.
-class SetupTabChip final : public QAbstractButton {
+class SetupTabChip final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
     SetupTabChip(SetupTab tab, bool current, QWidget* parent = nullptr);
     SetupTab tab() const { return _tab; }
     bool isCurrent() const { return _current; }
+    // A screen reader opens the tab as a click does and hears which tab is shown.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _current; }
     QSize sizeHint() const override;
 
 protected:

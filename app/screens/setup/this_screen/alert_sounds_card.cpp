@@ -71,6 +71,7 @@ QWidget* AlertSoundsCard::build() {
     column->addLayout(volumeRow);
     _volume = new QSlider(Qt::Horizontal, inner);
     _volume->setObjectName(QStringLiteral("alert-volume"));
+    _volume->setAccessibleName(QStringLiteral("Alert volume"));
     _volume->setRange(0, kVolumeSteps);
     _volume->setSingleStep(1);
     _volume->setPageStep(1);

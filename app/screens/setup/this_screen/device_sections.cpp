@@ -170,6 +170,8 @@ void TimerStyleSample::paintEvent(QPaintEvent*) {
 
 SoundPackRow::SoundPackRow(models::SoundPack pack, QWidget* parent) : QAbstractButton(parent), _pack(pack) {
     setObjectName(QStringLiteral("sound-pack-") + models::soundPackName(pack));
+    // Its words are labels inside it: the row says them itself.
+    setAccessibleName(models::soundPackDisplayName(pack));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12 + kSectionPackRadio + 10, 10, 12, 10);
@@ -221,6 +223,8 @@ ThemeTile::ThemeTile(models::ThemePack pack, QWidget* parent) : QAbstractButton(
         sample->setMinHeight(18);
         sample->setFixedHeight(18);
         sample->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A picture of the theme's buttons, not a button: Tab and screen readers pass it by.
+        sample->setFocusPolicy(Qt::NoFocus);
         column->addWidget(sample);
     }
     column->addSpacing(2);

@@ -7,6 +7,7 @@
 
 #include "models/layout/packs.h"
 #include "screens/setup/this_screen/section_glyphs.h"
+#include "widgets/accessible_press.h"
 #include "widgets/rooms/room_state_card_content.h"
 
 #include <QAbstractButton>
@@ -33,11 +34,14 @@ void addDeviceSectionTitle(QVBoxLayout& column, DeviceGlyph glyph, const QString
 
 // One chip of "Recent signals text size": its label at 12 times the strip's
 // factor for the size.
-class StripSizeChip final : public QAbstractButton {
+class StripSizeChip final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
     StripSizeChip(models::StripTextSize size, QWidget* parent = nullptr);
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     models::StripTextSize size() const { return _size; }
     bool chosen() const { return _chosen; }
     void setChosen(bool chosen);
@@ -56,12 +60,15 @@ private:
 
 // One sample of the timer-style chooser: a radio mark and title, the
 // explanation, and a room card that never ticks.
-class TimerStyleSample final : public QAbstractButton {
+class TimerStyleSample final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
     TimerStyleSample(bool fill, const QString& title, const QString& explanation, widgets::RoomStateCardInputs card,
                      QWidget* parent = nullptr);
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     bool fill() const { return _fill; }
     bool chosen() const { return _chosen; }
     void setChosen(bool chosen);
@@ -77,11 +84,14 @@ private:
 };
 
 // One sound-pack row: radio mark, the pack's name and its fifteen sound names.
-class SoundPackRow final : public QAbstractButton {
+class SoundPackRow final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
     SoundPackRow(models::SoundPack pack, QWidget* parent = nullptr);
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return _chosen; }
     models::SoundPack pack() const { return _pack; }
     bool chosen() const { return _chosen; }
     void setChosen(bool chosen);
@@ -97,11 +107,14 @@ private:
 
 // One theme tile: three blank buttons in the pack's own theme and its name.
 // Chosen when its pack is the one in force, read when painted.
-class ThemeTile final : public QAbstractButton {
+class ThemeTile final : public QAbstractButton, public widgets::AccessiblePress {
     Q_OBJECT
 
 public:
     ThemeTile(models::ThemePack pack, QWidget* parent = nullptr);
+    // A screen reader chooses it as a click does and hears whether it is chosen.
+    void accessiblePress() override { click(); }
+    std::optional<bool> accessibleChecked() const override { return chosen(); }
     models::ThemePack pack() const { return _pack; }
     // Whether the theme set defines a theme for the pack.
     bool available() const;

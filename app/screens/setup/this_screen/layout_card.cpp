@@ -127,6 +127,7 @@ LayoutCard::LayoutCard(SetupContext& context, QWidget* parent) : QWidget(parent)
     _area->addWidget(loading);
     auto* strip = new QScrollArea;
     strip->setObjectName(QStringLiteral("preset-strip"));
+    strip->setAccessibleName(QStringLiteral("Layouts"));
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

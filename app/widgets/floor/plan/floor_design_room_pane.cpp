@@ -1,6 +1,7 @@
 #include "widgets/floor/plan/floor_design_room_pane.h"
 
 #include "models/floor/floor_geometry.h"
+#include "ui/focus_guard.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/plan/floor_design_parts.h"
@@ -127,6 +128,8 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
         drop->setFixedHeight(32);
         drop->setObjectName(QStringLiteral("floor-door-remove"));
         drop->setAccessibleName(QStringLiteral("Remove door ") + QString::number(i + 1));
+        // Found again by its door, not by its number: the doors after it move up.
+        ui::FocusGuard::setIdentity(drop, QStringLiteral("remove ") + doors[i].code());
         line->addWidget(drop);
     }
     // Four across when they fit their words, else two by two.
@@ -136,11 +139,14 @@ QWidget* FloorDesignRoomPane::_door(int i, bool armed) {
     for (const auto& [label, side] : sides) {
         const double at = doors[i].at;
         const models::FloorDoorSide s = side;
-        CorvButton* b = kit.chip(
+        CorvButton* b = kit.choiceChip(
             label, doors[i].side == side,
             [&state, &edits, r, i, s, at] { edits.savePlan(state.data().plan.withElement(r.withDoor(i, s, at))); },
             std::nullopt, sideWidth);
         b->setObjectName(QStringLiteral("floor-door-side"));
+        b->setAccessibleName(QStringLiteral("Door ") + QString::number(i + 1) + QLatin1Char(' ') + label);
+        // The door keeps its place on the wall when its side changes: found again by that.
+        ui::FocusGuard::setIdentity(b, QStringLiteral("side %1 %2").arg(at, 0, 'f', 2).arg(label));
         sideChips << b;
     }
     QWidget* row = kit.column({head, kit.wrap(sideChips)}, 4);

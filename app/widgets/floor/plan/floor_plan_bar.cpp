@@ -143,6 +143,8 @@ void FloorPlanBar::_addButtons(QLayout* flow, int next) {
             floorBarButton(locked ? QStringLiteral("Locked") : QStringLiteral("Floor design"), 150, 14,
                            locked ? PaneStyle::normal : PaneStyle::selected, QStringLiteral("floor-lock"));
         lock->setOnPressed([&edits] { edits.toggleLock(); });
+        // Drawn chosen while the plan may be designed: a screen reader hears it so.
+        lock->setSelected(!locked);
         addShown(flow, lock);
     }
     CorvButton* out = floorBarButton(QStringLiteral("−"), 44, 18, PaneStyle::normal, QStringLiteral("floor-zoom-out"));

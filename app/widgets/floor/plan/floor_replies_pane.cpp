@@ -1,5 +1,6 @@
 #include "widgets/floor/plan/floor_replies_pane.h"
 
+#include "ui/focus_guard.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/floor_action.h"
 #include "widgets/floor/floor_view_inputs.h"
@@ -17,6 +18,9 @@ FloorRepliesPane::FloorRepliesPane(const FloorViewInputs& data, const PaneKit& k
     for (const QString& label : data.quickReplyLabels) {
         auto* button = new CorvButton(label, paneStyleFor(PaneStyle::secondary));
         button->setObjectName(QStringLiteral("floor-quick-reply"));
+        // Found again by its reply, not its place; it sends, so never a focus fallback.
+        ui::FocusGuard::setIdentity(button, QStringLiteral("reply ") + label);
+        ui::FocusGuard::setActing(button);
         button->setFontSize(15);
         button->setMinFontSize(12);
         button->setFontWeight(QFont::DemiBold);

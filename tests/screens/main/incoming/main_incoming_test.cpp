@@ -19,10 +19,15 @@
 #include "support/wait_until.h"
 #include "ui/bottom_bars.h"
 #include "ui/navigator.h"
+#include "widgets/alerts/banner_compose_field.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/fitted_text.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace corvane::testing {
 namespace {
@@ -75,6 +80,52 @@ TEST_F(MainIncomingTest, PagesReachTheFrameAndTheAcknowledgementTakesThemDown) {
     EXPECT_EQ(incoming.takeoverView()->geometry(), main->rect());
     main->pageService().coordinator().deliverAck(ack(QStringLiteral("e1"), QStringLiteral("Back PC")));
     ASSERT_TRUE(waitUntil([&] { return !incoming.takeoverView()->isVisible(); }));
+}
+
+// By keyboard, with a message half typed: Acknowledge by Space, the echo takes the page
+// down and the compose field comes back; the focus does not fall into the field, and
+// Space, Enter, Space, Enter send nothing: the half-typed message stays unsent.
+TEST_F(MainIncomingTest, AcknowledgeBySpaceLeavesAHalfTypedMessageUnsent) {
+    screens::MainScreen* main = open();
+    screens::MainIncoming& incoming = *main->incoming();
+    auto* compose = qobject_cast<widgets::BannerComposeField*>(incoming.bannerView()->composeField());
+    ASSERT_TRUE(compose);
+    ASSERT_TRUE(waitUntil([&] { return compose->isVisible(); }));
+    QApplication::setActiveWindow(main->window());
+    compose->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return compose->hasFocus(); }));
+    QTest::keyClicks(compose, QStringLiteral("Room 4"));
+    QSignalSpy submitted(compose, &widgets::BannerComposeField::submitted);
+
+    main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m9"), TestOffice::masterA, "Room 3"));
+    QWidget* ackButton = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* b : main->findChildren<QWidget*>(QStringLiteral("incoming-banner-ack")))
+            if (b->isVisible() && b->isEnabled()) ackButton = b;
+        return ackButton != nullptr;
+    }));
+    ackButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return ackButton->hasFocus(); }));
+    const auto acknowledgements = [&] {
+        int n = 0;
+        for (const auto& r : backend->requestsTo(QStringLiteral("/command")))
+            if (r.messageName() == u"AcknowledgeSignal") ++n;
+        return n;
+    };
+    QTest::keyClick(main->window()->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return acknowledgements() == 1; }));
+    main->pageService().coordinator().deliverAck(ack(QStringLiteral("m9"), QStringLiteral("Back PC")));
+    ASSERT_TRUE(waitUntil([&] { return !incoming.controller().incoming() && compose->isVisible(); }));
+    ASSERT_TRUE(corvane::testing::settle());
+    EXPECT_FALSE(compose->hasFocus()) << "the focus did not fall into the message field";
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(main->window()->windowHandle(), key);
+        ASSERT_TRUE(corvane::testing::settle());
+    }
+    EXPECT_EQ(submitted.count(), 0) << "nothing sent";
+    EXPECT_EQ(compose->toPlainText(), QStringLiteral("Room 4"));
+    EXPECT_EQ(acknowledgements(), 1);
+    EXPECT_EQ(navigator->current(), main) << "nothing opened or closed";
 }
 
 TEST_F(MainIncomingTest, AFailedAcknowledgementsBarIsTheScreensSoUndoBarsWaitBehindIt) {

@@ -4,15 +4,21 @@
 #include "models/layout/layout_item.h"
 #include "screens/setup/buttons/reorder_columns_dialog.h"
 #include "screens/setup/shell/setup_dialogs.h"
+#include "support/wait_until.h"
+#include "ui/focus_guard.h"
 #include "widgets/corv_button.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace corvane::testing {
 
@@ -104,6 +110,53 @@ TEST(EditableSectionTest, TapsAndRemovalsReportTheRowIndex) {
     EXPECT_EQ(edited, QList<int>{1});
     EXPECT_EQ(removed, QList<int>{2});
     EXPECT_EQ(moved, QList<int>{0});
+}
+
+// Remove by Space rebuilds the card: the focus goes to the card's own Add (the window's
+// focus rule), not to the window's first stop nor to the next row's Remove, and the
+// next Space, Enter, Space, Enter remove nothing more.
+TEST(EditableSectionTest, ARemoveByKeyboardLeavesTheFocusOnAddAndTheNextKeysRemoveNothing) {
+    QWidget window;
+    window.resize(400, 500);
+    // The window's focus rule, as the navigator holds it in the app.
+    ui::FocusGuard guard(&window);
+    auto* column = new QVBoxLayout(&window);
+    auto* back = new QPushButton(QStringLiteral("Back"), &window);
+    column->addWidget(back);
+    QStringList labels{"A", "B", "C"};
+    QList<int> removed;
+    EditableSection* section = nullptr;
+    std::function<EditableSectionSpec()> make = [&] {
+        EditableSectionSpec s = spec(labels);
+        s.onDelete = [&](int i) {
+            removed << i;
+            labels.removeAt(i);
+            section->setSpec(make());
+        };
+        return s;
+    };
+    section = new EditableSection(make(), &window);
+    column->addWidget(section);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto* remove = section->rows()[1]->findChild<QAbstractButton*>("setup-row-remove");
+    ASSERT_TRUE(remove);
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return remove->hasFocus(); }));
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(removed, QList<int>{1});
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->objectName(), QStringLiteral("setup-section-add"));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(window.windowHandle(), key);
+        ASSERT_TRUE(settle());
+    }
+    EXPECT_EQ(removed, QList<int>{1}) << "nothing more removed";
+    EXPECT_EQ(labels, (QStringList{"A", "C"}));
 }
 
 TEST(EditableSectionTest, ReorderReportsFromAndFinalIndex) {

@@ -2,10 +2,12 @@
 #include "models/core/sound_ids.h"
 #include "screens/corv_demo_app.h"
 #include "screens/setup/setup_fixture.h"
+#include "screens/setup/shell/setup_frame.h"
 #include "screens/setup/this_screen/device_sections.h"
 #include "screens/setup/this_screen/theme_card.h"
 #include "services/device/pack_stores.h"
 #include "services/page/page_service.h"
+#include "support/accessible_controls.h"
 #include "support/await_task.h"
 #include "support/fake_alert_player.h"
 #include "support/wait_until.h"
@@ -360,6 +362,29 @@ TEST_F(ThemeTileTest, TheTileInForceChangesNothingAndAPackRowLeavesTheTheme) {
     setup->findChild<QAbstractButton*>(QStringLiteral("sound-pack-classic"))->click();
     EXPECT_TRUE(waitUntil([&] { return storedSounds() == models::SoundPack::classic; }));
     EXPECT_EQ(app->pack(), models::ThemePack::spaDim);
+}
+
+// A screen reader on This device only: every stop is named in words and pressed, and
+// each text size, timer style, sound pack, theme and the setup tab says whether it is chosen.
+TEST_F(ThisScreenTabTest, AScreenReaderNamesEveryStopAndHearsWhichChipRowAndTileIsChosen) {
+    open();
+    auto* list = screen->findChild<QWidget*>(QStringLiteral("setup-tab-list-thisScreen"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(spokenName(list).isEmpty());
+    EXPECT_EQ(accessibilityFaultText(list), "");
+    EXPECT_EQ(accessibilityFaultText(screen->findChild<QWidget*>(QStringLiteral("setup-tab-bar"))), "");
+    int chosen = 0;
+    const auto check = [&](QWidget* control, bool drawnChosen) {
+        EXPECT_EQ(spokenChecked(control), std::optional<bool>(drawnChosen)) << control->objectName().toStdString();
+        if (drawnChosen) ++chosen;
+    };
+    for (auto* chip : screen->findChildren<screens::setup::StripSizeChip*>()) check(chip, chip->chosen());
+    for (auto* sample : screen->findChildren<screens::setup::TimerStyleSample*>()) check(sample, sample->chosen());
+    for (auto* row : screen->findChildren<screens::setup::SoundPackRow*>()) check(row, row->chosen());
+    for (auto* tile : screen->findChildren<screens::setup::ThemeTile*>()) check(tile, tile->chosen());
+    for (auto* tab : screen->findChildren<screens::setup::SetupTabChip*>())
+        if (tab->isVisibleTo(screen)) check(tab, tab->isCurrent());
+    EXPECT_GE(chosen, 4) << "a size, a style, a pack and a tab are chosen";
 }
 
 }  // namespace corvane::testing

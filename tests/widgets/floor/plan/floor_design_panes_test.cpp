@@ -4,11 +4,13 @@
 // lists, swatches and reset question.
 
 #include "floor_pane_fixture.h"
+#include "support/accessible_controls.h"
 #include "support/wait_until.h"
 #include "widgets/floor/plan/floor_swatch.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +107,65 @@ TEST(FloorDesignPanes, ASingleDoorOffersNoRemoveAndSideButtonsMoveIt) {
     tapButton(buttonLabelled(f.view->paneBody(), "Left"));
     ASSERT_EQ(f.host->saved.size(), 1);
     EXPECT_EQ(f.host->saved.first().byName("Exam 2")->door(), FloorDoorSide::west);
+}
+
+// By keyboard, a door's controls are found again by the door they stand for, not by
+// its number: the × of door 1 leaves the focus off the new door 1's ×, and door 2's
+// side chip keeps the focus on door 2's chip, drawn and reported chosen.
+TEST(FloorDesignPanes, ADoorsControlsAreFoundAgainByTheirDoorNotByTheirNumber) {
+    FloorViewFixture f;
+    auto in = paneData(f, true);
+    in.plan = models::FloorPlan({FloorElement("Exam 1", FloorElementKind::room, 0, 0, 288, 192, FloorDoorSide::south,
+                                              1.0, {{FloorDoorSide::north, 0.3}, {FloorDoorSide::east, 0.5}})},
+                                false);
+    f.make(in, f.env());
+    QApplication::setActiveWindow(f.view->window());
+    selectElement(f, "Exam 1");
+    // A key to the focused control; the host's saved plan comes back, as the update does.
+    const auto key = [&](Qt::Key k) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "nothing has the focus";
+        QTest::keyClick(focus, k);
+        ASSERT_TRUE(settle());
+        if (f.host->saved.isEmpty()) return;
+        auto now = f.view->data();
+        now.plan = f.host->saved.last();
+        f.view->setData(now);
+        ASSERT_TRUE(settle());
+    };
+    const auto chip = [&](const QString& name) -> widgets::CorvButton* {
+        for (auto* b : shown(f.view->paneBody(), "floor-door-side"))
+            if (b->accessibleName() == name) return b;
+        return nullptr;
+    };
+
+    widgets::CorvButton* left = chip(QStringLiteral("Door 2 Left"));
+    ASSERT_TRUE(left);
+    left->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return left->hasFocus(); }));
+    key(Qt::Key_Space);
+    ASSERT_EQ(f.host->saved.size(), 1);
+    EXPECT_EQ(f.host->saved.last().byName("Exam 1")->doors().value(1).side, FloorDoorSide::west);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Door 2 Left")) << "not door 1's Left";
+    EXPECT_EQ(spokenChecked(focus), std::optional<bool>(true));
+    EXPECT_EQ(spokenChecked(chip(QStringLiteral("Door 1 Bottom"))), std::optional<bool>(true));
+    EXPECT_EQ(spokenChecked(chip(QStringLiteral("Door 1 Left"))), std::optional<bool>(false));
+
+    auto* removeFirst = shown(f.view->paneBody(), "floor-door-remove").value(0);
+    ASSERT_TRUE(removeFirst);
+    removeFirst->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return removeFirst->hasFocus(); }));
+    key(Qt::Key_Space);
+    ASSERT_EQ(f.host->saved.size(), 2);
+    EXPECT_EQ(f.host->saved.last().byName("Exam 1")->doors().size(), 2);
+    focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_NE(focus->objectName(), QStringLiteral("floor-door-remove")) << "not the next door's ×";
+    key(Qt::Key_Space);
+    key(Qt::Key_Return);
+    EXPECT_EQ(f.host->saved.size(), 2) << "the next keys remove no other door";
 }
 
 // A hallway refuses what a new room refuses: an element's name, a board room not
