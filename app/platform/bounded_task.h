@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include "platform/unawaited_task.h"
 
 #include <chrono>
 #include <exception>
@@ -72,7 +73,7 @@ QCoro::Task<void> runDetached(QCoro::Task<T> task, std::weak_ptr<BoundState<T>> 
 template <typename T>
 QCoro::Task<T> boundedBy(QCoro::Task<T> task, std::chrono::milliseconds bound, QString what) {
     auto state = std::make_shared<detail::BoundState<T>>();
-    detail::runDetached<T>(std::move(task), state);
+    startUnawaited(detail::runDetached<T>(std::move(task), state), QStringLiteral("bounded task"));
     if (!state->done) co_await qCoro(&state->notifier, &detail::BoundNotifier::finished, bound);
     if (!state->done)
         throw TimeoutError(QStringLiteral("%1 timed out after %2 ms").arg(what).arg(bound.count()).toStdString());

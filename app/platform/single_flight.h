@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/unawaited_task.h"
 #include "platform/waiting_callers.h"
 
 #include <QCoroTask>
@@ -42,7 +43,8 @@ public:
             flight = std::make_shared<Flight>();
             _slot->current = flight;
             QCoro::Task<T> task = std::forward<Run>(run)();
-            _land(std::move(task), flight, _slot);  // runs on its own; callers wait on the flight
+            // Runs on its own; callers wait on the flight.
+            startUnawaited(_land(std::move(task), flight, _slot), QStringLiteral("single flight"));
         }
         return _wait(std::move(flight));
     }

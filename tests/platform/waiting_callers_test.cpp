@@ -19,12 +19,12 @@ QCoro::Task<void> waitAndNote(WaitingCallers* callers, std::vector<int>* order, 
 TEST(WaitingCallersTest, CallersGoOnInArrivalOrderAndLaterOnesAtOnce) {
     WaitingCallers callers;
     std::vector<int> order;
-    auto first = waitAndNote(&callers, &order, 1);
-    auto second = waitAndNote(&callers, &order, 2);
+    [[maybe_unused]] auto first = waitAndNote(&callers, &order, 1);
+    [[maybe_unused]] auto second = waitAndNote(&callers, &order, 2);
     EXPECT_TRUE(order.empty());
     callers.release();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
-    auto late = waitAndNote(&callers, &order, 3);
+    [[maybe_unused]] auto late = waitAndNote(&callers, &order, 3);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3})) << "a wait after the release does not suspend";
     EXPECT_TRUE(callers.released());
 }
@@ -32,7 +32,7 @@ TEST(WaitingCallersTest, CallersGoOnInArrivalOrderAndLaterOnesAtOnce) {
 TEST(WaitingCallersTest, ACallerGoneWhileWaitingIsNeverResumed) {
     WaitingCallers callers;
     std::vector<int> order;
-    auto kept = waitAndNote(&callers, &order, 1);
+    [[maybe_unused]] auto kept = waitAndNote(&callers, &order, 1);
     {
         // Stands for a caller's frame destroyed while it waits.
         WaitingCallers::Awaiter gone = callers.wait();

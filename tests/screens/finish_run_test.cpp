@@ -48,7 +48,7 @@ TEST(FinishRun, ARequestGivenUpByTheLastWorkEndsBeforeTheRunDoes) {
     request.body = "{}";
     request.cancel = std::make_shared<platform::HttpCancel>();
     std::optional<platform::HttpResult> answer;
-    QCoro::Task<void> asking = ask(&client, request, &answer);
+    [[maybe_unused]] QCoro::Task<void> asking = ask(&client, request, &answer);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return connections > 0; }));
     ASSERT_EQ(platform::httpRequestsInFlight(), 1);
 

@@ -128,7 +128,7 @@ TEST(Navigator, ANavigatorThatGoesEndsTheWaitForItsScreensResult) {
         screenGoneFirst = setup.isNull();
         ended = true;
     };
-    QCoro::Task<void> opening = open();
+    [[maybe_unused]] QCoro::Task<void> opening = open();
     nav.reset();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(screenGoneFirst) << "it resumes once the screens are gone";

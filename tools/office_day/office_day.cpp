@@ -3,6 +3,7 @@
 #include "day_memory.h"
 #include "models/people/presence.h"
 #include "models/rooms/room_signals.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_acks.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
@@ -212,24 +213,25 @@ void OfficeDay::sendOne(bool inBurst) {
         request.message = request.values.join(QStringLiteral(" "));
         request.channelIdOverride = pick(_random, channels);
         _nextKind = PageKind::button;
-        track(service->sendPage(request));
+        platform::startUnawaited(track(service->sendPage(request)), QStringLiteral("office day: send"));
     } else if (roll < 70) {
         services::PageRequest request;
         request.values = {pick(_random, kStaff)};
         request.message = QStringLiteral("Please come to %1 #%2").arg(pick(_random, kRooms)).arg(_sentSlots);
         request.channelIdOverride = pick(_random, channels);
         _nextKind = PageKind::composed;
-        track(service->sendPage(request));
+        platform::startUnawaited(track(service->sendPage(request)), QStringLiteral("office day: send"));
     } else if (roll < 71) {
         _nextKind = PageKind::emergency;
-        track(service->sendEmergency(QStringLiteral("Help in %1").arg(pick(_random, kRooms))));
+        platform::startUnawaited(track(service->sendEmergency(QStringLiteral("Help in %1").arg(pick(_random, kRooms)))),
+                                 QStringLiteral("office day: send"));
     } else if (roll < 88) {
         const QString state = pick(_random, kStates);
         const bool alerts = _random.bounded(5u) == 0;
         _nextKind = PageKind::roomState;
         QCoro::Task<bool> sending =
             service->broadcastRoomState(std::nullopt, pick(_random, kRooms), state, state, alerts);
-        trackFlag(std::move(sending), _lastSentId);
+        platform::startUnawaited(trackFlag(std::move(sending), _lastSentId), QStringLiteral("office day: send"));
     } else {
         const models::Timestamp now = service->netNow();
         const int number = _presenceNumber++;
@@ -237,7 +239,7 @@ void OfficeDay::sendOne(bool inBurst) {
                                         pick(_random, kRooms), now, now);
         _nextKind = PageKind::presence;
         QCoro::Task<bool> sending = service->broadcastPresence(std::nullopt, presence);
-        trackFlag(std::move(sending), _lastSentId);
+        platform::startUnawaited(trackFlag(std::move(sending), _lastSentId), QStringLiteral("office day: send"));
     }
     _nextKind.reset();
 }
@@ -267,11 +269,13 @@ void OfficeDay::react(int computer, const models::NotifySignalBroadcasted& page)
             const QStringList labels = incoming->replies().quickReplyLabels();
             const QString label = labels.isEmpty() ? QStringLiteral("On my way") : labels.first();
             _nextKind = PageKind::reply;
-            trackVoid(incoming->replies().sendQuickReply(label));
+            platform::startUnawaited(trackVoid(incoming->replies().sendQuickReply(label)),
+                                     QStringLiteral("office day: send"));
             _nextKind.reset();
             return;
         }
-        trackVoid(incoming->acks().acknowledgeSignal(page));
+        platform::startUnawaited(trackVoid(incoming->acks().acknowledgeSignal(page)),
+                                 QStringLiteral("office day: send"));
     });
 }
 

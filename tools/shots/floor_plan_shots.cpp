@@ -4,6 +4,7 @@
 
 #include "models/people/presence.h"
 #include "models/people/staff_day.h"
+#include "platform/unawaited_task.h"
 #include "shot_clock.h"
 #include "shot_list.h"
 #include "widgets/corv_button.h"
@@ -254,7 +255,7 @@ const std::vector<ShotState>& floorPlanShots() {
         {"floor-new-day-dialog",
          [](ShotStage& s) {
              auto* view = place(s, working(false));
-             view->confirmNewDay();
+             platform::startUnawaited(view->confirmNewDay(), QStringLiteral("shots: new day"));
              s.settle();
              dialogInPlace(view, QStringLiteral("floor-new-day-dialog"));
              s.settle();
@@ -284,7 +285,7 @@ const std::vector<ShotState>& floorPlanShots() {
         {"floor-reset-dialog",
          [](ShotStage& s) {
              auto* view = place(s, working(true));
-             view->designer().confirmReset();
+             platform::startUnawaited(view->designer().confirmReset(), QStringLiteral("shots: reset"));
              s.settle();
              dialogInPlace(view, QStringLiteral("floor-reset-dialog"));
              s.settle();

@@ -2,6 +2,7 @@
 
 #include "platform/audio/alert_player.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/board/board_pane.h"
 #include "screens/main/header/channels/listen_channels_dialog.h"
 #include "screens/main/header/channels/send_channel_picker.h"
@@ -104,9 +105,7 @@ void miniWindow(ShotStage& stage) {
     auto* prefs = new platform::MemoryPreferenceStore(&stage);
     auto* window = new services::WindowService(*ops, *prefs, {}, &stage);
     screens::MainScreen* screen = mainScreen(stage, false, window);
-    [](services::WindowService* w) -> QCoro::Task<void> {
-        co_await w->setWindowMode(services::WindowMode::mini);
-    }(window);
+    platform::startUnawaited(window->setWindowMode(services::WindowMode::mini), QStringLiteral("shots: mini window"));
     stage.waitUntil([window] { return window->windowState().isSettledIn(services::WindowMode::mini); });
     screen->setFixedSize(360, 340);
     stage.settle();

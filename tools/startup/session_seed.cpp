@@ -7,6 +7,7 @@
 #include "platform/credential_store.h"
 #include "platform/net_time.h"
 #include "platform/preferences/file_preference_store.h"
+#include "platform/unawaited_task.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/token_store.h"
 #include "services/device/device_store.h"
@@ -73,6 +74,12 @@ QCoro::Task<int> seed(QString email, QString password) {
     co_return 0;
 }
 
+// Seeds the session and ends the program with the outcome.
+QCoro::Task<void> seedAndQuit(QString email, QString password, int* out) {
+    *out = co_await seed(std::move(email), std::move(password));
+    QCoreApplication::quit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,12 +90,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     int code = 1;
-    QTimer::singleShot(0, [&] {
-        [](QString email, QString password, int* out) -> QCoro::Task<void> {
-            *out = co_await seed(email, password);
-            QCoreApplication::quit();
-        }(args[1], args[2], &code);
-    });
+    QTimer::singleShot(
+        0, [&] { platform::startUnawaited(seedAndQuit(args[1], args[2], &code), QStringLiteral("session seed")); });
     app.exec();
     return code;
 }

@@ -35,7 +35,7 @@ template <typename T>
 QCoro::Task<T> boundedOn(std::shared_ptr<TimerSource> timers, QCoro::Task<T> task, std::chrono::milliseconds bound,
                          QString what) {
     auto state = std::make_shared<detail::BoundState<T>>();
-    detail::runDetached<T>(std::move(task), state);
+    startUnawaited(detail::runDetached<T>(std::move(task), state), QStringLiteral("bounded task"));
     if (!state->done) {
         const std::weak_ptr<detail::BoundState<T>> weak = state;
         const std::shared_ptr<TimerSource> source = timerSourceOr(std::move(timers));

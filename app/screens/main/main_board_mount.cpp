@@ -219,9 +219,13 @@ void placeBoard(MainScreen& screen, BoardPane* pane) {
 // The board follows the screen's events, the incoming page's replies and the options.
 void followScreen(MainScreen& screen, BoardPane* pane) {
     MainLayoutController* layout = &pane->layoutController();
-    QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] { layout->loadMainLayout(); });
-    QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout,
-                     [layout] { layout->prefetchEmergencyLayout(); });
+    QObject::connect(&screen.shell(), &MainShell::mainLayoutWanted, layout, [layout] {
+        platform::startUnawaited(layout->loadMainLayout(), QStringLiteral("main board mount: loadMainLayout"));
+    });
+    QObject::connect(&screen.shell(), &MainShell::emergencyRefreshWanted, layout, [layout] {
+        platform::startUnawaited(layout->prefetchEmergencyLayout(),
+                                 QStringLiteral("main board mount: prefetchEmergencyLayout"));
+    });
     QObject::connect(&screen.shell(), &MainShell::disposing, layout, [layout] { layout->stop(); });
 
     if (screen.incoming()) {

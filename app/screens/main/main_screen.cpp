@@ -120,10 +120,16 @@ IncomingHooks incomingHooksOf(MainScreen& screen) {
         return !guard || !guard->views() || std::holds_alternative<FullDesktop>(guard->views()->desktop().intent());
     };
     hooks.suspendMiniForEmergency = [guard](const models::NotifySignalBroadcasted& page) {
-        if (guard && guard->views()) guard->views()->desktop().suspendMiniForEmergency(page);
+        if (guard && guard->views()) {
+            platform::startUnawaited(guard->views()->desktop().suspendMiniForEmergency(page),
+                                     QStringLiteral("main screen: mini window suspend"));
+        }
     };
     hooks.resumeMiniAfterEmergency = [guard](const models::NotifySignalBroadcasted& page) {
-        if (guard && guard->views()) guard->views()->desktop().resumeMiniAfterEmergency(page);
+        if (guard && guard->views()) {
+            platform::startUnawaited(guard->views()->desktop().resumeMiniAfterEmergency(page),
+                                     QStringLiteral("main screen: mini window resume"));
+        }
     };
     hooks.hasPagedTarget = [guard](const models::NotifySignalBroadcasted& page) {
         return guard && guard->rooms() && guard->rooms()->hasPagedTarget(page);

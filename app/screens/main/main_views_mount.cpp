@@ -386,7 +386,10 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
                 if (const auto delivery = controller->acks().stateOf(p.signalId()))
                     in.attempts << CompactAttempt{p, *delivery};
             in.acknowledge = [controller](const models::NotifySignalBroadcasted& p) {
-                if (controller) controller->acks().acknowledgeSignal(p);
+                if (controller) {
+                    platform::startUnawaited(controller->acks().acknowledgeSignal(p),
+                                             QStringLiteral("compact panel: acknowledge"));
+                }
             };
         }
         return in;
@@ -401,7 +404,10 @@ CompactPanelHostDeps MainViewsMount::_panelDeps() {
     panel.emergencyIncoming = [this] { return _emergencyNow().has_value(); };
     panel.pushEmergencyScreen = [self] { return pushEmergencyScreenFromPanel(self); };
     panel.startDragging = [self] {
-        if (self && self->windowService()) self->windowService()->ops().startDragging();
+        if (self && self->windowService()) {
+            platform::startUnawaited(self->windowService()->ops().startDragging(),
+                                     QStringLiteral("compact panel: start dragging"));
+        }
     };
     return panel;
 }

@@ -3,6 +3,7 @@
 #include "platform/exception_text.h"
 #include "platform/net_time_client.h"
 #include "platform/timers/timer_wait.h"
+#include "platform/unawaited_task.h"
 #include "screens/session/session_log.h"
 #include "services/auth/token_refresher.h"
 #include "services/delivery/delivery_coordinator.h"
@@ -26,7 +27,9 @@ std::unique_ptr<services::HeartbeatService> makeHeartbeat(const SessionEnvironme
     QPointer<services::TokenRefresher> refresher = env.refresher;
     // A 401 from the account service: the forced refresh, when a refresh token is held.
     auto onUnauthorized = [refresher] {
-        if (refresher && refresher->canRefresh()) auto refreshing = refresher->ensureFresh(true);
+        if (refresher && refresher->canRefresh()) {
+            platform::startUnawaited(refresher->ensureFresh(true), QStringLiteral("heartbeat: token refresh"));
+        }
     };
     return std::make_unique<services::HeartbeatService>(std::make_shared<platform::NetTimeClient>(env.netTime),
                                                         env.accountBase, onUnauthorized);

@@ -55,7 +55,8 @@ std::function<void(std::optional<QString>, QString)> accountRefreshStarter(Accou
     return [c = &current, p = &prefs, netTime = std::move(netTime), baseUrl = std::move(baseUrl)](
                std::optional<QString> account, QString token) {
         auto service = std::make_unique<AccountService>(*c, *p, netTime, baseUrl, AccountService::kDefaultTimeout);
-        auto refresh = AccountService::refresh(std::move(account), std::move(token), std::move(service));
+        platform::startUnawaited(AccountService::refresh(std::move(account), std::move(token), std::move(service)),
+                                 QStringLiteral("account refresh"));
     };
 }
 

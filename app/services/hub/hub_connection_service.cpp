@@ -179,7 +179,7 @@ void HubConnectionService::checkExpiry() {
     if (!AuthService::isExpired(*_jwt, _now().toSecsSinceEpoch())) return;
     if (_refresher && _refresher->canRefresh()) {
         // The fresh token comes back through onTokenRefreshed.
-        _refresher->ensureFresh(true);
+        platform::startUnawaited(_refresher->ensureFresh(true), QStringLiteral("hub connection: token refresh"));
         return;
     }
     _expiryReported = true;

@@ -1,5 +1,6 @@
 #include "services/page/channel_admin.h"
 
+#include "platform/unawaited_task.h"
 #include "services/app/ids.h"
 #include "services/cloud/query_service.h"
 #include "services/device/device_store.h"
@@ -125,7 +126,8 @@ QCoro::Task<bool> ChannelAdmin::deleteChannel(QString channelId) {
     _link.channels.noteDeleted(channelId);
     if (_link.session.removeFromSelection(channelId)) {
         // Stored at once; a failed write must not bring the channel back here.
-        QCoro::Task<DeviceStore::Status> stored = _prefs.setSelectedChannels(_link.session.selectedChannels());
+        platform::startUnawaited(_prefs.setSelectedChannels(_link.session.selectedChannels()),
+                                 QStringLiteral("channel admin: selection"));
     }
     _link.channelTick();
     _reloadNames();

@@ -1,5 +1,6 @@
 #include "services/page/channel_selection.h"
 
+#include "platform/unawaited_task.h"
 #include "services/device/device_store.h"
 #include "services/page/command_service.h"
 #include "services/page/send_channel_rules.h"
@@ -18,8 +19,9 @@ QCoro::Task<bool> ChannelSelection::selectChannels(QStringList chosen) {
     session.selectionOwned = true;
     // The store writes at once; its outcome is not waited for, as a failed write
     // must not undo what the user just chose.
-    QCoro::Task<DeviceStore::Status> storedSelection = _prefs.setSelectedChannels(session.selectedChannels());
-    QCoro::Task<DeviceStore::Status> storedOwned = _prefs.setSelectionOwned();
+    platform::startUnawaited(_prefs.setSelectedChannels(session.selectedChannels()),
+                             QStringLiteral("channel selection: selection"));
+    platform::startUnawaited(_prefs.setSelectionOwned(), QStringLiteral("channel selection: owned"));
     _link.channelTick();
 
     const QString token = _link.accessToken();

@@ -1,6 +1,7 @@
 #include "services/page/page_service.h"
 
 #include "platform/net_time_client.h"
+#include "platform/unawaited_task.h"
 #include "services/app/attribution.h"
 #include "services/auth/account_service.h"
 #include "services/page/send_channel_rules.h"
@@ -75,7 +76,9 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     // A channel created, renamed or deleted here is named and live here at once, not only
     // once the hub tells of it.
     _channelAdmin.reloadChannelNames = [this] {
-        if (_hubWiring && !_closed) auto load = _hubWiring->names().load(true);
+        if (_hubWiring && !_closed) {
+            platform::startUnawaited(_hubWiring->names().load(true), QStringLiteral("page service: channel names"));
+        }
     };
     _history.passStarted = [this] {
         if (_hubWiring) _hubWiring->hub().seedStarted();

@@ -1,5 +1,6 @@
 #include "widgets/floor/plan_view_env.h"
 
+#include "platform/unawaited_task.h"
 #include "services/device/main_screen_store.h"
 
 namespace corvane::widgets {
@@ -9,7 +10,11 @@ FloorPlanViewEnv planViewEnv(PlanViewEnvDeps deps) {
     env.now = deps.now;
     if (platform::PreferenceStore* prefs = deps.prefs) {
         env.loadPaneWidth = [prefs] { return services::MainScreenStore(*prefs).floorPaneWidth(); };
-        env.savePaneWidth = [prefs](double width) { services::MainScreenStore(*prefs).setFloorPaneWidth(width); };
+        env.savePaneWidth = [prefs](double width) {
+            // The write ends before the store goes: it waits on nothing.
+            platform::startUnawaited(services::MainScreenStore(*prefs).setFloorPaneWidth(width),
+                                     QStringLiteral("floor plan: pane width"));
+        };
     }
     if (deps.photoDraft) {
         floor::PhotoPlanFlowDeps photo;

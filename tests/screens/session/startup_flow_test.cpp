@@ -60,8 +60,6 @@ MainScreen* signIn(ct::StartupComputer& c, const QString& email) {
 using ct::loginOverHttp;
 using ct::Tokens;
 
-void storeLanKey(ct::StartupComputer& c) { ASSERT_TRUE(c.storeLanKey()); }
-
 // A silent hub is timed by the boot clock alone: the hub's own real-time bound on its
 // first answer must not end an attempt first on a slow machine.
 void timeHubByTheBootClock(ct::StartupComputer& c) {
@@ -77,7 +75,46 @@ std::optional<QString> pref(platform::PreferenceStore& prefs, const QString& key
 
 }  // namespace
 
-TEST(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
+// One computer against a local backend. Each test ends by closing it and letting what it
+// started settle; a test of several rows makes a backend and a computer per row.
+class StartupFlow : public ::testing::Test {
+public:
+    std::unique_ptr<backend::LocalBackend> backend;
+    ct::StartupComputer c;
+
+protected:
+    // A fresh backend and the computer set up against it (the hub and the commands at
+    // `apiBase` when given).
+    void start(const QString& apiBase = {}) {
+        backend = backend::testing::startBackend();
+        c.setUp(backend->baseUrl(), apiBase);
+    }
+    // The owner signed in before this start, without this device's key.
+    Tokens storeOwnerSession() {
+        const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
+        EXPECT_FALSE(tokens.jwt.isEmpty());
+        c.storeSession(tokens.jwt, tokens.refresh);
+        return tokens;
+    }
+    // ... and with it: the boot resumes the session.
+    Tokens storeOwner() {
+        const Tokens tokens = storeOwnerSession();
+        EXPECT_TRUE(c.storeLanKey());
+        return tokens;
+    }
+    // The stored owner's session opened straight to the main screen.
+    MainScreen* resumeOwner() {
+        storeOwner();
+        c.open();
+        return c.waitForScreen<MainScreen>();
+    }
+    void TearDown() override {
+        c.close();
+        ct::settle();
+    }
+};
+
+TEST_F(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
     struct Row {
         const char* name;
         QString email;
@@ -119,38 +156,22 @@ TEST(StartupFlow, SignsInAsOwnerOrMemberAndHandsOverTheSession) {
     }
 }
 
-TEST(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    ASSERT_FALSE(tokens.jwt.isEmpty());
-    c.storeSession(tokens.jwt, tokens.refresh);
-    storeLanKey(c);
-    c.open();
-    MainScreen* main = c.waitForScreen<MainScreen>();
+TEST_F(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
+    start();
+    MainScreen* main = resumeOwner();
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->startedWithoutCloud());
     EXPECT_TRUE(main->pageService().hasHub());
     EXPECT_NE(main->lan(), nullptr);
     EXPECT_EQ(pref(c.prefs, QStringLiteral("last_account_uid_v1")), kAccount) << "the account noted on boot";
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
+TEST_F(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
+    start();
     // The run's one flag: the page service's queries set it, the board's card reads it.
     services::BackendRefusal refusal;
     c.startup.session.refusal = &refusal;
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    ASSERT_FALSE(tokens.jwt.isEmpty());
-    c.storeSession(tokens.jwt, tokens.refresh);
-    storeLanKey(c);
-    c.open();
-    MainScreen* main = c.waitForScreen<MainScreen>();
+    MainScreen* main = resumeOwner();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->deps().refusal, &refusal);
     ASSERT_TRUE(main->board());
@@ -164,17 +185,13 @@ TEST(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     screens::BoardPane* board = main->board();
     ASSERT_TRUE(ct::waitUntil([&] { return board->areaPage() == "failed"; }));
     EXPECT_FALSE(board->errorCard()->refusedCard()->isHidden());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
+TEST_F(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     struct NoBrowser final : platform::UrlOpener {
         bool open(const QUrl&) override { return false; }
     };
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
+    start();
     NoBrowser browser;
     c.startup.urlOpener = &browser;
     services::BackendRefusal refusal;
@@ -188,10 +205,7 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     };
     auto toasts = std::make_shared<ct::FakeToastOps::Record>();
     c.startup.makeToastOps = [toasts] { return std::make_unique<ct::FakeToastOps>(toasts); };
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    ASSERT_FALSE(tokens.jwt.isEmpty());
-    c.storeSession(tokens.jwt, tokens.refresh);
-    storeLanKey(c);
+    const Tokens tokens = storeOwner();
     c.open();
     MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
@@ -210,11 +224,9 @@ TEST(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
     ASSERT_TRUE(deps.sessionLookup);
     const services::StoredSession session = corvane::testing::awaitTask(deps.sessionLookup());
     EXPECT_EQ(session.jwt, tokens.jwt);
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, AStoredSessionThatCannotResumeOpensTheLoginScreen) {
+TEST_F(StartupFlow, AStoredSessionThatCannotResumeOpensTheLoginScreen) {
     struct Row {
         const char* name;
         QString jwt;
@@ -245,14 +257,12 @@ TEST(StartupFlow, AStoredSessionThatCannotResumeOpensTheLoginScreen) {
     }
 }
 
-TEST(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
+TEST_F(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
+    start();
     // Not signed by the backend: the hub answers 401.
     c.storeSession(
         ct::jwtExpiringIn(3600, {{"outseta:accountUid", TestOffice::accountA}, {"email", TestOffice::ownerA}}));
-    storeLanKey(c);
+    ASSERT_TRUE(c.storeLanKey());
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
@@ -271,16 +281,11 @@ TEST(StartupFlow, AHubThatRefusesTheTokenAsksForASignInWithoutRetry) {
     auto* login = c.waitForScreen<LoginScreen>();
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(login->error().has_value());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    c.storeSession(tokens.jwt, tokens.refresh);
+TEST_F(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
+    start();
+    storeOwnerSession();
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
@@ -294,27 +299,20 @@ TEST(StartupFlow, ADeviceWithoutALanKeyPassesTheOneTimeGate) {
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->emailField()->text(), kOwner);
     EXPECT_FALSE(login->error().has_value());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    c.storeSession(tokens.jwt, tokens.refresh);
+TEST_F(StartupFlow, AnUnreadableKeyStoreSkipsTheGateAndKeepsTheSession) {
+    start();
+    storeOwnerSession();
     c.credentials.unreadable << QString::fromLatin1(services::LanKeyStore::kRingItem)
                              << QString::fromLatin1(services::LanKeyStore::kLegacyItem);
     c.open();
     MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(c.hasSession());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
+TEST_F(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
     struct Row {
         const char* name;
         bool silent;  // else every request is answered 503
@@ -333,9 +331,7 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
         c.bootTimers = std::make_shared<ct::ManualTimerSource>();
         c.setUp(backend->baseUrl(), hub);
         timeHubByTheBootClock(c);
-        const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-        c.storeSession(tokens.jwt, tokens.refresh);
-        storeLanKey(c);
+        ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), kOwner));
         c.open();
         auto* boot = qobject_cast<BootScreen*>(c.current());
         ASSERT_NE(boot, nullptr);
@@ -388,10 +384,8 @@ TEST(StartupFlow, AnUnansweringHubResumesFromCacheOnTheBootClock) {
     }
 }
 
-TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScreen) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
+TEST_F(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScreen) {
+    start();
     c.open();
     MainScreen* main = signIn(c, kOwner);
     ASSERT_NE(main, nullptr);
@@ -419,18 +413,12 @@ TEST(StartupFlow, SignOutFromTheMainScreenClearsTheAccountAndLeavesTheLoginScree
     login->emailField()->setText(kOwner);
     click(login->connectButton());
     EXPECT_NE(c.waitForScreen<MainScreen>(), nullptr);
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAgain) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
+TEST_F(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAgain) {
     c.bootTimers = std::make_shared<ct::ManualTimerSource>();
-    c.setUp(backend->baseUrl());
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    c.storeSession(tokens.jwt, tokens.refresh);
-    storeLanKey(c);
+    start();
+    storeOwner();
     c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
@@ -453,14 +441,10 @@ TEST(StartupFlow, AFailureThatIsNeitherRefusalNorReachShowsRetryWhichConnectsAga
     MainScreen* main = c.waitForScreen<MainScreen>();
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->startedWithoutCloud());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
+TEST_F(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
+    start();
     c.storeSession(ct::jwtExpiringIn(-60, {{"outseta:accountUid", TestOffice::accountA}}), QStringLiteral("stale"));
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
@@ -469,17 +453,11 @@ TEST(StartupFlow, AnExpiredTokenWhoseRefreshFailsIsStillTriedOnTheHub) {
     EXPECT_EQ(backend->requestsTo(QStringLiteral("/messagehub/negotiate")).size(), 1) << "the old token was tried";
     EXPECT_EQ(boot->failure(), platform::ConnectFailure::rejected);
     EXPECT_FALSE(c.hasSession());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothingOver) {
-    auto backend = backend::testing::startBackend();
-    ct::StartupComputer c;
-    c.setUp(backend->baseUrl());
-    const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-    c.storeSession(tokens.jwt, tokens.refresh);
-    storeLanKey(c);
+TEST_F(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothingOver) {
+    start();
+    storeOwner();
     c.open();
     auto* boot = qobject_cast<BootScreen*>(c.current());
     ASSERT_NE(boot, nullptr);
@@ -493,11 +471,9 @@ TEST(StartupFlow, ABootScreenCoveredWhileConnectingDisposesTheSetAndHandsNothing
     EXPECT_EQ(c.app->findChild<MainScreen*>(), nullptr) << "nothing was handed over";
     EXPECT_EQ(state->transport, nullptr);
     EXPECT_TRUE(c.hasSession());
-    c.close();
-    ct::settle();
 }
 
-TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHandsNothingOver) {
+TEST_F(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHandsNothingOver) {
     for (const bool closed : {false, true}) {
         SCOPED_TRACE(closed ? "closed" : "covered");
         auto backend = backend::testing::startBackend();
@@ -544,7 +520,7 @@ TEST(StartupFlow, ALoginScreenCoveredOrClosedMidSignInDisposesTheAttemptAndHands
     }
 }
 
-TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens) {
+TEST_F(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens) {
     for (const bool unreachable : {true, false}) {
         SCOPED_TRACE(unreachable ? "unreachable" : "unknown");
         auto backend = backend::testing::startBackend();
@@ -555,9 +531,7 @@ TEST(StartupFlow, SignInInsteadAfterAnUnreachableOrUnknownFailureClearsTheTokens
         c.setUp(backend->baseUrl(),
                 unreachable ? QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) : QString());
         timeHubByTheBootClock(c);
-        const Tokens tokens = loginOverHttp(backend->baseUrl(), kOwner);
-        c.storeSession(tokens.jwt, tokens.refresh);
-        storeLanKey(c);
+        ASSERT_TRUE(c.storeSignedIn(backend->baseUrl(), kOwner));
         // Unknown: nothing can read the device id. Unreachable: the hub never answers,
         // and the device id fails only for the resume after the second attempt.
         if (!unreachable) c.prefs.setFailReadsOf(QStringLiteral("device_id_v1"), true);

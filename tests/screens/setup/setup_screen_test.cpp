@@ -224,7 +224,7 @@ TEST_F(SetupScreenTest, RefreshThatCrossedAnEditIsParkedAndRunsOnceLater) {
         co_await tab->loadMain(true);
         *done = true;
     };
-    auto task = refresh(&buttons, &refreshed);
+    [[maybe_unused]] auto task = refresh(&buttons, &refreshed);
     // The edit lands while the refresh waits for the backend.
     buttons.mainSets() << EditSet::blank(QStringLiteral("What"));
     buttons.scheduleMainPersist();
@@ -274,7 +274,7 @@ TEST_F(SetupScreenTest, BackDuringARunShowsSavingWritesEverythingThenLeaves) {
     rooms.states().setEditingStates(relabelled(base, QStringLiteral("Before back")));
     ASSERT_TRUE(rooms.states().roomStatesLoop().isRunning());
     s->frame().backButton()->setOnPressed(nullptr);
-    auto closing = s->close();
+    [[maybe_unused]] auto closing = s->close();
     EXPECT_EQ(s->frame().backButton()->label(), QStringLiteral("Saving…"));
     EXPECT_EQ(navigator->current(), s) << "still shown while saving";
     rooms.states().setEditingStates(relabelled(base, QStringLiteral("While saving")));
@@ -290,7 +290,7 @@ TEST_F(SetupScreenTest, BackGivesUpAfterItsBoundAndSaysSo) {
     screens::SetupScreen* s =
         open(true, [](screens::SetupScreenDeps& deps) { deps.closeBound = std::chrono::milliseconds(50); });
     s->rooms().states().setEditingStates(relabelled(s->rooms().states().roomStates(), QStringLiteral("Stuck")));
-    auto closing = s->close();
+    [[maybe_unused]] auto closing = s->close();
     EXPECT_TRUE(waitUntil([&] { return screen.isNull() || navigator->current() != screen; }));
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith("Some changes are still saving"); }));
     backend->clearRouteRules();
@@ -357,7 +357,7 @@ TEST_F(SetupLeaveTest, TakeoverLeavesAtOnceAndTheSavesRunToTheirEnd) {
 
 TEST_F(SetupLeaveTest, BackThatWasOvertakenByATakeoverPopsNoOtherScreen) {
     screens::SetupScreen* s = openWithOneWriteOutAndOneEditWaiting();
-    auto closing = s->close();
+    [[maybe_unused]] auto closing = s->close();
     navigator->popUntil([](QWidget*) { return false; });
     letTheNavigatorFinish();
     auto* opened = new QWidget;
@@ -383,7 +383,7 @@ TEST_F(SetupLeaveTest, TakenAwaySetupStopsWhenTheScreenUnderItGoes) {
 
 TEST_F(SetupLeaveTest, SetupDeletedWhileBackWaitsNeitherSaysClosedNorPops) {
     screens::SetupScreen* s = openWithOneWriteOutAndOneEditWaiting();
-    auto closing = s->close();
+    [[maybe_unused]] auto closing = s->close();
     letTheNavigatorFinish();
     ASSERT_EQ(navigator->current(), screen.data());
     QSignalSpy closed(s, &screens::SetupScreen::closed);
@@ -403,7 +403,7 @@ TEST_F(SetupLeaveTest, BackWaitsForTheAccountSettingsQueue) {
     rooms.account().savePatientsFromSignals(true);
     EXPECT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
     rooms.account().saveMultipleRooms(true);
-    auto closing = s->close();
+    [[maybe_unused]] auto closing = s->close();
     letTheNavigatorFinish();
     EXPECT_EQ(navigator->current(), screen.data()) << "Back waits for the account's changes too";
     answerTheWrites();
@@ -420,7 +420,7 @@ TEST_F(SetupLeaveTest, BackWaitsForAStarterOrSampleOfficeStillWriting) {
     QPointer<screens::setup::StartTab> start = s->findChild<screens::setup::StartTab*>();
     ASSERT_TRUE(start);
     start->setApplyingDemo(true);
-    auto closing = s->close();
+    [[maybe_unused]] auto closing = s->close();
     letTheNavigatorFinish();
     ASSERT_EQ(navigator->current(), screen.data()) << "the sample office is still being written";
     start->setApplyingDemo(false);

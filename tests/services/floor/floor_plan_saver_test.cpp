@@ -3,6 +3,7 @@
 
 #include "services/floor/floor_plan_saver.h"
 
+#include "platform/unawaited_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,13 @@ struct SlowStore {
 // Starts a save and keeps its answer.
 std::shared_ptr<std::optional<bool>> saveAndKeep(FloorPlanSaver& saver, const QString& name) {
     auto kept = std::make_shared<std::optional<bool>>();
-    [](FloorPlanSaver* saver, FloorPlan plan, std::shared_ptr<std::optional<bool>> kept) -> QCoro::Task<void> {
-        QCoro::Task<bool> saving = saver->save(plan);
-        const bool ok = co_await std::move(saving);
-        *kept = ok;
-    }(&saver, planWith(name), kept);
+    corvane::platform::startUnawaited(
+        [](FloorPlanSaver* saver, FloorPlan plan, std::shared_ptr<std::optional<bool>> kept) -> QCoro::Task<void> {
+            QCoro::Task<bool> saving = saver->save(plan);
+            const bool ok = co_await std::move(saving);
+            *kept = ok;
+        }(&saver, planWith(name), kept),
+        QStringLiteral("test: save"));
     return kept;
 }
 

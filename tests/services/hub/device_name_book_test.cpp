@@ -33,7 +33,7 @@ TEST(DeviceNameBookTest, OneLookupPerDeviceAndMissesAskAgain) {
     QSignalSpy changed(&book, &DeviceNameBook::changed);
 
     auto first = book.resolve(QStringLiteral("d1"));
-    auto second = book.resolve(QStringLiteral("d1"));  // a page while the lookup runs
+    [[maybe_unused]] auto second = book.resolve(QStringLiteral("d1"));  // a page while the lookup runs
     auto miss = book.resolve(QStringLiteral("d2"));
     EXPECT_TRUE(book.lookupRunning("d1"));
     EXPECT_EQ(asked, (QStringList{"d1", "d2"}));
@@ -46,7 +46,7 @@ TEST(DeviceNameBookTest, OneLookupPerDeviceAndMissesAskAgain) {
 
     // The miss asks again; the known device never does.
     auto again = book.resolve(QStringLiteral("d2"));
-    auto known = book.resolve(QStringLiteral("d1"));
+    [[maybe_unused]] auto known = book.resolve(QStringLiteral("d1"));
     emit gate.open();
     corvane::testing::awaitTask(std::move(again));
     EXPECT_EQ(asked, (QStringList{"d1", "d2", "d2"}));

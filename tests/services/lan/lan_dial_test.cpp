@@ -98,7 +98,7 @@ TEST_F(LanDialTest, SilentListenerAndNoListenerTimeOut) {
     // The dial's own time-out ends it, well within the test's bound; a dial that waited for the
     // challenge regardless would still be running when the bound is up.
     std::optional<LanSender*> result;
-    auto recorded =
+    [[maybe_unused]] auto recorded =
         lanDialOutcomeInto(transport->dial(QStringLiteral("127.0.0.6"), std::chrono::milliseconds(150)), &result);
     ASSERT_TRUE(corvane::testing::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, nullptr);

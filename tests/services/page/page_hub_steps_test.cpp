@@ -250,7 +250,7 @@ TEST_F(PageHubStepsTest, AnAccountMismatchIsSurfaced) {
 TEST_F(PageHubStepsTest, DisposeEndsAChannelNameLoadWaitingBetweenAttempts) {
     int calls = 0;
     wiring().setChannelList([&calls] { return countedEmptyList(&calls); }, {});
-    auto load = wiring().names().load();
+    [[maybe_unused]] auto load = wiring().names().load();
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(wiring().names().namesLoading());
     corvane::testing::awaitTask(service->dispose());

@@ -3,6 +3,7 @@
 // its post is on the wire or it waits between posts, and an answer that comes after
 // the close touches nothing. A session destroyed without its disposal ends it at once.
 
+#include "platform/unawaited_task.h"
 #include "services/page/page_fixture.h"
 #include "support/await_task.h"
 #include "support/wait_until.h"
@@ -45,7 +46,7 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendEndsAndTheLateAnswerI
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
     QSignalSpy parked(backend.get(), &backend::LocalBackend::answerParked);
     SendOutcome outcome;
-    sendAndNote(service.get(), &outcome);
+    corvane::platform::startUnawaited(sendAndNote(service.get(), &outcome), QStringLiteral("test: send"));
     ASSERT_TRUE(corvane::testing::waitForCount(parked, 1));
 
     // As the main screen closes its session: dispose, then the service goes.
@@ -65,7 +66,7 @@ TEST_F(SendShutdownTest, ClosedWithItsPostUnansweredTheSendIsTakenWhenTheAnswerC
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
     QSignalSpy parked(backend.get(), &backend::LocalBackend::answerParked);
     SendOutcome outcome;
-    sendAndNote(service.get(), &outcome);
+    corvane::platform::startUnawaited(sendAndNote(service.get(), &outcome), QStringLiteral("test: send"));
     ASSERT_TRUE(corvane::testing::waitForCount(parked, 1));
 
     QCoro::Task<void> disposing = service->dispose();
@@ -85,7 +86,7 @@ TEST_F(SendShutdownTest, DisposedOrDestroyedWhileWaitingToRetryTheSendEnds) {
         failCommand("BroadcastSignal");
         waiting = false;
         SendOutcome outcome;
-        sendAndNote(service.get(), &outcome);
+        corvane::platform::startUnawaited(sendAndNote(service.get(), &outcome), QStringLiteral("test: send"));
         ASSERT_TRUE(corvane::testing::waitUntil([&] { return waiting; }));
         if (disposeFirst) corvane::testing::awaitTask(service->dispose());
         service.reset();

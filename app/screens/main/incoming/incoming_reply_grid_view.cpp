@@ -1,6 +1,8 @@
 #include "screens/main/incoming/incoming_reply_grid_view.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_log.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
 #include "widgets/alerts/banner_metrics.h"
 #include "widgets/alerts/quick_reply_grid.h"
@@ -19,8 +21,9 @@ IncomingReplyGridView::IncomingReplyGridView(IncomingController& controller, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
-    connect(_grid, &widgets::QuickReplyGrid::replyTapped, this,
-            [this](const QString& label) { _controller.replies().sendQuickReply(label); });
+    connect(_grid, &widgets::QuickReplyGrid::replyTapped, this, [this](const QString& label) {
+        platform::startUnawaited(_controller.replies().sendQuickReply(label), logIncomingStepFailure);
+    });
     connect(&controller, &IncomingController::incomingChanged, this, &IncomingReplyGridView::refresh);
     connect(&controller, &IncomingController::quickRepliesChanged, this, &IncomingReplyGridView::refresh);
     connect(&controller, &IncomingController::emergencyIdsChanged, this, &IncomingReplyGridView::refresh);

@@ -3,6 +3,7 @@
 // emergency button's way out of the panel.
 
 #include "widgets/compact_panel.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/desktop/compact_panel_host.h"
 #include "screens/main/desktop/compact_rows.h"
 #include "screens/main/desktop/desktop_intents.h"
@@ -209,7 +210,9 @@ TEST(CompactPanelView, HeaderDragMovesTheWindowAndButtonsReachTheIntents) {
     CompactPanelHostDeps hostDeps;
     hostDeps.desktop = &intents;
     hostDeps.rowInputs = [] { return inputs({pageOn("wait", {"front"})}); };
-    hostDeps.startDragging = [&] { window.ops.startDragging(); };
+    hostDeps.startDragging = [&] {
+        corvane::platform::startUnawaited(window.ops.startDragging(), QStringLiteral("test: start dragging"));
+    };
     hostDeps.emergencyIncoming = [&] { return emergencyIncoming; };
     hostDeps.pushEmergencyScreen = [&]() -> QCoro::Task<void> {
         ++pushes;

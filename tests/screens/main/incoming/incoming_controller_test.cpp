@@ -14,6 +14,7 @@
 #include "models/signals/signal_display_text.h"
 #include "platform/net_time_client.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_banner_view.h"
 #include "screens/main/incoming/incoming_overlay.h"
 #include "services/activity/category_lines.h"
@@ -249,7 +250,7 @@ TEST_F(IncomingControllerTest, EmergencyLoopsAtFullVolumeEvenMutedAndNeverTimesO
 
     // The button is disabled while its acknowledgement is out.
     backend->setRouteRule(QStringLiteral("/command#AcknowledgeSignal"), backend::RouteRule::delayBy(200));
-    controller->acknowledge();
+    corvane::platform::startUnawaited(controller->acknowledge(), QStringLiteral("test: acknowledge"));
     EXPECT_FALSE(controller->incoming());
     EXPECT_TRUE(controller->acks().isBlocked(QStringLiteral("e1")));
     EXPECT_TRUE(navigator->canPop() || navigator->depth() == 1);

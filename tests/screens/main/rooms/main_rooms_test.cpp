@@ -1,5 +1,6 @@
 #include "screens/main/rooms/main_rooms.h"
 
+#include "platform/unawaited_task.h"
 #include "screens/main/main_screen.h"
 #include "screens/main/main_views_mount.h"
 #include "screens/main/rooms/patients_from_pages.h"
@@ -88,8 +89,9 @@ TEST_F(MainRoomsTest, PeopleWorkInFlightWhenTheScreenGoesEndsQuietly) {
     QPointer<services::SignalRPageService> service = pageService;
     screens::RoomStateActions& actions = made->rooms()->actions();
     // Started and left running, as a tap would.
-    actions.addPatientTo(QStringLiteral("Room 1"));
-    actions.setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300));
+    corvane::platform::startUnawaited(actions.addPatientTo(QStringLiteral("Room 1")), QStringLiteral("test: patient"));
+    corvane::platform::startUnawaited(actions.setRoomTimer(QStringLiteral("Room 1"), std::chrono::seconds(300)),
+                                      QStringLiteral("test: timer"));
     navigator->setRoot(new QWidget);
     ASSERT_TRUE(waitUntil([this] { return screen.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return service.isNull(); }));

@@ -4,6 +4,7 @@
 
 #include "screens/main/views/view_modes.h"
 #include "platform/preferences/memory_preference_store.h"
+#include "platform/unawaited_task.h"
 #include "screens/main/views/header_swipe.h"
 #include "screens/main/views/history_pane.h"
 #include "screens/main/views/mode_toggle.h"
@@ -202,7 +203,9 @@ TEST(ViewModes, ToggleActsOnPressAndDraggingThePagerChangesTheViewWithoutAJump) 
     ViewsFixture f;
     f.make();
     ModeToggle toggle;
-    QObject::connect(&toggle, &ModeToggle::chosen, &f.modes, [&](MainView v) { f.modes.setMainView(v); });
+    QObject::connect(&toggle, &ModeToggle::chosen, &f.modes, [&](MainView v) {
+        corvane::platform::startUnawaited(f.modes.setMainView(v), QStringLiteral("test: view"));
+    });
     QTest::mousePress(toggle.segment(MainView::list), Qt::LeftButton);
     EXPECT_EQ(f.modes.mainView(), MainView::list) << "on press, before release";
     QTest::mouseRelease(toggle.segment(MainView::list), Qt::LeftButton);

@@ -163,12 +163,12 @@ TEST_P(LateBoardRead, IsDroppedOnceAnotherChannelIsSelected) {
     const QString chosenBoard = c.refresh ? kHygieneBoard : kLayoutA;
     // The read of the channel left (Front Desk's refresh, or Hygiene's first load) is held.
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
-    auto slowRead = c.refresh ? editor.loadMain(true) : editor.selectChannel(kHygiene);
+    [[maybe_unused]] auto slowRead = c.refresh ? editor.loadMain(true) : editor.selectChannel(kHygiene);
     ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
     backend->clearRouteRules();
     // Then the other channel is chosen, whose read comes back at once.
     bool switched = false;
-    auto switching = [](BoardEditor* e, QString id, bool* done) -> QCoro::Task<void> {
+    [[maybe_unused]] auto switching = [](BoardEditor* e, QString id, bool* done) -> QCoro::Task<void> {
         co_await e->selectChannel(id);
         *done = true;
     }(&editor, chosen, &switched);
@@ -299,7 +299,7 @@ TEST_F(BoardChannelsTest, NoForkWhileWhatIsSharedIsUnknown) {
     corvane::testing::awaitTask(editor.otherLayouts());
     // Back to Front Desk: its board reads well, the other board's read then fails.
     backend->setRouteRule(QStringLiteral("/query#QueryLayout"), backend::RouteRule::parkAnswer());
-    auto switching = editor.selectChannel(kFrontDesk);
+    [[maybe_unused]] auto switching = editor.selectChannel(kFrontDesk);
     ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
     backend::RouteRule failing = backend::RouteRule::parkAnswer();
     failing.status = 500;
@@ -366,8 +366,8 @@ TEST_F(BoardChannelsTest, AddingOverASameNamedButtonAsksBeforeReplacing) {
     const int before = editor.loop().generation();
 
     std::optional<std::optional<LayoutItem>> placed;
-    auto adding = [](BoardEditor* e, services::BucketButton b,
-                     std::optional<std::optional<LayoutItem>>* out) -> QCoro::Task<void> {
+    [[maybe_unused]] auto adding = [](BoardEditor* e, services::BucketButton b,
+                                      std::optional<std::optional<LayoutItem>>* out) -> QCoro::Task<void> {
         *out = co_await e->sharing().addShared(b, 0);
     }(&editor, bucket[0], &placed);
     screens::setup::ConfirmDialog* dialog = nullptr;

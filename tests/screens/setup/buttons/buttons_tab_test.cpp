@@ -244,7 +244,7 @@ TEST_F(ButtonsTabTest, FailedCreateThenFailedAssignEndWithRetryAndNoHang) {
     EXPECT_FALSE(editor.loop().lastRunOk());
     EXPECT_TRUE(editor.unsaved());
     bool settledNow = false;
-    auto waiting = [](BoardEditor* e, bool* done) -> QCoro::Task<void> {
+    [[maybe_unused]] auto waiting = [](BoardEditor* e, bool* done) -> QCoro::Task<void> {
         co_await e->whenMainSettled();
         *done = true;
     }(&editor, &settledNow);
@@ -320,9 +320,9 @@ TEST_F(ButtonsTabTest, BackWaitsForAButtonTakenFromAnotherChannel) {
     ASSERT_EQ(bucket.size(), 1);
     // The source board's write is out, its answer held.
     backend->setRouteRule(QStringLiteral("/command"), backend::RouteRule::parkAnswer());
-    auto taking = board().sharing().addShared(bucket[0], 0);
+    [[maybe_unused]] auto taking = board().sharing().addShared(bucket[0], 0);
     ASSERT_TRUE(waitUntil([&] { return backend->parkedAnswers() == 1; }));
-    auto closing = screen->close();
+    [[maybe_unused]] auto closing = screen->close();
     EXPECT_TRUE(waitUntil([&] { return !navigator->isAnimating(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(navigator->current(), screen.data()) << "Back waits for the button being taken";
@@ -352,7 +352,8 @@ TEST_F(ButtonsTabTest, RemovingASharedButtonNamesTheChannelsThatKeepIt) {
     const LayoutItem anna = editor.mainSets()[0].items[0];
 
     std::optional<bool> removed;
-    auto asking = [](BoardEditor* e, const LayoutItem* item, std::optional<bool>* out) -> QCoro::Task<void> {
+    [[maybe_unused]] auto asking = [](BoardEditor* e, const LayoutItem* item,
+                                      std::optional<bool>* out) -> QCoro::Task<void> {
         *out = co_await e->sharing().removeFromChannel(*item);
     }(&editor, &anna, &removed);
     auto* dialog = waitForDialog<screens::setup::ConfirmDialog>();
@@ -365,7 +366,8 @@ TEST_F(ButtonsTabTest, RemovingASharedButtonNamesTheChannelsThatKeepIt) {
     EXPECT_EQ(editor.mainSets()[0].items.size(), 1) << "cancelling changes nothing";
 
     removed.reset();
-    auto again = [](BoardEditor* e, const LayoutItem* item, std::optional<bool>* out) -> QCoro::Task<void> {
+    [[maybe_unused]] auto again = [](BoardEditor* e, const LayoutItem* item,
+                                     std::optional<bool>* out) -> QCoro::Task<void> {
         *out = co_await e->sharing().removeFromChannel(*item);
     }(&editor, &anna, &removed);
     dialog = nullptr;
@@ -397,7 +399,7 @@ TEST_F(ButtonsTabTest, ChannelSwitchWaitsForTheRunSoEditsReachTheOldChannelsBoar
     editor.scheduleMainPersist();
     EXPECT_TRUE(waitUntil([&] { return chip->isBusy(); })) << "the chip is dimmed while the board saves";
     bool switched = false;
-    auto switching = [](BoardEditor* e, bool* done) -> QCoro::Task<void> {
+    [[maybe_unused]] auto switching = [](BoardEditor* e, bool* done) -> QCoro::Task<void> {
         const QString hygiene = QString::fromLatin1(TestOffice::userChannelA);
         co_await e->selectChannel(hygiene);
         *done = true;
@@ -423,7 +425,7 @@ TEST_F(ButtonsTabTest, AddColumnThroughItsDialogParksAReloadUntilItCloses) {
                                             column(QStringLiteral("What"), models::Json::array()),
                                             column(QStringLiteral("Where"), models::Json::array())}));
     open();
-    auto adding = screen->buttons().boardSection().addColumn();
+    [[maybe_unused]] auto adding = screen->buttons().boardSection().addColumn();
     auto* dialog = waitForDialog<screens::setup::ColumnNameDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("Column 4"));
@@ -448,7 +450,7 @@ TEST_F(ButtonsTabTest, MoveOntoAnEqualLabelIsRefused) {
                                   column(QStringLiteral("Where"), models::Json::array({item("Exam 1", 0)}))}));
     open();
     auto& section = screen->buttons().boardSection();
-    auto moving = section.moveItem(0, 0);
+    [[maybe_unused]] auto moving = section.moveItem(0, 0);
     auto* dialog = waitForDialog<screens::setup::MoveTargetDialog>();
     ASSERT_TRUE(dialog);
     dialog->findChild<QAbstractButton*>(QStringLiteral("setup-move-0"))->click();

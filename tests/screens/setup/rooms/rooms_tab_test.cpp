@@ -148,7 +148,7 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
     rooms.states().setEditingStates(five);
     settle(rooms);
 
-    auto task = rooms.listActions().openRoomStateDialog(std::nullopt);
+    [[maybe_unused]] auto task = rooms.listActions().openRoomStateDialog(std::nullopt);
     auto* dialog = dialogOf<LabelDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->findChild<QLineEdit*>(QStringLiteral("label-dialog-label"))->setText(QStringLiteral("  Cleaning "));
@@ -168,7 +168,7 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
     // With one room state left, removing shows nothing and changes nothing.
     rooms.states().setEditingStates({five.first()});
     settle(rooms);
-    auto removal = rooms.listActions().removeState(0);
+    [[maybe_unused]] auto removal = rooms.listActions().removeState(0);
     corvane::testing::settle();
     EXPECT_FALSE(rooms.findChild<ConfirmDialog*>());
     EXPECT_EQ(rooms.states().roomStates().size(), 1);
@@ -211,7 +211,7 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
     ASSERT_TRUE(newChip);
     EXPECT_EQ(newChip->text(), QStringLiteral("+ New list"));
 
-    auto create = rooms.listActions().openStatusListDialog(std::nullopt);
+    [[maybe_unused]] auto create = rooms.listActions().openStatusListDialog(std::nullopt);
     auto* dialog = dialogOf<StatusListDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->field()->setText(QStringLiteral(" ROOMS "));
@@ -229,7 +229,7 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
     EXPECT_EQ(namesOf(storedLists()), QStringList{"Staff"});
 
     rooms.listActions().toggleRowStatusList(QStringLiteral("Room 2"));
-    auto remove = rooms.listActions().openStatusListDialog(QStringLiteral("l0"));
+    [[maybe_unused]] auto remove = rooms.listActions().openStatusListDialog(QStringLiteral("l0"));
     auto* again = dialogOf<StatusListDialog>(rooms);
     ASSERT_TRUE(again);
     again->remove();
@@ -308,7 +308,7 @@ TEST_F(RoomsTabTest, ResetReplacesListsMovesTheirRowsToPeopleAndRefusesWhenTheyW
     const int writes = commandCount();
     EXPECT_FALSE(rooms.listActions().resetStateLists(dental));
     EXPECT_EQ(namesOf(rooms.states().statusLists()), namesOf(crowded));
-    auto task = rooms.listActions().openResetDialog();
+    [[maybe_unused]] auto task = rooms.listActions().openResetDialog();
     auto* dialog = dialogOf<ResetListsDialog>(rooms);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->resetButton()->isEnabled());
@@ -368,7 +368,7 @@ TEST_F(RoomsTabTest, WhosInChangesLandOnTheStoredRegisterAndKeepItsEntries) {
     ASSERT_TRUE(corvane::testing::awaitTask(
         service->settingsLayouts().saveStaffDays(models::StaffDays().markIn(QStringLiteral("Ann"), now))));
     RoomsTab& rooms = openRooms();
-    auto task = rooms.whosIn().addAwayReason();
+    [[maybe_unused]] auto task = rooms.whosIn().addAwayReason();
     auto* dialog = dialogOf<AddReasonDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->field()->setText(QStringLiteral("  Jury;  duty "));
@@ -420,7 +420,7 @@ namespace corvane::testing {
 
 TEST_F(RoomsTabTest, AddedTimerLandsInOrderAndGatesFollowTheRole) {
     RoomsTab& rooms = openRooms();
-    auto task = rooms.account().addRoomTimer();
+    [[maybe_unused]] auto task = rooms.account().addRoomTimer();
     auto* dialog = dialogOf<widgets::TimerLengthDialog>(rooms);
     ASSERT_TRUE(dialog);
     dialog->minutesField()->setText(QStringLiteral("1"));

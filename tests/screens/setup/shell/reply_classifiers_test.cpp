@@ -72,7 +72,7 @@ TEST_F(ReplyClassifiersTest, AReplysOwnWordingIsCheckedThenSavedWithItsReadMark)
     screens::SetupScreen* s = openWithClassifier();
     auto& replies = s->buttons().replies();
     backend->setRouteRule(kIntentPath, backend::RouteRule::parkAnswer());
-    auto adding = replies.openDialog(std::nullopt);
+    [[maybe_unused]] auto adding = replies.openDialog(std::nullopt);
     QPointer<LabelDialog> d = dialog();
     ASSERT_TRUE(d);
     const QString label = QStringLiteral("Heading over");
@@ -106,7 +106,7 @@ TEST_F(ReplyClassifiersTest, AFailingOrSilentClassifierLeavesTheMeaningToTheWord
     // Fails: the reply is saved as typed, unmarked, meaning what its words mean.
     backend->setRouteRule(kIntentPath, backend::RouteRule::forceStatus(500));
     const QString failed = QStringLiteral("Heading over");
-    auto adding = replies.openDialog(std::nullopt);
+    [[maybe_unused]] auto adding = replies.openDialog(std::nullopt);
     QPointer<LabelDialog> d = dialog();
     ASSERT_TRUE(d);
     type(*d, failed);
@@ -122,7 +122,7 @@ TEST_F(ReplyClassifiersTest, AFailingOrSilentClassifierLeavesTheMeaningToTheWord
     backend->setRouteRule(kIntentPath, backend::RouteRule::parkAnswer());
     const int writes = int(backend->requestsTo(QStringLiteral("/command")).size());
     bool done = false;
-    auto second = [](screens::setup::QuickRepliesEditor* editor, bool* finished) -> QCoro::Task<void> {
+    [[maybe_unused]] auto second = [](screens::setup::QuickRepliesEditor* editor, bool* finished) -> QCoro::Task<void> {
         co_await editor->openDialog(std::nullopt);
         *finished = true;
     }(&replies, &done);
@@ -156,7 +156,7 @@ TEST_F(ReplyClassifiersTest, ABoardButtonsOwnWordingIsCheckedForAPickup) {
     ASSERT_GE(what, 0) << "a column of requests";
     const int before = int(editor.mainSets()[what].items.size());
     backend->setRouteRule(kIntentPath, backend::RouteRule::parkAnswer());
-    auto adding = s->buttons().boardSection().openMainDialog(what, std::nullopt);
+    [[maybe_unused]] auto adding = s->buttons().boardSection().openMainDialog(what, std::nullopt);
     QPointer<LabelDialog> d = dialog();
     ASSERT_TRUE(d);
     const QString label = QStringLiteral("Collect the tray");

@@ -137,18 +137,18 @@ TEST_F(SaveLoopTest, SettleWaitersAreReleasedByTheRunEndOrByTearDown) {
         co_await l->whenSettled();
         *done = true;
     };
-    auto idle = wait(loop.get(), &settled);
+    [[maybe_unused]] auto idle = wait(loop.get(), &settled);
     EXPECT_TRUE(settled) << "a quiet loop answers at once";
     settled = false;
     edit(1);
-    auto running = wait(loop.get(), &settled);
+    [[maybe_unused]] auto running = wait(loop.get(), &settled);
     EXPECT_FALSE(settled);
     finish();
     EXPECT_TRUE(waitUntil([&] { return settled; }));
 
     settled = false;
     edit(2);
-    auto orphan = wait(loop.get(), &settled);
+    [[maybe_unused]] auto orphan = wait(loop.get(), &settled);
     loop.reset();  // the screen closed mid-run
     EXPECT_TRUE(waitUntil([&] { return settled; }));
     answerOne();  // the request in flight completes and touches nothing

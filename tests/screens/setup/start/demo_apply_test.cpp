@@ -243,7 +243,7 @@ TEST_F(DemoApplyTest, AFailedDeviceWriteIsListedAndTheTabsHoldTheSampleOffice) {
     prefs.setFailWritesOf(QStringLiteral("sound_pack_v1"), true);
     const models::DemoSeed& seed = models::demoSeedFor(StarterKind::daySpa);
     bool done = false;
-    auto applying = [](StartTab* tab, bool* finished) -> QCoro::Task<void> {
+    [[maybe_unused]] auto applying = [](StartTab* tab, bool* finished) -> QCoro::Task<void> {
         try {
             co_await tab->demoApply().apply(StarterKind::daySpa, DemoScreenRole::hallwayScreen);
         } catch (const std::exception& error) {
