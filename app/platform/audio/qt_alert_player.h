@@ -3,11 +3,11 @@
 // Alert sounds read as files from the sound folders, decoded once with libmpg123 (at once: a
 // damaged file fails before anything waits) and played from memory on the sound server's
 // default output (libpulse: Qt 6.4's own output never says when outputs come or go, aborts or
-// hangs the next sound after its output was lost, and now and then aborts the program at exit). While a sound is wanted
-// the player watches it: a lost output is dropped and told to the output listener, and a looping sound (the emergency
-// alarm) plays again from its start as soon as an output is there, whether it never found one,
-// lost it midway or lost the whole sound server, until it is stopped or another sound takes
-// its place.
+// hangs the next sound after its output was lost, and now and then aborts the program at
+// exit). While a sound is wanted the player watches it: a lost output is dropped and told to
+// the output listener, and a looping sound (the emergency alarm) plays again from its start as
+// soon as an output is there, whether it never found one, lost it midway or lost the whole
+// sound server, until it is stopped or another sound takes its place.
 
 #include "platform/audio/alert_player.h"
 #include "platform/audio/pcm_sound.h"
