@@ -78,7 +78,9 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
     const QString frontDesk = QString::fromLatin1(TestOffice::accountChannelA);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto backend = backend::testing::startBackend();
+        backend::BackendSettings settings;
+        settings.recordBodies = true;
+        auto backend = backend::testing::startBackend(settings);
         // The hub refuses both attempts: the session resumes from cache, without the cloud.
         backend->setRouteRule(kNegotiate, RouteRule::forceStatus(503));
         ct::StartupComputer c;
@@ -137,7 +139,7 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         })) << "the departing screen went after its slide";
         EXPECT_EQ(c.nav()->overlayHold()->holds(), holdsBefore) << "it took no hold";
         EXPECT_EQ(alarmsWhileLeaving, 0) << "and sounded no alarm";
-        EXPECT_EQ(c.current()->objectName(), QStringLiteral("bootScreen"));
+        EXPECT_NE(qobject_cast<screens::BootScreen*>(c.current()), nullptr);
 
         backend->clearRouteRules();
         ASSERT_EQ(backend->releaseHeldRequests(), 1);
@@ -162,9 +164,11 @@ TEST(EmergencyAcrossSessions, AnEmergencyHeardWhileTheSessionChangesTakesOverThe
         QTest::mouseClick(c.app->windowHandle(), Qt::LeftButton, {}, point);
         EXPECT_TRUE(ct::waitUntil([&] { return acknowledgementsOf(*backend, sos) == 1; })) << "it posts";
         EXPECT_TRUE(ct::waitUntil([&] { return !second->incoming()->takeoverView()->isVisible(); }));
-        EXPECT_FALSE(player.playing) << "the alarm stops";
-        if (row.pageBehind) {
-            EXPECT_TRUE(ct::waitUntil([&] { return incomingId(second) == behind; })) << "the page behind it comes up";
+        if (!row.pageBehind) {
+            EXPECT_FALSE(player.playing) << "the alarm stops";
+        } else {
+            // The alarm stops; the page behind it comes up and sounds once.
+            EXPECT_TRUE(ct::waitUntil([&] { return incomingId(second) == behind && !player.looping; }));
         }
         c.close();
         ct::settle();

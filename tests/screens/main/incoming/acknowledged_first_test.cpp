@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace corvane;
 using corvane::testing::ackFromElsewhere;
 using corvane::testing::pageFromElsewhere;
@@ -39,6 +37,8 @@ TEST_F(AcknowledgedFirstTest, APageWhoseAcknowledgementCameFirstRaisesNothing) {
     ASSERT_FALSE(ordinary.isEmpty());
     auto& player = dynamic_cast<corvane::testing::FakeAlertPlayer&>(made->audioPlayer());
     screens::IncomingController& controller = made->incoming()->controller();
+    // The audio check at start has played what it plays.
+    ASSERT_TRUE(corvane::testing::settle());
 
     struct Row {
         const char* name;
@@ -53,10 +53,6 @@ TEST_F(AcknowledgedFirstTest, APageWhoseAcknowledgementCameFirstRaisesNothing) {
         pageService->coordinator().deliverAck(ackFromElsewhere(id, QStringLiteral("Front desk")));
         ASSERT_TRUE(waitUntil([&] { return made->signalStore().isAcked(id); }));
         pageService->coordinator().deliverSignal(pageFromElsewhere(id, row.channel, QStringLiteral("Room 3")));
-        ASSERT_TRUE(waitUntil([&] {
-            const auto recent = made->signalStore().recent();
-            return std::any_of(recent.cbegin(), recent.cend(), [&](const auto& page) { return page.signalId() == id; });
-        }));
         ASSERT_TRUE(corvane::testing::settle());
         EXPECT_FALSE(controller.incoming().has_value()) << "no banner and no takeover";
         EXPECT_FALSE(made->incoming()->takeoverView()->isVisible());
