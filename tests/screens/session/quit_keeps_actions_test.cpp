@@ -379,9 +379,9 @@ const ActionCase kActions[] = {
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Channel sound")); }},
     {"ChannelSoundBack", Leave::back, "/query", On::channels, channelSound, QStringLiteral("Sound 7 for channel"),
      [](ActionsTest& t) { return t.layoutWritten(QStringLiteral("Channel sound")); }},
-    {"NewChannelQuit", Leave::quit, "/query", On::channels, newChannel, QStringLiteral("New channel Front desk 2"),
-     [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
-    {"NewChannelBack", Leave::back, "/query", On::channels, newChannel, QStringLiteral("New channel Front desk 2"),
+    // A new channel reads the channel list the screen already holds: what it waits on is its post.
+    {"NewChannelQuit", Leave::quit, "/command#CreateChannel", On::channels, newChannel,
+     QStringLiteral("New channel Front desk 2"),
      [](ActionsTest& t) { return t.commandHolds({QStringLiteral("CreateChannel")}, QStringLiteral("Front desk 2")); }},
     // The same actions with their write held, once their read was answered.
     {"AddRoomWriteHeldQuit", Leave::quit, "/command#ReplaceLayoutItemSets", On::rooms, addRoom,
