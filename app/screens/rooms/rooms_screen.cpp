@@ -435,7 +435,6 @@ QCoro::Task<void> RoomsScreen::setState(QString name, models::RoomStateButton st
 }
 
 QCoro::Task<void> RoomsScreen::_onRoomState(models::NotifySignalBroadcasted page) {
-    QPointer<RoomsScreen> self(this);
     if (models::isPresenceSignal(page)) {
         const std::optional<models::Presence> presence = models::presenceOfSignal(page);
         if (!presence) co_return;
