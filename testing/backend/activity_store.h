@@ -2,9 +2,11 @@
 // count and bytes per account and per device, indexed by id and by event time so an
 // upload and a statistics request cost what they touch, not what is stored. A device is
 // named by the upload's body, so it is counted under its uploader (the device its token
-// belongs to, else the login): over the account's bounds the oldest events of the uploader
-// holding the most go, and of its device holding the most, so no uploader (nor any hash it
-// makes up) can push out another's events; an event is replaced only by its own uploader.
+// belongs to, else the login), and uploaders under their login: over the account's bounds
+// the oldest events of the login holding the most go, of its uploader holding the most, and
+// of that one's device holding the most, so no login (nor any computer it signs in under a
+// made-up id, nor any hash it makes up) can push out another login's events, nor any
+// computer another computer's of its own login; an event is replaced only by its own uploader.
 // The statistics of the periods asked for lately are kept counted as events come and go.
 #pragma once
 
@@ -97,6 +99,14 @@ private:
         qint64 bytes = 0;
         QSet<QString> buckets;  // its devices' keys in _devices
     };
+    // The computers of one login share its count.
+    struct LoginTotal {
+        qsizetype count = 0;
+        qint64 bytes = 0;
+        QSet<QString> uploaders;
+    };
+    // The login of an uploader ("e-mail#device").
+    static QString loginOf(const QString& uploader);
     void remove(const Key& key);
     QString bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const;
     void trimDevice(const QString& bucket, const ActivityLimits& limits);
@@ -106,9 +116,10 @@ private:
 
     std::map<Key, ActivityEvent> _events;
     QHash<QString, Key> _byId;
-    QHash<QString, QString> _bucketOf;   // by event id
-    QHash<QString, DeviceUse> _devices;  // by login and device
-    QHash<QString, LoginUse> _logins;
+    QHash<QString, QString> _bucketOf;    // by event id
+    QHash<QString, DeviceUse> _devices;   // by login and device
+    QHash<QString, LoginUse> _logins;     // by uploader
+    QHash<QString, LoginTotal> _totals;   // by login
     std::vector<ActivityTally> _tallies;  // the latest asked last
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
