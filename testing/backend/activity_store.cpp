@@ -89,6 +89,7 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     total.uploaders.insert(event.login);
     _byId.insert(id, key);
     _bucketOf.insert(id, bucket);
+    ++_changes;
     const ActivityEvent& stored = _events.emplace(key, std::move(event)).first->second;
     for (ActivityTally& tally : _tallies) tally.add(stored);
     trimTallies();
@@ -170,6 +171,7 @@ void ActivityStore::trimAccount(const ActivityLimits& limits) {
 void ActivityStore::remove(const Key& key) {
     const auto it = _events.find(key);
     if (it == _events.end()) return;
+    ++_changes;
     const ActivityEvent& gone = it->second;
     for (ActivityTally& tally : _tallies) tally.remove(gone);
     _bytes -= gone.bytes;
@@ -218,6 +220,22 @@ void ActivityStore::forEachBetween(qint64 fromMs, qint64 toMs,
                                    const std::function<void(const ActivityEvent&)>& visit) const {
     for (auto it = _events.lower_bound({fromMs, 0}); it != _events.end() && it->first.first <= toMs; ++it)
         visit(it->second);
+}
+
+Json ActivityStore::answer(int days, const QDate& today, int offMinutes) {
+    const auto kept = std::find_if(_answers.begin(), _answers.end(), [&](const KeptAnswer& a) {
+        return a.days == days && a.today == today && a.offMinutes == offMinutes;
+    });
+    if (kept != _answers.end()) {
+        std::rotate(kept, kept + 1, _answers.end());
+        if (_answers.back().change == _changes) return _answers.back().answer;
+        _answers.pop_back();
+    }
+    ++_answersCounted;
+    Json counted = tally(days, today, offMinutes).answer(oldestTime());
+    if (static_cast<qsizetype>(_answers.size()) >= maxAnswers) _answers.erase(_answers.begin());
+    _answers.push_back({days, today, offMinutes, _changes, counted});
+    return counted;
 }
 
 ActivityTally& ActivityStore::tally(int days, const QDate& today, int offMinutes) {

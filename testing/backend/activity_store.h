@@ -82,6 +82,12 @@ public:
     ActivityTally& tally(int days, const QDate& today, int offMinutes);
     // The application asks for a few periods (the chosen one, and the week of the summary).
     static constexpr qsizetype maxTallies = 4;
+    // The statistics answer of a period: counted at most once per change of the events,
+    // whichever periods are asked in between (the latest `maxAnswers` periods are kept).
+    Json answer(int days, const QDate& today, int offMinutes);
+    static constexpr qsizetype maxAnswers = 32;
+    // How often an answer was counted rather than kept (for tests and benchmarks).
+    quint64 answersCounted() const { return _answersCounted; }
     // A label counted costs about 250 bytes: the three lists of one period whose every event
     // (as many as an account keeps) names labels of its own, about 36 MiB.
     static constexpr qsizetype maxTalliedLabels = 150000;
@@ -121,6 +127,16 @@ private:
     QHash<QString, LoginUse> _logins;     // by uploader
     QHash<QString, LoginTotal> _totals;   // by login
     std::vector<ActivityTally> _tallies;  // the latest asked last
+    struct KeptAnswer {
+        int days = 0;
+        QDate today;
+        int offMinutes = 0;
+        quint64 change = 0;  // _changes when it was counted
+        Json answer;
+    };
+    std::vector<KeptAnswer> _answers;  // the latest asked last
+    quint64 _changes = 0;              // events kept or let go so far
+    quint64 _answersCounted = 0;
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
 };
