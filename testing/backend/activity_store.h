@@ -81,7 +81,7 @@ public:
     // fewer when together they count more than `maxTalliedLabels` labels.
     ActivityTally& tally(int days, const QDate& today, int offMinutes);
     // The application asks for a few periods (the chosen one, and the week of the summary).
-    static constexpr qsizetype maxTallies = 4;
+    static constexpr qsizetype maxTallies = 8;
     // The statistics answer of a period: counted at most once per change of the events,
     // whichever periods are asked in between (the latest `maxAnswers` periods are kept).
     Json answer(int days, const QDate& today, int offMinutes);
