@@ -397,6 +397,8 @@ double percentileMs(std::vector<qint64> ns, double p) {
 // after the push before them (a fixed sequence), so they meet the loop at every point of its round.
 void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
     const bool loop = state.range(0) != 0;
+    // How many periods the statistics client asks for in turn (the screen offers several).
+    const int periods = static_cast<int>(state.range(1));
     constexpr int pages = 200;
     const std::unique_ptr<LocalBackend> seeded = seededBackend(state, nullptr);
     if (!seeded) return;
@@ -467,7 +469,9 @@ void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
     int rounds = 0;
     std::function<void()> upload;
     const auto statistics = [&] {
-        heavy.send("GET", "/v1/account/activity?days=30&off=60&today=" + today, token, {},
+        static constexpr int kDays[] = {30, 7, 1, 90, 14, 365};
+        const int days = kDays[rounds % std::clamp(periods, 1, 6)];
+        heavy.send("GET", "/v1/account/activity?days=" + QByteArray::number(days) + "&off=60&today=" + today, token, {},
                    [&](int status, const QByteArray&) {
                        if (status != 200) stopping = true;
                        ++rounds;
@@ -543,7 +547,12 @@ void BM_BackendPagePushBehindUploadAndStatistics(benchmark::State& state) {
     // The heavy client's last request is answered before the backend goes.
     spinUntil([&] { return false; }, 200);
 }
-BENCHMARK(BM_BackendPagePushBehindUploadAndStatistics)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackendPagePushBehindUploadAndStatistics)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 6})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,9 +8,10 @@ namespace {
 
 HttpResponse activityOk(const Json& body) { return HttpResponse::json(200, dumpJson(body)); }
 
-// Counted once per period and kept up to date with every upload (see ActivityTally).
+// Counted at most once per change of the events for any period, kept up to date with every
+// upload for the periods asked latest (see ActivityTally).
 Json statistics(Account& account, int days, const QDate& today, int offMinutes) {
-    return account.activity.tally(days, today, offMinutes).answer(account.activity.oldestTime());
+    return account.activity.answer(days, today, offMinutes);
 }
 
 }  // namespace

@@ -83,8 +83,13 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     ++login.count;
     login.bytes += event.bytes;
     login.buckets.insert(bucket);
+    LoginTotal& total = _totals[loginOf(event.login)];
+    ++total.count;
+    total.bytes += event.bytes;
+    total.uploaders.insert(event.login);
     _byId.insert(id, key);
     _bucketOf.insert(id, bucket);
+    ++_changes;
     const ActivityEvent& stored = _events.emplace(key, std::move(event)).first->second;
     for (ActivityTally& tally : _tallies) tally.add(stored);
     trimTallies();
@@ -94,6 +99,12 @@ bool ActivityStore::add(ActivityEvent event, const ActivityLimits& limits, qint6
     trimAccount(limits);
     const auto kept = _byId.constFind(id);
     return kept != _byId.constEnd() && *kept == key;
+}
+
+QString ActivityStore::loginOf(const QString& uploader) {
+    // The domain of an e-mail holds no "#": the first one after its "@" starts the device.
+    const qsizetype at = uploader.indexOf(u'#', std::max<qsizetype>(0, uploader.indexOf(u'@')));
+    return at < 0 ? uploader : uploader.left(at);
 }
 
 QString ActivityStore::bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const {
@@ -122,14 +133,25 @@ void ActivityStore::trimAccount(const ActivityLimits& limits) {
         // Measured by whichever bound is passed.
         const bool byCount = size() > limits.maxEventsPerAccount;
         const auto measure = [byCount](qsizetype count, qint64 bytes) { return byCount ? qint64(count) : bytes; };
+        const LoginTotal* busiest = nullptr;
+        QString busiestName;
+        for (auto it = _totals.cbegin(); it != _totals.cend(); ++it) {
+            const qint64 m = measure(it->count, it->bytes);
+            const qint64 best = busiest ? measure(busiest->count, busiest->bytes) : -1;
+            if (m > best || (m == best && it.key() < busiestName)) {
+                busiest = &it.value();
+                busiestName = it.key();
+            }
+        }
         const LoginUse* most = nullptr;
         QString mostName;
-        for (auto it = _logins.cbegin(); it != _logins.cend(); ++it) {
-            const qint64 m = measure(it->count, it->bytes);
+        for (const QString& uploader : busiest->uploaders) {
+            const LoginUse& use = *_logins.constFind(uploader);
+            const qint64 m = measure(use.count, use.bytes);
             const qint64 best = most ? measure(most->count, most->bytes) : -1;
-            if (m > best || (m == best && it.key() < mostName)) {
-                most = &it.value();
-                mostName = it.key();
+            if (m > best || (m == best && uploader < mostName)) {
+                most = &use;
+                mostName = uploader;
             }
         }
         const auto sizeOf = [&measure](const DeviceUse& use) {
@@ -149,6 +171,7 @@ void ActivityStore::trimAccount(const ActivityLimits& limits) {
 void ActivityStore::remove(const Key& key) {
     const auto it = _events.find(key);
     if (it == _events.end()) return;
+    ++_changes;
     const ActivityEvent& gone = it->second;
     for (ActivityTally& tally : _tallies) tally.remove(gone);
     _bytes -= gone.bytes;
@@ -165,6 +188,12 @@ void ActivityStore::remove(const Key& key) {
         --login->count;
         login->bytes -= gone.bytes;
         if (login->count <= 0) _logins.erase(login);
+    }
+    if (auto total = _totals.find(loginOf(gone.login)); total != _totals.end()) {
+        --total->count;
+        total->bytes -= gone.bytes;
+        if (!_logins.contains(gone.login)) total->uploaders.remove(gone.login);
+        if (total->count <= 0) _totals.erase(total);
     }
     _byId.remove(gone.id);
     _events.erase(it);
@@ -191,6 +220,22 @@ void ActivityStore::forEachBetween(qint64 fromMs, qint64 toMs,
                                    const std::function<void(const ActivityEvent&)>& visit) const {
     for (auto it = _events.lower_bound({fromMs, 0}); it != _events.end() && it->first.first <= toMs; ++it)
         visit(it->second);
+}
+
+Json ActivityStore::answer(int days, const QDate& today, int offMinutes) {
+    const auto kept = std::find_if(_answers.begin(), _answers.end(), [&](const KeptAnswer& a) {
+        return a.days == days && a.today == today && a.offMinutes == offMinutes;
+    });
+    if (kept != _answers.end()) {
+        std::rotate(kept, kept + 1, _answers.end());
+        if (_answers.back().change == _changes) return _answers.back().answer;
+        _answers.pop_back();
+    }
+    ++_answersCounted;
+    Json counted = tally(days, today, offMinutes).answer(oldestTime());
+    if (static_cast<qsizetype>(_answers.size()) >= maxAnswers) _answers.erase(_answers.begin());
+    _answers.push_back({days, today, offMinutes, _changes, counted});
+    return counted;
 }
 
 ActivityTally& ActivityStore::tally(int days, const QDate& today, int offMinutes) {

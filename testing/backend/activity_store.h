@@ -2,9 +2,11 @@
 // count and bytes per account and per device, indexed by id and by event time so an
 // upload and a statistics request cost what they touch, not what is stored. A device is
 // named by the upload's body, so it is counted under its uploader (the device its token
-// belongs to, else the login): over the account's bounds the oldest events of the uploader
-// holding the most go, and of its device holding the most, so no uploader (nor any hash it
-// makes up) can push out another's events; an event is replaced only by its own uploader.
+// belongs to, else the login), and uploaders under their login: over the account's bounds
+// the oldest events of the login holding the most go, of its uploader holding the most, and
+// of that one's device holding the most, so no login (nor any computer it signs in under a
+// made-up id, nor any hash it makes up) can push out another login's events, nor any
+// computer another computer's of its own login; an event is replaced only by its own uploader.
 // The statistics of the periods asked for lately are kept counted as events come and go.
 #pragma once
 
@@ -79,7 +81,13 @@ public:
     // fewer when together they count more than `maxTalliedLabels` labels.
     ActivityTally& tally(int days, const QDate& today, int offMinutes);
     // The application asks for a few periods (the chosen one, and the week of the summary).
-    static constexpr qsizetype maxTallies = 4;
+    static constexpr qsizetype maxTallies = 8;
+    // The statistics answer of a period: counted at most once per change of the events,
+    // whichever periods are asked in between (the latest `maxAnswers` periods are kept).
+    Json answer(int days, const QDate& today, int offMinutes);
+    static constexpr qsizetype maxAnswers = 32;
+    // How often an answer was counted rather than kept (for tests and benchmarks).
+    quint64 answersCounted() const { return _answersCounted; }
     // A label counted costs about 250 bytes: the three lists of one period whose every event
     // (as many as an account keeps) names labels of its own, about 36 MiB.
     static constexpr qsizetype maxTalliedLabels = 150000;
@@ -97,6 +105,14 @@ private:
         qint64 bytes = 0;
         QSet<QString> buckets;  // its devices' keys in _devices
     };
+    // The computers of one login share its count.
+    struct LoginTotal {
+        qsizetype count = 0;
+        qint64 bytes = 0;
+        QSet<QString> uploaders;
+    };
+    // The login of an uploader ("e-mail#device").
+    static QString loginOf(const QString& uploader);
     void remove(const Key& key);
     QString bucketOf(const ActivityEvent& event, const ActivityLimits& limits) const;
     void trimDevice(const QString& bucket, const ActivityLimits& limits);
@@ -106,10 +122,21 @@ private:
 
     std::map<Key, ActivityEvent> _events;
     QHash<QString, Key> _byId;
-    QHash<QString, QString> _bucketOf;   // by event id
-    QHash<QString, DeviceUse> _devices;  // by login and device
-    QHash<QString, LoginUse> _logins;
+    QHash<QString, QString> _bucketOf;    // by event id
+    QHash<QString, DeviceUse> _devices;   // by login and device
+    QHash<QString, LoginUse> _logins;     // by uploader
+    QHash<QString, LoginTotal> _totals;   // by login
     std::vector<ActivityTally> _tallies;  // the latest asked last
+    struct KeptAnswer {
+        int days = 0;
+        QDate today;
+        int offMinutes = 0;
+        quint64 change = 0;  // _changes when it was counted
+        Json answer;
+    };
+    std::vector<KeptAnswer> _answers;  // the latest asked last
+    quint64 _changes = 0;              // events kept or let go so far
+    quint64 _answersCounted = 0;
     qint64 _bytes = 0;
     quint64 _nextArrival = 0;
 };

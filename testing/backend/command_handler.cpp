@@ -269,12 +269,20 @@ CommandHandler::Result CommandHandler::tooLongName(const QString& name) const {
 Device* CommandHandler::ensureDevice(const Command& c, Result* refusal) {
     Account& account = *c.account;
     const QString& email = c.caller.login->email;
+    const bool bound = !c.caller.claims.deviceId.isEmpty();
     if (Device* d = account.device(c.deviceId)) {
         // A computer let go (or of an older state file) is taken by the login that uses it next.
         if (d->ownerLogin.isEmpty()) d->ownerLogin = email;
+        d->bound = d->bound || bound;
+        d->lastUse = ++account.deviceUses;
         return d;
     }
     const SetupLimits& limits = _ctx.setupLimits;
+    // A computer signed in with a token of its own always gets its row: in place of the row its
+    // login used longest ago (ids of no token's own first), at the account's bound of the login
+    // holding the most. Ids a token of no device makes up only fill the login's own share.
+    if (bound && account.devicesOf(email) >= limits.maxDevicesPerLogin) account.dropStalestDevice(email);
+    if (bound && account.devices.size() >= limits.maxDevices) account.dropStalestDevice(QString());
     if (account.devices.size() >= limits.maxDevices) {
         *refusal = HttpResponse::error(413, QStringLiteral("too many devices: at most %1").arg(limits.maxDevices));
         return nullptr;
@@ -287,6 +295,8 @@ Device* CommandHandler::ensureDevice(const Command& c, Result* refusal) {
     Device d;
     d.id = c.deviceId;
     d.ownerLogin = email;
+    d.bound = bound;
+    d.lastUse = ++account.deviceUses;
     // A new device listens on the pinned system channels and sends on the master channel.
     if (const Channel* master = account.firstOfType(2)) {
         d.selected << master->id;
@@ -353,18 +363,22 @@ CommandHandler::Result CommandHandler::broadcastSignal(const Command& c) {
 }
 
 CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
+    // An acknowledgement is one device's: without one it would be nobody's, and unbounded.
+    if (c.deviceId.isEmpty()) return bad(QStringLiteral("DeviceId missing"));
     Signal* s = c.account->signal(textOf(c.body, "SignalId").trimmed());
     if (!s) return bad(QStringLiteral("unknown signal"));
     for (const Ack& a : s->acks)
-        if (!c.deviceId.isEmpty() && a.deviceId.compare(c.deviceId, Qt::CaseInsensitive) == 0) return std::nullopt;
+        if (a.deviceId.compare(c.deviceId, Qt::CaseInsensitive) == 0) return std::nullopt;
     QString channelId = textOf(c.body, "ChannelId");
     if (auto refusal = tooLong(channelId, _ctx.setupLimits.maxIdChars, "ChannelId")) return refusal;
     if (channelId.isEmpty() && !s->channels.isEmpty()) channelId = s->channels.first();
-    // Every push of the page lists its acknowledgements: past the bound one more changes nothing.
-    if (s->acks.size() >= _ctx.setupLimits.maxAcksPerPage) return std::nullopt;
+    // Every push of the page lists its acknowledgements: past its share one more changes nothing.
+    const QString& login = c.caller.login->email;
+    const bool bound = !c.caller.claims.deviceId.isEmpty();
+    if (!ackFits(*s, login, bound)) return std::nullopt;
     const Device* device = c.account->device(c.deviceId);
     const QString deviceName = device ? device->name : QString();
-    s->acks << Ack{c.userId, c.deviceId, deviceName, channelId, QDateTime::currentDateTimeUtc()};
+    s->acks << Ack{c.userId, c.deviceId, deviceName, channelId, QDateTime::currentDateTimeUtc(), login, bound};
     ++s->version;
 
     Json m = Json::object();
@@ -384,6 +398,18 @@ CommandHandler::Result CommandHandler::acknowledgeSignal(const Command& c) {
     m["AcknowledgedFromDeviceName"] = toStd(deviceName);
     _ctx.pushToAccount(c.account->uid, m);
     return std::nullopt;
+}
+
+bool CommandHandler::ackFits(const Signal& page, const QString& login, bool bound) const {
+    const SetupLimits& limits = _ctx.setupLimits;
+    qsizetype unbound = 0, mine = 0;
+    for (const Ack& a : page.acks) {
+        unbound += a.bound ? 0 : 1;
+        // Older acknowledgements name no login: they count as nobody's share.
+        if (a.bound == bound && a.login.compare(login, Qt::CaseInsensitive) == 0) ++mine;
+    }
+    if (bound) return mine < limits.maxDevicesPerLogin;
+    return unbound < limits.maxAcksPerPage && mine < limits.maxUnboundAcksPerLogin;
 }
 
 CommandHandler::Result CommandHandler::registerDevice(const Command& c, bool signIn) {

@@ -140,6 +140,8 @@ Json Signal::toJson() const {
         aj["deviceName"] = toStd(a.deviceName);
         aj["channelId"] = toStd(a.channelId);
         aj["at"] = toStd(isoUtc(a.at));
+        if (!a.login.isEmpty()) aj["login"] = toStd(a.login);
+        if (a.bound) aj["bound"] = true;
         acksJson.push_back(aj);
     }
     j["acks"] = acksJson;
@@ -162,7 +164,8 @@ Signal Signal::fromJson(const Json& j) {
     if (j.contains("acks") && j["acks"].is_array()) {
         for (const auto& aj : j["acks"]) {
             s.acks.append({textOf(aj, "userId"), textOf(aj, "deviceId"), textOf(aj, "deviceName"),
-                           textOf(aj, "channelId"), readIso(textOf(aj, "at"))});
+                           textOf(aj, "channelId"), readIso(textOf(aj, "at")), textOf(aj, "login"),
+                           boolOf(aj, "bound")});
         }
     }
     return s;
@@ -240,6 +243,27 @@ Device* Account::device(const QString& id) {
 qsizetype Account::devicesOf(const QString& email) const {
     return std::count_if(devices.begin(), devices.end(),
                          [&email](const Device& d) { return d.ownerLogin.compare(email, Qt::CaseInsensitive) == 0; });
+}
+
+bool Account::dropStalestDevice(const QString& email) {
+    QString login = email;
+    if (login.isEmpty()) {
+        QHash<QString, qsizetype> rows;
+        for (const Device& d : devices) ++rows[d.ownerLogin.toCaseFolded()];
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            if (login.isEmpty() || it.value() > rows.value(login)) login = it.key();
+    }
+    qsizetype stalest = -1;
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        const Device& d = devices.at(i);
+        if (d.ownerLogin.compare(login, Qt::CaseInsensitive) != 0) continue;
+        if (stalest < 0 ||
+            std::pair(d.bound, d.lastUse) < std::pair(devices.at(stalest).bound, devices.at(stalest).lastUse))
+            stalest = i;
+    }
+    if (stalest < 0) return false;
+    devices.removeAt(stalest);
+    return true;
 }
 
 Signal* Account::signal(const QString& id) {

@@ -86,7 +86,11 @@ struct SetupLimits {
     qsizetype maxDevices = 1000;
     qsizetype maxDevicesPerLogin = 64;
     // Acknowledgements listed per page (one per device): every push of the page lists them.
+    // Those of ids a token of no device names are at most this many, and each login's at
+    // most a share of them; a computer's own (its token's device) are kept whatever those
+    // hold, as many per login as it may add devices.
     qsizetype maxAcksPerPage = 50;
+    qsizetype maxUnboundAcksPerLogin = 8;
 };
 
 struct Device {
@@ -101,6 +105,9 @@ struct Device {
     bool useDeviceLayout = false;
     QString telemetry;
     QString ownerLogin;  // the login that added it; empty in older state files
+    // In memory only: whether a token of its own used it (a real computer), and when last.
+    bool bound = false;
+    quint64 lastUse = 0;
     Json toJson() const;
     static Device fromJson(const Json& j);
 };
@@ -111,6 +118,8 @@ struct Ack {
     QString deviceName;
     QString channelId;
     QDateTime at;
+    QString login;       // who sent it (empty in older state files)
+    bool bound = false;  // sent with a token of that device: a real computer
 };
 
 struct Signal {
@@ -161,6 +170,10 @@ struct Account {
     void removeChannel(const QString& id);
     Device* device(const QString& id);  // compared without regard to case
     qsizetype devicesOf(const QString& email) const;
+    // Lets go of the row of that login (of the login holding the most when empty) used
+    // longest ago, those no token of their own used first; false when it holds none.
+    bool dropStalestDevice(const QString& email);
+    quint64 deviceUses = 0;  // counts device commands, for Device::lastUse
     Signal* signal(const QString& id);
     // Whether a page of this id is kept, compared without regard to case; constant time.
     bool hasPage(const QString& id) const { return _pageIds.contains(id.toCaseFolded()); }

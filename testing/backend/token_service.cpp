@@ -82,17 +82,32 @@ std::optional<TokenClaims> TokenService::verify(const QString& token, QString* w
 QString TokenService::issueRefresh(RefreshGrant grant) {
     const QString token = QString::fromLatin1(randomBytes(32).toBase64(base64Url));
     grant.expiresAt = now() + refreshTtlSeconds;
-    QStringList& mine = _refreshOf[grant.email.toCaseFolded()];
-    // Expired ones first, then the oldest beyond the login's bound.
-    mine.removeIf([this](const QString& t) {
-        const auto it = _refresh.constFind(t);
-        if (it != _refresh.constEnd() && it->expiresAt > now()) return false;
-        _refresh.remove(t);
-        return true;
-    });
-    while (mine.size() >= maxRefreshPerLogin) _refresh.remove(mine.takeFirst());
-    mine << token;
+    LoginChains& mine = _refreshOf[grant.email.toCaseFolded()];
+    // Expired ones first, of every computer of the login.
+    for (auto chain = mine.tokens.begin(); chain != mine.tokens.end();) {
+        chain->removeIf([this](const QString& t) {
+            const auto it = _refresh.constFind(t);
+            if (it != _refresh.constEnd() && it->expiresAt > now()) return false;
+            _refresh.remove(t);
+            return true;
+        });
+        if (!chain->isEmpty()) {
+            ++chain;
+            continue;
+        }
+        mine.devices.removeOne(chain.key());
+        chain = mine.tokens.erase(chain);
+    }
+    // Then the oldest of this computer beyond its bound, then the computers used longest ago.
+    const QString device = grant.deviceId.toCaseFolded();
+    QStringList& chain = mine.tokens[device];
+    while (chain.size() >= maxRefreshPerDevice) _refresh.remove(chain.takeFirst());
+    chain << token;
     _refresh.insert(token, grant);
+    mine.devices.removeOne(device);
+    mine.devices << device;
+    while (mine.devices.size() > maxRefreshDevicesPerLogin)
+        for (const QString& t : mine.tokens.take(mine.devices.takeFirst())) _refresh.remove(t);
     return token;
 }
 
@@ -112,8 +127,15 @@ std::optional<TokenService::RefreshGrant> TokenService::revokeRefresh(const QStr
     const QString owner = it->email.toCaseFolded();
     _refresh.erase(it);
     if (auto mine = _refreshOf.find(owner); mine != _refreshOf.end()) {
-        mine->removeOne(token);
-        if (mine->isEmpty()) _refreshOf.erase(mine);
+        const QString device = grant.deviceId.toCaseFolded();
+        if (auto chain = mine->tokens.find(device); chain != mine->tokens.end()) {
+            chain->removeOne(token);
+            if (chain->isEmpty()) {
+                mine->tokens.erase(chain);
+                mine->devices.removeOne(device);
+            }
+        }
+        if (mine->tokens.isEmpty()) _refreshOf.erase(mine);
     }
     return grant;
 }

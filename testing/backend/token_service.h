@@ -50,10 +50,12 @@ public:
         QString deviceId;
         qint64 expiresAt = 0;  // set when issued
     };
-    // Refresh tokens live this long, and each login keeps this many: a newer one lets the
-    // oldest go, so exchanging without end holds no more than that.
+    // Refresh tokens live this long. Each computer of a login (the device a grant names; all
+    // grants of no device count as one) keeps its newest few, so exchanging without end pushes
+    // out only that computer's own; a login keeps those of the computers it used latest.
     static constexpr qint64 refreshTtlSeconds = 60LL * 24 * 3600;
-    static constexpr int maxRefreshPerLogin = 32;
+    static constexpr int maxRefreshPerDevice = 4;
+    static constexpr int maxRefreshDevicesPerLogin = 64;
     QString issueRefresh(RefreshGrant grant);
     // Takes a refresh token: the grant when it is live; the token is spent either way.
     std::optional<RefreshGrant> redeemRefresh(const QString& token);
@@ -71,7 +73,11 @@ private:
     qint64 _ttl = 7 * 24 * 3600;
     std::function<qint64()> _clock;
     QHash<QString, RefreshGrant> _refresh;
-    QHash<QString, QStringList> _refreshOf;  // by case-folded e-mail, oldest first
+    struct LoginChains {
+        QStringList devices;                 // case-folded device ids, the one issued to longest ago first
+        QHash<QString, QStringList> tokens;  // by device, oldest first
+    };
+    QHash<QString, LoginChains> _refreshOf;  // by case-folded e-mail
 };
 
 }  // namespace corvane::backend

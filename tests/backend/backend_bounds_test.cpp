@@ -275,8 +275,9 @@ TEST_F(BackendBoundsTest, RefreshTokensExpireAndEachLoginKeepsAFew) {
         return textOf(*http->postJson(QStringLiteral("/v1/login"), login).json(), "refreshToken");
     };
     const QString first = signIn();
-    for (int i = 0; i < 2 * TokenService::maxRefreshPerLogin; ++i) signIn();
-    EXPECT_EQ(backend->tokens().refreshCount(), TokenService::maxRefreshPerLogin);
+    // Sign-ins naming no device are one computer's: it keeps its newest few.
+    for (int i = 0; i < 2 * TokenService::maxRefreshPerDevice; ++i) signIn();
+    EXPECT_EQ(backend->tokens().refreshCount(), TokenService::maxRefreshPerDevice);
     EXPECT_FALSE(backend->tokens().isLiveRefresh(first));
 
     const QString latest = signIn();
