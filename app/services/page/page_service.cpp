@@ -63,7 +63,6 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     _settingsSeeding.wait = [this](std::chrono::milliseconds wait) {
         return _waits.delay ? _waits.delay(wait) : timerDelay(wait);
     };
-    QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, &_events, &PageEvents::publishRoomStates);
     // An action whose work stopped short (its screen went with the session) is named as a command is.
     _commands.inFlight().onGivenUp(
         [events = &_events](const QString& name) { events->note(kNotDeliveredNote + name); });
