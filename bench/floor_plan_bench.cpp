@@ -65,11 +65,12 @@ widgets::FloorViewInputs busyOffice(int stripStaff = 0) {
     }
     in.plan = models::FloorPlan(elements, true);
     in.roomNames = rooms;
-    QList<models::RoomStateButton> buttons{models::RoomStateButton("ready", "Ready", 0),
-                                           models::RoomStateButton("inUse", "In use", 1),
-                                           models::RoomStateButton("blocked", "Blocked", 4)};
+    QList<models::RoomStateButton> buttons{models::RoomStateButton({.id = "ready", .label = "Ready", .tone = 0}),
+                                           models::RoomStateButton({.id = "inUse", .label = "In use", .tone = 1}),
+                                           models::RoomStateButton({.id = "blocked", .label = "Blocked", .tone = 4})};
     in.stateButtonsFor = [buttons](const QString&) { return buttons; };
-    in.patientButtons = {models::RoomStateButton("wait", "Waiting", 3, false, std::chrono::seconds(600))};
+    in.patientButtons = {
+        models::RoomStateButton({.id = "wait", .label = "Waiting", .tone = 3, .countdown = std::chrono::seconds(600)})};
     for (int i = 0; i < 200; i += 3)
         in.roomStates.insert(rooms.at(i),
                              models::RoomStateEntry(benchNow().addSecs(-600), i % 2 ? "inUse" : "blocked", QString()));

@@ -31,12 +31,13 @@ Timestamp benchNow() { return Timestamp::fromMSecs(1772445600000); }
 widgets::FloorViewInputs busyList() {
     widgets::FloorViewInputs in;
     for (int i = 0; i < 100; ++i) in.roomNames << QStringLiteral("Room %1").arg(i + 1);
-    QList<models::RoomStateButton> buttons{models::RoomStateButton("ready", "Ready", 0),
-                                           models::RoomStateButton("inUse", "In use", 1),
-                                           models::RoomStateButton("blocked", "Blocked", 4)};
+    QList<models::RoomStateButton> buttons{models::RoomStateButton({.id = "ready", .label = "Ready", .tone = 0}),
+                                           models::RoomStateButton({.id = "inUse", .label = "In use", .tone = 1}),
+                                           models::RoomStateButton({.id = "blocked", .label = "Blocked", .tone = 4})};
     in.stateButtonsFor = [buttons](const QString&) { return buttons; };
-    in.patientButtons = {models::RoomStateButton("wait", "Waiting", 3, false, std::chrono::seconds(3600)),
-                         models::RoomStateButton("seen", "Seen", 0)};
+    in.patientButtons = {
+        models::RoomStateButton({.id = "wait", .label = "Waiting", .tone = 3, .countdown = std::chrono::seconds(3600)}),
+        models::RoomStateButton({.id = "seen", .label = "Seen", .tone = 0})};
     for (int i = 0; i < 100; i += 2)
         in.roomStates.insert(in.roomNames.at(i),
                              models::RoomStateEntry(benchNow().addSecs(-600), i % 4 ? "inUse" : "ready", QString()));

@@ -23,9 +23,11 @@ using models::RoomStateEntry;
 using models::Timestamp;
 
 QList<RoomStateButton> roomButtons() {
-    return {RoomStateButton("ready", "Ready", 0), RoomStateButton("inUse", "In use", 1),
-            RoomStateButton("turning", "Turning", 2, false, std::chrono::seconds(600)),
-            RoomStateButton("waiting", "Waiting", 3), RoomStateButton("blocked", "Blocked", 4)};
+    return {RoomStateButton({.id = "ready", .label = "Ready", .tone = 0}),
+            RoomStateButton({.id = "inUse", .label = "In use", .tone = 1}),
+            RoomStateButton({.id = "turning", .label = "Turning", .tone = 2, .countdown = std::chrono::seconds(600)}),
+            RoomStateButton({.id = "waiting", .label = "Waiting", .tone = 3}),
+            RoomStateButton({.id = "blocked", .label = "Blocked", .tone = 4})};
 }
 
 Presence patient(int n, const QString& room, qint64 minutesAgo, std::optional<QString> state = std::nullopt,
@@ -48,8 +50,9 @@ widgets::FloorViewInputs office() {
     in.roomNames = {"Lobby", "Exam 1", "Exam 2", "Lab", "Exam 3"};
     in.staffNames = {"Ana Lopez", "Ben Ode", "Cleo Park", "Dev Rao"};
     in.stateButtonsFor = [](const QString&) { return roomButtons(); };
-    in.patientButtons = {RoomStateButton("wait", "Waiting", 3, false, std::chrono::seconds(600)),
-                         RoomStateButton("seen", "Seen", 0)};
+    in.patientButtons = {
+        RoomStateButton({.id = "wait", .label = "Waiting", .tone = 3, .countdown = std::chrono::seconds(600)}),
+        RoomStateButton({.id = "seen", .label = "Seen", .tone = 0})};
     in.roomStates.insert("Exam 1", RoomStateEntry(shotNow().addSecs(-300), "inUse", "In use"));
     in.roomStates.insert("Exam 2", RoomStateEntry(shotNow().addSecs(-1800), "blocked", "Blocked"));
     in.roomStates.insert("Exam 3", RoomStateEntry(shotNow().addSecs(-7500), "ready", "Ready"));

@@ -120,8 +120,10 @@ void roomsTab(ShotStage& stage, const std::function<void(screens::setup::RoomsTa
 QList<models::RoomStateButton> sixStates() {
     QList<models::RoomStateButton> states = models::defaultRoomStatesFor(models::ThemePack::classicDim);
     while (states.size() < 6)
-        states << models::RoomStateButton(models::newRoomStateId(states, {}), QStringLiteral("Cleaning"),
-                                          int(states.size()), false, std::chrono::seconds(600));
+        states << models::RoomStateButton({.id = models::newRoomStateId(states, {}),
+                                           .label = QStringLiteral("Cleaning"),
+                                           .tone = int(states.size()),
+                                           .countdown = std::chrono::seconds(600)});
     return states;
 }
 
@@ -419,7 +421,11 @@ const std::vector<ShotState> kShots = {
     {"label-dialog-state",
      [](ShotStage& s) {
          const auto states = models::defaultRoomStatesFor(models::ThemePack::classicDim);
-         const models::RoomStateButton turning(QStringLiteral("turning"), QStringLiteral("Turning"), 2, true, 90s);
+         const models::RoomStateButton turning({.id = QStringLiteral("turning"),
+                                                .label = QStringLiteral("Turning"),
+                                                .tone = 2,
+                                                .alerts = true,
+                                                .countdown = 90s});
          inPlace(
              s, new screens::setup::LabelDialog(
                     screens::setup::stateInputs(turning, 0, states, ui::AppThemeLookup::of(&s).roomState().tones), &s));

@@ -40,15 +40,6 @@ RoomStateEntryData entryData(Timestamp at, const QString& stateId, QString label
 
 }  // namespace
 
-RoomStateButton::RoomStateButton(QString id, QString label, int tone, bool alerts,
-                                 std::optional<std::chrono::seconds> countdown)
-    : SharedRecord(RoomStateButtonData{std::move(id), std::move(label), tone, alerts, countdown}) {}
-
-bool operator==(const RoomStateButton& a, const RoomStateButton& b) {
-    return a.isSameAs(b) || (a.id() == b.id() && a.label() == b.label() && a.tone() == b.tone() &&
-                             a.alerts() == b.alerts() && a.countdown() == b.countdown());
-}
-
 RoomStateEntry::RoomStateEntry(Timestamp at, const QString& stateId, QString label,
                                std::optional<std::chrono::seconds> timer)
     : SharedRecord(entryData(at, stateId, std::move(label), timer)) {}
@@ -99,11 +90,6 @@ std::optional<Timestamp> RoomStateEntry::deadlineIn(const QList<RoomStateButton>
     return std::nullopt;
 }
 
-bool operator==(const RoomStateEntry& a, const RoomStateEntry& b) {
-    return a.isSameAs(b) ||
-           (a.stateId() == b.stateId() && a.label() == b.label() && a.at() == b.at() && a.timer() == b.timer());
-}
-
 QString countdownText(std::chrono::microseconds remaining) {
     const bool overdue = remaining.count() < 0;
     // The magnitude in whole milliseconds; the most negative value has none, so
@@ -125,6 +111,12 @@ std::optional<std::chrono::seconds> countdownFromSeconds(const std::optional<QSt
     const auto seconds = parseWholeNumber(text.value_or(QString()));
     if (!seconds || *seconds < 1 || *seconds > kMaxCountdownSeconds) return std::nullopt;
     return std::chrono::seconds(*seconds);
+}
+
+std::optional<RoomStateButton> buttonWithId(const QList<RoomStateButton>& buttons, const QString& id) {
+    for (const auto& b : buttons)
+        if (b.id() == id) return b;
+    return std::nullopt;
 }
 
 QString newRoomStateId(const QList<RoomStateButton>& buttons, const QString& prefix) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace corvane::models {
 
@@ -22,13 +23,24 @@ struct RoomStateButtonData {
     int tone = 0;
     bool alerts = false;
     std::optional<std::chrono::seconds> countdown;
+
+    friend bool operator==(const RoomStateButtonData&, const RoomStateButtonData&) = default;
 };
 
-// One selectable state.
+// One selectable state. Built by field name, `RoomStateButton({.id = …, .label = …})`,
+// and copied through `with`, which names only what changes: a field added to the
+// payload is then kept by every copy and compared by the defaulted `==`.
 class RoomStateButton : public SharedRecord<RoomStateButtonData> {
 public:
-    RoomStateButton(QString id, QString label, int tone, bool alerts = false,
-                    std::optional<std::chrono::seconds> countdown = std::nullopt);
+    explicit RoomStateButton(RoomStateButtonData data) : SharedRecord(std::move(data)) {}
+
+    // A copy with the fields `change` sets on the payload; the others are kept.
+    template <typename Change>
+    RoomStateButton with(Change&& change) const {
+        RoomStateButtonData data = _d();
+        std::forward<Change>(change)(data);
+        return RoomStateButton(std::move(data));
+    }
 
     const QString& id() const { return _d().id; }
     const QString& label() const { return _d().label; }
@@ -38,8 +50,6 @@ public:
     bool alerts() const { return _d().alerts; }
     // How long the state may last before it is overdue; none: no countdown.
     std::optional<std::chrono::seconds> countdown() const { return _d().countdown; }
-
-    friend bool operator==(const RoomStateButton& a, const RoomStateButton& b);
 };
 
 struct RoomStateEntryData {
@@ -47,6 +57,8 @@ struct RoomStateEntryData {
     QString label;
     Timestamp at;
     std::optional<std::chrono::seconds> timer;
+
+    friend bool operator==(const RoomStateEntryData&, const RoomStateEntryData&) = default;
 };
 
 // The state a room is in now.
@@ -77,8 +89,6 @@ public:
     std::optional<int> toneIn(const QList<RoomStateButton>& buttons) const;
     // `at` plus the own timer, else plus the matching button's countdown; else none.
     std::optional<Timestamp> deadlineIn(const QList<RoomStateButton>& buttons) const;
-
-    friend bool operator==(const RoomStateEntry& a, const RoomStateEntry& b);
 };
 
 // The room-state setup of an account.
@@ -109,6 +119,9 @@ QString countdownText(std::chrono::microseconds remaining);
 
 // Typed seconds from 1 to 43200 (12 h); anything else is none.
 std::optional<std::chrono::seconds> countdownFromSeconds(const std::optional<QString>& text);
+
+// The first button with the id, if any.
+std::optional<RoomStateButton> buttonWithId(const QList<RoomStateButton>& buttons, const QString& id);
 
 // The prefix, "s" and the first number from the number of buttons on that no
 // button uses as its id.

@@ -17,8 +17,9 @@ QList<RoomStateButton> buttonsOf(std::initializer_list<DefaultState> states, std
     const bool spa = hospitality(pack);
     QList<RoomStateButton> result;
     for (const auto& s : states)
-        result.append(
-            RoomStateButton(QString::fromLatin1(s.id), QString::fromUtf8(spa ? s.hospitality : s.clinical), s.tone));
+        result.append(RoomStateButton({.id = QString::fromLatin1(s.id),
+                                       .label = QString::fromUtf8(spa ? s.hospitality : s.clinical),
+                                       .tone = s.tone}));
     return result;
 }
 

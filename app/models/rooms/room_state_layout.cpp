@@ -53,8 +53,11 @@ QList<RoomStateButton> roomStatesFromItems(const QList<LayoutItem>& items, int m
         const bool toneFits =
             tone && *tone >= std::numeric_limits<int>::min() && *tone <= std::numeric_limits<int>::max();
         const auto countdown = countdownFromSeconds(tagValue(tag, QStringLiteral("countdown")));
-        buttons.append(RoomStateButton(*id, item.value(), toneFits ? int(*tone) : int(buttons.size()),
-                                       hasTagToken(tag, QStringLiteral("alert")), countdown));
+        buttons.append(RoomStateButton({.id = *id,
+                                        .label = item.value(),
+                                        .tone = toneFits ? int(*tone) : int(buttons.size()),
+                                        .alerts = hasTagToken(tag, QStringLiteral("alert")),
+                                        .countdown = countdown}));
         if (buttons.size() >= max) break;
     }
     return buttons;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Every field of a page and of an acknowledgement, with its key on each road a copy
-// takes: the hub's message, the local network's frame and the history list's item.
+// takes: the hub's message, the local network's frame, the history list's item and
+// the command that sends a page.
 // The readers and writers of those roads walk this list, so a new field is its member
 // in SignalFields and its row here. The local backend spells the keys on its own (it
 // stands in for an independent server); the roads test holds it to this list.
@@ -24,6 +25,8 @@ struct SignalField {
     bool inLanAck = true;
     // Empty: the history list's item does not carry it.
     std::string_view historyKey = {};
+    // Empty: the command that sends a page leaves it out (the backend fills it in).
+    std::string_view commandKey = {};
 };
 
 // A field of SignalFields that only the hub's message carries.
@@ -43,8 +46,11 @@ struct OwnField {
 
 // In the order the local network's frame writes them: its bytes depend on it.
 inline constexpr auto kSignalFieldList = std::make_tuple(
-    SignalField<QString>{
-        .member = &SignalFields::signalId, .hubKey = "SignalId", .lanKey = "signalId", .historyKey = "signalId"},
+    SignalField<QString>{.member = &SignalFields::signalId,
+                         .hubKey = "SignalId",
+                         .lanKey = "signalId",
+                         .historyKey = "signalId",
+                         .commandKey = "SignalId"},
     OwnField<NotifySignalBroadcasted>{.get = &NotifySignalBroadcasted::id, .hubKey = "Id", .lanKey = "id"},
     SignalField<QString>{.member = &SignalFields::messageName, .hubKey = "MessageName", .lanKey = "messageName"},
     SignalField<QString>{.member = &SignalFields::originAccountId,
@@ -65,16 +71,23 @@ inline constexpr auto kSignalFieldList = std::make_tuple(
                          .historyKey = "createdByUserId"},
     SignalField<std::optional<Timestamp>>{
         .member = &SignalFields::created, .hubKey = "Created", .lanKey = "created", .historyKey = "created"},
-    SignalField<QString>{
-        .member = &SignalFields::message, .hubKey = "Message", .lanKey = "message", .historyKey = "message"},
+    SignalField<QString>{.member = &SignalFields::message,
+                         .hubKey = "Message",
+                         .lanKey = "message",
+                         .historyKey = "message",
+                         .commandKey = "Message"},
     SignalField<QList<notifications::LayoutItem>>{.member = &SignalFields::composedMessage,
                                                   .hubKey = "ComposedMessage",
                                                   .lanKey = "composed",
                                                   .inLanAck = false,
-                                                  .historyKey = "composedMessage"},
+                                                  .historyKey = "composedMessage",
+                                                  .commandKey = "ComposedMessage"},
     // The history item names the one channel it was listed for.
-    SignalField<QStringList>{
-        .member = &SignalFields::channels, .hubKey = "Channels", .lanKey = "channels", .historyKey = "channelId"},
+    SignalField<QStringList>{.member = &SignalFields::channels,
+                             .hubKey = "Channels",
+                             .lanKey = "channels",
+                             .historyKey = "channelId",
+                             .commandKey = "ChannelIds"},
     SignalField<qint64>{
         .member = &SignalFields::version, .hubKey = "Version", .lanKey = "version", .historyKey = "version"},
     HubOnlyField<QList<Acknowledgement>>{.member = &SignalFields::acknowledgments, .hubKey = "Acknowledgments"},

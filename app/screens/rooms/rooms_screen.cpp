@@ -121,7 +121,7 @@ RoomsScreen::RoomsScreen(services::SignalRPageService& pageService, services::Si
         _heldPages.forgetUnknown();
         platform::startUnawaited(load(), QStringLiteral("Rooms load"));
     });
-    connect(&pageService.events(), &services::PageEvents::roomStates, this,
+    connect(&pageService.coordinator(), &services::DeliveryCoordinator::roomStates, this,
             [this](const models::NotifySignalBroadcasted& page) {
                 platform::startUnawaited(_onRoomState(page), QStringLiteral("Rooms page"));
             });

@@ -1,5 +1,6 @@
 #include "services/page/command_envelope.h"
 
+#include "models/signals/signal_field_list.h"
 #include "services/app/ids.h"
 #include "services/page/session.h"
 
@@ -49,20 +50,59 @@ Json withEnvelope(Json own, const Json& envelope) {
     return own;
 }
 
-Json composedItems(const QStringList& values, const QStringList& sounds, const QStringList& tags) {
-    Json items = Json::array();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        Json item = Json::object();
-        item["MessageName"] = "LayoutItem";
-        item["SortOrder"] = static_cast<qint64>(i);
-        item["Value"] = toUtf8(values[i]);
-        item["Sound"] = toUtf8(i < sounds.size() ? sounds[i] : QStringLiteral("none"));
-        item["Tag"] = toUtf8(i < tags.size() ? tags[i] : QString());
-        item["Active"] = true;
-        item["MessageType"] = 5;
-        items.push_back(std::move(item));
-    }
+QList<models::notifications::LayoutItem> composedItems(const QStringList& values, const QStringList& sounds,
+                                                       const QStringList& tags) {
+    QList<models::notifications::LayoutItem> items;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        items.append(models::notifications::LayoutItem(i, values[i],
+                                                       i < sounds.size() ? sounds[i] : QStringLiteral("none"),
+                                                       i < tags.size() ? tags[i] : QString()));
     return items;
+}
+
+namespace {
+
+// A field's value as the command carries it, by its type. Every type of the field
+// list has one, so giving a field a command key is the only edit.
+Json commandValue(const QString& value) { return toUtf8(value); }
+Json commandValue(qint64 value) { return value; }
+Json commandValue(const std::optional<models::Timestamp>& value) {
+    return value ? Json(toUtf8(value->toIsoUtc())) : Json(nullptr);
+}
+Json commandValue(const QStringList& values) {
+    Json list = Json::array();
+    for (const QString& value : values) list.push_back(toUtf8(value));
+    return list;
+}
+Json commandValue(const QList<models::notifications::LayoutItem>& items) {
+    Json list = Json::array();
+    for (const auto& item : items) {
+        Json entry = Json::object();
+        entry["MessageName"] = "LayoutItem";
+        entry["SortOrder"] = item.sortOrder();
+        entry["Value"] = toUtf8(item.value());
+        entry["Sound"] = toUtf8(item.sound());
+        entry["Tag"] = toUtf8(item.tag());
+        entry["Active"] = true;
+        // The backend's number for a composed item.
+        entry["MessageType"] = 5;
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace
+
+Json pageCommandKeys(const models::SignalFields& page) {
+    Json own = Json::object();
+    own["MessageName"] = "BroadcastSignal";
+    models::forEachSignalField(models::SignalFieldVisit{[&]<typename Value>(const models::SignalField<Value>& field) {
+                                                            if (!field.commandKey.empty())
+                                                                own[std::string(field.commandKey)] =
+                                                                    commandValue(page.*field.member);
+                                                        },
+                                                        [](const auto&) {}});
+    return own;
 }
 
 }  // namespace corvane::services

@@ -5,6 +5,7 @@
 
 #include "models/core/json_read.h"
 #include "models/core/timestamp.h"
+#include "models/signals/signal_notification.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,12 @@ models::Json commandEnvelope(const CommandIdentity& who, const QString& commandI
 // The command's own keys ("MessageName" first), then the envelope's.
 models::Json withEnvelope(models::Json own, const models::Json& envelope);
 
-// One "LayoutItem" per value; a sound or tag missing at a position reads "none" or "".
-models::Json composedItems(const QStringList& values, const QStringList& sounds, const QStringList& tags);
+// One composed item per value; a sound or tag missing at a position reads "none" or "".
+QList<models::notifications::LayoutItem> composedItems(const QStringList& values, const QStringList& sounds,
+                                                       const QStringList& tags);
+
+// The page command's own keys: "MessageName", then each field the field list gives a
+// command key, in the list's order.
+models::Json pageCommandKeys(const models::SignalFields& page);
 
 }  // namespace corvane::services

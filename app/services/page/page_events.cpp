@@ -37,8 +37,4 @@ void PageEvents::publishAccountMismatch(bool mismatch) {
     if (!_closed) emit accountMismatchChanged(mismatch);
 }
 
-void PageEvents::publishRoomStates(const models::NotifySignalBroadcasted& signal) {
-    if (!_closed) emit roomStates(signal);
-}
-
 }  // namespace corvane::services

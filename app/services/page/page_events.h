@@ -1,11 +1,11 @@
 #pragma once
 
-// What the page service tells its listeners, on a QObject of its own: the
-// collaborators that learn of a change publish it here, and every event is
-// dropped once the service is disposed. The connection's story lines go to the
+// What the page service tells its listeners of its own state, on a QObject of its
+// own: the collaborators that learn of a change publish it here, and every event is
+// dropped once the service is disposed. Arrivals (pages, room states,
+// acknowledgements) are not here: their one road is the delivery coordinator. The connection's story lines go to the
 // log and to the diagnostic list the network health screen shows.
 
-#include "models/signals/signal_notification.h"
 #include "services/app/diagnostic_log.h"
 #include "services/page/page_connection_state.h"
 
@@ -35,7 +35,6 @@ public:
     void publishSendChannelRebound(const QString& channelId);
     void publishSessionExpired();
     void publishAccountMismatch(bool mismatch);
-    void publishRoomStates(const models::NotifySignalBroadcasted& signal);
 
 signals:
     void connectionState(corvane::services::PageConnectionState state);
@@ -43,7 +42,6 @@ signals:
     void layoutUpdates(const QString& layoutId);
     void sendChannelRebound(const QString& channelId);
     void sessionExpired();
-    void roomStates(const corvane::models::NotifySignalBroadcasted& signal);
     // The hub named another account than the one asserted at connect: pages will not arrive.
     void accountMismatchChanged(bool mismatch);
 

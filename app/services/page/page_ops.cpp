@@ -94,7 +94,7 @@ FloorPeople floorPeopleOf(SignalRPageService& service, PresenceStore& store) {
 
 PageRoomStateSource::PageRoomStateSource(SignalRPageService& service, QObject* parent)
     : RoomStateSource(parent), _service(&service) {
-    connect(&service.events(), &corvane::services::PageEvents::roomStates, this, &RoomStateSource::roomStates);
+    connect(&service.coordinator(), &DeliveryCoordinator::roomStates, this, &RoomStateSource::roomStates);
     connect(&service.events(), &corvane::services::PageEvents::channelUpdates, this, &RoomStateSource::channelUpdates);
     connect(&service.events(), &corvane::services::PageEvents::layoutUpdates, this,
             [this](const QString&) { emit layoutUpdates(); });

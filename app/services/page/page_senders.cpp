@@ -26,14 +26,13 @@ PageSenders::BuiltPage PageSenders::_buildPage(const QString& signalId, const QS
                                                const QStringList& tags, const QString& channelId) const {
     const CommandIdentity who = _link.identity();
     const models::Timestamp created = _link.netNow();
-    Json own = Json::object();
-    own["MessageName"] = "BroadcastSignal";
-    own["SignalId"] = toUtf8(signalId);
-    own["Message"] = toUtf8(message);
-    own["ComposedMessage"] = composedItems(values, sounds, tags);
-    own["ChannelIds"] = Json::array({toUtf8(channelId)});
+    models::SignalFields fields;
+    fields.signalId = signalId;
+    fields.message = message;
+    fields.composedMessage = composedItems(values, sounds, tags);
+    fields.channels = QStringList{channelId};
     BuiltPage page;
-    page.command = withEnvelope(std::move(own), commandEnvelope(who, newCommandId(), created));
+    page.command = withEnvelope(pageCommandKeys(fields), commandEnvelope(who, newCommandId(), created));
     page.twin = PageTwinInput{signalId, created.toIsoUtc(), message, values, sounds, tags, channelId};
     return page;
 }

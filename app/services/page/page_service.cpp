@@ -64,7 +64,6 @@ SignalRPageService::SignalRPageService(std::unique_ptr<DeliveryCoordinator> coor
     _settingsSeeding.wait = [this](std::chrono::milliseconds wait) {
         return _waits.delay ? _waits.delay(wait) : timerDelay(wait);
     };
-    QObject::connect(_coordinator.get(), &DeliveryCoordinator::roomStates, &_events, &PageEvents::publishRoomStates);
     // An action whose work stopped short is named once, with why.
     _commands.inFlight().onGivenUp(
         [this](GiveUpReason reason, const QString& name) { _events.note(givenUpNote(reason, name)); });

@@ -20,12 +20,6 @@ const QString kTurning = QStringLiteral("turning");
 const QString kWaiting = QStringLiteral("waiting");
 const QString kBlocked = QStringLiteral("blocked");
 
-std::optional<RoomStateButton> buttonWithId(const QList<RoomStateButton>& buttons, const QString& id) {
-    for (const auto& b : buttons)
-        if (b.id() == id) return b;
-    return std::nullopt;
-}
-
 std::optional<Presence> entryOf(const FloorPeopleContext& context, const QString& key) {
     const auto it = context.people.constFind(key);
     return it == context.people.cend() ? std::nullopt : std::optional<Presence>(*it);
@@ -80,7 +74,7 @@ QCoro::Task<FloorPeople::Added> FloorPeople::addPatient(FloorPeopleContext conte
     }
     const int number = models::nextPatientNumber(context.people.values());
     const models::Timestamp now = _netNow();
-    const auto arrived = buttonWithId(context.patientButtons, kArrived);
+    const auto arrived = models::buttonWithId(context.patientButtons, kArrived);
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     const Presence patient(models::PresenceKind::patient, number, QString(), room, now, now, false,
                            arrived ? std::optional<QString>(arrived->id()) : std::nullopt,
@@ -185,7 +179,7 @@ QCoro::Task<FloorPeople::Sent> FloorPeople::_sendStored(const FloorPeopleContext
     const std::optional<QString> previousRoom = previous ? previous->room() : std::nullopt;
     if (presence.isStaff() && !presence.gone() && presence.room() && presence.room() != previousRoom) {
         const auto element = context.plan.byName(*presence.room());
-        const auto withStaff = buttonWithId(context.patientButtons, kWithStaff);
+        const auto withStaff = models::buttonWithId(context.patientButtons, kWithStaff);
         if (element && element->isRoom() && !element->waiting() && withStaff) {
             for (const Presence& patient : models::presentIn(context.people.values(), presence.room())) {
                 if (!patient.isPatient()) continue;
@@ -232,7 +226,7 @@ Presence FloorPeople::_autoState(const FloorPeopleContext& context, const Presen
             if (p.isStaff()) target = kWithStaff;
     }
     if (target.isEmpty()) return presence;
-    const auto button = buttonWithId(context.patientButtons, target);
+    const auto button = models::buttonWithId(context.patientButtons, target);
     if (!button || presence.state() == button->id()) return presence;
     Presence::Changes changes;
     changes.state = button->id();
@@ -270,7 +264,7 @@ QCoro::Task<void> FloorPeople::_left(const FloorPeopleContext& context, QString 
 QCoro::Task<void> FloorPeople::_setRoomTo(const FloorPeopleContext& context, QString room, QString stateId) {
     const QList<RoomStateButton> offered =
         context.stateButtonsFor ? context.stateButtonsFor(room) : QList<RoomStateButton>();
-    const auto button = buttonWithId(offered, stateId);
+    const auto button = models::buttonWithId(offered, stateId);
     if (!button || !context.setRoomState) co_return;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<void> setting = context.setRoomState(room, *button);

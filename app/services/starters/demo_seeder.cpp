@@ -53,13 +53,13 @@ QList<RoomStateButton> demoRoomStates(const DemoSeed& seed, const QList<RoomStat
     QList<RoomStateButton> buttons;
     for (int i = 0; i < seed.roomStates.size() && i < kStarterRoomStateIds.size(); ++i) {
         const QString& id = kStarterRoomStateIds.at(i);
-        bool alerts = false;
-        for (const auto& b : configured)
-            if (b.id() == id) {
-                alerts = b.alerts();
-                break;
-            }
-        buttons.append(RoomStateButton(id, seed.roomStates.at(i), i, alerts));
+        // A configured state keeps its alerts; the seed's states carry no countdown.
+        const RoomStateButton base = models::buttonWithId(configured, id).value_or(RoomStateButton({.id = id}));
+        buttons.append(base.with([&](models::RoomStateButtonData& d) {
+            d.label = seed.roomStates.at(i);
+            d.tone = i;
+            d.countdown.reset();
+        }));
     }
     return buttons;
 }
@@ -74,12 +74,13 @@ QList<StatusList> demoStatusLists(const DemoSeed& seed, const QList<StatusList>&
     }
     QList<RoomStateButton> people;
     for (int i = 0; i < seed.peopleStates.size() && i < kStarterPeopleStateIds.size(); ++i)
-        people.append(RoomStateButton(kStarterPeopleStateIds.at(i), seed.peopleStates.at(i), i));
+        people.append(
+            RoomStateButton({.id = kStarterPeopleStateIds.at(i), .label = seed.peopleStates.at(i), .tone = i}));
     lists.append(StatusList(QStringLiteral("people"), QStringLiteral("People"), people));
     QList<RoomStateButton> patients;
     for (int i = 0; i < seed.patientStates.size(); ++i) {
         const auto& s = seed.patientStates.at(i);
-        patients.append(RoomStateButton(s.id, s.label, i % 4, false, s.countdown));
+        patients.append(RoomStateButton({.id = s.id, .label = s.label, .tone = i % 4, .countdown = s.countdown}));
     }
     lists.append(StatusList(QStringLiteral("patients"), seed.patientListName, patients));
     return lists;

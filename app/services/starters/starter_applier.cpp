@@ -15,21 +15,18 @@ namespace {
 const QString kPeople = QStringLiteral("people");
 const QString kPatients = QStringLiteral("patients");
 
-std::optional<RoomStateButton> configuredWithId(const QList<RoomStateButton>& configured, const QString& id) {
-    for (const auto& b : configured)
-        if (b.id() == id) return b;
-    return std::nullopt;
-}
-
 }  // namespace
 
 QList<RoomStateButton> starterRoomStates(const QStringList& labels, const QList<RoomStateButton>& configured) {
     QList<RoomStateButton> buttons;
     for (int i = 0; i < labels.size() && i < kStarterRoomStateIds.size(); ++i) {
         const QString& id = kStarterRoomStateIds.at(i);
-        const auto old = configuredWithId(configured, id);
-        buttons.append(
-            RoomStateButton(id, labels.at(i), i, old ? old->alerts() : false, old ? old->countdown() : std::nullopt));
+        // A configured state keeps what the starter does not set (its alerts, its countdown).
+        const RoomStateButton base = models::buttonWithId(configured, id).value_or(RoomStateButton({.id = id}));
+        buttons.append(base.with([&](models::RoomStateButtonData& d) {
+            d.label = labels.at(i);
+            d.tone = i;
+        }));
     }
     return buttons;
 }
@@ -50,15 +47,17 @@ std::optional<QList<StatusList>> starterStatusLists(const models::StarterSet& st
     QList<RoomStateButton> people;
     const QStringList& peopleLabels = starter.peopleStates();
     for (int i = 0; i < peopleLabels.size() && i < kStarterPeopleStateIds.size(); ++i)
-        people.append(RoomStateButton(kStarterPeopleStateIds.at(i), peopleLabels.at(i), i));
+        people.append(RoomStateButton({.id = kStarterPeopleStateIds.at(i), .label = peopleLabels.at(i), .tone = i}));
     lists.append(StatusList(kPeople, QStringLiteral("People"), people));
 
     if (!ownPatientList) {
         QList<RoomStateButton> states;
         const auto& patientStates = starter.patientStates();
         for (int i = 0; i < patientStates.size(); ++i)
-            states.append(RoomStateButton(patientStates.at(i).id, patientStates.at(i).label, i % 4, false,
-                                          patientStates.at(i).countdown));
+            states.append(RoomStateButton({.id = patientStates.at(i).id,
+                                           .label = patientStates.at(i).label,
+                                           .tone = i % 4,
+                                           .countdown = patientStates.at(i).countdown}));
         lists.append(StatusList(kPatients, starter.patientListName(), states));
     }
     return lists;

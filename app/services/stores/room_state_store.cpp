@@ -48,8 +48,11 @@ QList<RoomStateButton> RoomStateStore::cachedList() const {
         std::optional<std::chrono::seconds> countdown;
         const auto seconds = models::parseWholeNumber(models::textOf(models::exact(element, "countdown")).trimmed());
         if (seconds && *seconds >= 1 && *seconds <= kMaxCountdownSeconds) countdown = std::chrono::seconds(*seconds);
-        buttons.append(RoomStateButton(id, label, tone ? static_cast<int>(*tone) : static_cast<int>(buttons.size()),
-                                       alerts && alerts->is_boolean() && alerts->get<bool>(), countdown));
+        buttons.append(RoomStateButton({.id = id,
+                                        .label = label,
+                                        .tone = tone ? static_cast<int>(*tone) : static_cast<int>(buttons.size()),
+                                        .alerts = alerts && alerts->is_boolean() && alerts->get<bool>(),
+                                        .countdown = countdown}));
     }
     return buttons;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a host (the main screen, the rooms surface) hands the floor plan and the
-// room list: the data they show and a callback for every change. The views never
+// room list: the data they show and a callback for every change, in groups by
+// what runs them. The views never
 // change the data themselves. Both views name their fields alike. The part both
 // hosts give is made in one place (`floorHostInputs`, floor_host_inputs.h); the
 // optional callbacks a host does not give stay unset there (the main screen: status
@@ -39,43 +40,77 @@ struct FloorComposeOptions {
     QList<FloorComposeWho> who;
 };
 
-struct FloorViewInputs {
-    template <typename... Args>
-    using Pending = std::function<QCoro::Task<void>(Args...)>;
+template <typename... Args>
+using FloorPending = std::function<QCoro::Task<void>(Args...)>;
 
+// What the views show. The floor plan's parts read only this; each part gets the
+// actions below that it runs, never the whole set.
+struct FloorViewData {
     models::FloorPlan plan;
     QStringList roomNames;
     QStringList staffNames;
     QMap<QString, models::RoomStateEntry> roomStates;
+    // A lookup of the data: the states a room (or a staff member) may be set to.
     std::function<QList<models::RoomStateButton>(const QString& name)> stateButtonsFor;
     QMap<QString, models::Presence> people;
-    Pending<models::FloorPlan> onSavePlan;  // the plan only
-    Pending<models::Presence, std::optional<QString>> onMovePerson;
-    Pending<models::Presence> onCheckout;
-    Pending<models::Presence, QString> onLabel;
-    Pending<> onNextNumber;
-    Pending<> onNewDay;  // may be unset
     QList<models::RoomStateButton> patientButtons;
-    Pending<models::Presence, models::RoomStateButton> onSetPersonState;
-    std::function<QCoro::Task<QList<models::StatusList>>()> loadStatusLists;  // may be unset
-    Pending<QString, QString> onAssignStaffList;                              // (staff name, list id); may be unset
-    std::function<QString(const QString& staffName)> staffListOf;             // may be unset
-    Pending<QString, models::RoomStateButton> onSetRoomState;
-    Pending<QString, QString> onRenameRoom;                       // may be unset
-    std::function<QCoro::Task<bool>(QString name)> onCreateRoom;  // may be unset
-    // True when the board's Where buttons now match; the plan only; may be unset.
-    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
     std::optional<QString> incomingRoom;
     QSet<QString> incomingStaff;
-    std::function<FloorComposeOptions(const QString& room)> composeOptionsFor;
-    Pending<QString, QString, QString> onSendFromPlan;  // (room, who, what)
     QWidget* emergencyButton = nullptr;
     QStringList quickReplyLabels;
-    Pending<QString> onQuickReply;
     std::optional<models::StaffDays> staffDays;  // none when the register is off
+    bool canDesign = false;                      // the plan only
+};
+
+// What is done to a person: the person's pane, and a drop on the plan.
+struct FloorPersonActions {
+    FloorPending<models::Presence, std::optional<QString>> onMovePerson;
+    FloorPending<models::Presence> onCheckout;
+    FloorPending<models::Presence, QString> onLabel;
+    FloorPending<models::Presence, models::RoomStateButton> onSetPersonState;
+    std::function<QCoro::Task<QList<models::StatusList>>()> loadStatusLists;  // may be unset
+    FloorPending<QString, QString> onAssignStaffList;                         // (staff name, list id); may be unset
+    std::function<QString(const QString& staffName)> staffListOf;             // may be unset
     std::function<QCoro::Task<void>(QString name, StaffDayAction action, bool announce)> onStaffDay;
     std::function<QCoro::Task<void>(QString name, QDate until, QString reason)> onStaffAway;
-    bool canDesign = false;  // the plan only
+};
+
+// A room's (or a staff member's) state set.
+struct FloorRoomStateActions {
+    FloorPending<QString, models::RoomStateButton> onSetRoomState;
+};
+
+// Pages sent from the view: composed on a room, or a quick reply to the incoming page.
+struct FloorPageActions {
+    std::function<FloorComposeOptions(const QString& room)> composeOptionsFor;
+    FloorPending<QString, QString, QString> onSendFromPlan;  // (room, who, what)
+    FloorPending<QString> onQuickReply;
+};
+
+// The day's register: the toolbar's next number and new day.
+struct FloorDayActions {
+    FloorPending<> onNextNumber;
+    FloorPending<> onNewDay;  // may be unset
+};
+
+// The plan's design: the plan only.
+struct FloorDesignActions {
+    FloorPending<models::FloorPlan> onSavePlan;
+    FloorPending<QString, QString> onRenameRoom;                  // may be unset
+    std::function<QCoro::Task<bool>(QString name)> onCreateRoom;  // may be unset
+    // True when the board's Where buttons now match; may be unset.
+    std::function<QCoro::Task<bool>(QStringList rooms, bool replace)> setRoomButtons;
+};
+
+// All a host hands a view: the data and every action.
+struct FloorViewInputs : FloorViewData,
+                         FloorPersonActions,
+                         FloorRoomStateActions,
+                         FloorPageActions,
+                         FloorDayActions,
+                         FloorDesignActions {
+    template <typename... Args>
+    using Pending = FloorPending<Args...>;
 };
 
 }  // namespace corvane::widgets

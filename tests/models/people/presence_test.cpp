@@ -239,8 +239,9 @@ TEST(PresenceMap, OrderingFilteringAndNumbering) {
 
 TEST(PresenceMap, PatientRemainingUsesTheStateCountdown) {
     const QList<RoomStateButton> states{
-        RoomStateButton(QStringLiteral("seated"), QStringLiteral("Waiting"), 3, false, 600s),
-        RoomStateButton(QStringLiteral("arrived"), QStringLiteral("In"), 0)};
+        RoomStateButton(
+            {.id = QStringLiteral("seated"), .label = QStringLiteral("Waiting"), .tone = 3, .countdown = 600s}),
+        RoomStateButton({.id = QStringLiteral("arrived"), .label = QStringLiteral("In"), .tone = 0})};
     const Presence seated = patient(1).copyWith({.state = QStringLiteral("seated")});
     EXPECT_EQ(patientRemaining(seated, states, kT0.addSecs(100)), 500s);
     EXPECT_EQ(patientRemaining(seated, states, kT0.addSecs(700)), -100s);

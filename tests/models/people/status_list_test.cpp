@@ -11,7 +11,7 @@ namespace {
 QList<RoomStateButton> states(int count, const QString& prefix = QStringLiteral("s")) {
     QList<RoomStateButton> list;
     for (int i = 0; i < count; ++i)
-        list << RoomStateButton(prefix + QString::number(i), QStringLiteral("L%1").arg(i), i);
+        list << RoomStateButton({.id = prefix + QString::number(i), .label = QStringLiteral("L%1").arg(i), .tone = i});
     return list;
 }
 

@@ -21,9 +21,14 @@ LayoutItemSet setOf(const QString& tag, QList<LayoutItem> items) {
 
 TEST(RoomStatesToItems, WritesTheTagTokensInOrder) {
     const QList<RoomStateButton> buttons{
-        RoomStateButton(QStringLiteral("turning"), QStringLiteral("Needs turning"), 2, false, 600s),
-        RoomStateButton(QStringLiteral("waiting"), QStringLiteral(" Guest; waiting "), 3, true, 60s),
-        RoomStateButton(QStringLiteral("ready"), QStringLiteral("Ready"), 0)};
+        RoomStateButton(
+            {.id = QStringLiteral("turning"), .label = QStringLiteral("Needs turning"), .tone = 2, .countdown = 600s}),
+        RoomStateButton({.id = QStringLiteral("waiting"),
+                         .label = QStringLiteral(" Guest; waiting "),
+                         .tone = 3,
+                         .alerts = true,
+                         .countdown = 60s}),
+        RoomStateButton({.id = QStringLiteral("ready"), .label = QStringLiteral("Ready"), .tone = 0})};
     const auto items = roomStatesToItems(buttons);
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].tag(), QStringLiteral("roomstate;id=turning;tone=2;countdown=600;"));

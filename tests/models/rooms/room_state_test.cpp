@@ -72,8 +72,9 @@ TEST(RoomStateEntry, FromJsonIsLenientButNeedsStateAndTime) {
 
 TEST(RoomStateEntry, LabelToneAndDeadlineComeFromTheMatchingButton) {
     const QList<RoomStateButton> buttons{
-        RoomStateButton(QStringLiteral("ready"), QStringLiteral("Ready"), 0),
-        RoomStateButton(QStringLiteral("turning"), QStringLiteral("Turn"), 2, false, 300s)};
+        RoomStateButton({.id = QStringLiteral("ready"), .label = QStringLiteral("Ready"), .tone = 0}),
+        RoomStateButton(
+            {.id = QStringLiteral("turning"), .label = QStringLiteral("Turn"), .tone = 2, .countdown = 300s})};
     const RoomStateEntry turning(kAt, QStringLiteral("turning"), QStringLiteral("Old"));
     EXPECT_EQ(turning.labelIn(buttons), QStringLiteral("Turn"));
     EXPECT_EQ(turning.toneIn(buttons), 2);
@@ -131,8 +132,9 @@ TEST(CountdownFromSeconds, AcceptsOneSecondToTwelveHours) {
 }
 
 TEST(NewRoomStateId, CountsUpFromTheNumberOfButtonsPastTakenIds) {
-    const QList<RoomStateButton> two{RoomStateButton(QStringLiteral("s0"), QStringLiteral("A"), 0),
-                                     RoomStateButton(QStringLiteral("s2"), QStringLiteral("B"), 1)};
+    const QList<RoomStateButton> two{
+        RoomStateButton({.id = QStringLiteral("s0"), .label = QStringLiteral("A"), .tone = 0}),
+        RoomStateButton({.id = QStringLiteral("s2"), .label = QStringLiteral("B"), .tone = 1})};
     EXPECT_EQ(newRoomStateId(two, QString()), QStringLiteral("s3"));
     EXPECT_EQ(newRoomStateId({}, QStringLiteral("l1")), QStringLiteral("l1s0"));
     EXPECT_EQ(newRoomStateId(two, QStringLiteral("l0")), QStringLiteral("l0s2"));

@@ -135,7 +135,8 @@ TEST_F(RoomsScreenTest, AStateIsStoredAnnouncedAndNotedWhenTheAnnouncementFails)
     EXPECT_EQ(screen->shownRooms(), (QStringList{"Op 1", "Op 2"}));
     EXPECT_EQ(screen->cardsView()->cards().size(), 2);
 
-    const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2, true);
+    const models::RoomStateButton ready(
+        {.id = QStringLiteral("ready"), .label = QStringLiteral("Ready"), .tone = 2, .alerts = true});
     backend->clearRequests();
     QSignalSpy set(screen, &screens::RoomsScreen::stateSet);
     platform::startUnawaited(screen->setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
@@ -302,7 +303,8 @@ TEST_F(RoomsScreenTest, TheCardsSayTheAccountsWordForAPatient) {
         models::setPersonNounOverride(QStringLiteral("Visitor"));
         const models::StatusList list(
             QString::fromLatin1(c.listId), QString::fromLatin1(c.listName),
-            {models::RoomStateButton(QStringLiteral("arrived"), QStringLiteral("Arrived"), 1)});
+            {models::RoomStateButton(
+                {.id = QStringLiteral("arrived"), .label = QStringLiteral("Arrived"), .tone = 1})});
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists({list})));
         auto* screen = open();
         ASSERT_EQ(screen->bodyName(), QStringLiteral("cards"));

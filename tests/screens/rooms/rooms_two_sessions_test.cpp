@@ -54,7 +54,7 @@ TEST(RoomsTwoSessionsTest, AStateSetHereReachesTheOtherComputer) {
     ASSERT_TRUE(here->shownRooms().contains(QStringLiteral("Op 1")));
     ASSERT_TRUE(there->shownRooms().contains(QStringLiteral("Op 1")));
 
-    const models::RoomStateButton ready(QStringLiteral("ready"), QStringLiteral("Ready"), 2);
+    const models::RoomStateButton ready({.id = QStringLiteral("ready"), .label = QStringLiteral("Ready"), .tone = 2});
     QSignalSpy set(here, &screens::RoomsScreen::stateSet);
     platform::startUnawaited(here->setState(QStringLiteral("Op 1"), ready), QStringLiteral("test"));
     ASSERT_TRUE(corvane::testing::waitForCount(set, 1));

@@ -229,7 +229,7 @@ struct ActionsTest : ::testing::TestWithParam<ActionCase> {
     }
 };
 
-const models::RoomStateButton kBusy(QStringLiteral("busy"), QStringLiteral("Busy"), 3, false);
+const models::RoomStateButton kBusy({.id = QStringLiteral("busy"), .label = QStringLiteral("Busy"), .tone = 3});
 
 void staffOut(ActionsTest& t) {
     screens::PlanHosting& hosting = t.main->views()->hosting();

@@ -54,7 +54,7 @@ QStringList chipNames(screens::SetupScreen& screen) {
 
 QList<models::RoomStateButton> relabelled(const QList<models::RoomStateButton>& states, const QString& first) {
     QList<models::RoomStateButton> out = states;
-    out[0] = models::RoomStateButton(out[0].id(), first, out[0].tone(), out[0].alerts(), out[0].countdown());
+    out[0] = out[0].with([&](models::RoomStateButtonData& d) { d.label = first; });
     return out;
 }
 
@@ -165,7 +165,8 @@ TEST_F(SetupScreenTest, UnreachableBackendShowsErrorBodiesAndWritesNothing) {
     EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("section-error")));
 
     // The loops are off: an edit that slipped through writes nothing.
-    rooms.states().setEditingStates({models::RoomStateButton(QStringLiteral("s1"), QStringLiteral("Ready"), 0)});
+    rooms.states().setEditingStates(
+        {models::RoomStateButton({.id = QStringLiteral("s1"), .label = QStringLiteral("Ready"), .tone = 0})});
     buttons.setQuickReplies({QStringLiteral("On my way")});
     EXPECT_TRUE(settle());
     EXPECT_FALSE(rooms.states().roomStatesLoop().isRunning());

@@ -32,7 +32,8 @@ using PageOpsTest = PageFixture;
 
 TEST_F(PageOpsTest, SettingsOpsReadAndWriteThroughTheService) {
     const auto ops = corvane::services::settingsOpsOf(*service);
-    ASSERT_TRUE(corvane::testing::awaitTask(ops.saveRoomStateList({RoomStateButton("ready", "Ready", 1)}, {}, {})));
+    ASSERT_TRUE(corvane::testing::awaitTask(
+        ops.saveRoomStateList({RoomStateButton({.id = "ready", .label = "Ready", .tone = 1})}, {}, {})));
     const auto config = corvane::testing::awaitTask(ops.roomStateConfig());
     ASSERT_TRUE(config);
     ASSERT_EQ(config->buttons().size(), 1);

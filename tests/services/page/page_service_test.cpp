@@ -69,7 +69,7 @@ TEST_F(PageServiceTest, AfterDisposeEveryStreamIsSilent) {
     QSignalSpy layouts(&service->events(), &corvane::services::PageEvents::layoutUpdates);
     QSignalSpy rebound(&service->events(), &corvane::services::PageEvents::sendChannelRebound);
     QSignalSpy expired(&service->events(), &corvane::services::PageEvents::sessionExpired);
-    QSignalSpy rooms(&service->events(), &corvane::services::PageEvents::roomStates);
+    QSignalSpy rooms(&service->coordinator(), &corvane::services::DeliveryCoordinator::roomStates);
 
     service->events().publishConnectionState(PageConnectionState::connecting);
     service->events().publishChannelUpdates();

@@ -135,9 +135,10 @@ TEST_F(SettingsLayoutsTest, FirstSaveCreatesAndTheNextReplacesTheSameLayout) {
 
 TEST_F(SettingsLayoutsTest, EverySettingReadsBackWhatWasSaved) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
-        {StatusList("people", "People", {RoomStateButton("in", "In", 1)})})));
+        {StatusList("people", "People", {RoomStateButton({.id = "in", .label = "In", .tone = 1})})})));
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-        {RoomStateButton("ready", "Ready", 2)}, QString::fromLatin1(TestOffice::masterA), QStringLiteral("Rooms"))));
+        {RoomStateButton({.id = "ready", .label = "Ready", .tone = 2})}, QString::fromLatin1(TestOffice::masterA),
+        QStringLiteral("Rooms"))));
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveAccountSettings(AccountSettings(
         true, {{QString::fromLatin1(TestOffice::masterA), 4}}, {600}, std::nullopt, true, std::nullopt))));
 
@@ -214,7 +215,8 @@ TEST_F(SettingsLayoutsTest, AFailedLookupWritesNothingAndAnswersFalse) {
         {"no status lists", [](SignalRPageService& s) { return s.settingsLayouts().saveStatusLists({}); }},
         {"room states",
          [](SignalRPageService& s) {
-             return s.settingsLayouts().saveRoomStateList({RoomStateButton("a", "A", 1)}, {}, {});
+             return s.settingsLayouts().saveRoomStateList({RoomStateButton({.id = "a", .label = "A", .tone = 1})}, {},
+                                                          {});
          }},
         {"quick replies", [](SignalRPageService& s) { return s.settingsLayouts().saveQuickReplies({"Yes"}); }},
     };

@@ -43,8 +43,9 @@ struct SettingsSeedingTest : PageFixture {
     }
     void seed() {
         corvane::testing::awaitTask(service->settingsSeeding().seedSettingsDefaults(
-            QStringLiteral("Clients"), {RoomStateButton("waiting", "Waiting", 1)}, {RoomStateButton("in", "In", 2)},
-            {"On my way", "Busy"}, {RoomStateButton("ready", "Ready", 3)}));
+            QStringLiteral("Clients"), {RoomStateButton({.id = "waiting", .label = "Waiting", .tone = 1})},
+            {RoomStateButton({.id = "in", .label = "In", .tone = 2})}, {"On my way", "Busy"},
+            {RoomStateButton({.id = "ready", .label = "Ready", .tone = 3})}));
     }
     QStringList createdNames() const {
         QStringList names;
@@ -127,9 +128,9 @@ TEST_F(SettingsSeedingTest, UnreachableAccountSettingsThrowAndSaveNothing) {
 namespace {
 
 QCoro::Task<void> seedBoth(SignalRPageService* a, SignalRPageService* b) {
-    const QList<RoomStateButton> people{RoomStateButton("in", "In", 2)};
-    const QList<RoomStateButton> patients{RoomStateButton("waiting", "Waiting", 1)};
-    const QList<RoomStateButton> rooms{RoomStateButton("ready", "Ready", 3)};
+    const QList<RoomStateButton> people{RoomStateButton({.id = "in", .label = "In", .tone = 2})};
+    const QList<RoomStateButton> patients{RoomStateButton({.id = "waiting", .label = "Waiting", .tone = 1})};
+    const QList<RoomStateButton> rooms{RoomStateButton({.id = "ready", .label = "Ready", .tone = 3})};
     const QStringList replies{"On my way", "Busy"};
     QCoro::Task<void> first =
         a->settingsSeeding().seedSettingsDefaults(QStringLiteral("Clients"), patients, people, replies, rooms);

@@ -223,7 +223,7 @@ TEST_F(FloorPeopleTest, LabelsStatesMarksAndNumbers) {
     EXPECT_TRUE(corvane::testing::awaitTask(people.markStaff(c5, QStringLiteral("Ann"), QStringLiteral("Lunch"))));
     EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Lunch"));
     FloorPeopleContext c5b = context();
-    const RoomStateButton away(QStringLiteral("away"), QStringLiteral("Away"), 2);
+    const RoomStateButton away({.id = QStringLiteral("away"), .label = QStringLiteral("Away"), .tone = 2});
     EXPECT_TRUE(corvane::testing::awaitTask(people.markStaffState(c5b, QStringLiteral("Ann"), away)));
     EXPECT_EQ(map.value("s:Ann").marks().last().label(), QStringLiteral("Away"));
 

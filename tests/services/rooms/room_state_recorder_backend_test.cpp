@@ -116,7 +116,7 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     ASSERT_TRUE(stored.contains("Room 1"));
     EXPECT_EQ(stored.constFind("Room 1")->stateId(), QStringLiteral("inUse"));
 
-    // Live status pages of the page service apply at once.
+    // Live status pages apply as soon as the coordinator hands them on.
     QSignalSpy changed(&recorder, &RoomStateRecorder::changed);
     SignalFields f;
     f.signalId = QStringLiteral("live-1");
@@ -125,7 +125,8 @@ TEST_F(RecorderOnBackendTest, CatchesUpFromTheRoomStateChannelsHistory) {
     f.composedMessage = {
         notifications::LayoutItem(0, QStringLiteral("Room 2"), QStringLiteral("none"), {}),
         notifications::LayoutItem(1, QStringLiteral("Blocked"), QStringLiteral("none"), "status;id=blocked;")};
-    service->events().publishRoomStates(NotifySignalBroadcasted(f, f.signalId));
+    service->coordinator().deliverSignal(NotifySignalBroadcasted(f, f.signalId));
+    ASSERT_TRUE(corvane::testing::waitForCount(changed, 1));
     EXPECT_EQ(_stateOf(recorder, "Room 2"), QStringLiteral("blocked@300"));
     EXPECT_EQ(changed.size(), 1);
     recorder.dispose();

@@ -215,7 +215,7 @@ TEST_F(RoomStateRecorderTest, StatusListsFollowTheLinksAndSetTheNoun) {
     EXPECT_EQ(linked.buttonsFor("Room 1").first().id(), QStringLiteral("arrived"));
     EXPECT_EQ(linked.buttonsFor("Room 2").first().id(), QStringLiteral("ready"));
     // Staff on the "people" list: the owner's people states while no "People" list has any.
-    linked.peopleStates = {RoomStateButton(QStringLiteral("free"), QStringLiteral("Free"), 0)};
+    linked.peopleStates = {RoomStateButton({.id = QStringLiteral("free"), .label = QStringLiteral("Free"), .tone = 0})};
     EXPECT_EQ(linked.buttonsFor("Ann").first().id(), QStringLiteral("free"));
     linked.peopleStates.clear();
     EXPECT_EQ(linked.buttonsFor("Ann").first().id(), QStringLiteral("ready"));

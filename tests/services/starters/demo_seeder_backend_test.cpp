@@ -159,8 +159,8 @@ TEST_F(DemoSeederOnBackendTest, FailuresMidwayAreReportedAndNothingIsRebuiltFrom
 
 TEST_F(DemoSeederOnBackendTest, TheRoomStatesAreNotWrittenWhenTheirSettingsCannotBeRead) {
     ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-        {RoomStateButton("ready", "Open", 0, true)}, QString::fromLatin1(TestOffice::userChannelA),
-        QStringLiteral("Rooms"))));
+        {RoomStateButton({.id = "ready", .label = "Open", .tone = 0, .alerts = true})},
+        QString::fromLatin1(TestOffice::userChannelA), QStringLiteral("Rooms"))));
     // The first settings read of the run is the room-state configuration.
     backend->setRouteRule(QStringLiteral("/query#QueryLayouts"), RouteRule::forceStatus(500, 1));
     const DemoSeedReport report = _run();

@@ -150,7 +150,8 @@ TEST_F(DemoSeederTest, FailedStepsAreReportedAndTheOthersStillRun) {
 }
 
 TEST(DemoRoomStatesTest, AtMostFiveOnTheFixedIdsWithTheConfiguredAlerts) {
-    const QList<RoomStateButton> configured{RoomStateButton("turning", "Old", 4, true, std::chrono::seconds(60))};
+    const QList<RoomStateButton> configured{RoomStateButton(
+        {.id = "turning", .label = "Old", .tone = 4, .alerts = true, .countdown = std::chrono::seconds(60)})};
     const struct {
         QStringList labels;
         QStringList ids;

@@ -49,10 +49,10 @@ protected:
         if (HasFatalFailure()) return;
         // The account as its users left it.
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveRoomStateList(
-            {RoomStateButton("waiting", "Waiting", 1, true, 600s)}, QString::fromLatin1(TestOffice::userChannelA),
-            QStringLiteral("Rooms"))));
+            {RoomStateButton({.id = "waiting", .label = "Waiting", .tone = 1, .alerts = true, .countdown = 600s})},
+            QString::fromLatin1(TestOffice::userChannelA), QStringLiteral("Rooms"))));
         ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveStatusLists(
-            {StatusList("l1", "Doctors", {RoomStateButton("in", "In", 0)})})));
+            {StatusList("l1", "Doctors", {RoomStateButton({.id = "in", .label = "In", .tone = 0})})})));
         ASSERT_TRUE(corvane::testing::awaitTask(
             service->settingsLayouts().saveFloorPlan(autoFloorLayout({QStringLiteral("Old room")}, {}, 2, 3))));
         ASSERT_TRUE(

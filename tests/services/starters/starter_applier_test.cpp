@@ -35,8 +35,9 @@ StatusList list(const QString& id, const QString& name) { return StatusList(id, 
 
 TEST(StarterApplierTest, WritesEveryPartKeepingConfiguredAlertsAndCountdowns) {
     FakeSettings settings;
-    settings.config = RoomStateConfig({RoomStateButton("waiting", "Waiting", 3, true, 600s)}, QStringLiteral("rs"),
-                                      QStringLiteral("Rooms"));
+    settings.config = RoomStateConfig(
+        {RoomStateButton({.id = "waiting", .label = "Waiting", .tone = 3, .alerts = true, .countdown = 600s})},
+        QStringLiteral("rs"), QStringLiteral("Rooms"));
     settings.lists = QList<StatusList>{list("l1", "Doctors"), list("patients", "Old"), list("people", "Old people")};
     settings.plan = FloorPlan({}, false, {}, 2, 3);
     EXPECT_FALSE(corvane::testing::awaitTask(applyStarterExtras(settings.ops(), starter())));

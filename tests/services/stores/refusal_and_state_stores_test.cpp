@@ -149,7 +149,8 @@ TEST(RoomStateStore, SetsStatesAndKeepsEntriesItCannotRead) {
 TEST(RoomStateStore, CachedListRoundTripsAndReadsLeniently) {
     MemoryPreferenceStore prefs;
     RoomStateStore store(prefs);
-    ASSERT_TRUE(store.setCachedList({RoomStateButton("ready", "Ready", 1, true, std::chrono::seconds(43200))}));
+    ASSERT_TRUE(store.setCachedList({RoomStateButton(
+        {.id = "ready", .label = "Ready", .tone = 1, .alerts = true, .countdown = std::chrono::seconds(43200)})}));
     auto list = store.cachedList();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().countdown(), std::chrono::seconds(43200));

@@ -15,15 +15,19 @@ using namespace std::chrono_literals;
 Timestamp sampleNow() { return Timestamp::fromMSecs(1772445600000); }
 
 QList<RoomStateButton> sampleStates() {
-    return {RoomStateButton(QStringLiteral("ready"), QStringLiteral("Ready"), 0),
-            RoomStateButton(QStringLiteral("inUse"), QStringLiteral("In use"), 2),
-            RoomStateButton(QStringLiteral("turning"), QStringLiteral("Turning over"), 1, false, 15min)};
+    return {
+        RoomStateButton({.id = QStringLiteral("ready"), .label = QStringLiteral("Ready"), .tone = 0}),
+        RoomStateButton({.id = QStringLiteral("inUse"), .label = QStringLiteral("In use"), .tone = 2}),
+        RoomStateButton(
+            {.id = QStringLiteral("turning"), .label = QStringLiteral("Turning over"), .tone = 1, .countdown = 15min})};
 }
 
 QList<RoomStateButton> samplePatientStates() {
-    return {RoomStateButton(QStringLiteral("waiting"), QStringLiteral("Waiting"), 1, false, 20min),
-            RoomStateButton(QStringLiteral("seated"), QStringLiteral("Seated"), 2, false, 10min),
-            RoomStateButton(QStringLiteral("withStaff"), QStringLiteral("With staff"), 0)};
+    return {RoomStateButton(
+                {.id = QStringLiteral("waiting"), .label = QStringLiteral("Waiting"), .tone = 1, .countdown = 20min}),
+            RoomStateButton(
+                {.id = QStringLiteral("seated"), .label = QStringLiteral("Seated"), .tone = 2, .countdown = 10min}),
+            RoomStateButton({.id = QStringLiteral("withStaff"), .label = QStringLiteral("With staff"), .tone = 0})};
 }
 
 Presence samplePatient(int n, const QString& name, const QString& state, int markedMinutesAgo, const QString& room) {

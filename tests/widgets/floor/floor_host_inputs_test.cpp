@@ -105,7 +105,7 @@ struct HostInputsCase {
     QStringList steps;
 };
 
-const RoomStateButton kHostInputsBusy(QStringLiteral("busy"), QStringLiteral("Busy"), 3);
+const RoomStateButton kHostInputsBusy({.id = QStringLiteral("busy"), .label = QStringLiteral("Busy"), .tone = 3});
 
 TEST(FloorHostInputs, EachPeopleChangeReachesTheServiceAsItselfAndTheHostReportsIt) {
     const QList<HostInputsCase> cases{

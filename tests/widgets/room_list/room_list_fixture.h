@@ -35,8 +35,9 @@ inline models::Presence listStaff(const QString& name, std::optional<QString> ro
 }
 
 inline QList<models::RoomStateButton> listRoomButtons() {
-    return {models::RoomStateButton("ready", "Ready", 0), models::RoomStateButton("inUse", "In use", 1),
-            models::RoomStateButton("blocked", "Blocked", 4)};
+    return {models::RoomStateButton({.id = "ready", .label = "Ready", .tone = 0}),
+            models::RoomStateButton({.id = "inUse", .label = "In use", .tone = 1}),
+            models::RoomStateButton({.id = "blocked", .label = "Blocked", .tone = 4})};
 }
 
 // Every callback the view made, as one line each: "move p1 Exam 2".
@@ -55,8 +56,9 @@ struct RoomListFixture {
         in.roomNames = {"Exam 1", "Exam 2", "Lab"};
         in.staffNames = {"Ana", "Bo"};
         in.stateButtonsFor = [](const QString&) { return listRoomButtons(); };
-        in.patientButtons = {models::RoomStateButton("wait", "Waiting", 3, false, std::chrono::seconds(300)),
-                             models::RoomStateButton("seen", "Seen", 0)};
+        in.patientButtons = {models::RoomStateButton(
+                                 {.id = "wait", .label = "Waiting", .tone = 3, .countdown = std::chrono::seconds(300)}),
+                             models::RoomStateButton({.id = "seen", .label = "Seen", .tone = 0})};
         in.roomStates.insert("Lab", models::RoomStateEntry(listNow().addSecs(-600), "blocked", "Blocked"));
         for (const models::Presence& p :
              {listPatient(1, QStringLiteral("Exam 1")), listPatient(2, QStringLiteral("Exam 2")),

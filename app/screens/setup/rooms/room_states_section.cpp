@@ -17,21 +17,6 @@
 
 namespace corvane::screens::setup {
 
-namespace {
-
-// Trimmed labels; states whose label is blank are left out of what is written.
-QList<models::RoomStateButton> cleaned(const QList<models::RoomStateButton>& states) {
-    QList<models::RoomStateButton> out;
-    for (const auto& state : states) {
-        const QString label = state.label().trimmed();
-        if (label.isEmpty()) continue;
-        out << models::RoomStateButton(state.id(), label, state.tone(), state.alerts(), state.countdown());
-    }
-    return out;
-}
-
-}  // namespace
-
 RoomStatesSection::RoomStatesSection(SetupContext& context, QWidget& host)
     : QObject(&host), _context(context), _host(host) {
     _roomStatesLoop = new SaveLoop([this] { return _writeRoomStates(); }, {}, this);
@@ -141,7 +126,7 @@ QString RoomStatesSection::whoListOf(const QString& row) const {
 QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeRoomStates() {
     const platform::LifeWatch life = _life.watch();
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
-    const QList<models::RoomStateButton> list = cleaned(_roomStates);
+    const QList<models::RoomStateButton> list = cleanedStates(_roomStates);
     // No state left: the account keeps its stored ones.
     if (list.isEmpty()) co_return SaveLoop::PassResult::nothingToWrite;
     const std::optional<QString> channel = _roomStateChannelId;
@@ -161,7 +146,7 @@ QCoro::Task<SaveLoop::PassResult> RoomStatesSection::_writeStatusLists() {
     QPointer<ui::SnackBarMessenger> messenger = _context.messenger();
     QList<models::StatusList> lists;
     for (const auto& list : _context.statusLists())
-        lists << models::StatusList(list.id(), list.name(), cleaned(list.states()));
+        lists << models::StatusList(list.id(), list.name(), cleanedStates(list.states()));
     const bool ok = co_await _context.pageService().settingsLayouts().saveStatusLists(lists);
     if (ok && life.alive()) _statusListsBase = lists;
     if (ok) co_return SaveLoop::PassResult::written;

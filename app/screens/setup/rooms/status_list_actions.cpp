@@ -34,11 +34,9 @@ QCoro::Task<void> StatusListActions::openRoomStateDialog(std::optional<int> inde
     if (!life.alive() || !result) co_return;
     QList<models::RoomStateButton> next = states;
     if (index) {
-        next[*index] = models::RoomStateButton(states[*index].id(), result->label, result->tone, result->alerts,
-                                               result->countdown);
+        next[*index] = stateWithResult(states[*index], *result);
     } else {
-        next << models::RoomStateButton(models::newRoomStateId(states, prefix), result->label, result->tone,
-                                        result->alerts, result->countdown);
+        next << stateWithResult(models::RoomStateButton({.id = models::newRoomStateId(states, prefix)}), *result);
     }
     // The list may have changed under the dialog (a reload, another list picked): apply only to the same one.
     if (_states.editingListId() != prefix) co_return;
@@ -114,8 +112,9 @@ QCoro::Task<void> StatusListActions::openStatusListDialog(std::optional<QString>
     } else {
         if (now.size() >= models::kMaxStatusLists) co_return;
         const QString id = models::newStatusListId(now);
-        now << models::StatusList(id, result->name,
-                                  {models::RoomStateButton(id + QStringLiteral("s0"), QStringLiteral("Free"), 0)});
+        now << models::StatusList(
+            id, result->name,
+            {models::RoomStateButton({.id = id + QStringLiteral("s0"), .label = QStringLiteral("Free"), .tone = 0})});
         editingNext = id;
     }
     _states.setStatusLists(now, editingNext);

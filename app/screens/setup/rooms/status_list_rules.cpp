@@ -67,11 +67,12 @@ StatusListReset resetStatusLists(const QList<models::StatusList>& lists, const m
     static const QStringList peopleIds = {QStringLiteral("free"), QStringLiteral("engaged"), QStringLiteral("away")};
     QList<models::RoomStateButton> people;
     for (int i = 0; i < set.peopleStates().size() && i < peopleIds.size(); ++i)
-        people << models::RoomStateButton(peopleIds[i], set.peopleStates()[i], i);
+        people << models::RoomStateButton({.id = peopleIds[i], .label = set.peopleStates()[i], .tone = i});
     QList<models::RoomStateButton> patients;
     for (int i = 0; i < set.patientStates().size(); ++i) {
         const auto& state = set.patientStates()[i];
-        patients << models::RoomStateButton(state.id, state.label, i % 4, false, state.countdown);
+        patients << models::RoomStateButton(
+            {.id = state.id, .label = state.label, .tone = i % 4, .countdown = state.countdown});
     }
     StatusListReset out;
     for (const auto& list : lists) {
@@ -92,6 +93,16 @@ QStringList listsBlockingReset(const QList<models::StatusList>& lists) {
     // The two new lists must fit beside the kept ones, or the reader drops them.
     if (kept.size() + 2 <= models::kMaxStatusLists) return {};
     return kept;
+}
+
+QList<models::RoomStateButton> cleanedStates(const QList<models::RoomStateButton>& states) {
+    QList<models::RoomStateButton> out;
+    for (const auto& state : states) {
+        const QString label = state.label().trimmed();
+        if (label.isEmpty()) continue;
+        out << state.with([&](models::RoomStateButtonData& d) { d.label = label; });
+    }
+    return out;
 }
 
 QList<int> timersWithAdded(const QList<int>& read, int seconds) {

@@ -56,6 +56,9 @@ StatusListReset resetStatusLists(const QList<models::StatusList>& lists, const m
 // not fit in the lists the account keeps; empty when the reset fits.
 QStringList listsBlockingReset(const QList<models::StatusList>& lists);
 
+// Trimmed labels; states whose label is blank are left out of what is written.
+QList<models::RoomStateButton> cleanedStates(const QList<models::RoomStateButton>& states);
+
 // Timer lengths: the change applied to the lengths read (the defaults when none).
 QList<int> timersWithAdded(const QList<int>& read, int seconds);
 QList<int> timersWithout(const QList<int>& read, int seconds);

@@ -156,6 +156,15 @@ LabelDialogInputs stateInputs(std::optional<models::RoomStateButton> state, int 
     return inputs;
 }
 
+models::RoomStateButton stateWithResult(const models::RoomStateButton& state, const LabelDialogResult& result) {
+    return state.with([&](models::RoomStateButtonData& d) {
+        d.label = result.label;
+        d.tone = result.tone;
+        d.alerts = result.alerts;
+        d.countdown = result.countdown;
+    });
+}
+
 LabelDialogInputs quickReplyInputs(std::optional<int> index, const QStringList& replies,
                                    std::optional<bool> goingOverride) {
     LabelDialogInputs inputs;

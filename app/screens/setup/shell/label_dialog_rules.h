@@ -119,6 +119,8 @@ LabelDialogResult labelDialogResult(const LabelDialogInputs& inputs, const Label
 LabelDialogInputs emergencyButtonInputs(std::optional<QString> label);
 LabelDialogInputs stateInputs(std::optional<models::RoomStateButton> state, int index,
                               const QList<models::RoomStateButton>& states, QList<QColor> tones);
+// The state with what its dialog sets; the fields the dialog does not show are kept.
+models::RoomStateButton stateWithResult(const models::RoomStateButton& state, const LabelDialogResult& result);
 LabelDialogInputs quickReplyInputs(std::optional<int> index, const QStringList& replies,
                                    std::optional<bool> goingOverride);
 

@@ -267,7 +267,7 @@ QWidget* ThisScreenTab::_buildTimerStyleChooser() {
     const auto theme = ui::AppThemeLookup::of(this);
     const QString noun = models::personNoun(theme.pack());
     const QList<models::RoomStateButton> states = {
-        models::RoomStateButton(QStringLiteral("sample"), noun + QStringLiteral(" in"), 1, false)};
+        models::RoomStateButton({.id = QStringLiteral("sample"), .label = noun + QStringLiteral(" in"), .tone = 1})};
     widgets::RoomStateCardInputs card;
     card.room = QStringLiteral("Exam 2");
     card.entry = models::RoomStateEntry(frozen.addSecs(-240), QStringLiteral("sample"), noun + QStringLiteral(" in"),

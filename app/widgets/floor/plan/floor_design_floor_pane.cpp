@@ -14,7 +14,7 @@ namespace corvane::widgets::floor {
 
 namespace {
 
-QStringList unplacedRooms(const FloorViewInputs& data) {
+QStringList unplacedRooms(const FloorViewData& data) {
     QStringList out;
     for (const QString& name : data.roomNames)
         if (!data.plan.byName(name) && !data.plan.staff().contains(name)) out << name;
@@ -49,12 +49,11 @@ FloorDesignFloorPane::FloorDesignFloorPane(Roles roles, const PaneKit& kit, Floo
 }
 
 QWidget* FloorDesignFloorPane::_add(const QStringList& unplaced) {
-    const FloorPlanState& state = _roles.state;
     FloorPlanDesigner& designer = _roles.designer;
     const PaneKit& kit = _kit;
     FloorDrafts& drafts = _drafts;
     QList<QWidget*> add;
-    if (state.data().onCreateRoom) {
+    if (_roles.design.onCreateRoom) {
         QLineEdit* field = paneField(drafts.newRoomText, QStringLiteral("floor-new-room"), QStringLiteral("New room"));
         connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.newRoomText = text; });
         auto invalidate = _invalidate;

@@ -26,6 +26,7 @@ public:
         // Whose theme the swatches are read from.
         QWidget& host;
         const FloorPlanState& state;
+        const FloorDesignActions& design;
         FloorPlanEdits& edits;
         FloorPlanDesigner& designer;
     };

@@ -6,7 +6,7 @@
 
 namespace corvane::widgets::floor {
 
-bool floorNameTaken(const FloorViewInputs& data, const QStringList& staff, const QString& name) {
+bool floorNameTaken(const FloorViewData& data, const QStringList& staff, const QString& name) {
     return data.roomNames.contains(name) || data.plan.byName(name) || staff.contains(name);
 }
 

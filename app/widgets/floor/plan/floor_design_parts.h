@@ -15,7 +15,7 @@ namespace corvane::widgets::floor {
 
 // A name a room may not take: a room of the board, an element of the plan or a
 // staff name. Creating a room and renaming a room or a hallway refuse the same names.
-bool floorNameTaken(const FloorViewInputs& data, const QStringList& staff, const QString& name);
+bool floorNameTaken(const FloorViewData& data, const QStringList& staff, const QString& name);
 
 struct FloorSizePreset {
     QString name;

@@ -32,7 +32,7 @@ FloorDesignRoomPane::FloorDesignRoomPane(Roles roles, const PaneKit& kit, FloorD
     }
     QList<QWidget*> parts;
     parts << kit.title(name, QStringLiteral("Room · ") + wholeText(_r.w()) + QStringLiteral(" × ") + wholeText(_r.h()));
-    if (state.data().onRenameRoom) parts << _name();
+    if (_roles.design.onRenameRoom) parts << _name();
     parts << _doors();
     parts << _size();
     const models::FloorElement r = _r;
@@ -65,12 +65,13 @@ QWidget* FloorDesignRoomPane::_name() {
     QLineEdit* field = paneField(drafts.renameText, QStringLiteral("floor-rename"));
     field->setAccessibleName(QStringLiteral("Room name"));
     connect(field, &QLineEdit::textEdited, field, [&drafts](const QString& text) { drafts.renameText = text; });
-    connect(field, &QLineEdit::returnPressed, field, [&state, &selecting, &drafts, name] {
+    const FloorDesignActions& design = _roles.design;
+    connect(field, &QLineEdit::returnPressed, field, [&state, &design, &selecting, &drafts, name] {
         const QString next = drafts.renameText.trimmed();
         // The plan cannot take a name in use: the board's button and the plan would part.
         if (next.isEmpty() || next == name || floorNameTaken(state.data(), state.scene().staff(), next)) return;
         drafts.renameFor = next;
-        auto rename = state.data().onRenameRoom;
+        auto rename = design.onRenameRoom;
         selecting.setSelectedName(next);
         launchFloorAction(rename(name, next));
     });

@@ -24,6 +24,7 @@ public:
     // The view's roles this pane uses.
     struct Roles {
         const FloorPlanState& state;
+        const FloorDesignActions& design;
         FloorSelectionCommands& select;
         FloorPlanEdits& edits;
     };

@@ -20,6 +20,11 @@ struct FloorPaneRoles {
     // The widget the panes' dialogs open over and their theme is read from.
     QWidget& host;
     const FloorPlanState& state;
+    // The host's actions the panes run, a group each.
+    const FloorPersonActions& people;
+    const FloorRoomStateActions& roomStates;
+    const FloorPageActions& pages;
+    const FloorDesignActions& design;
     const FloorPaneLook& look;
     FloorSelectionCommands& select;
     FloorLocating& locating;

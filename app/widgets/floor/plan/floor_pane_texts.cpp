@@ -110,7 +110,7 @@ QString countdownLine(const models::Presence& person, std::chrono::microseconds 
     return person.stateWords() + QStringLiteral(": ") + models::countdownText(remaining) + QStringLiteral(" left");
 }
 
-QList<models::Presence> locatable(const FloorViewInputs& data, const QStringList& staff, models::Timestamp now) {
+QList<models::Presence> locatable(const FloorViewData& data, const QStringList& staff, models::Timestamp now) {
     QList<models::Presence> patients;
     QList<models::Presence> staffPeople;
     QSet<QString> keys;

@@ -50,7 +50,7 @@ QString personWhere(const models::Presence& person, const models::FloorPlan& pla
 QString countdownLine(const models::Presence& person, std::chrono::microseconds remaining);
 
 // Everybody who can be found: patients by number, then staff by name.
-QList<models::Presence> locatable(const FloorViewInputs& data, const QStringList& staff, models::Timestamp now);
+QList<models::Presence> locatable(const FloorViewData& data, const QStringList& staff, models::Timestamp now);
 // "Patient #4 is in Room 2, Waiting", "Front desk: last seen in Lab, 2h ago", ...
 QString whereIs(const models::Presence& person, const models::FloorPlan& plan, const QString& noun,
                 models::Timestamp now);

@@ -24,7 +24,7 @@ bool inRoomOnPlan(const Presence& p, const models::FloorPlan& plan) {
 
 }  // namespace
 
-QStringList allStaff(const FloorViewInputs& data) {
+QStringList allStaff(const FloorViewData& data) {
     QStringList staff = data.staffNames;
     for (const QString& name : data.plan.staff())
         if (!staff.contains(name)) staff.append(name);
@@ -35,14 +35,14 @@ Presence syntheticStaff(const QString& name, Timestamp now) {
     return Presence(models::PresenceKind::staff, 0, name, std::nullopt, now, now);
 }
 
-QList<FloorSlot> slotsIn(const FloorViewInputs& data, const QStringList& staff, const models::FloorElement& element) {
+QList<FloorSlot> slotsIn(const FloorViewData& data, const QStringList& staff, const models::FloorElement& element) {
     QList<Presence> kept;
     for (const Presence& p : models::presentIn(data.people.values(), element.name()))
         if (p.isPatient() || (p.isStaff() && staff.contains(p.name()))) kept.append(p);
     return slotsOf(kept, element);
 }
 
-QHash<QString, QList<Presence>> drawnByRoom(const FloorViewInputs& data, const QStringList& staff) {
+QHash<QString, QList<Presence>> drawnByRoom(const FloorViewData& data, const QStringList& staff) {
     const QSet<QString> roster(staff.begin(), staff.end());
     QHash<QString, QList<Presence>> grouped;
     for (const Presence& p : data.people)
@@ -62,7 +62,7 @@ QList<FloorSlot> slotsOf(const QList<Presence>& kept, const models::FloorElement
     return spots;
 }
 
-QList<Presence> stripPeople(const FloorViewInputs& data, const QStringList& staff, Timestamp now) {
+QList<Presence> stripPeople(const FloorViewData& data, const QStringList& staff, Timestamp now) {
     QList<Presence> list;
     QSet<QString> keys;
     for (const Presence& p : models::unplaced(data.people.values()))
@@ -100,14 +100,14 @@ bool stripVisible(const models::FloorPlan& plan, const QList<Presence>& strip) {
     return !strip.isEmpty() || !plan.waitingArea().has_value();
 }
 
-StripTitle stripTitle(const FloorViewInputs& data, const QStringList& staff, Timestamp now) {
+StripTitle stripTitle(const FloorViewData& data, const QStringList& staff, Timestamp now) {
     if (!data.plan.waitingArea())
         return {QStringLiteral("Checked in"), QStringLiteral("Take a number, no names needed")};
     if (data.staffDays) return {QStringLiteral("Who's in today"), staffDayCounts(data, staff, now)};
     return {QStringLiteral("Off the plan"), QStringLiteral("Drag a person into a room")};
 }
 
-QString staffDayCounts(const FloorViewInputs& data, const QStringList& staff, Timestamp now) {
+QString staffDayCounts(const FloorViewData& data, const QStringList& staff, Timestamp now) {
     int here = 0, lunch = 0, notIn = 0, out = 0;
     for (const QString& name : staff) {
         const std::optional<models::StaffDayEntry> entry =
@@ -136,7 +136,7 @@ QString staffDayCounts(const FloorViewInputs& data, const QStringList& staff, Ti
     return text;
 }
 
-std::optional<std::chrono::microseconds> patientRemaining(const FloorViewInputs& data, const Presence& person,
+std::optional<std::chrono::microseconds> patientRemaining(const FloorViewData& data, const Presence& person,
                                                           Timestamp now) {
     return models::patientRemaining(person, data.patientButtons, now);
 }
@@ -145,13 +145,13 @@ bool isOverdue(const std::optional<std::chrono::microseconds>& remaining) {
     return remaining && remaining->count() < 1000;
 }
 
-bool anyOverdue(const FloorViewInputs& data, Timestamp now) {
+bool anyOverdue(const FloorViewData& data, Timestamp now) {
     for (const Presence& p : data.people)
         if (isOverdue(patientRemaining(data, p, now))) return true;
     return false;
 }
 
-bool clocksShown(const FloorViewInputs& data) {
+bool clocksShown(const FloorViewData& data) {
     for (const Presence& p : data.people)
         if (!p.gone() && !p.isReset()) return true;
     if (data.staffDays)

@@ -22,7 +22,7 @@
 namespace corvane::widgets::floor {
 
 // The host's staff names, then the plan's staff names not among them.
-QStringList allStaff(const FloorViewInputs& data);
+QStringList allStaff(const FloorViewData& data);
 
 // A staff member with no usable presence: here now, in no room, no history.
 models::Presence syntheticStaff(const QString& name, models::Timestamp now);
@@ -32,17 +32,17 @@ struct FloorSlot {
     models::Presence person;
     QPointF top;
 };
-QList<FloorSlot> slotsIn(const FloorViewInputs& data, const QStringList& staff, const models::FloorElement& element);
+QList<FloorSlot> slotsIn(const FloorViewData& data, const QStringList& staff, const models::FloorElement& element);
 // The people drawn in each room or hallway by name, in `presentIn` order: worked
 // out once per data instead of once per element and frame.
-QHash<QString, QList<models::Presence>> drawnByRoom(const FloorViewInputs& data, const QStringList& staff);
+QHash<QString, QList<models::Presence>> drawnByRoom(const FloorViewData& data, const QStringList& staff);
 // The spots of people already known to stand in the element.
 QList<FloorSlot> slotsOf(const QList<models::Presence>& drawn, const models::FloorElement& element);
 
 // The people drawn in no room: unplaced patients and listed staff, then listed
 // staff with no presence on the plan; with staff days on, patients first, then
 // staff here, at lunch, not in, out, away (a stable order within each).
-QList<models::Presence> stripPeople(const FloorViewInputs& data, const QStringList& staff, models::Timestamp now);
+QList<models::Presence> stripPeople(const FloorViewData& data, const QStringList& staff, models::Timestamp now);
 // Shown while anyone is in it, and always on a plan without a waiting area.
 bool stripVisible(const models::FloorPlan& plan, const QList<models::Presence>& strip);
 
@@ -50,18 +50,18 @@ struct StripTitle {
     QString title;
     QString subtitle;
 };
-StripTitle stripTitle(const FloorViewInputs& data, const QStringList& staff, models::Timestamp now);
+StripTitle stripTitle(const FloorViewData& data, const QStringList& staff, models::Timestamp now);
 // "3 here · 1 at lunch · 2 out": the here count always, the others when above 0.
-QString staffDayCounts(const FloorViewInputs& data, const QStringList& staff, models::Timestamp now);
+QString staffDayCounts(const FloorViewData& data, const QStringList& staff, models::Timestamp now);
 
 // Time left on a patient's state countdown (negative when overdue), or none.
-std::optional<std::chrono::microseconds> patientRemaining(const FloorViewInputs& data, const models::Presence& person,
+std::optional<std::chrono::microseconds> patientRemaining(const FloorViewData& data, const models::Presence& person,
                                                           models::Timestamp now);
 // Overdue: no whole millisecond left.
 bool isOverdue(const std::optional<std::chrono::microseconds>& remaining);
-bool anyOverdue(const FloorViewInputs& data, models::Timestamp now);
+bool anyOverdue(const FloorViewData& data, models::Timestamp now);
 
 // Whether the view shows running clocks: anybody on the floor, or anybody at lunch.
-bool clocksShown(const FloorViewInputs& data);
+bool clocksShown(const FloorViewData& data);
 
 }  // namespace corvane::widgets::floor

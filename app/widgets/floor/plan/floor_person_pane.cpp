@@ -49,7 +49,7 @@ FloorPersonPane::FloorPersonPane(Roles roles, const PaneKit& kit, FloorDrafts& d
                                  const std::optional<QList<models::StatusList>>& statusLists,
                                  const models::Presence& person)
     : _roles(roles), _kit(kit), _drafts(drafts), _live(live), _statusLists(statusLists), _p(person) {
-    const FloorViewInputs& data = _roles.state.data();
+    const FloorViewData& data = _roles.state.data();
     const bool design = _roles.state.design();
     if (_p.isPatient() && _drafts.labelFor != _p.key()) {
         _drafts.labelFor = _p.key();
@@ -58,10 +58,10 @@ FloorPersonPane::FloorPersonPane(Roles roles, const PaneKit& kit, FloorDrafts& d
     QList<QWidget*> parts;
     parts << _title();
     if (_p.isPatient()) parts << _kit.section(QStringLiteral("LABEL"), _labelField());
-    if (_p.isStaff() && data.staffDays && data.onStaffDay && data.onStaffAway) parts << _staffDay();
+    if (_p.isStaff() && data.staffDays && _roles.people.onStaffDay && _roles.people.onStaffAway) parts << _staffDay();
     if (_p.isStaff()) parts << _staffStatus();
     if (_p.isPatient() && !data.patientButtons.isEmpty()) parts << _patientStatus();
-    if (_p.isStaff() && design && data.onAssignStaffList) parts << _statusWords();
+    if (_p.isStaff() && design && _roles.people.onAssignStaffList) parts << _statusWords();
     parts << _moveTo();
     if (QWidget* visit = _visit()) parts << visit;
     parts << _history();
@@ -110,9 +110,9 @@ QWidget* FloorPersonPane::_labelField() {
         drafts.labelText = kept;
         count(kept);
     });
-    const FloorPlanState& state = _roles.state;
-    connect(field, &QLineEdit::returnPressed, field, [&state, &drafts, who = _p] {
-        if (state.data().onLabel) launchFloorAction(state.data().onLabel(who, drafts.labelText.trimmed()));
+    const FloorPersonActions& people = _roles.people;
+    connect(field, &QLineEdit::returnPressed, field, [&people, &drafts, who = _p] {
+        if (people.onLabel) launchFloorAction(people.onLabel(who, drafts.labelText.trimmed()));
     });
     column->addWidget(field);
     column->addWidget(counter);
@@ -122,7 +122,7 @@ QWidget* FloorPersonPane::_labelField() {
 QWidget* FloorPersonPane::_staffDay() {
     const FloorPlanState& state = _roles.state;
     const PaneKit& kit = _kit;
-    const FloorViewInputs& data = state.data();
+    const FloorViewData& data = state.data();
     const models::Timestamp now = state.now();
     const models::StaffDays days = *data.staffDays;
     const QString name = _p.name();
@@ -143,8 +143,8 @@ QWidget* FloorPersonPane::_staffDay() {
         palette.setColor(QPalette::WindowText, colour(at));
         live->setPalette(palette);
     });
-    auto onDay = data.onStaffDay;
-    auto onAway = data.onStaffAway;
+    auto onDay = _roles.people.onStaffDay;
+    auto onAway = _roles.people.onStaffAway;
     const StaffChipMaker maker = [kit](const QString& label, bool selected, std::function<void()> onTap) {
         return static_cast<QWidget*>(kit.choiceChip(label, selected, std::move(onTap)));
     };
@@ -161,13 +161,13 @@ QWidget* FloorPersonPane::_staffDay() {
 }
 
 QWidget* FloorPersonPane::_staffStatus() {
-    const FloorViewInputs& data = _roles.state.data();
+    const FloorViewData& data = _roles.state.data();
     const QString name = _p.name();
     const auto entry = data.roomStates.constFind(name);
     QList<QWidget*> chips;
     for (const models::RoomStateButton& button : _roles.state.scene().buttonsFor(name)) {
         const bool selected = entry != data.roomStates.constEnd() && entry->stateId() == button.id();
-        auto set = data.onSetRoomState;
+        auto set = _roles.roomStates.onSetRoomState;
         chips << _kit.stateChip(button, selected, [set, name, button] {
             if (set) launchFloorAction(set(name, button));
         });
@@ -179,11 +179,11 @@ QWidget* FloorPersonPane::_patientStatus() {
     const FloorPlanState& state = _roles.state;
     const FloorPaneLook& look = _roles.look;
     const PaneKit& kit = _kit;
-    const FloorViewInputs& data = state.data();
+    const FloorViewData& data = state.data();
     const models::Presence p = _p;
     QList<QWidget*> chips;
     for (const models::RoomStateButton& button : data.patientButtons) {
-        auto set = data.onSetPersonState;
+        auto set = _roles.people.onSetPersonState;
         chips << kit.stateChip(button, p.state() == button.id(), [set, p, button] {
             if (set) launchFloorAction(set(p, button));
         });
@@ -218,7 +218,6 @@ QWidget* FloorPersonPane::_patientStatus() {
 
 QWidget* FloorPersonPane::_statusWords() {
     const PaneKit& kit = _kit;
-    const FloorViewInputs& data = _roles.state.data();
     QWidget* body = nullptr;
     if (!_statusLists || _statusLists->isEmpty()) {
         body = kit.text(QStringLiteral("Loading…"), ui::TextStyle::small, 400, kit.colors.faintText);
@@ -226,11 +225,12 @@ QWidget* FloorPersonPane::_statusWords() {
         const QList<models::StatusList>& lists = *_statusLists;
         const bool hasPeople =
             std::any_of(lists.begin(), lists.end(), [](const auto& l) { return l.id() == QStringLiteral("people"); });
-        const QString linked = data.staffListOf ? data.staffListOf(_p.name()) : QString();
+        const FloorPersonActions& people = _roles.people;
+        const QString linked = people.staffListOf ? people.staffListOf(_p.name()) : QString();
         QList<QWidget*> chips;
         for (const models::StatusList& list : lists) {
             if (list.id().isEmpty() && hasPeople) continue;
-            auto assign = data.onAssignStaffList;
+            auto assign = people.onAssignStaffList;
             const QString name = _p.name();
             const QString id = list.id();
             chips << kit.choiceChip(list.name(), linked == id,
@@ -243,7 +243,7 @@ QWidget* FloorPersonPane::_statusWords() {
 
 QWidget* FloorPersonPane::_moveTo() {
     const PaneKit& kit = _kit;
-    const FloorViewInputs& data = _roles.state.data();
+    const FloorViewData& data = _roles.state.data();
     const models::Presence p = _p;
     QList<QWidget*> moves;
     for (const models::FloorElement& e : data.plan.elements()) {
@@ -254,7 +254,7 @@ QWidget* FloorPersonPane::_moveTo() {
         if (blocked) {
             tap = [] {};  // offered but inert
         } else {
-            auto move = data.onMovePerson;
+            auto move = _roles.people.onMovePerson;
             const QString room = e.name();
             tap = [move, p, room] {
                 if (move) launchFloorAction(move(p, room));
@@ -266,7 +266,7 @@ QWidget* FloorPersonPane::_moveTo() {
         moves << chip;
     }
     if (p.room()) {
-        auto move = data.onMovePerson;
+        auto move = _roles.people.onMovePerson;
         moves << kit.chip(
             p.isPatient() ? QStringLiteral("Back to checked in") : QStringLiteral("Off the plan"), false,
             [move, p] {
@@ -298,9 +298,9 @@ void FloorPersonPane::_act(Act kind) {
     const models::Presence person = _p;
     // The pane closes before the host is called.
     selecting.deselect();
-    const FloorViewInputs& data = state.data();
+    const FloorViewData& data = state.data();
     if (kind == Act::checkout) {
-        if (data.onCheckout) launchFloorAction(data.onCheckout(person));
+        if (_roles.people.onCheckout) launchFloorAction(_roles.people.onCheckout(person));
     } else {
         edits.savePlan(data.plan.withStaff(person.name()));
     }

@@ -30,6 +30,8 @@ public:
         // What the staff day's dialogs open over.
         QWidget& host;
         const FloorPlanState& state;
+        const FloorPersonActions& people;
+        const FloorRoomStateActions& roomStates;
         const FloorPaneLook& look;
         FloorSelectionCommands& select;
         FloorPlanEdits& edits;

@@ -36,11 +36,12 @@ QString fitLabel(double zoom) { return QStringLiteral("Fit ") + QString::number(
 
 }  // namespace
 
-FloorPlanBar::FloorPlanBar(QWidget& owner, const FloorPlanState& state, const FloorPaneLook& look,
-                           FloorLocating& locating, FloorPlanEdits& edits, FloorCameraCommands& camera,
-                           std::function<void()> rebuildView)
+FloorPlanBar::FloorPlanBar(QWidget& owner, const FloorPlanState& state, const FloorDayActions& day,
+                           const FloorPaneLook& look, FloorLocating& locating, FloorPlanEdits& edits,
+                           FloorCameraCommands& camera, std::function<void()> rebuildView)
     : QWidget(&owner),
       _state(state),
+      _day(day),
       _look(look),
       _locating(locating),
       _edits(edits),
@@ -93,7 +94,7 @@ std::optional<models::Presence> FloorPlanBar::_located() const {
 }
 
 void FloorPlanBar::rebuild() {
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     // What the bar shows, but the zoom (its label is rewritten in place).
     const bool locked = data.plan.locked();
     const int next = models::nextPatientNumber(data.people.values());
@@ -102,7 +103,7 @@ void FloorPlanBar::rebuild() {
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(data.canDesign ? (locked ? 2 : 1) : 0)
                             .arg(next)
-                            .arg(bool(data.onNewDay))
+                            .arg(bool(_day.onNewDay))
                             .arg(_state.selection().locating)
                             .arg(sentence)
                             .arg(located.has_value());
@@ -136,7 +137,7 @@ void FloorPlanBar::_addButtons(QLayout* flow, int next) {
     FloorPlanEdits& edits = _edits;
     FloorCameraCommands& camera = _camera;
     FloorLocating& locating = _locating;
-    const FloorViewInputs& data = state.data();
+    const FloorViewData& data = state.data();
     const bool locked = data.plan.locked();
     if (data.canDesign) {
         CorvButton* lock =
@@ -160,15 +161,16 @@ void FloorPlanBar::_addButtons(QLayout* flow, int next) {
     addShown(flow, in);
     CorvButton* number = floorBarButton(QStringLiteral("Next number: ") + QString::number(next), 170, 13,
                                         PaneStyle::send, QStringLiteral("floor-next-number"));
-    number->setOnPressed([&state] {
-        if (state.data().onNextNumber) launchFloorAction(state.data().onNextNumber());
+    const FloorDayActions& day = _day;
+    number->setOnPressed([&day] {
+        if (day.onNextNumber) launchFloorAction(day.onNextNumber());
     });
     addShown(flow, number);
-    if (data.onNewDay) {
-        CorvButton* day =
+    if (day.onNewDay) {
+        CorvButton* newDay =
             floorBarButton(QStringLiteral("New day"), 84, 13, PaneStyle::normal, QStringLiteral("floor-new-day"));
-        day->setOnPressed([&edits] { launchFloorAction(edits.confirmNewDay()); });
-        addShown(flow, day);
+        newDay->setOnPressed([&edits] { launchFloorAction(edits.confirmNewDay()); });
+        addShown(flow, newDay);
     }
     const bool open = state.selection().locating;
     CorvButton* find = floorBarButton(QStringLiteral("Locate"), 96, 13, open ? PaneStyle::selected : PaneStyle::normal,

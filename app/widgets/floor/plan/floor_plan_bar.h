@@ -6,6 +6,7 @@
 // changes; the zoom's label is rewritten in place.
 
 #include "models/people/presence.h"
+#include "widgets/floor/floor_view_inputs.h"
 #include "widgets/focus_hold.h"
 
 #include <QPointer>
@@ -35,8 +36,9 @@ class FloorPlanBar final : public QWidget {
 public:
     // A child of `owner`; `rebuildView` runs when a held control is let go and the bar
     // may change again.
-    FloorPlanBar(QWidget& owner, const FloorPlanState& state, const FloorPaneLook& look, FloorLocating& locating,
-                 FloorPlanEdits& edits, FloorCameraCommands& camera, std::function<void()> rebuildView);
+    FloorPlanBar(QWidget& owner, const FloorPlanState& state, const FloorDayActions& day, const FloorPaneLook& look,
+                 FloorLocating& locating, FloorPlanEdits& edits, FloorCameraCommands& camera,
+                 std::function<void()> rebuildView);
     ~FloorPlanBar() override;
 
     // Shows what the view holds now, unless that is already shown.
@@ -58,6 +60,7 @@ private:
     QWidget* _whereIs(const QString& sentence);
 
     const FloorPlanState& _state;
+    const FloorDayActions& _day;
     const FloorPaneLook& _look;
     FloorLocating& _locating;
     FloorPlanEdits& _edits;

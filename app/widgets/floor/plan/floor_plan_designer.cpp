@@ -14,9 +14,16 @@
 
 namespace corvane::widgets::floor {
 
-FloorPlanDesigner::FloorPlanDesigner(QWidget& context, const FloorPlanState& state, const FloorPaneLook& look,
-                                     FloorSelectionCommands& select, FloorPlanEdits& edits, FloorPhotoReader fromPhoto)
-    : _context(context), _state(state), _look(look), _select(select), _edits(edits), _fromPhoto(std::move(fromPhoto)) {}
+FloorPlanDesigner::FloorPlanDesigner(QWidget& context, const FloorPlanState& state, const FloorDesignActions& design,
+                                     const FloorPaneLook& look, FloorSelectionCommands& select, FloorPlanEdits& edits,
+                                     FloorPhotoReader fromPhoto)
+    : _context(context),
+      _state(state),
+      _design(design),
+      _look(look),
+      _select(select),
+      _edits(edits),
+      _fromPhoto(std::move(fromPhoto)) {}
 
 QRectF FloorPlanDesigner::_viewInWorld() const {
     const FloorCamera& camera = _state.camera();
@@ -38,7 +45,7 @@ void FloorPlanDesigner::placeRoom(const QString& name) {
 }
 
 void FloorPlanDesigner::addHall() {
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     const QRectF area = _viewInWorld();
     const models::FloorPoint spot =
         models::freeFloorSpot(data.plan.elements(), area.left(), area.top(), area.width(), area.height(), 480, 72);
@@ -53,7 +60,7 @@ void FloorPlanDesigner::addHall() {
 }
 
 void FloorPlanDesigner::autoLayout() {
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     _edits.replacePlan(
         models::autoFloorLayout(data.roomNames, data.plan.staff(), data.plan.patientColor(), data.plan.staffColor()),
         false);
@@ -62,9 +69,9 @@ void FloorPlanDesigner::autoLayout() {
 QCoro::Task<void> FloorPlanDesigner::createRoom(QString typed, std::function<void()> created) {
     const platform::LifeWatch life = _life.watch();
     const QString name = typed.trimmed();
-    const FloorViewInputs& data = _state.data();
-    if (!data.onCreateRoom || name.isEmpty() || floorNameTaken(data, _state.scene().staff(), name)) co_return;
-    auto create = data.onCreateRoom;
+    const FloorViewData& data = _state.data();
+    if (!_design.onCreateRoom || name.isEmpty() || floorNameTaken(data, _state.scene().staff(), name)) co_return;
+    auto create = _design.onCreateRoom;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<bool> making = create(name);
     const bool made = co_await std::move(making);
@@ -94,8 +101,8 @@ QCoro::Task<void> FloorPlanDesigner::fromPhoto() {
     if (!_fromPhoto) co_return;
     const platform::LifeWatch life = _life.watch();
     auto flow = _fromPhoto;
-    const FloorViewInputs& data = _state.data();
-    auto setter = data.setRoomButtons;
+    const FloorViewData& data = _state.data();
+    auto setter = _design.setRoomButtons;
     // Named local: GCC 12 leaks a co_await temporary when the statement throws.
     QCoro::Task<std::optional<models::FloorPlan>> reading = flow(&_context, data.plan, setter, data.roomNames);
     const std::optional<models::FloorPlan> plan = co_await std::move(reading);

@@ -7,6 +7,7 @@
 
 #include "models/floor/floor_plan.h"
 #include "platform/life_token.h"
+#include "widgets/floor/floor_view_inputs.h"
 
 #include <QCoroTask>
 #include <QRectF>
@@ -32,8 +33,9 @@ using FloorPhotoReader = std::function<QCoro::Task<std::optional<models::FloorPl
 class FloorPlanDesigner {
 public:
     // `context` is the widget its dialogs and the photo flow open over.
-    FloorPlanDesigner(QWidget& context, const FloorPlanState& state, const FloorPaneLook& look,
-                      FloorSelectionCommands& select, FloorPlanEdits& edits, FloorPhotoReader fromPhoto);
+    FloorPlanDesigner(QWidget& context, const FloorPlanState& state, const FloorDesignActions& design,
+                      const FloorPaneLook& look, FloorSelectionCommands& select, FloorPlanEdits& edits,
+                      FloorPhotoReader fromPhoto);
 
     void placeRoom(const QString& name);
     void addHall();
@@ -50,6 +52,7 @@ private:
 
     QWidget& _context;
     const FloorPlanState& _state;
+    const FloorDesignActions& _design;
     const FloorPaneLook& _look;
     FloorSelectionCommands& _select;
     FloorPlanEdits& _edits;

@@ -6,9 +6,16 @@
 
 namespace corvane::widgets::floor {
 
-FloorPlanInput::FloorPlanInput(const FloorPlanState& state, FloorCameraCommands& camera, FloorSelectionCommands& select,
-                               FloorPlanEdits& edits, FloorPlanTickers& tickers, FloorInputHooks hooks)
-    : _state(state), _camera(camera), _select(select), _edits(edits), _tickers(tickers), _hooks(std::move(hooks)) {}
+FloorPlanInput::FloorPlanInput(const FloorPlanState& state, const FloorPersonActions& people,
+                               FloorCameraCommands& camera, FloorSelectionCommands& select, FloorPlanEdits& edits,
+                               FloorPlanTickers& tickers, FloorInputHooks hooks)
+    : _state(state),
+      _people(people),
+      _camera(camera),
+      _select(select),
+      _edits(edits),
+      _tickers(tickers),
+      _hooks(std::move(hooks)) {}
 
 void FloorPlanInput::gestureStep() { _tickers.gestureStep(); }
 
@@ -56,8 +63,7 @@ void FloorPlanInput::_apply(const FloorPointerActions& actions) {
                 _edits.savePlan(_state.data().plan.withElement(*a.element));
                 break;
             case Kind::movePerson:
-                if (a.person && _state.data().onMovePerson)
-                    launchFloorAction(_state.data().onMovePerson(*a.person, a.room));
+                if (a.person && _people.onMovePerson) launchFloorAction(_people.onMovePerson(*a.person, a.room));
                 break;
             case Kind::refuse: _tickers.flashRefusal(a.name); break;
         }

@@ -38,8 +38,9 @@ struct FloorInputHooks {
 
 class FloorPlanInput final : public FloorViewportInput {
 public:
-    FloorPlanInput(const FloorPlanState& state, FloorCameraCommands& camera, FloorSelectionCommands& select,
-                   FloorPlanEdits& edits, FloorPlanTickers& tickers, FloorInputHooks hooks);
+    FloorPlanInput(const FloorPlanState& state, const FloorPersonActions& people, FloorCameraCommands& camera,
+                   FloorSelectionCommands& select, FloorPlanEdits& edits, FloorPlanTickers& tickers,
+                   FloorInputHooks hooks);
 
     const FloorGesture& gesture() const { return _pointer.gesture(); }
     // The person lifted and carried now, if any.
@@ -70,6 +71,8 @@ private:
     bool _openKeyStop();
 
     const FloorPlanState& _state;
+    // A person dropped on a room moves there.
+    const FloorPersonActions& _people;
     FloorCameraCommands& _camera;
     FloorSelectionCommands& _select;
     FloorPlanEdits& _edits;

@@ -16,7 +16,7 @@ using models::Presence;
 FloorPlanScene::FloorPlanScene(const FloorPlanState& state) : _state(state) {}
 
 void FloorPlanScene::refresh() {
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     _staff = allStaff(data);
     _drawn = drawnByRoom(data, _staff);
     _boardRooms = QSet<QString>(data.roomNames.begin(), data.roomNames.end());
@@ -49,7 +49,7 @@ QList<FloorElement> FloorPlanScene::shownElements() const {
 const QList<models::RoomStateButton>& FloorPlanScene::buttonsFor(const QString& name) const {
     auto it = _buttons.find(name);
     if (it == _buttons.end()) {
-        const FloorViewInputs& data = _state.data();
+        const FloorViewData& data = _state.data();
         it =
             _buttons.insert(name, data.stateButtonsFor ? data.stateButtonsFor(name) : QList<models::RoomStateButton>{});
     }
@@ -101,13 +101,13 @@ bool FloorPlanScene::personLit(const Presence& person) const {
 }
 
 FloorTokenContext FloorPlanScene::tokenContext(const FloorColors& colors) const {
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     return FloorTokenContext{&data, &colors, tokenColourAt(colors.palette, data.plan.patientColor()),
                              tokenColourAt(colors.palette, data.plan.staffColor()), _state.now()};
 }
 
 FloorElementLook FloorPlanScene::elementLook(const FloorElement& e, const FloorColors& c) const {
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     const FloorSelection& selection = _state.selection();
     const FloorGesture& gesture = _state.gesture();
     FloorElementLook look;
@@ -174,7 +174,7 @@ double FloorPlanScene::elementReach(const FloorElement& e, const QList<models::F
 
 QRegion FloorPlanScene::litRegion() const {
     const FloorCamera& camera = _state.camera();
-    const FloorViewInputs& data = _state.data();
+    const FloorViewData& data = _state.data();
     QRegion region;
     const FloorTransform t{camera.zoom, camera.pan};
     // Grown as the kept picture's boxes are: antialiased edges spill a pixel or two.

@@ -21,7 +21,8 @@ class FloorPlanScene;
 
 class FloorPlanState {
 public:
-    virtual const FloorViewInputs& data() const = 0;
+    // The host's data only: a part gets the host's actions it runs from the view, one group each.
+    virtual const FloorViewData& data() const = 0;
     virtual const FloorCamera& camera() const = 0;
     virtual const FloorSelection& selection() const = 0;
     virtual const FloorGesture& gesture() const = 0;

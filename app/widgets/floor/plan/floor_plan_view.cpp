@@ -37,7 +37,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
       _env(std::move(env)),
       _scene(std::make_unique<FloorPlanScene>(static_cast<const FloorPlanState&>(*this))),
       // Built here: make_unique cannot reach the view's private roles.
-      _designer(new FloorPlanDesigner(*this, *this, *this, *this, *this, _env.fromPhoto)),
+      _designer(new FloorPlanDesigner(*this, *this, _data, *this, *this, *this, _env.fromPhoto)),
       _paneWidth(
           _env.savePaneWidth, [this] { _build(); },
           [this] {
@@ -45,7 +45,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
               refresh();
           }),
       _tickers(*this, _env.timers, _tickerHooks()),
-      _input(*this, *this, *this, *this, _tickers,
+      _input(*this, _data, *this, *this, *this, _tickers,
              {.resized = [this](QSizeF size) { _layoutViewport(size); },
               .redraw =
                   [this] {
@@ -59,7 +59,7 @@ FloorPlanView::FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env, QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    _bar = new FloorPlanBar(*this, *this, *this, *this, *this, *this, [this] { _build(); });
+    _bar = new FloorPlanBar(*this, *this, _data, *this, *this, *this, *this, [this] { _build(); });
     column->addWidget(_bar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +103,19 @@ FloorTickerHooks FloorPlanView::_tickerHooks() {
     return hooks;
 }
 
-FloorPaneRoles FloorPlanView::_paneRoles() { return {*this, *this, *this, *this, *this, *this, *_designer}; }
+FloorPaneRoles FloorPlanView::_paneRoles() {
+    return {.host = *this,
+            .state = *this,
+            .people = _data,
+            .roomStates = _data,
+            .pages = _data,
+            .design = _data,
+            .look = *this,
+            .select = *this,
+            .locating = *this,
+            .edits = *this,
+            .designer = *_designer};
+}
 
 QWidget* FloorPlanView::toolbarSlot() const { return _bar; }
 

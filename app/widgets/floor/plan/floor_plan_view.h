@@ -88,6 +88,8 @@ public:
     explicit FloorPlanView(FloorViewInputs data, FloorPlanViewEnv env = {}, QWidget* parent = nullptr);
     ~FloorPlanView() override;
 
+    // The host's whole inputs; the parts read only the data (`FloorPlanState`) and
+    // get the actions they run, one group each.
     const FloorViewInputs& data() const override { return _data; }
     // The host's next data: selections the data no longer hold are dropped, the
     // plan is refitted by the fit rules, the clock and the glow follow.

@@ -12,7 +12,7 @@
 
 namespace corvane::widgets::floor {
 
-FloorRepliesPane::FloorRepliesPane(const FloorViewInputs& data, const PaneKit& kit) {
+FloorRepliesPane::FloorRepliesPane(const FloorViewData& data, const FloorPageActions& pages, const PaneKit& kit) {
     setObjectName(QStringLiteral("floor-pane-replies"));
     QList<QWidget*> items;
     for (const QString& label : data.quickReplyLabels) {
@@ -26,7 +26,7 @@ FloorRepliesPane::FloorRepliesPane(const FloorViewInputs& data, const PaneKit& k
         button->setFontWeight(QFont::DemiBold);
         button->setMinHeight(56);
         button->setFixedWidth(int(kit.fullWidth()));
-        auto reply = data.onQuickReply;
+        auto reply = pages.onQuickReply;
         button->setOnPressed([reply, label] {
             if (reply) launchFloorAction(reply(label));
         });

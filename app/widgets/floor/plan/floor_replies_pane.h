@@ -6,8 +6,9 @@
 #include <QWidget>
 
 namespace corvane::widgets {
-struct FloorViewInputs;
-}
+struct FloorViewData;
+struct FloorPageActions;
+}  // namespace corvane::widgets
 
 namespace corvane::widgets::floor {
 
@@ -17,7 +18,7 @@ class FloorRepliesPane final : public QWidget {
     Q_OBJECT
 
 public:
-    FloorRepliesPane(const FloorViewInputs& data, const PaneKit& kit);
+    FloorRepliesPane(const FloorViewData& data, const FloorPageActions& pages, const PaneKit& kit);
 };
 
 }  // namespace corvane::widgets::floor

@@ -15,14 +15,14 @@ namespace corvane::widgets::floor {
 
 FloorRoomPane::FloorRoomPane(Roles roles, const PaneKit& kit, PaneLiveTexts& live, const models::FloorElement& element)
     : _roles(roles), _kit(kit), _live(live), _room(element.name()) {
-    const FloorViewInputs& data = _roles.state.data();
+    const FloorViewData& data = _roles.state.data();
     const QList<models::RoomStateButton> buttons = _roles.state.scene().buttonsFor(_room);
     const auto entryIt = data.roomStates.constFind(_room);
     const std::optional<models::RoomStateEntry> entry =
         entryIt != data.roomStates.constEnd() ? std::optional(*entryIt) : std::nullopt;
     QList<QWidget*> parts;
     parts << _title(entry, buttons);
-    if (data.composeOptionsFor && data.onSendFromPlan) parts << _compose();
+    if (_roles.pages.composeOptionsFor && _roles.pages.onSendFromPlan) parts << _compose();
     parts << _states(entry, buttons);
     parts << _history();
     layOutColumn(this, parts, 0);
@@ -47,10 +47,11 @@ QWidget* FloorRoomPane::_title(const std::optional<models::RoomStateEntry>& entr
 
 QList<QWidget*> FloorRoomPane::_compose() {
     const FloorPlanState& state = _roles.state;
+    const FloorPageActions& pages = _roles.pages;
     FloorSelectionCommands& selecting = _roles.select;
     const PaneKit& kit = _kit;
     const FloorSelection& selection = state.selection();
-    const FloorComposeOptions options = state.data().composeOptionsFor(_room);
+    const FloorComposeOptions options = pages.composeOptionsFor(_room);
     QList<QWidget*> parts;
     QList<QWidget*> whoChips;
     for (const FloorComposeWho& who : options.who) {
@@ -82,12 +83,12 @@ QList<QWidget*> FloorRoomPane::_compose() {
     const bool ready = selection.composeWho && selection.composeWhat;
     send->setEnabled(ready);
     if (ready)
-        send->setOnPressed([&state, &selecting, room = _room] {
+        send->setOnPressed([&state, &pages, &selecting, room = _room] {
             const FloorSelection& now = state.selection();
             if (!now.composeWho || !now.composeWhat) return;
             const QString who = *now.composeWho;
             const QString what = *now.composeWhat;
-            auto sendFromPlan = state.data().onSendFromPlan;
+            auto sendFromPlan = pages.onSendFromPlan;
             selecting.deselect();
             if (sendFromPlan) launchFloorAction(sendFromPlan(room, who, what));
         });
@@ -105,7 +106,7 @@ QWidget* FloorRoomPane::_states(const std::optional<models::RoomStateEntry>& ent
     QList<QWidget*> stateChips;
     for (const models::RoomStateButton& button : buttons) {
         const bool selected = entry && entry->stateId() == button.id();
-        auto set = _roles.state.data().onSetRoomState;
+        auto set = _roles.roomStates.onSetRoomState;
         stateChips << _kit.stateChip(button, selected, [set, room = _room, button] {
             if (set) launchFloorAction(set(room, button));
         });

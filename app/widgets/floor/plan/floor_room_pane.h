@@ -24,6 +24,8 @@ public:
     // The view's roles this pane uses.
     struct Roles {
         const FloorPlanState& state;
+        const FloorRoomStateActions& roomStates;
+        const FloorPageActions& pages;
         const FloorPaneLook& look;
         FloorSelectionCommands& select;
     };

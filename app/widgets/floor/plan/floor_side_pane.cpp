@@ -76,21 +76,29 @@ QWidget* FloorSidePane::_inner(const PaneKit& kit) {
     // Each pane is handed only the roles it uses.
     if (s.locating) return new FloorLocatePane({.state = r.state, .look = r.look, .locating = r.locating}, kit);
     if (const auto person = _selectedPresence())
-        return new FloorPersonPane(
-            {.host = r.host, .state = r.state, .look = r.look, .select = r.select, .edits = r.edits}, kit, _drafts,
-            _live, _statusLists, *person);
+        return new FloorPersonPane({.host = r.host,
+                                    .state = r.state,
+                                    .people = r.people,
+                                    .roomStates = r.roomStates,
+                                    .look = r.look,
+                                    .select = r.select,
+                                    .edits = r.edits},
+                                   kit, _drafts, _live, _statusLists, *person);
     if (const auto element = s.selectedName ? r.state.data().plan.byName(*s.selectedName) : std::nullopt) {
         if (!design)
-            return new FloorRoomPane({.state = r.state, .look = r.look, .select = r.select}, kit, _live, *element);
+            return new FloorRoomPane(
+                {.state = r.state, .roomStates = r.roomStates, .pages = r.pages, .look = r.look, .select = r.select},
+                kit, _live, *element);
         if (element->isHall())
             return new FloorDesignHallPane({.state = r.state, .select = r.select, .edits = r.edits}, kit, _drafts,
                                            *element);
-        return new FloorDesignRoomPane({.state = r.state, .select = r.select, .edits = r.edits}, kit, _drafts,
-                                       invalidate, *element);
+        return new FloorDesignRoomPane({.state = r.state, .design = r.design, .select = r.select, .edits = r.edits},
+                                       kit, _drafts, invalidate, *element);
     }
     if (design)
-        return new FloorDesignFloorPane({.host = r.host, .state = r.state, .edits = r.edits, .designer = r.designer},
-                                        kit, _drafts, invalidate);
+        return new FloorDesignFloorPane(
+            {.host = r.host, .state = r.state, .design = r.design, .edits = r.edits, .designer = r.designer}, kit,
+            _drafts, invalidate);
     return nullptr;
 }
 
@@ -113,8 +121,9 @@ void FloorSidePane::rebuild(bool shown) {
     ui::clearLayout(column);
     const PaneKit kit = _roles.look.paneKit();
     column->setSpacing(0);
-    QWidget* replies =
-        _roles.state.data().quickReplyLabels.isEmpty() ? nullptr : new FloorRepliesPane(_roles.state.data(), kit);
+    QWidget* replies = _roles.state.data().quickReplyLabels.isEmpty()
+                           ? nullptr
+                           : new FloorRepliesPane(_roles.state.data(), _roles.pages, kit);
     QWidget* inner = _inner(kit);
     // Shown at once, not at the next turn of the event loop as a layout would.
     for (QWidget* part : {replies, inner})
@@ -139,9 +148,9 @@ void FloorSidePane::tick() {
 }
 
 void FloorSidePane::loadStatusLists() {
-    const FloorViewInputs& data = _roles.state.data();
-    if ((_statusLists && !_statusLists->isEmpty()) || !data.loadStatusLists) return;
-    auto load = data.loadStatusLists;
+    const FloorPersonActions& people = _roles.people;
+    if ((_statusLists && !_statusLists->isEmpty()) || !people.loadStatusLists) return;
+    auto load = people.loadStatusLists;
     const platform::LifeWatch life = _life.watch();
     // No captures: a coroutine lambda's captures die at its first suspension.
     platform::startUnawaited(

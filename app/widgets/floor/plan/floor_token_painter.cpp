@@ -43,7 +43,7 @@ std::optional<QColor> toneOf(const FloorColors& c, const QList<models::RoomState
 FloorTokenLook tokenLook(const FloorTokenContext& ctx, const Presence& person, bool lit,
                          std::optional<std::chrono::microseconds> remaining, bool lifted, bool rippling) {
     const FloorColors& c = *ctx.colors;
-    const FloorViewInputs& data = *ctx.data;
+    const FloorViewData& data = *ctx.data;
     FloorTokenLook look;
     look.key = person.key();
     look.lifted = lifted;

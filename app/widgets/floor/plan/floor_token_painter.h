@@ -66,7 +66,7 @@ struct FloorTokenLook {
 };
 
 struct FloorTokenContext {
-    const FloorViewInputs* data = nullptr;
+    const FloorViewData* data = nullptr;
     const FloorColors* colors = nullptr;
     QColor patientColour;
     QColor staffColour;

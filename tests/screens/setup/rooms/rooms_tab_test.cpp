@@ -144,7 +144,8 @@ struct RoomsTabTest : SetupFixture {
 TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) {
     RoomsTab& rooms = openRooms();
     QList<RoomStateButton> five;
-    for (int i = 0; i < 5; ++i) five << RoomStateButton(QStringLiteral("s%1").arg(i), QStringLiteral("S%1").arg(i), i);
+    for (int i = 0; i < 5; ++i)
+        five << RoomStateButton({.id = QStringLiteral("s%1").arg(i), .label = QStringLiteral("S%1").arg(i), .tone = i});
     rooms.states().setEditingStates(five);
     settle(rooms);
 
@@ -176,17 +177,20 @@ TEST_F(RoomsTabTest, StateEditorAddsWithFreshIdsUpToTheCapAndKeepsOneRoomState) 
 
 TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
     RoomsTab& rooms = openRooms();
-    rooms.states().setEditingStates(
-        {RoomStateButton("s0", " Ready ", 0), RoomStateButton("s1", "   ", 1), RoomStateButton("s2", "In use", 2)});
+    rooms.states().setEditingStates({RoomStateButton({.id = "s0", .label = " Ready ", .tone = 0}),
+                                     RoomStateButton({.id = "s1", .label = "   ", .tone = 1}),
+                                     RoomStateButton({.id = "s2", .label = "In use", .tone = 2})});
     settle(rooms);
     EXPECT_EQ(labelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
     EXPECT_EQ(rooms.states().roomStates().size(), 3) << "the blank state stays in the editor";
 
-    rooms.listActions().addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    rooms.listActions().addSeededList(
+        StatusList("people", "People", {RoomStateButton({.id = "free", .label = "Free", .tone = 0})}));
     ASSERT_TRUE(rooms.states().statusListsLoop().isRunning());
     const int before = rooms.states().statusListsLoop().passes();
     for (int i = 1; i <= 5; ++i)
-        rooms.states().setEditingStates({RoomStateButton("free", QStringLiteral(" Edit %1 ").arg(i), 0)});
+        rooms.states().setEditingStates(
+            {RoomStateButton({.id = "free", .label = QStringLiteral(" Edit %1 ").arg(i), .tone = 0})});
     settle(rooms);
     EXPECT_EQ(rooms.states().statusListsLoop().passes() - before, 1) << "five edits during one write: one more write";
     const QList<StatusList> stored = storedLists();
@@ -199,7 +203,7 @@ TEST_F(RoomsTabTest, LoopsTrimBlankLabelsAndCoalesceEditsIntoOneMorePass) {
     EXPECT_TRUE(storedLists()[0].states().isEmpty());
     rooms.states().setEditingListId({});
     const int writes = commandCount();
-    rooms.states().setEditingStates({RoomStateButton("s0", "  ", 0)});
+    rooms.states().setEditingStates({RoomStateButton({.id = "s0", .label = "  ", .tone = 0})});
     settle(rooms);
     EXPECT_EQ(commandCount(), writes);
     EXPECT_EQ(labelsOf(storedStates().buttons()), (QStringList{"Ready", "In use"}));
@@ -245,7 +249,8 @@ TEST_F(RoomsTabTest, ListDialogRefusesTheBuiltInNameCreatesSelectsAndDeletes) {
 TEST_F(RoomsTabTest, RowPickersBindRowsOnEveryButtonAndPeopleDefaultToThePeopleList) {
     RoomsTab& rooms = openRooms();
     EXPECT_EQ(rooms.states().whoListOf(QStringLiteral("Ann")), QString()) << "no People list: no default";
-    rooms.listActions().addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    rooms.listActions().addSeededList(
+        StatusList("people", "People", {RoomStateButton({.id = "free", .label = "Free", .tone = 0})}));
     settle(rooms);
     EXPECT_EQ(rooms.states().roomColumnIndex(), 2);
     EXPECT_EQ(rooms.states().whoColumnIndex(), 0);
@@ -390,8 +395,10 @@ namespace corvane::testing {
 TEST_F(RoomsTabTest, EditsReachASecondComputer) {
     RoomsTab& rooms = openRooms();
     rooms.states().setRoomColumnTitle(QStringLiteral("Rooms"));
-    rooms.states().setEditingStates({RoomStateButton("s0", "Ready", 0), RoomStateButton("s1", "Turning over", 2)});
-    rooms.listActions().addSeededList(StatusList("people", "People", {RoomStateButton("free", "Free", 0)}));
+    rooms.states().setEditingStates({RoomStateButton({.id = "s0", .label = "Ready", .tone = 0}),
+                                     RoomStateButton({.id = "s1", .label = "Turning over", .tone = 2})});
+    rooms.listActions().addSeededList(
+        StatusList("people", "People", {RoomStateButton({.id = "free", .label = "Free", .tone = 0})}));
     rooms.account().removeRoomTimer(300);
     rooms.whosIn().saveStaffDaySettings(
         [](const models::StaffDays& d) { return withReasonAdded(d, QStringLiteral("Jury")); });

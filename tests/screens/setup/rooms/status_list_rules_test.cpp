@@ -18,7 +18,8 @@ using models::RoomStateButton;
 using models::StatusList;
 
 StatusList list(const QString& id, const QString& name) {
-    return StatusList(id, name, {RoomStateButton(id + QStringLiteral("s0"), QStringLiteral("Free"), 0)});
+    return StatusList(id, name,
+                      {RoomStateButton({.id = id + QStringLiteral("s0"), .label = QStringLiteral("Free"), .tone = 0})});
 }
 
 QStringList listNamesOf(const QList<StatusList>& lists) {
@@ -83,9 +84,12 @@ TEST(StatusListRules, StateCapsByList) {
     EXPECT_EQ(editingStatesMax(lists, "l1"), 8);
     EXPECT_EQ(editingStatesMax(lists, "patients"), 8);
     EXPECT_EQ(editingStatesMax(lists, "gone"), 6);
-    EXPECT_EQ(models::newRoomStateId(QList<RoomStateButton>(5, RoomStateButton("x", "X", 0)), QString()), "s5");
-    const QList<RoomStateButton> l2 = {RoomStateButton("l2s0", "A", 0), RoomStateButton("l2s3", "B", 0),
-                                       RoomStateButton("l2s2", "C", 0)};
+    EXPECT_EQ(models::newRoomStateId(QList<RoomStateButton>(5, RoomStateButton({.id = "x", .label = "X", .tone = 0})),
+                                     QString()),
+              "s5");
+    const QList<RoomStateButton> l2 = {RoomStateButton({.id = "l2s0", .label = "A", .tone = 0}),
+                                       RoomStateButton({.id = "l2s3", .label = "B", .tone = 0}),
+                                       RoomStateButton({.id = "l2s2", .label = "C", .tone = 0})};
     EXPECT_EQ(models::newRoomStateId(l2, "l2"), "l2s4") << "from the count, up to the first free id";
 }
 

@@ -113,7 +113,8 @@ TEST(LabelDialogTest, TitleAndConfirmFollowWhetherTheButtonIsNew) {
 }
 
 TEST(LabelDialogTest, CountdownFieldGivesWholeMinutesUpToTwelveHours) {
-    const models::RoomStateButton stored(QStringLiteral("s1"), QStringLiteral("Turning"), 1, false, 90s);
+    const models::RoomStateButton stored(
+        {.id = QStringLiteral("s1"), .label = QStringLiteral("Turning"), .tone = 1, .alerts = false, .countdown = 90s});
     struct Case {
         QString typed;
         std::optional<std::chrono::seconds> expected;
@@ -133,7 +134,11 @@ TEST(LabelDialogTest, CountdownFieldGivesWholeMinutesUpToTwelveHours) {
 
 TEST(LabelDialogTest, RenamingAStateKeepsItsStoredCountdown) {
     for (auto stored : {90s, 30s}) {
-        const models::RoomStateButton state(QStringLiteral("s1"), QStringLiteral("Turning"), 1, false, stored);
+        const models::RoomStateButton state({.id = QStringLiteral("s1"),
+                                             .label = QStringLiteral("Turning"),
+                                             .tone = 1,
+                                             .alerts = false,
+                                             .countdown = stored});
         const Submitted s = submitWith(screens::setup::stateInputs(state, 0, {state}, {Qt::red}), [](LabelDialog& d) {
             d.findChild<QLineEdit*>("label-dialog-label")->setText(QStringLiteral("Cleaning"));
         });
@@ -146,7 +151,8 @@ TEST(LabelDialogTest, RenamingAStateKeepsItsStoredCountdown) {
 TEST(LabelDialogTest, NewStateStartsOnTheNextToneAndHintFollowsTheField) {
     const QList<QColor> tones = {Qt::red, Qt::green, Qt::blue, Qt::gray, Qt::cyan};
     QList<models::RoomStateButton> states;
-    for (int i = 0; i < 5; ++i) states << models::RoomStateButton(QString::number(i), QString::number(i), i);
+    for (int i = 0; i < 5; ++i)
+        states << models::RoomStateButton({.id = QString::number(i), .label = QString::number(i), .tone = i});
     EXPECT_EQ(screens::setup::stateInputs(std::nullopt, 0, states.mid(0, 3), tones).tone, 3);
     EXPECT_EQ(screens::setup::stateInputs(std::nullopt, 0, states, tones).tone, 0);
     LabelDialog dialog(screens::setup::stateInputs(std::nullopt, 0, {}, tones));

@@ -392,7 +392,7 @@ TEST_P(UnsavedListEdits, KeepTheAppliesAway) {
         QList<models::RoomStateButton> states = screen->rooms().states().roomStates();
         ASSERT_FALSE(states.isEmpty());
         const models::RoomStateButton& one = states[0];
-        states[0] = models::RoomStateButton(one.id(), edited, one.tone(), one.alerts(), one.countdown());
+        states[0] = one.with([&](models::RoomStateButtonData& d) { d.label = edited; });
         screen->rooms().states().setEditingStates(states);
     }
     ASSERT_TRUE(waitUntil([&] { return !loop.isRunning(); }));
@@ -466,7 +466,7 @@ TEST_P(ListEditDuringAStarter, BothLand) {
         screen->buttons().setQuickReplies(screen->buttons().quickReplies() + QStringList{edited});
     } else {
         QList<models::RoomStateButton> states = screen->rooms().states().roomStates();
-        states << models::RoomStateButton(QStringLiteral("edit-1"), edited, 0);
+        states << models::RoomStateButton({.id = QStringLiteral("edit-1"), .label = edited, .tone = 0});
         screen->rooms().states().setEditingStates(states);
     }
     EXPECT_FALSE(loop.isRunning()) << "the edit waits for the apply";

@@ -20,9 +20,10 @@ inline widgets::FloorViewInputs paneData(FloorViewFixture& f, bool design) {
     };
     in.stateButtonsFor = [](const QString&) {
         return QList<models::RoomStateButton>{
-            models::RoomStateButton("ready", "Ready", 0),
-            models::RoomStateButton("inUse", "In use", 1, false, std::chrono::seconds(900)),
-            models::RoomStateButton("blocked", "Blocked", 2)};
+            models::RoomStateButton({.id = "ready", .label = "Ready", .tone = 0}),
+            models::RoomStateButton(
+                {.id = "inUse", .label = "In use", .tone = 1, .countdown = std::chrono::seconds(900)}),
+            models::RoomStateButton({.id = "blocked", .label = "Blocked", .tone = 2})};
     };
     in.composeOptionsFor = [](const QString&) {
         return widgets::FloorComposeOptions{{"Coffee", "Exam"}, {{"Front desk", std::nullopt}, {"Dr. Bo", "Busy"}}};

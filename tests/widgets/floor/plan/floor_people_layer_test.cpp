@@ -115,9 +115,10 @@ TEST(FloorPeopleLayer, CountLineAndTitles) {
 
 TEST(FloorPeopleLayer, CountdownUsesTheFirstMatchingButtonOnly) {
     FloorViewInputs data;
-    data.patientButtons = {RoomStateButton("wait", "Waiting", 1, false, std::chrono::seconds(300)),
-                           RoomStateButton("seen", "Seen", 2),
-                           RoomStateButton("seen", "Seen", 2, false, std::chrono::seconds(60))};
+    data.patientButtons = {
+        RoomStateButton({.id = "wait", .label = "Waiting", .tone = 1, .countdown = std::chrono::seconds(300)}),
+        RoomStateButton({.id = "seen", .label = "Seen", .tone = 2}),
+        RoomStateButton({.id = "seen", .label = "Seen", .tone = 2, .countdown = std::chrono::seconds(60)})};
     auto inState = [](const QString& state, qint64 agoSeconds) {
         return patient(1, QStringLiteral("Exam 1"))
             .copyWith({.movedAt = kLayerNow.addSecs(-agoSeconds), .state = state});

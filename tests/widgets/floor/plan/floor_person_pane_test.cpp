@@ -58,7 +58,7 @@ TEST(FloorPersonPane, TitleAndSectionsPerKindOfPerson) {
     for (const Case& c : cases) {
         FloorViewFixture f;
         auto in = paneData(f, false);
-        in.patientButtons = {models::RoomStateButton("wait", "Waiting", 1)};
+        in.patientButtons = {models::RoomStateButton({.id = "wait", .label = "Waiting", .tone = 1})};
         in.people.clear();
         in.people.insert(c.key, c.person);
         f.make(in, f.env());
@@ -154,7 +154,8 @@ TEST(FloorPersonPane, LabelKeepsEightCharactersAndSendsTrimmedOnEnter) {
 TEST(FloorPersonPane, CountdownTurnsToOverByAtZero) {
     FloorViewFixture f;
     auto in = paneData(f, false);
-    in.patientButtons = {models::RoomStateButton("wait", "Waiting", 1, false, std::chrono::seconds(300))};
+    in.patientButtons = {
+        models::RoomStateButton({.id = "wait", .label = "Waiting", .tone = 1, .countdown = std::chrono::seconds(300)})};
     in.people.insert(
         "p1",
         floorPatient(1, "Exam 1").copyWith({.state = QStringLiteral("wait"), .stateLabel = QStringLiteral("Waiting")}));

@@ -48,7 +48,8 @@ TEST(FloorPlanLifecycle, TheClockRunsWhilePeopleAreOnTheFloorAndTheViewMayAnimat
 TEST(FloorPlanLifecycle, TheGlowRunsWhileSomethingIsLitAndRestsAtFullStrength) {
     FloorViewFixture f;
     auto in = f.data(false);
-    in.patientButtons = {models::RoomStateButton("wait", "Waiting", 1, false, std::chrono::seconds(300))};
+    in.patientButtons = {
+        models::RoomStateButton({.id = "wait", .label = "Waiting", .tone = 1, .countdown = std::chrono::seconds(300)})};
     in.people.insert("p1", floorPatient(1, QStringLiteral("Exam 1")).copyWith({.state = QStringLiteral("wait")}));
     auto& view = f.make(in, f.env());
     EXPECT_FALSE(view.glowRunning()) << "moved two minutes ago: three left";
