@@ -25,12 +25,16 @@ QCoro::Task<void> runReported(QCoro::Task<void> task, std::function<void(std::ex
     }
 }
 
+// The one place a started task is let go: QCoro keeps its frame until it ends, and the
+// frame catches whatever it throws.
+void letRun(QCoro::Task<void> /*running*/) {}
+
 }  // namespace
 
-void startUnawaited(QCoro::Task<void> task, QString what) { runLogged(std::move(task), std::move(what)); }
+void startUnawaited(QCoro::Task<void> task, QString what) { letRun(runLogged(std::move(task), std::move(what))); }
 
 void startUnawaited(QCoro::Task<void> task, std::function<void(std::exception_ptr)> failed) {
-    runReported(std::move(task), std::move(failed));
+    letRun(runReported(std::move(task), std::move(failed)));
 }
 
 }  // namespace corvane::platform
