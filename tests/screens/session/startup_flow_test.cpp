@@ -77,9 +77,17 @@ std::optional<QString> pref(platform::PreferenceStore& prefs, const QString& key
 
 // One computer against a local backend. Each test ends by closing it and letting what it
 // started settle; a test of several rows makes a backend and a computer per row.
+// A browser that opens nothing.
+struct StartupNoBrowser final : platform::UrlOpener {
+    bool open(const QUrl&) override { return false; }
+};
+
 class StartupFlow : public ::testing::Test {
 public:
     std::unique_ptr<backend::LocalBackend> backend;
+    // What the computer's services point at outlives the closing in TearDown.
+    services::BackendRefusal refusal;
+    StartupNoBrowser browser;
     ct::StartupComputer c;
 
 protected:
@@ -169,7 +177,6 @@ TEST_F(StartupFlow, AStoredSessionResumesStraightToTheMainScreen) {
 TEST_F(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
     start();
     // The run's one flag: the page service's queries set it, the board's card reads it.
-    services::BackendRefusal refusal;
     c.startup.session.refusal = &refusal;
     MainScreen* main = resumeOwner();
     ASSERT_NE(main, nullptr);
@@ -188,13 +195,8 @@ TEST_F(StartupFlow, ARefusedLoginShowsTheBoardsRefusedCard) {
 }
 
 TEST_F(StartupFlow, TheHandOverGivesTheMainScreenEveryServiceOfTheRoot) {
-    struct NoBrowser final : platform::UrlOpener {
-        bool open(const QUrl&) override { return false; }
-    };
     start();
-    NoBrowser browser;
     c.startup.urlOpener = &browser;
-    services::BackendRefusal refusal;
     c.startup.session.refusal = &refusal;
     c.startup.wakeLock = std::make_shared<ct::FakeWakeLock>();
     ct::FakeAlertPlayer* player = nullptr;
