@@ -13,6 +13,8 @@
 #include "screens/history_board/board_area.h"
 #include "screens/history_board/board_column.h"
 #include "screens/history_board/board_screen.h"
+#include "screens/main/incoming/incoming_controller.h"
+#include "screens/main/incoming/incoming_reply_grid_view.h"
 #include "screens/main/incoming/incoming_takeover_view.h"
 #include "screens/main/incoming/main_incoming.h"
 #include "screens/main/main_screen.h"
@@ -32,20 +34,26 @@
 #include "support/main_screen_fixture.h"
 #include "support/page_samples.h"
 #include "support/wait_until.h"
+#include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
 #include "ui/themed_button.h"
 #include "widgets/alerts/emergency_takeover.h"
+#include "widgets/alerts/quick_reply_grid.h"
 #include "widgets/corv_button.h"
 #include "widgets/floor/plan/floor_plan_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 
 namespace corvane::testing {
 namespace {
@@ -255,6 +263,236 @@ TEST_P(ScreenReaderTest, NamesPressesAndHearsTheChoiceOfEveryControl) {
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenReaderTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// What one more key could have done: the sends and saves the backend took, the
+// navigator's stack, and the sheets and windows shown over the screen.
+struct Aftermath {
+    qsizetype commands = 0;
+    int depth = 0;
+    QWidget* current = nullptr;
+    int shownOver = 0;
+
+    bool operator==(const Aftermath&) const = default;
+};
+
+int shownOver(QWidget* window) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible()) ++n;
+    for (QWidget* sheet : window->findChildren<ui::BottomSheet*>())
+        if (sheet->isVisible()) ++n;
+    return n;
+}
+
+Aftermath aftermath(backend::LocalBackend& backend, QWidget* window, ui::Navigator* navigator) {
+    return {backend.requestsTo(QStringLiteral("/command")).size(), navigator->depth(), navigator->current(),
+            shownOver(window)};
+}
+
+std::ostream& operator<<(std::ostream& os, const Aftermath& a) {
+    return os << a.commands << " commands, depth " << a.depth << ", " << a.shownOver << " shown over";
+}
+
+// A key as the user presses it: to the control with the focus, else to the window.
+void press(QWidget* window, Qt::Key key) {
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClick(focus, key);
+    else
+        QTest::keyClick(window->windowHandle(), key);
+}
+
+// Space or Enter on `control`, the action lands (`landed`); then Space, Enter, Space, Enter
+// with an update (`update`) before each: the backend takes nothing more and the navigator
+// opens and closes nothing.
+void actThenFourKeys(backend::LocalBackend& backend, QWidget* window, ui::Navigator* navigator, QWidget* control,
+                     Qt::Key key, const std::function<bool()>& landed, const std::function<void()>& update) {
+    ASSERT_TRUE(control && control->isVisible() && control->isEnabled());
+    QApplication::setActiveWindow(window);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); }));
+    QTest::keyClick(control, key);
+    ASSERT_TRUE(waitUntil(landed)) << "the action by key landed";
+    ASSERT_TRUE(settle());
+    const Aftermath before = aftermath(backend, window, navigator);
+    QSignalSpy changed(navigator, &ui::Navigator::currentChanged);
+    QSignalSpy popped(navigator, &ui::Navigator::popped);
+    for (Qt::Key next : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space, Qt::Key_Return}) {
+        update();
+        ASSERT_TRUE(settle());
+        QWidget* focus = QApplication::focusWidget();
+        SCOPED_TRACE(focus ? focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString()
+                           : std::string("no focus"));
+        press(window, next);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(aftermath(backend, window, navigator), before);
+    }
+    EXPECT_EQ(changed.count(), 0) << "the navigator showed another screen";
+    EXPECT_EQ(popped.count(), 0) << "the navigator closed a screen";
+}
+
+struct KeyCase {
+    const char* name;
+    std::function<QWidget*(EveryScreenFixture&)> build;
+    // The control the action is on.
+    std::function<QWidget*(EveryScreenFixture&, QWidget* screen)> control;
+    Qt::Key key;
+    // Whether the action has landed.
+    std::function<bool(EveryScreenFixture&, QWidget* screen)> landed;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+QWidget* named(QWidget* screen, const char* name) {
+    for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisible() && w->isEnabled()) return w;
+    return nullptr;
+}
+
+const KeyCase kKeyCases[] = {
+    // The post fails: the row is disabled while it runs, the failure and its Retry stay.
+    {"emergencyBoardFailing", [](EveryScreenFixture& f) { return f.emergencyBoard(true); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "emergency-button-0"); }, Qt::Key_Space,
+     [](EveryScreenFixture&, QWidget* s) {
+         auto* banner = s->findChild<QWidget*>(QStringLiteral("emergency-failure-banner"));
+         return banner && banner->isVisible();
+     }},
+    // ✓ rebuilds every card.
+    {"historyBoardAcknowledge", [](EveryScreenFixture& f) { return f.historyBoard(); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "board-card-ack"); }, Qt::Key_Space,
+     [](EveryScreenFixture& f, QWidget*) { return f.commandsNamed("AcknowledgeSignal") == 1; }},
+    // Retry goes once the settings are read; the check box beside it saves when pressed.
+    {"accountRetry",
+     [](EveryScreenFixture& f) {
+         f.backend->setRouteRule(QStringLiteral("/query"), RouteRule::forceStatus(500));
+         QWidget* screen = f.accountScreen();
+         f.backend->clearRouteRules();
+         return screen;
+     },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "account-lan-retry"); }, Qt::Key_Space,
+     [](EveryScreenFixture&, QWidget* s) {
+         return !static_cast<screens::AccountScreen*>(s)->lanView().accountNotLoaded;
+     }},
+    // The period's segments are built again.
+    {"activityPeriod", [](EveryScreenFixture& f) { return f.activity(); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "activity-period-30"); }, Qt::Key_Space,
+     [](EveryScreenFixture&, QWidget* s) {
+         auto* thirty = qobject_cast<QAbstractButton*>(named(s, "activity-period-30"));
+         return thirty && thirty->isChecked();
+     }},
+    {"networkHealthRefresh", [](EveryScreenFixture& f) { return f.networkHealth(); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "refresh"); }, Qt::Key_Return,
+     [](EveryScreenFixture&, QWidget*) { return true; }},
+    // The tab chip shows its tab; the tab bar keeps the focus on the chip.
+    {"setupTabChip", [](EveryScreenFixture& f) { return f.setupTab(screens::setup::SetupTab::buttons); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "setup-tab-rooms"); }, Qt::Key_Space,
+     [](EveryScreenFixture& f, QWidget*) { return f.screen && f.screen->tab() == screens::setup::SetupTab::rooms; }},
+    // The plan in use: Locate opens its search over the bar, which is built again.
+    {"floorInUseLocate", [](EveryScreenFixture& f) { return f.rooms(true, false); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "floor-locate"); }, Qt::Key_Space,
+     [](EveryScreenFixture&, QWidget* s) {
+         auto* locate = qobject_cast<widgets::CorvButton*>(named(s, "floor-locate"));
+         return !locate || locate->selected() == std::optional<bool>(true);
+     }},
+    {"floorDesignZoom", [](EveryScreenFixture& f) { return f.rooms(true, true); },
+     [](EveryScreenFixture&, QWidget* s) { return named(s, "floor-zoom-out"); }, Qt::Key_Space,
+     [](EveryScreenFixture&, QWidget*) { return true; }},
+};
+
+struct KeyboardTest : EveryScreenFixture, ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyboardTest, AfterAnActionByKeyTheNextKeysSendOpenAndCloseNothing) {
+    const KeyCase& c = GetParam();
+    QWidget* screen = c.build(*this);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen && settle());
+    backend->clearRequests();
+    actThenFourKeys(
+        *backend, window.get(), navigator, c.control(*this, screen), c.key, [&] { return c.landed(*this, screen); },
+        [this] { pageArrives(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyboardTest, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// The main screen, with a page or an emergency in: what a screen reader finds, and
+// the keys after an answer by key.
+struct MainCase {
+    const char* name;
+    // The page that comes in: an emergency takes the window over.
+    bool emergency;
+    // The control the answer is on, once the page is in.
+    std::function<QWidget*(screens::MainScreen*)> control;
+    // Whether the answer has landed.
+    std::function<bool(screens::MainScreen*, const backend::LocalBackend&)> landed;
+};
+
+qsizetype acknowledgements(const backend::LocalBackend& backend) {
+    qsizetype n = 0;
+    for (const auto& request : backend.requestsTo(QStringLiteral("/command")))
+        if (request.messageName() == u"AcknowledgeSignal") ++n;
+    return n;
+}
+
+void PrintTo(const MainCase& c, std::ostream* os) { *os << c.name; }
+
+const MainCase kMainCases[] = {
+    {"quickReply", false,
+     [](screens::MainScreen* m) -> QWidget* {
+         const auto& buttons = m->incoming()->replyGridView()->grid()->buttons();
+         return buttons.isEmpty() ? nullptr : buttons.first();
+     },
+     [](screens::MainScreen* m, const backend::LocalBackend&) {
+         return !m->incoming()->controller().incoming().has_value();
+     }},
+    {"emergencyTakeover", true,
+     [](screens::MainScreen* m) -> QWidget* { return m->incoming()->takeoverView()->takeover()->acknowledgeButton(); },
+     [](screens::MainScreen* m, const backend::LocalBackend& backend) {
+         return acknowledgements(backend) == 1 && !m->incoming()->controller().takeoverShowing();
+     }},
+};
+
+struct MainScreenKeysTest : MainScreenFixture, ::testing::WithParamInterface<MainCase> {
+    int pages = 0;
+
+    screens::MainScreen* withPageIn() {
+        screens::MainScreen* main = open();
+        const bool emergency = GetParam().emergency;
+        const QString channel = emergency ? pageService->session().emergencyChannelId.value_or(QString())
+                                          : QString::fromLatin1(TestOffice::masterA);
+        pageService->coordinator().deliverSignal(
+            pageFromElsewhere(QStringLiteral("m0"), channel, emergency ? "EMERGENCY: Room 3" : "Room 3"));
+        EXPECT_TRUE(waitUntil([&] {
+            QWidget* control = GetParam().control(main);
+            return control && control->isVisible() && control->isEnabled() && !navigator->isAnimating();
+        }));
+        return main;
+    }
+    void pageArrives() {
+        pageService->coordinator().deliverSignal(pageFromElsewhere(
+            QStringLiteral("m%1").arg(++pages), QString::fromLatin1(TestOffice::masterA), QStringLiteral("Room 4")));
+    }
+};
+
+TEST_P(MainScreenKeysTest, AScreenReaderNamesPressesAndHearsTheChoiceOfEveryControl) {
+    screens::MainScreen* main = withPageIn();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(accessibilityFaultText(main), "");
+    EXPECT_EQ(chosenWithoutCheckedState(main).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+TEST_P(MainScreenKeysTest, AfterAnAnswerBySpaceTheNextKeysSendOpenAndCloseNothing) {
+    screens::MainScreen* main = withPageIn();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(settle());
+    backend->clearRequests();
+    actThenFourKeys(
+        *backend, window.get(), navigator, GetParam().control(main), Qt::Key_Space,
+        [&] { return GetParam().landed(main, *backend); }, [this] { pageArrives(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, MainScreenKeysTest, ::testing::ValuesIn(kMainCases),
+                         [](const ::testing::TestParamInfo<MainCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace corvane::testing
