@@ -13,7 +13,9 @@ namespace corvane::screens {
 IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller), _takeover(new widgets::EmergencyTakeover(this)) {
     setObjectName(QStringLiteral("emergency-takeover-view"));
+    // Where the focus rests while an emergency holds the window: a stop a screen reader names.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Emergency"));
     _takeover->setObjectName(QStringLiteral("emergency-takeover"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
