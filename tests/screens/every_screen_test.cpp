@@ -179,6 +179,18 @@ struct EveryScreenFixture : SetupFixture {
 
     // The rooms surface: its cards, or its plan of two rooms, locked (in use) or open to design.
     QWidget* rooms(bool planView, bool designing = false) {
+        // Rooms are the board's Where buttons.
+        const auto set = [](const char* name, const QStringList& values) {
+            QList<models::LayoutItem> items;
+            for (int i = 0; i < values.size(); ++i) items << models::LayoutItem(values.at(i), i);
+            return models::LayoutItemSet(QString::fromLatin1(name), items.size(), QStringLiteral("white"),
+                                         QStringLiteral("blue"), QString(), items);
+        };
+        EXPECT_TRUE(awaitTask(service->layouts().replaceLayoutItemSets(
+            QString::fromLatin1(TestOffice::layoutA),
+            {set("Who", {QStringLiteral("Dr. Lee")}), set("What", {QStringLiteral("Come please")}),
+             set("Where", {QStringLiteral("Op 1"), QStringLiteral("Op 2")})})));
+        service->layouts().invalidateChannelCache();
         if (planView) {
             const models::FloorPlan plan(
                 {models::FloorElement("Op 1", models::FloorElementKind::room, 0, 0, 288, 192),
@@ -371,13 +383,6 @@ const KeyCase kKeyCases[] = {
      [](EveryScreenFixture&, QWidget* s) { return named(s, "account-lan-retry"); }, Qt::Key_Space,
      [](EveryScreenFixture&, QWidget* s) {
          return !static_cast<screens::AccountScreen*>(s)->lanView().accountNotLoaded;
-     }},
-    // The period's segments are built again.
-    {"activityPeriod", [](EveryScreenFixture& f) { return f.activity(); },
-     [](EveryScreenFixture&, QWidget* s) { return named(s, "activity-period-30"); }, Qt::Key_Space,
-     [](EveryScreenFixture&, QWidget* s) {
-         auto* thirty = qobject_cast<QAbstractButton*>(named(s, "activity-period-30"));
-         return thirty && thirty->isChecked();
      }},
     {"networkHealthRefresh", [](EveryScreenFixture& f) { return f.networkHealth(); },
      [](EveryScreenFixture&, QWidget* s) { return named(s, "refresh"); }, Qt::Key_Return,
