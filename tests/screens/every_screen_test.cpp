@@ -44,7 +44,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
