@@ -27,11 +27,13 @@ public:
     bool held() const { return !_path.isEmpty(); }
     // Gives the focus back inside the rebuilt `root`, unless it is still there on a
     // control that survived the rebuild. `home` takes it when neither the control
-    // nor its opener is left; `root` itself when `home` is null.
+    // nor a home its parts named (FocusGuard::setHome) is left; `root` itself when
+    // `home` is null.
     void restore(QWidget* root, QWidget* home = nullptr) const;
 
 private:
-    // The focused control's name and label, then its ancestors' names up to the root.
+    // The focused control's identity (else its name and label), then its ancestors'
+    // names up to the root.
     QStringList _path;
     // Whether its name was the only one of its kind in the root.
     bool _uniqueName = false;

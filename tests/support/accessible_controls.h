@@ -4,11 +4,14 @@
 // name, actions and checked state as Qt's accessibility interfaces report
 // them, the faults of those stops, and a press through the press action.
 
+#include "widgets/floor/plan/floor_pane_parts.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <optional>
@@ -78,6 +81,25 @@ inline QStringList accessibilityFaults(QWidget* root) {
         if (!pressable(w) && !toggleable(w))
             faults << what + QStringLiteral(" ") + name + QStringLiteral(": no press action");
     }
+    return faults;
+}
+
+// Whether the control is drawn as the chosen one: a plan chip in the chosen style,
+// or a control that puts its choice in its "selected" property or its description.
+inline bool drawnChosen(const QWidget* widget) {
+    const QVariant style = widget->property("paneStyle");
+    return (style.isValid() && style.toInt() == int(widgets::floor::PaneStyle::selected)) ||
+           widget->property("selected").toBool() || widget->accessibleDescription() == QStringLiteral("selected");
+}
+
+// The controls under `root` drawn as chosen that give a screen reader no checked
+// state, one line each.
+inline QStringList chosenWithoutCheckedState(QWidget* root) {
+    QStringList faults;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisibleTo(root) && drawnChosen(w) && spokenChecked(w) != std::optional<bool>(true))
+            faults << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() +
+                          QStringLiteral(" \"") + spokenName(w) + QStringLiteral("\": drawn chosen, heard not chosen");
     return faults;
 }
 

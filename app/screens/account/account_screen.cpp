@@ -146,6 +146,8 @@ QWidget* AccountScreen::_deviceSection(QWidget* parent) {
     c->addWidget(caption(QStringLiteral("Device name"), card));
     _nameField = new QLineEdit(card);
     _nameField->setObjectName(QStringLiteral("account-device-name"));
+    // Its caption is a label above it: the field says it itself.
+    _nameField->setAccessibleName(QStringLiteral("Device name"));
     _nameField->setPlaceholderText(QStringLiteral("e.g. Op 2 Wall"));
     _nameField->setMaximumWidth(420);
     _nameField->setStyleSheet(ui::textFieldSheet(ui::AppThemeLookup::of(parent)));

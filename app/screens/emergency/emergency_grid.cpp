@@ -36,6 +36,8 @@ EmergencyGridGeometry emergencyGrid(int count, double availableWidth, double ava
 
 EmergencyGrid::EmergencyGrid(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("emergency-grid"));
+    // A Tab stop of its own (arrow keys scroll it): a screen reader names it.
+    setAccessibleName(QStringLiteral("Emergency buttons"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);

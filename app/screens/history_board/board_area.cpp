@@ -10,6 +10,8 @@ namespace corvane::screens {
 BoardArea::BoardArea(BoardMetrics metrics, BoardColumnActions actions, QWidget* parent)
     : QScrollArea(parent), _metrics(metrics), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("board-area"));
+    // A Tab stop of its own (arrow keys scroll it): a screen reader names it.
+    setAccessibleName(QStringLiteral("Channels"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

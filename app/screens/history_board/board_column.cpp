@@ -271,6 +271,8 @@ void BoardColumn::setChannel(models::ChannelItem channel, int position) {
     _channel = std::move(channel);
     _position = position;
     _name->setText(_channel.name());
+    // The cards' list is a Tab stop: named as its column.
+    _scroll->setAccessibleName(_channel.name());
     _name->setToolTip(_channel.name());
     update();
 }

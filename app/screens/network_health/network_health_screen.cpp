@@ -162,6 +162,7 @@ void NetworkHealthScreen::_buildLayout() {
     _logCard->setObjectName(QStringLiteral("logCard"));
     _logList = new QListWidget(_logCard);
     _logList->setObjectName(QStringLiteral("logList"));
+    _logList->setAccessibleName(QStringLiteral("Log"));
     _logList->setFont(widgets::monoFont(ui::TextStyle::caption));
     _logList->setUniformItemSizes(true);
     _logList->setFixedHeight(kLogHeight);

@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -48,6 +49,9 @@ AdminPage adminPage(QWidget* screen, QWidget* header) {
     page.list->setContentsMargins(0, 0, 4, 0);
     page.list->setSpacing(12);
     page.scroll->setWidget(page.body);
+    // The list is a Tab stop (arrow keys scroll it): a screen reader names it as the title does.
+    if (const auto* title = header->findChild<QLabel*>(QStringLiteral("screenTitle")))
+        page.scroll->setAccessibleName(title->text());
     // The scroll area fills its content by default; the screen background shows through instead.
     page.body->setAutoFillBackground(false);
     page.column->addWidget(page.scroll, 1);

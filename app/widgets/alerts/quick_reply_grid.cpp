@@ -44,6 +44,7 @@ QuickReplyGrid::QuickReplyGrid(QWidget* parent)
     _header->setFont(headerFont);
     _header->setForegroundRole(QPalette::PlaceholderText);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setAccessibleName(_header->text());
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidgetResizable(false);
     _scroll->viewport()->setAutoFillBackground(false);

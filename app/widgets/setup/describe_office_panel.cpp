@@ -56,6 +56,8 @@ DescribeOfficePanel::DescribeOfficePanel(DescribeDraft draft, std::function<void
     column->addSpacing(6);
     _description = new QPlainTextEdit(this);
     _description->setObjectName(QStringLiteral("describe-office-text"));
+    // Its words are the heading above it: the field says them itself.
+    _description->setAccessibleName(QStringLiteral("Or describe your office in your own words"));
     _description->setPlaceholderText(
         QStringLiteral("We are a dental office with four operatories and two hygiene rooms, Dr. Okafor and Dr. "
                        "Brandt, and two hygienists. We page when a patient is ready, for x-rays and for the lab."));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,4 +83,31 @@ TEST(BannerComposeField, TextIsCentredInTheHeight) {
     const QRect cursor = field.cursorRect();
     const double middle = cursor.center().y();
     EXPECT_NEAR(middle, 70, 8) << cursor.top() << " " << cursor.bottom();
+}
+
+// The field holds one line of words: Tab moves the focus on (no Tab trap), Shift+Tab
+// back, and neither types into the text.
+TEST(BannerComposeField, TabMovesTheFocusOnAndTypesNothing) {
+    QWidget host;
+    auto* before = new QLineEdit(&host);
+    auto* field = new BannerComposeField(&host);
+    auto* after = new QLineEdit(&host);
+    before->move(0, 0);
+    field->setGeometry(0, 30, 400, 80);
+    after->move(0, 120);
+    QWidget::setTabOrder(before, field);
+    QWidget::setTabOrder(field, after);
+    host.resize(420, 160);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("Room 4"));
+    QTest::keyClick(host.windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(host.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Room 4"));
 }

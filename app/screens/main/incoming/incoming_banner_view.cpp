@@ -4,15 +4,33 @@
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
 #include "screens/main/incoming/incoming_quick_replies.h"
+#include "ui/focus_guard.h"
 #include "widgets/alerts/classic_incoming_banner.h"
 #include "widgets/alerts/compact_incoming_banner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QStackedLayout>
 
 #include <cmath>
 
 namespace corvane::screens {
+
+namespace {
+
+// The stack hands the focus in the page it leaves to the page it shows: from
+// Acknowledge into the message field, whose Enter sends a half-typed message, or
+// from the field onto Acknowledge. The focus goes to the place the screen named instead.
+void showPage(QStackedLayout* stack, QWidget* page) {
+    QWidget* leaving = stack->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (leaving && leaving != page && focus && (focus == leaving || leaving->isAncestorOf(focus)))
+        if (QWidget* home = ui::FocusGuard::fallbackAlong(ui::FocusGuard::ancestorsOf(leaving)))
+            home->setFocus(Qt::OtherFocusReason);
+    stack->setCurrentWidget(page);
+}
+
+}  // namespace
 
 IncomingBannerView::IncomingBannerView(IncomingController& controller, QWidget* parent)
     : QWidget(parent),
@@ -88,9 +106,9 @@ void IncomingBannerView::refresh() {
         widgets::BannerFrame* shown = _classicView ? static_cast<widgets::BannerFrame*>(_classic) : _compact;
         shown->setState(state);
         shown->setProgress(_controller.dismissProgress());
-        _stack->setCurrentWidget(shown);
+        showPage(_stack, shown);
     } else if (_compose) {
-        _stack->setCurrentWidget(_compose);
+        showPage(_stack, _compose);
     }
     setFixedHeight(bannerTall());
     setVisible(showing || _compose);

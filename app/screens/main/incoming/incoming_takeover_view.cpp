@@ -3,8 +3,10 @@
 #include "models/signals/signal_display_text.h"
 #include "platform/unawaited_task.h"
 #include "screens/main/incoming/incoming_controller.h"
+#include "ui/focus_guard.h"
 #include "widgets/alerts/emergency_takeover.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -13,7 +15,9 @@ namespace corvane::screens {
 IncomingTakeoverView::IncomingTakeoverView(IncomingController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller), _takeover(new widgets::EmergencyTakeover(this)) {
     setObjectName(QStringLiteral("emergency-takeover-view"));
+    // Where the focus rests while an emergency holds the window: a stop a screen reader names.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Emergency"));
     _takeover->setObjectName(QStringLiteral("emergency-takeover"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,6 +36,13 @@ void IncomingTakeoverView::refresh() {
     if (showing) {
         _takeover->setText(models::emergencyTakeoverText(*_controller.incoming()));
         _takeover->setAckBlocked(_controller.acking());
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!showing && isVisible() && (focus == this || isAncestorOf(focus))) {
+        // The frame under it is still disabled here, so Qt would leave the focus on the
+        // hidden Acknowledge, where the next key acknowledges the next page: the screen takes it.
+        if (QWidget* home = ui::FocusGuard::fallbackAlong(ui::FocusGuard::ancestorsOf(this)))
+            home->setFocus(Qt::OtherFocusReason);
     }
     setVisible(showing);
     if (showing) raise();

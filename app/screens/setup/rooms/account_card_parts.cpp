@@ -24,8 +24,8 @@ QVBoxLayout* clearedHolder(SectionBody* body) {
     return column;
 }
 
-QWidget* fixedButton(const QString& label, const QString& key, int width, widgets::CorvStyleFor style,
-                     std::function<void()> onPressed, QWidget* parent) {
+widgets::CorvButton* fixedButton(const QString& label, const QString& key, int width, widgets::CorvStyleFor style,
+                                 std::function<void()> onPressed, QWidget* parent) {
     auto* button = new widgets::CorvButton(label, std::move(style), parent);
     button->setObjectName(key);
     button->setFixedWidth(width);

@@ -20,7 +20,7 @@ class SectionBody;
 SectionBody* holderBody(const QString& key, std::function<void()> onRetry);
 // Empties a holder the section refills; the old content goes after the event that asked.
 QVBoxLayout* clearedHolder(SectionBody* body);
-QWidget* fixedButton(const QString& label, const QString& key, int width, widgets::CorvStyleFor style,
-                     std::function<void()> onPressed, QWidget* parent);
+widgets::CorvButton* fixedButton(const QString& label, const QString& key, int width, widgets::CorvStyleFor style,
+                                 std::function<void()> onPressed, QWidget* parent);
 
 }  // namespace corvane::screens::setup

@@ -12,6 +12,7 @@
 #include "ui/flow_layout.h"
 #include "ui/snack_bar.h"
 #include "ui/themed_button.h"
+#include "widgets/corv_button.h"
 #include "widgets/setup/setup_cards.h"
 
 #include <QPointer>
@@ -81,7 +82,7 @@ QWidget* WhosInSection::_buildWhosIn() {
     auto* lunch = new ui::FlowLayout(lunchRow, 10, 10);
     for (int minutes : kLunchMinutes) {
         const bool chosen = minutes == days.lunchMinutes();
-        lunch->addWidget(fixedButton(
+        auto* length = fixedButton(
             QStringLiteral("%1 min").arg(minutes), QStringLiteral("whos-in-lunch-%1").arg(minutes), 88,
             chosen ? widgets::CorvStyleFor(ui::goStyle) : widgets::CorvStyleFor(ui::neutralStyle),
             [self, minutes] {
@@ -90,7 +91,10 @@ QWidget* WhosInSection::_buildWhosIn() {
                         [minutes](const models::StaffDays& d) { return d.copyWith({.lunchMinutes = minutes}); },
                         QStringLiteral("Lunch length: %1 min").arg(minutes));
             },
-            lunchRow));
+            lunchRow);
+        // Drawn chosen: a screen reader hears which length is.
+        length->setSelected(chosen);
+        lunch->addWidget(length);
     }
     column->addWidget(lunchRow);
 

@@ -176,6 +176,8 @@ void FloorPlanBar::_addButtons(QLayout* flow, int next) {
     CorvButton* find = floorBarButton(QStringLiteral("Locate"), 96, 13, open ? PaneStyle::selected : PaneStyle::normal,
                                       QStringLiteral("floor-locate"));
     find->setOnPressed([&locating] { locating.toggleLocating(); });
+    // Drawn chosen while the search is open: a screen reader hears it so.
+    find->setSelected(open);
     addShown(flow, find);
 }
 

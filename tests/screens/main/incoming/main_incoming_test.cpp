@@ -97,6 +97,8 @@ TEST_F(MainIncomingTest, AcknowledgeBySpaceLeavesAHalfTypedMessageUnsent) {
     QTest::keyClicks(compose, QStringLiteral("Room 4"));
     QSignalSpy submitted(compose, &widgets::BannerComposeField::submitted);
 
+    // Without quick replies on this device a page offers Acknowledge.
+    incoming.controller().replies().setQuickRepliesShown(false);
     main->pageService().coordinator().deliverSignal(pageOn(QStringLiteral("m9"), TestOffice::masterA, "Room 3"));
     QWidget* ackButton = nullptr;
     ASSERT_TRUE(waitUntil([&] {
