@@ -147,7 +147,7 @@ public:
     int releaseParkedAnswers();
     int parkedAnswers() const { return static_cast<int>(_parked.size()); }
     // Takes up the requests a hold rule kept, oldest first, answering those whose client
-    // is still there; how many were taken up.
+    // is still there (one that ended its side gets 400 and is not applied); how many were taken up.
     int releaseHeldRequests();
     int heldRequests() const { return static_cast<int>(_heldRequests.size()); }
     // A cut device loses its hub connection and cannot negotiate another until let back.
