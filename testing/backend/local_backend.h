@@ -80,7 +80,7 @@ struct RouteRule {
     int times = -1;     // how many requests it applies to; -1 for all
     bool park = false;  // answer as of now, but send it only at releaseParkedAnswers()
     // Take the request up only at releaseHeldRequests(), as a slow backend would; a
-    // request whose client has gone by then is never taken up.
+    // request whose client has ended its side by then is answered 400 and never taken up.
     bool hold = false;
 
     static RouteRule forceStatus(int status, int times = -1, QByteArray body = {}) {
