@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -11,6 +12,8 @@
 #include <algorithm>
 
 #include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcBackendHttp, "corvane.backend.http")
 
@@ -27,6 +30,8 @@ QByteArray httpDate(const QDateTime& when) {
     return QLocale::c().toString(when.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
 }
 
+const QString kNotApplied = QStringLiteral("request half-closed; it was not applied");
+
 }  // namespace
 
 HttpReply::HttpReply(HttpConnection* connection) : _state(std::make_shared<State>()) {
@@ -41,6 +46,13 @@ void HttpReply::send(const HttpResponse& response) const {
 
 bool HttpReply::isOpen() const {
     return _state && !_state->done && _state->connection && !_state->connection->isClosed();
+}
+
+bool HttpReply::refuseIfClientLeft() const {
+    if (!_state || _state->done) return true;
+    if (_state->connection && !_state->connection->peerEnded()) return false;
+    send(HttpResponse::error(400, kNotApplied));
+    return true;
 }
 
 void HttpReply::drop() const {
@@ -195,16 +207,13 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpServer* server)
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
         if (_phase == Phase::head && _socket->bytesAvailable() > 0) process();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        _phase = Phase::closed;
-        _timer->stop();
-        deleteLater();
-    });
+    connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
     enterHead();
     if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
 }
 
 HttpConnection::~HttpConnection() {
+    closeAnswerFd();
     releaseBody();
     if (_counted) _server->connectionClosed(_address);
 }
@@ -227,12 +236,68 @@ void HttpConnection::enterHead() {
     _timer->start(_answered ? _server->limits().idleTimeoutMs : _server->limits().headTimeoutMs);
 }
 
-bool HttpConnection::peerHalfClosed() const {
-    // Qt reads the end of a half-closed request as the end of the connection and closes it:
-    // the answer would have nowhere to go.
+bool HttpConnection::peerEnded() const {
+    // Asked of the kernel: Qt learns of the end only when it reads it, on a later turn.
+    if (_socketGone || _socket->state() != QAbstractSocket::ConnectedState) return true;
     char byte = 0;
-    return _socket->bytesAvailable() == 0 &&
-           ::recv(static_cast<int>(_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    const auto got = ::recv(static_cast<int>(_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void HttpConnection::onDisconnected() {
+    _timer->stop();
+    if (_phase == Phase::waiting && _answerFd >= 0) {
+        // The client ended its side while its request was answered: the answer still goes, on
+        // the copy. It holds no Qt socket any more, so it no longer takes a connection slot.
+        _socketGone = true;
+        if (_counted) {
+            _counted = false;
+            _server->connectionClosed(_address);
+        }
+        return;
+    }
+    _phase = Phase::closed;
+    closeAnswerFd();
+    deleteLater();
+}
+
+void HttpConnection::sendAfterEnd(QByteArray bytes) {
+    _phase = Phase::closed;
+    _afterEnd = std::move(bytes);
+    _afterEndSent = 0;
+    _afterEndNotifier = new QSocketNotifier(_answerFd, QSocketNotifier::Write, this);
+    connect(_afterEndNotifier, &QSocketNotifier::activated, this, &HttpConnection::writeAfterEnd);
+    // A client that reads nothing would keep it for good.
+    QTimer::singleShot(_server->limits().drainTotalMs, this, &HttpConnection::endAfterEnd);
+    writeAfterEnd();
+}
+
+void HttpConnection::writeAfterEnd() {
+    while (_answerFd >= 0 && _afterEndSent < _afterEnd.size()) {
+        const auto sent = ::send(_answerFd, _afterEnd.constData() + _afterEndSent,
+                                 static_cast<size_t>(_afterEnd.size() - _afterEndSent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            _afterEndSent += sent;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // on the notifier's next turn
+        break;                                                              // the client is gone altogether
+    }
+    endAfterEnd();
+}
+
+void HttpConnection::endAfterEnd() {
+    // Everything it sent was read, so the last close of the socket ends it gracefully.
+    closeAnswerFd();
+    deleteLater();
+}
+
+void HttpConnection::closeAnswerFd() {
+    delete _afterEndNotifier;
+    _afterEndNotifier = nullptr;
+    if (_answerFd >= 0) ::close(_answerFd);
+    _answerFd = -1;
 }
 
 void HttpConnection::releaseBody() {
@@ -349,13 +414,17 @@ void HttpConnection::process() {
                 _current.body.resize(had + std::max<qint64>(got, 0));
             }
             if (_current.body.size() < _expected) return;
-            if (peerHalfClosed()) {
-                // Not applied: it could not be answered.
-                fail(400, QStringLiteral("request half-closed; it was not applied"), 0);
+            if (peerEnded()) {
+                // Decided before it is applied: a client that ended its side after sending it
+                // could not be told whether it was.
+                fail(400, kNotApplied, 0);
                 return;
             }
             _phase = Phase::waiting;
             _timer->stop();
+            // Taken from here on: if the client ends its side before the answer (held for the
+            // state file's write, say), Qt closes its descriptor and this copy still carries it.
+            _answerFd = ::dup(static_cast<int>(_socket->socketDescriptor()));
             emit _server->requestReceived(_current);
             _server->dispatch(_current, HttpReply(this));
         }
@@ -365,21 +434,33 @@ void HttpConnection::process() {
 void HttpConnection::answer(const HttpResponse& response) {
     if (_phase != Phase::waiting) return;
     const bool head = _current.method == "HEAD";
+    // A client that ended its side sends nothing more: it gets its answer and the connection ends.
+    if (peerEnded()) _closeAfter = true;
+    QByteArray bytes;
     if (response.body.size() > _server->limits().maxAnswerBytes) {
         qCWarning(lcBackendHttp) << "answer of" << response.body.size() << "bytes to" << _current.path
                                  << "is over the limit; answered 500";
-        _socket->write(
-            _server->serialize(HttpResponse::error(500, QStringLiteral("answer too large")), head, !_closeAfter));
+        bytes = _server->serialize(HttpResponse::error(500, QStringLiteral("answer too large")), head, !_closeAfter);
     } else {
-        _socket->write(_server->serialize(response, head, !_closeAfter));
+        bytes = _server->serialize(response, head, !_closeAfter);
     }
     _current = HttpRequest();
     releaseBody();
     _answered = true;
+    if (_socketGone) {
+        sendAfterEnd(std::move(bytes));
+        return;
+    }
+    closeAnswerFd();
+    _socket->write(bytes);
     if (_closeAfter) {
+        // Closing stops Qt reading, so an end of the stream read meanwhile cannot discard the answer.
         close();
         return;
     }
+    // Into the kernel at once: Qt drops what it holds unsent when it reads the end of the stream.
+    _socket->flush();
+    if (_phase == Phase::closed) return;
     enterHead();
     if (_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &HttpConnection::process);
 }
@@ -396,7 +477,9 @@ void HttpConnection::close() {
 void HttpConnection::abort() {
     _phase = Phase::closed;
     _timer->stop();
+    closeAnswerFd();
     _socket->abort();
+    if (_socketGone) deleteLater();
 }
 
 void HttpConnection::fail(int status, const QString& reason, qint64 unread) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTimer;
 class QTcpSocket;
@@ -68,6 +69,10 @@ public:
     void drop() const;
     // Not answered yet and the client still there.
     bool isOpen() const;
+    // Asked before a request is applied: a client that half-closed or closed after sending it
+    // gets 400 (as far as it can still be reached) and the request is not applied. True then,
+    // and when the request was answered or dropped already.
+    bool refuseIfClientLeft() const;
 
 private:
     struct State {
@@ -161,6 +166,8 @@ public:
     // Closed to make room for a newcomer.
     void evict();
     const QString& address() const { return _address; }
+    // The client half-closed or closed its side: no further byte comes from it.
+    bool peerEnded() const;
 
 private:
     enum class Phase { head, body, waiting, draining, closed };
@@ -173,7 +180,12 @@ private:
     void onTimeout();
     void enterHead();
     void releaseBody();
-    bool peerHalfClosed() const;
+    void onDisconnected();
+    // The answer of a request taken before the client ended, sent on the copy of the descriptor.
+    void sendAfterEnd(QByteArray bytes);
+    void writeAfterEnd();
+    void endAfterEnd();
+    void closeAnswerFd();
 
     // A head larger than this is refused: no client of ours sends one.
     static constexpr qsizetype maxHeadBytes = 32 * 1024;
@@ -195,6 +207,13 @@ private:
     qint64 _drainLeft = 0;
     QDeadlineTimer _drainUntil;
     QTimer* _timer;
+    // A copy of the socket's descriptor while a request is answered: Qt closes its own when it
+    // reads the end of the stream, and the answer of a request already taken must still go.
+    int _answerFd = -1;
+    bool _socketGone = false;  // Qt closed its side while a request was answered
+    QByteArray _afterEnd;
+    qsizetype _afterEndSent = 0;
+    QSocketNotifier* _afterEndNotifier = nullptr;
 };
 
 }  // namespace corvane::backend

@@ -248,7 +248,7 @@ void LocalBackend::onRequest(const HttpRequest& r, const HttpReply& reply) {
 int LocalBackend::releaseHeldRequests() {
     int taken = 0;
     for (const HeldRequest& held : std::exchange(_heldRequests, {})) {
-        if (!held.reply.isOpen()) continue;
+        if (held.reply.refuseIfClientLeft()) continue;
         ++taken;
         answer(held.request, held.reply, held.rule);
     }
@@ -262,6 +262,8 @@ int LocalBackend::releaseParkedAnswers() {
 }
 
 void LocalBackend::answer(const HttpRequest& r, const HttpReply& reply, const std::optional<RouteRule>& rule) {
+    // Decided before it is applied: its client could no longer be told whether it was.
+    if (reply.refuseIfClientLeft()) return;
     if (rule && rule->status != 0) {
         reply.send(
             HttpResponse::json(rule->status, rule->body.isEmpty() ? QByteArray(R"({"error":"forced"})") : rule->body));

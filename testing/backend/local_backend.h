@@ -80,7 +80,7 @@ struct RouteRule {
     int times = -1;     // how many requests it applies to; -1 for all
     bool park = false;  // answer as of now, but send it only at releaseParkedAnswers()
     // Take the request up only at releaseHeldRequests(), as a slow backend would; a
-    // request whose client has gone by then is never taken up.
+    // request whose client has ended its side by then is answered 400 and never taken up.
     bool hold = false;
 
     static RouteRule forceStatus(int status, int times = -1, QByteArray body = {}) {
@@ -147,7 +147,7 @@ public:
     int releaseParkedAnswers();
     int parkedAnswers() const { return static_cast<int>(_parked.size()); }
     // Takes up the requests a hold rule kept, oldest first, answering those whose client
-    // is still there; how many were taken up.
+    // is still there (one that ended its side gets 400 and is not applied); how many were taken up.
     int releaseHeldRequests();
     int heldRequests() const { return static_cast<int>(_heldRequests.size()); }
     // A cut device loses its hub connection and cannot negotiate another until let back.

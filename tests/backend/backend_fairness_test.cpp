@@ -1,12 +1,13 @@
 // No one client of the local backend crowds out the others: connections held open in
 // silence make room for a newcomer, negotiations renegotiated in a loop do too (under
-// made-up device ids as well), and a request the backend could not answer (half-closed, or
-// of two lengths) is not applied.
+// made-up device ids as well), and a request the backend could not answer (half-closed before
+// it was applied, or of two lengths) is not applied; one applied first is still answered.
 
 #include "backend/backend_test_support.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,71 @@ TEST_F(BackendFairnessTest, ARequestTheBackendCannotAnswerAsSentIsNotApplied) {
     // The same request sent whole and kept open is applied and answered.
     EXPECT_EQ(rawAnswer(pageRequest("whole"), false), "HTTP/1.1 200 OK");
     EXPECT_TRUE(backend->state().account(kFairnessAccount)->hasPage(QStringLiteral("whole")));
+}
+
+// When a client half-closes after sending a whole post, against what the backend does with it.
+enum class HalfClose { withBody, asTakenUp, whileHeld, whileWritten };
+
+TEST_F(BackendFairnessTest, AHalfClosedPostIsAppliedOnlyIfTakenBeforeTheEndAndThenAlwaysAnswered) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BackendSettings settings;
+    settings.statePath = dir.filePath(QStringLiteral("state.json"));
+    start(settings);
+    struct Case {
+        const char* name;
+        HalfClose when;
+        const char* pageId;
+        const char* status;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"with its body", HalfClose::withBody, "hc-body", "HTTP/1.1 400 Bad Request", false},
+        {"as the backend takes it up", HalfClose::asTakenUp, "hc-taken", "HTTP/1.1 400 Bad Request", false},
+        {"while a slow backend holds it", HalfClose::whileHeld, "hc-held", "HTTP/1.1 400 Bad Request", false},
+        // Applied before the end came; its answer waited for the state file's write, during
+        // which the backend read the end of the stream.
+        {"while its change is written", HalfClose::whileWritten, "hc-written", "HTTP/1.1 200 OK", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, backend->port());
+        ASSERT_TRUE(socket.waitForConnected(corvane::testing::kSpyWaitMs));
+        const auto halfClose = [&socket] {
+            ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+            // The backend reads the end of the stream before it goes on.
+            EXPECT_TRUE(corvane::testing::runReadyEvents());
+        };
+        if (c.when == HalfClose::asTakenUp)
+            QObject::connect(backend.get(), &LocalBackend::requestRecorded, &socket, halfClose,
+                             Qt::SingleShotConnection);
+        if (c.when == HalfClose::whileWritten)
+            QObject::connect(backend.get(), &LocalBackend::stateWritten, &socket, halfClose, Qt::SingleShotConnection);
+        if (c.when == HalfClose::whileHeld) {
+            RouteRule hold;
+            hold.hold = true;
+            hold.times = 1;
+            backend->setRouteRule(QStringLiteral("/command#BroadcastSignal"), hold);
+        }
+        socket.write(pageRequest(c.pageId));
+        socket.flush();
+        if (c.when == HalfClose::withBody) ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+        if (c.when == HalfClose::whileHeld) {
+            ASSERT_TRUE(waitUntil([&] { return backend->heldRequests() == 1; }));
+            halfClose();
+            EXPECT_EQ(backend->releaseHeldRequests(), 0);
+        }
+        // Answered either way, and the connection ends with it: nothing more can come.
+        QByteArray answer;
+        EXPECT_TRUE(waitUntil([&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        EXPECT_EQ(answer.left(answer.indexOf("\r\n")), c.status);
+        EXPECT_EQ(backend->state().account(kFairnessAccount)->hasPage(QLatin1String(c.pageId)), c.applied);
+    }
+    EXPECT_TRUE(waitUntil([&] { return backend->httpConnectionCount() == 0; }));
 }
 
 TEST_F(BackendFairnessTest, AccountsRenegotiatingFromOneAddressLeaveNewcomersTheirSlot) {
