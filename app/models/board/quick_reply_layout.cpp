@@ -27,13 +27,11 @@ void forEachReply(const Layout* layout, Visit visit) {
 }  // namespace
 
 QStringList quickRepliesFromLayout(const Layout* layout) {
+    // Every copy is read: setup writes equal replies as they are, and a list read
+    // with one copy less would be written back without it.
     QStringList out;
-    QSet<QString> taken;
     forEachReply(layout, [&](const QString& label, const LayoutItem&) {
-        if (!taken.contains(label)) {
-            taken.insert(label);
-            out.append(label);
-        }
+        out.append(label);
         return out.size() < kMaxQuickReplies;
     });
     return out;

@@ -24,7 +24,7 @@ inline const QString kQuickRepliesSetMarker = QStringLiteral("quickreplies");
 // At most this many labels are read back.
 inline constexpr qsizetype kMaxQuickReplies = 50;
 
-// The labels of the quick-reply items, in order, each once (case counts), at most 50.
+// The labels of the quick-reply items, in order, equal ones each as often as written, at most 50.
 QStringList quickRepliesFromLayout(const Layout* layout);
 // The "going" meaning of each labelled item; the first item of a label decides.
 QMap<QString, bool> quickReplyGoingOverridesFromLayout(const Layout* layout);

@@ -31,7 +31,8 @@ const QStringList& ReplyReadPass::defaults() {
 QStringList ReplyReadPass::candidates(const models::QuickReplySet& set) {
     QStringList out;
     for (const QString& reply : set.replies()) {
-        if (defaults().contains(reply)) continue;
+        // Equal replies share their meaning: their words are asked once.
+        if (defaults().contains(reply) || out.contains(reply)) continue;
         const QString key = reply.trimmed();
         if (set.goingOverrides().contains(key) || set.read().contains(key) || set.read().contains(reply)) continue;
         out << reply;

@@ -37,7 +37,7 @@ public:
     // True when no reply is left to read.
     QCoro::Task<bool> run();
 
-    // Replies, in order, that are not built in and have neither an override nor a read mark.
+    // Replies, in order and each words once, that are not built in and have neither an override nor a read mark.
     static QStringList candidates(const models::QuickReplySet& set);
     // The built-in replies, never sent for reading.
     static const QStringList& defaults();

@@ -37,7 +37,8 @@ TEST(QuickReplyLayoutTest, ReadersWalkQuickReplyItems) {
         item("Later", "quickreplies;going=x;"),
     };
     const Layout layout = layoutOf(items, "other;");
-    EXPECT_EQ(quickRepliesFromLayout(&layout), QStringList({"On my way", "On My Way", "Later"}));
+    // Equal labels are read as often as they are written.
+    EXPECT_EQ(quickRepliesFromLayout(&layout), QStringList({"On my way", "On my way", "On My Way", "Later"}));
     EXPECT_EQ(quickReplyGoingOverridesFromLayout(&layout), (QMap<QString, bool>{{"On my way", true}}));
     EXPECT_EQ(quickReplyReadFromLayout(&layout), (QSet<QString>{"On My Way"}));
 

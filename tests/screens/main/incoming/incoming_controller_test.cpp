@@ -54,6 +54,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <ostream>
+
 namespace corvane::screens {
 namespace {
 
@@ -173,6 +176,19 @@ protected:
         const services::PageSendResult sent = corvane::testing::awaitTask(service->sendPage(request));
         EXPECT_TRUE(sent.posted);
         return pageOn(sent.signalId, {kMaster}, text);
+    }
+
+    // The read pass's classifier asks the local backend.
+    void classifyOnTheBackend() {
+        const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
+        replyIntentsFactory = [this, token]() {
+            services::SessionLookup session = [token]() -> QCoro::Task<services::StoredSession> {
+                co_return services::StoredSession{QString::fromLatin1(TestOffice::accountA), token};
+            };
+            return std::make_unique<services::ReplyIntentService>(
+                std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
+                backend->baseUrl());
+        };
     }
 
     // Runs between the controller's construction and its start.
@@ -681,15 +697,7 @@ TEST_F(IncomingControllerTest, ReadPassClassifiesUnreadRepliesAndReloads) {
     IncomingHooks extra;
     extra.mayEditQuickReplies = [] { return true; };
     make(std::move(extra));
-    const QString token = backend->issueAccessToken(TestOffice::ownerA, TestOffice::accountA);
-    replyIntentsFactory = [this, token]() {
-        services::SessionLookup session = [token]() -> QCoro::Task<services::StoredSession> {
-            co_return services::StoredSession{QString::fromLatin1(TestOffice::accountA), token};
-        };
-        return std::make_unique<services::ReplyIntentService>(
-            std::make_shared<platform::NetTimeClient>(std::make_shared<platform::NetTime>()), session,
-            backend->baseUrl());
-    };
+    classifyOnTheBackend();
     ASSERT_EQ(services::ReplyReadPass::candidates(controller->replies().quickReplies()), QStringList{"Heading over"});
     timers->advance(40'000);
     ASSERT_TRUE(
@@ -728,6 +736,55 @@ TEST_F(IncomingControllerTest, BannerViewSwapsWithTheComposeFieldAndFollowsTheWi
     settle();
     EXPECT_TRUE(compose->isVisible());
 }
+
+// Two equal replies edited on another computer while the read pass waits on the
+// classifier: the pass writes its marks onto the list as edited, each copy kept
+// or gone as the other writer left it, and the main screen shows what the account keeps.
+struct EqualRepliesCase {
+    const char* name;
+    QStringList before;  // as the pass first read them
+    QStringList edited;  // as the other computer wrote them meanwhile
+};
+
+void PrintTo(const EqualRepliesCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadPassEqualReplies : public IncomingControllerTest, public ::testing::WithParamInterface<EqualRepliesCase> {};
+
+TEST_P(ReadPassEqualReplies, KeepWhatTheOtherWriterDidToEachCopy) {
+    const EqualRepliesCase& c = GetParam();
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(c.before)));
+    IncomingHooks extra;
+    extra.mayEditQuickReplies = [] { return true; };
+    make(std::move(extra));
+    ASSERT_EQ(controller->replies().quickReplies().replies(), c.before);
+    classifyOnTheBackend();
+    backend->setRouteRule(QStringLiteral("/v1/account/reply-intent"), backend::RouteRule::holdRequest());
+    timers->advance(40'000);
+    ASSERT_TRUE(waitFor([&] { return backend->heldRequests() == 1; }));
+    ASSERT_TRUE(corvane::testing::awaitTask(service->settingsLayouts().saveQuickReplies(c.edited)));
+    backend->clearRouteRules();
+    backend->releaseHeldRequests();
+    // The pass's marks reach the screen only with its reload after its save.
+    ASSERT_TRUE(waitFor([&] {
+        const models::QuickReplySet& shown = controller->replies().quickReplies();
+        return !services::ReplyReadPass::candidates(shown).contains(QStringLiteral("OK"));
+    }));
+    const std::optional<models::QuickReplySet> kept =
+        corvane::testing::awaitTask(service->settingsLayouts().quickReplySetChecked());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->replies(), c.edited);
+    EXPECT_TRUE(kept->read().contains(QStringLiteral("OK")) || kept->goingOverrides().contains(QStringLiteral("OK")));
+    EXPECT_EQ(controller->replies().quickReplies().replies(), c.edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadPassEqualReplies,
+                         ::testing::Values(EqualRepliesCase{"OneCopyRemoved", {"OK", "OK", "Later"}, {"OK", "Later"}},
+                                           EqualRepliesCase{"OneCopyAdded", {"OK", "Later"}, {"OK", "Later", "OK"}},
+                                           EqualRepliesCase{"BothCopiesKept", {"OK", "OK"}, {"OK", "OK", "Busy"}},
+                                           EqualRepliesCase{"OneCopyRenamed", {"OK", "OK"}, {"OK", "Fine"}}),
+                         [](const ::testing::TestParamInfo<EqualRepliesCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace corvane::screens
